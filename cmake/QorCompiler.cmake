@@ -1,0 +1,27 @@
+# Compiler settings shared by every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Warnings apply to our own code only (through this interface target), never
+# to third-party headers.
+add_library(qor_warnings INTERFACE)
+target_compile_options(qor_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(QOR_WERROR)
+  target_compile_options(qor_warnings INTERFACE -Werror)
+endif()
+
+# Exact IEEE arithmetic: fixed-point rounding and the tuning numerics depend on it.
+add_compile_options(-fno-fast-math)
+
+if(QOR_SANITIZE)
+  if(QOR_SANITIZE STREQUAL "thread")
+    set(_qor_san_flags -fsanitize=thread)
+  else()
+    set(_qor_san_flags -fsanitize=${QOR_SANITIZE} -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_qor_san_flags} -fno-omit-frame-pointer)
+  add_link_options(${_qor_san_flags})
+endif()
