@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Helpers for the byte strings of the parameter model, files and firmware headers. Text is UTF-8
+// in std::string; UTF-16 appears only where a stored format or an interface needs it.
+// White space is what isspace reports in the "C" locale (space, \t, \n, \v, \f, \r), and case
+// changes touch ASCII letters only, so UTF-8 sequences pass through unchanged.
+namespace jov::motion::drive::config {
+
+// In-place edits; they keep the order of the remaining bytes and cannot fail.
+void RemoveCharacter(std::string& text, char byte);
+void RemoveCharacters(std::string& text, std::string_view bytes);
+void TrimLeadingWhitespace(std::string& text);
+void TrimTrailingWhitespace(std::string& text);
+void RemoveWhitespace(std::string& text);
+void ToUpperInPlace(std::string& text);
+void ToLowerInPlace(std::string& text);
+void ReverseString(std::string& text);
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// "Rev A1" equals "rev a 1": white space anywhere is ignored as well as letter case.
+bool EqualsIgnoringSpaceAndCase(std::string_view a, std::string_view b);
+
+// Conversions between UTF-16 and UTF-8. Malformed input (an unpaired surrogate, an invalid or
+// overlong UTF-8 sequence) gives an empty result rather than a partly converted text.
+std::string WideToUtf8(std::u16string_view text);
+std::u16string Utf8ToWide(std::string_view utf8);
+
+// The 7-bit characters of a UTF-8 text, in order; every other character is dropped, not replaced.
+std::string WideToAsciiStdString(std::string_view utf8);
+
+// Bytes needed to store the text as a zero-terminated UTF-8 string; 0 for an empty or malformed text.
+std::size_t Utf8ByteCount(std::string_view utf8);
+
+// Reads a string stored as a 16-bit little-endian byte count followed by that many bytes (a
+// trailing zero byte among them is a stored terminator and is dropped) into destination.
+// Returns the bytes consumed, count + 2. maxSize is the most the stored form may take; the
+// buffer must hold all of it. Throws std::invalid_argument when maxSize is below 2 or the stored
+// form is larger than maxSize or than the buffer; destination is then unchanged.
+std::size_t DeserializeLengthPrefixedString(std::span<const std::uint8_t> buffer, std::string& destination, std::size_t maxSize);
+
+}  // namespace jov::motion::drive::config
