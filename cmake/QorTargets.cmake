@@ -34,5 +34,12 @@ function(qor_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${_labels}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # Labels are set by a script of their own: gtest_discover_tests cannot pass a
+  # list (more than one label) through its PROPERTIES. It runs after the
+  # discovered tests are added and labels every test the executable listed.
+  set(_label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${_label_script}"
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${_labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_label_script}")
 endfunction()
