@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, 14> SdoStatusTexts = {
 inline constexpr std::array<std::string_view, 5> NetworkStateTexts = {"Safe", "Run", "Configure", "Reboot", "Reset"};
 
 // Data-link error codes: bits 0..3 of the detail word of a Command Error. The
-// texts are the drive documentation's own, run-together words included.
+// texts stay as users have always seen them, run-together words included.
 inline constexpr std::array<std::string_view, 11> DataLinkErrorTexts = {
     "Success",
     "Data was received but the format of the header did not match the expected JOV Open format",

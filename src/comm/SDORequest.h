@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+
+namespace jov::motion::fieldbus {
+
+// One queued object access, shared by the request handle that made it and the
+// link's request worker that executes it. The worker writes status, then
+// completes the request exactly once; waiters read status after Wait.
+class SDORequest {
+public:
+    SDORequest(std::int32_t objectId, std::int32_t parameterId, bool isRead, void* data)
+        : objectId(objectId), parameterId(parameterId), isRead(isRead), data(data)
+    {
+    }
+
+    SDORequest(const SDORequest&) = delete;
+    SDORequest& operator=(const SDORequest&) = delete;
+
+    bool IsDone()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return done_;
+    }
+
+    // Marks the request executed (or abandoned) and wakes every waiter.
+    void Complete()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        doneSignal_.notify_all();
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        doneSignal_.wait(guard, [this] { return done_; });
+    }
+
+    // Configuration object and parameter of the access.
+    const std::int32_t objectId;
+    const std::int32_t parameterId;
+    // True: read from the drive into data; false: write data to the drive.
+    const bool isRead;
+    // Where read bytes go or written bytes come from; not owned.
+    void* const data;
+    // Status class the channel object returned (channel/StatusClass.h); 0 until executed.
+    std::int32_t status = 0;
+
+private:
+    std::mutex lock_;
+    std::condition_variable doneSignal_;
+    bool done_ = false;
+};
+
+// The failed requests of one operation, in failure order.
+using SDORequestList = std::list<std::shared_ptr<SDORequest>>;
+
+}  // namespace jov::motion::fieldbus
