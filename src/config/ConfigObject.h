@@ -41,6 +41,7 @@ struct ObjectDeclaration {
 ///                                               MakeNumericRange(0.0, 100.0));
 ///       AddEach<CachedParameter_Native<std::int16_t>>(2, 5, {0, 43}, 0, MakeNumericRange<short>(-10, 10));
 ///       AddParameterTargetVariant({0, 1}, kTargetRunMode, kAnyVariant);
+///       AddFieldEditor<FieldEditor_BitMap<unsigned short>>(0, std::vector{0, 8});
 ///     }
 ///   };
 ///
