@@ -42,6 +42,34 @@ inline const ConfigParameter* FindParameter(const ConfigObject& object, int para
   return nullptr;
 }
 
+/// The word offset of a parameter inside the object's cache image at that protocol version:
+/// the words of the offered parameters before it, in list order; -1 when it is not offered.
+inline int WordOffset(const ConfigObject& object, int parameterId, int versionIndex,
+                      const TargetVariantList& variants = kApplication) {
+  int offset = 0;
+  for (const auto& parameter : object.GetParameters()) {
+    if (!parameter->isSupported(versionIndex, variants)) {
+      continue;
+    }
+    if (parameter->GetParameterId() == parameterId) {
+      return offset;
+    }
+    offset += parameter->GetWordCount();
+  }
+  return -1;
+}
+
+/// All the words of the offered parameters.
+inline int WordCount(const ConfigObject& object, int versionIndex, const TargetVariantList& variants = kApplication) {
+  int words = 0;
+  for (const auto& parameter : object.GetParameters()) {
+    if (parameter->isSupported(versionIndex, variants)) {
+      words += parameter->GetWordCount();
+    }
+  }
+  return words;
+}
+
 /// Stores `value` through the parameter's cached form into scratch words; false when the form is
 /// of another value type or refuses the value.
 template <class T>
