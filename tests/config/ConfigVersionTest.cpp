@@ -278,6 +278,26 @@ TEST_F(ConfigVersionTest, TargetVariantsAndCapabilities) {
   EXPECT_FALSE(TestDrive(Catalogue(), 16).version.GetInterfaceVariant(variant));
 }
 
+TEST(CatalogueDeclaration, OneIdInTwoVersionRangesIsOneParameterAtATime) {
+  class Changing : public ConfigObject {
+   public:
+    Changing() : ConfigObject({.objectId = 25, .versions = {0, 43}}) {
+      Add<CachedParameter_Native<std::uint16_t>>(2, {0, 7});
+      Add<CachedParameter_Native<std::uint32_t>>(2, {7, 43});
+      Add<CachedParameter_Native<std::uint16_t>>(3, {0, 43});
+    }
+  };
+  const Changing object;
+  const TestDrive before({&object}, 6);
+  const TestDrive after({&object}, 7);
+  EXPECT_EQ(before.version.FindObjectVersion(25)->GetWordCount(), 2);
+  EXPECT_EQ(after.version.FindObjectVersion(25)->GetWordCount(), 3);
+  EXPECT_EQ(after.version.FindObjectVersion(25)->FindParameter(2)->GetWordCount(), 2);
+  std::uint32_t wide = 0;
+  EXPECT_TRUE(after.editor.getValue(25, 2, wide));
+  EXPECT_FALSE(before.editor.getValue(25, 2, wide));
+}
+
 TEST(CatalogueDeclaration, EachParameterOwnsItsOwnValidator) {
   class Declared : public ConfigObject {
    public:
