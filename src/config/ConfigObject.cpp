@@ -14,6 +14,8 @@ bool ConfigObject::isSupported(int versionIndex, const TargetVariantList& driveV
 
 int ConfigObject::FirstExchangeParameter(bool /*read*/) const { return 1; }
 
+bool ConfigObject::IsParameterActive(int /*parameterId*/, const CacheEditor& /*editor*/) const { return true; }
+
 void ConfigObject::AddParameterTargetVariant(std::initializer_list<int> parameterIds, int target, int variant) {
   for (const auto& parameter : parameters_) {
     if (std::find(parameterIds.begin(), parameterIds.end(), parameter->GetParameterId()) != parameterIds.end()) {

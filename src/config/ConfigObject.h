@@ -12,6 +12,8 @@
 
 namespace jov::motion::drive::config {
 
+class CacheEditor;
+
 enum class ObjectAccess : int { ReadWrite = 0, ReadOnly = 1, WriteOnly = 2 };
 
 constexpr int kNoCanOpenIndex = -1;
@@ -22,7 +24,7 @@ constexpr int kSpecialCanOpenIndex = -2;
 struct ObjectDeclaration {
   int objectId = 0;
   ObjectAccess access = ObjectAccess::ReadWrite;
-  VersionRange versions;
+  VersionRange versions = {};
   int canOpenIndex = kNoCanOpenIndex;
   bool stored = false;      ///< belongs to the stored configuration read and written as a whole
   bool dataObject = false;  ///< one of the data records
@@ -69,6 +71,9 @@ class ConfigObject : public Version {
   virtual int FirstExchangeParameter(bool read) const;
   /// The ids that must be exchanged before the others; none by default.
   virtual void GetLeadingParameters(std::vector<int>& ids) const { ids.clear(); }
+  /// For objects with a variable parameter set: whether a parameter is exchanged now, as the
+  /// values in the drive's cache decide. Every parameter is, by default.
+  virtual bool IsParameterActive(int parameterId, const CacheEditor& editor) const;
 
  protected:
   explicit ConfigObject(const ObjectDeclaration& declaration) noexcept

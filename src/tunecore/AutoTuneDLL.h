@@ -1,0 +1,145 @@
+// Exported interface of the auto-tune computation library: plain records and
+// extern "C" functions. Every record and every array a record points to is
+// allocated and freed by the library; callers obtain records from the create
+// functions and hand them back to the matching destroy function.
+//
+// Result codes of the functions returning int32_t: 0 success, 1 a failure was
+// caught inside the computation (its text is now the last error), 2 the
+// arguments were rejected before any work.
+#ifndef TUNECORE_AUTOTUNEDLL_H
+#define TUNECORE_AUTOTUNEDLL_H
+
+#include <stdint.h>
+
+#define TUNECORE_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct AutoTuneDLL_Complex {
+    double re;
+    double im;
+} AutoTuneDLL_Complex;
+
+typedef struct AutoTuneDLL_MagPhase {
+    double mag;   // linear magnitude
+    double phase; // radians
+} AutoTuneDLL_MagPhase;
+
+typedef struct AutoTuneDLL_ComplexArray {
+    AutoTuneDLL_Complex* data;
+    uint32_t count;
+} AutoTuneDLL_ComplexArray;
+
+typedef struct AutoTuneDLL_MagPhaseArray {
+    AutoTuneDLL_MagPhase* data;
+    uint32_t count;
+} AutoTuneDLL_MagPhaseArray;
+
+typedef struct AutoTuneDLL_DoubleArray {
+    double* data;
+    uint32_t count;
+} AutoTuneDLL_DoubleArray;
+
+// Coefficients in ascending powers of z; both arrays hold `count` values, the
+// shorter polynomial padded with zeros at the high end.
+typedef struct AutoTuneDLL_TransferFunction {
+    double* num;
+    double* den;
+    uint32_t count;
+    double sampleTime; // seconds
+} AutoTuneDLL_TransferFunction;
+
+typedef struct AutoTuneDLL_FrequencyRespData {
+    double* freq;              // Hz
+    AutoTuneDLL_Complex* resp; // linear complex response
+    uint32_t count;            // length of both arrays
+    double bandwidth;          // Hz
+} AutoTuneDLL_FrequencyRespData;
+
+typedef struct AutoTuneDLL_OpenLoopData {
+    double frequency; // excitation frequency, Hz
+    double* time;     // seconds, equally spaced
+    double* input;    // excitation
+    double* output;   // response
+    uint32_t count;   // length of the three arrays
+} AutoTuneDLL_OpenLoopData;
+
+typedef struct AutoTuneDLL_CurrentLoopGains {
+    double kp;
+    double kiFrequency; // Hz
+} AutoTuneDLL_CurrentLoopGains;
+
+typedef struct AutoTuneDLL_VelocityLoopGains {
+    double kp;
+    double kiFrequency; // Hz
+    double kdTerm;
+    double scaleRatio;
+    double bandwidthLimit; // Hz
+} AutoTuneDLL_VelocityLoopGains;
+
+typedef struct AutoTuneDLL_PositionLoopGains {
+    double kp;
+    double kiFrequency; // Hz
+    double kdTerm;
+    double scaleRatio;
+    double innerBandwidth; // Hz
+} AutoTuneDLL_PositionLoopGains;
+
+typedef struct AutoTuneDLL_CurrentLoopID {
+    double naturalFrequency; // Hz
+    double damping;
+    double gain;
+    double inverseGain;
+    double dampingTerm;
+} AutoTuneDLL_CurrentLoopID;
+
+typedef struct AutoTuneDLL_VelocityLoopID {
+    double gain;
+    double timeConstant; // seconds
+} AutoTuneDLL_VelocityLoopID;
+
+typedef struct AutoTuneDLL_PositionLoopID {
+    double gain;
+    double timeConstant; // seconds
+} AutoTuneDLL_PositionLoopID;
+
+// Create functions return 2 when `record` is null or already points at a
+// record; otherwise they store a zeroed record (with zeroed arrays of `count`
+// elements, null arrays for 0) and return 0. Destroy functions accept null.
+TUNECORE_API int32_t AutoTuneDLL_CreateTransferFunction(AutoTuneDLL_TransferFunction** record, uint32_t count);
+TUNECORE_API void AutoTuneDLL_DestroyTransferFunction(AutoTuneDLL_TransferFunction* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateFrequencyRespData(AutoTuneDLL_FrequencyRespData** record, uint32_t count);
+TUNECORE_API void AutoTuneDLL_DestroyFrequencyRespData(AutoTuneDLL_FrequencyRespData* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateOpenLoopData(AutoTuneDLL_OpenLoopData** record, uint32_t count);
+TUNECORE_API void AutoTuneDLL_DestroyOpenLoopData(AutoTuneDLL_OpenLoopData* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateComplexArray(AutoTuneDLL_ComplexArray** record, uint32_t count);
+TUNECORE_API void AutoTuneDLL_DestroyComplexArray(AutoTuneDLL_ComplexArray* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateMagPhaseArray(AutoTuneDLL_MagPhaseArray** record, uint32_t count);
+TUNECORE_API void AutoTuneDLL_DestroyMagPhaseArray(AutoTuneDLL_MagPhaseArray* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateDoubleArray(AutoTuneDLL_DoubleArray** record, uint32_t count);
+TUNECORE_API void AutoTuneDLL_DestroyDoubleArray(AutoTuneDLL_DoubleArray* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateCurrentLoopGains(AutoTuneDLL_CurrentLoopGains** record);
+TUNECORE_API void AutoTuneDLL_DestroyCurrentLoopGains(AutoTuneDLL_CurrentLoopGains* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateVelocityLoopGains(AutoTuneDLL_VelocityLoopGains** record);
+TUNECORE_API void AutoTuneDLL_DestroyVelocityLoopGains(AutoTuneDLL_VelocityLoopGains* record);
+TUNECORE_API int32_t AutoTuneDLL_CreatePositionLoopGains(AutoTuneDLL_PositionLoopGains** record);
+TUNECORE_API void AutoTuneDLL_DestroyPositionLoopGains(AutoTuneDLL_PositionLoopGains* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateCurrentLoopID(AutoTuneDLL_CurrentLoopID** record);
+TUNECORE_API void AutoTuneDLL_DestroyCurrentLoopID(AutoTuneDLL_CurrentLoopID* record);
+TUNECORE_API int32_t AutoTuneDLL_CreateVelocityLoopID(AutoTuneDLL_VelocityLoopID** record);
+TUNECORE_API void AutoTuneDLL_DestroyVelocityLoopID(AutoTuneDLL_VelocityLoopID* record);
+TUNECORE_API int32_t AutoTuneDLL_CreatePositionLoopID(AutoTuneDLL_PositionLoopID** record);
+TUNECORE_API void AutoTuneDLL_DestroyPositionLoopID(AutoTuneDLL_PositionLoopID* record);
+
+// Copies min(size, length) bytes of the last error text into `buffer`, and a
+// terminating zero when there is room for it. Returns 2 for a null buffer or
+// a size of 0.
+TUNECORE_API int32_t AutoTuneDLL_GetLastError(char* buffer, uint32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

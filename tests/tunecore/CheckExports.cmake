@@ -1,0 +1,25 @@
+# Compares the defined dynamic symbols of LIBRARY with the names in EXPECTED.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(actual "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[^ ]+" name "${line}")
+  list(APPEND actual ${name})
+endforeach()
+list(SORT actual)
+
+file(STRINGS ${EXPECTED} expected REGEX "^[A-Za-z_]")
+list(SORT expected)
+
+if(NOT actual STREQUAL expected)
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${actual})
+  set(extra ${actual})
+  list(REMOVE_ITEM extra ${expected})
+  message(FATAL_ERROR "exports differ\n  missing: ${missing}\n  unexpected: ${extra}")
+endif()
