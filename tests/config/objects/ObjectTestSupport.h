@@ -1,0 +1,95 @@
+#pragma once
+
+#include "config/CachedParameter.h"
+#include "config/CachedParameter_Native.h"
+#include "config/ConfigObject.h"
+#include "config/TargetVariant.h"
+#include "config/objects/ConfigObjectCatalogue.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace jov::motion::drive::config::test {
+
+/// A drive running its application firmware, and one in its boot-loader.
+inline const TargetVariantList kApplication{{kTargetRunMode, kRunModeApplication}};
+inline const TargetVariantList kBootloader{{kTargetRunMode, kRunModeBootloader}};
+
+/// The ids of the parameters a drive of that protocol version and those variants is offered, in
+/// list order; empty when the object itself is not offered.
+inline std::vector<int> OfferedParameterIds(const ConfigObject& object, int versionIndex,
+                                            const TargetVariantList& variants = kApplication) {
+  std::vector<int> ids;
+  if (!object.isSupported(versionIndex, variants)) {
+    return ids;
+  }
+  for (const auto& parameter : object.GetParameters()) {
+    if (parameter->isSupported(versionIndex, variants)) {
+      ids.push_back(parameter->GetParameterId());
+    }
+  }
+  return ids;
+}
+
+/// The parameter with that id that applies at that protocol version (application firmware).
+inline const ConfigParameter* FindParameter(const ConfigObject& object, int parameterId, int versionIndex) {
+  for (const auto& parameter : object.GetParameters()) {
+    if (parameter->GetParameterId() == parameterId && parameter->isSupported(versionIndex, kApplication)) {
+      return parameter.get();
+    }
+  }
+  return nullptr;
+}
+
+/// The word offset of a parameter inside the object's cache image at that protocol version:
+/// the words of the offered parameters before it, in list order; -1 when it is not offered.
+inline int WordOffset(const ConfigObject& object, int parameterId, int versionIndex,
+                      const TargetVariantList& variants = kApplication) {
+  int offset = 0;
+  for (const auto& parameter : object.GetParameters()) {
+    if (!parameter->isSupported(versionIndex, variants)) {
+      continue;
+    }
+    if (parameter->GetParameterId() == parameterId) {
+      return offset;
+    }
+    offset += parameter->GetWordCount();
+  }
+  return -1;
+}
+
+/// All the words of the offered parameters.
+inline int WordCount(const ConfigObject& object, int versionIndex, const TargetVariantList& variants = kApplication) {
+  int words = 0;
+  for (const auto& parameter : object.GetParameters()) {
+    if (parameter->isSupported(versionIndex, variants)) {
+      words += parameter->GetWordCount();
+    }
+  }
+  return words;
+}
+
+/// Stores `value` through the parameter's cached form into scratch words; false when the form is
+/// of another value type or refuses the value.
+template <class T>
+bool Accepts(const ConfigObject& object, int parameterId, const T& value, int versionIndex = 0) {
+  const auto* parameter = dynamic_cast<const CachedParameter<T>*>(FindParameter(object, parameterId, versionIndex));
+  if (parameter == nullptr) {
+    return false;
+  }
+  std::vector<std::uint16_t> words(static_cast<std::size_t>(parameter->GetWordCount()));
+  return parameter->storeValue(value, words);
+}
+
+/// The catalogue's prototype of that object id (the first one, for ids with several).
+inline const ConfigObject& Prototype(int objectId) {
+  for (const ConfigObject* object : ConfigObjectCatalogue::Get().GetPrototypes()) {
+    if (object->GetObjectId() == objectId) {
+      return *object;
+    }
+  }
+  throw std::out_of_range("no prototype with that object id");
+}
+
+}  // namespace jov::motion::drive::config::test
