@@ -133,6 +133,59 @@ TUNECORE_API void AutoTuneDLL_DestroyVelocityLoopID(AutoTuneDLL_VelocityLoopID* 
 TUNECORE_API int32_t AutoTuneDLL_CreatePositionLoopID(AutoTuneDLL_PositionLoopID** record);
 TUNECORE_API void AutoTuneDLL_DestroyPositionLoopID(AutoTuneDLL_PositionLoopID* record);
 
+// Measured frequency response of a stepped-sine run: one point per distinct
+// excitation frequency, ascending (the first record of a frequency wins; null
+// entries are skipped). Records of 256 samples or fewer are refused (2).
+TUNECORE_API int32_t AutoTuneDLL_ProcessData(AutoTuneDLL_OpenLoopData** records, uint32_t count,
+                                             AutoTuneDLL_FrequencyRespData* out);
+// The largest magnitude-squared coherence between excitation and response
+// over the lower half of the spectrum.
+TUNECORE_API int32_t AutoTuneDLL_CalculateCoherence(AutoTuneDLL_OpenLoopData* record, double* result);
+
+// Plant identification from a measured response. The measured record's
+// arrays are replaced by new ones holding the same values.
+TUNECORE_API int32_t AutoTuneDLL_IdentifyCurrentLoop(AutoTuneDLL_FrequencyRespData* measured,
+                                                     AutoTuneDLL_CurrentLoopID* id,
+                                                     AutoTuneDLL_TransferFunction* plant);
+TUNECORE_API int32_t AutoTuneDLL_IdentifyVelocityLoop(AutoTuneDLL_FrequencyRespData* measured,
+                                                      AutoTuneDLL_VelocityLoopID* id,
+                                                      AutoTuneDLL_TransferFunction* plant);
+TUNECORE_API int32_t AutoTuneDLL_IdentifyPositionLoop(AutoTuneDLL_FrequencyRespData* measured,
+                                                      AutoTuneDLL_PositionLoopID* id,
+                                                      AutoTuneDLL_TransferFunction* plant);
+// The position plant of a closed velocity loop: the loop, an integrator and 1 / scale.
+TUNECORE_API int32_t AutoTuneDLL_IdentifyPositionAroundVelLoop(AutoTuneDLL_TransferFunction* velocityLoop,
+                                                               double scale, AutoTuneDLL_TransferFunction* out);
+
+// Closed loops for given gains (kiFrequency in Hz, kdTerm = derivative time x 2 pi).
+TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(AutoTuneDLL_TransferFunction* plant,
+                                                                         double forwardGain, double kp,
+                                                                         double kiFrequency,
+                                                                         AutoTuneDLL_TransferFunction* out);
+TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(AutoTuneDLL_TransferFunction* innerLoop,
+                                                                          AutoTuneDLL_TransferFunction* plant,
+                                                                          double kp, double kiFrequency,
+                                                                          double kdTerm,
+                                                                          AutoTuneDLL_TransferFunction* out);
+TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(
+    AutoTuneDLL_TransferFunction* innerLoop, AutoTuneDLL_TransferFunction* plant, double kp, double kiFrequency,
+    double kdTerm, AutoTuneDLL_TransferFunction* out);
+TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(
+    AutoTuneDLL_TransferFunction* plant, double kp, double kiFrequency, double kdTerm,
+    AutoTuneDLL_TransferFunction* out);
+
+// Response at 0, 1, 2, ... Hz up to the sample rate, with the bandwidth.
+TUNECORE_API int32_t AutoTuneDLL_CalculateFreqResp(AutoTuneDLL_TransferFunction* transferFunction,
+                                                   AutoTuneDLL_FrequencyRespData* out);
+// Step response over one second (the first sample 0); `span` is checked only.
+TUNECORE_API int32_t AutoTuneDLL_CalculateStepResp(AutoTuneDLL_TransferFunction* transferFunction, double span,
+                                                   double amplitude, AutoTuneDLL_DoubleArray* out);
+// Element-wise conversions; the output must have the input's count.
+TUNECORE_API int32_t AutoTuneDLL_ConvertToMagAndPhase(AutoTuneDLL_ComplexArray* input,
+                                                      AutoTuneDLL_MagPhaseArray* output);
+TUNECORE_API int32_t AutoTuneDLL_ConvertToComplex(AutoTuneDLL_MagPhaseArray* input,
+                                                  AutoTuneDLL_ComplexArray* output);
+
 // Copies min(size, length) bytes of the last error text into `buffer`, and a
 // terminating zero when there is room for it. Returns 2 for a null buffer or
 // a size of 0.
