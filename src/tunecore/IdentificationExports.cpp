@@ -15,12 +15,13 @@ constexpr std::int64_t outerLoopSampleTimeNs = 100'000;
 // Fits a model to the measured record and writes the plant, the
 // identification record and the measured record (rebuilt from its data).
 template <typename Record, typename Identify, typename Fill>
-int32_t identify(AutoTuneDLL_FrequencyRespData* measured, Record* id, AutoTuneDLL_TransferFunction* plant,
-                 Identify identifyPlant, Fill fillRecord)
+int32_t identify(AutoTuneDLL_InputDataType type, AutoTuneDLL_FrequencyRespData* measured, Record* id,
+                 AutoTuneDLL_TransferFunction* plant, Identify identifyPlant, Fill fillRecord)
 {
     if (id == nullptr || plant == nullptr || measured == nullptr || measured->count == 0)
         return 2;
-    return CallFrame::run([&] {
+    const auto describe = [&] { return CallFrame::capture(type, measured); };
+    return CallFrame::run(describe, [&] {
         const SystemID::FreqData data = RecordConversion::freqDataFromRecord(*measured);
         const auto result = identifyPlant(data);
         fillRecord(result, *id);
@@ -43,7 +44,7 @@ int32_t AutoTuneDLL_IdentifyCurrentLoop(AutoTuneDLL_FrequencyRespData* measured,
                                         AutoTuneDLL_TransferFunction* plant)
 {
     return identify(
-        measured, id, plant,
+        AutoTuneDLL_InputDataType_IdentifyCurrentLoop, measured, id, plant,
         [](const SystemID::FreqData& data) { return SystemID::IdentifyCurrent(data, currentLoopSampleTimeNs); },
         [](const SystemID::CurrentID& result, AutoTuneDLL_CurrentLoopID& record) {
             record.naturalFrequency = result.f0;
@@ -58,7 +59,7 @@ int32_t AutoTuneDLL_IdentifyVelocityLoop(AutoTuneDLL_FrequencyRespData* measured
                                          AutoTuneDLL_TransferFunction* plant)
 {
     return identify(
-        measured, id, plant,
+        AutoTuneDLL_InputDataType_IdentifyVelocityLoop, measured, id, plant,
         [](const SystemID::FreqData& data) { return SystemID::IdentifyVelocity(data, outerLoopSampleTimeNs); },
         [](const SystemID::VelocityID& result, AutoTuneDLL_VelocityLoopID& record) { fillFirstOrder(result, record); });
 }
@@ -67,7 +68,7 @@ int32_t AutoTuneDLL_IdentifyPositionLoop(AutoTuneDLL_FrequencyRespData* measured
                                          AutoTuneDLL_TransferFunction* plant)
 {
     return identify(
-        measured, id, plant,
+        AutoTuneDLL_InputDataType_IdentifyPositionLoop, measured, id, plant,
         [](const SystemID::FreqData& data) { return SystemID::IdentifyPosition(data, outerLoopSampleTimeNs); },
         [](const SystemID::PositionID& result, AutoTuneDLL_PositionLoopID& record) { fillFirstOrder(result, record); });
 }
@@ -77,7 +78,10 @@ int32_t AutoTuneDLL_IdentifyPositionAroundVelLoop(AutoTuneDLL_TransferFunction* 
 {
     if (velocityLoop == nullptr || out == nullptr)
         return 2;
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        return CallFrame::capture(AutoTuneDLL_InputDataType_IdentifyPositionAroundVelLoop, velocityLoop, {scale});
+    };
+    return CallFrame::run(describe, [&] {
         const TF::TransferFunction loop = RecordConversion::transferFunctionFromRecord(velocityLoop);
         RecordConversion::writeTransferFunction(TF::positionFromVelocity(loop, scale), out);
     });

@@ -61,6 +61,13 @@ void Minimiser::setObjective(Function objective, double gradientStep)
     implementation_->optimiser.set_min_objective(evaluate, &function);
 }
 
+void Minimiser::addInequalityConstraint(Function constraint, double tolerance, double gradientStep)
+{
+    DifferentiableFunction& function =
+        implementation_->functions.emplace_back(DifferentiableFunction{std::move(constraint), gradientStep});
+    implementation_->optimiser.add_inequality_constraint(evaluate, &function, tolerance);
+}
+
 void Minimiser::setRelativeParameterTolerance(double tolerance)
 {
     implementation_->optimiser.set_xtol_rel(tolerance);

@@ -26,6 +26,8 @@ public:
     // A gradient-based algorithm gets forward differences of the objective
     // with the step `gradientStep`.
     void setObjective(Function objective, double gradientStep = 1e-8);
+    // Demands constraint(x) <= 0 within `tolerance`.
+    void addInequalityConstraint(Function constraint, double tolerance, double gradientStep = 1e-8);
     void setRelativeParameterTolerance(double tolerance);
     void setRelativeObjectiveTolerance(double tolerance);
 

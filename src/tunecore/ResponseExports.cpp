@@ -54,10 +54,16 @@ void writeFrequencyResponse(const TF::TransferFunction& tf, AutoTuneDLL_Frequenc
     out.count = count;
 }
 
-int32_t closedLoopAroundInner(AutoTuneDLL_TransferFunction* innerLoop, AutoTuneDLL_TransferFunction* plant, double kp,
-                              double kiFrequency, double kdTerm, AutoTuneDLL_TransferFunction* out)
+int32_t closedLoopAroundInner(AutoTuneDLL_InputDataType type, AutoTuneDLL_TransferFunction* innerLoop,
+                              AutoTuneDLL_TransferFunction* plant, double kp, double kiFrequency, double kdTerm,
+                              AutoTuneDLL_TransferFunction* out)
 {
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        AutoTuneDLL_InputData data = CallFrame::capture(type, innerLoop, {kp, kiFrequency, kdTerm});
+        data.slot2 = plant;
+        return data;
+    };
+    return CallFrame::run(describe, [&] {
         const TF::TransferFunction inner = transferFunctionFromRecord(innerLoop);
         const TF::TransferFunction loop = TF::closedLoopAroundInner(transferFunctionFromRecord(plant), inner, kp,
                                                                     twoPi * kiFrequency, kdTerm / twoPi);
@@ -73,7 +79,11 @@ int32_t AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(AutoTuneDLL_Transfer
                                                             double kp, double kiFrequency,
                                                             AutoTuneDLL_TransferFunction* out)
 {
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        return CallFrame::capture(AutoTuneDLL_InputDataType_CreateClosedLoopCurrentTransferFunction, plant,
+                                  {forwardGain, kp, kiFrequency});
+    };
+    return CallFrame::run(describe, [&] {
         const TF::TransferFunction loop =
             TF::closedCurrentLoop(transferFunctionFromRecord(plant), forwardGain, kp, twoPi * kiFrequency);
         writeTransferFunction(loop, out);
@@ -85,7 +95,8 @@ int32_t AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(AutoTuneDLL_Transfe
                                                              double kiFrequency, double kdTerm,
                                                              AutoTuneDLL_TransferFunction* out)
 {
-    return closedLoopAroundInner(innerLoop, plant, kp, kiFrequency, kdTerm, out);
+    return closedLoopAroundInner(AutoTuneDLL_InputDataType_CreateClosedLoopVelocityTransferFunction, innerLoop, plant, kp,
+                                 kiFrequency, kdTerm, out);
 }
 
 int32_t AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(AutoTuneDLL_TransferFunction* innerLoop,
@@ -94,7 +105,8 @@ int32_t AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(AutoTu
                                                                           double kdTerm,
                                                                           AutoTuneDLL_TransferFunction* out)
 {
-    return closedLoopAroundInner(innerLoop, plant, kp, kiFrequency, kdTerm, out);
+    return closedLoopAroundInner(AutoTuneDLL_InputDataType_CreateClosedLoopPositionAroundCurrentTransferFunction,
+                                 innerLoop, plant, kp, kiFrequency, kdTerm, out);
 }
 
 int32_t AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(AutoTuneDLL_TransferFunction* plant,
@@ -102,7 +114,11 @@ int32_t AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(AutoT
                                                                            double kdTerm,
                                                                            AutoTuneDLL_TransferFunction* out)
 {
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        return CallFrame::capture(AutoTuneDLL_InputDataType_CreateClosedLoopPositionAroundVelocityTransferFunction,
+                                  plant, {kp, kiFrequency, kdTerm});
+    };
+    return CallFrame::run(describe, [&] {
         const TF::TransferFunction loop = TF::closedPositionAroundVelocity(transferFunctionFromRecord(plant), kp,
                                                                            twoPi * kiFrequency, kdTerm / twoPi);
         writeTransferFunction(loop, out);
@@ -114,7 +130,10 @@ int32_t AutoTuneDLL_CalculateFreqResp(AutoTuneDLL_TransferFunction* transferFunc
 {
     if (!usableTransferFunction(transferFunction) || out == nullptr)
         return 2;
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        return CallFrame::capture(AutoTuneDLL_InputDataType_CalculateFreqResp, transferFunction);
+    };
+    return CallFrame::run(describe, [&] {
         writeFrequencyResponse(transferFunctionFromRecord(transferFunction, SampleTimeRule::NearestNanosecond), *out);
     });
 }
@@ -124,7 +143,10 @@ int32_t AutoTuneDLL_CalculateStepResp(AutoTuneDLL_TransferFunction* transferFunc
 {
     if (!usableTransferFunction(transferFunction) || out == nullptr || !(amplitude > 0) || !(span > 0))
         return 2;
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        return CallFrame::capture(AutoTuneDLL_InputDataType_CalculateStepResp, transferFunction, {span, amplitude});
+    };
+    return CallFrame::run(describe, [&] {
         const TF::TransferFunction tf = transferFunctionFromRecord(transferFunction, SampleTimeRule::NearestNanosecond);
         // The response always covers one second; the span only tells the caller's chart.
         RecordConversion::writeSequence(tf.stepResponse(1.0, amplitude), *out);
@@ -135,7 +157,8 @@ int32_t AutoTuneDLL_ConvertToMagAndPhase(AutoTuneDLL_ComplexArray* input, AutoTu
 {
     if (!convertible(input, output))
         return 2;
-    return CallFrame::run([&] {
+    const auto describe = [&] { return CallFrame::capture(AutoTuneDLL_InputDataType_ConvertToMagAndPhase, input); };
+    return CallFrame::run(describe, [&] {
         for (uint32_t i = 0; i < input->count; ++i) {
             const Complex value(input->data[i].re, input->data[i].im);
             output->data[i] = {magnitude(value), phase(value)};
@@ -147,7 +170,8 @@ int32_t AutoTuneDLL_ConvertToComplex(AutoTuneDLL_MagPhaseArray* input, AutoTuneD
 {
     if (!convertible(input, output))
         return 2;
-    return CallFrame::run([&] {
+    const auto describe = [&] { return CallFrame::capture(AutoTuneDLL_InputDataType_ConvertToComplex, input); };
+    return CallFrame::run(describe, [&] {
         for (uint32_t i = 0; i < input->count; ++i) {
             const Complex value = fromMagnitudePhase(input->data[i].mag, input->data[i].phase);
             output->data[i] = {value.real(), value.imag()};

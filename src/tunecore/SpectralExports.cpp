@@ -17,7 +17,12 @@ int32_t AutoTuneDLL_ProcessData(AutoTuneDLL_OpenLoopData** records, uint32_t cou
     for (uint32_t i = 0; i < count; ++i)
         if (records[i] != nullptr && records[i]->count <= welchSegmentLength)
             return CallFrame::refuse(shortRecordMessage(records[i]->count));
-    return CallFrame::run([&] {
+    const auto describe = [&] {
+        AutoTuneDLL_InputData data = CallFrame::capture(AutoTuneDLL_InputDataType_ProcessData, records);
+        data.slot2Count = count;
+        return data;
+    };
+    return CallFrame::run(describe, [&] {
         const SystemID::FreqData response =
             SystemID::steppedSineResponse(RecordConversion::steppedSineTable(records, count));
         RecordConversion::writeFreqData(response, out);
@@ -30,7 +35,8 @@ int32_t AutoTuneDLL_CalculateCoherence(AutoTuneDLL_OpenLoopData* record, double*
         return 2;
     if (record->count <= welchSegmentLength)
         return CallFrame::refuse(shortRecordMessage(record->count));
-    return CallFrame::run([&] {
+    const auto describe = [&] { return CallFrame::capture(AutoTuneDLL_InputDataType_CalculateCoherence, record); };
+    return CallFrame::run(describe, [&] {
         *result = SystemID::largestCoherence(RecordConversion::openLoopSeriesFromRecord(*record));
     });
 }

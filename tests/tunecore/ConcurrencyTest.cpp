@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <random>
 #include <thread>
 
 using namespace tunecore_test;
@@ -23,10 +25,18 @@ Handle<AutoTuneDLL_OpenLoopData> chirpRecord(double scale)
 }
 
 // Spectral estimates plan their transforms while other threads do the same,
-// and failing calls replace the shared last error; each thread still gets the
-// result it would get alone, and the error text stays whole.
+// and failing calls replace the shared last error and capture their inputs
+// under one file name; each thread still gets the result it would get alone,
+// the error text stays whole and the capture file stays readable.
 TEST(Concurrency, CallsFromSeveralThreads)
 {
+    std::random_device random;
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("tunecore-threads-" + std::to_string(random()));
+    std::filesystem::create_directories(directory);
+    const std::string folder = directory.string();
+    ASSERT_EQ(AutoTuneDLL_SetDebugDirectory(folder.data(), static_cast<int32_t>(folder.size())), 0);
+
     auto record = chirpRecord(2.0);
     double alone = 0;
     ASSERT_EQ(AutoTuneDLL_CalculateCoherence(record.get(), &alone), 0);
@@ -51,6 +61,15 @@ TEST(Concurrency, CallsFromSeveralThreads)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string file = entry.path().string();
+        EXPECT_EQ(entry.path().extension(), ".bin");
+        AutoTuneDLL_InputData* capture = nullptr;
+        EXPECT_EQ(AutoTuneDLL_CreateInputData(&capture, file.data(), static_cast<int32_t>(file.size())), 0);
+        AutoTuneDLL_DestroyAutoTuneDLL_InputData(capture);
+    }
+    std::filesystem::remove_all(directory);
 }
 
 } // namespace
