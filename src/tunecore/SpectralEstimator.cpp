@@ -1,0 +1,172 @@
+#include "tunecore/SpectralEstimator.h"
+
+#include <fftw3.h>
+
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace jov::Simulation {
+
+namespace {
+
+// FFTW's planner is not thread-safe; only fftw_execute is. Every plan of the
+// process is created and destroyed under this lock.
+std::mutex& plannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// A real-to-complex transform of one length with its own aligned buffers,
+// planned once and executed for every segment of both signals.
+class RealFft {
+public:
+    explicit RealFft(std::size_t length)
+        : length_(length)
+        , input_(fftw_alloc_real(length))
+        , output_(fftw_alloc_complex(length / 2 + 1))
+    {
+        if (input_ == nullptr || output_ == nullptr) {
+            release();
+            throw std::bad_alloc();
+        }
+        const std::lock_guard guard(plannerLock());
+        plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(length), input_, output_, FFTW_ESTIMATE);
+        if (plan_ == nullptr) {
+            release();
+            throw std::runtime_error("The FFT of the spectral estimate could not be planned.");
+        }
+    }
+    RealFft(const RealFft&) = delete;
+    RealFft& operator=(const RealFft&) = delete;
+    ~RealFft() { release(); }
+
+    double* input() { return input_; }
+
+    // Transforms the input buffer into `spectrum` (length / 2 + 1 bins).
+    void transform(ComplexSequence& spectrum)
+    {
+        fftw_execute(plan_);
+        spectrum.resize(length_ / 2 + 1);
+        for (std::size_t k = 0; k < spectrum.size(); ++k)
+            spectrum[k] = Complex(output_[k][0], output_[k][1]);
+    }
+
+private:
+    void release()
+    {
+        if (plan_ != nullptr) {
+            const std::lock_guard guard(plannerLock());
+            fftw_destroy_plan(plan_);
+            plan_ = nullptr;
+        }
+        fftw_free(input_);
+        fftw_free(output_);
+        input_ = nullptr;
+        output_ = nullptr;
+    }
+
+    std::size_t length_;
+    double* input_;
+    fftw_complex* output_;
+    fftw_plan plan_ = nullptr;
+};
+
+// The symmetric Hann window: zero at both ends.
+Sequence hannWindow(std::size_t length)
+{
+    Sequence window(length, 0.0);
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+        const double s = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(length - 1));
+        window[i] = s * s;
+    }
+    return window;
+}
+
+// Copies one segment into the transform's input, removes its mean and applies the window.
+void loadSegment(const Sequence& signal, std::size_t start, const Sequence& window, double* target)
+{
+    const std::size_t length = window.size();
+    double segmentSum = 0.0;
+    for (std::size_t i = 0; i < length; ++i)
+        segmentSum += signal[start + i];
+    const double segmentMean = segmentSum / static_cast<double>(length);
+    for (std::size_t i = 0; i < length; ++i)
+        target[i] = (signal[start + i] - segmentMean) * window[i];
+}
+
+// One-sided density: the first and last bins once, every other bin twice.
+void scaleOneSided(ComplexSequence& density, double scale)
+{
+    for (std::size_t k = 0; k < density.size(); ++k)
+        density[k] *= (k == 0 || k + 1 == density.size()) ? scale : 2.0 * scale;
+}
+
+} // namespace
+
+std::string shortRecordMessage(std::size_t samples, std::size_t segmentLength)
+{
+    return "A spectral estimate needs more than " + std::to_string(segmentLength) + " samples; the record holds "
+           + std::to_string(samples) + ".";
+}
+
+SpectralDensities welchDensities(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs,
+                                 std::size_t segmentLength, double overlap)
+{
+    if (x.size() != y.size())
+        throw std::invalid_argument("size of data1 and data2 must match.");
+    if (segmentLength < 2 || x.size() <= segmentLength)
+        throw std::invalid_argument(shortRecordMessage(x.size(), segmentLength));
+    const auto overlapCount = static_cast<std::size_t>(std::round(static_cast<double>(segmentLength) * overlap));
+    if (overlapCount >= segmentLength)
+        throw std::invalid_argument("The segment overlap must be less than one segment.");
+    const std::size_t step = segmentLength - overlapCount;
+    const std::size_t segments = (x.size() - segmentLength + step - 1) / step;
+
+    const Sequence window = hannWindow(segmentLength);
+    double windowPower = 0.0;
+    for (double w : window)
+        windowPower += w * w;
+
+    const std::size_t bins = segmentLength / 2 + 1;
+    SpectralDensities result{ComplexSequence(bins), ComplexSequence(bins), ComplexSequence(bins)};
+    RealFft fft(segmentLength);
+    ComplexSequence xSpectrum;
+    ComplexSequence ySpectrum;
+    for (std::size_t segment = 0; segment < segments; ++segment) {
+        const std::size_t start = segment * step;
+        loadSegment(x, start, window, fft.input());
+        fft.transform(xSpectrum);
+        loadSegment(y, start, window, fft.input());
+        fft.transform(ySpectrum);
+        for (std::size_t k = 0; k < bins; ++k) {
+            result.xx[k] += std::conj(xSpectrum[k]) * xSpectrum[k];
+            result.yy[k] += std::conj(ySpectrum[k]) * ySpectrum[k];
+            result.xy[k] += std::conj(xSpectrum[k]) * ySpectrum[k];
+        }
+    }
+
+    const double scale = static_cast<double>(sampleTimeNs) / 1e9 / (static_cast<double>(segments) * windowPower);
+    scaleOneSided(result.xx, scale);
+    scaleOneSided(result.yy, scale);
+    scaleOneSided(result.xy, scale);
+    return result;
+}
+
+ComplexSequence csd(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs, std::size_t segmentLength,
+                    double overlap)
+{
+    return welchDensities(x, y, sampleTimeNs, segmentLength, overlap).xy;
+}
+
+Sequence coherence(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs)
+{
+    const SpectralDensities densities = welchDensities(x, y, sampleTimeNs);
+    const Sequence xy = magnitudes(densities.xy);
+    return quotient(product(xy, xy), product(magnitudes(densities.xx), magnitudes(densities.yy)));
+}
+
+} // namespace jov::Simulation

@@ -1,0 +1,135 @@
+#include "RecordHandles.h"
+
+#include "tunecore/Identification.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace tunecore_test;
+namespace SystemID = jov::Simulation::SystemID;
+using jov::Simulation::Endpoint;
+using jov::Simulation::logspace;
+
+namespace {
+
+// The measured record of a model's response at the given frequencies.
+Handle<AutoTuneDLL_FrequencyRespData> measuredResponse(const jov::Simulation::TF::TransferFunction& model,
+                                                       const std::vector<double>& frequencies)
+{
+    return frequencyResponse(frequencies, model.evaluate(frequencies));
+}
+
+double timeConstant(double cornerHz)
+{
+    return 1.0 / (2 * std::numbers::pi * cornerHz);
+}
+
+TEST(IdentificationExports, CurrentLoopRecoversTheModel)
+{
+    struct Case {
+        double K, f0, zeta;
+    };
+    for (const Case c : {Case{2.0, 1000.0, 0.5}, Case{0.3, 400.0, 0.9}, Case{5.0, 2500.0, 0.3}}) {
+        auto measured = measuredResponse(SystemID::currentModel(c.K, c.f0, c.zeta, 50'000),
+                                         logspace(10, 4000, 40, Endpoint::Included));
+        AutoTuneDLL_CurrentLoopID id{};
+        auto plant = transferFunction();
+        ASSERT_EQ(AutoTuneDLL_IdentifyCurrentLoop(measured.get(), &id, plant.get()), 0) << lastError();
+        EXPECT_NEAR(id.gain, c.K, c.K * 1e-6);
+        EXPECT_NEAR(id.naturalFrequency, c.f0, c.f0 * 1e-6);
+        EXPECT_NEAR(id.damping, c.zeta, 1e-6);
+        EXPECT_NEAR(id.inverseGain, 1 / c.K, 1e-6 / c.K);
+        EXPECT_NEAR(id.dampingTerm, 2 * c.zeta * c.f0 / c.K, 2 * c.zeta * c.f0 / c.K * 1e-5);
+        EXPECT_EQ(plant->count, 3u);
+        EXPECT_EQ(plant->sampleTime, 50e-6);
+    }
+}
+
+TEST(IdentificationExports, VelocityAndPositionLoopsRecoverTheModel)
+{
+    const std::vector<double> frequencies = logspace(5, 2000, 30, Endpoint::Included);
+    for (auto [K, corner] : {std::pair{3.0, 50.0}, std::pair{0.2, 300.0}}) {
+        auto velocity = measuredResponse(SystemID::velocityModel(K, corner, 100'000), frequencies);
+        AutoTuneDLL_VelocityLoopID velocityId{};
+        auto velocityPlant = transferFunction();
+        ASSERT_EQ(AutoTuneDLL_IdentifyVelocityLoop(velocity.get(), &velocityId, velocityPlant.get()), 0);
+        EXPECT_NEAR(velocityId.gain, K, K * 1e-6);
+        EXPECT_NEAR(velocityId.timeConstant, timeConstant(corner), timeConstant(corner) * 1e-6);
+        EXPECT_EQ(velocityPlant->sampleTime, 100e-6);
+
+        auto position = measuredResponse(SystemID::positionModel(K, corner, 100'000), frequencies);
+        AutoTuneDLL_PositionLoopID positionId{};
+        auto positionPlant = transferFunction();
+        ASSERT_EQ(AutoTuneDLL_IdentifyPositionLoop(position.get(), &positionId, positionPlant.get()), 0);
+        EXPECT_NEAR(positionId.gain, K, K * 1e-4);
+        EXPECT_NEAR(positionId.timeConstant, timeConstant(corner), timeConstant(corner) * 1e-4);
+    }
+}
+
+TEST(IdentificationExports, MeasuredRecordIsRebuiltInNewArrays)
+{
+    const std::vector<double> frequencies = logspace(5, 2000, 20, Endpoint::Included);
+    const auto response = SystemID::velocityModel(1.5, 80, 100'000).evaluate(frequencies);
+    auto measured = frequencyResponse(frequencies, response);
+    const double* oldFreq = measured->freq;
+    AutoTuneDLL_VelocityLoopID id{};
+    auto plant = transferFunction();
+    ASSERT_EQ(AutoTuneDLL_IdentifyVelocityLoop(measured.get(), &id, plant.get()), 0);
+    EXPECT_NE(measured->freq, oldFreq);
+    ASSERT_EQ(measured->count, 20u);
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        EXPECT_EQ(measured->freq[i], frequencies[i]);
+        EXPECT_NEAR(measured->resp[i].re, response[i].real(), 1e-15);
+        EXPECT_NEAR(measured->resp[i].im, response[i].imag(), 1e-15);
+    }
+}
+
+TEST(IdentificationExports, RefusedArguments)
+{
+    auto measured = frequencyResponse({10}, {{1, 0}});
+    auto empty = frequencyResponse();
+    auto plant = transferFunction();
+    AutoTuneDLL_CurrentLoopID current{};
+    AutoTuneDLL_PositionLoopID position{};
+    EXPECT_EQ(AutoTuneDLL_IdentifyCurrentLoop(nullptr, &current, plant.get()), 2);
+    EXPECT_EQ(AutoTuneDLL_IdentifyCurrentLoop(measured.get(), nullptr, plant.get()), 2);
+    EXPECT_EQ(AutoTuneDLL_IdentifyCurrentLoop(measured.get(), &current, nullptr), 2);
+    EXPECT_EQ(AutoTuneDLL_IdentifyPositionLoop(empty.get(), &position, plant.get()), 2);
+    EXPECT_EQ(AutoTuneDLL_IdentifyPositionAroundVelLoop(nullptr, 1.0, plant.get()), 2);
+    EXPECT_EQ(AutoTuneDLL_IdentifyPositionAroundVelLoop(plant.get(), 1.0, nullptr), 2);
+}
+
+TEST(IdentificationExports, StartOutsideTheBoundsIsTheOptimisersError)
+{
+    // The corner guess of 20 kHz lies above the fit's bound of 10 kHz.
+    auto measured = frequencyResponse({20000}, {{1, 0}});
+    AutoTuneDLL_VelocityLoopID id{};
+    auto plant = transferFunction();
+    EXPECT_EQ(AutoTuneDLL_IdentifyVelocityLoop(measured.get(), &id, plant.get()), 1);
+    EXPECT_THAT(lastError(), testing::HasSubstr("bounds"));
+}
+
+TEST(IdentificationExports, PositionAroundVelocityLoopScalesTheIntegratingPlant)
+{
+    auto velocityLoop = transferFunction({0.1, 0.1}, {-0.8, 1}, 100e-6);
+    auto unit = transferFunction();
+    auto halved = transferFunction();
+    ASSERT_EQ(AutoTuneDLL_IdentifyPositionAroundVelLoop(velocityLoop.get(), 1.0, unit.get()), 0);
+    ASSERT_EQ(AutoTuneDLL_IdentifyPositionAroundVelLoop(velocityLoop.get(), 2.0, halved.get()), 0);
+    ASSERT_EQ(unit->count, 3u);
+    ASSERT_EQ(halved->count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(halved->num[i], unit->num[i] / 2, 1e-18);
+        EXPECT_EQ(halved->den[i], unit->den[i]);
+    }
+    // (0.1 z + 0.1) / (z - 0.8) times 50e-6 (z + 1) / (z - 1)
+    EXPECT_NEAR(unit->num[0], 5e-6, 1e-18);
+    EXPECT_NEAR(unit->num[1], 1e-5, 1e-18);
+    EXPECT_NEAR(unit->den[0], 0.8, 1e-15);
+    EXPECT_NEAR(unit->den[1], -1.8, 1e-15);
+}
+
+} // namespace
