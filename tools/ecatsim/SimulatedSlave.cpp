@@ -401,6 +401,7 @@ void SimulatedSlave::EnterState(std::uint16_t state)
         // Leaving the mailbox states drops whatever the mailbox held.
         mailboxQueue_.clear();
         mailboxInFull_ = false;
+        lastRequestCounter_ = 0;
         memory_[SyncManagerRegister(0, syncm::Status)] = 0;
         memory_[SyncManagerRegister(1, syncm::Status)] = 0;
         sdoServer_ = std::make_unique<CoeSdoServer>(dictionary_, config_.mailboxInSize);
@@ -415,9 +416,13 @@ void SimulatedSlave::TakeMailbox()
     const std::uint8_t* box = memory_.data() + config_.mailboxOutStart;
     const std::size_t length = std::min<std::size_t>(GetLe16(box), config_.mailboxOutSize - mbx::HeaderSize);
     const std::uint8_t type = box[5] & mbx::TypeMask;
+    const auto counter = static_cast<std::uint8_t>((box[5] >> mbx::CounterShift) & mbx::CounterMask);
     const std::vector<std::uint8_t> payload(box + mbx::HeaderSize, box + mbx::HeaderSize + length);
     memory_[SyncManagerRegister(0, syncm::Status)] &= static_cast<std::uint8_t>(~syncm::StatusMailboxFull);
-    if (mailboxSilent_)
+    // A mailbox with the counter of the last one is the master repeating it: taken once only.
+    const bool repeated = counter != 0 && counter == lastRequestCounter_;
+    lastRequestCounter_ = counter;
+    if (mailboxSilent_ || repeated)
         return;
 
     if (type != mbx::TypeCoe) {

@@ -113,6 +113,7 @@ private:
     bool mailboxSilent_ = false;
     bool mailboxInFull_ = false;
     std::uint8_t mailboxCounter_ = 0;
+    std::uint8_t lastRequestCounter_ = 0;
     std::deque<std::vector<std::uint8_t>> mailboxQueue_;
     bool latchPending_ = false;
     int outputBytes_ = 0;

@@ -2,9 +2,12 @@
 
 #include "ecatsim/MapCoeDictionary.h"
 #include "ecatsim/SimulatedNetwork.h"
+#include "plugins/ecatlink/EcatLinkSettings.h"
 #include "plugins/ecatlink/master/MasterTimings.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace jov::motion::fieldbus::ecatlink::testing {
@@ -40,6 +43,29 @@ inline MasterTimings FastTimings()
     timings.configStateTimeout = std::chrono::milliseconds(200);
     timings.configSdoTimeout = std::chrono::milliseconds(200);
     return timings;
+}
+
+// Plug-in settings with short windows, whose adapter `adapter` reaches the
+// simulated line; other adapters do not exist.
+inline EcatLinkSettings SimulatedLineSettings(const SimulatedLine& line, const std::string& adapter,
+                                              const std::filesystem::path& statisticsFolder)
+{
+    using namespace std::chrono_literals;
+    EcatLinkSettings settings;
+    settings.stateCheckInterval = 1ms;
+    settings.allStatesInterval = 2ms;
+    settings.sdoTimeout = 100ms;
+    settings.processDataTimeout = 50ms;
+    settings.master = FastTimings();
+    settings.statisticsFolder = statisticsFolder;
+    settings.openLink = [network = line.network, adapter](const std::string& name,
+                                                          std::string& error) -> std::unique_ptr<IFrameLink> {
+        if (name == adapter)
+            return network->CreateLink();
+        error = "no adapter " + name;
+        return nullptr;
+    };
+    return settings;
 }
 
 }  // namespace jov::motion::fieldbus::ecatlink::testing
