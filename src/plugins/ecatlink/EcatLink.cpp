@@ -267,10 +267,7 @@ bool EcatLink::StartProcessExchange()
     // network stays in the states it has reached.
     if (!record->AllSourcesSet() || record->IsCycleRunning())
         return true;
-    if (!record->SetAllStates(al_state::PreOp))
-        return false;
-    record->StartCycle(cycleMilliseconds_);
-    return true;
+    return record->SetAllStates(al_state::PreOp) && record->StartCycle(cycleMilliseconds_);
 }
 
 bool EcatLink::StopProcessExchange() { return true; }

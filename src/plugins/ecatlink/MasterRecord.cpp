@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace jov::motion::fieldbus::ecatlink {
 
@@ -159,14 +160,13 @@ void MasterRecord::ForgetSlave(int position)
     sources_[at] = nullptr;
 }
 
-bool MasterRecord::MarkOperation(int position)
+void MasterRecord::MarkOperation(int position)
 {
     const auto at = static_cast<std::size_t>(position);
-    if (operation_.at(at))
-        return false;
-    operation_[at] = true;
-    ++operationCount_;
-    return true;
+    if (!operation_.at(at)) {
+        operation_[at] = true;
+        ++operationCount_;
+    }
 }
 
 bool MasterRecord::ClearOperation(int position)
@@ -189,13 +189,18 @@ void MasterRecord::MarkReady(int position)
     }
 }
 
-void MasterRecord::StartCycle(int cycleMilliseconds)
+bool MasterRecord::StartCycle(int cycleMilliseconds)
 {
     if (cycle_.joinable())
-        return;
+        return true;
     cycleMilliseconds_ = cycleMilliseconds;
     stop_ = false;
-    cycle_ = std::thread(&MasterRecord::RunCycle, this);
+    try {
+        cycle_ = std::thread(&MasterRecord::RunCycle, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void MasterRecord::StopCycle()

@@ -62,14 +62,16 @@ public:
     // Drops a closing slave's ready mark, tracker and source.
     void ForgetSlave(int position);
 
-    // Marks a slave; true when it was not marked yet.
-    bool MarkOperation(int position);
+    // Marks a slave as wanting OPERATIONAL, counting it once.
+    void MarkOperation(int position);
+    // Withdraws the mark; true when there was one.
     bool ClearOperation(int position);
     bool AllWantOperation() const { return operationCount_ == SlaveCount(); }
     void MarkReady(int position);
 
-    // The cyclic thread: started with the cycle time, stopped and joined.
-    void StartCycle(int cycleMilliseconds);
+    // The cyclic thread: started with the cycle time (false when no thread
+    // could be made), stopped and joined.
+    bool StartCycle(int cycleMilliseconds);
     bool IsCycleRunning() const { return cycle_.joinable(); }
     void StopCycle();
 

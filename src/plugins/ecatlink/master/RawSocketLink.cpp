@@ -25,7 +25,7 @@ std::unique_ptr<RawSocketLink> RawSocketLink::Open(const std::string& adapter, s
     const int socket = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(kEtherType));
     if (socket < 0) {
         const int code = errno;
-        error = "EtherCAT: cannot open a raw socket for adapter " + adapter + ": " + SystemError(code);
+        error = "cannot open a raw socket for EtherCAT frames on adapter " + adapter + ": " + SystemError(code);
         if (code == EPERM || code == EACCES)
             error += " (raw Ethernet frames need the CAP_NET_RAW capability: run the program as root or grant it"
                      " with \"setcap cap_net_raw+ep <program>\")";
@@ -33,7 +33,7 @@ std::unique_ptr<RawSocketLink> RawSocketLink::Open(const std::string& adapter, s
     }
     const unsigned int adapterIndex = adapter.empty() ? 0 : if_nametoindex(adapter.c_str());
     if (adapterIndex == 0) {
-        error = "EtherCAT: there is no network adapter named \"" + adapter + "\"";
+        error = "there is no network adapter named \"" + adapter + "\"";
         ::close(socket);
         return nullptr;
     }
@@ -42,7 +42,7 @@ std::unique_ptr<RawSocketLink> RawSocketLink::Open(const std::string& adapter, s
     address.sll_protocol = htons(kEtherType);
     address.sll_ifindex = static_cast<int>(adapterIndex);
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = "EtherCAT: cannot bind a raw socket to adapter " + adapter + ": " + SystemError(errno);
+        error = "cannot bind a raw socket to adapter " + adapter + ": " + SystemError(errno);
         ::close(socket);
         return nullptr;
     }
