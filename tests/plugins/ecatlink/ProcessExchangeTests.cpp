@@ -119,7 +119,12 @@ protected:
         }
     }
 
-    void TearDown() override { SetEcatLinkSettings({}); }
+    void TearDown() override
+    {
+        // The drives go first: the last one stops the cycle that calls the sources.
+        drives_.clear();
+        SetEcatLinkSettings({});
+    }
 
     std::uint16_t SimulatedStatus(int position)
     {
