@@ -96,12 +96,6 @@ std::uint16_t SimulatedSlave::AlStatus() const { return GetLe16(memory_.data() +
 
 std::uint16_t SimulatedSlave::StationAddress() const { return GetLe16(memory_.data() + reg::StationAddress); }
 
-std::vector<std::uint8_t> SimulatedSlave::Memory(std::uint16_t address, std::size_t length) const
-{
-    const std::size_t end = std::min<std::size_t>(address + length, memory_.size());
-    return {memory_.begin() + address, memory_.begin() + static_cast<std::ptrdiff_t>(end)};
-}
-
 void SimulatedSlave::Process(Command command, std::uint32_t& address, std::uint8_t* data, std::uint16_t length,
                              std::uint16_t& workingCounter)
 {

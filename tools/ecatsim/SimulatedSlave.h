@@ -71,7 +71,6 @@ public:
     int OutputWrites() const { return outputWrites_; }
     // The system time the slave's distributed clock shows now.
     std::int64_t SystemTime() const;
-    std::vector<std::uint8_t> Memory(std::uint16_t address, std::size_t length) const;
 
 private:
     bool Read(std::uint16_t address, std::uint8_t* out, std::size_t length);

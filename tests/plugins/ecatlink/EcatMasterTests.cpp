@@ -324,6 +324,14 @@ TEST_F(EcatMasterTest, ExchangesProcessDataOnlyFromSafeOpOn)
 {
     line_.AddSlave(4, 4);
     line_.AddSlave(2, 6);
+    // The second slave answers with the complement of its outputs.
+    line_.network->WithSlave(2, [](ecatsim::SimulatedSlave& slave) {
+        slave.SetProcessDataHandler([](const std::uint8_t* outputs, std::size_t outputBytes, std::uint8_t* inputs,
+                                       std::size_t inputBytes) {
+            for (std::size_t i = 0; i < inputBytes; ++i)
+                inputs[i] = static_cast<std::uint8_t>(~outputs[i % outputBytes]);
+        });
+    });
     StartMaster();
 
     std::copy_n(Pattern(4, 10).begin(), 4, master_->Outputs(1));
@@ -334,10 +342,11 @@ TEST_F(EcatMasterTest, ExchangesProcessDataOnlyFromSafeOpOn)
     RaiseAll(al_state::SafeOp);
     ASSERT_TRUE(master_->SendProcessData());
     EXPECT_EQ(master_->ReceiveProcessData(50ms), master_->ExpectedWorkingCounter());
-    // The simulated slaves echo their outputs into their inputs.
+    // The first slave echoes its outputs into its inputs.
     EXPECT_EQ(std::vector<std::uint8_t>(master_->Inputs(1), master_->Inputs(1) + 4), Pattern(4, 10));
     const std::vector<std::uint8_t> second(master_->Inputs(2), master_->Inputs(2) + 6);
-    EXPECT_EQ(std::vector<std::uint8_t>(second.begin(), second.begin() + 2), Pattern(2, 50));
+    for (std::size_t i = 0; i < second.size(); ++i)
+        EXPECT_EQ(second[i], static_cast<std::uint8_t>(~Pattern(2, 50)[i % 2])) << i;
     // Outputs stay as the master wrote them.
     EXPECT_EQ(std::vector<std::uint8_t>(master_->Outputs(1), master_->Outputs(1) + 4), Pattern(4, 10));
 }

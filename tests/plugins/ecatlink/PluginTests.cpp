@@ -4,6 +4,7 @@
 #include "channel/CANChannel.h"
 #include "channel/EtherCATChannel.h"
 #include "channel/ICommInterface.h"
+#include "channel/PluginExports.h"
 #include "channel/StatusClass.h"
 #include "comm/ChannelPlugin.h"
 #include "ecatsim/MapCoeDictionary.h"
@@ -49,6 +50,10 @@ TEST(EcatLinkPluginTest, LoadsByChannelTypeAndAnswersWithoutANetwork)
     int received = 0;
     EXPECT_EQ(drive->ReadObject(0x1000, 0, buffer, 2, &received), status_class::LineFailure);
     EXPECT_EQ(logger.Errors().size(), 1u);
+
+    const auto destroy = reinterpret_cast<DestroyInstanceFunction>(module.FindExport(kDestroyInstanceExport));
+    ASSERT_NE(destroy, nullptr);
+    destroy(nullptr);
 
     drive->SetLogger(nullptr, false);
     ReleaseCommInterface(drive, module);

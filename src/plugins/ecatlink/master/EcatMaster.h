@@ -94,9 +94,6 @@ public:
     std::optional<EcatError> PopError() { return errors_.Pop(); }
     bool HasErrors() const { return !errors_.IsEmpty(); }
 
-    // Direct register access for diagnostics.
-    EcatPort& Port() { return port_; }
-
 private:
     struct PendingFrame {
         std::uint8_t index;

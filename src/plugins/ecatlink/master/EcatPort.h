@@ -46,8 +46,6 @@ public:
     bool WaitReply(std::uint8_t index, std::vector<std::uint8_t>& reply, std::chrono::microseconds timeout);
     void ReleaseIndex(std::uint8_t index);
 
-    std::chrono::microseconds ReplyTimeout() const { return replyTimeout_; }
-
 private:
     struct Slot {
         bool inUse = false;
