@@ -249,6 +249,9 @@ void FirmwareFileHeader::SetError(std::string text)
     valid = false;
 }
 
-void FirmwareFileHeader::ReportMissingField(const std::string& key) { SetError("Missing required field " + key + "\n"); }
+void FirmwareFileHeader::ReportMissingField(const std::string& key)
+{
+    SetError("Missing required field " + key + "\n");
+}
 
 }  // namespace jov::motion::host::FWDownload

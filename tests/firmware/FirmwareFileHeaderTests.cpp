@@ -70,15 +70,16 @@ TEST(IFFFileHeaderTest, ReadsEveryField)
 TEST(IFFFileHeaderTest, BlockSyntax)
 {
     const std::string valid = ImageFields().Block();
+    const std::string noOpening = "Reached end of file while search for [HEADER_BEGIN].\n";
     const std::string body = valid.substr(valid.find('\n') + 1);  // the block without its opening line
     const struct {
         const char* what;
         std::string text;
         std::string error;  // empty: the header reads
     } cases[] = {
-        {"opening line is the last line", "x\n[HEADER_BEGIN]", "Reached end of file while search for [HEADER_BEGIN].\n"},
-        {"no opening line", "BOOTLOADER_REQUIREMENTS = N/A\n", "Reached end of file while search for [HEADER_BEGIN].\n"},
-        {"empty stream", "", "Reached end of file while search for [HEADER_BEGIN].\n"},
+        {"opening line is the last line", "x\n[HEADER_BEGIN]", noOpening},
+        {"no opening line", "BOOTLOADER_REQUIREMENTS = N/A\n", noOpening},
+        {"empty stream", "", noOpening},
         {"no closing line", valid.substr(0, valid.rfind("[HEADER_END]")),
          "Found end of file while searching for end of header.\n"},
         {"markers inside longer lines", "-- [HEADER_BEGIN] --\n" + body.substr(0, body.rfind('[')) + "x[HEADER_END]x",
