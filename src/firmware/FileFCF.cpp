@@ -7,12 +7,6 @@
 namespace jov::motion::host::FWDownload {
 namespace {
 
-template <typename Enum>
-bool Lists(const std::vector<Enum>& values, int value)
-{
-    return std::any_of(values.begin(), values.end(), [value](Enum entry) { return static_cast<int>(entry) == value; });
-}
-
 // The feedback kind that the encoder of a drive's primary capability stands for.
 std::optional<int> EncoderFeedback(int encoderCode)
 {
@@ -163,8 +157,8 @@ int FileFCF::EffectivePrimaryFeedback(int primaryFeedback, int encoderCode) cons
         return primaryFeedback;
     }
     for (const ImageHandle& image : main1Images_) {
-        const auto& feedback = image->GetHeader().feedbackInfo;
-        if (Lists(feedback, primaryFeedback) && Lists(feedback, *encoder)) {
+        const IFFFileHeader& header = image->GetHeader();
+        if (header.ListsFeedback(primaryFeedback) && header.ListsFeedback(*encoder)) {
             return *encoder;
         }
     }
@@ -185,7 +179,7 @@ SelectedImages FileFCF::SelectImages(int primaryFeedback, int secondaryFeedback,
         selected.main1 = *main1;
     }
     const auto main2 = std::find_if(main2Images_.begin(), main2Images_.end(), [&](const ImageHandle& image) {
-        return Lists(image->GetHeader().commInfo, network);
+        return image->GetHeader().ListsNetwork(network);
     });
     if (main2 != main2Images_.end()) {
         selected.main2 = *main2;

@@ -2,7 +2,22 @@
 
 #include "firmware/LeadingUnsigned.h"
 
+#include <algorithm>
+
 namespace jov::motion::host::FWDownload {
+namespace {
+
+template <typename Enum>
+bool Lists(const std::vector<Enum>& values, int value)
+{
+    return std::any_of(values.begin(), values.end(), [value](Enum entry) { return static_cast<int>(entry) == value; });
+}
+
+}  // namespace
+
+bool IFFFileHeader::ListsNetwork(int network) const { return Lists(commInfo, network); }
+
+bool IFFFileHeader::ListsFeedback(int feedback) const { return Lists(feedbackInfo, feedback); }
 
 bool IFFFileHeader::ParseFields(const FieldMap& fieldMap)
 {

@@ -14,6 +14,11 @@ class IFFFileHeader : public FirmwareFileHeader {
 public:
     bool ParseFields(const FieldMap& fieldMap) override;
 
+    // Whether commInfo holds the network, or feedbackInfo the feedback kind (enumeration
+    // values as plain numbers, so that -1 for "none" matches nothing).
+    bool ListsNetwork(int network) const;
+    bool ListsFeedback(int feedback) const;
+
     std::string hardwareInfo;         // the control-board hardware id the image is built for
     std::string versionInfo;          // VERSION_INFO as written
     std::string daemonRequirement;    // DAEMON_REQUIREMENTS as written; optional

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,5 +108,39 @@ inline std::string Package(const std::vector<std::string>& images, const HeaderF
     }
     return text + "[FILE END]\n";
 }
+
+// A folder of its own for one test, removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qor-firmware-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        path_ = pattern;
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    const std::filesystem::path& Path() const { return path_; }
+
+    // Writes a file below the folder, creating the folders on its way; returns its path.
+    std::filesystem::path Write(const std::filesystem::path& relative, const std::string& content) const
+    {
+        const std::filesystem::path path = path_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace jov::motion::host::FWDownload::testing
