@@ -3,10 +3,13 @@
 #include "config/objects/AnalogObjects.h"
 #include "config/objects/ControlBoardObjects.h"
 #include "config/objects/ControlObjects.h"
+#include "config/objects/CurrentLoopObjects.h"
 #include "config/objects/DataObjects.h"
 #include "config/objects/DigitalObjects.h"
 #include "config/objects/FaultObjects.h"
 #include "config/objects/FirmwareObjects.h"
+#include "config/objects/LoopObjects.h"
+#include "config/objects/MotionObjects.h"
 
 #include <utility>
 
@@ -54,7 +57,10 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   list.reserve(kCatalogueCapacity);
   PrototypeListBuilder catalogue(list);
 
+  catalogue.Add<config::PositionLoopConfig>();                //   1: object 1
+  catalogue.Add<config::CurrentLoopConfig>();                 //   3: object 3
   catalogue.Add<block::ScopeTrace>();                         //   4: object 4
+  catalogue.Add<config::CurrentLoopLimitsConfig>();           //  11: object 11
   catalogue.Add<block::ConfigStore>();                        //  14: object 14
   catalogue.Add<block::ConfigRestore>();                      //  15: object 15
   catalogue.Add<block::FirmwareBlock>();                      //  16: object 16
@@ -67,6 +73,7 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<control::StatusControl>();                    //  28: object 28
   catalogue.Add<data::UserUnitsData>();                       //  29: object 29
   catalogue.Add<data::MotorData>();                           //  30: object 30
+  catalogue.Add<config::VelocityLoopConfig>();                //  31: object 31
   catalogue.Add<control::ModeControl>();                      //  32: object 32
   catalogue.Add<control::FWBurnControl>();                    //  34: object 34
   catalogue.Add<config::ControlBoardConfig>();                //  35: object 35
@@ -80,9 +87,12 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<config::ConfigObject_Control>();              //  46: object 47
   catalogue.Add<config::FaultRecoveryConfig>();               //  47: object 48
   catalogue.Add<config::FaultDebounceConfig>();               //  48: object 49
+  catalogue.Add<config::VelocityLimitsConfig>();              //  50: object 51
   catalogue.Add<control::RegisterControl>();                  //  51: object 52
   catalogue.Add<config::FaultDelayConfig>();                  //  52: object 53
+  catalogue.Add<config::PositionLimitsConfig>();              //  59: object 60
   catalogue.Add<config::AuxCommandConfig>();                  //  60: object 61
+  catalogue.Add<config::HomingConfig>();                      //  62: object 63
   catalogue.Add<block::PVTBlock>();                           //  64: object 65
   catalogue.Add<control::AccessControl>();                    //  68: object 69
   catalogue.Add<config::CaptureConfig>();                     //  77: object 78
@@ -97,17 +107,27 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<block::SerialEncoderRead>();                  //  97: object 105
   catalogue.Add<control::SeqProgramControl>();                //  98: object 106
   catalogue.Add<block::SeqProgramBlock>();                    //  99: object 107
+  catalogue.Add<config::MotionEngineConfig>();                // 100: object 108
   catalogue.Add<control::MotionEngineControl>();              // 101: object 109
   catalogue.Add<control::ActiveModeControl>();                // 103: object 111
   catalogue.Add<state::ActiveModeState>();                    // 104: object 112
   catalogue.Add<config::DynOpCodeConfig>();                   // 106: object 114
+  catalogue.Add<config::JoggingConfig>();                     // 107: object 115
   catalogue.Add<config::PLSConfig>();                         // 108: object 121
   catalogue.Add<control::OperationMode>();                    // 114: object 127
   catalogue.Add<block::FirmwareDownload>();                   // 115: object 128
   catalogue.Add<config::CounterCommandInputModule>();         // 117: object 130
+  catalogue.Add<config::ACInductionConfig>();                 // 118: object 131
   catalogue.Add<block::FileTransferConfig>();                 // 119: object 132
   catalogue.Add<config::FirmwareConfig2090>();                // 122: object 135
+  catalogue.Add<config::CurrentLoopTestConfig>();             // 127: object 140
   catalogue.Add<data::FileTransferStructs>();                 // 134: object 147
+  catalogue.Add<config::JerkLimitVelProfilerConfig>();        // 159: object 177
+  catalogue.Add<config::CurrentLoopConfig2>();                // 160: object 178
+  catalogue.Add<config::VelocityLoopConfig2>();               // 161: object 179
+  catalogue.Add<config::VelocityLimitsConfig2>();             // 162: object 180
+  catalogue.Add<config::ActiveIqTargetLimitsConfig>();        // 164: object 182
+  catalogue.Add<config::PositionLoopConfig2>();               // 169: object 187
 
   return list;
 }
