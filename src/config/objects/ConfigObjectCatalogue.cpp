@@ -1,9 +1,11 @@
 #include "config/objects/ConfigObjectCatalogue.h"
 
 #include "config/objects/AnalogObjects.h"
+#include "config/objects/BiquadConfig.h"
 #include "config/objects/ControlBoardObjects.h"
 #include "config/objects/ControlObjects.h"
 #include "config/objects/CurrentLoopObjects.h"
+#include "config/objects/CurrentParametersConfig.h"
 #include "config/objects/DataObjects.h"
 #include "config/objects/DigitalObjects.h"
 #include "config/objects/FaultObjects.h"
@@ -116,6 +118,7 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<config::DeadbandConfig>();                    //  81: object 82
   catalogue.Add<block::FPGAProgramBlock>();                   //  83: object 84
   catalogue.Add<config::PWMAndDirConfig>();                   //  85: object 86
+  catalogue.Add<config::BiquadConfig>();                      //  89: object 93
   catalogue.Add<control::GearRatioControl>();                 //  90: object 94
   catalogue.Add<config::ParamSigConfig>();                    //  93: object 101
   catalogue.Add<control::UserMemoryControl>();                //  94: object 102
@@ -148,14 +151,18 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<config::ServoTimingConfig>();                 // 136: object 149
   catalogue.Add<config::NewControlBoardConfig>();             // 137: object 152
   catalogue.Add<config::HomeOffsetConfig>();                  // 157: object 175
+  catalogue.Add<config::CurrentParametersConfig_ActualMotor>();  // 158: object 176
   catalogue.Add<config::JerkLimitVelProfilerConfig>();        // 159: object 177
   catalogue.Add<config::CurrentLoopConfig2>();                // 160: object 178
   catalogue.Add<config::VelocityLoopConfig2>();               // 161: object 179
   catalogue.Add<config::VelocityLimitsConfig2>();             // 162: object 180
+  catalogue.Add<config::CurrentParametersConfig_Orvane_0x2030>();  // 163: object 181
   catalogue.Add<config::ActiveIqTargetLimitsConfig>();        // 164: object 182
   catalogue.Add<config::ThermalRegulatorConfig>();            // 167: object 185
   catalogue.Add<config::CurrentMonitorConfig>();              // 168: object 186
   catalogue.Add<config::PositionLoopConfig2>();               // 169: object 187
+  catalogue.Add<config::CurrentParametersConfig_RedundantCurrent_Orvane>();  // 170: object 188
+  catalogue.Add<config::CurrentParametersConfig_RedundantCurrent_General>();  // 172: object 190
   catalogue.Add<config::EncoderMemoryConfig>();               // 173: object 191
 
   return list;

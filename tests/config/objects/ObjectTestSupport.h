@@ -127,6 +127,12 @@ const FieldEditor_BitField<T>* FieldEditorOn(const ConfigObject& object, int par
   return nullptr;
 }
 
+/// The catalogue's prototypes in catalogue order, as a drive's configuration version takes them.
+inline std::vector<const ConfigObject*> CataloguePrototypes() {
+  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
+  return {prototypes.begin(), prototypes.end()};
+}
+
 /// The catalogue's prototype of that object id (the first one, for ids with several).
 inline const ConfigObject& Prototype(int objectId) {
   for (const ConfigObject* object : ConfigObjectCatalogue::Get().GetPrototypes()) {
