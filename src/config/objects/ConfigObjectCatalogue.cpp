@@ -7,6 +7,7 @@
 #include "config/objects/DigitalObjects.h"
 #include "config/objects/FaultObjects.h"
 #include "config/objects/FirmwareObjects.h"
+#include "config/objects/ProcessDataConfig.h"
 
 #include <utility>
 
@@ -108,6 +109,32 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<block::FileTransferConfig>();                 // 119: object 132
   catalogue.Add<config::FirmwareConfig2090>();                // 122: object 135
   catalogue.Add<data::FileTransferStructs>();                 // 134: object 147
+  // The process-data mapping objects: object id, native flag, versions.
+  catalogue.Add<protocol::ProcessDataConfig>(1000, false, VersionRange{0, 43});  // 175: object 1000
+  catalogue.Add<protocol::ProcessDataConfig>(1032, false, VersionRange{0, 43});  // 176: object 1032
+  catalogue.Add<protocol::ProcessDataConfig>(1000, true, VersionRange{0, 43});  // 177: object 1000
+  catalogue.Add<protocol::ProcessDataConfig>(1001, true, VersionRange{0, 43});  // 178: object 1001
+  catalogue.Add<protocol::ProcessDataConfig>(1002, true, VersionRange{0, 43});  // 179: object 1002
+  catalogue.Add<protocol::ProcessDataConfig>(1003, true, VersionRange{0, 43});  // 180: object 1003
+  catalogue.Add<protocol::ProcessDataConfig>(1004, true, VersionRange{0, 43});  // 181: object 1004
+  catalogue.Add<protocol::ProcessDataConfig>(1020, true, VersionRange{0, 43});  // 182: object 1020
+  catalogue.Add<protocol::ProcessDataConfig>(1021, true, VersionRange{0, 43});  // 183: object 1021
+  catalogue.Add<protocol::ProcessDataConfig>(1022, true, VersionRange{0, 43});  // 184: object 1022
+  catalogue.Add<protocol::ProcessDataConfig>(1023, true, VersionRange{0, 43});  // 185: object 1023
+  catalogue.Add<protocol::ProcessDataConfig>(1024, true, VersionRange{0, 43});  // 186: object 1024
+  catalogue.Add<protocol::ProcessDataConfig>(1025, true, VersionRange{0, 43});  // 187: object 1025
+  catalogue.Add<protocol::ProcessDataConfig>(1026, true, VersionRange{0, 43});  // 188: object 1026
+  catalogue.Add<protocol::ProcessDataConfig>(1027, true, VersionRange{0, 43});  // 189: object 1027
+  catalogue.Add<protocol::ProcessDataConfig>(1032, true, VersionRange{0, 43});  // 190: object 1032
+  catalogue.Add<protocol::ProcessDataConfig>(1034, true, VersionRange{0, 43});  // 191: object 1034
+  catalogue.Add<protocol::ProcessDataConfig>(1035, true, VersionRange{0, 43});  // 192: object 1035
+  catalogue.Add<protocol::ProcessDataConfig>(1036, true, VersionRange{0, 43});  // 193: object 1036
+  catalogue.Add<protocol::ProcessDataConfig>(1052, true, VersionRange{0, 43});  // 194: object 1052
+  catalogue.Add<protocol::ProcessDataConfig>(1053, true, VersionRange{0, 43});  // 195: object 1053
+  catalogue.Add<protocol::ProcessDataConfig>(1054, true, VersionRange{0, 43});  // 196: object 1054
+  catalogue.Add<protocol::ProcessDataConfig>(1055, true, VersionRange{0, 43});  // 197: object 1055
+  catalogue.Add<protocol::ProcessDataConfig>(1056, true, VersionRange{0, 43});  // 198: object 1056
+  catalogue.Add<protocol::ProcessDataConfig>(1057, true, VersionRange{0, 43});  // 199: object 1057
 
   return list;
 }

@@ -3,6 +3,7 @@
 
 #include "config/ConfigTestSupport.h"
 #include "config/objects/ConfigObjectCatalogue.h"
+#include "config/objects/ObjectTestSupport.h"
 #include "config/objects/ParameterForms.h"
 #include "config/objects/StorageRecordImage.h"
 
@@ -17,21 +18,16 @@ using testing_support::RecordingReporter;
 using testing_support::TestDrive;
 using testing_support::Variants;
 
-std::vector<const ConfigObject*> Catalogue() {
-  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
-  return {prototypes.begin(), prototypes.end()};
-}
-
 struct CatalogueDrive {
   CatalogueDrive(int protocolIndex, int runMode = kRunModeApplication)
-      : drive(Catalogue(), protocolIndex, Variants({{kTargetRunMode, runMode}}), &reporter) {}
+      : drive(CatalogueObjects(), protocolIndex, Variants({{kTargetRunMode, runMode}}), &reporter) {}
 
   RecordingReporter reporter;
   TestDrive drive;
 };
 
 TEST(CatalogueDrive, ObjectsComeInCatalogueOrder) {
-  const auto catalogue = Catalogue();
+  const auto catalogue = CatalogueObjects();
   for (int index : {1, 9, 10, 17, 42}) {
     const CatalogueDrive drive(index);
     const auto& objects = drive.drive.version.GetObjects();

@@ -32,10 +32,12 @@ inline std::vector<int> OfferedParameterIds(const ConfigObject& object, int vers
   return ids;
 }
 
-/// The parameter with that id that applies at that protocol version (application firmware).
-inline const ConfigParameter* FindParameter(const ConfigObject& object, int parameterId, int versionIndex) {
+/// The parameter with that id that applies at that protocol version (by default, application
+/// firmware).
+inline const ConfigParameter* FindParameter(const ConfigObject& object, int parameterId, int versionIndex,
+                                            const TargetVariantList& variants = kApplication) {
   for (const auto& parameter : object.GetParameters()) {
-    if (parameter->GetParameterId() == parameterId && parameter->isSupported(versionIndex, kApplication)) {
+    if (parameter->GetParameterId() == parameterId && parameter->isSupported(versionIndex, variants)) {
       return parameter.get();
     }
   }
@@ -73,13 +75,21 @@ inline int WordCount(const ConfigObject& object, int versionIndex, const TargetV
 /// Stores `value` through the parameter's cached form into scratch words; false when the form is
 /// of another value type or refuses the value.
 template <class T>
-bool Accepts(const ConfigObject& object, int parameterId, const T& value, int versionIndex = 0) {
-  const auto* parameter = dynamic_cast<const CachedParameter<T>*>(FindParameter(object, parameterId, versionIndex));
+bool Accepts(const ConfigObject& object, int parameterId, const T& value, int versionIndex = 0,
+             const TargetVariantList& variants = kApplication) {
+  const auto* parameter =
+      dynamic_cast<const CachedParameter<T>*>(FindParameter(object, parameterId, versionIndex, variants));
   if (parameter == nullptr) {
     return false;
   }
   std::vector<std::uint16_t> words(static_cast<std::size_t>(parameter->GetWordCount()));
   return parameter->storeValue(value, words);
+}
+
+/// The catalogue's prototypes, as a drive's configuration version takes them.
+inline std::vector<const ConfigObject*> CatalogueObjects() {
+  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
+  return {prototypes.begin(), prototypes.end()};
 }
 
 /// The catalogue's prototype of that object id (the first one, for ids with several).
