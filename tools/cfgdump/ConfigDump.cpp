@@ -79,6 +79,8 @@ void WriteConfigDump(std::ostream& out, const DriveVersion& drive, ObjectCatalog
     out << "\nobject " << object.GetObjectId() << " " << ClassName(object) << ", index ";
     if (object.GetIndex() >= 0) {
       out << "0x" << std::hex << std::uppercase << object.GetIndex() << std::dec << std::nouppercase;
+    } else if (object.GetIndex() == kSpecialCanOpenIndex) {
+      out << "per parameter";
     } else {
       out << "none";
     }

@@ -10,6 +10,7 @@
 #include "config/objects/FirmwareObjects.h"
 #include "config/objects/InputStateObjects.h"
 #include "config/objects/ProcessDataConfig.h"
+#include "config/objects/ProtocolObjects.h"
 #include "config/objects/StatusStateObjects.h"
 #include "config/objects/TouchProbeObjects.h"
 
@@ -111,6 +112,12 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<block::PVTBlock>();                           //  64: object 65
   catalogue.Add<state::PVTState>();                           //  66: object 67
   catalogue.Add<control::AccessControl>();                    //  68: object 69
+  catalogue.Add<protocol::PrimaryChannelConfig>();            //  69: object 70
+  catalogue.Add<protocol::CANOpenConfig>();                   //  70: object 71
+  catalogue.Add<protocol::TPDOTimerConfig>();                 //  71: object 72
+  catalogue.Add<protocol::COBIDConfig>();                     //  72: object 73
+  catalogue.Add<protocol::TPDOTriggerConfig>();               //  73: object 74
+  catalogue.Add<protocol::CANOpenControl>();                  //  75: object 76
   catalogue.Add<config::CaptureConfig>();                     //  77: object 78
   catalogue.Add<state::CaptureState>();                       //  78: object 79
   catalogue.Add<state::PVTQuickState>();                      //  79: object 80
@@ -123,6 +130,7 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<state::CammingState>();                       //  87: object 88
   catalogue.Add<state::BiquadState>();                        //  88: object 92
   catalogue.Add<control::GearRatioControl>();                 //  90: object 94
+  catalogue.Add<protocol::CANTimeStampState>();               //  91: object 97
   catalogue.Add<state::AuxEncoderState>();                    //  92: object 98
   catalogue.Add<config::ParamSigConfig>();                    //  93: object 101
   catalogue.Add<control::UserMemoryControl>();                //  94: object 102
@@ -149,6 +157,9 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<state::IncEnc1FeedbackState>();               // 123: object 136
   catalogue.Add<state::IncEnc2FeedbackState>();               // 124: object 137
   catalogue.Add<state::BissCFeedbackState>();                 // 125: object 138
+  catalogue.Add<protocol::LifetimeFactorConfig>();            // 128: object 141
+  catalogue.Add<protocol::GuardTimeConfig>();                 // 129: object 142
+  catalogue.Add<protocol::CyclicPeriodConfig>();              // 130: object 143
   catalogue.Add<state::TestUInt16State>();                    // 131: object 144
   catalogue.Add<state::TestI32State>();                       // 132: object 145
   catalogue.Add<state::TestUInt32State>();                    // 133: object 146
@@ -175,6 +186,7 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<state::CurrentLoopCommutationValuesState>();  // 165: object 183
   catalogue.Add<config::CurrentMonitorState>(184, VersionRange{2, 5});  // 166: object 184
   catalogue.Add<state::RedundantCurrentValuesState>();        // 171: object 189
+  catalogue.Add<protocol::CANOpenStatus>();                   // 174: object 192
   // The process-data mapping objects: object id, native flag, versions.
   catalogue.Add<protocol::ProcessDataConfig>(1000, false, VersionRange{0, 43});  // 175: object 1000
   catalogue.Add<protocol::ProcessDataConfig>(1032, false, VersionRange{0, 43});  // 176: object 1032
