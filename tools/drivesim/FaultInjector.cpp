@@ -16,6 +16,19 @@ bool IsFraction(double value) { return value >= 0.0 && value <= 1.0; }
 FaultInjector::FaultInjector(const FaultSettings& settings, SimulatorLog& log)
     : settings_(settings), log_(log), random_(settings.seed)
 {
+    Validate(settings);
+}
+
+void FaultInjector::SetSettings(const FaultSettings& settings)
+{
+    Validate(settings);
+    std::lock_guard lock(lock_);
+    settings_ = settings;
+    random_.seed(settings.seed);
+}
+
+void FaultInjector::Validate(const FaultSettings& settings)
+{
     if (!IsFraction(settings.dropFraction) || !IsFraction(settings.garbleFraction) ||
         !IsFraction(settings.delayFraction) ||
         settings.dropFraction + settings.garbleFraction + settings.delayFraction > 1.0)
@@ -39,8 +52,8 @@ FaultCounters FaultInjector::Counters() const
 
 FaultInjector::Fault FaultInjector::Draw(bool replies)
 {
-    // One draw per frame, whatever the settings, so that a seed gives the
-    // same faults to the same frames.
+    // One draw per frame of the target, whatever the fractions, so that a
+    // seed gives the same faults to the same frames.
     const double draw = std::generate_canonical<double, 32>(random_);
     double bound = settings_.dropFraction;
     if (draw < bound)
@@ -79,6 +92,8 @@ bool FaultInjector::PassRequest(std::vector<std::uint8_t>& frame)
         ++counters_.unanswered;
         return false;
     }
+    if (settings_.target == FaultTarget::RepliesOnly)
+        return true;
     switch (Draw(false)) {
     case Fault::Drop:
         ++counters_.dropped;
@@ -99,6 +114,8 @@ bool FaultInjector::PassReply(std::vector<std::uint8_t>& frame, std::chrono::mil
 {
     std::lock_guard lock(lock_);
     const long number = ++replies_;
+    if (settings_.target == FaultTarget::RequestsOnly)
+        return true;
     switch (Draw(true)) {
     case Fault::Drop:
         ++counters_.dropped;

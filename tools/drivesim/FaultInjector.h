@@ -10,8 +10,11 @@ namespace jov::motion::drivesim {
 
 class SimulatorLog;
 
-// Which faults the line between host and drive suffers. Each frame, request or
-// reply, meets at most one fault: it is dropped with the drop fraction,
+// Which frames faults may strike.
+enum class FaultTarget { AllFrames, RequestsOnly, RepliesOnly };
+
+// Which faults the line between host and drive suffers. Each frame of the
+// target meets at most one fault: it is dropped with the drop fraction,
 // garbled with the garble fraction, and a reply is held back by delayTime with
 // the delay fraction. The faults follow from the seed, so a run can be repeated.
 struct FaultSettings {
@@ -20,6 +23,7 @@ struct FaultSettings {
     double delayFraction = 0.0;
     std::chrono::milliseconds delayTime{0};
     std::uint32_t seed = 1;
+    FaultTarget target = FaultTarget::AllFrames;
     // After this many requests the drive stops answering; negative: never.
     long stopAnsweringAfter = -1;
 };
@@ -39,6 +43,10 @@ public:
     // they add up to more than 1.
     FaultInjector(const FaultSettings& settings, SimulatorLog& log);
 
+    // Replaces the settings and restarts the random sequence from their seed;
+    // throws like the constructor.
+    void SetSettings(const FaultSettings& settings);
+
     // false: the request never reaches the drive. May garble it.
     bool PassRequest(std::vector<std::uint8_t>& frame);
     // false: the reply never reaches the host. May garble it or add to its delay.
@@ -50,6 +58,8 @@ public:
 
 private:
     enum class Fault { None, Drop, Garble, Delay };
+
+    static void Validate(const FaultSettings& settings);
 
     Fault Draw(bool replies);
     void Garble(std::vector<std::uint8_t>& frame, const char* what, long number);
