@@ -336,6 +336,8 @@ void JOVPacketInterface::SetTimings(const PacketTimings& timings)
 {
     std::lock_guard lock(transferLock_);
     timings_ = timings;
+    if (bound_.load())
+        transport_->SetTimeouts(true, Milliseconds(timings_.readTimeout), true, Milliseconds(timings_.writeTimeout));
 }
 
 PacketTimings JOVPacketInterface::GetTimings() const

@@ -57,7 +57,7 @@ public:
     bool Close() override;
     IRetrySequenceValidator* GetRetrySequenceValidator() override;
 
-    // Takes effect at the next Open (time-outs) or the next request (pauses).
+    // Takes effect with the next request; an open transport gets the new time-outs at once.
     void SetTimings(const PacketTimings& timings);
     PacketTimings GetTimings() const;
 

@@ -233,6 +233,36 @@ TEST_F(PacketInterfaceTest, LostAcknowledgementsMakeFiveAttemptsOfOneWriteApplie
     EXPECT_EQ(sim_.logger.ErrorCount(), 5u) << "each attempt is reported";
 }
 
+TEST_F(PacketInterfaceTest, EncoderMemoryAndCommutationWritesPauseLongerBetweenAttempts)
+{
+    constexpr ObjectAddress kEncoderMemory{0x207A, 1};
+    constexpr ObjectAddress kCommutation{0x20F0, 3};
+    sim_.store.Add(kEncoderMemory, 2, ObjectAccess::ReadWrite);
+    sim_.store.Add(kCommutation, 2, ObjectAccess::ReadWrite);
+    ASSERT_EQ(sim_.Open(), open_result::Opened);
+    PacketTimings timings = testing::FastTimings();
+    timings.readTimeout = milliseconds(10);
+    timings.retryPause = milliseconds(5);
+    timings.encoderMemoryRetryPause = milliseconds(50);
+    timings.commutationRetryPause = milliseconds(100);
+    sim_.link->SetTimings(timings);
+    FaultSettings lostReplies;
+    lostReplies.dropFraction = 1.0;
+    lostReplies.target = FaultTarget::RepliesOnly;
+    sim_.drive.Faults().SetSettings(lostReplies);
+
+    const auto timeWrite = [&](ObjectAddress address) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Write(sim_, address, {1, 2}), sc::NoReply);
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_GE(timeWrite(kEncoderMemory), 4 * timings.encoderMemoryRetryPause);
+    // The commutation commander pauses longer only while error detail is logged.
+    EXPECT_LT(timeWrite(kCommutation), 4 * timings.encoderMemoryRetryPause);
+    sim_.link->SetLogger(&sim_.logger, true);
+    EXPECT_GE(timeWrite(kCommutation), 4 * timings.commutationRetryPause);
+}
+
 TEST_F(PacketInterfaceTest, RefusedWriteIsTriedFiveTimesAndNeverApplied)
 {
     ASSERT_EQ(sim_.Open(), open_result::Opened);
