@@ -25,3 +25,12 @@ if(QOR_SANITIZE)
   add_compile_options(${_qor_san_flags} -fno-omit-frame-pointer)
   add_link_options(${_qor_san_flags})
 endif()
+
+# A fuzz build instruments every library for libFuzzer's coverage feedback; only the fuzz
+# targets themselves link the fuzzer's main (tests/fuzz).
+if(QOR_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QOR_BUILD_FUZZERS needs clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -19,19 +19,6 @@ namespace {
 constexpr std::string_view kGoldenPrefix = "protocol";
 constexpr std::string_view kGoldenSuffix = ".dump";
 
-/// The object's class as the catalogue names it ("config::AnalogInputConfig").
-std::string ClassName(const ConfigObject& object) {
-  const char* mangled = typeid(object).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : mangled;
-  constexpr std::string_view kCommonPrefix = "jov::motion::drive::config::";
-  if (name.starts_with(kCommonPrefix)) {
-    name.erase(0, kCommonPrefix.size());
-  }
-  return name;
-}
-
 std::string FormatVariants(const TargetVariantList& variants) {
   std::string text;
   for (const TargetVariant& pair : variants) {
@@ -60,6 +47,18 @@ bool ParsePair(std::string_view text, char separator, TargetVariant& pair) {
 
 }  // namespace
 
+std::string ClassName(const ConfigObject& object) {
+  const char* mangled = typeid(object).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  constexpr std::string_view kCommonPrefix = "jov::motion::drive::config::";
+  if (name.starts_with(kCommonPrefix)) {
+    name.erase(0, kCommonPrefix.size());
+  }
+  return name;
+}
+
 void WriteConfigDump(std::ostream& out, const DriveVersion& drive, ObjectCatalogue catalogue) {
   ProtocolVersionDescriptor protocol;
   protocol.index = drive.protocolIndex;
@@ -79,6 +78,8 @@ void WriteConfigDump(std::ostream& out, const DriveVersion& drive, ObjectCatalog
     out << "\nobject " << object.GetObjectId() << " " << ClassName(object) << ", index ";
     if (object.GetIndex() >= 0) {
       out << "0x" << std::hex << std::uppercase << object.GetIndex() << std::dec << std::nouppercase;
+    } else if (object.GetIndex() == kSpecialCanOpenIndex) {
+      out << "per parameter";
     } else {
       out << "none";
     }

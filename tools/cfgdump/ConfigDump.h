@@ -16,6 +16,10 @@ struct DriveVersion {
   TargetVariantList variants;
 };
 
+/// The object's class as the catalogue names it: its namespace below the configuration's and its
+/// name ("config::AnalogInputConfig").
+std::string ClassName(const ConfigObject& object);
+
 /// Writes every object and parameter a drive of that version gets from the catalogue, in
 /// catalogue order: object id, class, CANopen index, access, and per parameter its id, sub-index
 /// group, word offset in the object and word count.

@@ -37,6 +37,8 @@ using Double = CachedParameter_Native<double>;
 
 /// A real value held as a fixed-point integer of the format given.
 using FixedPoint = CachedParameter_FixedPoint<double>;
+/// The same with a single-precision value.
+using FloatFixedPoint = CachedParameter_FixedPoint<float>;
 /// A fixed-point real whose format the caller replaces at run time.
 using DynamicFixedPoint = CachedParameter_FixedPoint_Dynamic;
 /// Arguments: id, versions, word count[, group key].
@@ -48,6 +50,11 @@ inline const FixedPointFormat& Signed(int totalBits, int fractionBits) {
 }
 inline const FixedPointFormat& Unsigned(int totalBits, int fractionBits) {
   return FixedPointFormat::Get(false, totalBits, fractionBits);
+}
+
+/// 0 up to the format's largest value: a fixed-point value that must not be negative.
+inline std::unique_ptr<ParamValidator<double>> NotNegative(const FixedPointFormat& format) {
+  return MakeFxPtRange(0.0, format.GetMaximum(), format);
 }
 
 }  // namespace jov::motion::drive::config::forms

@@ -4,16 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 namespace jov::motion::drive::config::test {
 namespace {
-
-std::vector<int> IdRange(int first, int last) {
-  std::vector<int> ids(static_cast<std::size_t>(last - first + 1));
-  std::iota(ids.begin(), ids.end(), first);
-  return ids;
-}
 
 TEST(AnalogInputConfig, SwitchesLayoutAtProtocolIndex10) {
   const config::AnalogInputConfig object;

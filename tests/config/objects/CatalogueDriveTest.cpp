@@ -2,13 +2,18 @@
 // value cache and cache editor.
 
 #include "config/ConfigTestSupport.h"
+#include "config/ProtocolVersions.h"
 #include "config/objects/ConfigObjectCatalogue.h"
+#include "config/objects/ObjectTestSupport.h"
 #include "config/objects/ParameterForms.h"
 #include "config/objects/StorageRecordImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace jov::motion::drive::config::test {
 namespace {
@@ -17,21 +22,16 @@ using testing_support::RecordingReporter;
 using testing_support::TestDrive;
 using testing_support::Variants;
 
-std::vector<const ConfigObject*> Catalogue() {
-  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
-  return {prototypes.begin(), prototypes.end()};
-}
-
 struct CatalogueDrive {
   CatalogueDrive(int protocolIndex, int runMode = kRunModeApplication)
-      : drive(Catalogue(), protocolIndex, Variants({{kTargetRunMode, runMode}}), &reporter) {}
+      : drive(CataloguePrototypes(), protocolIndex, Variants({{kTargetRunMode, runMode}}), &reporter) {}
 
   RecordingReporter reporter;
   TestDrive drive;
 };
 
 TEST(CatalogueDrive, ObjectsComeInCatalogueOrder) {
-  const auto catalogue = Catalogue();
+  const auto catalogue = CataloguePrototypes();
   for (int index : {1, 9, 10, 17, 42}) {
     const CatalogueDrive drive(index);
     const auto& objects = drive.drive.version.GetObjects();
@@ -96,6 +96,57 @@ TEST(CatalogueDrive, WaveformFormatChosenAtRunTime) {
   EXPECT_EQ(value, 40000.5);
   EXPECT_FALSE(drive.editor.SetDynamicFormat(46, 9, forms::Signed(32, 8)));
 }
+
+// Objects of which a drive has one form or the other, never both: the velocity loop and limits,
+// the temperature and the thermal regulator, the two feedback-sensor states.
+constexpr std::pair<int, int> kExclusiveForms[] = {{31, 179}, {51, 180}, {27, 185}, {8, 129}};
+
+// Every protocol version with every set of target variants that changes what a drive gets; one
+// test per communication interface, so that the runner spreads them over its workers.
+class CatalogueDriveOfEachInterface : public testing::TestWithParam<int> {};
+
+TEST_P(CatalogueDriveOfEachInterface, EveryVersionAndVariantSetBuilds) {
+  const int interfaceVariant = GetParam();
+  for (int index = kFirstProtocolVersion; index <= kLastProtocolVersion; ++index) {
+    for (int runMode : {kRunModeApplication, kRunModeBootloader}) {
+      for (int hardware : {0, 1}) {
+        for (bool feature : {false, true}) {
+          std::vector<std::pair<int, int>> pairs{
+              {kTargetInterface, interfaceVariant}, {kTargetRunMode, runMode}, {kTargetHardware, hardware}};
+          if (feature) {
+            pairs.emplace_back(kTargetFeature, 0);
+          }
+          SCOPED_TRACE(testing::Message() << "protocol index " << index << ", run mode " << runMode
+                                          << ", hardware " << hardware << ", feature " << feature);
+          std::optional<TestDrive> drive;
+          ASSERT_NO_THROW(drive.emplace(CataloguePrototypes(), index, Variants(pairs)));
+          const auto& objects = drive->version.GetObjects();
+          ASSERT_FALSE(objects.empty());
+
+          std::set<int> ids;
+          for (const auto& object : objects) {
+            const int id = object->GetObject().GetObjectId();
+            EXPECT_TRUE(ids.insert(id).second) << "object " << id << " twice";
+            EXPECT_FALSE(object->GetParameters().empty()) << "object " << id;
+            int words = 0;
+            for (const ConfigParameter* parameter : object->GetParameters()) {
+              words += object->GetParameterWordCount(parameter->GetParameterId());
+            }
+            EXPECT_EQ(words, object->GetWordCount()) << "object " << id;
+          }
+          for (const auto& [first, second] : kExclusiveForms) {
+            EXPECT_FALSE(ids.count(first) != 0 && ids.count(second) != 0) << first << " and " << second;
+          }
+          EXPECT_EQ(ids.count(33) != 0, runMode == kRunModeBootloader);  // the firmware state
+          EXPECT_EQ(ids.count(189) != 0, feature && index >= 3 && runMode == kRunModeApplication);
+          EXPECT_EQ(ids.count(1000) != 0, interfaceVariant != 2 && runMode == kRunModeApplication);
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, CatalogueDriveOfEachInterface, testing::Range(0, 4));
 
 }  // namespace
 }  // namespace jov::motion::drive::config::test

@@ -3,11 +3,16 @@
 #include "config/CachedParameter.h"
 #include "config/CachedParameter_Native.h"
 #include "config/ConfigObject.h"
+#include "config/FieldEditor_BitField.h"
+#include "config/ObjectVersion.h"
 #include "config/TargetVariant.h"
 #include "config/objects/ConfigObjectCatalogue.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <numeric>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::drive::config::test {
@@ -32,10 +37,12 @@ inline std::vector<int> OfferedParameterIds(const ConfigObject& object, int vers
   return ids;
 }
 
-/// The parameter with that id that applies at that protocol version (application firmware).
-inline const ConfigParameter* FindParameter(const ConfigObject& object, int parameterId, int versionIndex) {
+/// The parameter with that id that applies at that protocol version (application firmware, unless
+/// other target variants are given).
+inline const ConfigParameter* FindParameter(const ConfigObject& object, int parameterId, int versionIndex,
+                                            const TargetVariantList& variants = kApplication) {
   for (const auto& parameter : object.GetParameters()) {
-    if (parameter->GetParameterId() == parameterId && parameter->isSupported(versionIndex, kApplication)) {
+    if (parameter->GetParameterId() == parameterId && parameter->isSupported(versionIndex, variants)) {
       return parameter.get();
     }
   }
@@ -73,13 +80,57 @@ inline int WordCount(const ConfigObject& object, int versionIndex, const TargetV
 /// Stores `value` through the parameter's cached form into scratch words; false when the form is
 /// of another value type or refuses the value.
 template <class T>
-bool Accepts(const ConfigObject& object, int parameterId, const T& value, int versionIndex = 0) {
-  const auto* parameter = dynamic_cast<const CachedParameter<T>*>(FindParameter(object, parameterId, versionIndex));
+bool Accepts(const ConfigObject& object, int parameterId, const T& value, int versionIndex = 0,
+             const TargetVariantList& variants = kApplication) {
+  const auto* parameter =
+      dynamic_cast<const CachedParameter<T>*>(FindParameter(object, parameterId, versionIndex, variants));
   if (parameter == nullptr) {
     return false;
   }
   std::vector<std::uint16_t> words(static_cast<std::size_t>(parameter->GetWordCount()));
   return parameter->storeValue(value, words);
+}
+
+/// The sub-index group of a parameter in that layout; -1 when the layout lacks it.
+inline int GroupOf(const ObjectVersion& layout, int parameterId) {
+  int group = -1;
+  return layout.GetParameterGroup(parameterId, group) ? group : -1;
+}
+
+/// The ids first to last.
+inline std::vector<int> IdRange(int first, int last) {
+  std::vector<int> ids(static_cast<std::size_t>(last - first + 1));
+  std::iota(ids.begin(), ids.end(), first);
+  return ids;
+}
+
+/// The ids of several runs first to last, in the order given.
+inline std::vector<int> IdRanges(std::initializer_list<std::pair<int, int>> runs) {
+  std::vector<int> ids;
+  for (const auto& [first, last] : runs) {
+    for (int id = first; id <= last; ++id) {
+      ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+/// The object's first field editor on that parameter, as an editor of T words; null when there is
+/// none of that word type.
+template <class T>
+const FieldEditor_BitField<T>* FieldEditorOn(const ConfigObject& object, int parameterId) {
+  for (const auto& editor : object.GetFieldEditors()) {
+    if (editor->EditsParameter(parameterId)) {
+      return dynamic_cast<const FieldEditor_BitField<T>*>(editor.get());
+    }
+  }
+  return nullptr;
+}
+
+/// The catalogue's prototypes in catalogue order, as a drive's configuration version takes them.
+inline std::vector<const ConfigObject*> CataloguePrototypes() {
+  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
+  return {prototypes.begin(), prototypes.end()};
 }
 
 /// The catalogue's prototype of that object id (the first one, for ids with several).

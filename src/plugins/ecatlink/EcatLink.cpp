@@ -1,0 +1,337 @@
+#include "plugins/ecatlink/EcatLink.h"
+
+#include "channel/EtherCATChannel.h"
+#include "channel/ICommLogger.h"
+#include "channel/IProcessSource.h"
+#include "channel/StatusClass.h"
+#include "plugins/ecatlink/EcatLinkSettings.h"
+#include "plugins/ecatlink/MasterRecord.h"
+#include "plugins/ecatlink/master/EcatWire.h"
+#include "plugins/ecatlink/master/RawSocketLink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace jov::motion::fieldbus::ecatlink {
+
+namespace {
+
+// The one master of the process and the objects that hold it open.
+struct SharedMaster {
+    std::mutex lock;
+    std::unique_ptr<MasterRecord> record;
+    int openObjects = 0;
+};
+
+SharedMaster& TheMaster()
+{
+    static SharedMaster shared;
+    return shared;
+}
+
+// Block kind and error kinds of the communication log.
+constexpr std::int32_t kSdoKind = 1;
+constexpr std::int32_t kNetworkFailureKind = 0;
+constexpr std::int32_t kStatusClassKind = 1;
+
+// RequestState's index to AL state.
+std::uint16_t StateOfIndex(int stateIndex)
+{
+    switch (stateIndex) {
+    case 0: return al_state::SafeOp;
+    case 1: return al_state::Operational;
+    case 2: return al_state::PreOp;
+    default: return al_state::None;
+    }
+}
+
+// The plug-in has no log of its own for what happens before a logger can
+// tell: such reasons go to the standard error stream.
+void DebugLog(const std::string& text) { std::fprintf(stderr, "EcatLink: %s\n", text.c_str()); }
+
+}  // namespace
+
+EcatLink::~EcatLink() { Close(); }
+
+void EcatLink::SetLogger(ICommLogger* logger, bool errorDetail)
+{
+    std::lock_guard<std::mutex> guard(instanceLock_);
+    logger_ = logger;
+    if (logger_ != nullptr)
+        logger_->SetErrorDetail(errorDetail);
+}
+
+ICommLogger* EcatLink::GetLogger()
+{
+    std::lock_guard<std::mutex> guard(instanceLock_);
+    return logger_;
+}
+
+void EcatLink::SetNodeAddress(int node)
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    node_ = node;
+}
+
+MasterRecord* EcatLink::Record() const { return attached_ ? TheMaster().record.get() : nullptr; }
+
+int EcatLink::Position(MasterRecord& record) const
+{
+    return node_ > 0 && node_ <= 0xFFFF ? record.Master().FindSlave(static_cast<std::uint16_t>(node_)) : 0;
+}
+
+EcatLink::Attachment EcatLink::Attached() const
+{
+    MasterRecord* record = Record();
+    return {record, record != nullptr ? Position(*record) : 0};
+}
+
+bool EcatLink::IsOpen()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    return Attached().position != 0;
+}
+
+int EcatLink::Open(const Channel* channel)
+{
+    const auto* ethercat = dynamic_cast<const EtherCATChannel*>(channel);
+    if (ethercat == nullptr || ethercat->GetType() != channel_type::EtherCAT)
+        return open_result::WrongChannel;
+    std::string adapter;
+    ethercat->GetAddressText(adapter);
+
+    SharedMaster& shared = TheMaster();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    // The description holds seconds; a cycle shorter than a millisecond would
+    // leave the cyclic thread no pause at all.
+    cycleMilliseconds_ = std::max(1, static_cast<int>(std::lround(ethercat->GetCycleTime() * 1000.0)));
+    if (shared.record != nullptr) {
+        if (shared.record->Adapter() != adapter)
+            return open_result::InUse;
+    } else {
+        EcatLinkSettings settings = CurrentEcatLinkSettings();
+        std::string error;
+        std::unique_ptr<IFrameLink> link =
+            settings.openLink ? settings.openLink(adapter, error) : RawSocketLink::Open(adapter, error);
+        if (link == nullptr) {
+            DebugLog(error);
+            return open_result::NotReached;
+        }
+        auto master = std::make_unique<EcatMaster>(std::move(link), settings.master);
+        auto record = std::make_unique<MasterRecord>(std::move(master), adapter, std::move(settings));
+        if (!record->Start()) {
+            DebugLog("no EtherCAT slave could be set up on adapter " + adapter);
+            return open_result::NotReached;
+        }
+        shared.record = std::move(record);
+    }
+    if (!attached_) {
+        attached_ = true;
+        ++shared.openObjects;
+    }
+    return open_result::Opened;
+}
+
+int EcatLink::Configure(const Channel*) { return 0; }
+
+bool EcatLink::CloseTransport() { return true; }
+
+bool EcatLink::RequestState(int stateIndex)
+{
+    const std::uint16_t state = StateOfIndex(stateIndex);
+    if (state == al_state::None)
+        return false;
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    MasterRecord* record = Record();
+    if (record == nullptr)
+        return false;
+    // A node that is not on the network addresses the network as a whole.
+    if (record->RequestState(Position(*record), state))
+        return true;
+    std::lock_guard<std::mutex> logGuard(instanceLock_);
+    if (logger_ != nullptr)
+        logger_->LogError(node_, kNetworkFailureKind, stateIndex, 0);
+    return false;
+}
+
+bool EcatLink::ReservedQuery() { return false; }
+
+int EcatLink::ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received)
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position != 0 && buffer != nullptr && length >= 0) {
+        int size = length;
+        if (record->Master().SdoRead(position, index, subIndex, size, buffer, record->Settings().sdoTimeout) > 0) {
+            if (received != nullptr)
+                *received = size;
+            LogBlock(false, index, subIndex, buffer, size);
+            return status_class::Success;
+        }
+    }
+    LogTransferFailure(record != nullptr ? &record->Master() : nullptr);
+    return status_class::LineFailure;
+}
+
+int EcatLink::WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length)
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position != 0 && (data != nullptr || length == 0) && length >= 0) {
+        LogBlock(true, index, subIndex, data, length);
+        if (record->Master().SdoWrite(position, index, subIndex, length, data, record->Settings().sdoTimeout) > 0)
+            return status_class::Success;
+    }
+    LogTransferFailure(record != nullptr ? &record->Master() : nullptr);
+    return status_class::LineFailure;
+}
+
+void EcatLink::LogBlock(bool sent, std::uint16_t index, std::uint8_t subIndex, const void* data, int length)
+{
+    std::lock_guard<std::mutex> guard(instanceLock_);
+    if (logger_ == nullptr)
+        return;
+    block_.resize(3 + static_cast<std::size_t>(length));
+    block_[0] = static_cast<std::uint8_t>(index);
+    block_[1] = static_cast<std::uint8_t>(index >> 8);
+    block_[2] = subIndex;
+    if (length > 0)
+        std::memcpy(block_.data() + 3, data, static_cast<std::size_t>(length));
+    logger_->LogBlock(sent, node_, kSdoKind, block_.data(), static_cast<std::uint32_t>(block_.size()), false);
+}
+
+void EcatLink::LogTransferFailure(EcatMaster* master)
+{
+    std::lock_guard<std::mutex> guard(instanceLock_);
+    // The list is emptied even without a logger, so that no later failure
+    // reports errors that are not its own.
+    bool logged = false;
+    while (master != nullptr) {
+        const std::optional<EcatError> error = master->PopError();
+        if (!error)
+            break;
+        if (logger_ != nullptr)
+            logger_->LogError(node_, kStatusClassKind, static_cast<std::int32_t>(error->code), 0);
+        logged = true;
+    }
+    if (!logged && logger_ != nullptr)
+        logger_->LogError(node_, kStatusClassKind, status_class::LineFailure, 0);
+}
+
+bool EcatLink::SetProcessSource(IProcessSource* source)
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position == 0)
+        return false;
+    // Clearing is always allowed, also while the cyclic thread runs: the
+    // program may delete a source it has taken back.
+    if (source == nullptr) {
+        record->SetSource(position, nullptr);
+        return true;
+    }
+    if (record->IsCycleRunning())
+        return false;
+    const EcatSlave& slave = record->Master().Slave(position);
+    const bool fits = source->GetDataSize(0) == slave.outputBytes && source->GetDataSize(1) == slave.inputBytes;
+    record->SetSource(position, fits ? source : nullptr);
+    return fits;
+}
+
+void EcatLink::RemoveProcessSource()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    if (const auto [record, position] = Attached(); position != 0)
+        record->SetSource(position, nullptr);
+}
+
+bool EcatLink::SetProcessTracker(IProcessTracker* tracker)
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position == 0)
+        return false;
+    record->SetTracker(position, tracker);
+    return true;
+}
+
+bool EcatLink::StartProcessExchange()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position == 0 || !record->HasSource(position) || !record->HasTracker(position))
+        return false;
+    // The last drive to get a source starts the exchange; once it runs, the
+    // network stays in the states it has reached.
+    if (!record->AllSourcesSet() || record->IsCycleRunning())
+        return true;
+    return record->SetAllStates(al_state::PreOp) && record->StartCycle(cycleMilliseconds_);
+}
+
+bool EcatLink::StopProcessExchange() { return true; }
+
+bool EcatLink::ResumeProcessExchange() { return StartProcessExchange(); }
+
+bool EcatLink::IsOperational()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    MasterRecord* record = Record();
+    return record != nullptr && record->Master().State(0) == al_state::Operational;
+}
+
+bool EcatLink::RequestOperation()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position == 0)
+        return false;
+    record->MarkOperation(position);
+    // The network goes OPERATIONAL once every drive wants it; a failure to get
+    // there is reported, and the next request tries again.
+    return !record->AllWantOperation() || record->SetAllStates(al_state::Operational);
+}
+
+bool EcatLink::SetReady()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position == 0)
+        return false;
+    record->MarkReady(position);
+    return true;
+}
+
+bool EcatLink::ReleaseOperation()
+{
+    std::lock_guard<std::mutex> guard(TheMaster().lock);
+    const auto [record, position] = Attached();
+    if (position == 0)
+        return false;
+    const bool wasAll = record->AllWantOperation();
+    if (record->ClearOperation(position) && wasAll)
+        record->SetAllStates(al_state::SafeOp);
+    return true;
+}
+
+bool EcatLink::Close()
+{
+    SharedMaster& shared = TheMaster();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    MasterRecord* record = Record();
+    if (record == nullptr)
+        return true;
+    if (const int position = Position(*record); position != 0)
+        record->ForgetSlave(position);
+    attached_ = false;
+    if (--shared.openObjects == 0) {
+        record->Shutdown();
+        shared.record.reset();
+    }
+    return true;
+}
+
+IRetrySequenceValidator* EcatLink::GetRetrySequenceValidator() { return nullptr; }
+
+}  // namespace jov::motion::fieldbus::ecatlink

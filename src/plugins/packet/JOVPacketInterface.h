@@ -1,0 +1,149 @@
+#pragma once
+
+#include "channel/ICommInterface.h"
+#include "plugins/packet/IPacketOperator.h"
+#include "plugins/packet/IPacketTransport.h"
+#include "plugins/packet/PacketTimings.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace jov::motion::fieldbus {
+
+class ProcessExchangeThread;
+
+// The channel contract over a byte transport with the drive packet protocol:
+// opening with a probe read, request/response reads, writes with
+// acknowledgement and retries, logging of every frame and of every failure,
+// the PVT commands and the background process-data exchange.
+//
+// A COM-port, USB or UDP channel object derives from JOVPacketInterface_Serial
+// and hands its transport to the constructor. Reads and writes run one at a
+// time under the object's transfer lock (and the transport's line lock); the
+// logger has a lock of its own so that logging never waits for a transfer.
+class JOVPacketInterface : public ICommInterface {
+public:
+    explicit JOVPacketInterface(std::unique_ptr<IPacketTransport> transport);
+    // Closes the link. A subclass with a PrepareClose of its own closes in its
+    // own destructor, while that hook is still its own.
+    ~JOVPacketInterface() override;
+
+    JOVPacketInterface(const JOVPacketInterface&) = delete;
+    JOVPacketInterface& operator=(const JOVPacketInterface&) = delete;
+
+    void SetLogger(ICommLogger* logger, bool errorDetail) override;
+    ICommLogger* GetLogger() override;
+    void SetNodeAddress(int node) override;
+    bool IsOpen() override;
+    int Open(const Channel* channel) override;
+    int Configure(const Channel* channel) override;
+    bool CloseTransport() override;
+    bool RequestState(int stateIndex) override;
+    bool ReservedQuery() override;
+    int ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received) override;
+    int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override;
+    bool SetProcessSource(IProcessSource* source) override;
+    void RemoveProcessSource() override;
+    bool SetProcessTracker(IProcessTracker* tracker) override;
+    bool StartProcessExchange() override;
+    bool StopProcessExchange() override;
+    bool ResumeProcessExchange() override;
+    bool IsOperational() override;
+    bool RequestOperation() override;
+    bool SetReady() override;
+    bool ReleaseOperation() override;
+    bool Close() override;
+    IRetrySequenceValidator* GetRetrySequenceValidator() override;
+
+    // Takes effect with the next request; an open transport gets the new time-outs at once.
+    void SetTimings(const PacketTimings& timings);
+    PacketTimings GetTimings() const;
+
+protected:
+    // Whether a reply not received should be logged as a failure: not while a
+    // slow write is still being waited for.
+    enum class NoReplyReport { Log, Quiet };
+
+    // One read: request, reply, checks. Called under the transfer lock.
+    virtual int RequestResponse(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length,
+                                int* received);
+    // One write with acknowledgement, retries and the wait for slow objects.
+    virtual int WriteWithAck(std::uint16_t index, std::uint8_t subIndex, const void* data, int length);
+    // Receives and checks the acknowledgement of the write request given (for logging).
+    virtual int ReceiveReply(const std::uint8_t* request, int requestLength, NoReplyReport report);
+    // Called first by Close while the link is open; nothing by default.
+    virtual void PrepareClose();
+    virtual std::unique_ptr<IPacketOperator> CreatePacketOperator();
+
+    IPacketTransport& Transport() { return *transport_; }
+    // The operator of the current open; only under the transfer lock (that is,
+    // inside the request hooks).
+    IPacketOperator& Operator() { return *operator_; }
+    // The operator of the current open, null before the first; takes the transfer lock.
+    IPacketOperator* CurrentOperator();
+    int NodeAddress() const { return node_.load(); }
+
+    // Logging; every call takes the logger lock and does nothing without a logger.
+    bool LogFrame(bool sent, const std::uint8_t* bytes, int length, bool force);
+    void LogFailure(int statusClass, int detail);
+    bool IsErrorDetailOn();
+
+    // Receives an acknowledgement into the operator's buffer: the class of a
+    // failed receive (13 when nothing came, 1 otherwise), else 0 with got set.
+    int ReceiveAck(const std::uint8_t* request, int requestLength, NoReplyReport report, std::uint8_t*& reply,
+                   int& got);
+    // Logs a refused acknowledgement with its request, forced, and returns the class.
+    int ReportAckFailure(const std::uint8_t* request, int requestLength, const std::uint8_t* reply, int got,
+                         ReplyCheck check);
+    // The next request first drops whatever a failed exchange may have left on the line.
+    void MarkLineStale() { lineStale_ = true; }
+
+private:
+    // Checks the arguments, takes the transfer and line locks and runs one
+    // read or write when the link is open.
+    template <typename Exchange>
+    int RunExchange(const void* data, int length, Exchange&& exchange);
+    bool IsSlowWrite(std::uint16_t index, std::uint8_t subIndex) const;
+    std::chrono::milliseconds RetryPause(std::uint16_t index, std::uint8_t subIndex);
+    int SendRequest(const std::uint8_t* frame, int length);
+    // Keeps a just-built request as the one being exchanged and sends it; a
+    // request the operator refused to build fails as Data wrong size.
+    int SendNewRequest(const std::uint8_t* frame, int frameLength);
+    void DiscardStaleInput();
+    // Releases a bound transport; called under the transfer lock.
+    bool ReleaseTransport();
+    bool Probe();
+    // Writes one PVT command in the form the source's drive understands; true
+    // when the drive acknowledged it.
+    bool SendPvtCommand(IProcessSource& source, int command, int value);
+    // Sends the command for the source's drive unless the stream already runs;
+    // false without a source.
+    bool SendPvtCommandUnlessActive(int olderDriveCommand, int command);
+
+    std::unique_ptr<IPacketTransport> transport_;
+
+    std::mutex loggerLock_;
+    ICommLogger* logger_ = nullptr;
+
+    // Guards the transport, the operator, the request copy and the timings.
+    mutable std::mutex transferLock_;
+    std::unique_ptr<IPacketOperator> operator_;
+    const Channel* channel_ = nullptr;
+    std::atomic<bool> bound_{false};
+    bool lineStale_ = false;
+    // The request being exchanged, kept apart from the operator's buffer that
+    // the reply is received into, for retries and for logging a failure.
+    std::vector<std::uint8_t> request_;
+    PacketTimings timings_;
+
+    std::atomic<int> node_{0};
+
+    // Guards the exchange thread object's lifetime; never held by that thread.
+    std::mutex exchangeLock_;
+    std::unique_ptr<ProcessExchangeThread> exchange_;
+    std::atomic<IProcessSource*> source_{nullptr};
+};
+
+}  // namespace jov::motion::fieldbus

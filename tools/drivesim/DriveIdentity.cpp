@@ -1,0 +1,75 @@
+#include "drivesim/DriveIdentity.h"
+
+#include "drivesim/MemoryObjectStore.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+constexpr std::uint8_t kBootLoaderMode = 1;
+constexpr int kTextSize = 32;
+constexpr int kBootLoaderRecordSize = 160;
+constexpr int kBootLoaderCommandSetOffset = 40;
+constexpr int kBootLoaderTextOffset = 48;
+constexpr int kHardwareInfoSize = 390;
+constexpr int kHardwareValueOffset = 382;
+
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint64_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::vector<std::uint8_t> Word(std::uint64_t value, int size)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0);
+    PutLittleEndian(bytes, 0, value, size);
+    return bytes;
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t offset, const std::string& text)
+{
+    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+}  // namespace
+
+void AddIdentityObjects(MemoryObjectStore& store, const DriveIdentity& identity)
+{
+    if (identity.firmwareText.size() > static_cast<std::size_t>(kTextSize))
+        throw std::invalid_argument("the firmware text has more than 32 characters: " + identity.firmwareText);
+    constexpr auto readOnly = ObjectAccess::ReadOnly;
+    const std::uint8_t mode = identity.bootLoader ? kBootLoaderMode : identity.applicationMode;
+
+    store.Add({0x2081, 0}, 2, readOnly, Word(mode, 2));
+    store.Add({0x2081, 1}, 6, readOnly, Word(mode, 6));
+    store.Add({0x2088, 0}, 2, readOnly, Word(mode, 2));
+    store.Add({0x2088, 1}, 2, readOnly, Word(mode, 2));
+
+    if (identity.bootLoader) {
+        std::vector<std::uint8_t> record(kBootLoaderRecordSize, 0);
+        PutLittleEndian(record, kBootLoaderCommandSetOffset, identity.bootLoaderCommandSet, 2);
+        PutText(record, kBootLoaderTextOffset, identity.firmwareText);
+        store.Add({0x2088, 3}, kBootLoaderRecordSize, readOnly, std::move(record));
+        store.Add({0x2088, 5}, 2, readOnly, Word(identity.bootLoaderCommandSet, 2));
+        return;
+    }
+
+    std::vector<std::uint8_t> text(kTextSize, 0);
+    PutText(text, 0, identity.firmwareText);
+    store.Add({0x2090, 2}, kTextSize, readOnly, std::move(text));
+    store.Add({0x2090, 7}, 4, readOnly,
+              Word((std::uint32_t{identity.protocolType} << 16) | identity.protocolVersionWord, 4));
+    store.Add({0x2090, 9}, 4, readOnly, Word(std::uint32_t{identity.interfaceId} << 16, 4));
+    store.Add({0x2090, 10}, 8, readOnly, Word(identity.capabilities, 8));
+
+    std::vector<std::uint8_t> hardware(kHardwareInfoSize, 0);
+    PutLittleEndian(hardware, 0, identity.hardwareType, 2);
+    PutLittleEndian(hardware, kHardwareValueOffset, identity.hardwareValue, 4);
+    store.Add({0x208C, 1}, kHardwareInfoSize, readOnly, std::move(hardware));
+}
+
+}  // namespace jov::motion::drivesim

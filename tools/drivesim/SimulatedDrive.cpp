@@ -1,0 +1,20 @@
+#include "drivesim/SimulatedDrive.h"
+
+namespace jov::motion::drivesim {
+
+SimulatedDrive::SimulatedDrive(IObjectStore& store, SimulatorLog& log, const FaultSettings& faults)
+    : store_(store), server_(store, log), faults_(faults, log)
+{
+}
+
+std::optional<ServerReply> SimulatedDrive::Receive(std::vector<std::uint8_t> request)
+{
+    if (!faults_.PassRequest(request))
+        return std::nullopt;
+    std::optional<ServerReply> reply = server_.Handle(request);
+    if (reply && !faults_.PassReply(reply->frame, reply->delay))
+        return std::nullopt;
+    return reply;
+}
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "drivesim/FaultInjector.h"
+#include "drivesim/PacketServer.h"
+
+#include <optional>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+class IObjectStore;
+class SimulatorLog;
+
+// A simulated drive as its transports see it: frames come in over a line that
+// may lose, damage or hold back frames, the packet server answers them from
+// the object store, and the reply goes back over the same line.
+class SimulatedDrive {
+public:
+    SimulatedDrive(IObjectStore& store, SimulatorLog& log, const FaultSettings& faults = {});
+
+    // A request as it left the host; the reply as it reaches the host, and
+    // when, or none when either frame was lost or the drive kept silent.
+    std::optional<ServerReply> Receive(std::vector<std::uint8_t> request);
+
+    PacketServer& Server() { return server_; }
+    FaultInjector& Faults() { return faults_; }
+    IObjectStore& Store() { return store_; }
+
+private:
+    IObjectStore& store_;
+    PacketServer server_;
+    FaultInjector faults_;
+};
+
+}  // namespace jov::motion::drivesim

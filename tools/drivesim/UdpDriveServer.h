@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace jov::motion::drivesim {
+
+class SimulatedDrive;
+class SimulatorLog;
+
+// Serves a simulated drive on a UDP port: each datagram is one request frame,
+// each reply goes back to the datagram's sender, one frame per datagram.
+class UdpDriveServer {
+public:
+    // Binds address (an IPv4 address in dotted form) and port; port 0 takes
+    // any free port. Throws std::runtime_error naming the cause when it cannot.
+    UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const std::string& address, std::uint16_t port);
+    ~UdpDriveServer();
+
+    UdpDriveServer(const UdpDriveServer&) = delete;
+    UdpDriveServer& operator=(const UdpDriveServer&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // Serves until Stop is called.
+    void Run();
+    // May be called from another thread or from a signal handler.
+    void Stop() { stop_ = true; }
+
+private:
+    SimulatedDrive& drive_;
+    SimulatorLog& log_;
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace jov::motion::drivesim

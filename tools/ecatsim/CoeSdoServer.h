@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ecatsim/ICoeDictionary.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace jov::motion::ecatsim {
+
+// The SDO server of a simulated slave: answers upload and download requests
+// (expedited, normal and segmented) from its object dictionary and aborts
+// what breaks the protocol, as a slave's CoE stack does.
+class CoeSdoServer {
+public:
+    // mailboxInSize: the slave's send mailbox, which bounds every answer.
+    CoeSdoServer(std::shared_ptr<ICoeDictionary> dictionary, std::size_t mailboxInSize);
+
+    // Answers one request (the bytes after the CoE header) with the bytes
+    // after the CoE header of the response; empty when nothing is answered.
+    std::vector<std::uint8_t> Handle(const std::uint8_t* request, std::size_t length);
+
+private:
+    std::vector<std::uint8_t> InitiateUpload(std::uint16_t index, std::uint8_t subIndex);
+    std::vector<std::uint8_t> UploadSegment(std::uint8_t command);
+    std::vector<std::uint8_t> InitiateDownload(const std::uint8_t* request, std::size_t length);
+    std::vector<std::uint8_t> DownloadSegment(const std::uint8_t* request, std::size_t length);
+    enum class Transfer { None, Upload, Download };
+    // Keeps what a segmented transfer carries on with.
+    void BeginSegments(Transfer transfer, std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t> data);
+    std::vector<std::uint8_t> Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code);
+
+    std::shared_ptr<ICoeDictionary> dictionary_;
+    std::size_t mailboxInSize_;
+    // The segmented transfer in progress, if any.
+    Transfer transfer_ = Transfer::None;
+    std::uint16_t index_ = 0;
+    std::uint8_t subIndex_ = 0;
+    std::uint8_t toggle_ = 0;
+    std::vector<std::uint8_t> data_;
+    std::size_t done_ = 0;
+    std::size_t expected_ = 0;
+};
+
+}  // namespace jov::motion::ecatsim
