@@ -116,7 +116,8 @@ int FakeChannel::ReadObject(std::uint16_t index, std::uint8_t subIndex, void* bu
         object.values.pop_front();
     }
     const std::size_t count = std::min(value.size(), static_cast<std::size_t>(std::max(length, 0)));
-    std::memcpy(buffer, value.data(), count);
+    if (count > 0)
+        std::memcpy(buffer, value.data(), count);
     calls_[call].bytes.assign(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(count));
     *received = static_cast<int>(count);
     return status;

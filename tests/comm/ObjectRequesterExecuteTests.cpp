@@ -1,5 +1,6 @@
 #include "comm/ObjectRequester.h"
 
+#include "channel/StatusClass.h"
 #include "comm/CommanderMessages.h"
 #include "comm/RequesterTestSupport.h"
 
