@@ -118,6 +118,10 @@ std::uint16_t* ObjectRequester::LocateInCache(int objectId, int parameterId, std
     if (link_.valueCache == nullptr || !link_.valueCache->locateValueDynamic(objectId, parameterId, words) ||
         !link_.valueCache->locateObject(objectId, objectWords))
         return nullptr;
+    // The access of a parameter of the prefix object carries the object's
+    // words from its first word through the parameter.
+    if (objectId == drive::config::command_set_rules::kPrefixObjectId)
+        words = objectWords;
     // The channel object moves size bytes from the parameter's first word on:
     // they must stay within the object's words.
     const std::uint16_t* objectEnd = objectWords.data() + objectWords.size();

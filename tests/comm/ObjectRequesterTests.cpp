@@ -53,6 +53,14 @@ public:
         }
         return JOVKalmirCommandSet::GetObjectSelects(objectId, read, selects);
     }
+    bool GetParameterSelect(int objectId, int parameterId, Select& select) const override
+    {
+        if (!JOVKalmirCommandSet::GetParameterSelect(objectId, parameterId, select))
+            return false;
+        if (parameterId == oversizedParameter)
+            select.size += 2;
+        return true;
+    }
     bool GetSelectParameter(const std::shared_ptr<Select>& select, int& objectId, int& parameterId) const override
     {
         if (select->subIndex == unresolvedSubIndex)
@@ -62,6 +70,8 @@ public:
 
     std::set<int> objectsWithoutAccesses;
     int unresolvedSubIndex = -1;
+    // Parameters of kObject whose access claims one word more than they have.
+    int oversizedParameter = -1;
 };
 
 constexpr int kObject = 10;
@@ -105,7 +115,8 @@ protected:
 
     TestObject object{kObject, kIndex, {1, 2, 1}};
     TestObject fileTransfer{kFileTransfer, 0x2200, {1, 2}};
-    drive::config::testing_support::TestDrive drive{{&object, &fileTransfer}, 20};
+    TestObject prefix{4, 0x20B0, {1, 2, 1}};
+    drive::config::testing_support::TestDrive drive{{&prefix, &object, &fileTransfer}, 20};
     ScriptedCommandSet commandSet{&drive.version};
     mutable testing::FakeRequesterResources resources;
     std::shared_ptr<RecordingPolicy::Log> log = std::make_shared<RecordingPolicy::Log>();
@@ -189,7 +200,14 @@ TEST_F(ObjectRequesterTest, AccessesThatCannotBePreparedSendNothing)
     commandSet.unresolvedSubIndex = 3;
     EXPECT_FALSE(requester.TransferObject(kObject, false, true));
     EXPECT_TRUE(resources.channel.GetCalls().empty());
-    EXPECT_TRUE(Reports().empty());
+
+    // An access reaching past the object's words in the cache is refused.
+    commandSet.unresolvedSubIndex = -1;
+    commandSet.oversizedParameter = 2;
+    EXPECT_FALSE(requester.TransferParameter(kObject, 2, true, true));
+    EXPECT_EQ(requester.RequestParameter(kObject, 2, true)->GetSize(), 4u);  // a buffer of its own has room
+    EXPECT_EQ(resources.channel.GetCalls().size(), 1u);
+    commandSet.oversizedParameter = -1;
 
     // Without the drive's resources (or its link) every access is refused.
     resources.linkPresent = false;
@@ -201,7 +219,24 @@ TEST_F(ObjectRequesterTest, AccessesThatCannotBePreparedSendNothing)
     resources.linkPresent = true;
     commandSet.objectsWithoutAccesses.insert(kObject);
     EXPECT_TRUE(requester.TransferObject(kObject, true, true));
-    EXPECT_TRUE(resources.channel.GetCalls().empty());
+    EXPECT_EQ(resources.channel.GetCalls().size(), 1u);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ObjectRequesterTest, APrefixParameterCarriesTheObjectFromItsFirstWord)
+{
+    resources.channel.SetObject({0x20B0, 2}, {0x11, 0x00, 0x22, 0x00, 0x33, 0x00});
+    ASSERT_TRUE(drive.editor.setValue<unsigned short>(4, 2, 0x4444, 0));
+    EXPECT_TRUE(requester.TransferParameter(4, 1, true, true));
+    unsigned short first = 0;
+    unsigned int second = 0;
+    unsigned short third = 0;
+    ASSERT_TRUE(drive.editor.getValue<unsigned short>(4, 0, first, 0));
+    ASSERT_TRUE(drive.editor.getValue<unsigned int>(4, 1, second, 0));
+    ASSERT_TRUE(drive.editor.getValue<unsigned short>(4, 2, third, 0));
+    EXPECT_EQ(first, 0x11);
+    EXPECT_EQ(second, 0x00330022u);
+    EXPECT_EQ(third, 0x4444);  // beyond the access: untouched
 }
 
 TEST_F(ObjectRequesterTest, AStoppedWorkerFailsRequestsAtOnce)
