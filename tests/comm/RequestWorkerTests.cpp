@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
 #include <thread>
 
 namespace jov::motion::fieldbus {
@@ -187,6 +188,36 @@ TEST(RequestWorkerDestructionTest, DestroyingTheWorkerReleasesEveryWaiter)
     }
     ASSERT_TRUE(held.request->IsDone());
     EXPECT_EQ(held.request->status, status_class::LineFailure);
+}
+
+// A channel object that tries to stop its own worker from inside a request.
+class SelfStoppingChannel : public FakeChannel {
+public:
+    int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override
+    {
+        try {
+            worker->Stop();
+        } catch (const std::system_error& failure) {
+            error = failure.code();
+        }
+        return FakeChannel::WriteObject(index, subIndex, data, length);
+    }
+    RequestWorker* worker = nullptr;
+    std::error_code error;
+};
+
+TEST(RequestWorkerSelfStopTest, TheWorkerThreadCannotStopItself)
+{
+    SelfStoppingChannel channel;
+    RequestWorker worker(&channel);
+    channel.worker = &worker;
+    ASSERT_TRUE(worker.Start());
+    Access write(false, 0x2001, 0);
+    worker.Enqueue(write.request);
+    write.request->Wait();
+    EXPECT_EQ(channel.error, std::errc::resource_deadlock_would_occur);
+    EXPECT_EQ(write.request->status, status_class::Success);
+    EXPECT_TRUE(worker.IsRunning());
 }
 
 // Requests of many threads all run exactly once, one at a time.
