@@ -209,15 +209,18 @@ void ObjectRequester::ReportErrors(std::unique_ptr<ISDOErrorPolicy> policy, SDOR
     failed.clear();
 }
 
+bool ObjectRequester::TransferStorageRecords(bool isRead, int firstRecord)
+{
+    if (resources_ == nullptr)
+        return false;
+    return isRead ? resources_->ReadStorageRecords(driveKey_, firstRecord) : resources_->WriteStorageRecords(driveKey_);
+}
+
 bool ObjectRequester::TransferParameter(int objectId, int parameterId, bool isRead, bool wait,
                                         std::unique_ptr<ISDOErrorPolicy> policy)
 {
-    if (objectId == kStorageRecordsObjectId) {
-        if (resources_ == nullptr)
-            return false;
-        return isRead ? resources_->ReadStorageRecords(driveKey_, parameterId)
-                      : resources_->WriteStorageRecords(driveKey_);
-    }
+    if (objectId == kStorageRecordsObjectId)
+        return TransferStorageRecords(isRead, parameterId);
     RefreshBindings();
     const PreparedRequest prepared = BuildParameterRequest(objectId, parameterId, isRead, true);
     if (!prepared.ok())
@@ -239,11 +242,8 @@ bool ObjectRequester::TransferParameter(int objectId, int parameterId, bool isRe
 
 bool ObjectRequester::TransferObject(int objectId, bool isRead, bool wait, std::unique_ptr<ISDOErrorPolicy> policy)
 {
-    if (objectId == kStorageRecordsObjectId) {
-        if (resources_ == nullptr)
-            return false;
-        return isRead ? resources_->ReadStorageRecords(driveKey_, 0) : resources_->WriteStorageRecords(driveKey_);
-    }
+    if (objectId == kStorageRecordsObjectId)
+        return TransferStorageRecords(isRead, 0);
     RefreshBindings();
     bool result = true;
     SDORequestList failed;

@@ -86,6 +86,8 @@ private:
         bool ok() const { return request != nullptr; }
     };
 
+    // Reads the records from firstRecord on, or writes them all.
+    bool TransferStorageRecords(bool isRead, int firstRecord);
     // Looks the drive's link up again; every operation starts with it.
     void RefreshBindings();
     PreparedRequest BuildParameterRequest(int objectId, int parameterId, bool isRead, bool useCache) const;
