@@ -303,10 +303,10 @@ bool ObjectRequester::IsParameterFileCommand(const SDORequest& request)
         request.parameterId != kFileTransferCommandParameter || request.address.size < 2)
         return false;
     // Byte 1 of the command word is its transfer type.
+    using TransferType = Messages::E_FileTransferTransferType;
     const unsigned int transferType = static_cast<const std::uint8_t*>(request.data)[1];
-    return transferType >= static_cast<unsigned int>(Messages::E_FileTransferTransferType::AllParameterFiles) &&
-           transferType <=
-               static_cast<unsigned int>(Messages::E_FileTransferTransferType::AxisBasedPrimaryCommunicationParameterFile);
+    return transferType >= static_cast<unsigned int>(TransferType::AllParameterFiles) &&
+           transferType <= static_cast<unsigned int>(TransferType::AxisBasedPrimaryCommunicationParameterFile);
 }
 
 bool ObjectRequester::ExecuteParameterFileCommand(const std::shared_ptr<SDORequest>& command,
@@ -412,7 +412,9 @@ std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
             return encodingFailure("Serialized data is shorter than the payload size " + std::to_string(size) + ".");
     }
 
-    auto request = std::make_shared<SDORequest>(0, 0, isRead, buffer->GetData(), fieldbus::SDOAddress{index, subIndex, size});
+    // A message's object and parameter ids serve no purpose.
+    auto request =
+        std::make_shared<SDORequest>(0, 0, isRead, buffer->GetData(), fieldbus::SDOAddress{index, subIndex, size});
     ExecuteAndWait(request, false);
     if (request->status != status_class::Success)
         return std::make_unique<ErrorMessage>(RequestFailureText(request->status, index, subIndex),

@@ -123,8 +123,14 @@ class FilteredRequester {
 public:
     explicit FilteredRequester(ObjectRequester requester) : requester_(std::move(requester)) {}
 
-    bool WriteParameter(int objectId, int parameterId) { return requester_.TransferParameter(objectId, parameterId, false, true); }
-    bool ReadParameter(int objectId, int parameterId) { return requester_.TransferParameter(objectId, parameterId, true, true); }
+    bool WriteParameter(int objectId, int parameterId)
+    {
+        return requester_.TransferParameter(objectId, parameterId, false, true);
+    }
+    bool ReadParameter(int objectId, int parameterId)
+    {
+        return requester_.TransferParameter(objectId, parameterId, true, true);
+    }
 
     ObjectRequester& GetRequester() { return requester_; }
 
