@@ -60,13 +60,7 @@ bool ConfigVersion::FindParameter(int objectId, int parameterId) const {
 }
 
 bool ConfigVersion::GetTargetVariant(int target, int& variant) const {
-  for (const TargetVariant& pair : targetVariants_) {
-    if (pair.target == target) {
-      variant = pair.variant;
-      return true;
-    }
-  }
-  return false;
+  return FindTargetVariant(targetVariants_, target, variant);
 }
 
 bool ConfigVersion::GetInterfaceVariant(int& variant) const { return GetTargetVariant(kTargetInterface, variant); }

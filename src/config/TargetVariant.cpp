@@ -17,6 +17,16 @@ TargetVariant::TargetVariant(int target_, int variant_)
       allowed(std::find(kExcludedPairs.begin(), kExcludedPairs.end(), std::pair{target_, variant_}) ==
               kExcludedPairs.end()) {}
 
+bool FindTargetVariant(const TargetVariantList& variants, int target, int& variant) {
+  const auto found =
+      std::find_if(variants.begin(), variants.end(), [target](const TargetVariant& p) { return p.target == target; });
+  if (found == variants.end()) {
+    return false;
+  }
+  variant = found->variant;
+  return true;
+}
+
 bool SameTargetVariants(TargetVariantList a, TargetVariantList b) {
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());

@@ -44,4 +44,7 @@ using TargetVariantList = std::vector<TargetVariant>;
 /// pair). Decides whether a drive's properties changed between two connections.
 bool SameTargetVariants(TargetVariantList a, TargetVariantList b);
 
+/// The variant of the list's first pair of the target; false when there is none.
+bool FindTargetVariant(const TargetVariantList& variants, int target, int& variant);
+
 }  // namespace jov::motion::drive::config

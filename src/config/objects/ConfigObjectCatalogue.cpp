@@ -19,6 +19,7 @@
 #include "config/objects/ProcessDataConfig.h"
 #include "config/objects/ProfilerObjects.h"
 #include "config/objects/ProtocolObjects.h"
+#include "config/objects/SerialEncoderConfig.h"
 #include "config/objects/SignalObjects.h"
 #include "config/objects/StatusStateObjects.h"
 #include "config/objects/TouchProbeObjects.h"
@@ -182,6 +183,7 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
   catalogue.Add<state::ADCState>();                           // 110: object 123
   catalogue.Add<config::IncrEncoderMotorFdbkConfig>(124);     // 111: object 124
   catalogue.Add<config::IncrEncoderMotorFdbkConfig>(125);     // 112: object 125
+  catalogue.Add<config::SerialEncoderConfig>();               // 113: object 126
   catalogue.Add<control::OperationMode>();                    // 114: object 127
   catalogue.Add<block::FirmwareDownload>();                   // 115: object 128
   catalogue.Add<state::CommutationFdbkSensorState>();         // 116: object 129
@@ -274,5 +276,3 @@ ConfigObjectCatalogue::PrototypeList ConfigObjectCatalogue::BuildPrototypes() {
 }
 
 }  // namespace jov::motion::drive::config
-
-// The other object classes join the list above, each at its place, as their groups are declared.

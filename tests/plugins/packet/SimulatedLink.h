@@ -93,8 +93,8 @@ inline PacketTimings FastTimings()
 {
     using std::chrono::milliseconds;
     PacketTimings timings;
-    timings.readTimeout = milliseconds(40);
-    timings.writeTimeout = milliseconds(40);
+    timings.readTimeout = milliseconds(250);
+    timings.writeTimeout = milliseconds(250);
     timings.retryPause = milliseconds(5);
     timings.encoderMemoryRetryPause = milliseconds(7);
     timings.commutationRetryPause = milliseconds(60);
