@@ -1,9 +1,9 @@
-#include "plugins/RunningDrive.h"
 #include "plugins/packet/SimulatedLink.h"
 
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
 #include "channel/StatusClass.h"
+#include "drivesim/RunningDrive.h"
 #include "plugins/comlink/ComLineTiming.h"
 #include "plugins/comlink/ComLink.h"
 #include "plugins/comlink/ComPortRegistry.h"
@@ -29,7 +29,7 @@ namespace {
 using ::testing::ElementsAre;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
-using testing::RunningPtyDrive;
+using drivesim::RunningPtyDrive;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;

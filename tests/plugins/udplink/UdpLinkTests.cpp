@@ -1,9 +1,9 @@
-#include "plugins/RunningDrive.h"
 #include "plugins/packet/SimulatedLink.h"
 
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
 #include "channel/StatusClass.h"
+#include "drivesim/RunningDrive.h"
 #include "plugins/packet/PacketFrame.h"
 #include "plugins/udplink/UdpLink.h"
 
@@ -25,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
-using testing::RunningUdpDrive;
+using drivesim::RunningUdpDrive;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;

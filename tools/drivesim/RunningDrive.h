@@ -1,7 +1,7 @@
 #pragma once
 
 // A simulated drive served on a pseudo-terminal or a UDP port by a thread of
-// its own, for tests that reach it through a real transport.
+// its own, for tests and tools that reach it through a real transport.
 
 #include "drivesim/DriveIdentity.h"
 #include "drivesim/MemoryObjectStore.h"
@@ -13,18 +13,18 @@
 #include <thread>
 #include <utility>
 
-namespace jov::motion::fieldbus::testing {
+namespace jov::motion::drivesim {
 
-// The drive answers the objects a host reads on opening and connecting; tests
-// add their own to the store.
+// The drive answers the objects a host reads on opening and connecting; its
+// user adds further objects to the store.
 template <typename Server>
 class RunningDrive {
 public:
     template <typename... ServerArguments>
-    explicit RunningDrive(const drivesim::DriveIdentity& identity, ServerArguments&&... arguments)
+    explicit RunningDrive(const DriveIdentity& identity, ServerArguments&&... arguments)
         : server(drive, log, std::forward<ServerArguments>(arguments)...)
     {
-        drivesim::AddIdentityObjects(store, identity);
+        AddIdentityObjects(store, identity);
         thread = std::thread([this] { server.Run(); });
     }
     ~RunningDrive()
@@ -36,16 +36,16 @@ public:
     RunningDrive(const RunningDrive&) = delete;
     RunningDrive& operator=(const RunningDrive&) = delete;
 
-    drivesim::MemoryObjectStore store;
-    drivesim::SimulatorLog log;
-    drivesim::SimulatedDrive drive{store, log};
+    MemoryObjectStore store;
+    SimulatorLog log;
+    SimulatedDrive drive{store, log};
     Server server;
     std::thread thread;
 };
 
 // A drive on a pseudo-terminal: RunningPtyDrive drive(identity, baudRate); open drive.server.DevicePath().
-using RunningPtyDrive = RunningDrive<drivesim::PtyDriveServer>;
+using RunningPtyDrive = RunningDrive<PtyDriveServer>;
 // A drive on UDP: RunningUdpDrive drive(identity, "127.0.0.1", 0); its port is drive.server.Port().
-using RunningUdpDrive = RunningDrive<drivesim::UdpDriveServer>;
+using RunningUdpDrive = RunningDrive<UdpDriveServer>;
 
-}  // namespace jov::motion::fieldbus::testing
+}  // namespace jov::motion::drivesim
