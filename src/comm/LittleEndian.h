@@ -18,6 +18,12 @@ inline void PutU32(std::uint8_t* at, std::uint32_t value)
     PutU16(at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
+inline void PutU64(std::uint8_t* at, std::uint64_t value)
+{
+    PutU32(at, static_cast<std::uint32_t>(value));
+    PutU32(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
 inline std::uint16_t GetU16(const std::uint8_t* at)
 {
     return static_cast<std::uint16_t>(at[0] | at[1] << 8);
@@ -26,6 +32,11 @@ inline std::uint16_t GetU16(const std::uint8_t* at)
 inline std::uint32_t GetU32(const std::uint8_t* at)
 {
     return GetU16(at) | static_cast<std::uint32_t>(GetU16(at + 2)) << 16;
+}
+
+inline std::uint64_t GetU64(const std::uint8_t* at)
+{
+    return GetU32(at) | static_cast<std::uint64_t>(GetU32(at + 4)) << 32;
 }
 
 }  // namespace jov::motion::host::Messages

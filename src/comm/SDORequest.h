@@ -8,13 +8,22 @@
 
 namespace jov::motion::fieldbus {
 
+// The CANopen access of a request as the channel object is called with it:
+// object index, the effective sub-index and the number of data bytes. A command
+// set's selection converts into it once it has chosen the sub-index.
+struct SDOAddress {
+    std::uint16_t index = 0;
+    std::uint8_t subIndex = 0;
+    std::int32_t size = 0;
+};
+
 // One queued object access, shared by the request handle that made it and the
 // link's request worker that executes it. The worker writes status, then
 // completes the request exactly once; waiters read status after Wait.
 class SDORequest {
 public:
-    SDORequest(std::int32_t objectId, std::int32_t parameterId, bool isRead, void* data)
-        : objectId(objectId), parameterId(parameterId), isRead(isRead), data(data)
+    SDORequest(std::int32_t objectId, std::int32_t parameterId, bool isRead, void* data, SDOAddress address = {})
+        : objectId(objectId), parameterId(parameterId), isRead(isRead), address(address), data(data)
     {
     }
 
@@ -37,6 +46,13 @@ public:
         doneSignal_.notify_all();
     }
 
+    // Stores the status class, then completes.
+    void CompleteWith(std::int32_t result)
+    {
+        status = result;
+        Complete();
+    }
+
     void Wait()
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -48,7 +64,8 @@ public:
     const std::int32_t parameterId;
     // True: read from the drive into data; false: write data to the drive.
     const bool isRead;
-    // Where read bytes go or written bytes come from; not owned.
+    const SDOAddress address;
+    // Where read bytes go or written bytes come from (address.size bytes); not owned.
     void* const data;
     // Status class the channel object returned (channel/StatusClass.h); 0 until executed.
     std::int32_t status = 0;

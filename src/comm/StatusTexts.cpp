@@ -17,6 +17,11 @@ std::string TextOrUnsupported(const std::array<std::string_view, N>& texts, std:
 
 }  // namespace
 
+std::string SdoStatusName(std::int32_t statusClass)
+{
+    return TextOrUnsupported(SdoStatusNames, static_cast<std::uint32_t>(statusClass), "SDO status ", statusClass);
+}
+
 std::string DescribeStatusDetail(std::int32_t statusClass, std::int32_t detail)
 {
     namespace status_class = fieldbus::status_class;

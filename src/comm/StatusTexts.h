@@ -26,6 +26,27 @@ inline constexpr std::array<std::string_view, 14> SdoStatusTexts = {
     "No reply",
 };
 
+// The programmatic names of the same classes, as exceptions and traces carry them.
+inline constexpr std::array<std::string_view, 14> SdoStatusNames = {
+    "SDO_OK",
+    "SDO_FAIL",
+    "SDO_WRONG_SIZE",
+    "SDO_CRC_ERROR",
+    "SDO_SEQUENCE_FAULT",
+    "SDO_DRIVE_ERROR",
+    "SDO_NO_WRITE_ACCESS",
+    "SDO_INVALID_PARAM",
+    "SDO_READONLY_PARAM",
+    "SDO_WRITEONLY_PARAM",
+    "SDO_INVALID_DATA",
+    "SDO_COMMAND_ERROR",
+    "SDO_APPLICATION_ERROR",
+    "SDO_NO_REPLY",
+};
+
+// The name of a status class; "SDO status <n>" for a class without one.
+std::string SdoStatusName(std::int32_t statusClass);
+
 // The network states whose change can fail, by the index the EtherCAT plug-in reports.
 inline constexpr std::array<std::string_view, 5> NetworkStateTexts = {"Safe", "Run", "Configure", "Reboot", "Reset"};
 

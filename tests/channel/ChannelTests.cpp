@@ -131,6 +131,9 @@ TEST(EthernetChannelTest, AddressAsUnsignedDecimal)
     channel.SetAddressText("no digits");
     EXPECT_EQ(channel.GetAddress(), EthernetChannel::kDefaultAddress);
     EXPECT_EQ(AddressText(channel), "3232261121");
+    EXPECT_EQ(channel.GetPort(), 4168);
+    channel.SetPort(5000);
+    EXPECT_EQ(AddressText(channel), "3232261121") << "the port is no part of the address text";
 }
 
 TEST(EtherCATChannelTest, AddressIsTheAdapterName)

@@ -21,6 +21,15 @@ TEST(StatusTextsTest, TablesKeepTheirSpelling)
         EXPECT_EQ(*table, "Success");
 }
 
+TEST(StatusTextsTest, ProgrammaticNamesOfTheStatusClasses)
+{
+    EXPECT_EQ(SdoStatusName(0), "SDO_OK");
+    EXPECT_EQ(SdoStatusName(4), "SDO_SEQUENCE_FAULT");
+    EXPECT_EQ(SdoStatusName(13), "SDO_NO_REPLY");
+    EXPECT_EQ(SdoStatusName(14), "SDO status 14");
+    EXPECT_EQ(SdoStatusName(-1), "SDO status -1");
+}
+
 TEST(StatusTextsTest, DetailWordsOfCommandAndApplicationErrors)
 {
     struct Case {

@@ -17,6 +17,7 @@ using drivesim::FaultSettings;
 using drivesim::FaultTarget;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
+using testing::ProtocolSource;
 using testing::SimulatedLink;
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
@@ -359,26 +360,6 @@ TEST_F(PacketInterfaceTest, SlowWritesAreWaitedForWithoutSendingThemAgain)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].statusClass, sc::NoReply);
 }
-
-// A process source that only names the drive's protocol generation and whether its stream runs.
-class ProtocolSource : public IProcessSource {
-public:
-    explicit ProtocolSource(bool olderDrive) : olderDrive_(olderDrive) {}
-    int GetDataSize(int) override { return 16; }
-    bool ConsumeInputs(int, const std::uint8_t*, int, int*) override { return true; }
-    void BeginOutputs() override {}
-    bool HasOutput() override { return false; }
-    bool FillOutput(void*, int, std::uint8_t*, int, int*) override { return false; }
-    void EndOutputs() override {}
-    bool IsActive() override { return active; }
-    double GetBufferedTime() override { return 0.05; }
-    bool IsProtocolBefore(int versionIndex) override { return olderDrive_ && versionIndex == 22; }
-
-    bool active = false;
-
-private:
-    bool olderDrive_;
-};
 
 TEST_F(PacketInterfaceTest, PvtCommandsTakeTheFormOfTheDrivesGeneration)
 {

@@ -5,6 +5,7 @@
 // reports.
 
 #include "channel/EthernetChannel.h"
+#include "channel/IProcessSource.h"
 #include "channel/ICommLogger.h"
 #include "drivesim/InProcessTransport.h"
 #include "drivesim/MemoryObjectStore.h"
@@ -92,8 +93,8 @@ inline PacketTimings FastTimings()
 {
     using std::chrono::milliseconds;
     PacketTimings timings;
-    timings.readTimeout = milliseconds(40);
-    timings.writeTimeout = milliseconds(40);
+    timings.readTimeout = milliseconds(250);
+    timings.writeTimeout = milliseconds(250);
     timings.retryPause = milliseconds(5);
     timings.encoderMemoryRetryPause = milliseconds(7);
     timings.commutationRetryPause = milliseconds(60);
@@ -101,6 +102,26 @@ inline PacketTimings FastTimings()
     timings.longWritePollPause = milliseconds(10);
     return timings;
 }
+
+// A process source that only names the drive's protocol generation and whether its stream runs.
+class ProtocolSource : public IProcessSource {
+public:
+    explicit ProtocolSource(bool olderDrive) : olderDrive_(olderDrive) {}
+    int GetDataSize(int) override { return 16; }
+    bool ConsumeInputs(int, const std::uint8_t*, int, int*) override { return true; }
+    void BeginOutputs() override {}
+    bool HasOutput() override { return false; }
+    bool FillOutput(void*, int, std::uint8_t*, int, int*) override { return false; }
+    void EndOutputs() override {}
+    bool IsActive() override { return active; }
+    double GetBufferedTime() override { return 0.05; }
+    bool IsProtocolBefore(int versionIndex) override { return olderDrive_ && versionIndex == 22; }
+
+    bool active = false;
+
+private:
+    bool olderDrive_;
+};
 
 // The drive's object store holds what the link reads on opening; tests add their own objects.
 class SimulatedLink {

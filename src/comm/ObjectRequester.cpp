@@ -1,0 +1,432 @@
+#include "comm/ObjectRequester.h"
+
+#include "channel/StatusClass.h"
+#include "comm/DefaultErrorPolicy.h"
+#include "comm/FileTransferMessages.h"
+#include "comm/LittleEndian.h"
+#include "comm/ParseException.h"
+#include "comm/RequestWorker.h"
+#include "config/DebugLog.h"
+#include "config/ValueCache.h"
+
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <string>
+
+namespace jov::motion::host::comm {
+
+using drive::config::CommandSet;
+using fieldbus::SDORequest;
+using fieldbus::SDORequestList;
+using Messages::ErrorMessage;
+using Messages::IMessage;
+using Messages::MessageBuffer;
+using Messages::ParseException;
+namespace status_class = fieldbus::status_class;
+
+namespace {
+
+constexpr std::uint16_t kNoSubIndex = 0xFFFF;
+constexpr int kFileTransferStatusParameter = 0;
+constexpr int kFileTransferCommandParameter = 1;
+
+std::string TextOf(const std::exception& failure)
+{
+    const char* text = failure.what();
+    return text != nullptr && *text != '\0' ? text : "Unknown exception";
+}
+
+std::string RequestFailureText(std::int32_t status, std::uint16_t index, std::uint8_t subIndex)
+{
+    char command[32];
+    std::snprintf(command, sizeof command, "0x%04x/%u", static_cast<unsigned int>(index),
+                  static_cast<unsigned int>(subIndex));
+    return "SDO Failed with Return Status: " + std::to_string(status) + ", Command: " + command + "\n";
+}
+
+// The channel call of a selection: its sub-index is the first sub-index field
+// when the selection addresses by sub-index, otherwise the second. False when
+// the selection cannot be a channel call.
+bool ToAddress(const CommandSet::Select& select, fieldbus::SDOAddress& address)
+{
+    const int subIndex = select.bySubIndex ? select.subIndex : select.wordOffset;
+    if (select.index < 0 || select.index > 0xFFFF || subIndex < 0 || subIndex > 0xFF || select.size <= 0)
+        return false;
+    address = {static_cast<std::uint16_t>(select.index), static_cast<std::uint8_t>(subIndex), select.size};
+    return true;
+}
+
+// The file-transfer states in which the drive is still working on a transfer:
+// the "in progress" states and the undefined codes 10 to 15.
+bool IsFileTransferBusy(unsigned int state)
+{
+    return state == 2 || state == 4 || state == 6 || state == 7 || state >= 10;
+}
+
+// The final states in which the drive could not load or read the files.
+bool IsFileTransferFailure(unsigned int state)
+{
+    return state == static_cast<unsigned int>(Messages::E_FileTransferStatus::ParameterFileLoadError) ||
+           state == static_cast<unsigned int>(Messages::E_FileTransferStatus::ParameterFileReadError);
+}
+
+std::string FileTransferStateName(unsigned int state)
+{
+    Messages::C_FileTransferStatus status;
+    if (!status.IsValid(state))
+        return "undefined state " + std::to_string(state);
+    status.Set(state);
+    return status.ToString();
+}
+
+}  // namespace
+
+ObjectRequester::ObjectRequester(IRequesterResources* resources, DriveController* driveKey, int linkIndex,
+                                 std::unique_ptr<ISDOErrorPolicy> errorPolicy)
+    : resources_(resources), driveKey_(driveKey), linkIndex_(linkIndex),
+      errorPolicy_(errorPolicy != nullptr ? std::move(errorPolicy) : std::make_unique<DefaultErrorPolicy>())
+{
+}
+
+ObjectRequester::ObjectRequester(const ObjectRequester& other)
+    : resources_(other.resources_), driveKey_(other.driveKey_), linkIndex_(other.linkIndex_), link_(other.link_),
+      errorPolicy_(other.errorPolicy_->Clone()), parameterFileTimeLimit_(other.parameterFileTimeLimit_)
+{
+}
+
+ObjectRequester& ObjectRequester::operator=(const ObjectRequester& other)
+{
+    if (this != &other)
+        *this = ObjectRequester(other);
+    return *this;
+}
+
+ObjectRequester::~ObjectRequester() = default;
+
+void ObjectRequester::RefreshBindings()
+{
+    link_ = resources_ != nullptr ? resources_->BindLink(driveKey_, linkIndex_) : IRequesterResources::LinkBindings{};
+}
+
+// --- preparing accesses
+
+std::uint16_t* ObjectRequester::LocateInCache(int objectId, int parameterId, std::int32_t size) const
+{
+    std::span<std::uint16_t> words;
+    std::span<std::uint16_t> objectWords;
+    if (link_.valueCache == nullptr || !link_.valueCache->locateValueDynamic(objectId, parameterId, words) ||
+        !link_.valueCache->locateObject(objectId, objectWords))
+        return nullptr;
+    // The access of a parameter of the prefix object carries the object's
+    // words from its first word through the parameter.
+    if (objectId == drive::config::command_set_rules::kPrefixObjectId)
+        words = objectWords;
+    // The channel object moves size bytes from the parameter's first word on:
+    // they must stay within the object's words.
+    const std::uint16_t* objectEnd = objectWords.data() + objectWords.size();
+    if (words.data() < objectWords.data() || words.data() >= objectEnd ||
+        static_cast<std::int64_t>(objectEnd - words.data()) * 2 < size)
+        return nullptr;
+    return words.data();
+}
+
+ObjectRequester::PreparedRequest ObjectRequester::MakeRequest(const CommandSet::Select& select, int objectId,
+                                                              int parameterId, bool isRead, bool useCache) const
+{
+    PreparedRequest prepared;
+    fieldbus::SDOAddress address;
+    if (!ToAddress(select, address))
+        return prepared;
+    void* data = nullptr;
+    if (useCache) {
+        data = LocateInCache(objectId, parameterId, address.size);
+        if (data == nullptr)
+            return prepared;
+    } else {
+        prepared.buffer = std::make_unique<MessageBuffer>(static_cast<std::uint32_t>(address.size));
+        data = prepared.buffer->GetData();
+    }
+    prepared.request = std::make_shared<SDORequest>(objectId, parameterId, isRead, data, address);
+    return prepared;
+}
+
+ObjectRequester::PreparedRequest ObjectRequester::BuildParameterRequest(int objectId, int parameterId, bool isRead,
+                                                                        bool useCache) const
+{
+    if (link_.commandSet == nullptr)
+        return {};
+    auto select = std::make_shared<CommandSet::Select>();
+    if (!link_.commandSet->GetParameterSelect(objectId, parameterId, *select) ||
+        !link_.commandSet->GetSelectParameter(select, objectId, parameterId))
+        return {};
+    return MakeRequest(*select, objectId, parameterId, isRead, useCache);
+}
+
+bool ObjectRequester::BuildObjectRequests(int objectId, bool isRead, std::vector<PreparedRequest>& requests) const
+{
+    requests.clear();
+    CommandSet::SelectList selects;
+    if (link_.commandSet == nullptr || !link_.commandSet->GetObjectSelects(objectId, isRead, selects))
+        return false;
+    for (const std::shared_ptr<CommandSet::Select>& select : selects) {
+        // Each selection is resolved from the object asked for; the command
+        // set names the object and parameter whose words it carries.
+        int resolvedObject = objectId;
+        int resolvedParameter = 0;
+        PreparedRequest prepared;
+        if (link_.commandSet->GetSelectParameter(select, resolvedObject, resolvedParameter))
+            prepared = MakeRequest(*select, resolvedObject, resolvedParameter, isRead, true);
+        if (!prepared.ok()) {
+            requests.clear();
+            return false;
+        }
+        requests.push_back(std::move(prepared));
+    }
+    return true;
+}
+
+// --- executing
+
+bool ObjectRequester::Submit(const std::shared_ptr<SDORequest>& request, bool priority)
+{
+    if (link_.worker == nullptr) {
+        request->CompleteWith(status_class::LineFailure);
+        return false;
+    }
+    return priority ? link_.worker->EnqueuePriority(request) : link_.worker->Enqueue(request);
+}
+
+void ObjectRequester::ExecuteAndWait(const std::shared_ptr<SDORequest>& request, bool priority)
+{
+    Submit(request, priority);
+    request->Wait();
+}
+
+void ObjectRequester::ReportErrors(std::unique_ptr<ISDOErrorPolicy> policy, SDORequestList& failed)
+{
+    (policy != nullptr ? *policy : *errorPolicy_).HandleError(failed);
+    failed.clear();
+}
+
+bool ObjectRequester::TransferStorageRecords(bool isRead, int firstRecord)
+{
+    if (resources_ == nullptr)
+        return false;
+    return isRead ? resources_->ReadStorageRecords(driveKey_, firstRecord) : resources_->WriteStorageRecords(driveKey_);
+}
+
+bool ObjectRequester::TransferParameter(int objectId, int parameterId, bool isRead, bool wait,
+                                        std::unique_ptr<ISDOErrorPolicy> policy)
+{
+    if (objectId == kStorageRecordsObjectId)
+        return TransferStorageRecords(isRead, parameterId);
+    RefreshBindings();
+    const PreparedRequest prepared = BuildParameterRequest(objectId, parameterId, isRead, true);
+    if (!prepared.ok())
+        return false;
+    if (IsParameterFileCommand(*prepared.request))
+        return ExecuteParameterFileCommand(prepared.request, std::move(policy));
+
+    // A request the worker refused has failed already: it is reported as if
+    // waited for.
+    if (Submit(prepared.request, false) && !wait)
+        return true;
+    prepared.request->Wait();
+    if (prepared.request->status == status_class::Success)
+        return true;
+    SDORequestList failed{prepared.request};
+    ReportErrors(std::move(policy), failed);
+    return false;
+}
+
+bool ObjectRequester::TransferObject(int objectId, bool isRead, bool wait, std::unique_ptr<ISDOErrorPolicy> policy)
+{
+    if (objectId == kStorageRecordsObjectId)
+        return TransferStorageRecords(isRead, 0);
+    RefreshBindings();
+    bool result = true;
+    SDORequestList failed;
+    for (int pass = 0;; ++pass) {
+        std::vector<PreparedRequest> requests;
+        if (!BuildObjectRequests(objectId, isRead, requests))
+            return false;
+
+        bool allQueued = true;
+        for (const PreparedRequest& prepared : requests)
+            allQueued = Submit(prepared.request, false) && allQueued;
+        if (!wait && allQueued)
+            return true;
+
+        bool repeat = false;
+        for (const PreparedRequest& prepared : requests) {
+            prepared.request->Wait();
+            if (prepared.request->status == status_class::Success)
+                continue;
+            if (pass == 0) {
+                repeat = true;
+            } else {
+                result = false;
+                failed.push_back(prepared.request);
+            }
+        }
+        if (!repeat)
+            break;
+    }
+    if (!failed.empty())
+        ReportErrors(std::move(policy), failed);
+    return result;
+}
+
+std::unique_ptr<MessageBuffer> ObjectRequester::RequestParameter(int objectId, int parameterId, bool isRead,
+                                                                 std::unique_ptr<ISDOErrorPolicy> policy)
+{
+    RefreshBindings();
+    PreparedRequest prepared = BuildParameterRequest(objectId, parameterId, isRead, false);
+    if (!prepared.ok())
+        return nullptr;
+    if (IsParameterFileCommand(*prepared.request))
+        return ExecuteParameterFileCommand(prepared.request, std::move(policy)) ? std::move(prepared.buffer) : nullptr;
+    ExecuteAndWait(prepared.request, false);
+    if (prepared.request->status == status_class::Success)
+        return std::move(prepared.buffer);
+    SDORequestList failed{prepared.request};
+    ReportErrors(std::move(policy), failed);
+    return nullptr;
+}
+
+// --- parameter files
+
+bool ObjectRequester::IsParameterFileCommand(const SDORequest& request)
+{
+    if (request.isRead || request.objectId != kFileTransferObjectId ||
+        request.parameterId != kFileTransferCommandParameter || request.address.size < 2)
+        return false;
+    // Byte 1 of the command word is its transfer type.
+    using TransferType = Messages::E_FileTransferTransferType;
+    const unsigned int transferType = static_cast<const std::uint8_t*>(request.data)[1];
+    return transferType >= static_cast<unsigned int>(TransferType::AllParameterFiles) &&
+           transferType <= static_cast<unsigned int>(TransferType::AxisBasedPrimaryCommunicationParameterFile);
+}
+
+bool ObjectRequester::ExecuteParameterFileCommand(const std::shared_ptr<SDORequest>& command,
+                                                  std::unique_ptr<ISDOErrorPolicy> policy)
+{
+    // While the drive loads or stores parameter files nothing but the command
+    // and its status polls may reach it: the link's other requests wait.
+    const std::shared_ptr<fieldbus::RequestWorker> worker = link_.worker;
+    struct LinkHold {
+        explicit LinkHold(fieldbus::RequestWorker* worker) : worker(worker)
+        {
+            if (worker != nullptr)
+                worker->Hold();
+        }
+        ~LinkHold()
+        {
+            if (worker != nullptr)
+                worker->ReleaseHold();
+        }
+        fieldbus::RequestWorker* worker;
+    } hold(worker.get());
+
+    SDORequestList failed;
+    ExecuteAndWait(command, true);
+    if (command->status != status_class::Success) {
+        failed.push_back(command);
+        ReportErrors(std::move(policy), failed);
+        return false;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + parameterFileTimeLimit_;
+    for (;;) {
+        const PreparedRequest poll =
+            BuildParameterRequest(kFileTransferObjectId, kFileTransferStatusParameter, true, false);
+        if (!poll.ok() || poll.buffer->GetSize() < 2)
+            return false;
+        ExecuteAndWait(poll.request, true);
+        if (poll.request->status != status_class::Success) {
+            failed.push_back(poll.request);
+            ReportErrors(std::move(policy), failed);
+            return false;
+        }
+        const unsigned int state = Messages::GetU16(poll.buffer->GetData()) & 0x0Fu;
+        if (IsFileTransferFailure(state)) {
+            // The drive's own refusal of the files is no success for the caller.
+            drive::config::debugLog("Parameter file command failed: the drive reports " +
+                                    FileTransferStateName(state) + ".\n");
+            poll.request->status = status_class::ApplicationError;
+            failed.push_back(poll.request);
+            ReportErrors(std::move(policy), failed);
+            return false;
+        }
+        if (!IsFileTransferBusy(state))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // A drive that never leaves a busy state must not hold the link
+            // for ever: the poll is reported as unanswered.
+            drive::config::debugLog("Parameter file command gave up after " +
+                                    std::to_string(parameterFileTimeLimit_.count()) + " ms: the drive still reports " +
+                                    FileTransferStateName(state) + ".\n");
+            poll.request->status = status_class::NoReply;
+            failed.push_back(poll.request);
+            ReportErrors(std::move(policy), failed);
+            return false;
+        }
+    }
+}
+
+// --- messages
+
+std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
+{
+    RefreshBindings();
+    if (message == nullptr)
+        return std::make_unique<ErrorMessage>("message is nullptr.", ErrorMessage::NoRequest, false, 0, kNoSubIndex, 0);
+
+    const bool isRead = message->IsRead();
+    const std::uint16_t index = message->GetIndex();
+    const std::uint16_t size = message->GetPayloadSize();
+    std::uint8_t subIndex = 0;
+    try {
+        subIndex = message->GetSubIndex();
+    } catch (const std::exception& failure) {
+        return std::make_unique<ErrorMessage>(TextOf(failure), ErrorMessage::NoRequest, isRead, index, kNoSubIndex,
+                                              size);
+    }
+    const auto encodingFailure = [&](const std::string& text) {
+        return std::make_unique<ErrorMessage>(text, ErrorMessage::EncodingFailed, isRead, index, subIndex, size);
+    };
+
+    std::unique_ptr<MessageBuffer> buffer;
+    if (isRead) {
+        buffer = std::make_unique<MessageBuffer>(size);
+    } else {
+        try {
+            buffer = message->Serialize();
+        } catch (const ParseException& failure) {
+            return encodingFailure(TextOf(failure));
+        }
+        // The channel object sends the payload size from the buffer: a
+        // shorter one would be read past its end.
+        if (buffer == nullptr || buffer->GetSize() < size)
+            return encodingFailure("Serialized data is shorter than the payload size " + std::to_string(size) + ".");
+    }
+
+    // A message's object and parameter ids serve no purpose.
+    auto request =
+        std::make_shared<SDORequest>(0, 0, isRead, buffer->GetData(), fieldbus::SDOAddress{index, subIndex, size});
+    ExecuteAndWait(request, false);
+    if (request->status != status_class::Success)
+        return std::make_unique<ErrorMessage>(RequestFailureText(request->status, index, subIndex),
+                                              ErrorMessage::RequestFailed, isRead, index, subIndex, size);
+    if (isRead) {
+        try {
+            message->Deserialize(std::move(buffer));
+        } catch (const ParseException& failure) {
+            return encodingFailure(TextOf(failure));
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace jov::motion::host::comm

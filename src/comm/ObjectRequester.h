@@ -1,0 +1,141 @@
+#pragma once
+
+#include "comm/IMessageExecutor.h"
+#include "comm/IRequesterResources.h"
+#include "comm/ISDOErrorPolicy.h"
+#include "comm/MessageBuffer.h"
+#include "comm/SDORequest.h"
+#include "config/CommandSet.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace jov::motion::host::comm {
+
+// The request handle of one drive link: every read or write of a drive object
+// by the host goes through one. Configuration parameters move between the
+// drive and the drive's value cache, one parameter or a whole object at a
+// time; typed messages are executed as single SDOs. Each access becomes an
+// SDORequest that the link's request worker executes on its own thread.
+//
+// isRead true moves from the drive into the cache, false from the cache to
+// the drive. Failed requests of an operation go to an error policy: the one
+// passed with the call (taken over and deleted before the call returns) or,
+// without one, the handle's own. An access the command set or the cache
+// cannot prepare is refused before anything is sent, and is not reported.
+// Message execution reports through its ErrorMessage only.
+//
+// A handle is used from one thread at a time; it is cheap to copy and every
+// holder keeps its own (a copy gets a clone of the policy).
+class ObjectRequester : public IMessageExecutor {
+public:
+    // The drive-storage records, which travel through their own exchange.
+    static constexpr int kStorageRecordsObjectId = 147;
+    // The file-transfer configuration: status word (parameter 0) and command word (parameter 1).
+    static constexpr int kFileTransferObjectId = 132;
+    static constexpr std::chrono::milliseconds kDefaultParameterFileTimeLimit{30000};
+
+    ObjectRequester(IRequesterResources* resources, DriveController* driveKey, int linkIndex,
+                    std::unique_ptr<ISDOErrorPolicy> errorPolicy);
+    ObjectRequester(const ObjectRequester& other);
+    ObjectRequester& operator=(const ObjectRequester& other);
+    ObjectRequester(ObjectRequester&&) noexcept = default;
+    ObjectRequester& operator=(ObjectRequester&&) noexcept = default;
+    ~ObjectRequester() override;
+
+    // Moves one parameter. Without waiting the result is true once the request
+    // is queued and its outcome is never reported. A command word that makes
+    // the drive load or store parameter files holds the link until the drive
+    // reports the files done (see SetParameterFileTimeLimit) and always waits.
+    bool TransferParameter(int objectId, int parameterId, bool isRead, bool wait,
+                           std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
+
+    // Moves every parameter of one object in one batch. A pass in which any
+    // request failed is sent once more, whole; only the failures of that
+    // second pass count and are reported. Nothing is sent when any access of
+    // the object cannot be prepared.
+    bool TransferObject(int objectId, bool isRead, bool wait, std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
+
+    // Reads one parameter into a new buffer instead of the cache; always
+    // waits. Null on failure.
+    std::unique_ptr<Messages::MessageBuffer> RequestParameter(int objectId, int parameterId, bool isRead,
+                                                              std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
+
+    // Null on success. A refused request gives kind 1 with the text
+    // "SDO Failed with Return Status: <status>, Command: 0x<index>/<sub-index>"
+    // and a line end; the message's own encoding or decoding failures kind 0;
+    // a message without a request (null, or a sub-index it cannot name) kind 2.
+    std::unique_ptr<Messages::ErrorMessage> Execute(Messages::IMessage* message) override;
+
+    // How long a parameter-file command may keep the drive busy before the
+    // handle gives up, releases the link and reports the command failed.
+    void SetParameterFileTimeLimit(std::chrono::milliseconds limit) { parameterFileTimeLimit_ = limit; }
+
+    DriveController* GetDriveKey() const { return driveKey_; }
+    int GetLinkIndex() const { return linkIndex_; }
+    ISDOErrorPolicy& GetErrorPolicy() const { return *errorPolicy_; }
+
+private:
+    // One prepared access: empty when the command set or the cache refused it.
+    struct PreparedRequest {
+        std::shared_ptr<fieldbus::SDORequest> request;
+        // The data of an access that does not go to the cache.
+        std::unique_ptr<Messages::MessageBuffer> buffer;
+        bool ok() const { return request != nullptr; }
+    };
+
+    // Reads the records from firstRecord on, or writes them all.
+    bool TransferStorageRecords(bool isRead, int firstRecord);
+    // Looks the drive's link up again; every operation starts with it.
+    void RefreshBindings();
+    PreparedRequest BuildParameterRequest(int objectId, int parameterId, bool isRead, bool useCache) const;
+    // Every access of the object in transfer order; false when any is refused.
+    bool BuildObjectRequests(int objectId, bool isRead, std::vector<PreparedRequest>& requests) const;
+    // The request of a selection whose ids the command set has resolved.
+    PreparedRequest MakeRequest(const drive::config::CommandSet::Select& select, int objectId, int parameterId,
+                                bool isRead, bool useCache) const;
+    // The cache words the access reads into or writes from; null when the
+    // access does not lie within the located object.
+    std::uint16_t* LocateInCache(int objectId, int parameterId, std::int32_t size) const;
+
+    // Hands a request to the worker; false when it was refused (then it has
+    // failed already with a line failure).
+    bool Submit(const std::shared_ptr<fieldbus::SDORequest>& request, bool priority);
+    void ExecuteAndWait(const std::shared_ptr<fieldbus::SDORequest>& request, bool priority);
+    static bool IsParameterFileCommand(const fieldbus::SDORequest& request);
+    bool ExecuteParameterFileCommand(const std::shared_ptr<fieldbus::SDORequest>& command,
+                                     std::unique_ptr<ISDOErrorPolicy> policy);
+    void ReportErrors(std::unique_ptr<ISDOErrorPolicy> policy, fieldbus::SDORequestList& failed);
+
+    IRequesterResources* resources_;
+    DriveController* driveKey_;
+    int linkIndex_;
+    IRequesterResources::LinkBindings link_;
+    std::unique_ptr<ISDOErrorPolicy> errorPolicy_;
+    std::chrono::milliseconds parameterFileTimeLimit_ = kDefaultParameterFileTimeLimit;
+};
+
+// The writer of a link: single parameters between cache and drive, always
+// waiting, failures reported by the handle's own policy.
+class FilteredRequester {
+public:
+    explicit FilteredRequester(ObjectRequester requester) : requester_(std::move(requester)) {}
+
+    bool WriteParameter(int objectId, int parameterId)
+    {
+        return requester_.TransferParameter(objectId, parameterId, false, true);
+    }
+    bool ReadParameter(int objectId, int parameterId)
+    {
+        return requester_.TransferParameter(objectId, parameterId, true, true);
+    }
+
+    ObjectRequester& GetRequester() { return requester_; }
+
+private:
+    ObjectRequester requester_;
+};
+
+}  // namespace jov::motion::host::comm

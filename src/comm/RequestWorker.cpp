@@ -1,0 +1,183 @@
+#include "comm/RequestWorker.h"
+
+#include "channel/ICommInterface.h"
+#include "channel/StatusClass.h"
+
+#include <system_error>
+#include <utility>
+
+namespace jov::motion::fieldbus {
+
+RequestWorker::RequestWorker(ICommInterface* channel) : channel_(channel) {}
+
+RequestWorker::~RequestWorker()
+{
+    Stop();
+    FailPending();
+}
+
+bool RequestWorker::Start()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (thread_.joinable() || running_)
+        return false;
+    running_ = true;
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (...) {
+        running_ = false;
+        throw;
+    }
+    return true;
+}
+
+void RequestWorker::Stop()
+{
+    if (!thread_.joinable())
+        return;
+    // Checked before anything changes: a worker that stopped itself would
+    // wait for its own end.
+    if (thread_.get_id() == std::this_thread::get_id())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                                "a request worker cannot stop itself");
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        running_ = false;
+    }
+    wakeup_.notify_all();
+    thread_.join();
+}
+
+bool RequestWorker::IsRunning() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return running_;
+}
+
+bool RequestWorker::Enqueue(std::shared_ptr<SDORequest> request) { return Queue(normalQueue_, std::move(request)); }
+
+bool RequestWorker::EnqueuePriority(std::shared_ptr<SDORequest> request)
+{
+    return Queue(priorityQueue_, std::move(request));
+}
+
+bool RequestWorker::Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request)
+{
+    if (request == nullptr)
+        return false;
+    {
+        // The running flag is read under the queues' lock, and the thread
+        // fails what is left under the same lock after it saw the flag
+        // cleared: a request is either queued in time to be executed or
+        // failed, or refused here.
+        std::lock_guard<std::mutex> guard(lock_);
+        if (running_) {
+            queue.push_back(std::move(request));
+            wakeup_.notify_all();
+            return true;
+        }
+    }
+    request->CompleteWith(status_class::LineFailure);
+    return false;
+}
+
+void RequestWorker::Hold()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    held_ = true;
+}
+
+void RequestWorker::ReleaseHold()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        held_ = false;
+    }
+    wakeup_.notify_all();
+}
+
+void RequestWorker::SetChannel(ICommInterface* channel)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    channel_ = channel;
+}
+
+void RequestWorker::Run()
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+        wakeup_.wait(guard, [this] {
+            return !running_ || !priorityQueue_.empty() || (!held_ && !normalQueue_.empty());
+        });
+        guard.unlock();
+        ProcessQueues();
+        guard.lock();
+        if (!running_)
+            break;
+    }
+    guard.unlock();
+    FailPending();
+}
+
+void RequestWorker::ProcessQueues()
+{
+    while (std::shared_ptr<SDORequest> request = TakeFront(priorityQueue_))
+        ExecuteRequest(*request);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (held_)
+            return;
+    }
+    // The hold is not looked at again until the normal queue is empty.
+    while (std::shared_ptr<SDORequest> request = TakeFront(normalQueue_))
+        ExecuteRequest(*request);
+}
+
+std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (queue.empty())
+        return nullptr;
+    std::shared_ptr<SDORequest> front = std::move(queue.front());
+    queue.pop_front();
+    return front;
+}
+
+void RequestWorker::ExecuteRequest(SDORequest& request)
+{
+    ICommInterface* channel = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        channel = channel_;
+    }
+    if (channel == nullptr) {
+        request.CompleteWith(status_class::LineFailure);
+        return;
+    }
+    const SDOAddress& address = request.address;
+    int status = status_class::Success;
+    if (request.isRead) {
+        int received = 0;
+        status = channel->ReadObject(address.index, address.subIndex, request.data, address.size, &received);
+    } else {
+        status = channel->WriteObject(address.index, address.subIndex, request.data, address.size);
+    }
+    request.CompleteWith(status);
+}
+
+void RequestWorker::FailPending()
+{
+    std::deque<std::shared_ptr<SDORequest>> normal;
+    std::deque<std::shared_ptr<SDORequest>> priority;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        normal.swap(normalQueue_);
+        priority.swap(priorityQueue_);
+    }
+    for (const std::shared_ptr<SDORequest>& request : normal)
+        request->CompleteWith(status_class::LineFailure);
+    for (const std::shared_ptr<SDORequest>& request : priority)
+        request->CompleteWith(status_class::LineFailure);
+}
+
+}  // namespace jov::motion::fieldbus

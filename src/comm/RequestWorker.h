@@ -1,0 +1,81 @@
+#pragma once
+
+#include "comm/SDORequest.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace jov::motion::fieldbus {
+
+class ICommInterface;
+
+// The one thread of a drive link that reads and writes drive objects: every
+// request handle of the link queues its requests here, so requests never
+// overlap on the line and the channel object sees object accesses from this
+// thread only.
+//
+// Two queues: the normal queue of every ordinary request and the priority
+// queue of a parameter-file command and its status polls. While the worker is
+// held it serves the priority queue alone, so that nothing else reaches the
+// drive while it loads or stores a parameter file.
+//
+// Every request handed over is completed exactly once: executed, or failed
+// with status 1 (line failure) when the worker does not run or stops before
+// reaching it, so no waiter is ever left behind.
+class RequestWorker {
+public:
+    explicit RequestWorker(ICommInterface* channel);
+    // Stops the thread; requests still queued complete with status 1.
+    ~RequestWorker();
+
+    RequestWorker(const RequestWorker&) = delete;
+    RequestWorker& operator=(const RequestWorker&) = delete;
+
+    // Starts the thread; false when it already runs. std::system_error when
+    // the thread cannot be created.
+    bool Start();
+    // Ends the thread after its current pass, which still executes what it
+    // finds queued (the normal queue only when not held); whatever is left
+    // then completes with status 1. std::system_error when called from the
+    // worker thread itself.
+    void Stop();
+    bool IsRunning() const;
+
+    // Queue a request; false when the worker does not run, in which case the
+    // request has been completed with status 1 already.
+    bool Enqueue(std::shared_ptr<SDORequest> request);
+    bool EnqueuePriority(std::shared_ptr<SDORequest> request);
+
+    // While held, only the priority queue is served. A hold set while the
+    // worker drains the normal queue takes effect after that drain.
+    void Hold();
+    void ReleaseHold();
+
+    // The channel object for the next requests (null fails them with status 1).
+    void SetChannel(ICommInterface* channel);
+
+private:
+    bool Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request);
+    void Run();
+    void ProcessQueues();
+    // Takes the front of the queue; null when it is empty.
+    std::shared_ptr<SDORequest> TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue);
+    void ExecuteRequest(SDORequest& request);
+    void FailPending();
+
+    // Guards both queues, the flags and the channel; the mutex of wakeup_. No
+    // lock is held while a channel object runs.
+    mutable std::mutex lock_;
+    std::condition_variable wakeup_;
+    std::deque<std::shared_ptr<SDORequest>> normalQueue_;
+    std::deque<std::shared_ptr<SDORequest>> priorityQueue_;
+    ICommInterface* channel_;
+    bool running_ = false;
+    bool held_ = false;
+    std::thread thread_;
+};
+
+}  // namespace jov::motion::fieldbus

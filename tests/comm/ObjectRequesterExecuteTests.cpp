@@ -1,0 +1,164 @@
+#include "comm/ObjectRequester.h"
+
+#include "channel/StatusClass.h"
+#include "comm/CommanderMessages.h"
+#include "comm/RequesterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace jov::motion::host::comm {
+namespace {
+
+using fieldbus::testing::Bytes;
+using fieldbus::testing::FakeChannel;
+using Messages::ErrorMessage;
+using testing::RecordingPolicy;
+
+// A read of 4 bytes at 0x2007/1 that keeps what it receives; its sub-index
+// query fails when asked to.
+class ProbeMessage : public Messages::IMessage {
+public:
+    explicit ProbeMessage(const char* subIndexFailure = nullptr) : subIndexFailure_(subIndexFailure) {}
+
+    std::uint16_t GetPayloadSize() const override { return 4; }
+    std::uint16_t GetIndex() const override { return 0x2007; }
+    std::uint8_t GetSubIndex() const override
+    {
+        if (subIndexFailure_ != nullptr)
+            throw std::invalid_argument(subIndexFailure_);
+        return 1;
+    }
+    bool IsError() const override { return false; }
+    bool IsRead() const override { return true; }
+    std::unique_ptr<Messages::MessageBuffer> Serialize() override { return nullptr; }
+    void Deserialize(std::unique_ptr<Messages::MessageBuffer> buffer) override
+    {
+        received = Bytes(buffer->GetData(), buffer->GetData() + buffer->GetSize());
+    }
+
+    Bytes received;
+
+private:
+    const char* subIndexFailure_;
+};
+
+class ObjectRequesterExecuteTest : public ::testing::Test {
+protected:
+    testing::FakeRequesterResources resources;
+    std::shared_ptr<RecordingPolicy::Log> log = std::make_shared<RecordingPolicy::Log>();
+    ObjectRequester requester{&resources, resources.knownDrive, 0, std::make_unique<RecordingPolicy>(log)};
+};
+
+TEST_F(ObjectRequesterExecuteTest, ReadsAndWritesOneObjectEach)
+{
+    resources.channel.SetObject({0x2007, 1}, {1, 2, 3, 4});
+    ProbeMessage probe;
+    EXPECT_EQ(requester.Execute(&probe), nullptr);
+    EXPECT_EQ(probe.received, (Bytes{1, 2, 3, 4}));
+
+    Messages::RW_NextCommanderAction action(Messages::RW_NextCommanderAction::E_CommandAction{3});
+    EXPECT_EQ(requester.Execute(&action), nullptr);
+    EXPECT_EQ(resources.channel.GetObject({0x20F0, 2}), (Bytes{3, 0}));
+    const std::vector<FakeChannel::Call> calls = resources.channel.GetCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].isRead);
+    EXPECT_FALSE(calls[1].isRead);
+    EXPECT_EQ(resources.bindings, 2);  // looked up afresh for every operation
+}
+
+TEST_F(ObjectRequesterExecuteTest, ARefusedRequestNamesItsStatusAndObject)
+{
+    resources.channel.SetStatus({0x2007, 1}, fieldbus::status_class::UnknownObjectOrParameter);
+    ProbeMessage probe;
+    const std::unique_ptr<ErrorMessage> failure = requester.Execute(&probe);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->GetText(), "SDO Failed with Return Status: 7, Command: 0x2007/1\n");
+    EXPECT_EQ(failure->GetKind(), ErrorMessage::RequestFailed);
+    EXPECT_TRUE(failure->IsError());
+    EXPECT_TRUE(failure->IsRead());
+    EXPECT_EQ(failure->GetIndex(), 0x2007);
+    EXPECT_EQ(failure->GetFailedSubIndex(), 1);
+    EXPECT_EQ(failure->GetPayloadSize(), 4);  // the message's size, not the text's
+    EXPECT_TRUE(probe.received.empty());
+    EXPECT_TRUE(log->reports.empty());  // messages report through their result only
+
+    resources.channel.SetStatus({0x20F0, 2}, fieldbus::status_class::NoReply);
+    Messages::RW_NextCommanderAction action(Messages::RW_NextCommanderAction::E_CommandAction{1});
+    EXPECT_EQ(requester.Execute(&action)->GetText(), "SDO Failed with Return Status: 13, Command: 0x20f0/2\n");
+}
+
+TEST_F(ObjectRequesterExecuteTest, EncodingAndDecodingFailuresOfTheMessage)
+{
+    resources.channel.SetObject({0x20F0, 1}, {0xFF, 0xFF});
+    Messages::RO_CommanderStatus status;
+    std::unique_ptr<ErrorMessage> failure = requester.Execute(&status);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->GetKind(), ErrorMessage::EncodingFailed);
+    EXPECT_EQ(failure->GetText(), "RawValue 65535 is invalid based on validity mask 2047");
+    EXPECT_EQ(failure->GetIndex(), 0x20F0);
+
+    Messages::RW_CommanderRampTime ramp(70000, 0);
+    failure = requester.Execute(&ramp);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->GetKind(), ErrorMessage::EncodingFailed);
+    EXPECT_EQ(failure->GetText(), "Value is greater than max allowed value of 65535");
+    EXPECT_FALSE(failure->IsRead());
+    EXPECT_EQ(failure->GetFailedSubIndex(), 5);
+    EXPECT_EQ(failure->GetPayloadSize(), 4);
+    EXPECT_EQ(resources.channel.GetCalls().size(), 1u);  // the write never left
+}
+
+TEST_F(ObjectRequesterExecuteTest, MessagesWithoutARequestSendNothing)
+{
+    ProbeMessage unnamed("no sub-index for gain type 9");
+    std::unique_ptr<ErrorMessage> failure = requester.Execute(&unnamed);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->GetKind(), ErrorMessage::NoRequest);
+    EXPECT_EQ(failure->GetText(), "no sub-index for gain type 9");
+    EXPECT_EQ(failure->GetFailedSubIndex(), 0xFFFF);
+    EXPECT_EQ(failure->GetIndex(), 0x2007);
+    EXPECT_EQ(failure->GetPayloadSize(), 4);
+
+    ProbeMessage silent("");
+    EXPECT_EQ(requester.Execute(&silent)->GetText(), "Unknown exception");
+
+    failure = requester.Execute(nullptr);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->GetKind(), ErrorMessage::NoRequest);
+    EXPECT_EQ(failure->GetText(), "message is nullptr.");
+    EXPECT_TRUE(resources.channel.GetCalls().empty());
+}
+
+TEST_F(ObjectRequesterExecuteTest, ALinkWithoutARunningWorkerFailsAtOnce)
+{
+    const std::string lineFailure = "SDO Failed with Return Status: 1, Command: 0x2007/1\n";
+    ProbeMessage probe;
+    resources.worker->Stop();
+    EXPECT_EQ(requester.Execute(&probe)->GetText(), lineFailure);
+
+    resources.linkPresent = false;
+    EXPECT_EQ(requester.Execute(&probe)->GetText(), lineFailure);
+
+    ObjectRequester otherDrive(&resources, nullptr, 0, nullptr);
+    EXPECT_EQ(otherDrive.Execute(&probe)->GetText(), lineFailure);
+    EXPECT_TRUE(resources.channel.GetCalls().empty());
+}
+
+TEST_F(ObjectRequesterExecuteTest, CopiesHaveTheirOwnPolicy)
+{
+    {
+        ObjectRequester copy(requester);
+        EXPECT_NE(&copy.GetErrorPolicy(), &requester.GetErrorPolicy());
+        EXPECT_EQ(copy.GetDriveKey(), requester.GetDriveKey());
+        ObjectRequester assigned(&resources, nullptr, 1, nullptr);
+        assigned = copy;
+        EXPECT_EQ(assigned.GetLinkIndex(), 0);
+        EXPECT_EQ(log->deleted, 0);
+    }
+    EXPECT_EQ(log->deleted, 2);
+}
+
+}  // namespace
+}  // namespace jov::motion::host::comm

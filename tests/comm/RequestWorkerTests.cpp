@@ -1,0 +1,257 @@
+#include "comm/RequestWorker.h"
+
+#include "channel/StatusClass.h"
+#include "comm/FakeChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <system_error>
+#include <thread>
+
+namespace jov::motion::fieldbus {
+namespace {
+
+using testing::Bytes;
+using testing::FakeChannel;
+
+// A request of 2 bytes on (index, sub-index) with its own buffer.
+struct Access {
+    Access(bool isRead, std::uint16_t index, std::uint8_t subIndex, Bytes bytes = Bytes(2, 0))
+        : buffer(std::move(bytes)),
+          request(std::make_shared<SDORequest>(0, 0, isRead, buffer.data(),
+                                               SDOAddress{index, subIndex, static_cast<std::int32_t>(buffer.size())}))
+    {
+    }
+    Bytes buffer;
+    std::shared_ptr<SDORequest> request;
+};
+
+std::vector<std::uint16_t> CalledIndexes(const FakeChannel& channel)
+{
+    std::vector<std::uint16_t> indexes;
+    for (const FakeChannel::Call& call : channel.GetCalls())
+        indexes.push_back(call.index);
+    return indexes;
+}
+
+class RequestWorkerTest : public ::testing::Test {
+protected:
+    FakeChannel channel;
+    RequestWorker worker{&channel};
+};
+
+TEST_F(RequestWorkerTest, ExecutesReadsAndWritesInQueuedOrderWithTheirStatus)
+{
+    channel.SetObject({0x2001, 0}, {0x34, 0x12});
+    channel.SetStatus({0x2003, 2}, status_class::NoWriteAccess);
+    Access read(true, 0x2001, 0);
+    Access write(false, 0x2002, 1, {0xAB, 0xCD});
+    Access refused(false, 0x2003, 2, {1, 2});
+    ASSERT_TRUE(worker.Start());
+    for (Access* access : {&read, &write, &refused})
+        EXPECT_TRUE(worker.Enqueue(access->request));
+    for (Access* access : {&read, &write, &refused})
+        access->request->Wait();
+
+    EXPECT_EQ(read.request->status, status_class::Success);
+    EXPECT_EQ(read.buffer, (Bytes{0x34, 0x12}));
+    EXPECT_EQ(write.request->status, status_class::Success);
+    EXPECT_EQ(channel.GetObject({0x2002, 1}), (Bytes{0xAB, 0xCD}));
+    EXPECT_EQ(refused.request->status, status_class::NoWriteAccess);
+    const std::vector<FakeChannel::Call> calls = channel.GetCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[0].isRead);
+    EXPECT_EQ(calls[1].subIndex, 1);
+    EXPECT_EQ(calls[2].bytes, (Bytes{1, 2}));
+}
+
+TEST_F(RequestWorkerTest, HeldWorkerServesOnlyThePriorityQueueUntilReleased)
+{
+    ASSERT_TRUE(worker.Start());
+    worker.Hold();
+    Access first(false, 0x2001, 0);
+    Access second(false, 0x2002, 0);
+    Access priority(false, 0x2200, 1);
+    worker.Enqueue(first.request);
+    worker.Enqueue(second.request);
+    worker.EnqueuePriority(priority.request);
+    priority.request->Wait();
+    EXPECT_FALSE(first.request->IsDone());
+    EXPECT_FALSE(second.request->IsDone());
+    EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2200}));
+
+    worker.ReleaseHold();
+    second.request->Wait();
+    EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2200, 0x2001, 0x2002}));
+}
+
+TEST_F(RequestWorkerTest, HoldDuringADrainTakesEffectAfterIt)
+{
+    channel.Gate({0x2001, 0});
+    ASSERT_TRUE(worker.Start());
+    Access first(false, 0x2001, 0);
+    Access second(false, 0x2002, 0);
+    Access priority(false, 0x2200, 1);
+    worker.Enqueue(first.request);
+    worker.Enqueue(second.request);
+    ASSERT_TRUE(channel.WaitUntilGated({0x2001, 0}));
+    worker.Hold();
+    worker.EnqueuePriority(priority.request);
+    Access third(false, 0x2003, 0);
+    worker.Enqueue(third.request);
+    channel.OpenGate({0x2001, 0});
+
+    // The drain in progress empties the normal queue, the request queued
+    // after the hold included; the priority request follows.
+    priority.request->Wait();
+    EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2001, 0x2002, 0x2003, 0x2200}));
+}
+
+TEST_F(RequestWorkerTest, StopExecutesTheCurrentPassAndFailsWhatIsLeft)
+{
+    channel.Gate({0x2200, 1});
+    ASSERT_TRUE(worker.Start());
+    worker.Hold();
+    Access held(false, 0x2001, 0);
+    Access priority(false, 0x2200, 1);
+    Access laterPriority(false, 0x2200, 2);
+    worker.Enqueue(held.request);
+    worker.EnqueuePriority(priority.request);
+    ASSERT_TRUE(channel.WaitUntilGated({0x2200, 1}));
+    worker.EnqueuePriority(laterPriority.request);
+
+    std::thread stopper([this] { worker.Stop(); });
+    // Stop has to wait for the pass in progress.
+    while (worker.IsRunning())
+        std::this_thread::yield();
+    EXPECT_FALSE(priority.request->IsDone());
+    channel.OpenGate({0x2200, 1});
+    stopper.join();
+
+    EXPECT_EQ(priority.request->status, status_class::Success);
+    EXPECT_EQ(laterPriority.request->status, status_class::Success);
+    ASSERT_TRUE(held.request->IsDone());
+    EXPECT_EQ(held.request->status, status_class::LineFailure);
+    EXPECT_EQ(channel.GetCalls().size(), 2u);
+}
+
+TEST_F(RequestWorkerTest, RequestsToAWorkerThatDoesNotRunFailAtOnce)
+{
+    Access beforeStart(false, 0x2001, 0);
+    EXPECT_FALSE(worker.Enqueue(beforeStart.request));
+    ASSERT_TRUE(beforeStart.request->IsDone());
+    EXPECT_EQ(beforeStart.request->status, status_class::LineFailure);
+
+    ASSERT_TRUE(worker.Start());
+    EXPECT_FALSE(worker.Start());
+    worker.Stop();
+    Access afterStop(true, 0x2001, 0);
+    EXPECT_FALSE(worker.EnqueuePriority(afterStop.request));
+    ASSERT_TRUE(afterStop.request->IsDone());
+    EXPECT_EQ(afterStop.request->status, status_class::LineFailure);
+    EXPECT_TRUE(channel.GetCalls().empty());
+
+    // A stopped worker starts again.
+    ASSERT_TRUE(worker.Start());
+    Access again(false, 0x2001, 0);
+    EXPECT_TRUE(worker.Enqueue(again.request));
+    again.request->Wait();
+    EXPECT_EQ(again.request->status, status_class::Success);
+}
+
+TEST_F(RequestWorkerTest, AnAbandonedRequestStillRunsAndAMissingChannelFailsRequests)
+{
+    ASSERT_TRUE(worker.Start());
+    {
+        // The caller does not wait and lets go of its request at once.
+        Access abandoned(false, 0x2005, 0, {7, 7});
+        worker.Enqueue(std::move(abandoned.request));
+        ASSERT_TRUE(channel.WaitForCalls(1));
+    }
+    worker.SetChannel(nullptr);
+    Access noChannel(true, 0x2001, 0);
+    worker.Enqueue(noChannel.request);
+    noChannel.request->Wait();
+    EXPECT_EQ(noChannel.request->status, status_class::LineFailure);
+    EXPECT_EQ(channel.GetCalls().size(), 1u);
+}
+
+TEST(RequestWorkerDestructionTest, DestroyingTheWorkerReleasesEveryWaiter)
+{
+    FakeChannel channel;
+    Access held(false, 0x2001, 0);
+    {
+        RequestWorker worker(&channel);
+        ASSERT_TRUE(worker.Start());
+        worker.Hold();
+        worker.Enqueue(held.request);
+    }
+    ASSERT_TRUE(held.request->IsDone());
+    EXPECT_EQ(held.request->status, status_class::LineFailure);
+}
+
+// A channel object that tries to stop its own worker from inside a request.
+class SelfStoppingChannel : public FakeChannel {
+public:
+    int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override
+    {
+        try {
+            worker->Stop();
+        } catch (const std::system_error& failure) {
+            error = failure.code();
+        }
+        return FakeChannel::WriteObject(index, subIndex, data, length);
+    }
+    RequestWorker* worker = nullptr;
+    std::error_code error;
+};
+
+TEST(RequestWorkerSelfStopTest, TheWorkerThreadCannotStopItself)
+{
+    SelfStoppingChannel channel;
+    RequestWorker worker(&channel);
+    channel.worker = &worker;
+    ASSERT_TRUE(worker.Start());
+    Access write(false, 0x2001, 0);
+    worker.Enqueue(write.request);
+    write.request->Wait();
+    EXPECT_EQ(channel.error, std::errc::resource_deadlock_would_occur);
+    EXPECT_EQ(write.request->status, status_class::Success);
+    EXPECT_TRUE(worker.IsRunning());
+}
+
+// Requests of many threads all run exactly once, one at a time.
+TEST_F(RequestWorkerTest, ManyCallerThreadsShareOneWorker)
+{
+    ASSERT_TRUE(worker.Start());
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 50;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t)
+        callers.emplace_back([this, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                Access access(false, static_cast<std::uint16_t>(0x3000 + t), static_cast<std::uint8_t>(i));
+                if (i % 5 == 0)
+                    worker.EnqueuePriority(access.request);
+                else
+                    worker.Enqueue(access.request);
+                access.request->Wait();
+            }
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    const std::vector<FakeChannel::Call> calls = channel.GetCalls();
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kThreads * kPerThread));
+    for (int t = 0; t < kThreads; ++t) {
+        std::vector<int> subIndexes;
+        for (const FakeChannel::Call& call : calls)
+            if (call.index == 0x3000 + t)
+                subIndexes.push_back(call.subIndex);
+        ASSERT_EQ(subIndexes.size(), static_cast<std::size_t>(kPerThread));
+        for (int i = 0; i < kPerThread; ++i)
+            EXPECT_EQ(subIndexes[static_cast<std::size_t>(i)], i);
+    }
+}
+
+}  // namespace
+}  // namespace jov::motion::fieldbus
