@@ -1,18 +1,17 @@
 #include "channel/EthernetChannel.h"
 #include "channel/StatusClass.h"
+#include "comm/ConnectorTestSupport.h"
+#include "comm/DriveConnector.h"
 #include "comm/StatusTexts.h"
 #include "config/CacheEditor.h"
 #include "config/ConfigVersion.h"
 #include "config/JOVKalmirCommandSet.h"
-#include "config/VersionDecoding.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
-#include "drivesim/InProcessTransport.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/ValueImageFile.h"
 #include "firmware/FirmwareTestSupport.h"
-#include "plugins/packet/JOVPacketInterface_Serial.h"
 #include "plugins/packet/SimulatedLink.h"
 
 #include <gmock/gmock.h>
@@ -25,32 +24,39 @@ namespace {
 
 namespace cfg = drive::config;
 namespace sc = fieldbus::status_class;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using Bytes = std::vector<std::uint8_t>;
 using host::FWDownload::testing::TemporaryFolder;
 using std::chrono::milliseconds;
 
-// A catalogue drive and the host's packet interface to it, in one process.
+// A catalogue drive and a host connected to it in one process: the host's
+// drive connector and its packet interface.
 class CatalogueLink {
 public:
-    explicit CatalogueLink(const CatalogueDriveSettings& settings = {}) : drive(settings, log), simulated(drive.Store(), log)
+    explicit CatalogueLink(const CatalogueDriveSettings& settings = {})
+        : drive(settings, log), simulated(drive.Store(), log)
     {
-        link = std::make_unique<fieldbus::JOVPacketInterface_Serial>(std::make_unique<InProcessTransport>(simulated));
-        link->SetTimings(fieldbus::testing::FastTimings());
-        link->SetLogger(&logger, false);
-        link->SetNodeAddress(1);
-        EXPECT_EQ(link->Open(&channel), fieldbus::open_result::Opened);
+        link.object->SetTimings(fieldbus::testing::FastTimings());
+        link.object->SetLogger(&logger, false);
+        connector.SetChannel(&channel);
+        connector.SetNodeAddress(1);
+        EXPECT_TRUE(connector.Connect());
     }
+
+    // What the host learnt of the drive on connecting.
+    const host::comm::DriveVersionRecord& Version() const { return host.versions.at(0); }
 
     int Read(ObjectAddress address, Bytes& value)
     {
         int received = 0;
-        return link->ReadObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()),
-                                &received);
+        return link.object->ReadObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()),
+                                       &received);
     }
     int Write(ObjectAddress address, const Bytes& value)
     {
-        return link->WriteObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()));
+        return link.object->WriteObject(address.index, address.subIndex, value.data(),
+                                        static_cast<int>(value.size()));
     }
     // The text of the last refusal the link reported.
     std::string LastRefusal()
@@ -71,88 +77,11 @@ public:
     CatalogueDrive drive;
     SimulatedDrive simulated;
     fieldbus::testing::RecordingLogger logger;
+    host::comm::testing::InProcessLink link{simulated};
+    host::comm::testing::RecordingHost host{link};
     fieldbus::EthernetChannel channel;
-    std::unique_ptr<fieldbus::JOVPacketInterface_Serial> link;
+    host::comm::DriveConnector connector{host, 0};
 };
-
-std::uint64_t LittleEndian(const Bytes& bytes, std::size_t offset, int size)
-{
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | bytes[offset + static_cast<std::size_t>(i)];
-    return value;
-}
-
-// Major × 256 + minor of "<name> <major>.<minor>.<patch>", as a host reads a version text.
-std::uint16_t ParseVersionText(const Bytes& text)
-{
-    const std::string whole(text.begin(), std::find(text.begin(), text.end(), 0));
-    const auto space = whole.find(' ');
-    const auto dot = whole.find('.', space);
-    if (space == std::string::npos || dot == std::string::npos || whole.find('.', dot + 1) == std::string::npos)
-        return 0;
-    return static_cast<std::uint16_t>(std::stoi(whole.substr(space + 1)) * 256 + std::stoi(whole.substr(dot + 1)));
-}
-
-// What a host learns of the drive on connecting, read and decoded as the host does.
-struct Connection {
-    int mode = -1;
-    cfg::VersionDescriptor bootLoader;
-    cfg::ProtocolVersionDescriptor protocol;
-    cfg::TargetVariantList variants;
-    std::uint64_t capabilities = 0;
-    std::uint64_t hardwareType = 0;
-    std::uint64_t hardwareValue = 0;
-};
-
-Connection Connect(CatalogueLink& sim)
-{
-    Connection connection;
-    Bytes mode(6);
-    if (sim.Read({0x2081, 1}, mode) != sc::Success) {
-        mode.resize(2);
-        EXPECT_EQ(sim.Read({0x2088, 1}, mode), sc::Success);
-    }
-    connection.mode = mode[0];
-    const bool bootLoader = connection.mode < 2;
-    std::uint16_t commandSet = 0;
-    std::uint16_t high = 1;
-    std::uint16_t low = 0;
-    std::uint16_t interface = 0;
-    if (bootLoader) {
-        Bytes record(160);
-        EXPECT_EQ(sim.Read({0x2088, 3}, record), sc::Success);
-        commandSet = static_cast<std::uint16_t>(LittleEndian(record, 40, 2));
-    } else {
-        Bytes text(32), protocol(4), interfaceWord(4), capabilities(8);
-        if (sim.Read({0x2090, 2}, text) == sc::Success && sim.Read({0x2090, 7}, protocol) == sc::Success &&
-            sim.Read({0x2090, 9}, interfaceWord) == sc::Success && sim.Read({0x2090, 10}, capabilities) == sc::Success) {
-            high = static_cast<std::uint16_t>(LittleEndian(protocol, 2, 2));
-            low = static_cast<std::uint16_t>(LittleEndian(protocol, 0, 2));
-            interface = static_cast<std::uint16_t>(LittleEndian(interfaceWord, 2, 2));
-            connection.capabilities = LittleEndian(capabilities, 0, 8);
-        } else {
-            Bytes word(2);
-            EXPECT_EQ(sim.Read({0x208D, 2}, text), sc::Success);
-            EXPECT_EQ(sim.Read({0x208D, 8}, word), sc::Success);
-            high = static_cast<std::uint16_t>(LittleEndian(word, 0, 2));
-            EXPECT_EQ(sim.Read({0x208D, 10}, word), sc::Success);
-            interface = static_cast<std::uint16_t>(LittleEndian(word, 0, 2));
-            EXPECT_EQ(sim.Read({0x208D, 11}, word), sc::Success);
-            connection.capabilities = LittleEndian(word, 0, 2) == 7 ? 1081 : 185;
-        }
-        commandSet = ParseVersionText(text);
-        Bytes hardware(390);
-        EXPECT_EQ(sim.Read({0x208C, 1}, hardware), sc::Success);
-        connection.hardwareType = LittleEndian(hardware, 0, 2);
-        connection.hardwareValue = LittleEndian(hardware, 382, 4);
-    }
-    cfg::DecodeVersionIds(commandSet, high, low, interface, &connection.bootLoader, connection.protocol,
-                          connection.variants);
-    connection.variants.emplace_back(cfg::kTargetRunMode, bootLoader ? cfg::kRunModeBootloader
-                                                                      : cfg::kRunModeApplication);
-    return connection;
-}
 
 CatalogueDriveSettings Playing(int protocolIndex, std::uint16_t interfaceId = 0, bool bootLoader = false)
 {
@@ -166,8 +95,15 @@ CatalogueDriveSettings Playing(int protocolIndex, std::uint16_t interfaceId = 0,
     return settings;
 }
 
-// A host that connects learns the version the drive plays, and the
-// configuration it builds from that is the drive's own.
+int InterfaceVariant(const cfg::TargetVariantList& variants)
+{
+    int variant = -1;
+    EXPECT_TRUE(cfg::FindTargetVariant(variants, cfg::kTargetInterface, variant));
+    return variant;
+}
+
+// A host that connects learns the version the drive plays and builds its
+// configuration for the interface the drive's dictionary was built for.
 TEST(CatalogueDriveTest, IdentityDecodesToTheVersionPlayed)
 {
     struct Case {
@@ -188,27 +124,29 @@ TEST(CatalogueDriveTest, IdentityDecodesToTheVersionPlayed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.protocolIndex);
         CatalogueLink sim(c.settings);
-        const Connection connection = Connect(sim);
-        EXPECT_EQ(connection.mode, 4);
-        EXPECT_EQ(connection.protocol.index, c.protocolIndex);
-        EXPECT_EQ(connection.bootLoader.index, 5) << "command set 0x0300";
-        int variant = -1;
-        EXPECT_TRUE(cfg::FindTargetVariant(connection.variants, cfg::kTargetInterface, variant));
-        EXPECT_EQ(variant, c.interfaceVariant);
-        EXPECT_TRUE(cfg::SameTargetVariants(connection.variants, sim.drive.Dictionary().Version().GetTargetVariants()));
-        EXPECT_EQ(connection.capabilities, c.capabilities);
-        EXPECT_EQ(connection.hardwareType, c.settings.identity.hardwareType);
-        EXPECT_EQ(connection.hardwareValue, c.settings.identity.hardwareValue);
+        ASSERT_EQ(sim.host.versions.size(), 1u);
+        const host::comm::DriveVersionRecord& version = sim.Version();
+        EXPECT_EQ(version.operationMode, 4);
+        EXPECT_EQ(version.protocol.index, c.protocolIndex);
+        EXPECT_EQ(version.commandSet.index, 5) << "the boot loader's command set 0x0300";
+        EXPECT_EQ(InterfaceVariant(version.variants), c.interfaceVariant);
+        EXPECT_EQ(InterfaceVariant(sim.drive.Dictionary().Version().GetTargetVariants()), c.interfaceVariant);
+        EXPECT_THAT(version.variants, Contains(cfg::TargetVariant(cfg::kTargetRunMode, cfg::kRunModeApplication)));
+        EXPECT_EQ(version.capabilities, c.capabilities);
+        EXPECT_EQ(version.hardwareType, c.settings.identity.hardwareType);
+        EXPECT_EQ(version.hardwareValue, c.settings.identity.hardwareValue);
     }
 }
 
 TEST(CatalogueDriveTest, BootLoaderReportsItsModeAndServesOnlyItsObjects)
 {
     CatalogueLink sim(Playing(42, 0, true));
-    const Connection connection = Connect(sim);
-    EXPECT_EQ(connection.mode, 1);
-    EXPECT_EQ(connection.bootLoader.index, 5);
-    EXPECT_EQ(connection.protocol.index, 1) << "a boot loader reports the first protocol";
+    ASSERT_EQ(sim.host.versions.size(), 1u);
+    EXPECT_EQ(sim.Version().operationMode, 1);
+    EXPECT_EQ(sim.Version().commandSet.index, 5);
+    EXPECT_EQ(sim.Version().versionText, "DRIVESIM-BOOT 3.0.0");
+    EXPECT_EQ(sim.Version().protocol.index, 1) << "a boot loader reports the first protocol";
+    EXPECT_THAT(sim.Version().variants, Contains(cfg::TargetVariant(cfg::kTargetRunMode, cfg::kRunModeBootloader)));
     EXPECT_TRUE(sim.drive.Dictionary().Version().IsBootloaderMode());
     Bytes block(2);
     EXPECT_EQ(sim.Read({0x2210, 1}, block), sc::Success) << "the firmware download object";
@@ -299,7 +237,9 @@ TEST(CatalogueDriveTest, StoreRestoreAndResetTheConfiguration)
     EXPECT_EQ(sim.Write(kConfigRestore, {1, 0}), sc::Success);
     EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
     EXPECT_EQ(value, (Bytes{0, 0})) << "the memory holds the defaults too";
-    EXPECT_EQ(Connect(sim).protocol.index, 42) << "the identity is no stored configuration";
+    EXPECT_TRUE(sim.connector.Disconnect());
+    EXPECT_TRUE(sim.connector.Connect());
+    EXPECT_EQ(sim.host.versions.back().protocol.index, 42) << "the identity is no stored configuration";
 }
 
 TEST(CatalogueDriveTest, StoredConfigurationSurvivesARestart)
@@ -362,7 +302,7 @@ TEST(CatalogueDriveTest, StartsFromAValueImage)
     Bytes value(2);
     EXPECT_EQ(sim.Read(sim.AddressOf(55, 14), value), sc::Success);
     EXPECT_EQ(value, (Bytes{7, 0}));
-    EXPECT_EQ(Connect(sim).protocol.index, 42);
+    EXPECT_EQ(sim.Version().protocol.index, 42);
 
     settings.protocolIndex = 1;
     SimulatorLog log;
