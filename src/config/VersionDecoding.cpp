@@ -127,6 +127,17 @@ bool DecodeProtocolVersion(std::uint32_t packed, ProtocolVersionDescriptor& desc
                                descriptor, error);
 }
 
+bool EncodeProtocolVersion(int index, std::uint16_t& type, std::uint16_t& versionWord) {
+  for (const ProtocolEntry& e : kProtocolTable) {
+    if (e.index == index) {
+      type = e.type;
+      versionWord = static_cast<std::uint16_t>((e.patch == kAnyPatch ? 0 : e.patch) << 8);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool DecodeInterfaceId(std::uint16_t id, TargetVariantList& driveVariants, std::string& error) {
   int variant = -1;
   switch (id) {

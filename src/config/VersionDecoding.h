@@ -36,6 +36,11 @@ bool DecodeProtocolVersion(std::uint16_t type, std::uint16_t versionWord, Protoc
 /// The same for one packed word: type in bits 16-31, version word in bits 0-15.
 bool DecodeProtocolVersion(std::uint32_t packed, ProtocolVersionDescriptor& descriptor, std::string& error);
 
+/// The inverse of DecodeProtocolVersion: the protocol type and version word of the first release
+/// that decodes to the index (the patch level in bits 8-15 of the word). False for an index that no
+/// type and word decode to (0, 14 and anything outside 1 to 42).
+bool EncodeProtocolVersion(int index, std::uint16_t& type, std::uint16_t& versionWord);
+
 /// Appends the drive's communication-interface pair (target 0) to `driveVariants`.
 bool DecodeInterfaceId(std::uint16_t id, TargetVariantList& driveVariants, std::string& error);
 

@@ -4,6 +4,7 @@
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
 #include "channel/StatusClass.h"
+#include "comm/ConnectorTestSupport.h"
 #include "comm/DriveConnector.h"
 #include "drivesim/DriveIdentity.h"
 #include "drivesim/InProcessTransport.h"
@@ -23,6 +24,8 @@ namespace jov::motion::host::comm {
 namespace {
 
 using ::testing::Contains;
+using testing::InProcessLink;
+using testing::RecordingHost;
 using ::testing::Not;
 using drive::config::TargetVariant;
 using drivesim::DriveIdentity;
@@ -64,73 +67,6 @@ public:
 private:
     mutable std::mutex lock_;
     mutable std::vector<ObjectAddress> asked_;
-};
-
-// A link whose channel object is a packet interface on a simulated drive in this process.
-class InProcessLink : public IConnectorLink {
-public:
-    explicit InProcessLink(drivesim::SimulatedDrive& drive)
-    {
-        auto inProcess = std::make_unique<drivesim::InProcessTransport>(drive);
-        transport = inProcess.get();
-        object = std::make_unique<fieldbus::JOVPacketInterface_Serial>(std::move(inProcess));
-    }
-
-    fieldbus::ICommInterface* GetChannelObject(const std::string& folder) override
-    {
-        foldersAsked.push_back(folder);
-        return loadable ? object.get() : nullptr;
-    }
-    void SetChannel(fieldbus::Channel* channel) override { description = channel; }
-    void StartRequestQueue() override { ++queueStarts; }
-    bool Open(int node) override
-    {
-        reopenedFor = node;
-        return true;
-    }
-    bool IsOpen() override { return object->IsOpen(); }
-
-    bool loadable = true;
-    drivesim::InProcessTransport* transport = nullptr;
-    std::unique_ptr<fieldbus::JOVPacketInterface_Serial> object;
-    std::vector<std::string> foldersAsked;
-    fieldbus::Channel* description = nullptr;
-    int queueStarts = 0;
-    int reopenedFor = -1;
-};
-
-// The drive's host resources as far as the connector calls them.
-class RecordingHost : public IConnectorHost {
-public:
-    static TargetVariant HardwareMarker() { return {1, 7}; }
-
-    explicit RecordingHost(IConnectorLink& link) : link_(link) {}
-
-    IConnectorLink* GetLink(int linkIndex) override { return linkIndex == 0 ? &link_ : nullptr; }
-    void AddTargetVariants(std::uint16_t hardwareType, std::uint32_t hardwareValue, int protocolIndex,
-                           drive::config::TargetVariantList& variants) override
-    {
-        hardware = {hardwareType, hardwareValue, protocolIndex};
-        variants.push_back(HardwareMarker());
-    }
-    void SetDriveVersion(const DriveVersionRecord& version) override
-    {
-        if (refusal)
-            refusal();
-        versions.push_back(version);
-    }
-
-    struct Hardware {
-        std::uint16_t type = 0;
-        std::uint32_t value = 0;
-        int protocolIndex = -2;
-    };
-    Hardware hardware;
-    std::vector<DriveVersionRecord> versions;
-    std::function<void()> refusal;
-
-private:
-    IConnectorLink& link_;
 };
 
 Bytes Word(std::uint64_t value, int size)
@@ -183,7 +119,8 @@ TEST(DriveConnectorTest, ReadsTheIdentityOfADriveRunningItsApplication)
 {
     ConnectorRig rig;
     DriveIdentity identity;
-    identity.firmwareText = "KALMIR 3.8.5";
+    // The text a host reads is the boot loader's (the application's comes first).
+    identity.bootLoaderText = "KALMIR 3.8.5";
     identity.capabilities = 0x123456789ull;
     identity.hardwareType = (2 << 6) | 3;
     identity.hardwareValue = 0x01020304;
@@ -192,7 +129,7 @@ TEST(DriveConnectorTest, ReadsTheIdentityOfADriveRunningItsApplication)
     ASSERT_TRUE(rig.connector.Connect());
     EXPECT_TRUE(rig.connector.IsConnected());
     const DriveVersionRecord& version = rig.Version();
-    EXPECT_EQ(version.operationMode, 2);
+    EXPECT_EQ(version.operationMode, 4) << "the main firmware";
     EXPECT_FALSE(version.bootLoaderMode);
     EXPECT_EQ(version.commandSetId, 0x0308);
     EXPECT_EQ(version.versionText, "KALMIR 3.8.5");
@@ -230,7 +167,7 @@ TEST(DriveConnectorTest, ReadsTheCommandSetOfADriveInItsBootLoader)
     DriveIdentity identity;
     identity.bootLoader = true;
     identity.bootLoaderCommandSet = 0x0201;
-    identity.firmwareText = "BOOT 2.1.0";
+    identity.bootLoaderText = "BOOT 2.1.0";
     drivesim::AddIdentityObjects(rig.store.objects, identity);
 
     ASSERT_TRUE(rig.connector.Connect());
@@ -288,7 +225,7 @@ TEST(DriveConnectorTest, AnIdentityThatCannotBeReadFailsAndClosesTheLink)
     const auto application = [](const std::string& text, std::uint16_t interfaceId) {
         return [text, interfaceId](ConnectorRig& t) {
             DriveIdentity identity;
-            identity.firmwareText = text;
+            identity.bootLoaderText = text;
             identity.interfaceId = interfaceId;
             drivesim::AddIdentityObjects(t.store.objects, identity);
         };

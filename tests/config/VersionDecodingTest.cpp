@@ -100,6 +100,28 @@ TEST(DecodeProtocolVersion, EarlyTypeWithPatchKeepsCallersIndex) {
   EXPECT_TRUE(error.empty());
 }
 
+TEST(EncodeProtocolVersion, EveryNamedIndexDecodesBackToItself) {
+  for (int index = -1; index <= kOpenUpperBound; ++index) {
+    SCOPED_TRACE(index);
+    std::uint16_t type = 0;
+    std::uint16_t versionWord = 0;
+    const bool named = !GetProtocolVersionName(index).empty();
+    ASSERT_EQ(EncodeProtocolVersion(index, type, versionWord), named);
+    if (!named) {
+      continue;
+    }
+    ProtocolVersionDescriptor descriptor;
+    std::string error;
+    ASSERT_TRUE(DecodeProtocolVersion(type, versionWord, descriptor, error)) << error;
+    EXPECT_EQ(descriptor.index, index);
+  }
+  std::uint16_t type = 0;
+  std::uint16_t versionWord = 0;
+  ASSERT_TRUE(EncodeProtocolVersion(kLastProtocolVersion, type, versionWord));
+  EXPECT_EQ(type, 0x0308);
+  EXPECT_EQ(versionWord, 0x0500);
+}
+
 TEST(ProtocolVersions, FortyOneNamesWithGapsAtZeroAndFourteen) {
   int named = 0;
   for (int i = -1; i <= kOpenUpperBound; ++i) {

@@ -31,8 +31,11 @@ inline constexpr std::uint8_t InvalidDataLength = 9;
 
 namespace application_error {
 inline constexpr std::uint8_t GenericVerificationFailure = 1;
+inline constexpr std::uint8_t InvalidParameter = 4;
+inline constexpr std::uint8_t ParameterOutOfRange = 5;
 inline constexpr std::uint8_t WriteAccessError = 7;
 inline constexpr std::uint8_t ReadAccessError = 8;
+inline constexpr std::uint8_t NonVolatileMemoryFailure = 25;
 }  // namespace application_error
 
 constexpr DriveError DataLinkError(std::uint8_t code) { return {static_cast<std::uint8_t>(code & 0x0F), 0}; }

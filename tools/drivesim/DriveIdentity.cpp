@@ -3,6 +3,7 @@
 #include "drivesim/MemoryObjectStore.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::drivesim {
@@ -35,32 +36,50 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t offset, const std::st
     std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
+void CheckText(const std::string& text)
+{
+    if (text.size() > static_cast<std::size_t>(kTextSize))
+        throw std::invalid_argument("the version text has more than 32 characters: " + text);
+}
+
 }  // namespace
+
+std::uint8_t DriveIdentity::Mode() const
+{
+    return bootLoader ? kBootLoaderMode : applicationMode;
+}
+
+void AddProtocolRecords(MemoryObjectStore& store, const DriveIdentity& identity)
+{
+    CheckText(identity.bootLoaderText);
+    constexpr auto readOnly = ObjectAccess::ReadOnly;
+    store.Add({0x2081, 0}, 2, readOnly, Word(identity.Mode(), 2));
+    store.Add({0x2088, 0}, 2, readOnly, Word(identity.Mode(), 2));
+    if (!identity.bootLoader)
+        return;
+    std::vector<std::uint8_t> record(kBootLoaderRecordSize, 0);
+    PutLittleEndian(record, kBootLoaderCommandSetOffset, identity.bootLoaderCommandSet, 2);
+    PutText(record, kBootLoaderTextOffset, identity.bootLoaderText);
+    store.Add({0x2088, 3}, kBootLoaderRecordSize, readOnly, std::move(record));
+    store.Add({0x2088, 5}, 2, readOnly, Word(identity.bootLoaderCommandSet, 2));
+}
 
 void AddIdentityObjects(MemoryObjectStore& store, const DriveIdentity& identity)
 {
-    if (identity.firmwareText.size() > static_cast<std::size_t>(kTextSize))
-        throw std::invalid_argument("the firmware text has more than 32 characters: " + identity.firmwareText);
+    CheckText(identity.firmwareText);
+    AddProtocolRecords(store, identity);
     constexpr auto readOnly = ObjectAccess::ReadOnly;
-    const std::uint8_t mode = identity.bootLoader ? kBootLoaderMode : identity.applicationMode;
-
-    store.Add({0x2081, 0}, 2, readOnly, Word(mode, 2));
-    store.Add({0x2081, 1}, 6, readOnly, Word(mode, 6));
-    store.Add({0x2088, 0}, 2, readOnly, Word(mode, 2));
-    store.Add({0x2088, 1}, 2, readOnly, Word(mode, 2));
-
-    if (identity.bootLoader) {
-        std::vector<std::uint8_t> record(kBootLoaderRecordSize, 0);
-        PutLittleEndian(record, kBootLoaderCommandSetOffset, identity.bootLoaderCommandSet, 2);
-        PutText(record, kBootLoaderTextOffset, identity.firmwareText);
-        store.Add({0x2088, 3}, kBootLoaderRecordSize, readOnly, std::move(record));
-        store.Add({0x2088, 5}, 2, readOnly, Word(identity.bootLoaderCommandSet, 2));
+    store.Add({0x2081, 1}, 6, readOnly, Word(identity.Mode(), 6));
+    store.Add({0x2088, 1}, 2, readOnly, Word(identity.Mode(), 2));
+    if (identity.bootLoader)
         return;
-    }
 
-    std::vector<std::uint8_t> text(kTextSize, 0);
-    PutText(text, 0, identity.firmwareText);
-    store.Add({0x2090, 2}, kTextSize, readOnly, std::move(text));
+    // Sub-index 1 names the main firmware, 2 the boot loader, whose version is its command set.
+    for (const auto& [subIndex, versionText] : {std::pair{1, &identity.firmwareText}, {2, &identity.bootLoaderText}}) {
+        std::vector<std::uint8_t> text(kTextSize, 0);
+        PutText(text, 0, *versionText);
+        store.Add({0x2090, static_cast<std::uint8_t>(subIndex)}, kTextSize, readOnly, std::move(text));
+    }
     store.Add({0x2090, 7}, 4, readOnly,
               Word((std::uint32_t{identity.protocolType} << 16) | identity.protocolVersionWord, 4));
     store.Add({0x2090, 9}, 4, readOnly, Word(std::uint32_t{identity.interfaceId} << 16, 4));

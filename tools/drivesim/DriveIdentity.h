@@ -12,10 +12,13 @@ class MemoryObjectStore;
 // boot loader's command set, and its control board's hardware information.
 struct DriveIdentity {
     bool bootLoader = false;
-    // Reported in application mode; boot-loader mode reports 1 (below 2).
-    std::uint8_t applicationMode = 2;
+    // Reported in application mode (4, the main firmware); boot-loader mode
+    // reports 1 (below 2).
+    std::uint8_t applicationMode = 4;
     // "<name> <major>.<minor>.<patch>": the host reads major and minor behind the first space.
     std::string firmwareText = "DRIVESIM 3.8.5";
+    // The boot loader's version text, whose major and minor are its command set.
+    std::string bootLoaderText = "DRIVESIM-BOOT 3.0.0";
     std::uint16_t protocolType = 0x0308;
     std::uint16_t protocolVersionWord = 0x0500;
     std::uint16_t interfaceId = 0;
@@ -23,13 +26,26 @@ struct DriveIdentity {
     std::uint16_t hardwareType = 0;
     std::uint32_t hardwareValue = 0;
     std::uint16_t bootLoaderCommandSet = 0x0300;
+
+    // The mode the drive reports: below 2 in boot-loader mode.
+    std::uint8_t Mode() const;
 };
 
-// Adds the read-only objects a host reads on opening a link and on connecting:
-// the mode control and operation mode objects (0x2081, 0x2088), and either
-// the firmware configuration (0x2090) and control board information (0x208C)
-// or the boot loader's records (0x2088 sub-indexes 3 and 5). Throws
-// std::invalid_argument for a firmware text longer than its 32 bytes.
+// Adds the read-only records that a host reads but that are no configuration
+// objects: the mode words the packet interface probes when a link opens
+// (sub-index 0 of the mode control and operation mode objects, 0x2081 and
+// 0x2088) and, in boot-loader mode, the boot loader's version records (0x2088
+// sub-indexes 3 and 5). Throws std::invalid_argument for a version text
+// longer than its 32 bytes.
+void AddProtocolRecords(MemoryObjectStore& store, const DriveIdentity& identity);
+
+// Adds the protocol records and, as plain read-only objects, what a host
+// reads on connecting: the operation mode (0x2081, 0x2088 sub-index 1) and
+// either the firmware configuration (0x2090) and control board information
+// (0x208C) or the boot loader's records. For a drive of plain objects; a
+// drive built from the catalogue keeps these in its configuration objects
+// (WriteIdentity). Throws std::invalid_argument for a text longer than its 32
+// bytes.
 void AddIdentityObjects(MemoryObjectStore& store, const DriveIdentity& identity);
 
 }  // namespace jov::motion::drivesim

@@ -2,8 +2,8 @@
 // or a pseudo-terminal, for trying the program and for end-to-end tests
 // without a drive.
 
-#include "drivesim/DriveIdentity.h"
-#include "drivesim/MemoryObjectStore.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/CatalogueIdentity.h"
 #include "drivesim/NumberText.h"
 #include "drivesim/ObjectListFile.h"
 #include "drivesim/PtyDriveServer.h"
@@ -71,15 +71,20 @@ void Serve(Server& server)
 
 int main(int argc, char** argv)
 {
-    DriveIdentity identity;
+    CatalogueDriveSettings drive;
+    DriveIdentity& identity = drive.identity;
     FaultSettings faults;
     std::string address;
     std::string faultTarget;
     std::string objectsFile;
+    std::string protocol;
+    std::string imageFile;
+    std::string nvmFile;
     unsigned port = 0;
     int baud = 0;
     int node = 0;
     int delayMs = 0;
+    int storeMs = 0;
 
     po::options_description serving("Serving");
     serving.add_options()
@@ -92,19 +97,29 @@ int main(int argc, char** argv)
         ("node", po::value(&node)->default_value(0), "answer only frames for this node address (0 answers all)")
         ("verbose,v", "log every request, not only refusals and faults");
 
-    po::options_description objects("Objects");
-    objects.add_options()
+    po::options_description driveOptions("Drive");
+    driveOptions.add_options()
+        ("protocol", po::value(&protocol)->default_value("42"),
+         "the protocol version the drive plays: its index (1 to 42, not 14) or its name, e.g. \"KALMIR 2.0.1\"; "
+         "the drive serves that version's object dictionary from the configuration catalogue")
+        ("bootloader", "run the boot loader: report boot-loader mode and serve only the objects the "
+                       "protocol version's boot loader has")
+        ("image", po::value(&imageFile),
+         "start from the values of this value image (every word of the version's value cache, little-endian, "
+         "in catalogue order; an --nvm file is one) instead of the catalogue's defaults")
+        ("nvm", po::value(&nvmFile),
+         "keep the non-volatile memory in this file: created by the first store, restored from on start")
+        ("store-ms", po::value(&storeMs)->default_value(500),
+         "how long a store of the configuration takes, in milliseconds")
         ("objects", po::value(&objectsFile),
-         "add the objects listed in this file, one a line: <index> <sub-index> <size> ro|wo|rw [<hex byte> ...]")
-        ("boot-loader", "report boot-loader mode instead of application firmware")
-        ("firmware-text", po::value(&identity.firmwareText)->default_value(identity.firmwareText),
-         "firmware (or boot-loader) version text, at most 32 characters")
-        ("protocol-type", po::value<std::string>()->default_value("0x0308"),
-         "protocol type word of the firmware configuration")
-        ("protocol-version", po::value<std::string>()->default_value("0x0500"),
-         "protocol version word (patch level in the high byte)")
-        ("interface-id", po::value<std::string>()->default_value("0"), "communication interface id")
-        ("capabilities", po::value<std::string>()->default_value("0"), "capability word")
+         "add the objects listed in this file in front of the dictionary, one a line: "
+         "<index> <sub-index> <size> ro|wo|rw [<hex byte> ...]")
+        ("firmware-text", po::value<std::string>(),
+         "firmware version text, at most 32 characters (default: DRIVESIM and the protocol's version)")
+        ("interface-id", po::value<std::string>()->default_value("0"),
+         "communication interface id (a boot loader reports 0)")
+        ("capabilities", po::value<std::string>()->default_value("0"),
+         "capability word (before protocol index 6: 1081, any other gives 185)")
         ("hardware-type", po::value<std::string>()->default_value("0"), "control board hardware type")
         ("hardware-value", po::value<std::string>()->default_value("0"), "control board hardware value")
         ("boot-loader-command-set", po::value<std::string>()->default_value("0x0300"),
@@ -124,20 +139,21 @@ int main(int argc, char** argv)
 
     po::options_description all;
     // Numbers may be given in decimal or in hexadecimal with "0x".
-    all.add(serving).add(objects).add(faultOptions);
+    all.add(serving).add(driveOptions).add(faultOptions);
 
     po::variables_map options;
     try {
         po::store(po::parse_command_line(argc, argv, all), options);
         po::notify(options);
         faults.target = ParseFaultTarget(faultTarget);
-        identity.protocolType = NumberOption<std::uint16_t>(options, "protocol-type");
-        identity.protocolVersionWord = NumberOption<std::uint16_t>(options, "protocol-version");
         identity.interfaceId = NumberOption<std::uint16_t>(options, "interface-id");
         identity.capabilities = NumberOption<std::uint64_t>(options, "capabilities");
         identity.hardwareType = NumberOption<std::uint16_t>(options, "hardware-type");
         identity.hardwareValue = NumberOption<std::uint32_t>(options, "hardware-value");
         identity.bootLoaderCommandSet = NumberOption<std::uint16_t>(options, "boot-loader-command-set");
+        if (storeMs < 0)
+            throw po::validation_error(po::validation_error::invalid_option_value, "store-ms",
+                                       std::to_string(storeMs));
     } catch (const po::error& error) {
         std::cerr << "drivesim: " << error.what() << "\nTry 'drivesim --help'.\n";
         return 2;
@@ -145,48 +161,62 @@ int main(int argc, char** argv)
     if (options.count("help") != 0) {
         std::cout << "drivesim: a simulated drive that speaks the drive packet protocol.\n\n"
                      "Usage: drivesim [options]\n\n"
-                     "Serves an object store on UDP (127.0.0.1:4168 unless told otherwise) or on a\n"
-                     "pseudo-terminal, answering reads and writes as a drive does. The store holds\n"
-                     "the objects a host reads when it opens a link and connects, and the objects\n"
-                     "of --objects. Faults can be injected to try a host's retries and error texts.\n"
-                     "What the drive does (refusals, faults) is logged on standard error; stop it\n"
-                     "with Ctrl-C. Numbers may be given in decimal or in hexadecimal with 0x.\n"
+                     "Serves a drive's object dictionary on UDP (127.0.0.1:4168 unless told otherwise)\n"
+                     "or on a pseudo-terminal, answering reads and writes as a drive does. The\n"
+                     "dictionary is that of a protocol version (--protocol, the newest unless told\n"
+                     "otherwise), built from the configuration catalogue and addressed as the\n"
+                     "program addresses it; it reports the identity a host reads on connecting.\n"
+                     "Writes pass each parameter's checks; writing the configuration-store object\n"
+                     "(0x200A) stores the configuration in the drive's non-volatile memory, the\n"
+                     "configuration-restore object (0x2009) puts it back. Faults can be injected to\n"
+                     "try a host's retries and error texts. What the drive does (refusals, faults)\n"
+                     "is logged on standard error; stop it with Ctrl-C. Numbers may be given in\n"
+                     "decimal or in hexadecimal with 0x.\n"
                   << all << "\nExamples:\n"
                      "  drivesim                                   serve UDP on 127.0.0.1:4168\n"
                      "  drivesim --pty --baud 115200               serve a serial line; prints its path\n"
+                     "  drivesim --protocol \"KALMIR 2.0.1\" --nvm drive.nvm\n"
+                     "  drivesim --bootloader                      a drive in its boot loader\n"
                      "  drivesim --objects my.txt --drop 0.1 --seed 7\n";
         return 0;
     }
 
     try {
         faults.delayTime = std::chrono::milliseconds(delayMs);
-        identity.bootLoader = options.count("boot-loader") != 0;
+        identity.bootLoader = options.count("bootloader") != 0;
+        drive.protocolIndex = ParseProtocolVersion(protocol);
+        if (options.count("firmware-text") != 0)
+            drive.firmwareText = options["firmware-text"].as<std::string>();
+        drive.imageFile = imageFile;
+        drive.memory.file = nvmFile;
+        drive.memory.storeTime = std::chrono::milliseconds(storeMs);
         SimulatorLog log([](const std::string& line) { std::cerr << "drivesim: " << line << '\n'; });
         log.SetVerbose(options.count("verbose") != 0);
 
-        MemoryObjectStore store;
-        AddIdentityObjects(store, identity);
+        CatalogueDrive catalogueDrive(drive, log);
         if (!objectsFile.empty()) {
             std::ifstream file(objectsFile);
             if (!file)
                 throw std::runtime_error("cannot read " + objectsFile);
-            LoadObjectList(file, objectsFile, store);
+            LoadObjectList(file, objectsFile, catalogueDrive.ExtraObjects());
         }
-        SimulatedDrive drive(store, log, faults);
-        drive.Server().SetNodeAddress(node);
+        SimulatedDrive simulated(catalogueDrive.Store(), log, faults);
+        simulated.Server().SetNodeAddress(node);
+        const std::string playing =
+            std::string(identity.bootLoader ? "the boot loader of " : "") +
+            std::string(jov::motion::drive::config::GetProtocolVersionName(drive.protocolIndex)) + " with " +
+            std::to_string(catalogueDrive.Dictionary().Layout().Entries().size()) + " dictionary entries";
 
         if (options.count("pty") != 0) {
-            PtyDriveServer server(drive, log, baud);
+            PtyDriveServer server(simulated, log, baud);
             std::cout << server.DevicePath() << std::endl;
-            log.Write("serving " + server.DevicePath() + " with " + std::to_string(store.Addresses().size()) +
-                      " objects");
+            log.Write("serving " + server.DevicePath() + ": " + playing);
             Serve(server);
         } else {
             if (port > 0xFFFF)
                 throw std::runtime_error("port " + std::to_string(port) + " is above 65535");
-            UdpDriveServer server(drive, log, address, static_cast<std::uint16_t>(port));
-            log.Write("serving UDP on " + address + ":" + std::to_string(server.Port()) + " with " +
-                      std::to_string(store.Addresses().size()) + " objects");
+            UdpDriveServer server(simulated, log, address, static_cast<std::uint16_t>(port));
+            log.Write("serving UDP on " + address + ":" + std::to_string(server.Port()) + ": " + playing);
             Serve(server);
         }
         log.Write("stopped");

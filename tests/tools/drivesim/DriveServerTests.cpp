@@ -148,13 +148,15 @@ TEST_F(DriveServerTest, PacketInterfaceOpensReadsAndWritesOverUdp)
     // The identity a host reads on connecting.
     Bytes mode(6);
     EXPECT_EQ(link.ReadObject(0x2081, 1, mode.data(), 6, &received), fieldbus::status_class::Success);
-    EXPECT_EQ(mode[0], 2);
+    EXPECT_EQ(mode[0], 4) << "the main firmware";
     Bytes version(4);
     EXPECT_EQ(link.ReadObject(0x2090, 7, version.data(), 4, &received), fieldbus::status_class::Success);
     EXPECT_THAT(version, ElementsAre(0x00, 0x05, 0x08, 0x03));
     Bytes text(32);
-    EXPECT_EQ(link.ReadObject(0x2090, 2, text.data(), 32, &received), fieldbus::status_class::Success);
+    EXPECT_EQ(link.ReadObject(0x2090, 1, text.data(), 32, &received), fieldbus::status_class::Success);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), "DRIVESIM 3.8.5");
+    EXPECT_EQ(link.ReadObject(0x2090, 2, text.data(), 32, &received), fieldbus::status_class::Success);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), "DRIVESIM-BOOT 3.0.0") << "the boot loader's";
 }
 
 TEST_F(DriveServerTest, UdpServerRefusesToBindAnAddressThatIsNoIpv4Address)
@@ -234,7 +236,7 @@ TEST(DriveIdentityTest, BootLoaderModeReportsItsRecordsInsteadOfTheFirmwareConfi
     MemoryObjectStore store;
     DriveIdentity identity;
     identity.bootLoader = true;
-    identity.firmwareText = "BOOT 1.2";
+    identity.bootLoaderText = "BOOT 1.2";
     AddIdentityObjects(store, identity);
     EXPECT_EQ(store.Value({0x2081, 1})[0], 1) << "mode below 2";
     const Bytes record = store.Value({0x2088, 3});
@@ -243,7 +245,7 @@ TEST(DriveIdentityTest, BootLoaderModeReportsItsRecordsInsteadOfTheFirmwareConfi
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 48)), "BOOT 1.2");
     EXPECT_FALSE(store.Lookup({0x2090, 2}).indexKnown);
 
-    identity.firmwareText = std::string(33, 'x');
+    identity.bootLoaderText = std::string(33, 'x');
     EXPECT_THROW(AddIdentityObjects(store, identity), std::invalid_argument);
 }
 

@@ -1,0 +1,332 @@
+#include "channel/EthernetChannel.h"
+#include "channel/StatusClass.h"
+#include "comm/ConnectorTestSupport.h"
+#include "comm/DriveConnector.h"
+#include "comm/StatusTexts.h"
+#include "config/CacheEditor.h"
+#include "config/ConfigVersion.h"
+#include "config/JOVKalmirCommandSet.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/CatalogueIdentity.h"
+#include "drivesim/SimulatedDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/ValueImageFile.h"
+#include "firmware/FirmwareTestSupport.h"
+#include "plugins/packet/SimulatedLink.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace jov::motion::drivesim {
+namespace {
+
+namespace cfg = drive::config;
+namespace sc = fieldbus::status_class;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using Bytes = std::vector<std::uint8_t>;
+using host::FWDownload::testing::TemporaryFolder;
+using std::chrono::milliseconds;
+
+// A catalogue drive and a host connected to it in one process: the host's
+// drive connector and its packet interface.
+class CatalogueLink {
+public:
+    explicit CatalogueLink(const CatalogueDriveSettings& settings = {})
+        : drive(settings, log), simulated(drive.Store(), log)
+    {
+        link.object->SetTimings(fieldbus::testing::FastTimings());
+        link.object->SetLogger(&logger, false);
+        connector.SetChannel(&channel);
+        connector.SetNodeAddress(1);
+        EXPECT_TRUE(connector.Connect());
+    }
+
+    // What the host learnt of the drive on connecting.
+    const host::comm::DriveVersionRecord& Version() const { return host.versions.at(0); }
+
+    int Read(ObjectAddress address, Bytes& value)
+    {
+        int received = 0;
+        return link.object->ReadObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()),
+                                       &received);
+    }
+    int Write(ObjectAddress address, const Bytes& value)
+    {
+        return link.object->WriteObject(address.index, address.subIndex, value.data(),
+                                        static_cast<int>(value.size()));
+    }
+    // The text of the last refusal the link reported.
+    std::string LastRefusal()
+    {
+        const auto errors = logger.Errors();
+        return errors.empty() ? "" : host::comm::DescribeStatusDetail(errors.back().statusClass, errors.back().detail);
+    }
+    // Where the host's command set addresses a parameter of the drive's version.
+    ObjectAddress AddressOf(int objectId, int parameterId)
+    {
+        cfg::JOVKalmirCommandSet set(&drive.Dictionary().Version());
+        cfg::CommandSet::Select select;
+        EXPECT_TRUE(set.GetParameterSelect(objectId, parameterId, select));
+        return {static_cast<std::uint16_t>(select.index), static_cast<std::uint8_t>(select.subIndex)};
+    }
+
+    SimulatorLog log;
+    CatalogueDrive drive;
+    SimulatedDrive simulated;
+    fieldbus::testing::RecordingLogger logger;
+    host::comm::testing::InProcessLink link{simulated};
+    host::comm::testing::RecordingHost host{link};
+    fieldbus::EthernetChannel channel;
+    host::comm::DriveConnector connector{host, 0};
+};
+
+CatalogueDriveSettings Playing(int protocolIndex, std::uint16_t interfaceId = 0, bool bootLoader = false)
+{
+    CatalogueDriveSettings settings;
+    settings.protocolIndex = protocolIndex;
+    settings.identity.interfaceId = interfaceId;
+    settings.identity.bootLoader = bootLoader;
+    settings.identity.capabilities = 1081;
+    settings.identity.hardwareType = 0x1234;
+    settings.identity.hardwareValue = 0x89ABCDEF;
+    return settings;
+}
+
+int InterfaceVariant(const cfg::TargetVariantList& variants)
+{
+    int variant = -1;
+    EXPECT_TRUE(cfg::FindTargetVariant(variants, cfg::kTargetInterface, variant));
+    return variant;
+}
+
+// A host that connects learns the version the drive plays and builds its
+// configuration for the interface the drive's dictionary was built for.
+TEST(CatalogueDriveTest, IdentityDecodesToTheVersionPlayed)
+{
+    struct Case {
+        CatalogueDriveSettings settings;
+        int protocolIndex;
+        int interfaceVariant;
+        std::uint64_t capabilities;
+    };
+    CatalogueDriveSettings plainEarlyDrive = Playing(3);
+    plainEarlyDrive.identity.capabilities = 0;
+    const Case cases[] = {
+        {{}, 42, 2, 0},
+        {Playing(1, 2), 1, 0, 1081},
+        {plainEarlyDrive, 3, 2, 185},
+        {Playing(16, 16), 16, 1, 1081},
+        {Playing(42, 3), 42, 3, 1081},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocolIndex);
+        CatalogueLink sim(c.settings);
+        ASSERT_EQ(sim.host.versions.size(), 1u);
+        const host::comm::DriveVersionRecord& version = sim.Version();
+        EXPECT_EQ(version.operationMode, 4);
+        EXPECT_EQ(version.protocol.index, c.protocolIndex);
+        EXPECT_EQ(version.commandSet.index, 5) << "the boot loader's command set 0x0300";
+        EXPECT_EQ(InterfaceVariant(version.variants), c.interfaceVariant);
+        EXPECT_EQ(InterfaceVariant(sim.drive.Dictionary().Version().GetTargetVariants()), c.interfaceVariant);
+        EXPECT_THAT(version.variants, Contains(cfg::TargetVariant(cfg::kTargetRunMode, cfg::kRunModeApplication)));
+        EXPECT_EQ(version.capabilities, c.capabilities);
+        EXPECT_EQ(version.hardwareType, c.settings.identity.hardwareType);
+        EXPECT_EQ(version.hardwareValue, c.settings.identity.hardwareValue);
+    }
+}
+
+TEST(CatalogueDriveTest, BootLoaderReportsItsModeAndServesOnlyItsObjects)
+{
+    CatalogueLink sim(Playing(42, 0, true));
+    ASSERT_EQ(sim.host.versions.size(), 1u);
+    EXPECT_EQ(sim.Version().operationMode, 1);
+    EXPECT_EQ(sim.Version().commandSet.index, 5);
+    EXPECT_EQ(sim.Version().versionText, "DRIVESIM-BOOT 3.0.0");
+    EXPECT_EQ(sim.Version().protocol.index, 1) << "a boot loader reports the first protocol";
+    EXPECT_THAT(sim.Version().variants, Contains(cfg::TargetVariant(cfg::kTargetRunMode, cfg::kRunModeBootloader)));
+    EXPECT_TRUE(sim.drive.Dictionary().Version().IsBootloaderMode());
+    Bytes block(2);
+    EXPECT_EQ(sim.Read({0x2210, 1}, block), sc::Success) << "the firmware download object";
+    EXPECT_EQ(sim.Read({0x203C, 15}, block), sc::CommandError) << "no profiler in the boot loader";
+    EXPECT_EQ(sim.LastRefusal(), "Command Index not supported");
+}
+
+// Values go to the drive and come back; what the drive does not take is
+// refused with its code and changes nothing.
+TEST(CatalogueDriveTest, ReadsAndWritesRoundTripAndRefusalsCarryTheDrivesCodes)
+{
+    CatalogueLink sim;
+    const ObjectAddress smoothing = sim.AddressOf(55, 14);  // the profiler's jerk smoothing, 0 to 15
+    Bytes value(2);
+    EXPECT_EQ(sim.Write(smoothing, {9, 0}), sc::Success);
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{9, 0}));
+
+    Bytes control(static_cast<std::size_t>(sim.drive.Dictionary().Lookup(sim.AddressOf(47, 3)).info->size));
+    ASSERT_EQ(sim.Read(sim.AddressOf(47, 3), control), sc::Success);
+    control[8] = 19;  // word 4, parameter 3: a source selector, which takes listed values only
+
+    Bytes two(2);
+    Bytes text(32);
+    struct Case {
+        const char* name;
+        std::function<int()> request;
+        int statusClass;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"out of range", [&] { return sim.Write(smoothing, {16, 0}); }, sc::ApplicationError,
+         "Parameter Verification or Process Error: Verify Failed: Parameter out of range"},
+        {"not a listed value", [&] { return sim.Write(sim.AddressOf(47, 3), control); }, sc::ApplicationError,
+         "Parameter Verification or Process Error: Invalid Parameter"},
+        {"read-only", [&] { return sim.Write({0x2090, 2}, text); }, sc::ApplicationError,
+         "Parameter Verification or Process Error: Write Access Error"},
+        {"write-only", [&] { return sim.Read({0x200A, 1}, two); }, sc::ApplicationError,
+         "Parameter Verification or Process Error: Read Access Error"},
+        {"unknown index", [&] { return sim.Read({0x3FFF, 0}, two); }, sc::CommandError, "Command Index not supported"},
+        {"unknown sub-index", [&] { return sim.Read({0x2090, 200}, two); }, sc::CommandError, "Sub-Index not supported"},
+        {"wrong size", [&] { return sim.Read({0x2090, 2}, two); }, sc::CommandError, "Sub-Index Data size mismatch"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.request(), c.statusClass) << c.name;
+        EXPECT_EQ(sim.LastRefusal(), c.refusal) << c.name;
+    }
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{9, 0}));
+    sim.drive.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        std::uint16_t source = 0;
+        EXPECT_TRUE(editor.getValue(47, 3, source));
+        EXPECT_EQ(source, 0);
+    });
+}
+
+CatalogueDriveSettings WithMemory(const std::filesystem::path& file = {})
+{
+    CatalogueDriveSettings settings;
+    settings.memory.file = file;
+    // Longer than the host's read time-out, well inside its wait for a slow write.
+    settings.memory.storeTime = milliseconds(100);
+    return settings;
+}
+
+TEST(CatalogueDriveTest, StoreRestoreAndResetTheConfiguration)
+{
+    CatalogueLink sim(WithMemory());
+    const ObjectAddress smoothing = sim.AddressOf(55, 14);
+    constexpr ObjectAddress kConfigStore{0x200A, 1};
+    constexpr ObjectAddress kConfigRestore{0x2009, 1};
+    Bytes value(2);
+
+    EXPECT_EQ(sim.Write(smoothing, {9, 0}), sc::Success);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim.Write(kConfigStore, {1, 0}), sc::Success);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
+    EXPECT_EQ(sim.simulated.Server().Counters().writesRepeated, 0) << "the host waited, it did not send again";
+
+    EXPECT_EQ(sim.Write(smoothing, {3, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(kConfigRestore, {1, 0}), sc::Success);
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{9, 0})) << "restored";
+
+    EXPECT_TRUE(sim.drive.Memory().ResetToDefaults());
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{0, 0})) << "reset";
+    EXPECT_EQ(sim.Write(kConfigRestore, {1, 0}), sc::Success);
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{0, 0})) << "the memory holds the defaults too";
+    EXPECT_TRUE(sim.connector.Disconnect());
+    EXPECT_TRUE(sim.connector.Connect());
+    EXPECT_EQ(sim.host.versions.back().protocol.index, 42) << "the identity is no stored configuration";
+}
+
+TEST(CatalogueDriveTest, StoredConfigurationSurvivesARestart)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "drive.nvm";
+    {
+        CatalogueLink sim(WithMemory(file));
+        EXPECT_EQ(sim.Write(sim.AddressOf(55, 14), {9, 0}), sc::Success);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "nothing stored yet";
+        EXPECT_EQ(sim.Write({0x200A, 1}, {1, 0}), sc::Success);
+        EXPECT_EQ(std::filesystem::file_size(file), 2u * static_cast<unsigned>(sim.drive.Dictionary().WordCount()));
+    }
+    CatalogueLink restarted(WithMemory(file));
+    Bytes value(2);
+    EXPECT_EQ(restarted.Read(restarted.AddressOf(55, 14), value), sc::Success);
+    EXPECT_EQ(value, (Bytes{9, 0}));
+
+    // The memory of another protocol version is refused whole.
+    CatalogueDriveSettings other = WithMemory(file);
+    other.protocolIndex = 16;
+    SimulatorLog log;
+    try {
+        CatalogueDrive drive(other, log);
+        ADD_FAILURE() << "a memory of another version was taken";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(file.string()));
+    }
+}
+
+TEST(CatalogueDriveTest, FailedStoreIsRefusedAndKeepsWhatWasStored)
+{
+    TemporaryFolder folder;
+    CatalogueLink sim(WithMemory(folder.Path() / "no such folder" / "drive.nvm"));
+    const std::vector<std::uint16_t> before = sim.drive.Memory().Image();
+    EXPECT_EQ(sim.Write(sim.AddressOf(55, 14), {9, 0}), sc::Success);
+    EXPECT_EQ(sim.Write({0x200A, 1}, {1, 0}), sc::ApplicationError);
+    EXPECT_EQ(sim.LastRefusal(), "Parameter Verification or Process Error: Non volatile memory access failure");
+    EXPECT_EQ(sim.drive.Memory().Image(), before);
+}
+
+// A value image gives the drive its starting values; the identity stays the
+// drive's own.
+TEST(CatalogueDriveTest, StartsFromAValueImage)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path image = folder.Path() / "values.img";
+    {
+        SimulatorLog log;
+        CatalogueDrive drive({}, log);
+        drive.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+            EXPECT_TRUE(editor.setValue<std::uint16_t>(55, 14, 7));
+            EXPECT_TRUE(editor.setValue<std::uint32_t>(135, 6, 0));  // the protocol words
+        });
+        WriteValueImage(image, drive.Dictionary().Words());
+    }
+    CatalogueDriveSettings settings;
+    settings.imageFile = image;
+    CatalogueLink sim(settings);
+    Bytes value(2);
+    EXPECT_EQ(sim.Read(sim.AddressOf(55, 14), value), sc::Success);
+    EXPECT_EQ(value, (Bytes{7, 0}));
+    EXPECT_EQ(sim.Version().protocol.index, 42);
+
+    settings.protocolIndex = 1;
+    SimulatorLog log;
+    EXPECT_THROW(CatalogueDrive(settings, log), std::runtime_error) << "an image of another version";
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << "abc";
+    settings.protocolIndex = 42;
+    EXPECT_THROW(CatalogueDrive(settings, log), std::runtime_error) << "an odd byte count";
+}
+
+TEST(CatalogueDriveTest, ProtocolVersionsAreNamedByIndexOrName)
+{
+    EXPECT_EQ(ParseProtocolVersion("42"), 42);
+    EXPECT_EQ(ParseProtocolVersion("KALMIR 2.0.1"), 16);
+    EXPECT_EQ(ParseProtocolVersion("KALMIR"), 1);
+    for (const char* bad : {"14", "0", "43", "", "KALMIR 9", "kalmir 3.8.5"})
+        EXPECT_THROW(ParseProtocolVersion(bad), std::invalid_argument) << bad;
+    SimulatorLog log;
+    CatalogueDriveSettings settings;
+    settings.firmwareText = std::string(33, 'x');
+    EXPECT_THROW(CatalogueDrive(settings, log), std::invalid_argument);
+    settings.firmwareText.reset();
+    settings.identity.interfaceId = 7;
+    EXPECT_THROW(CatalogueDrive(settings, log), std::runtime_error) << "an interface no host knows";
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,33 @@
+#include "drivesim/CatalogueDrive.h"
+
+#include "drivesim/CatalogueIdentity.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/ValueImageFile.h"
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+// The dictionary with its starting values: the catalogue's defaults or the
+// image, then the identity, which the image cannot change.
+CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDriveSettings& settings,
+                              const DriveIdentity& identity)
+{
+    if (!settings.imageFile.empty())
+        dictionary.SetWords(ReadValueImage(settings.imageFile, dictionary.WordCount()));
+    WriteIdentity(dictionary, identity);
+    return dictionary;
+}
+
+}  // namespace
+
+CatalogueDrive::CatalogueDrive(const CatalogueDriveSettings& settings, SimulatorLog& log)
+    : identity_(IdentityForProtocol(settings.protocolIndex, settings.identity, settings.firmwareText)),
+      dictionary_(settings.protocolIndex, VariantsOf(identity_), identity_.capabilities),
+      memory_(Prepared(dictionary_, settings, identity_), dictionary_, log, settings.memory),
+      overlay_(memory_)
+{
+    AddProtocolRecords(overlay_.Objects(), identity_);
+}
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "config/ProtocolVersions.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/DriveIdentity.h"
+#include "drivesim/NonVolatileMemory.h"
+#include "drivesim/ObjectOverlay.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace jov::motion::drivesim {
+
+class SimulatorLog;
+
+struct CatalogueDriveSettings {
+    int protocolIndex = drive::config::kLastProtocolVersion;
+    // The mode, interface, capabilities, hardware and boot-loader command set
+    // the drive reports; its protocol words and version texts follow from the
+    // protocol version (IdentityForProtocol).
+    DriveIdentity identity;
+    // Replaces the firmware text that names the protocol version.
+    std::optional<std::string> firmwareText;
+    // A value image to start from instead of the catalogue's defaults.
+    std::filesystem::path imageFile;
+    NonVolatileMemory::Settings memory;
+};
+
+// A simulated drive whose objects come from the configuration-object
+// catalogue: the dictionary of its protocol version (the boot loader's
+// objects in boot-loader mode), holding its identity, behind its
+// non-volatile memory and the records a host reads that are no
+// configuration objects. Later concerns (scope data, the motor model,
+// commanders, firmware download) join the chain as decorators of their own.
+class CatalogueDrive {
+public:
+    // Throws std::invalid_argument for settings no drive has (an unknown
+    // protocol version, a text too long) and std::runtime_error for ids a
+    // host cannot decode and for image or memory files that cannot be used.
+    CatalogueDrive(const CatalogueDriveSettings& settings, SimulatorLog& log);
+
+    // The front of the chain: what the packet server serves.
+    IObjectStore& Store() { return overlay_; }
+    CatalogueDictionary& Dictionary() { return dictionary_; }
+    NonVolatileMemory& Memory() { return memory_; }
+    // Objects in front of the dictionary (the protocol records; more may be added).
+    MemoryObjectStore& ExtraObjects() { return overlay_.Objects(); }
+    const DriveIdentity& Identity() const { return identity_; }
+
+private:
+    DriveIdentity identity_;
+    CatalogueDictionary dictionary_;
+    NonVolatileMemory memory_;
+    ObjectOverlay overlay_;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,137 @@
+#include "drivesim/CatalogueIdentity.h"
+
+#include "config/CacheEditor.h"
+#include "config/ProtocolVersions.h"
+#include "config/VersionDecoding.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/NumberText.h"
+
+#include <stdexcept>
+
+namespace jov::motion::drivesim {
+
+namespace cfg = drive::config;
+
+namespace {
+
+// Object and parameter ids of the catalogue that hold the identity.
+constexpr int kModeControl = 32;
+constexpr int kOperationMode = 127;
+constexpr int kControlBoard = 35;
+constexpr int kHardwareTypeParameter = 0;
+constexpr int kHardwareValueParameter = 23;
+constexpr int kModeParameter = 0;
+constexpr int kMainTextParameter = 0;
+constexpr int kBootLoaderTextParameter = 1;
+
+// From protocol index 6 on the firmware configuration is object 0x2090.
+constexpr int kFirstIndexWith2090 = 6;
+constexpr int kFirmwareConfig2090 = 135;
+constexpr int kProtocolWordsParameter2090 = 6;
+constexpr int kInterfaceParameter2090 = 8;
+constexpr int kCapabilitiesParameter2090 = 9;
+constexpr int kFirmwareConfig208D = 44;
+constexpr int kProtocolTypeParameter208D = 7;
+constexpr int kInterfaceParameter208D = 9;
+constexpr int kCapabilitiesParameter208D = 21;
+
+constexpr std::size_t kTextSize = 32;
+
+// The two capability words of the oldest drives, and the code that reports the second.
+constexpr std::uint64_t kPlainCapabilities = 185;
+constexpr std::uint64_t kExtendedCapabilities = 1081;
+constexpr std::uint16_t kExtendedCapabilitiesCode = 7;
+
+// Sets the parameter when the version has it; a value the version has but
+// does not take is a fault of this program.
+template <class T>
+void SetIfPresent(cfg::CacheEditor& editor, int objectId, int parameterId, const T& value)
+{
+    if (!editor.GetConfigVersion().FindParameter(objectId, parameterId))
+        return;
+    if (!editor.setValue<T>(objectId, parameterId, value))
+        throw std::logic_error("the identity does not fit object " + std::to_string(objectId) + " parameter " +
+                               std::to_string(parameterId));
+}
+
+}  // namespace
+
+int ParseProtocolVersion(std::string_view text)
+{
+    unsigned long long index = 0;
+    if (ParseUnsigned(text, cfg::kLastProtocolVersion, index) &&
+        !cfg::GetProtocolVersionName(static_cast<int>(index)).empty())
+        return static_cast<int>(index);
+    for (int candidate = cfg::kFirstProtocolVersion; candidate <= cfg::kLastProtocolVersion; ++candidate) {
+        if (!text.empty() && cfg::GetProtocolVersionName(candidate) == text)
+            return candidate;
+    }
+    throw std::invalid_argument("unknown protocol version \"" + std::string(text) +
+                                "\": give an index from 1 to 42 (not 14) or a name such as \"KALMIR 3.8.5\"");
+}
+
+DriveIdentity IdentityForProtocol(int protocolIndex, DriveIdentity identity,
+                                  const std::optional<std::string>& firmwareText)
+{
+    cfg::ProtocolVersionDescriptor protocol;
+    std::string error;
+    if (!cfg::EncodeProtocolVersion(protocolIndex, identity.protocolType, identity.protocolVersionWord) ||
+        !cfg::DecodeProtocolVersion(identity.protocolType, identity.protocolVersionWord, protocol, error))
+        throw std::invalid_argument("protocol-version index " + std::to_string(protocolIndex) +
+                                    " names no protocol version (1 to 42, not 14)");
+    identity.firmwareText = firmwareText.value_or("DRIVESIM " + std::to_string(protocol.major) + "." +
+                                                  std::to_string(protocol.minor) + "." +
+                                                  std::to_string(protocol.patch));
+    if (identity.firmwareText.size() > kTextSize)
+        throw std::invalid_argument("the firmware text has more than 32 characters: " + identity.firmwareText);
+    identity.bootLoaderText = "DRIVESIM-BOOT " + std::to_string(identity.bootLoaderCommandSet >> 8) + "." +
+                              std::to_string(identity.bootLoaderCommandSet & 0xFF) + ".0";
+    if (protocolIndex < kFirstIndexWith2090 && identity.capabilities != kExtendedCapabilities)
+        identity.capabilities = kPlainCapabilities;
+    if (identity.bootLoader)
+        identity.capabilities = 0;
+    return identity;
+}
+
+cfg::TargetVariantList VariantsOf(const DriveIdentity& identity)
+{
+    cfg::TargetVariantList variants;
+    cfg::VersionDescriptor bootLoader;
+    cfg::ProtocolVersionDescriptor protocol;
+    cfg::DecodeVersionIds(identity.bootLoaderCommandSet, identity.protocolType, identity.protocolVersionWord,
+                          identity.bootLoader ? 0 : identity.interfaceId, &bootLoader, protocol, variants);
+    variants.emplace_back(cfg::kTargetRunMode, identity.bootLoader ? cfg::kRunModeBootloader
+                                                                   : cfg::kRunModeApplication);
+    return variants;
+}
+
+void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identity)
+{
+    dictionary.WithEditor([&](cfg::CacheEditor& editor) {
+        const std::uint16_t mode = identity.Mode();
+        SetIfPresent(editor, kModeControl, kModeParameter, mode);
+        SetIfPresent(editor, kOperationMode, kModeParameter, mode);
+        SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
+        SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
+
+        const bool modern = editor.GetConfigVersion().GetProtocolIndex() >= kFirstIndexWith2090;
+        const int firmware = modern ? kFirmwareConfig2090 : kFirmwareConfig208D;
+        SetIfPresent(editor, firmware, kMainTextParameter, identity.firmwareText);
+        SetIfPresent(editor, firmware, kBootLoaderTextParameter, identity.bootLoaderText);
+        if (modern) {
+            SetIfPresent(editor, firmware, kProtocolWordsParameter2090,
+                         std::uint32_t{identity.protocolType} << 16 | identity.protocolVersionWord);
+            SetIfPresent(editor, firmware, kInterfaceParameter2090, std::uint32_t{identity.interfaceId} << 16);
+            SetIfPresent(editor, firmware, kCapabilitiesParameter2090, identity.capabilities);
+        } else {
+            // The oldest drives report the protocol type alone; their patch level is 0.
+            SetIfPresent(editor, firmware, kProtocolTypeParameter208D, identity.protocolType);
+            SetIfPresent(editor, firmware, kInterfaceParameter208D, identity.interfaceId);
+            SetIfPresent(editor, firmware, kCapabilitiesParameter208D,
+                         static_cast<std::uint16_t>(
+                             identity.capabilities == kExtendedCapabilities ? kExtendedCapabilitiesCode : 0));
+        }
+    });
+}
+
+}  // namespace jov::motion::drivesim

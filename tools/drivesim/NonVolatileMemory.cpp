@@ -1,0 +1,121 @@
+#include "drivesim/NonVolatileMemory.h"
+
+#include "config/ConfigObject.h"
+#include "config/ConfigVersion.h"
+#include "drivesim/DriveError.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/ValueImageFile.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace jov::motion::drivesim {
+
+namespace cfg = drive::config;
+
+namespace {
+
+// The configuration's command objects.
+constexpr int kConfigStore = 14;
+constexpr int kConfigRestore = 15;
+
+std::vector<WordRange> StoredConfiguration(const CatalogueDictionary& dictionary)
+{
+    std::vector<WordRange> ranges;
+    for (const auto& object : dictionary.Version().GetObjects()) {
+        const cfg::ConfigObject& prototype = object->GetObject();
+        if (!prototype.IsStored() || prototype.GetAccess() == cfg::ObjectAccess::ReadOnly)
+            continue;
+        if (const auto words = dictionary.ObjectWords(prototype.GetObjectId()))
+            ranges.push_back(*words);
+    }
+    return ranges;
+}
+
+// The image with the configuration's words taken from `source`.
+std::vector<std::uint16_t> WithConfiguration(std::vector<std::uint16_t> image, const std::vector<std::uint16_t>& source,
+                                             const std::vector<WordRange>& ranges)
+{
+    for (const WordRange& range : ranges)
+        std::copy_n(source.begin() + range.offset, range.count, image.begin() + range.offset);
+    return image;
+}
+
+}  // namespace
+
+NonVolatileMemory::NonVolatileMemory(IObjectStore& next, CatalogueDictionary& dictionary, SimulatorLog& log,
+                                     Settings settings)
+    : ObjectStoreDecorator(next),
+      dictionary_(dictionary),
+      log_(log),
+      settings_(std::move(settings)),
+      ranges_(StoredConfiguration(dictionary)),
+      defaults_(dictionary.Words()),
+      storeAddress_(dictionary.Layout().AddressOfObject(kConfigStore)),
+      restoreAddress_(dictionary.Layout().AddressOfObject(kConfigRestore)),
+      image_(defaults_)
+{
+    if (!settings_.file.empty() && std::filesystem::exists(settings_.file)) {
+        image_ = ReadValueImage(settings_.file, dictionary_.WordCount());
+        Restore();
+        log_.Write("restored the stored configuration from " + settings_.file.string());
+    }
+}
+
+bool NonVolatileMemory::Keep(const std::vector<std::uint16_t>& image, const char* what)
+{
+    std::lock_guard lock(lock_);
+    std::vector<std::uint16_t> kept = WithConfiguration(image_, image, ranges_);
+    if (!settings_.file.empty()) {
+        try {
+            WriteValueImage(settings_.file, kept);
+        } catch (const std::runtime_error& error) {
+            log_.Write(std::string(what) + " failed: " + error.what());
+            return false;
+        }
+    }
+    image_ = std::move(kept);
+    log_.Detail(std::string(what) + " done");
+    return true;
+}
+
+bool NonVolatileMemory::Store()
+{
+    return Keep(dictionary_.Words(), "store of the configuration");
+}
+
+void NonVolatileMemory::Restore()
+{
+    dictionary_.CopyRanges(Image(), ranges_);
+}
+
+bool NonVolatileMemory::ResetToDefaults()
+{
+    dictionary_.CopyRanges(defaults_, ranges_);
+    return Keep(defaults_, "reset to defaults");
+}
+
+std::vector<std::uint16_t> NonVolatileMemory::Image() const
+{
+    std::lock_guard lock(lock_);
+    return image_;
+}
+
+StoreResult NonVolatileMemory::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+{
+    StoreResult result = Next().Write(address, data);
+    if (result.status != StoreStatus::Done)
+        return result;
+    if (address == storeAddress_) {
+        result.busyFor = std::max(result.busyFor, settings_.storeTime);
+        if (!Store()) {
+            result.status = StoreStatus::Refused;
+            result.applicationError = application_error::NonVolatileMemoryFailure;
+        }
+    } else if (address == restoreAddress_) {
+        Restore();
+    }
+    return result;
+}
+
+}  // namespace jov::motion::drivesim
