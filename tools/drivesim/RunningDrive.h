@@ -15,16 +15,23 @@
 
 namespace jov::motion::drivesim {
 
-// The drive answers the objects a host reads on opening and connecting; its
-// user adds further objects to the store.
 template <typename Server>
 class RunningDrive {
 public:
+    // Serves the objects a host reads on opening and connecting, in a store of
+    // its own (store); its user adds further objects to it.
     template <typename... ServerArguments>
     explicit RunningDrive(const DriveIdentity& identity, ServerArguments&&... arguments)
-        : server(drive, log, std::forward<ServerArguments>(arguments)...)
+        : drive(store, log), server(drive, log, std::forward<ServerArguments>(arguments)...)
     {
         AddIdentityObjects(store, identity);
+        thread = std::thread([this] { server.Run(); });
+    }
+    // Serves a store its user keeps alive (a catalogue drive's, say); store stays empty.
+    template <typename... ServerArguments>
+    explicit RunningDrive(IObjectStore& served, ServerArguments&&... arguments)
+        : drive(served, log), server(drive, log, std::forward<ServerArguments>(arguments)...)
+    {
         thread = std::thread([this] { server.Run(); });
     }
     ~RunningDrive()
@@ -38,14 +45,14 @@ public:
 
     MemoryObjectStore store;
     SimulatorLog log;
-    SimulatedDrive drive{store, log};
+    SimulatedDrive drive;
     Server server;
     std::thread thread;
 };
 
-// A drive on a pseudo-terminal: RunningPtyDrive drive(identity, baudRate); open drive.server.DevicePath().
+// A drive on a pseudo-terminal: RunningPtyDrive drive(identity or store, baudRate); open drive.server.DevicePath().
 using RunningPtyDrive = RunningDrive<PtyDriveServer>;
-// A drive on UDP: RunningUdpDrive drive(identity, "127.0.0.1", 0); its port is drive.server.Port().
+// A drive on UDP: RunningUdpDrive drive(identity or store, "127.0.0.1", 0); its port is drive.server.Port().
 using RunningUdpDrive = RunningDrive<UdpDriveServer>;
 
 }  // namespace jov::motion::drivesim

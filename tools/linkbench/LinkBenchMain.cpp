@@ -1,7 +1,8 @@
-// linkbench: reads every object of a simulated drive's dictionary through the
-// COM-port plug-in (a pseudo-terminal paced at the baud rate) and through the
-// UDP plug-in (the loopback), and prints how many objects a second each link
-// moves and how that compares with what the line itself could carry.
+// linkbench: reads every object of a simulated drive's dictionary (the
+// catalogue's, for a protocol version) through the COM-port plug-in (a
+// pseudo-terminal paced at the baud rate) and through the UDP plug-in (the
+// loopback), and prints how many objects a second each link moves and how
+// that compares with what the line itself could carry.
 //
 // A measurement, not a test: it is built with the tools and run by hand.
 
@@ -11,8 +12,9 @@
 #include "channel/StatusClass.h"
 #include "comm/ChannelPlugin.h"
 #include "comm/PluginModule.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/CatalogueIdentity.h"
 #include "drivesim/RunningDrive.h"
-#include "linkbench/SampleDictionary.h"
 #include "plugins/packet/PacketFrame.h"
 
 #include <boost/program_options.hpp>
@@ -26,12 +28,27 @@ namespace {
 
 namespace po = boost::program_options;
 using namespace jov::motion;
-using linkbench::DictionaryEntry;
 using Clock = std::chrono::steady_clock;
+
+// One readable object of the dictionary.
+struct Entry {
+    drivesim::ObjectAddress address;
+    int size = 0;
+};
+
+std::vector<Entry> ReadableEntries(drivesim::CatalogueDrive& drive)
+{
+    std::vector<Entry> entries;
+    for (const auto& [address, entry] : drive.Dictionary().Layout().Entries()) {
+        if (entry.Access() != drivesim::ObjectAccess::WriteOnly)
+            entries.push_back({address, entry.size});
+    }
+    return entries;
+}
 
 // The bytes one object takes on the line: the read request, then the reply
 // with the object's data and its CRC.
-int FrameBytes(const DictionaryEntry& entry)
+int FrameBytes(const Entry& entry)
 {
     namespace frame = fieldbus::packet_frame;
     return frame::kSerialHeaderSize + frame::kSerialHeaderSize + entry.size + frame::kCrcSize;
@@ -50,7 +67,7 @@ struct Measurement {
 
 // Opens the channel object on the description and reads every object rounds times.
 Measurement ReadDictionary(fieldbus::ICommInterface& link, const fieldbus::Channel& channel,
-                           const std::vector<DictionaryEntry>& entries, int rounds)
+                           const std::vector<Entry>& entries, int rounds)
 {
     link.SetNodeAddress(1);
     if (const int code = link.Open(&channel); code != fieldbus::open_result::Opened)
@@ -59,7 +76,7 @@ Measurement ReadDictionary(fieldbus::ICommInterface& link, const fieldbus::Chann
     Measurement measurement;
     const auto start = Clock::now();
     for (int round = 0; round < rounds; ++round) {
-        for (const DictionaryEntry& entry : entries) {
+        for (const Entry& entry : entries) {
             int received = 0;
             const int status =
                 link.ReadObject(entry.address.index, entry.address.subIndex, buffer.data(), entry.size, &received);
@@ -77,7 +94,7 @@ Measurement ReadDictionary(fieldbus::ICommInterface& link, const fieldbus::Chann
 
 // Loads the plug-in of the description's channel type from beside this
 // program, as the program itself does, and measures it.
-Measurement MeasureThroughPlugIn(const fieldbus::Channel& channel, const std::vector<DictionaryEntry>& entries,
+Measurement MeasureThroughPlugIn(const fieldbus::Channel& channel, const std::vector<Entry>& entries,
                                  int rounds)
 {
     host::comm::PluginModule module;
@@ -110,12 +127,13 @@ void Print(const char* name, const Measurement& m, double wireBytesPerObject, do
 
 int main(int argc, char** argv)
 {
-    int objects = 400;
+    std::string protocol = "42";
     int rounds = 3;
     int baud = 115200;
     po::options_description options("Usage: linkbench [options]");
-    options.add_options()("help", "this text")("objects", po::value(&objects)->default_value(objects),
-                                               "objects in the drive's dictionary besides its identity")(
+    options.add_options()("help", "this text")(
+        "protocol", po::value(&protocol)->default_value(protocol),
+        "the drive's protocol version: its index or its name (\"KALMIR 3.8.5\")")(
         "rounds", po::value(&rounds)->default_value(rounds), "how often every object is read")(
         "baud", po::value(&baud)->default_value(baud), "baud rate of the serial line");
     po::variables_map values;
@@ -126,17 +144,21 @@ int main(int argc, char** argv)
         std::cerr << "linkbench: " << error.what() << "\n" << options;
         return 2;
     }
-    if (values.count("help") != 0 || objects <= 0 || rounds <= 0 || baud <= 0) {
+    if (values.count("help") != 0 || rounds <= 0 || baud <= 0) {
         std::cout << options;
         return values.count("help") != 0 ? 0 : 2;
     }
 
     try {
-        const drivesim::DriveIdentity identity;
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = drivesim::ParseProtocolVersion(protocol);
+        drivesim::SimulatorLog log;
+        drivesim::CatalogueDrive catalogue(settings, log);
+        const std::vector<Entry> entries = ReadableEntries(catalogue);
+        std::printf("%zu readable objects in the dictionary of protocol version %d\n", entries.size(),
+                    settings.protocolIndex);
         {
-            drivesim::RunningPtyDrive drive(identity, baud);
-            linkbench::AddSampleDictionary(drive.store, objects);
-            const auto entries = linkbench::ListDictionary(drive.store);
+            drivesim::RunningPtyDrive drive(catalogue.Store(), baud);
             fieldbus::RS232Channel channel;
             channel.SetPortName(drive.server.DevicePath());
             channel.SetBaudRate(baud);
@@ -149,9 +171,7 @@ int main(int argc, char** argv)
                   limit.c_str());
         }
         {
-            drivesim::RunningUdpDrive drive(identity, "127.0.0.1", 0);
-            linkbench::AddSampleDictionary(drive.store, objects);
-            const auto entries = linkbench::ListDictionary(drive.store);
+            drivesim::RunningUdpDrive drive(catalogue.Store(), "127.0.0.1", 0);
             fieldbus::EthernetChannel channel;
             channel.SetAddress(0x7F000001);
             channel.SetPort(drive.server.Port());
