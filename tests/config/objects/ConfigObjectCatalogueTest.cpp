@@ -233,10 +233,6 @@ constexpr bool PositionsAreInOrder() {
 }
 static_assert(PositionsAreInOrder());
 
-/// The catalogue without the loop, limit, motion, power-board, signal, feedback and
-/// current-parameter configuration objects, which come from a branch of their own.
-constexpr std::size_t kEntriesWithoutSecondGroupSet = 152;
-
 bool Matches(const CatalogueEntry& entry, const ConfigObject& object) {
   return entry.className == dump::ClassName(object) && entry.objectId == object.GetObjectId();
 }
@@ -272,9 +268,6 @@ TEST(ConfigObjectCatalogue, HoldsTheStateProtocolAndProcessDataObjects) {
 
 TEST(ConfigObjectCatalogue, IsCompleteInCatalogueOrder) {
   const ConfigObjectCatalogue& catalogue = ConfigObjectCatalogue::Get();
-  if (catalogue.size() == kEntriesWithoutSecondGroupSet) {
-    GTEST_SKIP() << "the second set of configuration groups is not in this build";
-  }
   ASSERT_EQ(catalogue.size(), kCatalogue.size());
   for (const CatalogueEntry& entry : kCatalogue) {
     const ConfigObject& object = catalogue[static_cast<std::size_t>(entry.position)];
