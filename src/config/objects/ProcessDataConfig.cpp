@@ -1,17 +1,19 @@
 #include "config/objects/ProcessDataConfig.h"
 
 #include "config/CacheEditor.h"
+#include "config/CommandSet.h"
 #include "config/objects/ParameterForms.h"
 
 namespace jov::motion::drive::config::protocol {
 
 namespace {
 
-constexpr int kFirstReceiveObject = 1000;
-constexpr int kFirstTransmitObject = 1032;
-constexpr int kLastTransmitObject = 1063;
+// The id ranges are the command sets', which address these objects.
+constexpr int kFirstReceiveObject = command_set_rules::kFirstReceiveMappingObjectId;
+constexpr int kFirstTransmitObject = command_set_rules::kFirstTransmitMappingObjectId;
+constexpr int kLastTransmitObject = command_set_rules::kLastMappingObjectId;
 /// The one native-interface object the program writes, with its own count in parameter 9.
-constexpr int kWritableNativeObject = 1057;
+constexpr int kWritableNativeObject = command_set_rules::kNativeTransmitMappingObjectId;
 constexpr int kEntryCountParameter = 0;
 
 /// Unsigned comparison, so negative ids fall outside every range.
@@ -33,9 +35,7 @@ int ProcessDataObjectId(int direction, int number) noexcept {
   return static_cast<int>(999u + 32u * static_cast<unsigned>(direction) + static_cast<unsigned>(number));
 }
 
-bool IsProcessDataObjectId(int objectId) noexcept {
-  return InRange(objectId, kFirstReceiveObject, kLastTransmitObject);
-}
+bool IsProcessDataObjectId(int objectId) noexcept { return command_set_rules::IsProcessDataObject(objectId); }
 
 bool IsReceiveProcessDataObjectId(int objectId) noexcept {
   return InRange(objectId, kFirstReceiveObject, kFirstTransmitObject - 1);
