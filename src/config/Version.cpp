@@ -20,6 +20,12 @@ bool Version::isSupported(int versionIndex, const TargetVariantList& driveVarian
   if (versionIndex < from_ || versionIndex >= to_) {
     return false;
   }
+  // Most items carry no rules: every drive property is then unconstrained, and only a property that
+  // is never allowed unmatched (boot-loader mode) excludes the item. Saves two list copies a call.
+  if (rules_.empty()) {
+    return std::all_of(driveVariants.begin(), driveVariants.end(),
+                       [](const TargetVariant& d) { return d.allowed; });
+  }
   // Every drive property must be matched by a rule or left unconstrained, and every rule must be
   // matched by a drive property (or be a wildcard): what remains in either copy decides.
   TargetVariantList unmatchedDrive = driveVariants;
