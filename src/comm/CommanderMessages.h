@@ -4,7 +4,7 @@
 #include "comm/FractionMessage.h"
 #include "comm/IMessageExecutor.h"
 #include "comm/MessageBases.h"
-#include "config/FancyEnum.h"
+#include "config/support/FancyEnum.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/FancyEnum.h"
+#include "config/support/FancyEnum.h"
 
 // The range-checked scope enumerations that the acquisition messages carry.
 // The data-acquisition layer names their values (its C_ wrappers derive from

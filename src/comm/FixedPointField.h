@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/Rounding.h"
+#include "config/values/Rounding.h"
 
 #include <cmath>
 #include <cstdint>

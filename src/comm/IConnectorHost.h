@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/TargetVariant.h"
-#include "config/VersionDecoding.h"
+#include "config/version/TargetVariant.h"
+#include "config/version/VersionDecoding.h"
 
 #include <cstdint>
 #include <string>

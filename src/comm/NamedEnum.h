@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/FancyEnum.h"
+#include "config/support/FancyEnum.h"
 
 #include <map>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "comm/LittleEndian.h"
 #include "comm/ParseException.h"
 #include "comm/RequestWorker.h"
-#include "config/DebugLog.h"
-#include "config/ValueCache.h"
+#include "config/support/DebugLog.h"
+#include "config/cache/ValueCache.h"
 
 #include <cstdio>
 #include <exception>

@@ -5,7 +5,7 @@
 #include "comm/ISDOErrorPolicy.h"
 #include "comm/MessageBuffer.h"
 #include "comm/SDORequest.h"
-#include "config/CommandSet.h"
+#include "config/commands/CommandSet.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "comm/FixedPointField.h"
 #include "comm/FractionMessage.h"
 #include "comm/MessageBases.h"
-#include "config/FancyEnum.h"
+#include "config/support/FancyEnum.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "firmware/FileIFF.h"
 
-#include "config/StringHelpers.h"
+#include "config/support/StringHelpers.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "firmware/FirmwareFileHeader.h"
 
-#include "config/StringHelpers.h"
+#include "config/support/StringHelpers.h"
 #include "firmware/EnumTokenReader.h"
 #include "firmware/LeadingUnsigned.h"
 

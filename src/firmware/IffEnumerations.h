@@ -2,7 +2,7 @@
 
 #include "comm/FirmwareImageType.h"
 #include "comm/NamedEnum.h"
-#include "config/FancyEnum.h"
+#include "config/support/FancyEnum.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #include "firmware/PackageEvaluation.h"
 
-#include "config/StringHelpers.h"
-#include "config/VersionDecoding.h"
+#include "config/support/StringHelpers.h"
+#include "config/version/VersionDecoding.h"
 #include "firmware/FileFCF.h"
 #include "firmware/FirmwareFiles.h"
 

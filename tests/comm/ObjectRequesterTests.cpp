@@ -2,9 +2,9 @@
 
 #include "channel/StatusClass.h"
 #include "comm/RequesterTestSupport.h"
-#include "config/CachedParameter_Native.h"
+#include "config/values/CachedParameter_Native.h"
 #include "config/ConfigTestSupport.h"
-#include "config/JOVKalmirCommandSet.h"
+#include "config/commands/JOVKalmirCommandSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "ConfigTestSupport.h"
 
-#include "config/ArrayParameter.h"
-#include "config/CachedParameter_Block.h"
-#include "config/CachedParameter_FixedPoint.h"
-#include "config/CachedParameter_Native.h"
-#include "config/CachedParameter_Text.h"
-#include "config/ControlWordEditor.h"
-#include "config/FieldEditor_BitMap.h"
-#include "config/FieldEditor_ControlVector.h"
+#include "config/values/ArrayParameter.h"
+#include "config/values/CachedParameter_Block.h"
+#include "config/values/CachedParameter_FixedPoint.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/values/CachedParameter_Text.h"
+#include "config/fields/ControlWordEditor.h"
+#include "config/fields/FieldEditor_BitMap.h"
+#include "config/fields/FieldEditor_ControlVector.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "config/ArrayParameter.h"
-#include "config/CachedParameter_Block.h"
-#include "config/CachedParameter_FixedPoint.h"
-#include "config/CachedParameter_Native.h"
-#include "config/CachedParameter_Text.h"
+#include "config/values/ArrayParameter.h"
+#include "config/values/CachedParameter_Block.h"
+#include "config/values/CachedParameter_FixedPoint.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/values/CachedParameter_Text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "config/CapabilityInventory.h"
-#include "config/ICommandSourceModel.h"
+#include "config/capability/CapabilityInventory.h"
+#include "config/capability/ICommandSourceModel.h"
 
 #include <gtest/gtest.h>
 

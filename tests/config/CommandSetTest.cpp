@@ -1,8 +1,8 @@
 #include "ConfigTestSupport.h"
 
-#include "config/CANOpenCommandSet.h"
-#include "config/CachedParameter_Native.h"
-#include "config/JOVKalmirCommandSet.h"
+#include "config/commands/CANOpenCommandSet.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/commands/JOVKalmirCommandSet.h"
 
 #include <gtest/gtest.h>
 

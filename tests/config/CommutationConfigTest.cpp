@@ -1,7 +1,7 @@
-#include "config/CommutationConfigFactory.h"
-#include "config/IncCommutationConfigs.h"
-#include "config/MotorFeedbackObjects.h"
-#include "config/SerialCommutationConfigs.h"
+#include "config/commutation/CommutationConfigFactory.h"
+#include "config/commutation/IncCommutationConfigs.h"
+#include "config/commutation/MotorFeedbackObjects.h"
+#include "config/commutation/SerialCommutationConfigs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

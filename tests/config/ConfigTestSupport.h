@@ -2,12 +2,12 @@
 
 // Doubles and a small drive setup shared by the configuration tests.
 
-#include "config/CacheEditor.h"
-#include "config/ConfigObject.h"
-#include "config/ConfigVersion.h"
-#include "config/DebugLog.h"
-#include "config/IDriveReporter.h"
-#include "config/ValueCache.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/support/DebugLog.h"
+#include "config/cache/IDriveReporter.h"
+#include "config/cache/ValueCache.h"
 
 #include <memory>
 #include <string>

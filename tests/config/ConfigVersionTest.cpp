@@ -1,8 +1,8 @@
 #include "ConfigTestSupport.h"
 
-#include "config/CachedParameter_Native.h"
-#include "config/CachedParameter_Text.h"
-#include "config/FieldEditor_BitMap.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/values/CachedParameter_Text.h"
+#include "config/fields/FieldEditor_BitMap.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "config/FancyEnum.h"
+#include "config/support/FancyEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "config/ControlWordEditor.h"
-#include "config/FieldEditor_BitMap.h"
-#include "config/FieldEditor_ControlVector.h"
-#include "config/ModeWordEditors.h"
-#include "config/PowerUpRTTEditor.h"
-#include "config/ServoTimingPWMEditor.h"
+#include "config/fields/ControlWordEditor.h"
+#include "config/fields/FieldEditor_BitMap.h"
+#include "config/fields/FieldEditor_ControlVector.h"
+#include "config/fields/ModeWordEditors.h"
+#include "config/fields/PowerUpRTTEditor.h"
+#include "config/fields/ServoTimingPWMEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "config/FixedPointFormat.h"
-#include "config/Rounding.h"
+#include "config/values/FixedPointFormat.h"
+#include "config/values/Rounding.h"
 
 #include <gtest/gtest.h>
 

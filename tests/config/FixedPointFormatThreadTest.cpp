@@ -1,4 +1,4 @@
-#include "config/FixedPointFormat.h"
+#include "config/values/FixedPointFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "config/ParamValidator.h"
+#include "config/values/ParamValidator.h"
 
 #include <gtest/gtest.h>
 

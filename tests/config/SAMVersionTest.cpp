@@ -1,8 +1,8 @@
 #include "ConfigTestSupport.h"
 
-#include "config/FieldEditor_BitMap.h"
-#include "config/SAMStructRegistry.h"
-#include "config/SAMVersion.h"
+#include "config/fields/FieldEditor_BitMap.h"
+#include "config/sam/SAMStructRegistry.h"
+#include "config/sam/SAMVersion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

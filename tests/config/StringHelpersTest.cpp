@@ -1,4 +1,4 @@
-#include "config/StringHelpers.h"
+#include "config/support/StringHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "config/PubSubMessage.h"
-#include "config/SubscriberWorker.h"
+#include "config/workers/PubSubMessage.h"
+#include "config/workers/SubscriberWorker.h"
 
 #include <gtest/gtest.h>
 

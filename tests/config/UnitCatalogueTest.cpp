@@ -1,7 +1,7 @@
-#include "config/PredefinedUnits.h"
-#include "config/Quantity.h"
-#include "config/UnitCatalogue.h"
-#include "config/UnitIds.h"
+#include "config/units/PredefinedUnits.h"
+#include "config/units/Quantity.h"
+#include "config/units/UnitCatalogue.h"
+#include "config/units/UnitIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "config/PredefinedUnits.h"
-#include "config/UnitExpression.h"
-#include "config/UnitIds.h"
+#include "config/units/PredefinedUnits.h"
+#include "config/units/UnitExpression.h"
+#include "config/units/UnitIds.h"
 
 #include <gtest/gtest.h>
 

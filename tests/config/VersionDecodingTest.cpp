@@ -1,5 +1,5 @@
-#include "config/ProtocolVersions.h"
-#include "config/VersionDecoding.h"
+#include "config/version/ProtocolVersions.h"
+#include "config/version/VersionDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "config/CachedParameter_Native.h"
-#include "config/ConfigObject.h"
-#include "config/Version.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/cache/ConfigObject.h"
+#include "config/version/Version.h"
 
 #include <gtest/gtest.h>
 

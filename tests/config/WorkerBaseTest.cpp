@@ -1,4 +1,4 @@
-#include "config/WorkerBase.h"
+#include "config/workers/WorkerBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "cfgdump/ConfigDump.h"
 
-#include "config/ConfigObject.h"
-#include "config/ObjectVersion.h"
-#include "config/ProtocolVersions.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ObjectVersion.h"
+#include "config/version/ProtocolVersions.h"
 
 #include <charconv>
 #include <cxxabi.h>

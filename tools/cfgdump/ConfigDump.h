@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/ConfigVersion.h"
-#include "config/TargetVariant.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/version/TargetVariant.h"
 
 #include <filesystem>
 #include <iosfwd>

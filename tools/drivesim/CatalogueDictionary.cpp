@@ -1,9 +1,9 @@
 #include "drivesim/CatalogueDictionary.h"
 
-#include "config/CacheEditor.h"
-#include "config/ConfigVersion.h"
-#include "config/ProtocolVersions.h"
-#include "config/ValueCache.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/version/ProtocolVersions.h"
+#include "config/cache/ValueCache.h"
 #include "config/objects/ConfigObjectCatalogue.h"
 #include "drivesim/ParameterValueCheck.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/TargetVariant.h"
+#include "config/version/TargetVariant.h"
 #include "drivesim/DictionaryLayout.h"
 #include "drivesim/IObjectStore.h"
 
@@ -59,7 +59,7 @@ public:
     std::optional<WordRange> ObjectWords(int objectId) const;
 
     // Runs edit(CacheEditor&) with the dictionary's typed editor, under its
-    // lock; the caller includes "config/CacheEditor.h".
+    // lock; the caller includes "config/cache/CacheEditor.h".
     template <class Edit>
     decltype(auto) WithEditor(Edit&& edit)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ProtocolVersions.h"
+#include "config/version/ProtocolVersions.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveIdentity.h"
 #include "drivesim/NonVolatileMemory.h"

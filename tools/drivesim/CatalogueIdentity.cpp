@@ -1,8 +1,8 @@
 #include "drivesim/CatalogueIdentity.h"
 
-#include "config/CacheEditor.h"
-#include "config/ProtocolVersions.h"
-#include "config/VersionDecoding.h"
+#include "config/cache/CacheEditor.h"
+#include "config/version/ProtocolVersions.h"
+#include "config/version/VersionDecoding.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/NumberText.h"
 

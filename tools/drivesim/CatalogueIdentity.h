@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/TargetVariant.h"
+#include "config/version/TargetVariant.h"
 #include "drivesim/DriveIdentity.h"
 
 #include <optional>

@@ -1,11 +1,11 @@
 #include "drivesim/DictionaryLayout.h"
 
-#include "config/CacheEditor.h"
-#include "config/ConfigObject.h"
-#include "config/ConfigVersion.h"
-#include "config/JOVKalmirCommandSet.h"
-#include "config/ObjectVersion.h"
-#include "config/ValueCache.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/commands/JOVKalmirCommandSet.h"
+#include "config/cache/ObjectVersion.h"
+#include "config/cache/ValueCache.h"
 
 #include <algorithm>
 #include <cstdio>

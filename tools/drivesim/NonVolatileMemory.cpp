@@ -1,7 +1,7 @@
 #include "drivesim/NonVolatileMemory.h"
 
-#include "config/ConfigObject.h"
-#include "config/ConfigVersion.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/ValueImageFile.h"

@@ -1,9 +1,9 @@
 #include "drivesim/ParameterValueCheck.h"
 
-#include "config/ArrayParameter.h"
-#include "config/CachedParameter.h"
-#include "config/CachedParameter_Native.h"
-#include "config/ParamValidator.h"
+#include "config/values/ArrayParameter.h"
+#include "config/values/CachedParameter.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/values/ParamValidator.h"
 #include "drivesim/DriveError.h"
 
 #include <array>

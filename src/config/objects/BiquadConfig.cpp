@@ -1,6 +1,6 @@
 #include "config/objects/BiquadConfig.h"
 
-#include "config/CacheEditor.h"
+#include "config/cache/CacheEditor.h"
 #include "config/objects/ParameterForms.h"
 
 #include <algorithm>

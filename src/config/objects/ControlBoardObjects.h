@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/ConfigObject.h"
-#include "config/ModeWordEditors.h"
+#include "config/cache/ConfigObject.h"
+#include "config/fields/ModeWordEditors.h"
 
 // The drive's control structure and command sources, the scaling of auxiliary and counter
 // command inputs, the control board's identity, the dynamic op-code table, the parameter

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/ConfigObject.h"
-#include "config/ModeWordEditors.h"
+#include "config/cache/ConfigObject.h"
+#include "config/fields/ModeWordEditors.h"
 
 // The objects through which the program commands the drive rather than configures it, and the
 // state object that reports the mode they select.

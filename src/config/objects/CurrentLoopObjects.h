@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // The current (torque) loop: its gains and, in the oldest protocol versions, its limits, the
 // induction-motor data and the commutation set-up; from protocol index 17 on the limits have an

@@ -1,7 +1,7 @@
 #include "config/objects/CurrentParametersConfig.h"
 
-#include "config/CacheEditor.h"
-#include "config/ConfigVersion.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
 #include "config/objects/BiquadConfig.h"
 #include "config/objects/ParameterForms.h"
 

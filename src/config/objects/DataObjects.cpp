@@ -1,7 +1,7 @@
 #include "config/objects/DataObjects.h"
 
-#include "config/FieldEditor_BitMap.h"
-#include "config/FieldEditor_ControlVector.h"
+#include "config/fields/FieldEditor_BitMap.h"
+#include "config/fields/FieldEditor_ControlVector.h"
 #include "config/objects/ParameterForms.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // The data records of the older protocol generations (up to protocol index 14): motor
 // descriptions, encoder data, the set-up data of the configuration tool, the user's drive and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // Functions of the digital inputs and outputs, the position-capture channels and the
 // programmable limit switch.

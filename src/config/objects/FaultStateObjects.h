@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // The drive's fault bookkeeping (active faults, fault counters, the fault page) and its firmware
 // state.

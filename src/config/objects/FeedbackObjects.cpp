@@ -1,7 +1,7 @@
 #include "config/objects/FeedbackObjects.h"
 
-#include "config/ArrayParameter.h"
-#include "config/FieldEditor_BitMap.h"
+#include "config/values/ArrayParameter.h"
+#include "config/fields/FieldEditor_BitMap.h"
 #include "config/objects/ParameterForms.h"
 
 #include <vector>

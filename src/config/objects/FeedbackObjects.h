@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // Position feedback: the encoder and resolver settings of the oldest protocol versions, the
 // incremental-encoder settings of the motor feedback (two objects of one layout) and the access

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // The objects that describe the drive's firmware and carry its data exchanges rather than a
 // control loop: firmware identification, the storage records, and the blocks through which the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // What the drive measures and computes at its inputs, outputs, sensors, filters and loops:
 // read-only objects the program shows and never configures. Several exist in two forms over the

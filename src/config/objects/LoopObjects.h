@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // The velocity loop and limits in their first form (up to protocol index 21) and their second
 // form (from 22 on; a drive never has both), the second-form current and position loops, the

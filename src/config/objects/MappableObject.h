@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/Version.h"
+#include "config/version/Version.h"
 
 #include <atomic>
 #include <cstdint>

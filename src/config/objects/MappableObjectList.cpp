@@ -1,6 +1,6 @@
 #include "config/objects/MappableObjectList.h"
 
-#include "config/ConfigVersion.h"
+#include "config/cache/ConfigVersion.h"
 #include "config/objects/MappingRecord.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // Position-level motion: homing, jogging, the motion engine's configuration word, the
 // jerk-limited velocity profiler, the position limits and windows and the first-form position

@@ -15,12 +15,12 @@
 //   5. adds the field editors (AddFieldEditor).
 // Then the class takes its place in ConfigObjectCatalogue.cpp.
 
-#include "config/CachedParameter_Block.h"
-#include "config/CachedParameter_FixedPoint.h"
-#include "config/CachedParameter_Native.h"
-#include "config/CachedParameter_Text.h"
-#include "config/FixedPointFormat.h"
-#include "config/ParamValidator.h"
+#include "config/values/CachedParameter_Block.h"
+#include "config/values/CachedParameter_FixedPoint.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/values/CachedParameter_Text.h"
+#include "config/values/FixedPointFormat.h"
+#include "config/values/ParamValidator.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "config/objects/PowerBoardObjects.h"
 
-#include "config/FieldEditor_BitMap.h"
+#include "config/fields/FieldEditor_BitMap.h"
 #include "config/objects/ParameterForms.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/ConfigObject.h"
-#include "config/PowerUpRTTEditor.h"
-#include "config/ServoTimingPWMEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/fields/PowerUpRTTEditor.h"
+#include "config/fields/ServoTimingPWMEditor.h"
 
 // The power board, the control board and the hardware defaults, the start-up sequence and the
 // servo timing (PWM and servo periods, timing reference).

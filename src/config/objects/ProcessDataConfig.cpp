@@ -1,7 +1,7 @@
 #include "config/objects/ProcessDataConfig.h"
 
-#include "config/CacheEditor.h"
-#include "config/CommandSet.h"
+#include "config/cache/CacheEditor.h"
+#include "config/commands/CommandSet.h"
 #include "config/objects/ParameterForms.h"
 
 namespace jov::motion::drive::config::protocol {

@@ -1,6 +1,6 @@
 #include "config/objects/ProfilerObjects.h"
 
-#include "config/FieldEditor_ControlVector.h"
+#include "config/fields/FieldEditor_ControlVector.h"
 #include "config/objects/ParameterForms.h"
 
 #include <cmath>

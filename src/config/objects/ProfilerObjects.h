@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // The command profiler's limits and jerk smoothing, the PVT point buffer, stopping and braking,
 // the home offset, the commutation commander and the PWM-and-direction command input.

@@ -1,6 +1,6 @@
 #include "config/objects/ProtocolObjects.h"
 
-#include "config/FieldEditor_ControlVector.h"
+#include "config/fields/FieldEditor_ControlVector.h"
 #include "config/objects/ParameterForms.h"
 
 namespace jov::motion::drive::config::protocol {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/ConfigObject.h"
-#include "config/ControlWordEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/fields/ControlWordEditor.h"
 
 // The drive's communication side: the primary channel, the CANopen node settings, the PDO
 // communication parameters and transmit triggers, the CANopen control and status words, the time

@@ -1,7 +1,7 @@
 #include "config/objects/SerialEncoderConfig.h"
 
-#include "config/CacheEditor.h"
-#include "config/FieldEditor_BitMap.h"
+#include "config/cache/CacheEditor.h"
+#include "config/fields/FieldEditor_BitMap.h"
 #include "config/objects/ParameterForms.h"
 
 namespace jov::motion::drive::config::config {

@@ -1,8 +1,8 @@
 #include "config/objects/SignalObjects.h"
 
-#include "config/ArrayParameter.h"
-#include "config/FieldEditor_BitMap.h"
-#include "config/FieldEditor_ControlVector.h"
+#include "config/values/ArrayParameter.h"
+#include "config/fields/FieldEditor_BitMap.h"
+#include "config/fields/FieldEditor_ControlVector.h"
 #include "config/objects/ParameterForms.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // What the drive's firmware and hardware support (signal configuration), the scope set-up, the
 // serial port, the status summary, temperature and thermal regulation, voltage protection, the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // What the drive reports about its power bridge, profiler, loops, PVT buffer, inputs, status
 // words, counters, temperatures and feedback devices: read-only objects (but for the redundant

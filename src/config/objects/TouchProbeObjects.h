@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/ConfigObject.h"
+#include "config/cache/ConfigObject.h"
 
 // Objects that each hold one value under a drive-profile index in the 0x6000 range: the results of
 // the two touch probes (position value, time stamp and edge counter, for the positive and the

@@ -1,4 +1,4 @@
-#include "config/MotorFeedbackObjects.h"
+#include "config/commutation/MotorFeedbackObjects.h"
 #include "config/objects/AnalogInput_MotorFeedback_Config.h"
 
 #include "config/ConfigTestSupport.h"

@@ -1,6 +1,6 @@
 #include "config/objects/BiquadConfig.h"
 
-#include "config/CachedParameter_FixedPoint.h"
+#include "config/values/CachedParameter_FixedPoint.h"
 #include "config/ConfigTestSupport.h"
 #include "config/objects/ObjectTestSupport.h"
 #include "config/objects/ParameterForms.h"

@@ -2,7 +2,7 @@
 // value cache and cache editor.
 
 #include "config/ConfigTestSupport.h"
-#include "config/ProtocolVersions.h"
+#include "config/version/ProtocolVersions.h"
 #include "config/objects/ConfigObjectCatalogue.h"
 #include "config/objects/ObjectTestSupport.h"
 #include "config/objects/ParameterForms.h"

@@ -1,5 +1,5 @@
-#include "config/CANOpenCommandSet.h"
-#include "config/JOVKalmirCommandSet.h"
+#include "config/commands/CANOpenCommandSet.h"
+#include "config/commands/JOVKalmirCommandSet.h"
 #include "config/objects/ConfigObjectCatalogue.h"
 
 #include "config/ConfigTestSupport.h"

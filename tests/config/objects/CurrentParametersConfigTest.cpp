@@ -1,7 +1,7 @@
 #include "config/objects/CurrentParametersConfig.h"
 
 #include "config/ConfigTestSupport.h"
-#include "config/ObjectVersion.h"
+#include "config/cache/ObjectVersion.h"
 #include "config/objects/ObjectTestSupport.h"
 #include "config/objects/ParameterForms.h"
 

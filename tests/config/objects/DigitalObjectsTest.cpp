@@ -1,6 +1,6 @@
 #include "config/objects/DigitalObjects.h"
 
-#include "config/FieldEditor_BitField.h"
+#include "config/fields/FieldEditor_BitField.h"
 #include "config/objects/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "config/objects/FeedbackObjects.h"
 
-#include "config/ArrayParameter.h"
+#include "config/values/ArrayParameter.h"
 #include "config/ConfigTestSupport.h"
 #include "config/objects/ObjectTestSupport.h"
 

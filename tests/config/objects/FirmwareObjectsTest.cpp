@@ -1,6 +1,6 @@
 #include "config/objects/FirmwareObjects.h"
 
-#include "config/FieldEditor_BitMap.h"
+#include "config/fields/FieldEditor_BitMap.h"
 #include "config/objects/ObjectTestSupport.h"
 #include "config/objects/StorageRecordImage.h"
 

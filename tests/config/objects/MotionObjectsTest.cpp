@@ -1,6 +1,6 @@
 #include "config/objects/MotionObjects.h"
 
-#include "config/FixedPointFormat.h"
+#include "config/values/FixedPointFormat.h"
 #include "config/objects/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>

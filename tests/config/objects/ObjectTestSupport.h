@@ -1,11 +1,11 @@
 #pragma once
 
-#include "config/CachedParameter.h"
-#include "config/CachedParameter_Native.h"
-#include "config/ConfigObject.h"
-#include "config/FieldEditor_BitField.h"
-#include "config/ObjectVersion.h"
-#include "config/TargetVariant.h"
+#include "config/values/CachedParameter.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/cache/ConfigObject.h"
+#include "config/fields/FieldEditor_BitField.h"
+#include "config/cache/ObjectVersion.h"
+#include "config/version/TargetVariant.h"
 #include "config/objects/ConfigObjectCatalogue.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "config/objects/SerialEncoderConfig.h"
 
-#include "config/CachedParameter_Native.h"
+#include "config/values/CachedParameter_Native.h"
 #include "config/ConfigTestSupport.h"
 #include "config/objects/ObjectTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "config/objects/SignalObjects.h"
 
-#include "config/ArrayParameter.h"
+#include "config/values/ArrayParameter.h"
 #include "config/objects/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "config/values/ArrayParameter.h"
+#include "config/values/CachedParameter.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/fields/FieldEditor_BitField.h"
+#include "config/cache/IDriveReporter.h"
+#include "config/cache/ValueCache.h"
+
+#include <cstdint>
+#include <sstream>
+#include <span>
+#include <string>
+
+namespace jov::motion::drive::config {
+
+class FixedPointFormat;
+
+/// The one door through which the program reads and writes a drive's typed parameters in its
+/// value cache, by object id, parameter id and, for array parameters, element index.
+///
+/// T must be exactly the parameter's value type (64-bit parameters use long long and
+/// unsigned long long; std::int64_t is another type on this platform). An element index addresses
+/// one element of an array parameter; any other parameter has element 0 only. Nothing outside the
+/// parameter's own words is ever read or written.
+///
+/// No operation throws. A failure answers false, leaves the cache (set) or the output (get)
+/// unchanged, is reported to the drive's reporter under "Configuration Model" (level 0) when
+/// there is one, and failed sets also write a line to the debug log.
+///
+/// It must not outlive its configuration version and value cache, and takes no lock.
+class CacheEditor {
+ public:
+  CacheEditor(const ConfigVersion& version, ValueCache& cache, IDriveReporter* reporter) noexcept
+      : version_(&version), cache_(&cache), reporter_(reporter) {}
+  virtual ~CacheEditor() = default;
+
+  CacheEditor(const CacheEditor&) = delete;
+  CacheEditor& operator=(const CacheEditor&) = delete;
+
+  const ConfigVersion& GetConfigVersion() const noexcept { return *version_; }
+  ValueCache& GetValueCache() const noexcept { return *cache_; }
+  IDriveReporter* GetReporter() const noexcept { return reporter_; }
+
+  template <class T>
+  bool getValue(int objectId, int parameterId, T& value, int element = 0) const;
+
+  template <class T>
+  bool setValue(int objectId, int parameterId, const T& value, int element = 0);
+
+  /// One field of a 16-bit (T = unsigned short) or 32-bit (T = unsigned int) parameter, through the
+  /// parameter's field editor.
+  template <class T>
+  bool getField(int objectId, int parameterId, unsigned field, unsigned short& value) const;
+
+  template <class T>
+  bool setField(int objectId, int parameterId, unsigned field, unsigned short value);
+
+  /// Reads the value into a default-constructed T, lets `modify` change it (false stops) and
+  /// writes it back. For whole records that are edited in place.
+  template <class T, class Modify>
+  bool ModifyValue(int objectId, int parameterId, Modify&& modify);
+
+  /// Replaces the format of a parameter whose format is chosen at run time; false, without a
+  /// report, for any other parameter.
+  bool SetDynamicFormat(int objectId, int parameterId, const FixedPointFormat& format) const;
+
+ private:
+  enum class Lookup { Found, NotFound, NoArrayFace };
+
+  struct Resolved {
+    Lookup lookup = Lookup::NotFound;
+    const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
+    std::span<std::uint16_t> words;              ///< the addressed value's words
+    bool located = false;
+  };
+
+  Resolved Resolve(int objectId, int parameterId, int element) const;
+
+  void ReportAccessFailure(int objectId, int parameterId) const;
+  void ReportSetFailure(int objectId, int parameterId, const std::string& value) const;
+  void ReportFieldAccessFailure(int objectId, int parameterId, unsigned field) const;
+  void ReportFieldSetFailure(int objectId, int parameterId, unsigned field, unsigned short value) const;
+  static void LogSetFailure(const char* what, int objectId);
+  static void LogLookupFailure(int objectId, int parameterId);
+
+  template <class T>
+  static std::string ValueText(const T& value);
+
+  const ConfigVersion* version_;
+  ValueCache* cache_;
+  IDriveReporter* reporter_;
+};
+
+template <class T>
+bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element) const {
+  const Resolved resolved = Resolve(objectId, parameterId, element);
+  if (resolved.lookup == Lookup::NoArrayFace) {
+    return false;
+  }
+  const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+  if (typed == nullptr || !resolved.located || !typed->loadValue(resolved.words, value)) {
+    ReportAccessFailure(objectId, parameterId);
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int element) {
+  const Resolved resolved = Resolve(objectId, parameterId, element);
+  if (resolved.lookup == Lookup::NoArrayFace) {
+    return false;
+  }
+  if (resolved.lookup == Lookup::NotFound) {
+    LogLookupFailure(objectId, parameterId);
+    ReportSetFailure(objectId, parameterId, ValueText(value));
+    return false;
+  }
+  const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+  if (typed == nullptr || !resolved.located) {
+    if (typed == nullptr) {
+      LogSetFailure("value did not cast to required T type", objectId);
+    }
+    LogSetFailure("locateValue failed", objectId);
+    ReportSetFailure(objectId, parameterId, ValueText(value));
+    return false;
+  }
+  if (!typed->storeValue(value, resolved.words)) {
+    // A refused value is the caller's to handle; it is not a fault of the configuration.
+    LogSetFailure("storeValue failed", objectId);
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+bool CacheEditor::getField(int objectId, int parameterId, unsigned field, unsigned short& value) const {
+  const ObjectVersion* object = version_->FindObjectVersion(objectId);
+  const auto* editor =
+      dynamic_cast<const FieldEditor_BitField<T>*>(object ? object->FindFieldEditor(parameterId) : nullptr);
+  T word{};
+  unsigned short fieldValue = 0;
+  if (editor == nullptr || !getValue<T>(objectId, parameterId, word) || !editor->GetField(field, word, fieldValue)) {
+    ReportFieldAccessFailure(objectId, parameterId, field);
+    return false;
+  }
+  value = fieldValue;
+  return true;
+}
+
+template <class T>
+bool CacheEditor::setField(int objectId, int parameterId, unsigned field, unsigned short value) {
+  const ObjectVersion* object = version_->FindObjectVersion(objectId);
+  const auto* editor =
+      dynamic_cast<const FieldEditor_BitField<T>*>(object ? object->FindFieldEditor(parameterId) : nullptr);
+  T word{};
+  if (editor == nullptr || !getValue<T>(objectId, parameterId, word) || !editor->SetField(field, word, value) ||
+      !setValue<T>(objectId, parameterId, word)) {
+    ReportFieldSetFailure(objectId, parameterId, field, value);
+    return false;
+  }
+  return true;
+}
+
+template <class T, class Modify>
+bool CacheEditor::ModifyValue(int objectId, int parameterId, Modify&& modify) {
+  T value{};
+  if (!getValue<T>(objectId, parameterId, value) || !modify(value)) {
+    return false;
+  }
+  return setValue<T>(objectId, parameterId, value);
+}
+
+template <class T>
+std::string CacheEditor::ValueText(const T& value) {
+  if constexpr (requires(std::ostream& os) { os << value; }) {
+    std::ostringstream os;
+    os << value;
+    return os.str();
+  } else if constexpr (requires { value.size(); }) {
+    return std::to_string(value.size()) + " bytes";
+  } else {
+    return {};
+  }
+}
+
+}  // namespace jov::motion::drive::config
