@@ -6,7 +6,10 @@ namespace jov::motion::fieldbus {
 
 CANChannel::~CANChannel() = default;
 
-void CANChannel::GetAddressText(std::string& out) const { out = std::to_string(interfaceNumber_); }
+void CANChannel::GetAddressText(std::string& out) const
+{
+    out = std::to_string(interfaceNumber_);
+}
 
 void CANChannel::SetAddressText(const std::string& text)
 {

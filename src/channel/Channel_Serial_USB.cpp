@@ -2,7 +2,10 @@
 
 namespace jov::motion::fieldbus {
 
-Channel_Serial_USB::Channel_Serial_USB() : SerialChannel(channel_type::USB) { SetBaudRate(230400); }
+Channel_Serial_USB::Channel_Serial_USB() : SerialChannel(channel_type::USB)
+{
+    SetBaudRate(230400);
+}
 
 Channel_Serial_USB::~Channel_Serial_USB() = default;
 
@@ -11,7 +14,8 @@ void Channel_Serial_USB::GetAddressText(std::string& out) const
     out = device_.index == -1 ? std::string("USB") : std::to_string(device_.index);
 }
 
-void Channel_Serial_USB::SetAddressText(const std::string&) {}
+void Channel_Serial_USB::SetAddressText(const std::string&)
+{}
 
 void Channel_Serial_USB::SetDevice(const DeviceUSB& device)
 {

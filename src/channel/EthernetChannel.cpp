@@ -6,7 +6,10 @@ namespace jov::motion::fieldbus {
 
 EthernetChannel::~EthernetChannel() = default;
 
-void EthernetChannel::GetAddressText(std::string& out) const { out = std::to_string(address_); }
+void EthernetChannel::GetAddressText(std::string& out) const
+{
+    out = std::to_string(address_);
+}
 
 void EthernetChannel::SetAddressText(const std::string& text)
 {

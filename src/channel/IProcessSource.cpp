@@ -2,6 +2,9 @@
 
 namespace jov::motion::fieldbus {
 
-bool IProcessSource::IsProtocolBefore(int) { return false; }
+bool IProcessSource::IsProtocolBefore(int)
+{
+    return false;
+}
 
 }  // namespace jov::motion::fieldbus

@@ -44,13 +44,13 @@ void RO_ModuleStatus::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_AcquisitionModeConfig
 
-RW_AcquisitionModeConfig::RW_AcquisitionModeConfig() : AddressedMessage(true) {}
+RW_AcquisitionModeConfig::RW_AcquisitionModeConfig() : AddressedMessage(true)
+{}
 
 RW_AcquisitionModeConfig::RW_AcquisitionModeConfig(DataAcquisition::E_DataAqDecimationRate decimationRate,
                                                    DataAcquisition::E_DataAqOperationalMode operationalMode)
     : AddressedMessage(false), decimationRate_(decimationRate), operationalMode_(operationalMode)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_AcquisitionModeConfig::Serialize()
 {
@@ -78,14 +78,13 @@ constexpr std::uint32_t kFullCapture = 0x100;
 
 }  // namespace
 
-RW_EventTriggerConfig::RW_EventTriggerConfig() : AddressedMessage(true) {}
+RW_EventTriggerConfig::RW_EventTriggerConfig() : AddressedMessage(true)
+{}
 
 RW_EventTriggerConfig::RW_EventTriggerConfig(DataAcquisition::E_TriggerPolarity firstPolarity,
                                              DataAcquisition::E_TriggerPolarity secondPolarity,
-                                             DataAcquisition::E_TriggerCombination combination,
-                                             double positionPercent)
-    : AddressedMessage(false), firstPolarity_(firstPolarity), secondPolarity_(secondPolarity),
-      combination_(combination)
+                                             DataAcquisition::E_TriggerCombination combination, double positionPercent)
+    : AddressedMessage(false), firstPolarity_(firstPolarity), secondPolarity_(secondPolarity), combination_(combination)
 {
     if (!(positionPercent >= 0.0 && positionPercent <= 100.0))
         throw std::out_of_range("Trigger Position must be between 0.0 and 100.0.");
@@ -118,15 +117,15 @@ void RW_EventTriggerConfig::ParsePayload(const std::uint8_t* data, std::uint32_t
 
 // --- RW_TriggerConfig
 
-RW_TriggerConfig::RW_TriggerConfig(E_TriggerNumber number) : RW_MessageBase(true), number_(number) {}
+RW_TriggerConfig::RW_TriggerConfig(E_TriggerNumber number) : RW_MessageBase(true), number_(number)
+{}
 
 RW_TriggerConfig::RW_TriggerConfig(E_TriggerNumber number, DataAcquisition::E_TriggerType type,
                                    DataAcquisition::E_HiResSignals signal, std::uint8_t firstParameter,
                                    std::uint8_t secondParameter, std::int64_t threshold)
     : RW_MessageBase(false), number_(number), type_(type), signal_(signal), firstParameter_(firstParameter),
       secondParameter_(secondParameter), threshold_(threshold)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_TriggerConfig::Serialize()
 {
@@ -153,7 +152,8 @@ void RW_TriggerConfig::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_TraceTable
 
-RW_TraceTable::RW_TraceTable() : AddressedMessage(true) {}
+RW_TraceTable::RW_TraceTable() : AddressedMessage(true)
+{}
 
 RW_TraceTable::RW_TraceTable(const std::array<DataAcquisition::E_HiResSignals, kSignalCount>& signals)
     : AddressedMessage(false)

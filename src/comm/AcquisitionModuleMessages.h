@@ -117,8 +117,8 @@ public:
 
     explicit RW_TriggerConfig(E_TriggerNumber number);
     RW_TriggerConfig(E_TriggerNumber number, DataAcquisition::E_TriggerType type,
-                     DataAcquisition::E_HiResSignals signal, std::uint8_t firstParameter,
-                     std::uint8_t secondParameter, std::int64_t threshold);
+                     DataAcquisition::E_HiResSignals signal, std::uint8_t firstParameter, std::uint8_t secondParameter,
+                     std::int64_t threshold);
 
     std::uint16_t GetPayloadSize() const override { return 16; }
     std::uint16_t GetIndex() const override { return 0x2100; }

@@ -17,7 +17,10 @@ using fieldbus::IEnumerateDevices;
 
 namespace {
 
-bool IsKnownChannelType(int channelType) { return channelType >= 0 && channelType <= fieldbus::channel_type::EtherCAT; }
+bool IsKnownChannelType(int channelType)
+{
+    return channelType >= 0 && channelType <= fieldbus::channel_type::EtherCAT;
+}
 
 fs::path ExecutableFolder()
 {
@@ -90,13 +93,13 @@ void DestroyThrough(Object*& object, PluginModule& module, const char* exportNam
 std::string PluginFileName(int channelType)
 {
     switch (channelType) {
-    case fieldbus::channel_type::RS232:
-    case fieldbus::channel_type::RS485: return "jov.motion.fieldbus.ComLink.so";
-    case fieldbus::channel_type::USB: return "jov.motion.fieldbus.UsbLink.so";
-    case fieldbus::channel_type::CAN: return "jov.motion.fieldbus.KvaserLink.so";
-    case fieldbus::channel_type::Ethernet: return "jov.motion.fieldbus.UdpLink.so";
-    case fieldbus::channel_type::EtherCAT: return "jov.motion.fieldbus.EcatLink.so";
-    default: return {};
+        case fieldbus::channel_type::RS232:
+        case fieldbus::channel_type::RS485: return "jov.motion.fieldbus.ComLink.so";
+        case fieldbus::channel_type::USB: return "jov.motion.fieldbus.UsbLink.so";
+        case fieldbus::channel_type::CAN: return "jov.motion.fieldbus.KvaserLink.so";
+        case fieldbus::channel_type::Ethernet: return "jov.motion.fieldbus.UdpLink.so";
+        case fieldbus::channel_type::EtherCAT: return "jov.motion.fieldbus.EcatLink.so";
+        default: return {};
     }
 }
 

@@ -17,10 +17,10 @@ constexpr std::int32_t kPdoKind = 2;
 char KindLetter(std::int32_t kind)
 {
     switch (kind) {
-    case kNetworkKind: return 'N';
-    case kSdoKind: return 'S';
-    case kPdoKind: return 'P';
-    default: return '?';
+        case kNetworkKind: return 'N';
+        case kSdoKind: return 'S';
+        case kPdoKind: return 'P';
+        default: return '?';
     }
 }
 
@@ -55,8 +55,7 @@ void CommLogger::BlockLineProducer::Render(std::string& out)
 CommLogger::ErrorLineProducer::ErrorLineProducer(std::int32_t node, std::int32_t kind, bool errorDetail,
                                                  std::int32_t code, std::int32_t detail)
     : node_(node), kind_(kind), errorDetail_(errorDetail), code_(code), detail_(detail)
-{
-}
+{}
 
 void CommLogger::ErrorLineProducer::Render(std::string& out)
 {
@@ -68,28 +67,30 @@ void CommLogger::ErrorLineProducer::Render(std::string& out)
     out += " - ";
     const auto code = static_cast<std::uint32_t>(code_);
     switch (kind_) {
-    case kNetworkKind:
-        out += "Network Message Processing Failed";
-        if (code < NetworkStateTexts.size())
-            (out += ": ") += NetworkStateTexts[code];
-        break;
-    case kSdoKind:
-        if (code >= SdoStatusTexts.size()) {
-            out += "Unknown SDO Error";
+        case kNetworkKind:
+            out += "Network Message Processing Failed";
+            if (code < NetworkStateTexts.size())
+                (out += ": ") += NetworkStateTexts[code];
             break;
-        }
-        out += SdoStatusTexts[code];
-        if (errorDetail_)
-            (out += ": ") += host::comm::DescribeStatusDetail(code_, detail_);
-        break;
-    case kPdoKind: out += "PDO Exchange Failed"; break;
-    default: break;
+        case kSdoKind:
+            if (code >= SdoStatusTexts.size()) {
+                out += "Unknown SDO Error";
+                break;
+            }
+            out += SdoStatusTexts[code];
+            if (errorDetail_)
+                (out += ": ") += host::comm::DescribeStatusDetail(code_, detail_);
+            break;
+        case kPdoKind: out += "PDO Exchange Failed"; break;
+        default: break;
     }
 }
 
-CommLogger::CommLogger() : CommLogger(&std::chrono::steady_clock::now) {}
+CommLogger::CommLogger() : CommLogger(&std::chrono::steady_clock::now)
+{}
 
-CommLogger::CommLogger(Clock clock) : clock_(std::move(clock)) {}
+CommLogger::CommLogger(Clock clock) : clock_(std::move(clock))
+{}
 
 CommLogger::~CommLogger()
 {
@@ -152,7 +153,10 @@ void CommLogger::LogError(std::int32_t node, std::int32_t kind, std::int32_t cod
     Enqueue(std::make_unique<ErrorLineProducer>(node, kind, errorDetail_.load(), code, detail));
 }
 
-void CommLogger::LogMessage(const std::string& text) { Enqueue(std::make_unique<MessageGenerator>(text)); }
+void CommLogger::LogMessage(const std::string& text)
+{
+    Enqueue(std::make_unique<MessageGenerator>(text));
+}
 
 void CommLogger::SetVerbose(bool verbose)
 {
@@ -160,9 +164,15 @@ void CommLogger::SetVerbose(bool verbose)
     verbose_ = verbose;
 }
 
-void CommLogger::SetErrorDetail(bool errorDetail) { errorDetail_.store(errorDetail); }
+void CommLogger::SetErrorDetail(bool errorDetail)
+{
+    errorDetail_.store(errorDetail);
+}
 
-bool CommLogger::GetErrorDetail() { return errorDetail_.load(); }
+bool CommLogger::GetErrorDetail()
+{
+    return errorDetail_.load();
+}
 
 void CommLogger::RunWriter()
 {

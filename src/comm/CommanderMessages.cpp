@@ -21,9 +21,11 @@ void RO_CommanderStatus::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_NextCommanderAction
 
-RW_NextCommanderAction::RW_NextCommanderAction() : AddressedMessage(true) {}
+RW_NextCommanderAction::RW_NextCommanderAction() : AddressedMessage(true)
+{}
 
-RW_NextCommanderAction::RW_NextCommanderAction(E_CommandAction action) : AddressedMessage(false), action_(action) {}
+RW_NextCommanderAction::RW_NextCommanderAction(E_CommandAction action) : AddressedMessage(false), action_(action)
+{}
 
 std::unique_ptr<MessageBuffer> RW_NextCommanderAction::Serialize()
 {
@@ -39,9 +41,11 @@ void RW_NextCommanderAction::ParsePayload(const std::uint8_t* data, std::uint32_
 
 // --- RW_TargetCommanderNTA
 
-RW_TargetCommanderNTA::RW_TargetCommanderNTA() : AddressedMessage(true) {}
+RW_TargetCommanderNTA::RW_TargetCommanderNTA() : AddressedMessage(true)
+{}
 
-RW_TargetCommanderNTA::RW_TargetCommanderNTA(double target) : AddressedMessage(false), target_(target) {}
+RW_TargetCommanderNTA::RW_TargetCommanderNTA(double target) : AddressedMessage(false), target_(target)
+{}
 
 std::unique_ptr<MessageBuffer> RW_TargetCommanderNTA::Serialize()
 {
@@ -57,12 +61,12 @@ void RW_TargetCommanderNTA::ParsePayload(const std::uint8_t* data, std::uint32_t
 
 // --- RW_CommanderRampTime
 
-RW_CommanderRampTime::RW_CommanderRampTime() : AddressedMessage(true) {}
+RW_CommanderRampTime::RW_CommanderRampTime() : AddressedMessage(true)
+{}
 
 RW_CommanderRampTime::RW_CommanderRampTime(std::int64_t firstTime, std::int64_t secondTime)
     : AddressedMessage(false), firstTime_(firstTime), secondTime_(secondTime)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_CommanderRampTime::Serialize()
 {
@@ -82,7 +86,8 @@ void RW_CommanderRampTime::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_InitialCommanderValues
 
-RW_InitialCommanderValues::RW_InitialCommanderValues() : AddressedMessage(true) {}
+RW_InitialCommanderValues::RW_InitialCommanderValues() : AddressedMessage(true)
+{}
 
 RW_InitialCommanderValues::RW_InitialCommanderValues(double initialCurrent, double angleDegrees)
     : AddressedMessage(false), current_(initialCurrent)

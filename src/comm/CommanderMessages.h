@@ -33,8 +33,8 @@ private:
 class RW_NextCommanderAction : public AddressedMessage<RW_MessageBase, 0x20F0, 2, 2> {
 public:
     enum class E_CommandAction : unsigned short {};
-    using CommandAction = JOV_SHARED::ENUM::FancyEnum<E_CommandAction, E_CommandAction{0}, E_CommandAction{7},
-                                                      unsigned short>;
+    using CommandAction =
+        JOV_SHARED::ENUM::FancyEnum<E_CommandAction, E_CommandAction{0}, E_CommandAction{7}, unsigned short>;
 
     RW_NextCommanderAction();
     explicit RW_NextCommanderAction(E_CommandAction action);

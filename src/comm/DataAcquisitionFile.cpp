@@ -9,8 +9,7 @@ namespace jov::motion::host::Messages {
 RO_DataAcquisitionFile::RO_DataAcquisitionFile()
     : RW_FileTransferBase(true, E_FileTransferAction::ReadFromExternalFile, E_FileTransferFileType::DataAcquisitionFile,
                           E_FileTransferTransferType::ScopeDeepTraceData, 0)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RO_DataAcquisitionFile::Serialize()
 {

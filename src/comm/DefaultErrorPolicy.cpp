@@ -6,9 +6,11 @@
 
 namespace jov::motion::host::comm {
 
-DefaultErrorPolicy::DefaultErrorPolicy() : DefaultErrorPolicy(std::cout) {}
+DefaultErrorPolicy::DefaultErrorPolicy() : DefaultErrorPolicy(std::cout)
+{}
 
-DefaultErrorPolicy::DefaultErrorPolicy(std::ostream& output) : output_(&output) {}
+DefaultErrorPolicy::DefaultErrorPolicy(std::ostream& output) : output_(&output)
+{}
 
 std::unique_ptr<ISDOErrorPolicy> DefaultErrorPolicy::Clone() const
 {
@@ -18,8 +20,7 @@ std::unique_ptr<ISDOErrorPolicy> DefaultErrorPolicy::Clone() const
 void DefaultErrorPolicy::HandleError(const fieldbus::SDORequestList& failed)
 {
     for (const std::shared_ptr<fieldbus::SDORequest>& request : failed) {
-        if (request == nullptr ||
-            std::find(tolerated_.begin(), tolerated_.end(), request->status) != tolerated_.end())
+        if (request == nullptr || std::find(tolerated_.begin(), tolerated_.end(), request->status) != tolerated_.end())
             continue;
         // One write per report, each on a line of its own, so that reports of
         // several links' threads never run into each other.
@@ -37,6 +38,9 @@ void DefaultErrorPolicy::Ignore(std::int32_t status)
         tolerated_.push_back(status);
 }
 
-void DefaultErrorPolicy::ClearIgnored() { tolerated_.clear(); }
+void DefaultErrorPolicy::ClearIgnored()
+{
+    tolerated_.clear();
+}
 
 }  // namespace jov::motion::host::comm

@@ -44,8 +44,8 @@ constexpr std::uint64_t kFullFeatureCapabilities = 1081;
 constexpr std::uint64_t kBasicCapabilities = 185;
 
 // The data of one object, or nothing when the drive did not give it.
-std::optional<Bytes> ReadObject(fieldbus::ICommInterface& channel, std::uint16_t index, std::uint8_t subIndex,
-                                int size, int* status = nullptr)
+std::optional<Bytes> ReadObject(fieldbus::ICommInterface& channel, std::uint16_t index, std::uint8_t subIndex, int size,
+                                int* status = nullptr)
 {
     Bytes data(static_cast<std::size_t>(size), 0);
     int received = 0;
@@ -118,9 +118,12 @@ std::optional<FirmwareConfig> ReadFirmwareConfig2090(fieldbus::ICommInterface& c
         return std::nullopt;
     const Bytes& text = (*values)[0];
     const std::uint32_t protocol = GetU32((*values)[1].data());
-    return FirmwareConfig{ParseVersionText(RawText(text)), TextField(text, 0, kVersionTextSize),
-                          static_cast<std::uint16_t>(protocol >> 16), static_cast<std::uint16_t>(protocol & 0xFFFF),
-                          static_cast<std::uint16_t>(GetU32((*values)[2].data()) >> 16), GetU64((*values)[3].data())};
+    return FirmwareConfig{ParseVersionText(RawText(text)),
+                          TextField(text, 0, kVersionTextSize),
+                          static_cast<std::uint16_t>(protocol >> 16),
+                          static_cast<std::uint16_t>(protocol & 0xFFFF),
+                          static_cast<std::uint16_t>(GetU32((*values)[2].data()) >> 16),
+                          GetU64((*values)[3].data())};
 }
 
 // The firmware configuration of older drives (object 0x208D): version text,
@@ -132,12 +135,10 @@ std::optional<FirmwareConfig> ReadFirmwareConfig208D(fieldbus::ICommInterface& c
         return std::nullopt;
     const Bytes& text = (*values)[0];
     const bool fullFeatures = GetU16((*values)[3].data()) == kFullFeatureLevel;
-    return FirmwareConfig{ParseVersionText(RawText(text)),
-                          TextField(text, 0, kVersionTextSize),
-                          GetU16((*values)[1].data()),
-                          0,
-                          GetU16((*values)[2].data()),
-                          fullFeatures ? kFullFeatureCapabilities : kBasicCapabilities};
+    return FirmwareConfig{
+        ParseVersionText(RawText(text)), TextField(text, 0, kVersionTextSize),
+        GetU16((*values)[1].data()),     0,
+        GetU16((*values)[2].data()),     fullFeatures ? kFullFeatureCapabilities : kBasicCapabilities};
 }
 
 }  // namespace
@@ -163,8 +164,7 @@ std::uint16_t ParseVersionText(std::string_view text)
 
 DriveConnector::DriveConnector(IConnectorHost& host, int linkIndex)
     : host_(host), linkIndex_(linkIndex), link_(host.GetLink(linkIndex))
-{
-}
+{}
 
 DriveConnector::~DriveConnector() = default;
 
@@ -258,9 +258,9 @@ DriveVersionRecord DriveConnector::ReadIdentity(fieldbus::ICommInterface& channe
                                         firmware->interfaceId, nullptr, version.protocol, version.variants);
     }
     version.commandSet.name = version.versionText;
-    version.variants.emplace_back(drive::config::kTargetRunMode,
-                                  version.bootLoaderMode ? drive::config::kRunModeBootloader
-                                                         : drive::config::kRunModeApplication);
+    version.variants.emplace_back(drive::config::kTargetRunMode, version.bootLoaderMode
+                                                                     ? drive::config::kRunModeBootloader
+                                                                     : drive::config::kRunModeApplication);
 
     if (version.operationMode >= kBootLoaderMode) {
         const auto hardware = ReadObject(channel, kControlBoardConfig, 1, kHardwareInfoSize);
@@ -273,7 +273,10 @@ DriveVersionRecord DriveConnector::ReadIdentity(fieldbus::ICommInterface& channe
     return version;
 }
 
-bool DriveConnector::IsConnected() { return link_ != nullptr && link_->IsOpen(); }
+bool DriveConnector::IsConnected()
+{
+    return link_ != nullptr && link_->IsOpen();
+}
 
 bool DriveConnector::Disconnect()
 {
@@ -290,6 +293,9 @@ int DriveConnector::UsesCANopen() const
     return fieldbus::UsesCANopenCommands(channel_) ? 1 : 0;
 }
 
-bool DriveConnector::Reopen() { return link_ != nullptr && link_->Open(node_); }
+bool DriveConnector::Reopen()
+{
+    return link_ != nullptr && link_->Open(node_);
+}
 
 }  // namespace jov::motion::host::comm

@@ -75,10 +75,22 @@ const C_FileTransferStatus::NameTable& C_FileTransferStatus::Names()
 
 namespace {
 
-std::uint32_t ActionBits(std::uint32_t word) { return word & 0x0F; }
-std::uint32_t FileTypeBits(std::uint32_t word) { return (word >> 4) & 0x0F; }
-std::uint32_t TransferTypeBits(std::uint32_t word) { return (word >> 8) & 0xFF; }
-std::uint16_t BlockNumberBits(std::uint32_t word) { return static_cast<std::uint16_t>((word >> 16) & 0x1FF); }
+std::uint32_t ActionBits(std::uint32_t word)
+{
+    return word & 0x0F;
+}
+std::uint32_t FileTypeBits(std::uint32_t word)
+{
+    return (word >> 4) & 0x0F;
+}
+std::uint32_t TransferTypeBits(std::uint32_t word)
+{
+    return (word >> 8) & 0xFF;
+}
+std::uint16_t BlockNumberBits(std::uint32_t word)
+{
+    return static_cast<std::uint16_t>((word >> 16) & 0x1FF);
+}
 
 // A received field must be a value of its enumeration and the one the message
 // was made with; the message's own field is left as it is.
@@ -88,9 +100,8 @@ void Expect(const Named& expected, std::uint32_t receivedBits, const char* field
     Named received;
     received.Set(receivedBits);  // std::invalid_argument outside the range
     if (received.Get() != expected.Get())
-        throw ParseException(std::string(fieldName) + " must be " + expected.ToString() + ", but was " +
-                                 received.ToString(),
-                             0);
+        throw ParseException(
+            std::string(fieldName) + " must be " + expected.ToString() + ", but was " + received.ToString(), 0);
 }
 
 }  // namespace
@@ -101,8 +112,7 @@ RW_FileTransferBase::RW_FileTransferBase(bool isRead, E_FileTransferAction actio
                                          E_FileTransferTransferType transferType, std::uint16_t blockNumber)
     : RW_MessageBase(isRead), action_(action), fileType_(fileType), transferType_(transferType),
       blockNumber_(blockNumber)
-{
-}
+{}
 
 std::uint32_t RW_FileTransferBase::GetCommandWord() const
 {
@@ -143,14 +153,12 @@ void RW_FileTransferBase::StoreCommandWord(std::uint32_t word)
 RW_FileTransferCommand::RW_FileTransferCommand()
     : RW_FileTransferBase(true, E_FileTransferAction::ResetFileTransferSystem, E_FileTransferFileType::NoFile,
                           E_FileTransferTransferType::TransferSize16Words, 0)
-{
-}
+{}
 
 RW_FileTransferCommand::RW_FileTransferCommand(E_FileTransferAction action, E_FileTransferFileType fileType,
                                                E_FileTransferTransferType transferType)
     : RW_FileTransferBase(false, action, fileType, transferType, 0)
-{
-}
+{}
 
 void RW_FileTransferCommand::ParsePayload(const std::uint8_t* data, std::uint32_t)
 {
@@ -172,8 +180,7 @@ void RO_FileTransferStatus::ParsePayload(const std::uint8_t* data, std::uint32_t
 RW_QORStorageFile::RW_QORStorageFile(E_FileTransferFileType fileType, std::uint16_t blockNumber)
     : RW_FileTransferBase(true, E_FileTransferAction::ReadFromExternalFile, fileType,
                           E_FileTransferTransferType::TransferSize2048Words, blockNumber)
-{
-}
+{}
 
 RW_QORStorageFile::RW_QORStorageFile(E_FileTransferFileType fileType, std::uint16_t blockNumber,
                                      const std::uint8_t* data, std::size_t length)

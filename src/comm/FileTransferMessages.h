@@ -76,10 +76,9 @@ enum class E_FileTransferTransferType : unsigned int {
 
 class C_FileTransferTransferType
     : public NamedEnum<C_FileTransferTransferType,
-                       JOV_SHARED::ENUM::FancyEnum<E_FileTransferTransferType,
-                                                   E_FileTransferTransferType::TransferSize16Words,
-                                                   E_FileTransferTransferType::AxisBasedPrimaryCommunicationParameterFile,
-                                                   unsigned int>> {
+                       JOV_SHARED::ENUM::FancyEnum<
+                           E_FileTransferTransferType, E_FileTransferTransferType::TransferSize16Words,
+                           E_FileTransferTransferType::AxisBasedPrimaryCommunicationParameterFile, unsigned int>> {
 public:
     using NamedEnum::NamedEnum;
     static const NameTable& Names();

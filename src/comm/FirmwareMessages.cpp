@@ -65,14 +65,14 @@ std::unique_ptr<MessageBuffer> WO_EndSessionID::Serialize()
 std::uint8_t WO_FirmwareFile::GetSubIndex() const
 {
     switch (imageType_) {
-    case FWDownload::UPDATER_D:
-    case FWDownload::DAEMONBOOTLOADER: return 5;
-    case FWDownload::MAIN1: return 6;
-    case FWDownload::MAIN2BOOTLOADER:
-    case FWDownload::MAIN2: return 7;
-    default:
-        throw std::runtime_error("Can't resolve sub-index. Unkown E_IFF_FILE_TYPE = " +
-                                 std::to_string(static_cast<unsigned int>(imageType_)));
+        case FWDownload::UPDATER_D:
+        case FWDownload::DAEMONBOOTLOADER: return 5;
+        case FWDownload::MAIN1: return 6;
+        case FWDownload::MAIN2BOOTLOADER:
+        case FWDownload::MAIN2: return 7;
+        default:
+            throw std::runtime_error("Can't resolve sub-index. Unkown E_IFF_FILE_TYPE = " +
+                                     std::to_string(static_cast<unsigned int>(imageType_)));
     }
 }
 

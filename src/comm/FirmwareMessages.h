@@ -90,8 +90,7 @@ class WO_SessionID : public AddressedMessage<WO_MessageBase, 0x2210, 2, 8> {
 public:
     WO_SessionID(std::uint16_t startSessionId, std::uint32_t interSessionId, std::uint16_t endSessionId)
         : start_(startSessionId), inter_(interSessionId), end_(endSessionId)
-    {
-    }
+    {}
 
     std::unique_ptr<MessageBuffer> Serialize() override;
 
@@ -120,8 +119,7 @@ public:
     // The block is the caller's and must stay readable until the message is executed.
     WO_FirmwareFile(FWDownload::E_IFF_FILE_TYPE imageType, const std::uint8_t* block)
         : imageType_(imageType), block_(block)
-    {
-    }
+    {}
 
     std::uint16_t GetPayloadSize() const override { return kBlockSize; }
     std::uint16_t GetIndex() const override { return 0x2210; }

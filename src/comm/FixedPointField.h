@@ -19,8 +19,8 @@ class FixedPointField {
 
 public:
     static constexpr double kStep = 1.0 / static_cast<double>(std::int64_t{1} << FractionBits);
-    static constexpr std::int64_t kMaxRaw = Signed ? (std::int64_t{1} << (TotalBits - 1)) - 1
-                                                   : (std::int64_t{1} << TotalBits) - 1;
+    static constexpr std::int64_t kMaxRaw =
+        Signed ? (std::int64_t{1} << (TotalBits - 1)) - 1 : (std::int64_t{1} << TotalBits) - 1;
     static constexpr double kMaximum = static_cast<double>(kMaxRaw) * kStep;
     static constexpr double kMinimum = Signed ? -kMaximum : 0.0;
 
@@ -34,8 +34,8 @@ public:
             throw std::out_of_range(Printed(value) + " is greater than max value of " + Printed(kMaximum));
         if (value < kMinimum)
             throw std::out_of_range(Printed(value) + " is less than min value of " + Printed(kMinimum));
-        raw_ = static_cast<std::int64_t>(
-            std::round(drive::config::RoundToStep(value, kStep, kMinimum, kMaximum) / kStep));
+        raw_ =
+            static_cast<std::int64_t>(std::round(drive::config::RoundToStep(value, kStep, kMinimum, kMaximum) / kStep));
     }
 
     // The field as received: the low TotalBits bits, read as signed or unsigned

@@ -55,7 +55,10 @@ void RO_MessageBase::Deserialize(std::unique_ptr<MessageBuffer> buffer)
                 [this](const std::uint8_t* data, std::uint32_t size) { ParsePayload(data, size); });
 }
 
-std::unique_ptr<MessageBuffer> WO_MessageBase::Serialize() { return ZeroPayload(*this); }
+std::unique_ptr<MessageBuffer> WO_MessageBase::Serialize()
+{
+    return ZeroPayload(*this);
+}
 
 void WO_MessageBase::Deserialize(std::unique_ptr<MessageBuffer>)
 {

@@ -86,14 +86,12 @@ ObjectRequester::ObjectRequester(IRequesterResources* resources, DriveController
                                  std::unique_ptr<ISDOErrorPolicy> errorPolicy)
     : resources_(resources), driveKey_(driveKey), linkIndex_(linkIndex),
       errorPolicy_(errorPolicy != nullptr ? std::move(errorPolicy) : std::make_unique<DefaultErrorPolicy>())
-{
-}
+{}
 
 ObjectRequester::ObjectRequester(const ObjectRequester& other)
     : resources_(other.resources_), driveKey_(other.driveKey_), linkIndex_(other.linkIndex_), link_(other.link_),
       errorPolicy_(other.errorPolicy_->Clone()), parameterFileTimeLimit_(other.parameterFileTimeLimit_)
-{
-}
+{}
 
 ObjectRequester& ObjectRequester::operator=(const ObjectRequester& other)
 {
@@ -352,8 +350,8 @@ bool ObjectRequester::ExecuteParameterFileCommand(const std::shared_ptr<SDOReque
         const unsigned int state = Messages::GetU16(poll.buffer->GetData()) & 0x0Fu;
         if (IsFileTransferFailure(state)) {
             // The drive's own refusal of the files is no success for the caller.
-            drive::config::debugLog("Parameter file command failed: the drive reports " +
-                                    FileTransferStateName(state) + ".\n");
+            drive::config::debugLog("Parameter file command failed: the drive reports " + FileTransferStateName(state) +
+                                    ".\n");
             poll.request->status = status_class::ApplicationError;
             failed.push_back(poll.request);
             ReportErrors(std::move(policy), failed);

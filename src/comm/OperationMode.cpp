@@ -26,10 +26,10 @@ unsigned short C_OperationMode::Next(unsigned short value) const
 unsigned short C_OperationMode::Prev(unsigned short value) const
 {
     switch (value) {
-    case 8: return 4;
-    case 4: return 2;
-    case 2: return 1;
-    default: return 0;
+        case 8: return 4;
+        case 4: return 2;
+        case 2: return 1;
+        default: return 0;
     }
 }
 
@@ -37,8 +37,8 @@ const C_SUM_OperationMode::NameTable& C_SUM_OperationMode::Names()
 {
     // The names stay as users have always seen them, "Bootkader" included.
     static const NameTable names = {
-        {0, "None"},         {1, "C1 Daemon"},  {2, "C1 Bootkader"}, {3, "C1 Updater"}, {4, "C1 Main"},
-        {5, "C2 Daemon"},    {6, "C2 Bootkader"}, {7, "C2 Updater"}, {8, "C2 Main"},
+        {0, "None"},      {1, "C1 Daemon"},    {2, "C1 Bootkader"}, {3, "C1 Updater"}, {4, "C1 Main"},
+        {5, "C2 Daemon"}, {6, "C2 Bootkader"}, {7, "C2 Updater"},   {8, "C2 Main"},
     };
     return names;
 }

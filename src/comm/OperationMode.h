@@ -36,9 +36,8 @@ enum class E_SUM_OperationMode : unsigned short {
 };
 
 class C_SUM_OperationMode
-    : public NamedEnum<C_SUM_OperationMode,
-                       JOV_SHARED::ENUM::FancyEnum<E_SUM_OperationMode, E_SUM_OperationMode::None,
-                                                   E_SUM_OperationMode::C2Main, unsigned short>> {
+    : public NamedEnum<C_SUM_OperationMode, JOV_SHARED::ENUM::FancyEnum<E_SUM_OperationMode, E_SUM_OperationMode::None,
+                                                                        E_SUM_OperationMode::C2Main, unsigned short>> {
 public:
     using NamedEnum::NamedEnum;
 

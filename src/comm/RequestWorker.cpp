@@ -8,7 +8,8 @@
 
 namespace jov::motion::fieldbus {
 
-RequestWorker::RequestWorker(ICommInterface* channel) : channel_(channel) {}
+RequestWorker::RequestWorker(ICommInterface* channel) : channel_(channel)
+{}
 
 RequestWorker::~RequestWorker()
 {
@@ -54,7 +55,10 @@ bool RequestWorker::IsRunning() const
     return running_;
 }
 
-bool RequestWorker::Enqueue(std::shared_ptr<SDORequest> request) { return Queue(normalQueue_, std::move(request)); }
+bool RequestWorker::Enqueue(std::shared_ptr<SDORequest> request)
+{
+    return Queue(normalQueue_, std::move(request));
+}
 
 bool RequestWorker::EnqueuePriority(std::shared_ptr<SDORequest> request)
 {
@@ -106,9 +110,8 @@ void RequestWorker::Run()
 {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-        wakeup_.wait(guard, [this] {
-            return !running_ || !priorityQueue_.empty() || (!held_ && !normalQueue_.empty());
-        });
+        wakeup_.wait(guard,
+                     [this] { return !running_ || !priorityQueue_.empty() || (!held_ && !normalQueue_.empty()); });
         guard.unlock();
         ProcessQueues();
         guard.lock();

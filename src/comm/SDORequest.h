@@ -24,8 +24,7 @@ class SDORequest {
 public:
     SDORequest(std::int32_t objectId, std::int32_t parameterId, bool isRead, void* data, SDOAddress address = {})
         : objectId(objectId), parameterId(parameterId), isRead(isRead), address(address), data(data)
-    {
-    }
+    {}
 
     SDORequest(const SDORequest&) = delete;
     SDORequest& operator=(const SDORequest&) = delete;

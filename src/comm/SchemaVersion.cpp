@@ -37,8 +37,14 @@ struct VersionNumberTranslator {
     boost::optional<internal_type> put_value(external_type value) const { return std::to_string(value); }
 };
 
-std::string MajorKey(const std::string& path) { return path + ".SCHEMA_MAJOR"; }
-std::string MinorKey(const std::string& path) { return path + ".SCHEMA_MINOR"; }
+std::string MajorKey(const std::string& path)
+{
+    return path + ".SCHEMA_MAJOR";
+}
+std::string MinorKey(const std::string& path)
+{
+    return path + ".SCHEMA_MINOR";
+}
 
 }  // namespace
 

@@ -8,12 +8,12 @@ namespace jov::motion::host::Messages {
 
 // --- RW_CurrentLoopGain
 
-RW_CurrentLoopGain::RW_CurrentLoopGain(std::int32_t gainType) : RW_MessageBase(true), gainType_(gainType) {}
+RW_CurrentLoopGain::RW_CurrentLoopGain(std::int32_t gainType) : RW_MessageBase(true), gainType_(gainType)
+{}
 
 RW_CurrentLoopGain::RW_CurrentLoopGain(std::int32_t gainType, double gain)
     : RW_MessageBase(false), gainType_(gainType), gain_(gain)
-{
-}
+{}
 
 std::uint8_t RW_CurrentLoopGain::GetSubIndex() const
 {
@@ -34,12 +34,12 @@ void RW_CurrentLoopGain::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_TestControl
 
-RW_TestControl::RW_TestControl() : AddressedMessage(true) {}
+RW_TestControl::RW_TestControl() : AddressedMessage(true)
+{}
 
 RW_TestControl::RW_TestControl(E_ControlAction action, E_OffsetInsertion insertion)
     : AddressedMessage(false), action_(action), insertion_(insertion)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_TestControl::Serialize()
 {
@@ -58,12 +58,12 @@ void RW_TestControl::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_TestConfiguration
 
-RW_TestConfiguration::RW_TestConfiguration() : AddressedMessage(true) {}
+RW_TestConfiguration::RW_TestConfiguration() : AddressedMessage(true)
+{}
 
 RW_TestConfiguration::RW_TestConfiguration(E_Mode mode, std::uint16_t repeatCount)
     : AddressedMessage(false), mode_(mode), repeatCount_(repeatCount)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_TestConfiguration::Serialize()
 {
@@ -84,12 +84,12 @@ void RW_TestConfiguration::ParsePayload(const std::uint8_t* data, std::uint32_t)
 
 // --- RW_OffsetConfiguration
 
-RW_OffsetConfiguration::RW_OffsetConfiguration() : AddressedMessage(true) {}
+RW_OffsetConfiguration::RW_OffsetConfiguration() : AddressedMessage(true)
+{}
 
 RW_OffsetConfiguration::RW_OffsetConfiguration(double offset, double offsetBias, std::int64_t transitionTime)
     : AddressedMessage(false), offset_(offset), offsetBias_(offsetBias), transitionTime_(transitionTime)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_OffsetConfiguration::Serialize()
 {
@@ -119,7 +119,8 @@ std::uint16_t TenthsOfHertz(double hertz)
 
 }  // namespace
 
-RW_TestFrequencies::RW_TestFrequencies() : AddressedMessage(true) {}
+RW_TestFrequencies::RW_TestFrequencies() : AddressedMessage(true)
+{}
 
 RW_TestFrequencies::RW_TestFrequencies(double firstHz, double secondHz) : AddressedMessage(false)
 {
@@ -170,22 +171,20 @@ template class RW_TestPeriodBase<6>;
 
 RW_DwellPeriod::RW_DwellPeriod(std::int64_t dwellPeriod)
     : RW_TestPeriodBase(dwellPeriod, "Value is greater than max allowed value of 65535")
-{
-}
+{}
 
 RW_TestPeriod::RW_TestPeriod(std::int64_t testPeriod)
     : RW_TestPeriodBase(testPeriod, "Value is greater than max allowed value of 65,535")
-{
-}
+{}
 
 // --- RW_WaveformGeneratorType
 
-RW_WaveformGeneratorType::RW_WaveformGeneratorType() : AddressedMessage(true) {}
+RW_WaveformGeneratorType::RW_WaveformGeneratorType() : AddressedMessage(true)
+{}
 
 RW_WaveformGeneratorType::RW_WaveformGeneratorType(std::int32_t waveformType)
     : AddressedMessage(false), waveformType_(waveformType)
-{
-}
+{}
 
 std::unique_ptr<MessageBuffer> RW_WaveformGeneratorType::Serialize()
 {

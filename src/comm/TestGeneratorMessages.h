@@ -42,10 +42,10 @@ class RW_TestControl : public AddressedMessage<RW_MessageBase, 0x20C1, 1, 2> {
 public:
     enum class E_ControlAction : unsigned short { Stop = 0, Start = 1 };
     enum class E_OffsetInsertion : unsigned short { Off = 0, On = 1 };
-    using ControlAction = JOV_SHARED::ENUM::FancyEnum<E_ControlAction, E_ControlAction::Stop, E_ControlAction::Start,
-                                                      unsigned short>;
-    using OffsetInsertion = JOV_SHARED::ENUM::FancyEnum<E_OffsetInsertion, E_OffsetInsertion::Off,
-                                                        E_OffsetInsertion::On, unsigned short>;
+    using ControlAction =
+        JOV_SHARED::ENUM::FancyEnum<E_ControlAction, E_ControlAction::Stop, E_ControlAction::Start, unsigned short>;
+    using OffsetInsertion =
+        JOV_SHARED::ENUM::FancyEnum<E_OffsetInsertion, E_OffsetInsertion::Off, E_OffsetInsertion::On, unsigned short>;
 
     RW_TestControl();
     RW_TestControl(E_ControlAction action, E_OffsetInsertion insertion);
@@ -141,8 +141,7 @@ protected:
     RW_TestPeriodBase() : AddressedMessage<RW_MessageBase, 0x20C1, SubIndex, 2>(true) {}
     RW_TestPeriodBase(std::int64_t value, const char* aboveText)
         : AddressedMessage<RW_MessageBase, 0x20C1, SubIndex, 2>(false), value_(value), aboveText_(aboveText)
-    {
-    }
+    {}
     void ParsePayload(const std::uint8_t* data, std::uint32_t size) override;
 
 private:

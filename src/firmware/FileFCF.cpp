@@ -11,11 +11,11 @@ namespace {
 std::optional<int> EncoderFeedback(int encoderCode)
 {
     switch (encoderCode) {
-    case 1: return static_cast<int>(E_IFF_FEEDBACK_INFO::B);
-    case 2: return static_cast<int>(E_IFF_FEEDBACK_INFO::E);
-    case 3: return static_cast<int>(E_IFF_FEEDBACK_INFO::N);
-    case 4: return static_cast<int>(E_IFF_FEEDBACK_INFO::S);
-    default: return std::nullopt;
+        case 1: return static_cast<int>(E_IFF_FEEDBACK_INFO::B);
+        case 2: return static_cast<int>(E_IFF_FEEDBACK_INFO::E);
+        case 3: return static_cast<int>(E_IFF_FEEDBACK_INFO::N);
+        case 4: return static_cast<int>(E_IFF_FEEDBACK_INFO::S);
+        default: return std::nullopt;
     }
 }
 
@@ -95,12 +95,12 @@ void FileFCF::SortImages()
 {
     for (const auto& [id, image] : images_) {
         switch (image->GetHeader().fileType.Get()) {
-        case UPDATER_D: FileSingleImage(bootloaderUpdater_, image); break;
-        case DAEMONBOOTLOADER: FileSingleImage(daemonUpdater_, image); break;
-        case MAIN2BOOTLOADER: FileSingleImage(core2BootloaderUpdater_, image); break;
-        case MAIN1: main1Images_.push_back(image); break;
-        case MAIN2: main2Images_.push_back(image); break;
-        default: break;  // a read header holds one of the five types
+            case UPDATER_D: FileSingleImage(bootloaderUpdater_, image); break;
+            case DAEMONBOOTLOADER: FileSingleImage(daemonUpdater_, image); break;
+            case MAIN2BOOTLOADER: FileSingleImage(core2BootloaderUpdater_, image); break;
+            case MAIN1: main1Images_.push_back(image); break;
+            case MAIN2: main2Images_.push_back(image); break;
+            default: break;  // a read header holds one of the five types
         }
     }
 }
@@ -178,9 +178,8 @@ SelectedImages FileFCF::SelectImages(int primaryFeedback, int secondaryFeedback,
     if (main1 != main1Images_.end()) {
         selected.main1 = *main1;
     }
-    const auto main2 = std::find_if(main2Images_.begin(), main2Images_.end(), [&](const ImageHandle& image) {
-        return image->GetHeader().ListsNetwork(network);
-    });
+    const auto main2 = std::find_if(main2Images_.begin(), main2Images_.end(),
+                                    [&](const ImageHandle& image) { return image->GetHeader().ListsNetwork(network); });
     if (main2 != main2Images_.end()) {
         selected.main2 = *main2;
     }

@@ -46,11 +46,11 @@ public:
 
     // Every image, in file order.
     std::vector<ImageHandle> GetImages() const;
-    const ImageHandle& GetBootloaderUpdater() const { return bootloaderUpdater_; }          // type 4
-    const ImageHandle& GetDaemonUpdater() const { return daemonUpdater_; }                  // type 5
+    const ImageHandle& GetBootloaderUpdater() const { return bootloaderUpdater_; }            // type 4
+    const ImageHandle& GetDaemonUpdater() const { return daemonUpdater_; }                    // type 5
     const ImageHandle& GetCore2BootloaderUpdater() const { return core2BootloaderUpdater_; }  // type 6
-    const std::vector<ImageHandle>& GetMain1Images() const { return main1Images_; }        // type 7
-    const std::vector<ImageHandle>& GetMain2Images() const { return main2Images_; }        // type 8
+    const std::vector<ImageHandle>& GetMain1Images() const { return main1Images_; }           // type 7
+    const std::vector<ImageHandle>& GetMain2Images() const { return main2Images_; }           // type 8
 
     // The feedback kinds of all images, in file order, repeats kept.
     std::vector<E_IFF_FEEDBACK_INFO> GetFeedbackTypes() const;

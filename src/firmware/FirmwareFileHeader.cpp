@@ -14,10 +14,19 @@ namespace {
 
 using Traits = std::istream::traits_type;
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool AtEnd(std::istream& stream) { return Traits::eq_int_type(stream.peek(), Traits::eof()); }
+bool AtEnd(std::istream& stream)
+{
+    return Traits::eq_int_type(stream.peek(), Traits::eof());
+}
 
 // Leading white space goes, except from a text made only of white space, which stays as it is
 // (so that a value of blanks is still a value, and a keyword list of blanks still fails).
@@ -160,14 +169,9 @@ bool FirmwareFileHeader::GetUnsignedField(const std::string& key, std::uint32_t&
     }
     const LeadingUnsigned number = ParseLeadingUnsigned(text, base);
     switch (number.status) {
-    case LeadingUnsigned::Status::Ok:
-        value = number.value;
-        return true;
-    case LeadingUnsigned::Status::NoDigits:
-        SetError(text + " is not a valid unsigned integer.\n");
-        return false;
-    case LeadingUnsigned::Status::OutOfRange:
-        break;
+        case LeadingUnsigned::Status::Ok: value = number.value; return true;
+        case LeadingUnsigned::Status::NoDigits: SetError(text + " is not a valid unsigned integer.\n"); return false;
+        case LeadingUnsigned::Status::OutOfRange: break;
     }
     SetError(text + " is out of range of a 64 bit unsigned integer.\n");
     return false;

@@ -34,11 +34,11 @@ public:
     // On failure the stream is failed and errorText holds the reason.
     virtual std::istream& ReadHeader(std::istream& stream);
 
-    std::string bootloaderRequirement;      // BOOTLOADER_REQUIREMENTS: "N/A" or a version text
-    FirmwareVersion bootloaderVersion;      // zero unless the requirement is a version
-    FieldMap fields;                        // every field of the block, also keys no header reads
-    std::string errorText;                  // the last error recorded
-    bool valid = false;                     // set by the package reader after a successful read
+    std::string bootloaderRequirement;  // BOOTLOADER_REQUIREMENTS: "N/A" or a version text
+    FirmwareVersion bootloaderVersion;  // zero unless the requirement is a version
+    FieldMap fields;                    // every field of the block, also keys no header reads
+    std::string errorText;              // the last error recorded
+    bool valid = false;                 // set by the package reader after a successful read
     // Notes on lines that are no key/value pair. They never fail a header; they are kept here,
     // with the header, rather than written to the process's error stream.
     std::string diagnostics;

@@ -10,9 +10,9 @@ namespace jov::motion::host::FWDownload {
 std::shared_ptr<const IFirmwareFile> MakeFirmwareFile(int kind, std::istream& stream)
 {
     switch (kind) {
-    case kPackageFile: return FileFCF::Read(stream);
-    case kImageFile: return std::make_shared<FileIFF>(stream);
-    default: return nullptr;
+        case kPackageFile: return FileFCF::Read(stream);
+        case kImageFile: return std::make_shared<FileIFF>(stream);
+        default: return nullptr;
     }
 }
 

@@ -8,7 +8,10 @@ namespace {
 
 constexpr std::string_view kInvalidVersionFormat = "VERSION_INFO is invalid. Format = \"Firmware_Name X.X.X.X\"";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

@@ -15,9 +15,15 @@ bool Lists(const std::vector<Enum>& values, int value)
 
 }  // namespace
 
-bool IFFFileHeader::ListsNetwork(int network) const { return Lists(commInfo, network); }
+bool IFFFileHeader::ListsNetwork(int network) const
+{
+    return Lists(commInfo, network);
+}
 
-bool IFFFileHeader::ListsFeedback(int feedback) const { return Lists(feedbackInfo, feedback); }
+bool IFFFileHeader::ListsFeedback(int feedback) const
+{
+    return Lists(feedbackInfo, feedback);
+}
 
 bool IFFFileHeader::ParseFields(const FieldMap& fieldMap)
 {
@@ -27,8 +33,8 @@ bool IFFFileHeader::ParseFields(const FieldMap& fieldMap)
     if (!GetRequiredField("VERSION_INFO", versionInfo) || !ParseVersion(versionInfo, firmwareVersion)) {
         return false;
     }
-    if (!ParseFileType() || !GetRequiredField("HARDWARE_INFO", hardwareInfo) ||
-        !ParseCommInfo("COMM_INFO", commInfo) || !ParseFeedbackInfo("FEEDBACK_INFO", feedbackInfo)) {
+    if (!ParseFileType() || !GetRequiredField("HARDWARE_INFO", hardwareInfo) || !ParseCommInfo("COMM_INFO", commInfo) ||
+        !ParseFeedbackInfo("FEEDBACK_INFO", feedbackInfo)) {
         return false;
     }
     if (!GetUnsignedField("LENGTH_BYTES", lengthBytes, 10) ||

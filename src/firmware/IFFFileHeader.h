@@ -19,11 +19,11 @@ public:
     bool ListsNetwork(int network) const;
     bool ListsFeedback(int feedback) const;
 
-    std::string hardwareInfo;         // the control-board hardware id the image is built for
-    std::string versionInfo;          // VERSION_INFO as written
-    std::string daemonRequirement;    // DAEMON_REQUIREMENTS as written; optional
+    std::string hardwareInfo;       // the control-board hardware id the image is built for
+    std::string versionInfo;        // VERSION_INFO as written
+    std::string daemonRequirement;  // DAEMON_REQUIREMENTS as written; optional
     FirmwareVersion firmwareVersion;
-    FirmwareVersion daemonVersion;    // zero when the requirement is absent or no version
+    FirmwareVersion daemonVersion;                  // zero when the requirement is absent or no version
     std::vector<E_IFF_COMM_INFO> commInfo;          // in file order, repeats kept
     std::vector<E_IFF_FEEDBACK_INFO> feedbackInfo;  // in file order, repeats kept
     C_IFF_FILE_TYPE fileType;

@@ -10,7 +10,8 @@ std::atomic<std::int32_t> nextInstanceId{1};
 
 }  // namespace
 
-IFirmwareFile::IFirmwareFile(int kind) : instanceId_(nextInstanceId.fetch_add(1)), kind_(kind) {}
+IFirmwareFile::IFirmwareFile(int kind) : instanceId_(nextInstanceId.fetch_add(1)), kind_(kind)
+{}
 
 void IFirmwareFile::SetError(std::string text)
 {

@@ -6,7 +6,10 @@
 namespace jov::motion::host::FWDownload {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int DigitValue(char c, int base)
 {

@@ -101,11 +101,11 @@ bool IsCompatible(const FileFCF& package, const EvaluationContext& context)
 int ToCommInfoType(int communicationInterfaceCode)
 {
     switch (communicationInterfaceCode) {
-    case 1: return static_cast<int>(E_IFF_COMM_INFO::AOR);
-    case 2: return static_cast<int>(E_IFF_COMM_INFO::COC);
-    case 3: return static_cast<int>(E_IFF_COMM_INFO::ECAT);
-    case 6: return static_cast<int>(E_IFF_COMM_INFO::ENIP);
-    default: return -1;
+        case 1: return static_cast<int>(E_IFF_COMM_INFO::AOR);
+        case 2: return static_cast<int>(E_IFF_COMM_INFO::COC);
+        case 3: return static_cast<int>(E_IFF_COMM_INFO::ECAT);
+        case 6: return static_cast<int>(E_IFF_COMM_INFO::ENIP);
+        default: return -1;
     }
 }
 

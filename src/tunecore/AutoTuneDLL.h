@@ -23,8 +23,8 @@ typedef struct AutoTuneDLL_Complex {
 } AutoTuneDLL_Complex;
 
 typedef struct AutoTuneDLL_MagPhase {
-    double mag;   // linear magnitude
-    double phase; // radians
+    double mag;    // linear magnitude
+    double phase;  // radians
 } AutoTuneDLL_MagPhase;
 
 typedef struct AutoTuneDLL_ComplexArray {
@@ -48,47 +48,47 @@ typedef struct AutoTuneDLL_TransferFunction {
     double* num;
     double* den;
     uint32_t count;
-    double sampleTime; // seconds
+    double sampleTime;  // seconds
 } AutoTuneDLL_TransferFunction;
 
 typedef struct AutoTuneDLL_FrequencyRespData {
-    double* freq;              // Hz
-    AutoTuneDLL_Complex* resp; // linear complex response
-    uint32_t count;            // length of both arrays
-    double bandwidth;          // Hz
+    double* freq;               // Hz
+    AutoTuneDLL_Complex* resp;  // linear complex response
+    uint32_t count;             // length of both arrays
+    double bandwidth;           // Hz
 } AutoTuneDLL_FrequencyRespData;
 
 typedef struct AutoTuneDLL_OpenLoopData {
-    double frequency; // excitation frequency, Hz
-    double* time;     // seconds, equally spaced
-    double* input;    // excitation
-    double* output;   // response
-    uint32_t count;   // length of the three arrays
+    double frequency;  // excitation frequency, Hz
+    double* time;      // seconds, equally spaced
+    double* input;     // excitation
+    double* output;    // response
+    uint32_t count;    // length of the three arrays
 } AutoTuneDLL_OpenLoopData;
 
 typedef struct AutoTuneDLL_CurrentLoopGains {
     double kp;
-    double kiFrequency; // Hz
+    double kiFrequency;  // Hz
 } AutoTuneDLL_CurrentLoopGains;
 
 typedef struct AutoTuneDLL_VelocityLoopGains {
     double kp;
-    double kiFrequency; // Hz
+    double kiFrequency;  // Hz
     double kdTerm;
     double scaleRatio;
-    double bandwidthLimit; // Hz
+    double bandwidthLimit;  // Hz
 } AutoTuneDLL_VelocityLoopGains;
 
 typedef struct AutoTuneDLL_PositionLoopGains {
     double kp;
-    double kiFrequency; // Hz
+    double kiFrequency;  // Hz
     double kdTerm;
     double scaleRatio;
-    double innerBandwidth; // Hz
+    double innerBandwidth;  // Hz
 } AutoTuneDLL_PositionLoopGains;
 
 typedef struct AutoTuneDLL_CurrentLoopID {
-    double naturalFrequency; // Hz
+    double naturalFrequency;  // Hz
     double damping;
     double gain;
     double inverseGain;
@@ -97,12 +97,12 @@ typedef struct AutoTuneDLL_CurrentLoopID {
 
 typedef struct AutoTuneDLL_VelocityLoopID {
     double gain;
-    double timeConstant; // seconds
+    double timeConstant;  // seconds
 } AutoTuneDLL_VelocityLoopID;
 
 typedef struct AutoTuneDLL_PositionLoopID {
     double gain;
-    double timeConstant; // seconds
+    double timeConstant;  // seconds
 } AutoTuneDLL_PositionLoopID;
 
 // The kind of call a capture file holds.
@@ -142,7 +142,7 @@ typedef enum AutoTuneDLL_InputDataType {
 //   15: slot1 velocity loop; slot3 scale
 // A record read back owns its records; unused slots are zero.
 typedef struct AutoTuneDLL_InputData {
-    uint16_t type; // AutoTuneDLL_InputDataType
+    uint16_t type;  // AutoTuneDLL_InputDataType
     void* slot1;
     union {
         void* slot2;
@@ -207,8 +207,8 @@ TUNECORE_API int32_t AutoTuneDLL_IdentifyPositionLoop(AutoTuneDLL_FrequencyRespD
                                                       AutoTuneDLL_PositionLoopID* id,
                                                       AutoTuneDLL_TransferFunction* plant);
 // The position plant of a closed velocity loop: the loop, an integrator and 1 / scale.
-TUNECORE_API int32_t AutoTuneDLL_IdentifyPositionAroundVelLoop(AutoTuneDLL_TransferFunction* velocityLoop,
-                                                               double scale, AutoTuneDLL_TransferFunction* out);
+TUNECORE_API int32_t AutoTuneDLL_IdentifyPositionAroundVelLoop(AutoTuneDLL_TransferFunction* velocityLoop, double scale,
+                                                               AutoTuneDLL_TransferFunction* out);
 
 // Closed loops for given gains (kiFrequency in Hz, kdTerm = derivative time x 2 pi).
 TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(AutoTuneDLL_TransferFunction* plant,
@@ -217,8 +217,7 @@ TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(AutoTun
                                                                          AutoTuneDLL_TransferFunction* out);
 TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(AutoTuneDLL_TransferFunction* innerLoop,
                                                                           AutoTuneDLL_TransferFunction* plant,
-                                                                          double kp, double kiFrequency,
-                                                                          double kdTerm,
+                                                                          double kp, double kiFrequency, double kdTerm,
                                                                           AutoTuneDLL_TransferFunction* out);
 TUNECORE_API int32_t AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(
     AutoTuneDLL_TransferFunction* innerLoop, AutoTuneDLL_TransferFunction* plant, double kp, double kiFrequency,
@@ -236,24 +235,24 @@ TUNECORE_API int32_t AutoTuneDLL_CalculateStepResp(AutoTuneDLL_TransferFunction*
 // Element-wise conversions; the output must have the input's count.
 TUNECORE_API int32_t AutoTuneDLL_ConvertToMagAndPhase(AutoTuneDLL_ComplexArray* input,
                                                       AutoTuneDLL_MagPhaseArray* output);
-TUNECORE_API int32_t AutoTuneDLL_ConvertToComplex(AutoTuneDLL_MagPhaseArray* input,
-                                                  AutoTuneDLL_ComplexArray* output);
+TUNECORE_API int32_t AutoTuneDLL_ConvertToComplex(AutoTuneDLL_MagPhaseArray* input, AutoTuneDLL_ComplexArray* output);
 
 // Loop gains for a damping or bandwidth target on an identified plant; the
 // resulting closed loop is written too.
 TUNECORE_API int32_t AutoTuneDLL_CalculateCurrentLoopGains(AutoTuneDLL_TransferFunction* plant, double forwardGain,
-                                                           double dampingTarget,
-                                                           AutoTuneDLL_CurrentLoopGains* gains,
+                                                           double dampingTarget, AutoTuneDLL_CurrentLoopGains* gains,
                                                            AutoTuneDLL_TransferFunction* closedLoop);
-TUNECORE_API int32_t AutoTuneDLL_CalculateVelocityLoopGains(AutoTuneDLL_TransferFunction* plant,
-                                                            double scaleNumerator, double scaleDenominator,
+TUNECORE_API int32_t AutoTuneDLL_CalculateVelocityLoopGains(AutoTuneDLL_TransferFunction* plant, double scaleNumerator,
+                                                            double scaleDenominator,
                                                             AutoTuneDLL_TransferFunction* innerLoop, double damping,
                                                             double bandwidth, AutoTuneDLL_VelocityLoopGains* gains,
                                                             AutoTuneDLL_TransferFunction* closedLoop);
-TUNECORE_API int32_t AutoTuneDLL_CalculatePositionAroundCurrentLoopGains(
-    AutoTuneDLL_TransferFunction* plant, double scaleNumerator, double scaleDenominator,
-    AutoTuneDLL_TransferFunction* innerLoop, double damping, double bandwidth, AutoTuneDLL_PositionLoopGains* gains,
-    AutoTuneDLL_TransferFunction* closedLoop);
+TUNECORE_API int32_t AutoTuneDLL_CalculatePositionAroundCurrentLoopGains(AutoTuneDLL_TransferFunction* plant,
+                                                                         double scaleNumerator, double scaleDenominator,
+                                                                         AutoTuneDLL_TransferFunction* innerLoop,
+                                                                         double damping, double bandwidth,
+                                                                         AutoTuneDLL_PositionLoopGains* gains,
+                                                                         AutoTuneDLL_TransferFunction* closedLoop);
 TUNECORE_API int32_t AutoTuneDLL_CalculatePositionAroundVelocityLoopGains(
     AutoTuneDLL_TransferFunction* plant, AutoTuneDLL_TransferFunction* innerLoop, double scaleNumerator,
     double scaleDenominator, double damping, double bandwidth, AutoTuneDLL_PositionLoopGains* gains,

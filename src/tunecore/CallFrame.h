@@ -31,13 +31,11 @@ std::int32_t run(Describe&& describe, Work&& work) noexcept
     } catch (const std::exception& error) {
         try {
             LastError::set(error.what());
-        } catch (...) {
-        }
+        } catch (...) {}
     } catch (...) {
         try {
             LastError::set("Unknown failure.");
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (!debugMode) {
         // A failing call leaves its inputs on disk for replay; a failure of
@@ -47,8 +45,7 @@ std::int32_t run(Describe&& describe, Work&& work) noexcept
             std::error_code error;
             if (!directory.empty() && std::filesystem::is_directory(directory, error))
                 CaptureFile::write(directory, describe());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return 1;
 }
@@ -73,9 +70,8 @@ inline std::int32_t refuse(std::string_view reason) noexcept
 {
     try {
         LastError::set(reason);
-    } catch (...) {
-    }
+    } catch (...) {}
     return 2;
 }
 
-} // namespace jov::Simulation::CallFrame
+}  // namespace jov::Simulation::CallFrame

@@ -60,11 +60,7 @@ constexpr std::uintmax_t maxFileBytes = std::uintmax_t{1} << 30;
 // archive, so a count the file cannot hold is refused before allocation.
 class ReadBudget {
 public:
-    explicit ReadBudget(std::uintmax_t bytes)
-        : remaining_(bytes)
-    {
-        active_ = this;
-    }
+    explicit ReadBudget(std::uintmax_t bytes) : remaining_(bytes) { active_ = this; }
     ReadBudget(const ReadBudget&) = delete;
     ReadBudget& operator=(const ReadBudget&) = delete;
     ~ReadBudget() { active_ = nullptr; }
@@ -72,8 +68,8 @@ public:
     static void charge(std::uint32_t count, std::uintmax_t bytesPerElement)
     {
         if (active_ == nullptr || count > active_->remaining_ / bytesPerElement)
-            throw std::runtime_error("The capture file is damaged: it claims " + std::to_string(count)
-                                     + " elements that it cannot hold.");
+            throw std::runtime_error("The capture file is damaged: it claims " + std::to_string(count) +
+                                     " elements that it cannot hold.");
         active_->remaining_ -= count * bytesPerElement;
     }
 
@@ -102,7 +98,7 @@ const Record& orEmpty(const void* record)
     return record != nullptr ? *static_cast<const Record*>(record) : empty;
 }
 
-} // namespace
+}  // namespace
 
 std::string typeName(std::uint16_t type)
 {
@@ -121,7 +117,7 @@ std::string fileName(std::uint16_t type, const std::tm& localTime)
     return name;
 }
 
-} // namespace jov::Simulation::CaptureFile
+}  // namespace jov::Simulation::CaptureFile
 
 namespace boost::serialization {
 
@@ -130,13 +126,13 @@ using jov::Simulation::CaptureFile::ReadBudget;
 template <class Archive>
 void serialize(Archive& archive, AutoTuneDLL_Complex& value, unsigned)
 {
-    archive & value.re & value.im;
+    archive& value.re& value.im;
 }
 
 template <class Archive>
 void serialize(Archive& archive, AutoTuneDLL_MagPhase& value, unsigned)
 {
-    archive & value.mag & value.phase;
+    archive& value.mag& value.phase;
 }
 
 // The arrays of a record, index by index: the count, then for each index one
@@ -146,7 +142,7 @@ template <class Archive, typename Record, typename... Element>
 void indexedArrays(Archive& archive, Record& record, Element*&... arrays)
 {
     std::uint32_t count = ((arrays != nullptr) && ...) ? record.count : 0;
-    archive & count;
+    archive& count;
     if constexpr (Archive::is_loading::value)
         jov::Simulation::CaptureFile::giveArrays(record, count, (sizeof(Element) + ...));
     for (std::uint32_t i = 0; i < count; ++i)
@@ -169,20 +165,20 @@ template <class Archive>
 void serialize(Archive& archive, AutoTuneDLL_TransferFunction& record, unsigned)
 {
     indexedArrays(archive, record, record.num, record.den);
-    archive & record.sampleTime;
+    archive& record.sampleTime;
 }
 
 template <class Archive>
 void serialize(Archive& archive, AutoTuneDLL_FrequencyRespData& record, unsigned)
 {
     indexedArrays(archive, record, record.freq, record.resp);
-    archive & record.bandwidth;
+    archive& record.bandwidth;
 }
 
 template <class Archive>
 void serialize(Archive& archive, AutoTuneDLL_OpenLoopData& record, unsigned)
 {
-    archive & record.frequency;
+    archive& record.frequency;
     indexedArrays(archive, record, record.time, record.input, record.output);
 }
 
@@ -235,72 +231,58 @@ void serialize(Archive& archive, AutoTuneDLL_InputData& capture, unsigned)
 {
     using TransferFunction = AutoTuneDLL_TransferFunction;
     std::int32_t type = capture.type;
-    archive & type;
+    archive& type;
     if constexpr (Archive::is_loading::value) {
         if (type < 0 || type > UINT16_MAX)
-            throw std::runtime_error("The capture file is damaged: its call type " + std::to_string(type)
-                                     + " is out of range.");
+            throw std::runtime_error("The capture file is damaged: its call type " + std::to_string(type) +
+                                     " is out of range.");
         capture.type = static_cast<std::uint16_t>(type);
     }
     switch (capture.type) {
-    case 0:
-        openLoopRecords(archive, capture);
-        break;
-    case 1:
-    case 2:
-    case 12:
-        objectSlot<Archive, AutoTuneDLL_FrequencyRespData>(archive, capture.slot1);
-        break;
-    case 3:
-    case 13:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        archive & capture.slot3 & capture.slot4 & capture.slot5;
-        break;
-    case 4:
-    case 16:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        objectSlot<Archive, TransferFunction>(archive, capture.slot2);
-        archive & capture.slot3 & capture.slot4 & capture.slot5;
-        break;
-    case 5:
-    case 10:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        archive & capture.slot3 & capture.slot4;
-        break;
-    case 6:
-    case 17:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        archive & capture.slot3 & capture.slot4;
-        objectSlot<Archive, TransferFunction>(archive, capture.slot5Pointer);
-        archive & capture.slot6 & capture.slot7;
-        break;
-    case 7:
-        objectSlot<Archive, AutoTuneDLL_ComplexArray>(archive, capture.slot1);
-        break;
-    case 8:
-        objectSlot<Archive, AutoTuneDLL_MagPhaseArray>(archive, capture.slot1);
-        break;
-    case 9:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        break;
-    case 11:
-        objectSlot<Archive, AutoTuneDLL_OpenLoopData>(archive, capture.slot1);
-        break;
-    case 14:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        archive & capture.slot3 & capture.slot4 & capture.slot5 & capture.slot6;
-        break;
-    case 15:
-        objectSlot<Archive, TransferFunction>(archive, capture.slot1);
-        archive & capture.slot3;
-        break;
-    default:
-        break;
+        case 0: openLoopRecords(archive, capture); break;
+        case 1:
+        case 2:
+        case 12: objectSlot<Archive, AutoTuneDLL_FrequencyRespData>(archive, capture.slot1); break;
+        case 3:
+        case 13:
+            objectSlot<Archive, TransferFunction>(archive, capture.slot1);
+            archive& capture.slot3& capture.slot4& capture.slot5;
+            break;
+        case 4:
+        case 16:
+            objectSlot<Archive, TransferFunction>(archive, capture.slot1);
+            objectSlot<Archive, TransferFunction>(archive, capture.slot2);
+            archive& capture.slot3& capture.slot4& capture.slot5;
+            break;
+        case 5:
+        case 10:
+            objectSlot<Archive, TransferFunction>(archive, capture.slot1);
+            archive& capture.slot3& capture.slot4;
+            break;
+        case 6:
+        case 17:
+            objectSlot<Archive, TransferFunction>(archive, capture.slot1);
+            archive& capture.slot3& capture.slot4;
+            objectSlot<Archive, TransferFunction>(archive, capture.slot5Pointer);
+            archive& capture.slot6& capture.slot7;
+            break;
+        case 7: objectSlot<Archive, AutoTuneDLL_ComplexArray>(archive, capture.slot1); break;
+        case 8: objectSlot<Archive, AutoTuneDLL_MagPhaseArray>(archive, capture.slot1); break;
+        case 9: objectSlot<Archive, TransferFunction>(archive, capture.slot1); break;
+        case 11: objectSlot<Archive, AutoTuneDLL_OpenLoopData>(archive, capture.slot1); break;
+        case 14:
+            objectSlot<Archive, TransferFunction>(archive, capture.slot1);
+            archive& capture.slot3& capture.slot4& capture.slot5& capture.slot6;
+            break;
+        case 15:
+            objectSlot<Archive, TransferFunction>(archive, capture.slot1);
+            archive& capture.slot3;
+            break;
+        default: break;
     }
 }
 
-} // namespace boost::serialization
-
+}  // namespace boost::serialization
 
 namespace jov::Simulation::CaptureFile {
 
@@ -312,55 +294,44 @@ void destroySlot(void* slot)
     RecordLifecycle::destroyWithArrays(static_cast<Record*>(slot));
 }
 
-} // namespace
+}  // namespace
 
 void destroy(AutoTuneDLL_InputData* capture)
 {
     if (capture == nullptr)
         return;
     switch (capture->type) {
-    case 0: {
-        auto** records = static_cast<AutoTuneDLL_OpenLoopData**>(capture->slot1);
-        for (std::uint32_t i = 0; records != nullptr && i < capture->slot2Count; ++i)
-            RecordLifecycle::destroyWithArrays(records[i]);
-        delete[] records;
-        break;
-    }
-    case 1:
-    case 2:
-    case 12:
-        destroySlot<AutoTuneDLL_FrequencyRespData>(capture->slot1);
-        break;
-    case 4:
-    case 16:
-        destroySlot<AutoTuneDLL_TransferFunction>(capture->slot1);
-        destroySlot<AutoTuneDLL_TransferFunction>(capture->slot2);
-        break;
-    case 6:
-    case 17:
-        destroySlot<AutoTuneDLL_TransferFunction>(capture->slot1);
-        destroySlot<AutoTuneDLL_TransferFunction>(capture->slot5Pointer);
-        break;
-    case 7:
-        destroySlot<AutoTuneDLL_ComplexArray>(capture->slot1);
-        break;
-    case 8:
-        destroySlot<AutoTuneDLL_MagPhaseArray>(capture->slot1);
-        break;
-    case 11:
-        destroySlot<AutoTuneDLL_OpenLoopData>(capture->slot1);
-        break;
-    case 3:
-    case 5:
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 15:
-        destroySlot<AutoTuneDLL_TransferFunction>(capture->slot1);
-        break;
-    default:
-        break;
+        case 0: {
+            auto** records = static_cast<AutoTuneDLL_OpenLoopData**>(capture->slot1);
+            for (std::uint32_t i = 0; records != nullptr && i < capture->slot2Count; ++i)
+                RecordLifecycle::destroyWithArrays(records[i]);
+            delete[] records;
+            break;
+        }
+        case 1:
+        case 2:
+        case 12: destroySlot<AutoTuneDLL_FrequencyRespData>(capture->slot1); break;
+        case 4:
+        case 16:
+            destroySlot<AutoTuneDLL_TransferFunction>(capture->slot1);
+            destroySlot<AutoTuneDLL_TransferFunction>(capture->slot2);
+            break;
+        case 6:
+        case 17:
+            destroySlot<AutoTuneDLL_TransferFunction>(capture->slot1);
+            destroySlot<AutoTuneDLL_TransferFunction>(capture->slot5Pointer);
+            break;
+        case 7: destroySlot<AutoTuneDLL_ComplexArray>(capture->slot1); break;
+        case 8: destroySlot<AutoTuneDLL_MagPhaseArray>(capture->slot1); break;
+        case 11: destroySlot<AutoTuneDLL_OpenLoopData>(capture->slot1); break;
+        case 3:
+        case 5:
+        case 9:
+        case 10:
+        case 13:
+        case 14:
+        case 15: destroySlot<AutoTuneDLL_TransferFunction>(capture->slot1); break;
+        default: break;
     }
     delete capture;
 }
@@ -374,14 +345,14 @@ bool startsWithArchiveSignature(std::istream& stream)
     static constexpr char expected[] = "\x16\0\0\0\0\0\0\0serialization::archive";
     char header[sizeof expected - 1] = {};
     stream.read(header, sizeof header);
-    const bool matches = stream.gcount() == static_cast<std::streamsize>(sizeof header)
-                         && std::equal(header, header + sizeof header, expected);
+    const bool matches = stream.gcount() == static_cast<std::streamsize>(sizeof header) &&
+                         std::equal(header, header + sizeof header, expected);
     stream.clear();
     stream.seekg(0, std::ios::beg);
     return matches;
 }
 
-} // namespace
+}  // namespace
 
 void write(const std::filesystem::path& directory, const AutoTuneDLL_InputData& capture)
 {
@@ -442,10 +413,10 @@ AutoTuneDLL_InputData* read(const std::filesystem::path& file)
 
     const ReadBudget budget(static_cast<std::uintmax_t>(size));
     std::unique_ptr<AutoTuneDLL_InputData, void (*)(AutoTuneDLL_InputData*)> capture(new AutoTuneDLL_InputData{},
-                                                                                      destroy);
+                                                                                     destroy);
     boost::archive::binary_iarchive archive(stream);
     archive >> *capture;
     return capture.release();
 }
 
-} // namespace jov::Simulation::CaptureFile
+}  // namespace jov::Simulation::CaptureFile

@@ -30,4 +30,4 @@ AutoTuneDLL_InputData* read(const std::filesystem::path& file);
 // Frees the records a read-back capture holds (by its type), then the record.
 void destroy(AutoTuneDLL_InputData* capture);
 
-} // namespace jov::Simulation::CaptureFile
+}  // namespace jov::Simulation::CaptureFile

@@ -25,4 +25,4 @@ TransferFunction closedPositionAroundVelocity(const TransferFunction& plant, dou
     return feedback(series(controller, plant));
 }
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

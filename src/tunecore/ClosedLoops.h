@@ -19,4 +19,4 @@ TransferFunction closedLoopAroundInner(const TransferFunction& plant, const Tran
 // plant's sample time and is expressed at the plant's rate.
 TransferFunction closedPositionAroundVelocity(const TransferFunction& plant, double kp, double ki, double td);
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

@@ -34,7 +34,7 @@ bool isRegularFile(const std::optional<std::filesystem::path>& path)
     return path && std::filesystem::is_regular_file(*path, error);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -86,4 +86,4 @@ void AutoTuneDLL_DestroyAutoTuneDLL_InputData(AutoTuneDLL_InputData* record)
     CaptureFile::destroy(record);
 }
 
-} // extern "C"
+}  // extern "C"

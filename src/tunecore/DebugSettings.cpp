@@ -21,7 +21,7 @@ std::filesystem::path& debugDirectory()
     return directory;
 }
 
-} // namespace
+}  // namespace
 
 void setMode(bool on)
 {
@@ -45,4 +45,4 @@ std::filesystem::path directory()
     return debugDirectory();
 }
 
-} // namespace jov::Simulation::DebugSettings
+}  // namespace jov::Simulation::DebugSettings

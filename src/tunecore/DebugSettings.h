@@ -13,4 +13,4 @@ void setDirectory(const std::filesystem::path& directory);
 // Empty until a directory is set.
 std::filesystem::path directory();
 
-} // namespace jov::Simulation::DebugSettings
+}  // namespace jov::Simulation::DebugSettings

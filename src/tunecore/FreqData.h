@@ -6,7 +6,7 @@ namespace jov::Simulation::SystemID {
 
 // A measured frequency response: three sequences of equal length.
 struct FreqData {
-    Sequence frequencies; // Hz
+    Sequence frequencies;  // Hz
     Sequence magnitudes;
     Sequence phases;
     bool magnitudeInDb = false;   // magnitudes in dB rather than linear
@@ -15,10 +15,9 @@ struct FreqData {
     // The complex response, one value per frequency.
     ComplexSequence response() const
     {
-        return fromMagnitudePhase(magnitudes, phases,
-                                  magnitudeInDb ? MagnitudeUnit::Decibel : MagnitudeUnit::Linear,
+        return fromMagnitudePhase(magnitudes, phases, magnitudeInDb ? MagnitudeUnit::Decibel : MagnitudeUnit::Linear,
                                   phaseInDegrees ? PhaseUnit::Degrees : PhaseUnit::Radians);
     }
 };
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

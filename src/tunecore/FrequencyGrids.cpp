@@ -9,7 +9,7 @@ namespace {
 const Sequence logarithmicGrid = logspace(1.0, 10000.0, 10000, Endpoint::Included);
 const Sequence integerGrid = arange(1.0, 1000.0, 1.0);
 
-} // namespace
+}  // namespace
 
 const Sequence& logarithmic()
 {
@@ -27,4 +27,4 @@ const Sequence& linear500()
     return grid;
 }
 
-} // namespace jov::Simulation::FrequencyGrids
+}  // namespace jov::Simulation::FrequencyGrids

@@ -12,4 +12,4 @@ const Sequence& integer();
 // 1 to 500 Hz in steps of 1 Hz (first resonance).
 const Sequence& linear500();
 
-} // namespace jov::Simulation::FrequencyGrids
+}  // namespace jov::Simulation::FrequencyGrids

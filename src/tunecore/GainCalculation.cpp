@@ -67,7 +67,7 @@ std::string formatNumber(double value)
     return text.str();
 }
 
-} // namespace
+}  // namespace
 
 double overshoot(double zeta)
 {
@@ -135,8 +135,8 @@ double EstimateKp(const LoopOfGain& loop, double targetBandwidth, double lowest,
     for (;;) {
         const double half = kp / 2.0;
         if (half < lowest)
-            throw std::runtime_error("No proportional gain between " + formatNumber(lowest) + " and "
-                                     + formatNumber(highest) + " raises the loop's bandwidth.");
+            throw std::runtime_error("No proportional gain between " + formatNumber(lowest) + " and " +
+                                     formatNumber(highest) + " raises the loop's bandwidth.");
         const double halfBandwidth = bandwidthOf(half);
         if (!(bandwidth <= halfBandwidth))
             break;
@@ -169,9 +169,9 @@ PIDGains CalculateVLGains(const TF::TransferFunction& plant, const TF::TransferF
 
     const LoopOfGain loop = [&](double kp) { return TF::closedLoopAroundInner(plant, currentLoop, kp, 0.0, 0.0); };
     const double start = EstimateKp(loop, target, 1e-8, 128.0);
-    const double kp = searchGain([&](double gain) { return std::abs(target - loop(gain).bandwidth()); }, 1e-8, 128.0,
-                                 start, gainTolerance,
-                                 [&](double gain) { return peakMagnitude(loop(gain)) - allowedPeak; });
+    const double kp =
+        searchGain([&](double gain) { return std::abs(target - loop(gain).bandwidth()); }, 1e-8, 128.0, start,
+                   gainTolerance, [&](double gain) { return peakMagnitude(loop(gain)) - allowedPeak; });
     return {kp, integralRateFromSlowestPole(openChain, 0.0), 0.0};
 }
 
@@ -180,9 +180,7 @@ PIDGains CalculatePosAroundCurGains(const TF::TransferFunction& plant, const TF:
 {
     const double target = std::min(bandwidth, currentLoop.bandwidth() / 16.0);
     const double allowedPeak = 1.0 + overshoot(zeta);
-    const auto loop = [&](double kp, double kd) {
-        return TF::closedLoopAroundInner(plant, currentLoop, kp, 0.0, kd);
-    };
+    const auto loop = [&](double kp, double kd) { return TF::closedLoopAroundInner(plant, currentLoop, kp, 0.0, kd); };
 
     const double kp = searchGain([&](double gain) { return std::abs(target - loop(gain, 0.0).bandwidth()); }, 5e-6,
                                  10.0, 0.1, gainTolerance);
@@ -199,10 +197,10 @@ PIDGains CalculatePosAroundVeLGains(const TF::TransferFunction& plant, const TF:
     const double allowedPeak = 1.0 + overshoot(zeta);
     const LoopOfGain loop = [&](double kp) { return TF::closedPositionAroundVelocity(plant, kp, 0.0, 0.0); };
     const double start = EstimateKp(loop, target, 5e-6, 10000.0);
-    const double kp = searchGain([&](double gain) { return std::abs(target - loop(gain).bandwidth()); }, 5e-6,
-                                 10000.0, start, gainTolerance,
-                                 [&](double gain) { return peakMagnitude(loop(gain)) - allowedPeak; });
+    const double kp =
+        searchGain([&](double gain) { return std::abs(target - loop(gain).bandwidth()); }, 5e-6, 10000.0, start,
+                   gainTolerance, [&](double gain) { return peakMagnitude(loop(gain)) - allowedPeak; });
     return {kp, integralRateFromSlowestPole(plant, 0.0), 0.0};
 }
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

@@ -48,4 +48,4 @@ PIDGains CalculatePosAroundCurGains(const TF::TransferFunction& plant, const TF:
 PIDGains CalculatePosAroundVeLGains(const TF::TransferFunction& plant, const TF::TransferFunction& velocityLoop,
                                     double zeta, double bandwidth);
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

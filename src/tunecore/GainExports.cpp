@@ -38,7 +38,7 @@ AutoTuneDLL_InputData outerLoopCapture(AutoTuneDLL_InputDataType type, AutoTuneD
     return data;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -46,8 +46,8 @@ int32_t AutoTuneDLL_CalculateCurrentLoopGains(AutoTuneDLL_TransferFunction* plan
                                               double dampingTarget, AutoTuneDLL_CurrentLoopGains* gains,
                                               AutoTuneDLL_TransferFunction* closedLoop)
 {
-    if (plant == nullptr || gains == nullptr || closedLoop == nullptr || !(forwardGain > 0.0)
-        || !usableDamping(dampingTarget))
+    if (plant == nullptr || gains == nullptr || closedLoop == nullptr || !(forwardGain > 0.0) ||
+        !usableDamping(dampingTarget))
         return 2;
     const auto describe = [&] {
         return CallFrame::capture(AutoTuneDLL_InputDataType_CalculateCurrentLoopGains, plant,
@@ -67,8 +67,8 @@ int32_t AutoTuneDLL_CalculateVelocityLoopGains(AutoTuneDLL_TransferFunction* pla
                                                double damping, double bandwidth, AutoTuneDLL_VelocityLoopGains* gains,
                                                AutoTuneDLL_TransferFunction* closedLoop)
 {
-    if (plant == nullptr || innerLoop == nullptr || gains == nullptr || closedLoop == nullptr
-        || !usableDamping(damping))
+    if (plant == nullptr || innerLoop == nullptr || gains == nullptr || closedLoop == nullptr ||
+        !usableDamping(damping))
         return 2;
     const auto describe = [&] {
         return outerLoopCapture(AutoTuneDLL_InputDataType_CalculateVelocityLoopGains, plant, scaleNumerator,
@@ -88,14 +88,14 @@ int32_t AutoTuneDLL_CalculateVelocityLoopGains(AutoTuneDLL_TransferFunction* pla
     });
 }
 
-int32_t AutoTuneDLL_CalculatePositionAroundCurrentLoopGains(AutoTuneDLL_TransferFunction* plant,
-                                                            double scaleNumerator, double scaleDenominator,
+int32_t AutoTuneDLL_CalculatePositionAroundCurrentLoopGains(AutoTuneDLL_TransferFunction* plant, double scaleNumerator,
+                                                            double scaleDenominator,
                                                             AutoTuneDLL_TransferFunction* innerLoop, double damping,
                                                             double bandwidth, AutoTuneDLL_PositionLoopGains* gains,
                                                             AutoTuneDLL_TransferFunction* closedLoop)
 {
-    if (plant == nullptr || innerLoop == nullptr || gains == nullptr || closedLoop == nullptr
-        || !usableDamping(damping))
+    if (plant == nullptr || innerLoop == nullptr || gains == nullptr || closedLoop == nullptr ||
+        !usableDamping(damping))
         return 2;
     const auto describe = [&] {
         return outerLoopCapture(AutoTuneDLL_InputDataType_CalculatePositionAroundCurrentLoopGains, plant,
@@ -141,4 +141,4 @@ int32_t AutoTuneDLL_CalculatePositionAroundVelocityLoopGains(AutoTuneDLL_Transfe
     });
 }
 
-} // extern "C"
+}  // extern "C"

@@ -18,8 +18,8 @@ using Model = std::function<TF::TransferFunction(const Sequence&)>;
 
 double firstMagnitude(const FreqData& measured)
 {
-    if (measured.frequencies.empty() || measured.magnitudes.size() != measured.frequencies.size()
-        || measured.phases.size() != measured.frequencies.size())
+    if (measured.frequencies.empty() || measured.magnitudes.size() != measured.frequencies.size() ||
+        measured.phases.size() != measured.frequencies.size())
         throw std::invalid_argument("The measured frequency response is empty or inconsistent.");
     const double m = measured.magnitudes.front();
     return measured.magnitudeInDb ? std::pow(10.0, m / 20.0) : m;
@@ -77,7 +77,7 @@ double timeConstant(double cornerHz)
     return 1.0 / (2.0 * std::numbers::pi * cornerHz);
 }
 
-} // namespace
+}  // namespace
 
 TF::TransferFunction currentModel(double K, double f0, double zeta, std::int64_t sampleTimeNs)
 {
@@ -132,9 +132,9 @@ PositionID IdentifyPosition(const FreqData& measured, std::int64_t sampleTimeNs)
     const double integratorGain = std::abs(TF::integrator(sampleTimeNs).evaluate(measured.frequencies.front()));
     const double k0 = firstMagnitude(measured) / integratorGain;
     const double corner = cornerGuess(measured, -3.0 * std::numbers::pi / 4.0, -135.0);
-    const Sequence x = fitModel(measured, model,
-                                {Minimiser::Algorithm::COBYLA, {k0, corner}, {1e-6, 1e-6}, {unbounded, 10000.0}, 0.0, 1e-5});
+    const Sequence x = fitModel(
+        measured, model, {Minimiser::Algorithm::COBYLA, {k0, corner}, {1e-6, 1e-6}, {unbounded, 10000.0}, 0.0, 1e-5});
     return {x[0], timeConstant(x[1]), model(x)};
 }
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

@@ -33,4 +33,4 @@ TF::TransferFunction currentModel(double K, double f0, double zeta, std::int64_t
 TF::TransferFunction velocityModel(double K, double cornerHz, std::int64_t sampleTimeNs);
 TF::TransferFunction positionModel(double K, double cornerHz, std::int64_t sampleTimeNs);
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

@@ -36,7 +36,7 @@ void fillFirstOrder(const SystemID::FirstOrderID& result, auto& record)
     record.timeConstant = result.tau;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -87,4 +87,4 @@ int32_t AutoTuneDLL_IdentifyPositionAroundVelLoop(AutoTuneDLL_TransferFunction* 
     });
 }
 
-} // extern "C"
+}  // extern "C"

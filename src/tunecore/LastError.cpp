@@ -22,7 +22,7 @@ std::string& text()
     return lastError;
 }
 
-} // namespace
+}  // namespace
 
 void set(std::string_view newText)
 {
@@ -36,7 +36,7 @@ std::string get()
     return text();
 }
 
-} // namespace jov::Simulation::LastError
+}  // namespace jov::Simulation::LastError
 
 extern "C" int32_t AutoTuneDLL_GetLastError(char* buffer, uint32_t size)
 {

@@ -10,4 +10,4 @@ namespace jov::Simulation::LastError {
 void set(std::string_view text);
 std::string get();
 
-} // namespace jov::Simulation::LastError
+}  // namespace jov::Simulation::LastError

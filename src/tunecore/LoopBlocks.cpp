@@ -12,7 +12,7 @@ double seconds(std::int64_t sampleTimeNs)
     return static_cast<double>(sampleTimeNs) / 1e9;
 }
 
-} // namespace
+}  // namespace
 
 TransferFunction constant(double k, std::int64_t sampleTimeNs)
 {
@@ -75,4 +75,4 @@ TransferFunction positionFromVelocity(const TransferFunction& velocityLoop, doub
     return series(velocityLoop, integrator(ts), constant(1.0 / scale, ts));
 }
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

@@ -30,4 +30,4 @@ TransferFunction feedback(const TransferFunction& g);
 // The position plant of a closed velocity loop: the loop, an integrator and 1 / scale.
 TransferFunction positionFromVelocity(const TransferFunction& velocityLoop, double scale);
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

@@ -33,7 +33,7 @@ nlopt::algorithm nloptAlgorithm(Minimiser::Algorithm algorithm)
     return algorithm == Minimiser::Algorithm::MMA ? nlopt::LD_MMA : nlopt::LN_COBYLA;
 }
 
-} // namespace
+}  // namespace
 
 struct Minimiser::Implementation {
     nlopt::opt optimiser;
@@ -43,8 +43,7 @@ struct Minimiser::Implementation {
 
 Minimiser::Minimiser(Algorithm algorithm, std::size_t dimension)
     : implementation_(new Implementation{nlopt::opt(nloptAlgorithm(algorithm), static_cast<unsigned>(dimension)), {}})
-{
-}
+{}
 
 Minimiser::~Minimiser() = default;
 
@@ -85,4 +84,4 @@ Sequence Minimiser::minimise(Sequence start)
     return start;
 }
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

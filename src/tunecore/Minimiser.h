@@ -12,8 +12,8 @@ namespace jov::Simulation::SystemID {
 class Minimiser {
 public:
     enum class Algorithm {
-        MMA,    // gradient-based; gradients by forward differences
-        COBYLA, // derivative-free
+        MMA,     // gradient-based; gradients by forward differences
+        COBYLA,  // derivative-free
     };
     using Function = std::function<double(const Sequence&)>;
 
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<Implementation> implementation_;
 };
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

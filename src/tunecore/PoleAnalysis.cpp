@@ -16,7 +16,7 @@ bool isDominantPair(Complex upper, Complex lower)
     return std::abs(upper - std::conj(lower)) < 1.0;
 }
 
-} // namespace
+}  // namespace
 
 PoleAnalysis analysePoles(const TransferFunction& transferFunction)
 {
@@ -47,4 +47,4 @@ PoleAnalysis analysePoles(const TransferFunction& transferFunction)
     return result;
 }
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

@@ -15,4 +15,4 @@ struct PoleAnalysis {
 
 PoleAnalysis analysePoles(const TransferFunction& transferFunction);
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

@@ -8,8 +8,7 @@
 namespace jov::Simulation {
 
 Polynomial::Polynomial(Sequence coefficients, char variable)
-    : coefficients_(std::move(coefficients))
-    , variable_(variable)
+    : coefficients_(std::move(coefficients)), variable_(variable)
 {
     while (coefficients_.size() > 1 && coefficients_.back() == 0.0)
         coefficients_.pop_back();
@@ -47,8 +46,8 @@ ComplexSequence Polynomial::roots() const
         return {Complex(0.0, 0.0)};
     const std::size_t degree = size() - 1;
     const double lead = leading();
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(degree),
-                                                      static_cast<Eigen::Index>(degree));
+    Eigen::MatrixXd companion =
+        Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(degree), static_cast<Eigen::Index>(degree));
     for (std::size_t i = 0; i + 1 < degree; ++i)
         companion(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i + 1)) = 1.0;
     for (std::size_t k = 0; k < degree; ++k)
@@ -73,4 +72,4 @@ void sortByRealPart(ComplexSequence& values)
     });
 }
 
-} // namespace jov::Simulation
+}  // namespace jov::Simulation

@@ -36,4 +36,4 @@ private:
 // the order stays a strict weak ordering.
 void sortByRealPart(ComplexSequence& values);
 
-} // namespace jov::Simulation
+}  // namespace jov::Simulation

@@ -36,4 +36,4 @@ void replace(T*& array, std::unique_ptr<T[]> replacement)
     array = replacement.release();
 }
 
-} // namespace jov::Simulation::RecordArrays
+}  // namespace jov::Simulation::RecordArrays

@@ -39,7 +39,7 @@ void copyPadded(const Polynomial& polynomial, double* target, std::uint32_t coun
     std::copy(polynomial.coefficients().begin(), polynomial.coefficients().end(), target);
 }
 
-} // namespace
+}  // namespace
 
 TF::TransferFunction transferFunctionFromRecord(const AutoTuneDLL_TransferFunction* record, SampleTimeRule rule)
 {
@@ -114,8 +114,7 @@ OpenLoopSeries openLoopSeriesFromRecord(const AutoTuneDLL_OpenLoopData& record)
 {
     if (record.count != 0 && (record.time == nullptr || record.input == nullptr || record.output == nullptr))
         throw std::runtime_error(invalidOpenLoopData);
-    return {copyOf(record.time, record.count), copyOf(record.input, record.count),
-            copyOf(record.output, record.count)};
+    return {copyOf(record.time, record.count), copyOf(record.input, record.count), copyOf(record.output, record.count)};
 }
 
 SteppedSineTable steppedSineTable(const AutoTuneDLL_OpenLoopData* const* records, std::uint32_t count)
@@ -133,4 +132,4 @@ SteppedSineTable steppedSineTable(const AutoTuneDLL_OpenLoopData* const* records
     return table;
 }
 
-} // namespace jov::Simulation::RecordConversion
+}  // namespace jov::Simulation::RecordConversion

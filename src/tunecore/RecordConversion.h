@@ -12,8 +12,8 @@
 namespace jov::Simulation::RecordConversion {
 
 enum class SampleTimeRule {
-    WholeMicroseconds, // the record's seconds cut to whole microseconds
-    NearestNanosecond, // the record's seconds rounded to the nearest nanosecond
+    WholeMicroseconds,  // the record's seconds cut to whole microseconds
+    NearestNanosecond,  // the record's seconds rounded to the nearest nanosecond
 };
 
 TF::TransferFunction transferFunctionFromRecord(const AutoTuneDLL_TransferFunction* record,
@@ -40,4 +40,4 @@ OpenLoopSeries openLoopSeriesFromRecord(const AutoTuneDLL_OpenLoopData& record);
 // Null entries are skipped; of records sharing a frequency the first one wins.
 SteppedSineTable steppedSineTable(const AutoTuneDLL_OpenLoopData* const* records, std::uint32_t count);
 
-} // namespace jov::Simulation::RecordConversion
+}  // namespace jov::Simulation::RecordConversion

@@ -37,28 +37,28 @@ int32_t create(Record** out)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // Each record gets its create and destroy pair; records with arrays take the
 // element count of their arrays.
-#define TUNECORE_RECORD_WITH_ARRAYS(Name, Record) \
-    int32_t AutoTuneDLL_Create##Name(Record** record, uint32_t count) \
-    { \
-        return create(record, count); \
-    } \
-    void AutoTuneDLL_Destroy##Name(Record* record) \
-    { \
-        RecordLifecycle::destroyWithArrays(record); \
+#define TUNECORE_RECORD_WITH_ARRAYS(Name, Record)                                                                      \
+    int32_t AutoTuneDLL_Create##Name(Record** record, uint32_t count)                                                  \
+    {                                                                                                                  \
+        return create(record, count);                                                                                  \
+    }                                                                                                                  \
+    void AutoTuneDLL_Destroy##Name(Record* record)                                                                     \
+    {                                                                                                                  \
+        RecordLifecycle::destroyWithArrays(record);                                                                    \
     }
 
-#define TUNECORE_PLAIN_RECORD(Name, Record) \
-    int32_t AutoTuneDLL_Create##Name(Record** record) \
-    { \
-        return create(record); \
-    } \
-    void AutoTuneDLL_Destroy##Name(Record* record) \
-    { \
-        delete record; \
+#define TUNECORE_PLAIN_RECORD(Name, Record)                                                                            \
+    int32_t AutoTuneDLL_Create##Name(Record** record)                                                                  \
+    {                                                                                                                  \
+        return create(record);                                                                                         \
+    }                                                                                                                  \
+    void AutoTuneDLL_Destroy##Name(Record* record)                                                                     \
+    {                                                                                                                  \
+        delete record;                                                                                                 \
     }
 
 extern "C" {
@@ -76,4 +76,4 @@ TUNECORE_PLAIN_RECORD(CurrentLoopID, AutoTuneDLL_CurrentLoopID)
 TUNECORE_PLAIN_RECORD(VelocityLoopID, AutoTuneDLL_VelocityLoopID)
 TUNECORE_PLAIN_RECORD(PositionLoopID, AutoTuneDLL_PositionLoopID)
 
-} // extern "C"
+}  // extern "C"

@@ -17,14 +17,32 @@ void releaseAll(T*&... arrays)
     (RecordArrays::release(arrays), ...);
 }
 
-} // namespace
+}  // namespace
 
-void releaseArrays(AutoTuneDLL_TransferFunction& record) { releaseAll(record.num, record.den); }
-void releaseArrays(AutoTuneDLL_FrequencyRespData& record) { releaseAll(record.freq, record.resp); }
-void releaseArrays(AutoTuneDLL_OpenLoopData& record) { releaseAll(record.time, record.input, record.output); }
-void releaseArrays(AutoTuneDLL_ComplexArray& record) { releaseAll(record.data); }
-void releaseArrays(AutoTuneDLL_MagPhaseArray& record) { releaseAll(record.data); }
-void releaseArrays(AutoTuneDLL_DoubleArray& record) { releaseAll(record.data); }
+void releaseArrays(AutoTuneDLL_TransferFunction& record)
+{
+    releaseAll(record.num, record.den);
+}
+void releaseArrays(AutoTuneDLL_FrequencyRespData& record)
+{
+    releaseAll(record.freq, record.resp);
+}
+void releaseArrays(AutoTuneDLL_OpenLoopData& record)
+{
+    releaseAll(record.time, record.input, record.output);
+}
+void releaseArrays(AutoTuneDLL_ComplexArray& record)
+{
+    releaseAll(record.data);
+}
+void releaseArrays(AutoTuneDLL_MagPhaseArray& record)
+{
+    releaseAll(record.data);
+}
+void releaseArrays(AutoTuneDLL_DoubleArray& record)
+{
+    releaseAll(record.data);
+}
 
 bool allocateArrays(AutoTuneDLL_TransferFunction& record, std::uint32_t count)
 {
@@ -56,4 +74,4 @@ bool allocateArrays(AutoTuneDLL_DoubleArray& record, std::uint32_t count)
     return allocateAll(count, record.data);
 }
 
-} // namespace jov::Simulation::RecordLifecycle
+}  // namespace jov::Simulation::RecordLifecycle

@@ -48,4 +48,4 @@ void destroyWithArrays(Record* record)
     delete record;
 }
 
-} // namespace jov::Simulation::RecordLifecycle
+}  // namespace jov::Simulation::RecordLifecycle

@@ -31,8 +31,8 @@ bool usableTransferFunction(const AutoTuneDLL_TransferFunction* record)
 template <typename Input, typename Output>
 bool convertible(const Input* input, const Output* output)
 {
-    return input != nullptr && output != nullptr && output->data != nullptr && input->count == output->count
-           && (input->data != nullptr || input->count == 0);
+    return input != nullptr && output != nullptr && output->data != nullptr && input->count == output->count &&
+           (input->data != nullptr || input->count == 0);
 }
 
 void writeFrequencyResponse(const TF::TransferFunction& tf, AutoTuneDLL_FrequencyRespData& out)
@@ -71,7 +71,7 @@ int32_t closedLoopAroundInner(AutoTuneDLL_InputDataType type, AutoTuneDLL_Transf
     });
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -95,14 +95,13 @@ int32_t AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(AutoTuneDLL_Transfe
                                                              double kiFrequency, double kdTerm,
                                                              AutoTuneDLL_TransferFunction* out)
 {
-    return closedLoopAroundInner(AutoTuneDLL_InputDataType_CreateClosedLoopVelocityTransferFunction, innerLoop, plant, kp,
-                                 kiFrequency, kdTerm, out);
+    return closedLoopAroundInner(AutoTuneDLL_InputDataType_CreateClosedLoopVelocityTransferFunction, innerLoop, plant,
+                                 kp, kiFrequency, kdTerm, out);
 }
 
 int32_t AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(AutoTuneDLL_TransferFunction* innerLoop,
                                                                           AutoTuneDLL_TransferFunction* plant,
-                                                                          double kp, double kiFrequency,
-                                                                          double kdTerm,
+                                                                          double kp, double kiFrequency, double kdTerm,
                                                                           AutoTuneDLL_TransferFunction* out)
 {
     return closedLoopAroundInner(AutoTuneDLL_InputDataType_CreateClosedLoopPositionAroundCurrentTransferFunction,
@@ -110,8 +109,7 @@ int32_t AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(AutoTu
 }
 
 int32_t AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(AutoTuneDLL_TransferFunction* plant,
-                                                                           double kp, double kiFrequency,
-                                                                           double kdTerm,
+                                                                           double kp, double kiFrequency, double kdTerm,
                                                                            AutoTuneDLL_TransferFunction* out)
 {
     const auto describe = [&] {
@@ -179,4 +177,4 @@ int32_t AutoTuneDLL_ConvertToComplex(AutoTuneDLL_MagPhaseArray* input, AutoTuneD
     });
 }
 
-} // extern "C"
+}  // extern "C"

@@ -38,7 +38,7 @@ double stepDivisor(std::size_t count, Endpoint endpoint)
     return static_cast<double>(endpoint == Endpoint::Included ? count - 1 : count);
 }
 
-} // namespace
+}  // namespace
 
 Sequence arange(double start, double stop, double step)
 {
@@ -154,4 +154,4 @@ ComplexSequence fromMagnitudePhase(const Sequence& magnitudes, const Sequence& p
     return result;
 }
 
-} // namespace jov::Simulation
+}  // namespace jov::Simulation

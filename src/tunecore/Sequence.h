@@ -46,4 +46,4 @@ ComplexSequence fromMagnitudePhase(const Sequence& magnitudes, const Sequence& p
                                    MagnitudeUnit magnitudeUnit = MagnitudeUnit::Linear,
                                    PhaseUnit phaseUnit = PhaseUnit::Radians);
 
-} // namespace jov::Simulation
+}  // namespace jov::Simulation

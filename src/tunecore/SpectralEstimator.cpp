@@ -25,9 +25,7 @@ std::mutex& plannerLock()
 class RealFft {
 public:
     explicit RealFft(std::size_t length)
-        : length_(length)
-        , input_(fftw_alloc_real(length))
-        , output_(fftw_alloc_complex(length / 2 + 1))
+        : length_(length), input_(fftw_alloc_real(length)), output_(fftw_alloc_complex(length / 2 + 1))
     {
         if (input_ == nullptr || output_ == nullptr) {
             release();
@@ -105,12 +103,12 @@ void scaleOneSided(ComplexSequence& density, double scale)
         density[k] *= (k == 0 || k + 1 == density.size()) ? scale : 2.0 * scale;
 }
 
-} // namespace
+}  // namespace
 
 std::string shortRecordMessage(std::size_t samples, std::size_t segmentLength)
 {
-    return "A spectral estimate needs more than " + std::to_string(segmentLength) + " samples; the record holds "
-           + std::to_string(samples) + ".";
+    return "A spectral estimate needs more than " + std::to_string(segmentLength) + " samples; the record holds " +
+           std::to_string(samples) + ".";
 }
 
 SpectralDensities welchDensities(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs,
@@ -169,4 +167,4 @@ Sequence coherence(const Sequence& x, const Sequence& y, std::int64_t sampleTime
     return quotient(product(xy, xy), product(magnitudes(densities.xx), magnitudes(densities.yy)));
 }
 
-} // namespace jov::Simulation
+}  // namespace jov::Simulation

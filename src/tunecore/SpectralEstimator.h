@@ -10,9 +10,9 @@ namespace jov::Simulation {
 // One-sided spectral densities of two signals by Welch's method: Hann-windowed,
 // mean-removed segments, averaged. Bin k belongs to the frequency k / (L Ts).
 struct SpectralDensities {
-    ComplexSequence xx; // auto-spectrum of x
-    ComplexSequence yy; // auto-spectrum of y
-    ComplexSequence xy; // cross-spectrum conj(X) Y
+    ComplexSequence xx;  // auto-spectrum of x
+    ComplexSequence yy;  // auto-spectrum of y
+    ComplexSequence xy;  // cross-spectrum conj(X) Y
 };
 
 constexpr std::size_t welchSegmentLength = 256;
@@ -33,4 +33,4 @@ ComplexSequence csd(const Sequence& x, const Sequence& y, std::int64_t sampleTim
 // Magnitude-squared coherence |Pxy|^2 / (|Pxx| |Pyy|), one value per bin.
 Sequence coherence(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs);
 
-} // namespace jov::Simulation
+}  // namespace jov::Simulation

@@ -9,8 +9,7 @@ using namespace jov::Simulation;
 
 extern "C" {
 
-int32_t AutoTuneDLL_ProcessData(AutoTuneDLL_OpenLoopData** records, uint32_t count,
-                                AutoTuneDLL_FrequencyRespData* out)
+int32_t AutoTuneDLL_ProcessData(AutoTuneDLL_OpenLoopData** records, uint32_t count, AutoTuneDLL_FrequencyRespData* out)
 {
     if (records == nullptr || count == 0 || records[0] == nullptr)
         return 2;
@@ -36,9 +35,8 @@ int32_t AutoTuneDLL_CalculateCoherence(AutoTuneDLL_OpenLoopData* record, double*
     if (record->count <= welchSegmentLength)
         return CallFrame::refuse(shortRecordMessage(record->count));
     const auto describe = [&] { return CallFrame::capture(AutoTuneDLL_InputDataType_CalculateCoherence, record); };
-    return CallFrame::run(describe, [&] {
-        *result = SystemID::largestCoherence(RecordConversion::openLoopSeriesFromRecord(*record));
-    });
+    return CallFrame::run(
+        describe, [&] { *result = SystemID::largestCoherence(RecordConversion::openLoopSeriesFromRecord(*record)); });
 }
 
-} // extern "C"
+}  // extern "C"

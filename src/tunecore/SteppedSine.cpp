@@ -46,4 +46,4 @@ double largestCoherence(const RecordConversion::OpenLoopSeries& series)
     return largest(Sequence(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2)));
 }
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

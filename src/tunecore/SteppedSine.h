@@ -17,4 +17,4 @@ FreqData steppedSineResponse(const RecordConversion::SteppedSineTable& table);
 // The largest coherence over the lower half of the bins of one record.
 double largestCoherence(const RecordConversion::OpenLoopSeries& series);
 
-} // namespace jov::Simulation::SystemID
+}  // namespace jov::Simulation::SystemID

@@ -45,12 +45,10 @@ Sequence interleaveWithZeros(const Polynomial& polynomial, RateShift shift)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 TransferFunction::TransferFunction(Sequence numerator, Sequence denominator, std::int64_t sampleTimeNs)
-    : numerator_(std::move(numerator), 'z')
-    , denominator_(std::move(denominator), 'z')
-    , sampleTimeNs_(sampleTimeNs)
+    : numerator_(std::move(numerator), 'z'), denominator_(std::move(denominator), 'z'), sampleTimeNs_(sampleTimeNs)
 {
     normalise();
 }
@@ -58,8 +56,7 @@ TransferFunction::TransferFunction(Sequence numerator, Sequence denominator, std
 TransferFunction::TransferFunction(const Polynomial& numerator, const Polynomial& denominator,
                                    std::int64_t sampleTimeNs)
     : TransferFunction(numerator.coefficients(), denominator.coefficients(), sampleTimeNs)
-{
-}
+{}
 
 void TransferFunction::normalise()
 {
@@ -70,8 +67,8 @@ void TransferFunction::normalise()
     Sequence num = numerator_.coefficients();
     Sequence den = denominator_.coefficients();
     std::size_t commonZeros = 0;
-    while (commonZeros + 1 < num.size() && commonZeros + 1 < den.size() && num[commonZeros] == 0.0
-           && den[commonZeros] == 0.0)
+    while (commonZeros + 1 < num.size() && commonZeros + 1 < den.size() && num[commonZeros] == 0.0 &&
+           den[commonZeros] == 0.0)
         ++commonZeros;
     num.erase(num.begin(), num.begin() + static_cast<std::ptrdiff_t>(commonZeros));
     den.erase(den.begin(), den.begin() + static_cast<std::ptrdiff_t>(commonZeros));
@@ -147,5 +144,4 @@ void TransferFunction::doubleRate(RateShift shift)
     denominator_ = Polynomial(interleaveWithZeros(denominator_, shift), 'z');
 }
 
-} // namespace jov::Simulation::TF
-
+}  // namespace jov::Simulation::TF

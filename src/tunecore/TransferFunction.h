@@ -52,4 +52,4 @@ private:
     std::int64_t sampleTimeNs_;
 };
 
-} // namespace jov::Simulation::TF
+}  // namespace jov::Simulation::TF

@@ -27,8 +27,8 @@ TEST(ChannelFactoryTest, CreatesTheClassOfEachTypeWithItsDefaults)
         bool canopen;
     };
     const Case cases[] = {
-        {channel_type::RS232, "", false, false},      {channel_type::RS485, "", false, false},
-        {channel_type::USB, "USB", false, false},     {channel_type::CAN, "0", true, true},
+        {channel_type::RS232, "", false, false},       {channel_type::RS485, "", false, false},
+        {channel_type::USB, "USB", false, false},      {channel_type::CAN, "0", true, true},
         {channel_type::SynqNet, "-N 0 ", true, false}, {channel_type::Ethernet, "3232261121", false, false},
         {channel_type::EtherCAT, "", true, true},
     };

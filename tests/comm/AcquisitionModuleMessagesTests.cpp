@@ -77,7 +77,9 @@ TEST(AcquisitionModuleMessagesTest, EventTriggerReplies)
     EXPECT_EQ(ParseFailure([&] { Reply(trigger, {0x7F, 0x80}); }), "Invalid Enumeration Value: 31");
     Reply(trigger, {0x17, 0x80});
     EXPECT_DOUBLE_EQ(trigger.GetTriggerPosition(), 1.0);
-    EXPECT_EQ(ParseFailure([&] { Reply(trigger, {0x80, 0x80}); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(trigger, {0x80, 0x80});
+              }),
               "Trigger Position is out of range 257 is greater than 0x100.");
     EXPECT_EQ(ParseFailure([&] { Reply(trigger, {0x18, 0x00}); }), "Invalid Enumeration Value: 6");
 }
@@ -98,9 +100,13 @@ TEST(AcquisitionModuleMessagesTest, TriggerDefinitions)
     EXPECT_EQ(first.GetFirstParameter(), 1);
     EXPECT_EQ(first.GetSecondParameter(), 2);
     EXPECT_EQ(first.GetThreshold(), static_cast<std::int64_t>(0x8000000000000201ull));
-    EXPECT_EQ(ParseFailure([&] { Reply(first, Bytes{21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(first, Bytes{21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+              }),
               "Invalid Enumeration Value: 21");
-    EXPECT_EQ(ParseFailure([&] { Reply(first, Bytes{0, 201, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(first, Bytes{0, 201, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+              }),
               "Invalid Enumeration Value: 201");
 }
 

@@ -238,7 +238,8 @@ TEST_F(ChannelPluginTest, UnloadableFileIsReported)
     PluginModule module;
     fb::IEnumerateDevices* enumerator = nullptr;
     EXPECT_EQ(LoadDeviceEnumerator(fb::channel_type::RS232, enumerator, module, folder), ELIBBAD);
-    EXPECT_THAT(module.GetError(), HasSubstr("Channel plug-in " + folder + "/jov.motion.fieldbus.ComLink.so could not be loaded: "));
+    EXPECT_THAT(module.GetError(),
+                HasSubstr("Channel plug-in " + folder + "/jov.motion.fieldbus.ComLink.so could not be loaded: "));
 }
 
 }  // namespace

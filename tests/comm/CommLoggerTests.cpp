@@ -35,8 +35,8 @@ CommLogger::Clock SteppingClock()
 
 class CommLoggerTest : public ::testing::Test {
 protected:
-    std::string path_ = testing::TempDir() + "CommLoggerTest_" +
-                        testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    std::string path_ =
+        testing::TempDir() + "CommLoggerTest_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 };
 
 TEST_F(CommLoggerTest, LinesMatchTheLogFormat)

@@ -34,7 +34,9 @@ TEST(CommanderMessagesTest, StatusWordKeepsToItsMask)
     RO_CommanderStatus status;
     Reply(status, {0xFF, 0x07});
     EXPECT_EQ(status.GetStatus(), 0x07FF);
-    EXPECT_EQ(ParseFailure([&] { Reply(status, {0x00, 0x08}); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(status, {0x00, 0x08});
+              }),
               "RawValue 2048 is invalid based on validity mask 2047");
     EXPECT_EQ(status.GetStatus(), 0x07FF);
 }
@@ -75,7 +77,9 @@ TEST(CommanderMessagesTest, TargetsAndRampTime)
 TEST(CommanderMessagesTest, TargetOutsideTheFieldIsAFailedExecution)
 {
     RW_TargetCommanderNTA read;
-    EXPECT_EQ(ParseFailure([&] { Reply(read, {0x00, 0x00, 0x00, 0x80}); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(read, {0x00, 0x00, 0x00, 0x80});
+              }),
               "-32768.000000 is less than min value of -32767.999985");
 
     FakeRequester requester;

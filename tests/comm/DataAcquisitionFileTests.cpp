@@ -108,7 +108,9 @@ TEST(DataAcquisitionFileTest, RefusedBlocksLeaveNoRecords)
     Reply(file, Block({Descriptor(7, 1)}, 2));
     ASSERT_EQ(file.GetRecords().size(), 2u);
 
-    EXPECT_EQ(ParseFailure([&] { Reply(file, Block({Descriptor(5, 1), Descriptor(201, 1)}, 2)); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(file, Block({Descriptor(5, 1), Descriptor(201, 1)}, 2));
+              }),
               "Invalid Enumeration Value: 201");
     EXPECT_TRUE(file.GetRecords().empty());
     EXPECT_EQ(file.GetChannels()[0].signal.Get(), 5);  // the channels before the refused one stay

@@ -28,9 +28,8 @@ TEST(DefaultErrorPolicyTest, ReportsEachUntoleratedFailureOnItsOwnLine)
 
     output.str("");
     policy.HandleError({Failed(1, -1, -1), Failed(13, 5, 6)});
-    EXPECT_EQ(output.str(),
-              "!Critical SDO Error! Failed SDO with Status: 1, Object ID: -1, Param ID: 4294967295\n"
-              "!Critical SDO Error! Failed SDO with Status: 13, Object ID: 5, Param ID: 6\n");
+    EXPECT_EQ(output.str(), "!Critical SDO Error! Failed SDO with Status: 1, Object ID: -1, Param ID: 4294967295\n"
+                            "!Critical SDO Error! Failed SDO with Status: 13, Object ID: 5, Param ID: 6\n");
 }
 
 TEST(DefaultErrorPolicyTest, ClonesAreIndependent)

@@ -23,14 +23,14 @@
 namespace jov::motion::host::comm {
 namespace {
 
-using ::testing::Contains;
-using testing::InProcessLink;
-using testing::RecordingHost;
-using ::testing::Not;
 using drive::config::TargetVariant;
 using drivesim::DriveIdentity;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
+using ::testing::Contains;
+using testing::InProcessLink;
+using ::testing::Not;
+using testing::RecordingHost;
 using Bytes = std::vector<std::uint8_t>;
 
 // The drive's dictionary, noting every object a host asked for.

@@ -34,7 +34,10 @@ TEST(EventHistoryMessagesTest, RepliesKeepToTheirMasks)
         ReadableDriveStatus2() : RW_DriveStatus2History() {}
     };
     ReadableDriveStatus2 status2;
-    EXPECT_EQ(ParseFailure([&] { Reply(status2, {0x00, 0x08}); }), "RawValue 2048 is invalid based on validity mask 63487");
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(status2, {0x00, 0x08});
+              }),
+              "RawValue 2048 is invalid based on validity mask 63487");
     Reply(status2, {0xFF, 0xF7});
     EXPECT_EQ(status2.GetValue(), 0xF7FF);
 
@@ -49,7 +52,9 @@ TEST(EventHistoryMessagesTest, RepliesKeepToTheirMasks)
         ReadableActionStatus() : RW_ActionStatusHistory() {}
     };
     ReadableActionStatus actionStatus;
-    EXPECT_EQ(ParseFailure([&] { Reply(actionStatus, {0x00, 0x01}); }),
+    EXPECT_EQ(ParseFailure([&] {
+                  Reply(actionStatus, {0x00, 0x01});
+              }),
               "RawValue 256 is invalid based on validity mask 255");
 }
 
@@ -74,7 +79,8 @@ TEST(ClearEventHistoriesTest, WritesEachHistorysMaskInOrder)
     EXPECT_TRUE(ClearEventHistories([&]() -> comm::IMessageExecutor& { return requester; }, log));
 
     const std::vector<std::pair<int, Bytes>> expected = {
-        {1, {0xFF, 0x00}}, {2, {0x7F, 0x00}}, {4, {0xFF, 0xFF}}, {5, {0xFF, 0xF7}}, {6, {0xFF, 0x1F}}, {3, {0xFF, 0x3F}},
+        {1, {0xFF, 0x00}}, {2, {0x7F, 0x00}}, {4, {0xFF, 0xFF}},
+        {5, {0xFF, 0xF7}}, {6, {0xFF, 0x1F}}, {3, {0xFF, 0x3F}},
     };
     ASSERT_EQ(requester.GetWrites().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -97,10 +103,11 @@ TEST(ClearEventHistoriesTest, StopsAtTheFirstFailure)
     RecordingLog log;
     EXPECT_FALSE(ClearEventHistories([&]() -> comm::IMessageExecutor& { return requester; }, log));
     EXPECT_EQ(requester.GetWrites().size(), 2u);
-    EXPECT_THAT(log.lines, ::testing::ElementsAre("verbose: Successfully Cleared Action Status History.",
-                                                  "verbose: Successfully Cleared Drive Protection History.",
-                                                  "message: Failed Reset Drive Status 1 Events Request.",
-                                                  "verbose: Error: SDO Failed with Return Status: 7, Command: 0x2003/4\n"));
+    EXPECT_THAT(log.lines,
+                ::testing::ElementsAre("verbose: Successfully Cleared Action Status History.",
+                                       "verbose: Successfully Cleared Drive Protection History.",
+                                       "message: Failed Reset Drive Status 1 Events Request.",
+                                       "verbose: Error: SDO Failed with Return Status: 7, Command: 0x2003/4\n"));
 }
 
 TEST(ClearEventHistoriesTest, DriveWithoutALinkIsReported)

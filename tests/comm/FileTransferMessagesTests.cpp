@@ -14,7 +14,8 @@ using testing::Written;
 
 TEST(FileTransferMessagesTest, CommandWordOfAParameterFileStore)
 {
-    RW_FileTransferCommand command(E_FileTransferAction::StoreInternalFile, E_FileTransferFileType::QORConfigurationFile,
+    RW_FileTransferCommand command(E_FileTransferAction::StoreInternalFile,
+                                   E_FileTransferFileType::QORConfigurationFile,
                                    E_FileTransferTransferType::AllParameterFiles);
     EXPECT_EQ(command.GetIndex(), 0x2200);
     EXPECT_EQ(command.GetSubIndex(), 2);
@@ -29,8 +30,7 @@ TEST(FileTransferMessagesTest, CommandReplyIsTakenOverWholeWithinTheRanges)
     Reply(command, {0x12, 0x0E, 0x2C, 0x01});
     EXPECT_EQ(command.GetAction().Get(), 2u);
     EXPECT_EQ(command.GetFileType().ToString(), "User Storage");
-    EXPECT_EQ(command.GetTransferType().ToString(),
-              "Non-Axis Based Primary Communciation Channel Parameter File");
+    EXPECT_EQ(command.GetTransferType().ToString(), "Non-Axis Based Primary Communciation Channel Parameter File");
     EXPECT_EQ(command.GetBlockNumber(), 300);
 
     EXPECT_EQ(ParseFailure([&] { Reply(command, {0x12, 0x11, 0x00, 0x00}); }), "Invalid Enumeration Value: 17");

@@ -245,7 +245,7 @@ TEST_F(ObjectRequesterTest, AStoppedWorkerFailsRequestsAtOnce)
     EXPECT_FALSE(requester.TransferParameter(kObject, 0, true, false));
     EXPECT_FALSE(requester.TransferObject(kObject, true, false));
     EXPECT_EQ(Reports(), (std::vector<std::vector<Reported>>{{{kObject, 0, 1}},
-                                                           {{kObject, 0, 1}, {kObject, 1, 1}, {kObject, 2, 1}}}));
+                                                             {{kObject, 0, 1}, {kObject, 1, 1}, {kObject, 2, 1}}}));
 }
 
 TEST_F(ObjectRequesterTest, AnObjectWithAFailureIsSentOnceMoreWhole)
@@ -254,8 +254,8 @@ TEST_F(ObjectRequesterTest, AnObjectWithAFailureIsSentOnceMoreWhole)
     resources.channel.QueueStatuses({kIndex, 2}, {status_class::NoReply});
     EXPECT_TRUE(requester.TransferObject(kObject, true, true));
     const std::vector<FakeChannel::Key> sent = CalledKeys();
-    EXPECT_EQ(sent, (std::vector<FakeChannel::Key>{{kIndex, 1}, {kIndex, 2}, {kIndex, 3}, {kIndex, 1}, {kIndex, 2},
-                                                   {kIndex, 3}}));
+    EXPECT_EQ(sent, (std::vector<FakeChannel::Key>{
+                        {kIndex, 1}, {kIndex, 2}, {kIndex, 3}, {kIndex, 1}, {kIndex, 2}, {kIndex, 3}}));
     unsigned int value = 0;
     ASSERT_TRUE(drive.editor.getValue<unsigned int>(kObject, 1, value, 0));
     EXPECT_EQ(value, 0x01020304u);
@@ -310,7 +310,7 @@ TEST_F(ObjectRequesterTest, ParameterFileErrorsOfTheDriveAreFailures)
         EXPECT_FALSE(SendFileCommand(requester, 3, 12));
     }
     EXPECT_EQ(Reports(), (std::vector<std::vector<Reported>>{{{kFileTransfer, 0, status_class::ApplicationError}},
-                                                           {{kFileTransfer, 0, status_class::ApplicationError}}}));
+                                                             {{kFileTransfer, 0, status_class::ApplicationError}}}));
     ASSERT_EQ(debug.lines.size(), 2u);
     EXPECT_EQ(debug.lines[0], "Parameter file command failed: the drive reports Parameter File Load Error.\n");
     EXPECT_EQ(debug.lines[1], "Parameter file command failed: the drive reports Parameter File Read Error.\n");
@@ -328,8 +328,8 @@ TEST_F(ObjectRequesterTest, ParameterFileCommandsHoldTheLink)
     resources.channel.OpenGate(kFileStatus);
     store.join();
     EXPECT_TRUE(other.TransferParameter(kObject, 0, true, true));
-    EXPECT_EQ(CalledKeys(), (std::vector<FakeChannel::Key>{kFileCommand, kFileStatus, kFileStatus, {kIndex, 1},
-                                                           {kIndex, 1}}));
+    EXPECT_EQ(CalledKeys(),
+              (std::vector<FakeChannel::Key>{kFileCommand, kFileStatus, kFileStatus, {kIndex, 1}, {kIndex, 1}}));
 }
 
 TEST_F(ObjectRequesterTest, ABusyDriveDoesNotHoldTheLinkForEver)
@@ -356,7 +356,7 @@ TEST_F(ObjectRequesterTest, RefusedParameterFileCommandsAndPolls)
     resources.channel.QueueStatuses(kFileStatus, {status_class::NoReply});
     EXPECT_FALSE(SendFileCommand(requester, 4, 9));
     EXPECT_EQ(Reports(), (std::vector<std::vector<Reported>>{{{kFileTransfer, 1, status_class::CommandError}},
-                                                           {{kFileTransfer, 0, status_class::NoReply}}}));
+                                                             {{kFileTransfer, 0, status_class::NoReply}}}));
     EXPECT_EQ(CalledKeys(), (std::vector<FakeChannel::Key>{kFileCommand, kFileCommand, kFileStatus}));
     EXPECT_TRUE(requester.TransferParameter(kObject, 0, true, true));
 }

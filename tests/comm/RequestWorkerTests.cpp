@@ -20,8 +20,7 @@ struct Access {
         : buffer(std::move(bytes)),
           request(std::make_shared<SDORequest>(0, 0, isRead, buffer.data(),
                                                SDOAddress{index, subIndex, static_cast<std::int32_t>(buffer.size())}))
-    {
-    }
+    {}
     Bytes buffer;
     std::shared_ptr<SDORequest> request;
 };

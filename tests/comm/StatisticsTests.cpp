@@ -63,7 +63,7 @@ TEST(StatisticsTest, BoxPlotQuartiles)
     for (const auto& c : cases) {
         const BoxPlot box = BoxPlotOf(c.values.data(), c.values.data() + c.values.size(), kSame);
         const double iqr = c.q3 - c.q1;
-        const BoxPlot expected = {c.q1 - 3 * iqr, c.q1 - 1.5 * iqr, c.q1, c.median,
+        const BoxPlot expected = {c.q1 - 3 * iqr, c.q1 - 1.5 * iqr, c.q1,          c.median,
                                   c.q3,           c.q3 + 1.5 * iqr, c.q3 + 3 * iqr};
         EXPECT_EQ(box, expected) << "n = " << c.values.size();
     }

@@ -17,7 +17,8 @@ TEST(StatusTextsTest, TablesKeepTheirSpelling)
     EXPECT_EQ(CommandErrorTexts[10], "Command Processor busy");
     EXPECT_EQ(ApplicationErrorTexts[2], "Verify failed: Non-negative parameter");
     EXPECT_EQ(ApplicationErrorTexts[27], "Data mismatch");
-    for (const auto* table : {&SdoStatusTexts[0], &DataLinkErrorTexts[0], &CommandErrorTexts[0], &ApplicationErrorTexts[0]})
+    for (const auto* table :
+         {&SdoStatusTexts[0], &DataLinkErrorTexts[0], &CommandErrorTexts[0], &ApplicationErrorTexts[0]})
         EXPECT_EQ(*table, "Success");
 }
 

@@ -17,43 +17,44 @@
 namespace jov::motion::drive::config::testing_support {
 
 struct Report {
-  std::string source;
-  std::string text;
-  int level;
+    std::string source;
+    std::string text;
+    int level;
 };
 
 class RecordingReporter : public IDriveReporter {
- public:
-  void Report(const std::string& source, const std::string& text, int level) override {
-    reports.push_back({source, text, level});
-  }
-  std::vector<testing_support::Report> reports;
+public:
+    void Report(const std::string& source, const std::string& text, int level) override
+    {
+        reports.push_back({source, text, level});
+    }
+    std::vector<testing_support::Report> reports;
 };
 
 /// Captures the debug log for as long as it lives.
 class DebugCapture {
- public:
-  DebugCapture() : previous_(SetDebugSink([this](std::string_view text) { lines.emplace_back(text); })) {}
-  ~DebugCapture() { SetDebugSink(std::move(previous_)); }
-  DebugCapture(const DebugCapture&) = delete;
-  DebugCapture& operator=(const DebugCapture&) = delete;
+public:
+    DebugCapture() : previous_(SetDebugSink([this](std::string_view text) { lines.emplace_back(text); })) {}
+    ~DebugCapture() { SetDebugSink(std::move(previous_)); }
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
 
-  std::vector<std::string> lines;
+    std::vector<std::string> lines;
 
- private:
-  DebugSink previous_;
+private:
+    DebugSink previous_;
 };
 
 TargetVariantList Variants(std::vector<std::pair<int, int>> pairs);
 
 /// A drive's configuration version, cache and editor over a list of prototypes.
 struct TestDrive {
-  TestDrive(const std::vector<const ConfigObject*>& catalogue, int protocolIndex, TargetVariantList variants = {},
-            IDriveReporter* reporter = nullptr, IDriveConnection* owner = nullptr, std::uint64_t capabilityWord = 0);
+    TestDrive(const std::vector<const ConfigObject*>& catalogue, int protocolIndex, TargetVariantList variants = {},
+              IDriveReporter* reporter = nullptr, IDriveConnection* owner = nullptr, std::uint64_t capabilityWord = 0);
 
-  ConfigVersion version;
-  ValueCache cache;
-  CacheEditor editor;
+    ConfigVersion version;
+    ValueCache cache;
+    CacheEditor editor;
 };
 
 }  // namespace jov::motion::drive::config::testing_support

@@ -7,7 +7,10 @@
 namespace jov::motion::drive::config {
 namespace {
 
-const UnitExpression& Unit(std::int32_t id) { return PredefinedUnits::Get(id); }
+const UnitExpression& Unit(std::int32_t id)
+{
+    return PredefinedUnits::Get(id);
+}
 
 double Convert(double value, std::int32_t fromUnit, std::int32_t toUnit)
 {

@@ -78,12 +78,12 @@ TEST(StringHelpersTest, ConvertsBetweenUtf8AndUtf16)
 TEST(StringHelpersTest, MalformedTextConvertsToNothing)
 {
     const std::vector<std::string> malformedUtf8 = {
-        "a\xC3",              // truncated sequence
-        "\xC0\xAF",           // overlong '/'
-        "\xED\xA0\x80",       // encoded surrogate
-        "\xF4\x90\x80\x80",   // above U+10FFFF
-        "\x80",               // stray continuation byte
-        "\xE2\x28\xA1",       // bad continuation byte
+        "a\xC3",             // truncated sequence
+        "\xC0\xAF",          // overlong '/'
+        "\xED\xA0\x80",      // encoded surrogate
+        "\xF4\x90\x80\x80",  // above U+10FFFF
+        "\x80",              // stray continuation byte
+        "\xE2\x28\xA1",      // bad continuation byte
     };
     for (const std::string& text : malformedUtf8) {
         EXPECT_EQ(Utf8ToWide(text), u"") << testing::PrintToString(text);
@@ -127,7 +127,8 @@ TEST(StringHelpersTest, DeserializesLengthPrefixedStrings)
 
 TEST(StringHelpersTest, RefusesStringsLargerThanAllowed)
 {
-    const auto expectError = [](const std::vector<std::uint8_t>& buffer, std::size_t maxSize, const std::string& message) {
+    const auto expectError = [](const std::vector<std::uint8_t>& buffer, std::size_t maxSize,
+                                const std::string& message) {
         std::string destination = "kept";
         try {
             DeserializeLengthPrefixedString(buffer, destination, maxSize);

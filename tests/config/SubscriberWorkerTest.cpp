@@ -39,8 +39,7 @@ class JournalMessage : public IPubSubMessage {
 public:
     JournalMessage(Journal& journal, std::string name, std::function<void()> action = {})
         : journal_(journal), name_(std::move(name)), action_(std::move(action))
-    {
-    }
+    {}
     ~JournalMessage() override { journal_.Add("delete " + name_); }
     void Execute() override
     {
@@ -75,8 +74,8 @@ TEST(SubscriberWorkerTest, StopExecutesEveryQueuedMessageInOrderAndDeletesEachBe
     worker.Stop();
 
     EXPECT_EQ(worker.GetQueueSize(), 0u);
-    const std::vector<std::string> expected = {"execute 1", "delete 1", "execute 2", "delete 2", "execute 3",
-                                               "delete 3",  "execute 4", "delete 4", "execute 5", "delete 5"};
+    const std::vector<std::string> expected = {"execute 1", "delete 1",  "execute 2", "delete 2",  "execute 3",
+                                               "delete 3",  "execute 4", "delete 4",  "execute 5", "delete 5"};
     EXPECT_EQ(journal.Entries(), expected);
 }
 

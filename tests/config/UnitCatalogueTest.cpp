@@ -35,8 +35,9 @@ TEST_F(UnitCatalogueTest, ListsUnitsInRegistrationOrderOnceEvenWhenRegisteredTwi
     UnitCatalogue::Register();
 
     const std::vector<const UnitExpression*> velocities = ListUnits(QuantityIds::Velocity);
-    const std::int32_t expectedOrder[] = {UnitIds::MillimetresPerSecond, UnitIds::CentimetresPerSecond, UnitIds::MetresPerSecond,
-                                          UnitIds::MilsPerSecond,        UnitIds::InchesPerSecond,      UnitIds::FeetPerSecond};
+    const std::int32_t expectedOrder[] = {UnitIds::MillimetresPerSecond, UnitIds::CentimetresPerSecond,
+                                          UnitIds::MetresPerSecond,      UnitIds::MilsPerSecond,
+                                          UnitIds::InchesPerSecond,      UnitIds::FeetPerSecond};
     ASSERT_EQ(velocities.size(), std::size(expectedOrder));
     for (std::size_t i = 0; i < velocities.size(); ++i) {
         EXPECT_EQ(velocities[i], Catalogue().GetUnit(expectedOrder[i])) << i;
@@ -116,7 +117,8 @@ TEST_F(UnitCatalogueTest, ConvertsCatalogueUnits)
     EXPECT_NEAR(newtons.GetValue(), 4.4482216, 1e-7);
 
     Quantity radiansPerSecond(*Catalogue().GetUnit(UnitIds::RadiansPerSecond));
-    radiansPerSecond.ConvertFrom(Quantity(1.0, *Catalogue().GetUnit(UnitIdFromText(" rpm ", QuantityIds::AngularVelocity))));
+    radiansPerSecond.ConvertFrom(
+        Quantity(1.0, *Catalogue().GetUnit(UnitIdFromText(" rpm ", QuantityIds::AngularVelocity))));
     EXPECT_EQ(radiansPerSecond.GetValue(), 0.10471975511965977);
 }
 
@@ -151,9 +153,10 @@ TEST_F(UnitCatalogueTest, UnitTextsFindTheirUnitWithinTheQuantity)
 
 TEST_F(UnitCatalogueTest, EveryUnitTextNamesARegisteredUnitOfItsQuantity)
 {
-    const char* texts[] = {"rad", "rev",  "mm",    "cm",  "m",  "mil", "in",    "inch",  "inches", "ft",   "yd",  "s",
-                           "sec", "min",  "ms",    "msec", "ct", "ct/s", "rad/s", "rev/s", "rps",    "rpm",  "N-m", "lb-ft",
-                           "lb-in", "oz-in", "mm/s", "cm/s", "m/s", "in/s", "inch/s", "ft/s", "yd/s",  "N",    "lb",  "oz"};
+    const char* texts[] = {"rad",   "rev",   "mm",   "cm",     "m",    "mil",   "in",    "inch",  "inches",
+                           "ft",    "yd",    "s",    "sec",    "min",  "ms",    "msec",  "ct",    "ct/s",
+                           "rad/s", "rev/s", "rps",  "rpm",    "N-m",  "lb-ft", "lb-in", "oz-in", "mm/s",
+                           "cm/s",  "m/s",   "in/s", "inch/s", "ft/s", "yd/s",  "N",     "lb",    "oz"};
     int found = 0;
     for (std::int32_t quantity = 0; quantity <= 20; ++quantity) {
         for (const char* text : texts) {
@@ -193,7 +196,8 @@ TEST_F(UnitCatalogueTest, NewUnitsAndQuantitiesCanBeAdded)
 {
     const UnitExpression yard = UnitExpression::FromBaseUnit(Dimensions::Length, 3, 0.9144);
     Catalogue().RegisterUnit(3, yard, "yd", QuantityIds::Length);
-    Catalogue().RegisterUnit(60, PredefinedUnits::Get(UnitIds::Ampere).Divide(PredefinedUnits::Get(UnitIds::Second)), "A/s", 30);
+    Catalogue().RegisterUnit(60, PredefinedUnits::Get(UnitIds::Ampere).Divide(PredefinedUnits::Get(UnitIds::Second)),
+                             "A/s", 30);
 
     EXPECT_TRUE(Catalogue().QuantityHasUnit(QuantityIds::Length, 3));
     EXPECT_EQ(ListUnits(QuantityIds::Length).back(), Catalogue().GetUnit(3));

@@ -7,7 +7,10 @@
 namespace jov::motion::drive::config {
 namespace {
 
-const UnitExpression& Unit(std::int32_t id) { return PredefinedUnits::Get(id); }
+const UnitExpression& Unit(std::int32_t id)
+{
+    return PredefinedUnits::Get(id);
+}
 
 float ExponentOf(const UnitExpression& expression, std::int32_t dimension, std::int32_t baseUnitId)
 {
@@ -78,7 +81,8 @@ TEST(UnitExpressionTest, KindUnitsOnlyConvertIntoThemselves)
     // Both have time exponent -1, but counts never become angles.
     EXPECT_FALSE(Unit(UnitIds::CountsPerSecond).IsCompatible(Unit(UnitIds::RadiansPerSecond)));
     EXPECT_FALSE(Unit(UnitIds::RadiansPerSecond).IsCompatible(Unit(UnitIds::CountsPerSecond)));
-    EXPECT_TRUE(Unit(UnitIds::CountsPerSecondSquared).IsCompatible(Unit(UnitIds::CountsPerSecond).Divide(Unit(UnitIds::Millisecond))));
+    EXPECT_TRUE(Unit(UnitIds::CountsPerSecondSquared)
+                    .IsCompatible(Unit(UnitIds::CountsPerSecond).Divide(Unit(UnitIds::Millisecond))));
 }
 
 TEST(UnitExpressionTest, CompatibilityComparesEveryDimension)

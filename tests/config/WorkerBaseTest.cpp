@@ -33,8 +33,7 @@ public:
 
     explicit TestWorker(Behaviour behaviour = Behaviour::LoopUntilStopped, std::atomic<int>* finishedRuns = nullptr)
         : behaviour_(behaviour), finishedRuns_(finishedRuns)
-    {
-    }
+    {}
     ~TestWorker() override { StopForDestruction(); }
 
     std::atomic<int> runs{0};

@@ -84,7 +84,8 @@ TEST(IFFFileHeaderTest, BlockSyntax)
          "Found end of file while searching for end of header.\n"},
         {"markers inside longer lines", "-- [HEADER_BEGIN] --\n" + body.substr(0, body.rfind('[')) + "x[HEADER_END]x",
          ""},
-        {"carriage returns", [&] {
+        {"carriage returns",
+         [&] {
              std::string crlf;
              for (const char c : valid) {
                  crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -111,8 +112,8 @@ TEST(IFFFileHeaderTest, KeySplitAtTheCharacterBeforeEquals)
 {
     for (const char* line : {"HARDWARE_INFO= CB-100", "HARDWARE_INFO  = CB-100"}) {
         SCOPED_TRACE(line);
-        const std::string text = "[HEADER_BEGIN]\n" + std::string(line) + "\n" +
-                                 ImageFields().Remove("HARDWARE_INFO").Block().substr(15);
+        const std::string text =
+            "[HEADER_BEGIN]\n" + std::string(line) + "\n" + ImageFields().Remove("HARDWARE_INFO").Block().substr(15);
         EXPECT_EQ(ReadImageHeader(text).error, "Missing required field HARDWARE_INFO\n");
     }
 
@@ -133,9 +134,9 @@ TEST(IFFFileHeaderTest, LinesWithoutEqualsAreNotedNotReported)
 
 TEST(IFFFileHeaderTest, MissingRequiredKeys)
 {
-    for (const char* key : {"BOOTLOADER_REQUIREMENTS", "VERSION_INFO", "HARDWARE_INFO", "COMM_INFO", "FEEDBACK_INFO",
-                            "LENGTH_BYTES", "TRANSMISSION_SIZE_BYTES", "START_SESSION_ID", "INTER_SESSION_ID",
-                            "END_SESSION_ID"}) {
+    for (const char* key :
+         {"BOOTLOADER_REQUIREMENTS", "VERSION_INFO", "HARDWARE_INFO", "COMM_INFO", "FEEDBACK_INFO", "LENGTH_BYTES",
+          "TRANSMISSION_SIZE_BYTES", "START_SESSION_ID", "INTER_SESSION_ID", "END_SESSION_ID"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(ReadImageHeader(ImageFields().Remove(key).Block()).error,
                   "Missing required field " + std::string(key) + "\n");
@@ -316,9 +317,11 @@ TEST(IFFFileHeaderTest, KeywordLists)
         }
         std::vector<std::int32_t> read;
         if (std::string(test.key) == "COMM_INFO") {
-            for (const C value : header.commInfo) read.push_back(static_cast<std::int32_t>(value));
+            for (const C value : header.commInfo)
+                read.push_back(static_cast<std::int32_t>(value));
         } else {
-            for (const F value : header.feedbackInfo) read.push_back(static_cast<std::int32_t>(value));
+            for (const F value : header.feedbackInfo)
+                read.push_back(static_cast<std::int32_t>(value));
         }
         EXPECT_EQ(read, test.expected);
     }
@@ -351,8 +354,11 @@ TEST(FCFFileHeaderTest, NameFieldOrNameLine)
 TEST(IffEnumerationsTest, TypeNames)
 {
     const std::pair<E_IFF_FILE_TYPE, const char*> names[] = {
-        {UPDATER_D, "Bootloader"}, {DAEMONBOOTLOADER, "Daemon Bootloader"}, {MAIN2BOOTLOADER, "Core 2 Bootloader"},
-        {MAIN1, "Main 1"},         {MAIN2, "Main 2"},
+        {UPDATER_D, "Bootloader"},
+        {DAEMONBOOTLOADER, "Daemon Bootloader"},
+        {MAIN2BOOTLOADER, "Core 2 Bootloader"},
+        {MAIN1, "Main 1"},
+        {MAIN2, "Main 2"},
     };
     for (const auto& [type, name] : names) {
         EXPECT_EQ(C_IFF_FILE_TYPE(type).ToString(), name);

@@ -26,7 +26,10 @@ const std::filesystem::path kData = QOR_FIRMWARE_TEST_DATA;
 // its length alone.
 const std::string kTrickyData("\x00\x01\xff\n[FILE END]\n\r\n\x7f", 18);
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 template <typename File>
 std::shared_ptr<const File> LoadFixture(const char* name)
@@ -210,7 +213,7 @@ TEST(FileFCFTest, NetworksAndFeedbackKinds)
     EXPECT_EQ(package->GetCommTypes(),
               (std::vector{E_IFF_COMM_INFO::ECAT, E_IFF_COMM_INFO::USB, E_IFF_COMM_INFO::COC}));
     EXPECT_EQ(package->GetFeedbackTypes(), (std::vector{E_IFF_FEEDBACK_INFO::I, E_IFF_FEEDBACK_INFO::I,
-                                                         E_IFF_FEEDBACK_INFO::B, E_IFF_FEEDBACK_INFO::I}));
+                                                        E_IFF_FEEDBACK_INFO::B, E_IFF_FEEDBACK_INFO::I}));
 }
 
 TEST(FileFCFTest, SelectImages)
@@ -258,8 +261,8 @@ TEST(FileFCFTest, SelectImages)
     }
 
     // The boot-loader updater goes before the daemon updater.
-    const auto withBoth = ReadPackage(Package({Image("5", "N/A", "N/A", "CB", "Daemon 1.0"),
-                                               Image("4", "N/A", "N/A", "CB", "Boot 1.0")}));
+    const auto withBoth = ReadPackage(
+        Package({Image("5", "N/A", "N/A", "CB", "Daemon 1.0"), Image("4", "N/A", "N/A", "CB", "Boot 1.0")}));
     EXPECT_EQ(withBoth->SelectImages(0, -1, false, 4, 0).updater->GetDescription(), "Boot 1.0");
 }
 

@@ -30,7 +30,7 @@ TEST(FindFirmwareFilesTest, WalksTheFolderAndItsSubfolders)
     folder.Write("sub/f.iff.bak", "x");
     folder.Write("sub/g.IFF2", "x");
     fs::create_directory(root / "folder.fcf");
-    fs::create_symlink(package, root / "link.fcf");  // a link to a file counts
+    fs::create_symlink(package, root / "link.fcf");                   // a link to a file counts
     fs::create_directory_symlink(root / "sub", root / "linked-sub");  // a link to a folder is not walked
     fs::create_symlink(root / "missing.fcf", root / "dangling.fcf");
 

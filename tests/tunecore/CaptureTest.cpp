@@ -86,8 +86,7 @@ protected:
     {
         AutoTuneDLL_InputData* record = nullptr;
         const std::string path = file.string();
-        EXPECT_EQ(AutoTuneDLL_CreateInputData(&record, path.data(), static_cast<int32_t>(path.size())),
-                  expectedResult)
+        EXPECT_EQ(AutoTuneDLL_CreateInputData(&record, path.data(), static_cast<int32_t>(path.size())), expectedResult)
             << lastError();
         if (expectedResult != 0) {
             EXPECT_EQ(record, nullptr);
@@ -152,9 +151,8 @@ TEST_F(Capture, DebugModeRoundTripOfEveryRecordKind)
     auto inner = transferFunction({0.5}, {-0.5, 1}, 50e-6);
     AutoTuneDLL_VelocityLoopGains gains{};
     auto loop = transferFunction();
-    EXPECT_EQ(AutoTuneDLL_CalculateVelocityLoopGains(plant.get(), 4096, 1024, inner.get(), 0.7, 150, &gains,
-                                                     loop.get()),
-              1);
+    EXPECT_EQ(
+        AutoTuneDLL_CalculateVelocityLoopGains(plant.get(), 4096, 1024, inner.get(), 0.7, 150, &gains, loop.get()), 1);
 
     AutoTuneDLL_PositionLoopGains position{};
     EXPECT_EQ(AutoTuneDLL_CalculatePositionAroundVelocityLoopGains(plant.get(), inner.get(), 8, 2, 0.9, 30, &position,
@@ -362,4 +360,4 @@ TEST_F(Capture, HostileCountsAreRefusedBeforeAllocation)
     EXPECT_THAT(lastError(), HasSubstr("claims"));
 }
 
-} // namespace
+}  // namespace

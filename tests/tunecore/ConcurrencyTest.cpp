@@ -52,8 +52,8 @@ TEST(Concurrency, CallsFromSeveralThreads)
                 double coherence = 0;
                 if (AutoTuneDLL_CalculateCoherence(own.get(), &coherence) != 0 || coherence != alone)
                     ++mismatches[t];
-                if (AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(nullptr, 1, 1, 1, out.get()) != 1
-                    || lastError() != expectedError)
+                if (AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(nullptr, 1, 1, 1, out.get()) != 1 ||
+                    lastError() != expectedError)
                     ++mismatches[t];
             }
         });
@@ -72,4 +72,4 @@ TEST(Concurrency, CallsFromSeveralThreads)
     std::filesystem::remove_all(directory);
 }
 
-} // namespace
+}  // namespace

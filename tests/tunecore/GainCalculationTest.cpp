@@ -63,5 +63,5 @@ TEST(GainCalculation, EstimateKpGivesUpWhenTheGainDoesNotMatter)
     }
 }
 
-} // namespace
-} // namespace jov::Simulation::SystemID
+}  // namespace
+}  // namespace jov::Simulation::SystemID

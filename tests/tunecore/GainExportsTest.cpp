@@ -63,7 +63,8 @@ TEST_F(TunedCurrentLoop, CurrentLoopMeetsItsDampingWithUnitDcGain)
 
     const TF::TransferFunction loop = transferFunctionFromRecord(currentLoop.get());
     EXPECT_NEAR(std::abs(loop.evaluate(0.0) - 1.0), 0.0, 1e-9);
-    const TF::TransferFunction expected = TF::closedCurrentLoop(plant, 1.0, currentGains.kp, twoPi * currentGains.kiFrequency);
+    const TF::TransferFunction expected =
+        TF::closedCurrentLoop(plant, 1.0, currentGains.kp, twoPi * currentGains.kiFrequency);
     EXPECT_NEAR(std::abs(loop.evaluate(500.0) - expected.evaluate(500.0)), 0.0, 1e-9);
 }
 
@@ -81,7 +82,7 @@ TEST_F(TunedCurrentLoop, VelocityLoopStaysWithinItsOvershoot)
         EXPECT_LE(SystemID::peakMagnitude(closed), 1.0 + SystemID::overshoot(damping) + 1e-6);
         EXPECT_NEAR(std::abs(closed.evaluate(0.0) - 1.0), 0.0, 1e-6);
         EXPECT_GT(gains.kp, 0.0);
-        EXPECT_NEAR(gains.kiFrequency, 20.0, 0.1); // the plant's corner is the slowest pole
+        EXPECT_NEAR(gains.kiFrequency, 20.0, 0.1);  // the plant's corner is the slowest pole
         EXPECT_EQ(gains.kdTerm, 0.0);
         EXPECT_EQ(gains.scaleRatio, 2.0);
         EXPECT_DOUBLE_EQ(gains.bandwidthLimit, 4.0 * closed.bandwidth());
@@ -113,8 +114,8 @@ TEST_F(TunedCurrentLoop, PositionLoops)
     ASSERT_EQ(AutoTuneDLL_IdentifyPositionAroundVelLoop(velocityLoop.get(), 1.0, aroundVelocityPlant.get()), 0);
     AutoTuneDLL_PositionLoopGains aroundVelocity{};
     auto aroundVelocityLoop = transferFunction();
-    ASSERT_EQ(AutoTuneDLL_CalculatePositionAroundVelocityLoopGains(aroundVelocityPlant.get(), velocityLoop.get(), 1,
-                                                                   1, 1.0, 50.0, &aroundVelocity,
+    ASSERT_EQ(AutoTuneDLL_CalculatePositionAroundVelocityLoopGains(aroundVelocityPlant.get(), velocityLoop.get(), 1, 1,
+                                                                   1.0, 50.0, &aroundVelocity,
                                                                    aroundVelocityLoop.get()),
               0)
         << lastError();
@@ -151,4 +152,4 @@ TEST(GainExports, RefusedArguments)
     EXPECT_EQ(lastError(), "Invalid AutoTuneDLL_TransferFunction object.");
 }
 
-} // namespace
+}  // namespace

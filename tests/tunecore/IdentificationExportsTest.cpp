@@ -132,4 +132,4 @@ TEST(IdentificationExports, PositionAroundVelocityLoopScalesTheIntegratingPlant)
     EXPECT_NEAR(unit->den[1], -1.8, 1e-15);
 }
 
-} // namespace
+}  // namespace

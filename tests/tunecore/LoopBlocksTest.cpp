@@ -111,8 +111,8 @@ TEST(ClosedLoops, BuildersComposeTheirBlocks)
     const TransferFunction velocityPlant = firstOrderLowPass(50, ts100us);
     const TransferFunction velocity = closedLoopAroundInner(velocityPlant, current, 0.8, 100.0, 1e-4);
     EXPECT_EQ(velocity.sampleTimeNs(), ts50us);
-    const Complex outer = PID(0.8, 100.0, 1e-4, ts100us).evaluate(30.0) * velocityPlant.evaluate(30.0)
-                          * current.evaluate(30.0);
+    const Complex outer =
+        PID(0.8, 100.0, 1e-4, ts100us).evaluate(30.0) * velocityPlant.evaluate(30.0) * current.evaluate(30.0);
     expectNear(velocity.evaluate(30.0), outer / (1.0 + outer), 1e-9);
 
     const TransferFunction positionPlant = positionFromVelocity(firstOrderLowPass(100, ts100us), 1.0);
@@ -124,5 +124,5 @@ TEST(ClosedLoops, BuildersComposeTheirBlocks)
     expectNear(position.evaluate(20.0), chain / (1.0 + chain), 1e-9);
 }
 
-} // namespace
-} // namespace jov::Simulation::TF
+}  // namespace
+}  // namespace jov::Simulation::TF

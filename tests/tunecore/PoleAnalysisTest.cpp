@@ -66,5 +66,5 @@ TEST(PoleAnalysis, NoDominantPair)
     }
 }
 
-} // namespace
-} // namespace jov::Simulation::TF
+}  // namespace
+}  // namespace jov::Simulation::TF

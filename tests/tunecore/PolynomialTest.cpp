@@ -81,5 +81,5 @@ TEST(Polynomial, SortByRealPartPutsNaNFirst)
     EXPECT_EQ(values[3], Complex(3, 0));
 }
 
-} // namespace
-} // namespace jov::Simulation
+}  // namespace
+}  // namespace jov::Simulation

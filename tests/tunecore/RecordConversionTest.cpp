@@ -12,10 +12,7 @@ namespace {
 
 template <typename Record>
 struct Owned {
-    explicit Owned(std::uint32_t count)
-        : record(RecordLifecycle::createWithArrays<Record>(count))
-    {
-    }
+    explicit Owned(std::uint32_t count) : record(RecordLifecycle::createWithArrays<Record>(count)) {}
     ~Owned() { RecordLifecycle::destroyWithArrays(record); }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
@@ -67,8 +64,7 @@ TEST(RecordConversion, InvalidTransferFunctionRecords)
     expectMessage([&] { transferFunctionFromRecord(nan.record); }, message);
     nan->sampleTime = 1e300;
     expectMessage([&] { transferFunctionFromRecord(nan.record, SampleTimeRule::NearestNanosecond); }, message);
-    expectMessage([] { writeTransferFunction(TF::TransferFunction(Sequence{1}, Sequence{1}, 1), nullptr); },
-                  message);
+    expectMessage([] { writeTransferFunction(TF::TransferFunction(Sequence{1}, Sequence{1}, 1), nullptr); }, message);
 }
 
 TEST(RecordConversion, TransferFunctionOutputIsRefilledToTheLongerPolynomial)
@@ -163,5 +159,5 @@ TEST(RecordConversion, SteppedSineTableKeepsTheFirstRecordOfAFrequency)
     expectMessage([&] { steppedSineTable(records, 4); }, "Invalid AutoTuneDLL_OpenLoopData object.");
 }
 
-} // namespace
-} // namespace jov::Simulation::RecordConversion
+}  // namespace
+}  // namespace jov::Simulation::RecordConversion

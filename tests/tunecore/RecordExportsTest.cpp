@@ -35,8 +35,7 @@ TEST(RecordExports, CreateAndDestroyArrayRecords)
                                                         AutoTuneDLL_DestroyFrequencyRespData);
     checkCreateWithCount<AutoTuneDLL_OpenLoopData>(AutoTuneDLL_CreateOpenLoopData, AutoTuneDLL_DestroyOpenLoopData);
     checkCreateWithCount<AutoTuneDLL_ComplexArray>(AutoTuneDLL_CreateComplexArray, AutoTuneDLL_DestroyComplexArray);
-    checkCreateWithCount<AutoTuneDLL_MagPhaseArray>(AutoTuneDLL_CreateMagPhaseArray,
-                                                    AutoTuneDLL_DestroyMagPhaseArray);
+    checkCreateWithCount<AutoTuneDLL_MagPhaseArray>(AutoTuneDLL_CreateMagPhaseArray, AutoTuneDLL_DestroyMagPhaseArray);
     checkCreateWithCount<AutoTuneDLL_DoubleArray>(AutoTuneDLL_CreateDoubleArray, AutoTuneDLL_DestroyDoubleArray);
 }
 
@@ -104,4 +103,4 @@ TEST(RecordExports, GetLastErrorChecksItsBuffer)
     EXPECT_EQ(buffer[0], 'x');
 }
 
-} // namespace
+}  // namespace

@@ -65,4 +65,4 @@ inline std::string lastError()
     return buffer;
 }
 
-} // namespace tunecore_test
+}  // namespace tunecore_test

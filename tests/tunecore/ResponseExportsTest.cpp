@@ -50,9 +50,8 @@ TEST(ResponseExports, ClosedCurrentLoopFollowsASteadyCommand)
     AutoTuneDLL_DestroyDoubleArray(step);
 
     // The integral rate is 2 pi kiFrequency.
-    const TF::TransferFunction expected =
-        TF::feedback(TF::series(TF::PID(0.4, twoPi * 200.0, 0, 50'000), TF::constant(2.0, 50'000),
-                                TF::secondOrderLowPass(1000, 1, 50'000)));
+    const TF::TransferFunction expected = TF::feedback(TF::series(
+        TF::PID(0.4, twoPi * 200.0, 0, 50'000), TF::constant(2.0, 50'000), TF::secondOrderLowPass(1000, 1, 50'000)));
     EXPECT_NEAR(std::abs(fromRecord(loop.get()).evaluate(300.0) - expected.evaluate(300.0)), 0.0, 1e-9);
 }
 
@@ -65,8 +64,8 @@ TEST(ResponseExports, OuterLoopsReachUnitDcGain)
 
     auto velocityPlant = recordOf(TF::series(TF::constant(20.0, 100'000), TF::firstOrderLowPass(30, 100'000)));
     auto velocity = transferFunction();
-    ASSERT_EQ(AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(current.get(), velocityPlant.get(), 0.05, 10.0,
-                                                                   0.0, velocity.get()),
+    ASSERT_EQ(AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(current.get(), velocityPlant.get(), 0.05, 10.0, 0.0,
+                                                                   velocity.get()),
               0);
     EXPECT_EQ(velocity->sampleTime, 50e-6);
     EXPECT_NEAR(std::abs(dcGain(velocity.get()) - 1.0), 0.0, 1e-9);
@@ -200,4 +199,4 @@ TEST(ResponseExports, ComplexAndMagnitudePhaseConversions)
     AutoTuneDLL_DestroyMagPhaseArray(longer);
 }
 
-} // namespace
+}  // namespace

@@ -72,5 +72,5 @@ TEST(Sequence, ComplexHelpersConvertUnits)
     EXPECT_NEAR(values[0].imag(), 2.0, 1e-15);
 }
 
-} // namespace
-} // namespace jov::Simulation
+}  // namespace
+}  // namespace jov::Simulation

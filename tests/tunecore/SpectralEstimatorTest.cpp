@@ -18,8 +18,8 @@ Sequence sine(std::size_t n, double cyclesPerSegment, double amplitude = 1.0, do
 {
     Sequence values(n);
     for (std::size_t i = 0; i < n; ++i)
-        values[i] = amplitude
-                    * std::sin(2 * std::numbers::pi * cyclesPerSegment * static_cast<double>(i) / segment + phaseShift);
+        values[i] = amplitude *
+                    std::sin(2 * std::numbers::pi * cyclesPerSegment * static_cast<double>(i) / segment + phaseShift);
     return values;
 }
 
@@ -133,5 +133,5 @@ TEST(SteppedSine, SampleTimeFromTheTimeStamps)
     EXPECT_THROW(SystemID::sampleTimeNs({0.0, NAN}, NanosecondRule::Rounded), std::invalid_argument);
 }
 
-} // namespace
-} // namespace jov::Simulation
+}  // namespace
+}  // namespace jov::Simulation

@@ -90,4 +90,4 @@ TEST(SpectralExports, CoherenceOfALinearRecordIsOne)
     EXPECT_EQ(lastError(), "A spectral estimate needs more than 256 samples; the record holds 200.");
 }
 
-} // namespace
+}  // namespace

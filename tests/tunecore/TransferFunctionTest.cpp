@@ -113,5 +113,5 @@ TEST(TransferFunction, DoubleRateKeepsTheResponse)
     EXPECT_EQ(shifted.sampleTimeNs(), 50'000);
 }
 
-} // namespace
-} // namespace jov::Simulation::TF
+}  // namespace
+}  // namespace jov::Simulation::TF

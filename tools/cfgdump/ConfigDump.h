@@ -12,8 +12,8 @@ namespace jov::motion::drive::config::dump {
 
 /// A drive as the dump sees it: its protocol-version index and the target variants it reports.
 struct DriveVersion {
-  int protocolIndex = 0;
-  TargetVariantList variants;
+    int protocolIndex = 0;
+    TargetVariantList variants;
 };
 
 /// The object's class as the catalogue names it: its namespace below the configuration's and its

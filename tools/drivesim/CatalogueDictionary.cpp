@@ -40,8 +40,7 @@ CatalogueDictionary::CatalogueDictionary(int protocolIndex, cfg::TargetVariantLi
       cache_(std::make_unique<cfg::ValueCache>(*version_)),
       editor_(std::make_unique<cfg::CacheEditor>(*version_, *cache_, nullptr)),
       layout_(std::make_unique<DictionaryLayout>(*version_, *cache_, *editor_))
-{
-}
+{}
 
 CatalogueDictionary::~CatalogueDictionary() = default;
 

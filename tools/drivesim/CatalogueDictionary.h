@@ -37,8 +37,7 @@ class CatalogueDictionary : public IObjectStore {
 public:
     // Throws std::invalid_argument for a protocol-version index without a
     // name (0, 14, anything outside 1 to 42).
-    CatalogueDictionary(int protocolIndex, drive::config::TargetVariantList variants,
-                        std::uint64_t capabilityWord = 0);
+    CatalogueDictionary(int protocolIndex, drive::config::TargetVariantList variants, std::uint64_t capabilityWord = 0);
     ~CatalogueDictionary() override;
 
     CatalogueDictionary(const CatalogueDictionary&) = delete;

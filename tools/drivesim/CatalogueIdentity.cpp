@@ -79,9 +79,9 @@ DriveIdentity IdentityForProtocol(int protocolIndex, DriveIdentity identity,
         !cfg::DecodeProtocolVersion(identity.protocolType, identity.protocolVersionWord, protocol, error))
         throw std::invalid_argument("protocol-version index " + std::to_string(protocolIndex) +
                                     " names no protocol version (1 to 42, not 14)");
-    identity.firmwareText = firmwareText.value_or("DRIVESIM " + std::to_string(protocol.major) + "." +
-                                                  std::to_string(protocol.minor) + "." +
-                                                  std::to_string(protocol.patch));
+    identity.firmwareText =
+        firmwareText.value_or("DRIVESIM " + std::to_string(protocol.major) + "." + std::to_string(protocol.minor) +
+                              "." + std::to_string(protocol.patch));
     if (identity.firmwareText.size() > kTextSize)
         throw std::invalid_argument("the firmware text has more than 32 characters: " + identity.firmwareText);
     identity.bootLoaderText = "DRIVESIM-BOOT " + std::to_string(identity.bootLoaderCommandSet >> 8) + "." +
@@ -100,8 +100,8 @@ cfg::TargetVariantList VariantsOf(const DriveIdentity& identity)
     cfg::ProtocolVersionDescriptor protocol;
     cfg::DecodeVersionIds(identity.bootLoaderCommandSet, identity.protocolType, identity.protocolVersionWord,
                           identity.bootLoader ? 0 : identity.interfaceId, &bootLoader, protocol, variants);
-    variants.emplace_back(cfg::kTargetRunMode, identity.bootLoader ? cfg::kRunModeBootloader
-                                                                   : cfg::kRunModeApplication);
+    variants.emplace_back(cfg::kTargetRunMode,
+                          identity.bootLoader ? cfg::kRunModeBootloader : cfg::kRunModeApplication);
     return variants;
 }
 

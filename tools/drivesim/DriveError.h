@@ -38,8 +38,17 @@ inline constexpr std::uint8_t ReadAccessError = 8;
 inline constexpr std::uint8_t NonVolatileMemoryFailure = 25;
 }  // namespace application_error
 
-constexpr DriveError DataLinkError(std::uint8_t code) { return {static_cast<std::uint8_t>(code & 0x0F), 0}; }
-constexpr DriveError CommandError(std::uint8_t code) { return {static_cast<std::uint8_t>((code & 0x0F) << 4), 0}; }
-constexpr DriveError ApplicationError(std::uint8_t code) { return {0, code}; }
+constexpr DriveError DataLinkError(std::uint8_t code)
+{
+    return {static_cast<std::uint8_t>(code & 0x0F), 0};
+}
+constexpr DriveError CommandError(std::uint8_t code)
+{
+    return {static_cast<std::uint8_t>((code & 0x0F) << 4), 0};
+}
+constexpr DriveError ApplicationError(std::uint8_t code)
+{
+    return {0, code};
+}
 
 }  // namespace jov::motion::drivesim

@@ -87,55 +87,52 @@ int main(int argc, char** argv)
     int storeMs = 0;
 
     po::options_description serving("Serving");
-    serving.add_options()
-        ("help,h", "show this help and exit")
-        ("pty", "serve a pseudo-terminal instead of UDP; its device path is printed on standard output")
-        ("address", po::value(&address)->default_value("127.0.0.1"), "UDP: the IPv4 address to serve on")
-        ("port", po::value(&port)->default_value(kDrivePort), "UDP: the port to serve on (0 takes any free port)")
-        ("baud", po::value(&baud)->default_value(0),
-         "pty: pace replies at this baud rate, 10 bits a byte (0 sends them at once)")
-        ("node", po::value(&node)->default_value(0), "answer only frames for this node address (0 answers all)")
-        ("verbose,v", "log every request, not only refusals and faults");
+    serving.add_options()("help,h", "show this help and exit")(
+        "pty", "serve a pseudo-terminal instead of UDP; its device path is printed on standard output")(
+        "address", po::value(&address)->default_value("127.0.0.1"), "UDP: the IPv4 address to serve on")(
+        "port", po::value(&port)->default_value(kDrivePort), "UDP: the port to serve on (0 takes any free port)")(
+        "baud", po::value(&baud)->default_value(0),
+        "pty: pace replies at this baud rate, 10 bits a byte (0 sends them at once)")(
+        "node", po::value(&node)->default_value(0), "answer only frames for this node address (0 answers all)")(
+        "verbose,v", "log every request, not only refusals and faults");
 
     po::options_description driveOptions("Drive");
-    driveOptions.add_options()
-        ("protocol", po::value(&protocol)->default_value("42"),
-         "the protocol version the drive plays: its index (1 to 42, not 14) or its name, e.g. \"KALMIR 2.0.1\"; "
-         "the drive serves that version's object dictionary from the configuration catalogue")
-        ("bootloader", "run the boot loader: report boot-loader mode and serve only the objects the "
-                       "protocol version's boot loader has")
-        ("image", po::value(&imageFile),
-         "start from the values of this value image (every word of the version's value cache, little-endian, "
-         "in catalogue order; an --nvm file is one) instead of the catalogue's defaults")
-        ("nvm", po::value(&nvmFile),
-         "keep the non-volatile memory in this file: created by the first store, restored from on start")
-        ("store-ms", po::value(&storeMs)->default_value(500),
-         "how long a store of the configuration takes, in milliseconds")
-        ("objects", po::value(&objectsFile),
-         "add the objects listed in this file in front of the dictionary, one a line: "
-         "<index> <sub-index> <size> ro|wo|rw [<hex byte> ...]")
-        ("firmware-text", po::value<std::string>(),
-         "firmware version text, at most 32 characters (default: DRIVESIM and the protocol's version)")
-        ("interface-id", po::value<std::string>()->default_value("0"),
-         "communication interface id (a boot loader reports 0)")
-        ("capabilities", po::value<std::string>()->default_value("0"),
-         "capability word (before protocol index 6: 1081, any other gives 185)")
-        ("hardware-type", po::value<std::string>()->default_value("0"), "control board hardware type")
-        ("hardware-value", po::value<std::string>()->default_value("0"), "control board hardware value")
-        ("boot-loader-command-set", po::value<std::string>()->default_value("0x0300"),
-         "boot loader's command set id");
+    driveOptions.add_options()(
+        "protocol", po::value(&protocol)->default_value("42"),
+        "the protocol version the drive plays: its index (1 to 42, not 14) or its name, e.g. \"KALMIR 2.0.1\"; "
+        "the drive serves that version's object dictionary from the configuration catalogue")(
+        "bootloader", "run the boot loader: report boot-loader mode and serve only the objects the "
+                      "protocol version's boot loader has")(
+        "image", po::value(&imageFile),
+        "start from the values of this value image (every word of the version's value cache, little-endian, "
+        "in catalogue order; an --nvm file is one) instead of the catalogue's defaults")(
+        "nvm", po::value(&nvmFile),
+        "keep the non-volatile memory in this file: created by the first store, restored from on start")(
+        "store-ms", po::value(&storeMs)->default_value(500),
+        "how long a store of the configuration takes, in milliseconds")(
+        "objects", po::value(&objectsFile),
+        "add the objects listed in this file in front of the dictionary, one a line: "
+        "<index> <sub-index> <size> ro|wo|rw [<hex byte> ...]")(
+        "firmware-text", po::value<std::string>(),
+        "firmware version text, at most 32 characters (default: DRIVESIM and the protocol's version)")(
+        "interface-id", po::value<std::string>()->default_value("0"),
+        "communication interface id (a boot loader reports 0)")(
+        "capabilities", po::value<std::string>()->default_value("0"),
+        "capability word (before protocol index 6: 1081, any other gives 185)")(
+        "hardware-type", po::value<std::string>()->default_value("0"), "control board hardware type")(
+        "hardware-value", po::value<std::string>()->default_value("0"), "control board hardware value")(
+        "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id");
 
     po::options_description faultOptions("Faults (each frame meets at most one)");
-    faultOptions.add_options()
-        ("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")
-        ("garble", po::value(&faults.garbleFraction)->default_value(0.0), "fraction of frames with a damaged byte")
-        ("delay", po::value(&faults.delayFraction)->default_value(0.0), "fraction of replies held back")
-        ("delay-ms", po::value(&delayMs)->default_value(500), "how long a held-back reply waits, in milliseconds")
-        ("fault-target", po::value(&faultTarget)->default_value("all"),
-         "which frames faults strike: all, requests or replies")
-        ("seed", po::value(&faults.seed)->default_value(1), "seed of the fault sequence")
-        ("stop-after", po::value(&faults.stopAnsweringAfter)->default_value(-1),
-         "stop answering after this many requests (negative: never)");
+    faultOptions.add_options()("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")(
+        "garble", po::value(&faults.garbleFraction)->default_value(0.0), "fraction of frames with a damaged byte")(
+        "delay", po::value(&faults.delayFraction)->default_value(0.0), "fraction of replies held back")(
+        "delay-ms", po::value(&delayMs)->default_value(500), "how long a held-back reply waits, in milliseconds")(
+        "fault-target", po::value(&faultTarget)->default_value("all"),
+        "which frames faults strike: all, requests or replies")("seed", po::value(&faults.seed)->default_value(1),
+                                                                "seed of the fault sequence")(
+        "stop-after", po::value(&faults.stopAnsweringAfter)->default_value(-1),
+        "stop answering after this many requests (negative: never)");
 
     po::options_description all;
     // Numbers may be given in decimal or in hexadecimal with "0x".
@@ -152,8 +149,7 @@ int main(int argc, char** argv)
         identity.hardwareValue = NumberOption<std::uint32_t>(options, "hardware-value");
         identity.bootLoaderCommandSet = NumberOption<std::uint16_t>(options, "boot-loader-command-set");
         if (storeMs < 0)
-            throw po::validation_error(po::validation_error::invalid_option_value, "store-ms",
-                                       std::to_string(storeMs));
+            throw po::validation_error(po::validation_error::invalid_option_value, "store-ms", std::to_string(storeMs));
     } catch (const po::error& error) {
         std::cerr << "drivesim: " << error.what() << "\nTry 'drivesim --help'.\n";
         return 2;
@@ -172,7 +168,8 @@ int main(int argc, char** argv)
                      "try a host's retries and error texts. What the drive does (refusals, faults)\n"
                      "is logged on standard error; stop it with Ctrl-C. Numbers may be given in\n"
                      "decimal or in hexadecimal with 0x.\n"
-                  << all << "\nExamples:\n"
+                  << all
+                  << "\nExamples:\n"
                      "  drivesim                                   serve UDP on 127.0.0.1:4168\n"
                      "  drivesim --pty --baud 115200               serve a serial line; prints its path\n"
                      "  drivesim --protocol \"KALMIR 2.0.1\" --nvm drive.nvm\n"

@@ -9,7 +9,10 @@ namespace jov::motion::drivesim {
 
 namespace {
 
-bool IsFraction(double value) { return value >= 0.0 && value <= 1.0; }
+bool IsFraction(double value)
+{
+    return value >= 0.0 && value <= 1.0;
+}
 
 }  // namespace
 
@@ -95,17 +98,14 @@ bool FaultInjector::PassRequest(std::vector<std::uint8_t>& frame)
     if (settings_.target == FaultTarget::RepliesOnly)
         return true;
     switch (Draw(false)) {
-    case Fault::Drop:
-        ++counters_.dropped;
-        log_.Write("fault: dropped request " + std::to_string(number) + " (" + std::to_string(frame.size()) +
-                   " bytes)");
-        return false;
-    case Fault::Garble:
-        Garble(frame, "request", number);
-        return true;
-    case Fault::Delay:
-    case Fault::None:
-        break;
+        case Fault::Drop:
+            ++counters_.dropped;
+            log_.Write("fault: dropped request " + std::to_string(number) + " (" + std::to_string(frame.size()) +
+                       " bytes)");
+            return false;
+        case Fault::Garble: Garble(frame, "request", number); return true;
+        case Fault::Delay:
+        case Fault::None: break;
     }
     return true;
 }
@@ -117,21 +117,19 @@ bool FaultInjector::PassReply(std::vector<std::uint8_t>& frame, std::chrono::mil
     if (settings_.target == FaultTarget::RequestsOnly)
         return true;
     switch (Draw(true)) {
-    case Fault::Drop:
-        ++counters_.dropped;
-        log_.Write("fault: dropped reply " + std::to_string(number) + " (" + std::to_string(frame.size()) + " bytes)");
-        return false;
-    case Fault::Garble:
-        Garble(frame, "reply", number);
-        return true;
-    case Fault::Delay:
-        ++counters_.delayed;
-        delay += settings_.delayTime;
-        log_.Write("fault: delayed reply " + std::to_string(number) + " by " +
-                   std::to_string(settings_.delayTime.count()) + " ms");
-        return true;
-    case Fault::None:
-        break;
+        case Fault::Drop:
+            ++counters_.dropped;
+            log_.Write("fault: dropped reply " + std::to_string(number) + " (" + std::to_string(frame.size()) +
+                       " bytes)");
+            return false;
+        case Fault::Garble: Garble(frame, "reply", number); return true;
+        case Fault::Delay:
+            ++counters_.delayed;
+            delay += settings_.delayTime;
+            log_.Write("fault: delayed reply " + std::to_string(number) + " by " +
+                       std::to_string(settings_.delayTime.count()) + " ms");
+            return true;
+        case Fault::None: break;
     }
     return true;
 }

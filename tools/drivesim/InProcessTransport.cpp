@@ -8,9 +8,13 @@
 
 namespace jov::motion::drivesim {
 
-InProcessTransport::InProcessTransport(SimulatedDrive& drive) : drive_(drive) {}
+InProcessTransport::InProcessTransport(SimulatedDrive& drive) : drive_(drive)
+{}
 
-const fieldbus::Channel* InProcessTransport::CastChannel(const fieldbus::Channel* channel) { return channel; }
+const fieldbus::Channel* InProcessTransport::CastChannel(const fieldbus::Channel* channel)
+{
+    return channel;
+}
 
 int InProcessTransport::Bind(const fieldbus::Channel*)
 {
@@ -22,7 +26,10 @@ int InProcessTransport::Bind(const fieldbus::Channel*)
     return code;
 }
 
-int InProcessTransport::Configure(const fieldbus::Channel*) { return configureResult_.load(); }
+int InProcessTransport::Configure(const fieldbus::Channel*)
+{
+    return configureResult_.load();
+}
 
 bool InProcessTransport::InitTransport(const fieldbus::Channel*)
 {
@@ -30,7 +37,10 @@ bool InProcessTransport::InitTransport(const fieldbus::Channel*)
     return open_.load();
 }
 
-bool InProcessTransport::IsOpen() { return open_.load(); }
+bool InProcessTransport::IsOpen()
+{
+    return open_.load();
+}
 
 bool InProcessTransport::SetTimeouts(bool setRead, int readMs, bool, int)
 {

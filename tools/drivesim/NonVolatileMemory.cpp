@@ -45,15 +45,10 @@ std::vector<std::uint16_t> WithConfiguration(std::vector<std::uint16_t> image, c
 
 NonVolatileMemory::NonVolatileMemory(IObjectStore& next, CatalogueDictionary& dictionary, SimulatorLog& log,
                                      Settings settings)
-    : ObjectStoreDecorator(next),
-      dictionary_(dictionary),
-      log_(log),
-      settings_(std::move(settings)),
-      ranges_(StoredConfiguration(dictionary)),
-      defaults_(dictionary.Words()),
+    : ObjectStoreDecorator(next), dictionary_(dictionary), log_(log), settings_(std::move(settings)),
+      ranges_(StoredConfiguration(dictionary)), defaults_(dictionary.Words()),
       storeAddress_(dictionary.Layout().AddressOfObject(kConfigStore)),
-      restoreAddress_(dictionary.Layout().AddressOfObject(kConfigRestore)),
-      image_(defaults_)
+      restoreAddress_(dictionary.Layout().AddressOfObject(kConfigRestore)), image_(defaults_)
 {
     if (!settings_.file.empty() && std::filesystem::exists(settings_.file)) {
         image_ = ReadValueImage(settings_.file, dictionary_.WordCount());

@@ -10,7 +10,6 @@
 
 namespace jov::motion::drivesim {
 
-
 void LoadObjectList(std::istream& input, const std::string& name, MemoryObjectStore& store)
 {
     std::string line;

@@ -20,20 +20,13 @@ constexpr std::uint16_t kReservedControlBit = 0x0002;
 DriveError ErrorFor(const StoreResult& result)
 {
     switch (result.status) {
-    case StoreStatus::Done:
-        return {};
-    case StoreStatus::UnknownIndex:
-        return CommandError(command_error::IndexNotSupported);
-    case StoreStatus::UnknownSubIndex:
-        return CommandError(command_error::SubIndexNotSupported);
-    case StoreStatus::WrongSize:
-        return CommandError(command_error::DataSizeMismatch);
-    case StoreStatus::NotReadable:
-        return ApplicationError(application_error::ReadAccessError);
-    case StoreStatus::NotWritable:
-        return ApplicationError(application_error::WriteAccessError);
-    case StoreStatus::Refused:
-        break;
+        case StoreStatus::Done: return {};
+        case StoreStatus::UnknownIndex: return CommandError(command_error::IndexNotSupported);
+        case StoreStatus::UnknownSubIndex: return CommandError(command_error::SubIndexNotSupported);
+        case StoreStatus::WrongSize: return CommandError(command_error::DataSizeMismatch);
+        case StoreStatus::NotReadable: return ApplicationError(application_error::ReadAccessError);
+        case StoreStatus::NotWritable: return ApplicationError(application_error::WriteAccessError);
+        case StoreStatus::Refused: break;
     }
     return ApplicationError(result.applicationError != 0 ? result.applicationError
                                                          : application_error::GenericVerificationFailure);
@@ -42,20 +35,13 @@ DriveError ErrorFor(const StoreResult& result)
 const char* Reason(StoreStatus status)
 {
     switch (status) {
-    case StoreStatus::Done:
-        return "done";
-    case StoreStatus::UnknownIndex:
-        return "unknown index";
-    case StoreStatus::UnknownSubIndex:
-        return "unknown sub-index";
-    case StoreStatus::WrongSize:
-        return "wrong size";
-    case StoreStatus::NotReadable:
-        return "object is write-only";
-    case StoreStatus::NotWritable:
-        return "object is read-only";
-    case StoreStatus::Refused:
-        break;
+        case StoreStatus::Done: return "done";
+        case StoreStatus::UnknownIndex: return "unknown index";
+        case StoreStatus::UnknownSubIndex: return "unknown sub-index";
+        case StoreStatus::WrongSize: return "wrong size";
+        case StoreStatus::NotReadable: return "object is write-only";
+        case StoreStatus::NotWritable: return "object is read-only";
+        case StoreStatus::Refused: break;
     }
     return "refused by the store";
 }
@@ -99,7 +85,8 @@ std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::s
     return frame;
 }
 
-PacketServer::PacketServer(IObjectStore& store, SimulatorLog& log) : store_(store), log_(log) {}
+PacketServer::PacketServer(IObjectStore& store, SimulatorLog& log) : store_(store), log_(log)
+{}
 
 void PacketServer::SetNodeAddress(int node)
 {
@@ -141,8 +128,8 @@ std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> re
     ++counters_.requests;
     if (request.empty())
         return std::nullopt;
-    const int sequence = request.size() > static_cast<std::size_t>(kSequenceOffset) ? request[kSequenceOffset] & 0x0F
-                                                                                     : 0;
+    const int sequence =
+        request.size() > static_cast<std::size_t>(kSequenceOffset) ? request[kSequenceOffset] & 0x0F : 0;
     if (request[0] != kStartByte)
         return Refuse(sequence, DataLinkError(data_link_error::NoStartMarker), "frame without start byte");
     if (request.size() < static_cast<std::size_t>(kSerialHeaderSize))

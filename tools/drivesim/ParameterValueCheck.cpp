@@ -55,11 +55,10 @@ bool ChecksAgainstAList(const cfg::ConfigParameter& parameter)
 
 std::uint8_t CheckParameterWords(const cfg::ConfigParameter& parameter, std::span<const std::uint16_t> words)
 {
-    if (AcceptsAnyOf<std::uint16_t, std::int16_t, std::uint32_t, std::int32_t, std::uint64_t, long long, float,
-                     double, ShortArray>(parameter, words))
+    if (AcceptsAnyOf<std::uint16_t, std::int16_t, std::uint32_t, std::int32_t, std::uint64_t, long long, float, double,
+                     ShortArray>(parameter, words))
         return 0;
-    return ChecksAgainstAList(parameter) ? application_error::InvalidParameter
-                                         : application_error::ParameterOutOfRange;
+    return ChecksAgainstAList(parameter) ? application_error::InvalidParameter : application_error::ParameterOutOfRange;
 }
 
 }  // namespace jov::motion::drivesim

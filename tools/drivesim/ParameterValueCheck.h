@@ -16,7 +16,6 @@ namespace jov::motion::drivesim {
 // "Invalid Parameter" for a value outside a list of allowed values, "Verify
 // Failed: Parameter out of range" for any other refusal. Texts, blocks and
 // records take any bytes.
-std::uint8_t CheckParameterWords(const drive::config::ConfigParameter& parameter,
-                                 std::span<const std::uint16_t> words);
+std::uint8_t CheckParameterWords(const drive::config::ConfigParameter& parameter, std::span<const std::uint16_t> words);
 
 }  // namespace jov::motion::drivesim

@@ -35,7 +35,10 @@ struct PendingReply {
     Clock::time_point due;
 };
 
-std::string ErrorText(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string ErrorText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
 
 }  // namespace
 

@@ -4,8 +4,7 @@ namespace jov::motion::drivesim {
 
 SimulatedDrive::SimulatedDrive(IObjectStore& store, SimulatorLog& log, const FaultSettings& faults)
     : store_(store), server_(store, log), faults_(faults, log)
-{
-}
+{}
 
 std::optional<ServerReply> SimulatedDrive::Receive(std::vector<std::uint8_t> request)
 {

@@ -2,7 +2,8 @@
 
 namespace jov::motion::drivesim {
 
-SimulatorLog::SimulatorLog(Sink sink) : sink_(std::move(sink)) {}
+SimulatorLog::SimulatorLog(Sink sink) : sink_(std::move(sink))
+{}
 
 void SimulatorLog::Write(const std::string& line)
 {

@@ -13,8 +13,7 @@ using namespace fieldbus::packet_frame;
 StreamFrameAssembler::StreamFrameAssembler(WriteDataLength writeDataLength, SimulatorLog& log,
                                            std::chrono::milliseconds idleTimeout)
     : writeDataLength_(std::move(writeDataLength)), log_(log), idleTimeout_(idleTimeout)
-{
-}
+{}
 
 void StreamFrameAssembler::Drop(std::size_t count, const char* why)
 {

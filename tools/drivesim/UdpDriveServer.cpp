@@ -32,12 +32,14 @@ struct PendingReply {
     Clock::time_point due;
 };
 
-std::string ErrorText(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string ErrorText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
-UdpDriveServer::UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const std::string& address,
-                               std::uint16_t port)
+UdpDriveServer::UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const std::string& address, std::uint16_t port)
     : drive_(drive), log_(log)
 {
     sockaddr_in local{};
@@ -74,8 +76,7 @@ void UdpDriveServer::Run()
         if (!pending.empty()) {
             const auto next = std::min_element(pending.begin(), pending.end(),
                                                [](const auto& a, const auto& b) { return a.due < b.due; });
-            const auto untilDue =
-                std::chrono::ceil<std::chrono::milliseconds>(next->due - Clock::now()).count();
+            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(next->due - Clock::now()).count();
             waitMs = static_cast<int>(std::clamp<long long>(untilDue, 0, kStopPollMs));
         }
         pollfd watch{socket_, POLLIN, 0};
@@ -89,8 +90,7 @@ void UdpDriveServer::Run()
             const ssize_t length = ::recvfrom(socket_, datagram.data(), datagram.size(), MSG_TRUNC,
                                               reinterpret_cast<sockaddr*>(&sender), &senderLength);
             if (length > static_cast<ssize_t>(fieldbus::packet_frame::kMaxFrameLength)) {
-                log_.Write("udp: dropped a datagram of " + std::to_string(length) +
-                           " bytes, longer than any frame");
+                log_.Write("udp: dropped a datagram of " + std::to_string(length) + " bytes, longer than any frame");
             } else if (length > 0) {
                 auto reply = drive_.Receive(std::vector<std::uint8_t>(datagram.begin(), datagram.begin() + length));
                 if (reply)

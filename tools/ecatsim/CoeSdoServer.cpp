@@ -27,8 +27,7 @@ std::vector<std::uint8_t> Response(std::uint8_t command, std::uint16_t index, st
 
 CoeSdoServer::CoeSdoServer(std::shared_ptr<ICoeDictionary> dictionary, std::size_t mailboxInSize)
     : dictionary_(std::move(dictionary)), mailboxInSize_(mailboxInSize)
-{
-}
+{}
 
 std::vector<std::uint8_t> CoeSdoServer::Handle(const std::uint8_t* request, std::size_t length)
 {
@@ -38,12 +37,12 @@ std::vector<std::uint8_t> CoeSdoServer::Handle(const std::uint8_t* request, std:
     const std::uint16_t index = GetLe16(request + kIndexAt);
     const std::uint8_t subIndex = request[kSubIndexAt];
     switch (command & coe::SpecifierMask) {
-    case coe::UploadInitiateRequest: return InitiateUpload(index, subIndex);
-    case coe::UploadSegmentRequest: return UploadSegment(command);
-    case coe::DownloadInitiateRequest: return InitiateDownload(request, length);
-    case coe::DownloadSegmentRequest: return DownloadSegment(request, length);
-    case coe::AbortTransfer: transfer_ = Transfer::None; return {};
-    default: return Abort(index, subIndex, abort_code::CommandSpecifierUnknown);
+        case coe::UploadInitiateRequest: return InitiateUpload(index, subIndex);
+        case coe::UploadSegmentRequest: return UploadSegment(command);
+        case coe::DownloadInitiateRequest: return InitiateDownload(request, length);
+        case coe::DownloadSegmentRequest: return DownloadSegment(request, length);
+        case coe::AbortTransfer: transfer_ = Transfer::None; return {};
+        default: return Abort(index, subIndex, abort_code::CommandSpecifierUnknown);
     }
 }
 
@@ -82,7 +81,8 @@ std::vector<std::uint8_t> CoeSdoServer::InitiateUpload(std::uint16_t index, std:
 
     // Normal transfer: the size and what fits in one mailbox; the rest follows in segments.
     const std::size_t first = std::min(data.size(), mailboxInSize_ - coe::InitiateOverhead);
-    std::vector<std::uint8_t> response = Response(coe::UploadInitiateResponse | coe::FlagSizeIndicated, index, subIndex);
+    std::vector<std::uint8_t> response =
+        Response(coe::UploadInitiateResponse | coe::FlagSizeIndicated, index, subIndex);
     PutLe32(response.data() + kDataAt, static_cast<std::uint32_t>(data.size()));
     response.insert(response.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(first));
     if (first < data.size()) {
@@ -103,8 +103,8 @@ std::vector<std::uint8_t> CoeSdoServer::UploadSegment(std::uint8_t command)
     const bool last = done_ + bytes == data_.size();
     const std::size_t padding = bytes < coe::MinSegmentData ? coe::MinSegmentData - bytes : 0;
     std::vector<std::uint8_t> response(1 + bytes + padding, 0);
-    response[0] = static_cast<std::uint8_t>(coe::UploadSegmentResponse | toggle_ | (padding << coe::SegmentUnusedShift) |
-                                            (last ? coe::FlagLastSegment : 0));
+    response[0] = static_cast<std::uint8_t>(coe::UploadSegmentResponse | toggle_ |
+                                            (padding << coe::SegmentUnusedShift) | (last ? coe::FlagLastSegment : 0));
     std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(done_), bytes, response.begin() + 1);
     done_ += bytes;
     toggle_ ^= coe::FlagToggle;
@@ -121,7 +121,8 @@ std::vector<std::uint8_t> CoeSdoServer::InitiateDownload(const std::uint8_t* req
     const std::uint8_t subIndex = request[kSubIndexAt];
 
     if ((command & coe::FlagExpedited) != 0) {
-        const std::size_t unused = (command & coe::FlagSizeIndicated) != 0 ? (command >> coe::ExpeditedUnusedShift) & 3 : 0;
+        const std::size_t unused =
+            (command & coe::FlagSizeIndicated) != 0 ? (command >> coe::ExpeditedUnusedShift) & 3 : 0;
         const std::vector<std::uint8_t> data(request + kDataAt, request + kDataAt + 4 - unused);
         if (const std::uint32_t code = dictionary_->Download(index, subIndex, data); code != 0)
             return Abort(index, subIndex, code);
@@ -150,9 +151,8 @@ std::vector<std::uint8_t> CoeSdoServer::DownloadSegment(const std::uint8_t* requ
         return Abort(index_, subIndex_, abort_code::ToggleBitNotAlternated);
 
     const std::size_t carried = length - 1;
-    const std::size_t bytes = carried <= coe::MinSegmentData
-                                  ? coe::MinSegmentData - ((command >> coe::SegmentUnusedShift) & 7)
-                                  : carried;
+    const std::size_t bytes =
+        carried <= coe::MinSegmentData ? coe::MinSegmentData - ((command >> coe::SegmentUnusedShift) & 7) : carried;
     if (bytes > carried || data_.size() + bytes > expected_)
         return Abort(index_, subIndex_, abort_code::LengthTooHigh);
     data_.insert(data_.end(), request + 1, request + 1 + bytes);

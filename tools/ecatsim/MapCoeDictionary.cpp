@@ -70,8 +70,9 @@ void MapCoeDictionary::DefinePdo(std::uint16_t assignment, std::uint16_t firstPd
             const std::uint8_t bits = left >= 4 ? 32 : static_cast<std::uint8_t>(8 * left);
             ++entries;
             // A mapping entry: length in bits, sub-index and index of the mapped object.
-            Set(pdo, entries, {bits, entries, static_cast<std::uint8_t>(mappedObject + pdos),
-                               static_cast<std::uint8_t>((mappedObject + pdos) >> 8)});
+            Set(pdo, entries,
+                {bits, entries, static_cast<std::uint8_t>(mappedObject + pdos),
+                 static_cast<std::uint8_t>((mappedObject + pdos) >> 8)});
         }
         Set(pdo, 0, {entries});
         ++pdos;

@@ -72,12 +72,11 @@ SimulatedSlave::SimulatedSlave(SimulatedSlaveConfig config, std::shared_ptr<ICoe
     eeprom_[sii::MailboxProtocols] = sii::ProtocolCoe;
     // The sync manager category: four entries of start, length, control and status, enable and type.
     std::vector<std::uint16_t> category = {
-        sii::CategorySyncManagers, 16,
-        config_.mailboxOutStart, config_.mailboxOutSize, syncm::ControlMailboxWrite, 0x0101,
-        config_.mailboxInStart, config_.mailboxInSize, syncm::ControlMailboxRead, 0x0201,
-        config_.outputsStart, 0, syncm::ControlOutputs, 0x0301,
-        config_.inputsStart, 0, syncm::ControlInputs, 0x0401,
-        sii::CategoryEnd, 0};
+        sii::CategorySyncManagers,  16,     config_.mailboxOutStart, config_.mailboxOutSize,
+        syncm::ControlMailboxWrite, 0x0101, config_.mailboxInStart,  config_.mailboxInSize,
+        syncm::ControlMailboxRead,  0x0201, config_.outputsStart,    0,
+        syncm::ControlOutputs,      0x0301, config_.inputsStart,     0,
+        syncm::ControlInputs,       0x0401, sii::CategoryEnd,        0};
     std::copy(category.begin(), category.end(), eeprom_.begin() + sii::FirstCategory);
 }
 
@@ -92,9 +91,15 @@ std::int64_t SimulatedSlave::SystemTime() const
     return LocalTime() + static_cast<std::int64_t>(GetLe64(memory_.data() + reg::DcSystemTimeOffset));
 }
 
-std::uint16_t SimulatedSlave::AlStatus() const { return GetLe16(memory_.data() + reg::AlStatus); }
+std::uint16_t SimulatedSlave::AlStatus() const
+{
+    return GetLe16(memory_.data() + reg::AlStatus);
+}
 
-std::uint16_t SimulatedSlave::StationAddress() const { return GetLe16(memory_.data() + reg::StationAddress); }
+std::uint16_t SimulatedSlave::StationAddress() const
+{
+    return GetLe16(memory_.data() + reg::StationAddress);
+}
 
 void SimulatedSlave::Process(Command command, std::uint32_t& address, std::uint8_t* data, std::uint16_t length,
                              std::uint16_t& workingCounter)
@@ -103,46 +108,46 @@ void SimulatedSlave::Process(Command command, std::uint32_t& address, std::uint8
     const auto position = static_cast<std::uint16_t>(address & 0xFFFF);
     const auto offset = static_cast<std::uint16_t>(address >> 16);
     const bool autoIncrement = command == Command::APRD || command == Command::APWR || command == Command::APRW;
-    const bool configured = command == Command::FPRD || command == Command::FPWR || command == Command::FPRW ||
-                            command == Command::FRMW;
+    const bool configured =
+        command == Command::FPRD || command == Command::FPWR || command == Command::FPRW || command == Command::FRMW;
     const bool addressed = (autoIncrement && position == 0) || (configured && position == StationAddress());
     std::vector<std::uint8_t> buffer(length);
 
     switch (command) {
-    case Command::APRD:
-    case Command::FPRD:
-    case Command::FRMW:
-        if (addressed && Read(offset, data, length))
-            ++workingCounter;
-        break;
-    case Command::APWR:
-    case Command::FPWR:
-        if (addressed && Write(offset, data, length))
-            ++workingCounter;
-        break;
-    case Command::APRW:
-    case Command::FPRW:
-        if (addressed && Read(offset, buffer.data(), length)) {
-            Write(offset, data, length);
-            std::copy(buffer.begin(), buffer.end(), data);
-            workingCounter = static_cast<std::uint16_t>(workingCounter + 3);
-        }
-        break;
-    case Command::BRD:
-        if (Read(offset, buffer.data(), length)) {
-            for (std::size_t i = 0; i < length; ++i)
-                data[i] |= buffer[i];
-            ++workingCounter;
-        }
-        break;
-    case Command::BWR:
-        if (Write(offset, data, length))
-            ++workingCounter;
-        break;
-    case Command::LRD:
-    case Command::LWR:
-    case Command::LRW: Logical(command, address, data, length, workingCounter); break;
-    default: break;
+        case Command::APRD:
+        case Command::FPRD:
+        case Command::FRMW:
+            if (addressed && Read(offset, data, length))
+                ++workingCounter;
+            break;
+        case Command::APWR:
+        case Command::FPWR:
+            if (addressed && Write(offset, data, length))
+                ++workingCounter;
+            break;
+        case Command::APRW:
+        case Command::FPRW:
+            if (addressed && Read(offset, buffer.data(), length)) {
+                Write(offset, data, length);
+                std::copy(buffer.begin(), buffer.end(), data);
+                workingCounter = static_cast<std::uint16_t>(workingCounter + 3);
+            }
+            break;
+        case Command::BRD:
+            if (Read(offset, buffer.data(), length)) {
+                for (std::size_t i = 0; i < length; ++i)
+                    data[i] |= buffer[i];
+                ++workingCounter;
+            }
+            break;
+        case Command::BWR:
+            if (Write(offset, data, length))
+                ++workingCounter;
+            break;
+        case Command::LRD:
+        case Command::LWR:
+        case Command::LRW: Logical(command, address, data, length, workingCounter); break;
+        default: break;
     }
     if (autoIncrement || command == Command::BRD || command == Command::BWR || command == Command::BRW)
         address = (address & 0xFFFF0000u) | static_cast<std::uint16_t>(position + 1);
@@ -329,27 +334,27 @@ void SimulatedSlave::ApplyPendingState()
 std::uint16_t SimulatedSlave::CheckTransition(std::uint16_t from, std::uint16_t to)
 {
     switch (to) {
-    case al_state::Init: return 0;
-    case al_state::PreOp:
-        if (from == al_state::Init)
-            return SyncManagerIs(0, config_.mailboxOutStart, config_.mailboxOutSize) &&
-                           SyncManagerIs(1, config_.mailboxInStart, config_.mailboxInSize)
-                       ? 0
-                       : kInvalidMailboxConfiguration;
-        return from == al_state::SafeOp || from == al_state::Operational ? 0 : kInvalidStateChange;
-    case al_state::SafeOp:
-        if (from == al_state::PreOp) {
-            outputBytes_ = AssignedBytes(pdo::OutputAssignment);
-            inputBytes_ = AssignedBytes(pdo::InputAssignment);
-            if (!SyncManagerIs(2, config_.outputsStart, static_cast<std::uint16_t>(outputBytes_)))
-                return kInvalidOutputConfiguration;
-            if (!SyncManagerIs(3, config_.inputsStart, static_cast<std::uint16_t>(inputBytes_)))
-                return kInvalidInputConfiguration;
-            return 0;
-        }
-        return from == al_state::Operational ? 0 : kInvalidStateChange;
-    case al_state::Operational: return from == al_state::SafeOp ? 0 : kInvalidStateChange;
-    default: return kInvalidStateChange;
+        case al_state::Init: return 0;
+        case al_state::PreOp:
+            if (from == al_state::Init)
+                return SyncManagerIs(0, config_.mailboxOutStart, config_.mailboxOutSize) &&
+                               SyncManagerIs(1, config_.mailboxInStart, config_.mailboxInSize)
+                           ? 0
+                           : kInvalidMailboxConfiguration;
+            return from == al_state::SafeOp || from == al_state::Operational ? 0 : kInvalidStateChange;
+        case al_state::SafeOp:
+            if (from == al_state::PreOp) {
+                outputBytes_ = AssignedBytes(pdo::OutputAssignment);
+                inputBytes_ = AssignedBytes(pdo::InputAssignment);
+                if (!SyncManagerIs(2, config_.outputsStart, static_cast<std::uint16_t>(outputBytes_)))
+                    return kInvalidOutputConfiguration;
+                if (!SyncManagerIs(3, config_.inputsStart, static_cast<std::uint16_t>(inputBytes_)))
+                    return kInvalidInputConfiguration;
+                return 0;
+            }
+            return from == al_state::Operational ? 0 : kInvalidStateChange;
+        case al_state::Operational: return from == al_state::SafeOp ? 0 : kInvalidStateChange;
+        default: return kInvalidStateChange;
     }
 }
 
@@ -426,8 +431,7 @@ void SimulatedSlave::TakeMailbox()
         QueueMailbox(mbx::TypeError, error);
         return;
     }
-    if (payload.size() < coe::HeaderSize ||
-        (GetLe16(payload.data()) >> coe::ServiceShift) != coe::ServiceSdoRequest)
+    if (payload.size() < coe::HeaderSize || (GetLe16(payload.data()) >> coe::ServiceShift) != coe::ServiceSdoRequest)
         return;
     const std::vector<std::uint8_t> answer =
         sdoServer_->Handle(payload.data() + coe::HeaderSize, payload.size() - coe::HeaderSize);

@@ -22,10 +22,10 @@ struct SimulatedSlaveConfig {
     std::uint32_t serialNumber = 1;
     std::uint16_t mailboxOutStart = 0x1000;  // sync manager 0
     std::uint16_t mailboxOutSize = 128;
-    std::uint16_t mailboxInStart = 0x1080;   // sync manager 1
+    std::uint16_t mailboxInStart = 0x1080;  // sync manager 1
     std::uint16_t mailboxInSize = 128;
-    std::uint16_t outputsStart = 0x1100;     // sync manager 2
-    std::uint16_t inputsStart = 0x1800;      // sync manager 3
+    std::uint16_t outputsStart = 0x1100;  // sync manager 2
+    std::uint16_t inputsStart = 0x1800;   // sync manager 3
     bool distributedClock = true;
     // The slave's local clock runs from this many nanoseconds ahead of the host's steady clock.
     std::int64_t clockBase = 0;
@@ -48,8 +48,8 @@ public:
     // Passes one datagram through the slave on the frame's way out: the slave
     // acts if addressed, moves the auto-increment address on and counts the
     // working counter.
-    void Process(fieldbus::ecatlink::Command command, std::uint32_t& address, std::uint8_t* data,
-                 std::uint16_t length, std::uint16_t& workingCounter);
+    void Process(fieldbus::ecatlink::Command command, std::uint32_t& address, std::uint8_t* data, std::uint16_t length,
+                 std::uint16_t& workingCounter);
     // The frame passes the slave again on its way back.
     void ReturnPass(bool hasSlaveBehind);
 

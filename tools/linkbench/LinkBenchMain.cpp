@@ -94,8 +94,7 @@ Measurement ReadDictionary(fieldbus::ICommInterface& link, const fieldbus::Chann
 
 // Loads the plug-in of the description's channel type from beside this
 // program, as the program itself does, and measures it.
-Measurement MeasureThroughPlugIn(const fieldbus::Channel& channel, const std::vector<Entry>& entries,
-                                 int rounds)
+Measurement MeasureThroughPlugIn(const fieldbus::Channel& channel, const std::vector<Entry>& entries, int rounds)
 {
     host::comm::PluginModule module;
     fieldbus::ICommInterface* link = nullptr;
@@ -131,9 +130,9 @@ int main(int argc, char** argv)
     int rounds = 3;
     int baud = 115200;
     po::options_description options("Usage: linkbench [options]");
-    options.add_options()("help", "this text")(
-        "protocol", po::value(&protocol)->default_value(protocol),
-        "the drive's protocol version: its index or its name (\"KALMIR 3.8.5\")")(
+    options.add_options()("help",
+                          "this text")("protocol", po::value(&protocol)->default_value(protocol),
+                                       "the drive's protocol version: its index or its name (\"KALMIR 3.8.5\")")(
         "rounds", po::value(&rounds)->default_value(rounds), "how often every object is read")(
         "baud", po::value(&baud)->default_value(baud), "baud rate of the serial line");
     po::variables_map values;
@@ -164,8 +163,8 @@ int main(int argc, char** argv)
             channel.SetBaudRate(baud);
             const Measurement m = MeasureThroughPlugIn(channel, entries, rounds);
             const double lineBytesPerSecond = baud / 10.0;  // start bit, 8 data bits, stop bit
-            const std::string limit = std::to_string(baud) + " baud, " +
-                                      std::to_string(static_cast<int>(lineBytesPerSecond)) + " bytes/s";
+            const std::string limit =
+                std::to_string(baud) + " baud, " + std::to_string(static_cast<int>(lineBytesPerSecond)) + " bytes/s";
             Print("COM port (pseudo-terminal; the simulated drive paces its replies at the baud rate)", m,
                   static_cast<double>(m.frameBytes) / static_cast<double>(m.objects), lineBytesPerSecond,
                   limit.c_str());

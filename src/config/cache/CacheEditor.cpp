@@ -10,98 +10,108 @@ namespace {
 const std::string kReportSource = "Configuration Model";
 
 // Object ids print signed, parameter and field ids unsigned.
-std::string Ids(int objectId, int parameterId) {
-  return std::to_string(objectId) + "," + std::to_string(static_cast<unsigned>(parameterId));
+std::string Ids(int objectId, int parameterId)
+{
+    return std::to_string(objectId) + "," + std::to_string(static_cast<unsigned>(parameterId));
 }
 
 }  // namespace
 
-CacheEditor::Resolved CacheEditor::Resolve(int objectId, int parameterId, int element) const {
-  Resolved resolved;
-  const ObjectVersion* object = version_->FindObjectVersion(objectId);
-  const ConfigParameter* parameter = object ? object->FindParameter(parameterId) : nullptr;
-  if (parameter == nullptr) {
-    return resolved;
-  }
-  const bool isArray = parameter->GetForm() == ParameterForm::Array;
-  if (isArray) {
-    const auto* array = dynamic_cast<const IArrayParameter*>(parameter);
-    if (array == nullptr) {
-      resolved.lookup = Lookup::NoArrayFace;
-      return resolved;
+CacheEditor::Resolved CacheEditor::Resolve(int objectId, int parameterId, int element) const
+{
+    Resolved resolved;
+    const ObjectVersion* object = version_->FindObjectVersion(objectId);
+    const ConfigParameter* parameter = object ? object->FindParameter(parameterId) : nullptr;
+    if (parameter == nullptr) {
+        return resolved;
     }
-    parameter = &array->GetElementParameter();
-  }
-  resolved.lookup = Lookup::Found;
-  resolved.parameter = parameter;
+    const bool isArray = parameter->GetForm() == ParameterForm::Array;
+    if (isArray) {
+        const auto* array = dynamic_cast<const IArrayParameter*>(parameter);
+        if (array == nullptr) {
+            resolved.lookup = Lookup::NoArrayFace;
+            return resolved;
+        }
+        parameter = &array->GetElementParameter();
+    }
+    resolved.lookup = Lookup::Found;
+    resolved.parameter = parameter;
 
-  std::span<std::uint16_t> words;
-  if (!cache_->locateValue(objectId, parameterId, words)) {
+    std::span<std::uint16_t> words;
+    if (!cache_->locateValue(objectId, parameterId, words)) {
+        return resolved;
+    }
+    // Element i of an array is the i-th run of its element's words; a single value is element 0.
+    const std::size_t elementWords = isArray ? static_cast<std::size_t>(parameter->GetWordCount()) : words.size();
+    const auto index = static_cast<std::size_t>(element);
+    if (element < 0 || elementWords == 0 || index >= words.size() / elementWords) {
+        return resolved;
+    }
+    resolved.words = words.subspan(index * elementWords, elementWords);
+    resolved.located = true;
     return resolved;
-  }
-  // Element i of an array is the i-th run of its element's words; a single value is element 0.
-  const std::size_t elementWords = isArray ? static_cast<std::size_t>(parameter->GetWordCount()) : words.size();
-  const auto index = static_cast<std::size_t>(element);
-  if (element < 0 || elementWords == 0 || index >= words.size() / elementWords) {
-    return resolved;
-  }
-  resolved.words = words.subspan(index * elementWords, elementWords);
-  resolved.located = true;
-  return resolved;
 }
 
-bool CacheEditor::SetDynamicFormat(int objectId, int parameterId, const FixedPointFormat& format) const {
-  const ObjectVersion* object = version_->FindObjectVersion(objectId);
-  const ConfigParameter* parameter = object ? object->FindParameter(parameterId) : nullptr;
-  if (parameter == nullptr || parameter->GetForm() != ParameterForm::DynamicFixedPoint) {
-    return false;
-  }
-  const auto* dynamic = dynamic_cast<const ICachedParameter_FixedPoint_Dynamic*>(parameter);
-  if (dynamic == nullptr) {
-    return false;
-  }
-  dynamic->SetFormat(format);
-  return true;
+bool CacheEditor::SetDynamicFormat(int objectId, int parameterId, const FixedPointFormat& format) const
+{
+    const ObjectVersion* object = version_->FindObjectVersion(objectId);
+    const ConfigParameter* parameter = object ? object->FindParameter(parameterId) : nullptr;
+    if (parameter == nullptr || parameter->GetForm() != ParameterForm::DynamicFixedPoint) {
+        return false;
+    }
+    const auto* dynamic = dynamic_cast<const ICachedParameter_FixedPoint_Dynamic*>(parameter);
+    if (dynamic == nullptr) {
+        return false;
+    }
+    dynamic->SetFormat(format);
+    return true;
 }
 
-void CacheEditor::ReportAccessFailure(int objectId, int parameterId) const {
-  if (reporter_ != nullptr) {
-    reporter_->Report(kReportSource, "Failed access of param ( " + Ids(objectId, parameterId) + " )",
-                      IDriveReporter::kTrace);
-  }
+void CacheEditor::ReportAccessFailure(int objectId, int parameterId) const
+{
+    if (reporter_ != nullptr) {
+        reporter_->Report(kReportSource, "Failed access of param ( " + Ids(objectId, parameterId) + " )",
+                          IDriveReporter::kTrace);
+    }
 }
 
-void CacheEditor::ReportSetFailure(int objectId, int parameterId, const std::string& value) const {
-  if (reporter_ != nullptr) {
-    reporter_->Report(kReportSource, "Failed set of param ( " + Ids(objectId, parameterId) + " ) with value " + value,
-                      IDriveReporter::kTrace);
-  }
+void CacheEditor::ReportSetFailure(int objectId, int parameterId, const std::string& value) const
+{
+    if (reporter_ != nullptr) {
+        reporter_->Report(kReportSource,
+                          "Failed set of param ( " + Ids(objectId, parameterId) + " ) with value " + value,
+                          IDriveReporter::kTrace);
+    }
 }
 
-void CacheEditor::ReportFieldAccessFailure(int objectId, int parameterId, unsigned field) const {
-  if (reporter_ != nullptr) {
-    reporter_->Report(kReportSource,
-                      "Failed access of field ( " + Ids(objectId, parameterId) + "," + std::to_string(field) + " )",
-                      IDriveReporter::kTrace);
-  }
+void CacheEditor::ReportFieldAccessFailure(int objectId, int parameterId, unsigned field) const
+{
+    if (reporter_ != nullptr) {
+        reporter_->Report(kReportSource,
+                          "Failed access of field ( " + Ids(objectId, parameterId) + "," + std::to_string(field) + " )",
+                          IDriveReporter::kTrace);
+    }
 }
 
-void CacheEditor::ReportFieldSetFailure(int objectId, int parameterId, unsigned field, unsigned short value) const {
-  if (reporter_ != nullptr) {
-    reporter_->Report(kReportSource,
-                      "Failed set of field ( " + Ids(objectId, parameterId) + "," + std::to_string(field) +
-                          " ) with value " + std::to_string(value),
-                      IDriveReporter::kTrace);
-  }
+void CacheEditor::ReportFieldSetFailure(int objectId, int parameterId, unsigned field, unsigned short value) const
+{
+    if (reporter_ != nullptr) {
+        reporter_->Report(kReportSource,
+                          "Failed set of field ( " + Ids(objectId, parameterId) + "," + std::to_string(field) +
+                              " ) with value " + std::to_string(value),
+                          IDriveReporter::kTrace);
+    }
 }
 
-void CacheEditor::LogSetFailure(const char* what, int objectId) {
-  debugLog("!!  CacheEditor::setValue: " + std::string(what) + ". eObjectID is " + std::to_string(objectId) + "\n");
+void CacheEditor::LogSetFailure(const char* what, int objectId)
+{
+    debugLog("!!  CacheEditor::setValue: " + std::string(what) + ". eObjectID is " + std::to_string(objectId) + "\n");
 }
 
-void CacheEditor::LogLookupFailure(int objectId, int parameterId) {
-  debugLog("!!  CacheEditor::setValue: lookupParameter failed. eObjectID = " + std::to_string(objectId) +
-           ", uiParamID = " + std::to_string(static_cast<unsigned>(parameterId)) + "\n");
+void CacheEditor::LogLookupFailure(int objectId, int parameterId)
+{
+    debugLog("!!  CacheEditor::setValue: lookupParameter failed. eObjectID = " + std::to_string(objectId) +
+             ", uiParamID = " + std::to_string(static_cast<unsigned>(parameterId)) + "\n");
 }
 
 }  // namespace jov::motion::drive::config

@@ -30,159 +30,166 @@ class FixedPointFormat;
 ///
 /// It must not outlive its configuration version and value cache, and takes no lock.
 class CacheEditor {
- public:
-  CacheEditor(const ConfigVersion& version, ValueCache& cache, IDriveReporter* reporter) noexcept
-      : version_(&version), cache_(&cache), reporter_(reporter) {}
-  virtual ~CacheEditor() = default;
+public:
+    CacheEditor(const ConfigVersion& version, ValueCache& cache, IDriveReporter* reporter) noexcept
+        : version_(&version), cache_(&cache), reporter_(reporter)
+    {}
+    virtual ~CacheEditor() = default;
 
-  CacheEditor(const CacheEditor&) = delete;
-  CacheEditor& operator=(const CacheEditor&) = delete;
+    CacheEditor(const CacheEditor&) = delete;
+    CacheEditor& operator=(const CacheEditor&) = delete;
 
-  const ConfigVersion& GetConfigVersion() const noexcept { return *version_; }
-  ValueCache& GetValueCache() const noexcept { return *cache_; }
-  IDriveReporter* GetReporter() const noexcept { return reporter_; }
+    const ConfigVersion& GetConfigVersion() const noexcept { return *version_; }
+    ValueCache& GetValueCache() const noexcept { return *cache_; }
+    IDriveReporter* GetReporter() const noexcept { return reporter_; }
 
-  template <class T>
-  bool getValue(int objectId, int parameterId, T& value, int element = 0) const;
+    template <class T>
+    bool getValue(int objectId, int parameterId, T& value, int element = 0) const;
 
-  template <class T>
-  bool setValue(int objectId, int parameterId, const T& value, int element = 0);
+    template <class T>
+    bool setValue(int objectId, int parameterId, const T& value, int element = 0);
 
-  /// One field of a 16-bit (T = unsigned short) or 32-bit (T = unsigned int) parameter, through the
-  /// parameter's field editor.
-  template <class T>
-  bool getField(int objectId, int parameterId, unsigned field, unsigned short& value) const;
+    /// One field of a 16-bit (T = unsigned short) or 32-bit (T = unsigned int) parameter, through the
+    /// parameter's field editor.
+    template <class T>
+    bool getField(int objectId, int parameterId, unsigned field, unsigned short& value) const;
 
-  template <class T>
-  bool setField(int objectId, int parameterId, unsigned field, unsigned short value);
+    template <class T>
+    bool setField(int objectId, int parameterId, unsigned field, unsigned short value);
 
-  /// Reads the value into a default-constructed T, lets `modify` change it (false stops) and
-  /// writes it back. For whole records that are edited in place.
-  template <class T, class Modify>
-  bool ModifyValue(int objectId, int parameterId, Modify&& modify);
+    /// Reads the value into a default-constructed T, lets `modify` change it (false stops) and
+    /// writes it back. For whole records that are edited in place.
+    template <class T, class Modify>
+    bool ModifyValue(int objectId, int parameterId, Modify&& modify);
 
-  /// Replaces the format of a parameter whose format is chosen at run time; false, without a
-  /// report, for any other parameter.
-  bool SetDynamicFormat(int objectId, int parameterId, const FixedPointFormat& format) const;
+    /// Replaces the format of a parameter whose format is chosen at run time; false, without a
+    /// report, for any other parameter.
+    bool SetDynamicFormat(int objectId, int parameterId, const FixedPointFormat& format) const;
 
- private:
-  enum class Lookup { Found, NotFound, NoArrayFace };
+private:
+    enum class Lookup { Found, NotFound, NoArrayFace };
 
-  struct Resolved {
-    Lookup lookup = Lookup::NotFound;
-    const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
-    std::span<std::uint16_t> words;              ///< the addressed value's words
-    bool located = false;
-  };
+    struct Resolved {
+        Lookup lookup = Lookup::NotFound;
+        const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
+        std::span<std::uint16_t> words;              ///< the addressed value's words
+        bool located = false;
+    };
 
-  Resolved Resolve(int objectId, int parameterId, int element) const;
+    Resolved Resolve(int objectId, int parameterId, int element) const;
 
-  void ReportAccessFailure(int objectId, int parameterId) const;
-  void ReportSetFailure(int objectId, int parameterId, const std::string& value) const;
-  void ReportFieldAccessFailure(int objectId, int parameterId, unsigned field) const;
-  void ReportFieldSetFailure(int objectId, int parameterId, unsigned field, unsigned short value) const;
-  static void LogSetFailure(const char* what, int objectId);
-  static void LogLookupFailure(int objectId, int parameterId);
+    void ReportAccessFailure(int objectId, int parameterId) const;
+    void ReportSetFailure(int objectId, int parameterId, const std::string& value) const;
+    void ReportFieldAccessFailure(int objectId, int parameterId, unsigned field) const;
+    void ReportFieldSetFailure(int objectId, int parameterId, unsigned field, unsigned short value) const;
+    static void LogSetFailure(const char* what, int objectId);
+    static void LogLookupFailure(int objectId, int parameterId);
 
-  template <class T>
-  static std::string ValueText(const T& value);
+    template <class T>
+    static std::string ValueText(const T& value);
 
-  const ConfigVersion* version_;
-  ValueCache* cache_;
-  IDriveReporter* reporter_;
+    const ConfigVersion* version_;
+    ValueCache* cache_;
+    IDriveReporter* reporter_;
 };
 
 template <class T>
-bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element) const {
-  const Resolved resolved = Resolve(objectId, parameterId, element);
-  if (resolved.lookup == Lookup::NoArrayFace) {
-    return false;
-  }
-  const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
-  if (typed == nullptr || !resolved.located || !typed->loadValue(resolved.words, value)) {
-    ReportAccessFailure(objectId, parameterId);
-    return false;
-  }
-  return true;
-}
-
-template <class T>
-bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int element) {
-  const Resolved resolved = Resolve(objectId, parameterId, element);
-  if (resolved.lookup == Lookup::NoArrayFace) {
-    return false;
-  }
-  if (resolved.lookup == Lookup::NotFound) {
-    LogLookupFailure(objectId, parameterId);
-    ReportSetFailure(objectId, parameterId, ValueText(value));
-    return false;
-  }
-  const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
-  if (typed == nullptr || !resolved.located) {
-    if (typed == nullptr) {
-      LogSetFailure("value did not cast to required T type", objectId);
+bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element) const
+{
+    const Resolved resolved = Resolve(objectId, parameterId, element);
+    if (resolved.lookup == Lookup::NoArrayFace) {
+        return false;
     }
-    LogSetFailure("locateValue failed", objectId);
-    ReportSetFailure(objectId, parameterId, ValueText(value));
-    return false;
-  }
-  if (!typed->storeValue(value, resolved.words)) {
-    // A refused value is the caller's to handle; it is not a fault of the configuration.
-    LogSetFailure("storeValue failed", objectId);
-    return false;
-  }
-  return true;
+    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    if (typed == nullptr || !resolved.located || !typed->loadValue(resolved.words, value)) {
+        ReportAccessFailure(objectId, parameterId);
+        return false;
+    }
+    return true;
 }
 
 template <class T>
-bool CacheEditor::getField(int objectId, int parameterId, unsigned field, unsigned short& value) const {
-  const ObjectVersion* object = version_->FindObjectVersion(objectId);
-  const auto* editor =
-      dynamic_cast<const FieldEditor_BitField<T>*>(object ? object->FindFieldEditor(parameterId) : nullptr);
-  T word{};
-  unsigned short fieldValue = 0;
-  if (editor == nullptr || !getValue<T>(objectId, parameterId, word) || !editor->GetField(field, word, fieldValue)) {
-    ReportFieldAccessFailure(objectId, parameterId, field);
-    return false;
-  }
-  value = fieldValue;
-  return true;
+bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int element)
+{
+    const Resolved resolved = Resolve(objectId, parameterId, element);
+    if (resolved.lookup == Lookup::NoArrayFace) {
+        return false;
+    }
+    if (resolved.lookup == Lookup::NotFound) {
+        LogLookupFailure(objectId, parameterId);
+        ReportSetFailure(objectId, parameterId, ValueText(value));
+        return false;
+    }
+    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    if (typed == nullptr || !resolved.located) {
+        if (typed == nullptr) {
+            LogSetFailure("value did not cast to required T type", objectId);
+        }
+        LogSetFailure("locateValue failed", objectId);
+        ReportSetFailure(objectId, parameterId, ValueText(value));
+        return false;
+    }
+    if (!typed->storeValue(value, resolved.words)) {
+        // A refused value is the caller's to handle; it is not a fault of the configuration.
+        LogSetFailure("storeValue failed", objectId);
+        return false;
+    }
+    return true;
 }
 
 template <class T>
-bool CacheEditor::setField(int objectId, int parameterId, unsigned field, unsigned short value) {
-  const ObjectVersion* object = version_->FindObjectVersion(objectId);
-  const auto* editor =
-      dynamic_cast<const FieldEditor_BitField<T>*>(object ? object->FindFieldEditor(parameterId) : nullptr);
-  T word{};
-  if (editor == nullptr || !getValue<T>(objectId, parameterId, word) || !editor->SetField(field, word, value) ||
-      !setValue<T>(objectId, parameterId, word)) {
-    ReportFieldSetFailure(objectId, parameterId, field, value);
-    return false;
-  }
-  return true;
+bool CacheEditor::getField(int objectId, int parameterId, unsigned field, unsigned short& value) const
+{
+    const ObjectVersion* object = version_->FindObjectVersion(objectId);
+    const auto* editor =
+        dynamic_cast<const FieldEditor_BitField<T>*>(object ? object->FindFieldEditor(parameterId) : nullptr);
+    T word{};
+    unsigned short fieldValue = 0;
+    if (editor == nullptr || !getValue<T>(objectId, parameterId, word) || !editor->GetField(field, word, fieldValue)) {
+        ReportFieldAccessFailure(objectId, parameterId, field);
+        return false;
+    }
+    value = fieldValue;
+    return true;
+}
+
+template <class T>
+bool CacheEditor::setField(int objectId, int parameterId, unsigned field, unsigned short value)
+{
+    const ObjectVersion* object = version_->FindObjectVersion(objectId);
+    const auto* editor =
+        dynamic_cast<const FieldEditor_BitField<T>*>(object ? object->FindFieldEditor(parameterId) : nullptr);
+    T word{};
+    if (editor == nullptr || !getValue<T>(objectId, parameterId, word) || !editor->SetField(field, word, value) ||
+        !setValue<T>(objectId, parameterId, word)) {
+        ReportFieldSetFailure(objectId, parameterId, field, value);
+        return false;
+    }
+    return true;
 }
 
 template <class T, class Modify>
-bool CacheEditor::ModifyValue(int objectId, int parameterId, Modify&& modify) {
-  T value{};
-  if (!getValue<T>(objectId, parameterId, value) || !modify(value)) {
-    return false;
-  }
-  return setValue<T>(objectId, parameterId, value);
+bool CacheEditor::ModifyValue(int objectId, int parameterId, Modify&& modify)
+{
+    T value{};
+    if (!getValue<T>(objectId, parameterId, value) || !modify(value)) {
+        return false;
+    }
+    return setValue<T>(objectId, parameterId, value);
 }
 
 template <class T>
-std::string CacheEditor::ValueText(const T& value) {
-  if constexpr (requires(std::ostream& os) { os << value; }) {
-    std::ostringstream os;
-    os << value;
-    return os.str();
-  } else if constexpr (requires { value.size(); }) {
-    return std::to_string(value.size()) + " bytes";
-  } else {
-    return {};
-  }
+std::string CacheEditor::ValueText(const T& value)
+{
+    if constexpr (requires(std::ostream & os) { os << value; }) {
+        std::ostringstream os;
+        os << value;
+        return os.str();
+    } else if constexpr (requires { value.size(); }) {
+        return std::to_string(value.size()) + " bytes";
+    } else {
+        return {};
+    }
 }
 
 }  // namespace jov::motion::drive::config

@@ -8,153 +8,169 @@ namespace jov::motion::drive::config {
 
 namespace {
 // Ids are compared as unsigned numbers, as the layout tables are sorted.
-unsigned AsUnsigned(int id) { return static_cast<unsigned>(id); }
+unsigned AsUnsigned(int id)
+{
+    return static_cast<unsigned>(id);
+}
 }  // namespace
 
 ObjectVersion::ObjectVersion(const ConfigObject& prototype, int versionIndex, const TargetVariantList& driveVariants)
-    : object_(&prototype), versionIndex_(versionIndex) {
-  for (const auto& parameter : prototype.GetParameters()) {
-    if (parameter->isSupported(versionIndex, driveVariants)) {
-      parameters_.push_back(parameter.get());
-      wordCounts_.push_back(std::max(0, parameter->GetWordCount()));
+    : object_(&prototype), versionIndex_(versionIndex)
+{
+    for (const auto& parameter : prototype.GetParameters()) {
+        if (parameter->isSupported(versionIndex, driveVariants)) {
+            parameters_.push_back(parameter.get());
+            wordCounts_.push_back(std::max(0, parameter->GetWordCount()));
+        }
     }
-  }
-  for (const auto& editor : prototype.GetFieldEditors()) {
-    if (editor->isSupported(versionIndex, driveVariants)) {
-      fieldEditors_.push_back(editor.get());
+    for (const auto& editor : prototype.GetFieldEditors()) {
+        if (editor->isSupported(versionIndex, driveVariants)) {
+            fieldEditors_.push_back(editor.get());
+        }
     }
-  }
 
-  groups_.resize(parameters_.size());
-  int group = 0;
-  for (std::size_t i = 0; i < parameters_.size(); ++i) {
-    const ParameterSlot slot{parameters_[i]->GetParameterId(), group, wordCount_, static_cast<int>(i)};
-    parameterTable_.push_back(slot);
-    if (groups_[static_cast<std::size_t>(group)].parameterId == -1) {
-      groups_[static_cast<std::size_t>(group)] = slot;
+    groups_.resize(parameters_.size());
+    int group = 0;
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        const ParameterSlot slot{parameters_[i]->GetParameterId(), group, wordCount_, static_cast<int>(i)};
+        parameterTable_.push_back(slot);
+        if (groups_[static_cast<std::size_t>(group)].parameterId == -1) {
+            groups_[static_cast<std::size_t>(group)] = slot;
+        }
+        const int key = parameters_[i]->GetGroupKey();
+        const bool last = i + 1 == parameters_.size();
+        if (key == 0 || (!last && parameters_[i + 1]->GetGroupKey() != key)) {
+            ++group;
+        }
+        wordCount_ += wordCounts_[i];
     }
-    const int key = parameters_[i]->GetGroupKey();
-    const bool last = i + 1 == parameters_.size();
-    if (key == 0 || (!last && parameters_[i + 1]->GetGroupKey() != key)) {
-      ++group;
-    }
-    wordCount_ += wordCounts_[i];
-  }
-  groupCount_ = parameters_.empty() ? 0 : parameterTable_.back().group + 1;
-  std::stable_sort(parameterTable_.begin(), parameterTable_.end(), [](const ParameterSlot& a, const ParameterSlot& b) {
-    return AsUnsigned(a.parameterId) < AsUnsigned(b.parameterId);
-  });
+    groupCount_ = parameters_.empty() ? 0 : parameterTable_.back().group + 1;
+    std::stable_sort(parameterTable_.begin(), parameterTable_.end(),
+                     [](const ParameterSlot& a, const ParameterSlot& b) {
+                         return AsUnsigned(a.parameterId) < AsUnsigned(b.parameterId);
+                     });
 }
 
-const ParameterSlot* ObjectVersion::FindSlot(int parameterId) const {
-  if (parameterTable_.empty() || AsUnsigned(parameterId) < AsUnsigned(parameterTable_.front().parameterId) ||
-      AsUnsigned(parameterId) > AsUnsigned(parameterTable_.back().parameterId)) {
+const ParameterSlot* ObjectVersion::FindSlot(int parameterId) const
+{
+    if (parameterTable_.empty() || AsUnsigned(parameterId) < AsUnsigned(parameterTable_.front().parameterId) ||
+        AsUnsigned(parameterId) > AsUnsigned(parameterTable_.back().parameterId)) {
+        return nullptr;
+    }
+    for (const ParameterSlot& slot : parameterTable_) {
+        if (slot.parameterId == parameterId) {
+            return &slot;
+        }
+    }
     return nullptr;
-  }
-  for (const ParameterSlot& slot : parameterTable_) {
-    if (slot.parameterId == parameterId) {
-      return &slot;
+}
+
+const ConfigParameter* ObjectVersion::FindParameter(int parameterId) const
+{
+    const ParameterSlot* slot = FindSlot(parameterId);
+    return slot ? parameters_[static_cast<std::size_t>(slot->index)] : nullptr;
+}
+
+bool ObjectVersion::GetParameterOffset(int parameterId, int& wordOffset) const
+{
+    const ParameterSlot* slot = FindSlot(parameterId);
+    if (slot == nullptr) {
+        return false;
     }
-  }
-  return nullptr;
+    wordOffset = slot->wordOffset;
+    return true;
 }
 
-const ConfigParameter* ObjectVersion::FindParameter(int parameterId) const {
-  const ParameterSlot* slot = FindSlot(parameterId);
-  return slot ? parameters_[static_cast<std::size_t>(slot->index)] : nullptr;
+bool ObjectVersion::GetParameterGroup(int parameterId, int& group) const
+{
+    const ParameterSlot* slot = FindSlot(parameterId);
+    if (slot == nullptr) {
+        return false;
+    }
+    group = slot->group;
+    return true;
 }
 
-bool ObjectVersion::GetParameterOffset(int parameterId, int& wordOffset) const {
-  const ParameterSlot* slot = FindSlot(parameterId);
-  if (slot == nullptr) {
+int ObjectVersion::GetParameterWordCount(int parameterId) const
+{
+    const ParameterSlot* slot = FindSlot(parameterId);
+    return slot ? wordCounts_[static_cast<std::size_t>(slot->index)] : 0;
+}
+
+bool ObjectVersion::GetGroupFirstParameter(int group, int& parameterId) const
+{
+    if (AsUnsigned(group) >= groups_.size()) {
+        return false;
+    }
+    parameterId = groups_[static_cast<std::size_t>(group)].parameterId;
+    return true;
+}
+
+bool ObjectVersion::FindGroupAtOffset(int wordOffset, ParameterSlot& slot) const
+{
+    for (int g = 0; g < groupCount_; ++g) {
+        if (groups_[static_cast<std::size_t>(g)].wordOffset == wordOffset) {
+            slot = groups_[static_cast<std::size_t>(g)];
+            return true;
+        }
+    }
     return false;
-  }
-  wordOffset = slot->wordOffset;
-  return true;
 }
 
-bool ObjectVersion::GetParameterGroup(int parameterId, int& group) const {
-  const ParameterSlot* slot = FindSlot(parameterId);
-  if (slot == nullptr) {
-    return false;
-  }
-  group = slot->group;
-  return true;
-}
-
-int ObjectVersion::GetParameterWordCount(int parameterId) const {
-  const ParameterSlot* slot = FindSlot(parameterId);
-  return slot ? wordCounts_[static_cast<std::size_t>(slot->index)] : 0;
-}
-
-bool ObjectVersion::GetGroupFirstParameter(int group, int& parameterId) const {
-  if (AsUnsigned(group) >= groups_.size()) {
-    return false;
-  }
-  parameterId = groups_[static_cast<std::size_t>(group)].parameterId;
-  return true;
-}
-
-bool ObjectVersion::FindGroupAtOffset(int wordOffset, ParameterSlot& slot) const {
-  for (int g = 0; g < groupCount_; ++g) {
-    if (groups_[static_cast<std::size_t>(g)].wordOffset == wordOffset) {
-      slot = groups_[static_cast<std::size_t>(g)];
-      return true;
+int ObjectVersion::GetGroupWordCount(const ConfigParameter& parameter) const
+{
+    const ParameterSlot* slot = FindSlot(parameter.GetParameterId());
+    if (slot == nullptr) {
+        return 0;
     }
-  }
-  return false;
+    const int key = parameter.GetGroupKey();
+    if (key == 0) {
+        return wordCounts_[static_cast<std::size_t>(slot->index)];
+    }
+    int words = 0;
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        if (parameters_[i]->GetGroupKey() == key) {
+            words += wordCounts_[i];
+        }
+    }
+    return words;
 }
 
-int ObjectVersion::GetGroupWordCount(const ConfigParameter& parameter) const {
-  const ParameterSlot* slot = FindSlot(parameter.GetParameterId());
-  if (slot == nullptr) {
-    return 0;
-  }
-  const int key = parameter.GetGroupKey();
-  if (key == 0) {
-    return wordCounts_[static_cast<std::size_t>(slot->index)];
-  }
-  int words = 0;
-  for (std::size_t i = 0; i < parameters_.size(); ++i) {
-    if (parameters_[i]->GetGroupKey() == key) {
-      words += wordCounts_[i];
+const FieldEditor* ObjectVersion::FindFieldEditor(int parameterId) const
+{
+    for (const FieldEditor* editor : fieldEditors_) {
+        if (editor->EditsParameter(parameterId)) {
+            return editor;
+        }
     }
-  }
-  return words;
+    return nullptr;
 }
 
-const FieldEditor* ObjectVersion::FindFieldEditor(int parameterId) const {
-  for (const FieldEditor* editor : fieldEditors_) {
-    if (editor->EditsParameter(parameterId)) {
-      return editor;
+void ObjectVersion::GetLeadingParameters(std::vector<int>& ids) const
+{
+    ids.clear();
+    if (!object_->HasVariableParameterSet()) {
+        return;
     }
-  }
-  return nullptr;
+    std::vector<int> leading;
+    object_->GetLeadingParameters(leading);
+    for (int id : leading) {
+        if (FindSlot(id) != nullptr) {
+            ids.push_back(id);
+        }
+    }
 }
 
-void ObjectVersion::GetLeadingParameters(std::vector<int>& ids) const {
-  ids.clear();
-  if (!object_->HasVariableParameterSet()) {
-    return;
-  }
-  std::vector<int> leading;
-  object_->GetLeadingParameters(leading);
-  for (int id : leading) {
-    if (FindSlot(id) != nullptr) {
-      ids.push_back(id);
+void ObjectVersion::GetActiveParameters(std::vector<int>& ids, const CacheEditor& editor) const
+{
+    ids.clear();
+    const bool variable = object_->HasVariableParameterSet();
+    for (const ConfigParameter* parameter : parameters_) {
+        const int id = parameter->GetParameterId();
+        if (!variable || object_->IsParameterActive(id, editor)) {
+            ids.push_back(id);
+        }
     }
-  }
-}
-
-void ObjectVersion::GetActiveParameters(std::vector<int>& ids, const CacheEditor& editor) const {
-  ids.clear();
-  const bool variable = object_->HasVariableParameterSet();
-  for (const ConfigParameter* parameter : parameters_) {
-    const int id = parameter->GetParameterId();
-    if (!variable || object_->IsParameterActive(id, editor)) {
-      ids.push_back(id);
-    }
-  }
 }
 
 }  // namespace jov::motion::drive::config

@@ -6,74 +6,82 @@
 
 namespace jov::motion::drive::config {
 
-ValueCache::ValueCache(const ConfigVersion& version) : version_(&version) {
-  int total = 0;
-  for (const auto& object : version.GetObjects()) {
-    // An id that occurs twice keeps its last placement.
-    Placement& placement = placements_[object->GetObject().GetObjectId()];
-    placement = Placement{-1, object.get()};
-    if (object->GetWordCount() != 0) {
-      placement.offset = total;
-      total += object->GetWordCount();
+ValueCache::ValueCache(const ConfigVersion& version) : version_(&version)
+{
+    int total = 0;
+    for (const auto& object : version.GetObjects()) {
+        // An id that occurs twice keeps its last placement.
+        Placement& placement = placements_[object->GetObject().GetObjectId()];
+        placement = Placement{-1, object.get()};
+        if (object->GetWordCount() != 0) {
+            placement.offset = total;
+            total += object->GetWordCount();
+        }
     }
-  }
-  words_.assign(static_cast<std::size_t>(total), 0);
+    words_.assign(static_cast<std::size_t>(total), 0);
 }
 
-std::span<std::uint16_t> ValueCache::ObjectWords(int objectId, const ObjectVersion** object) {
-  const auto it = placements_.find(objectId);
-  if (it == placements_.end() || it->second.offset < 0) {
-    return {};
-  }
-  *object = it->second.object;
-  return std::span(words_).subspan(static_cast<std::size_t>(it->second.offset),
-                                   static_cast<std::size_t>(it->second.object->GetWordCount()));
+std::span<std::uint16_t> ValueCache::ObjectWords(int objectId, const ObjectVersion** object)
+{
+    const auto it = placements_.find(objectId);
+    if (it == placements_.end() || it->second.offset < 0) {
+        return {};
+    }
+    *object = it->second.object;
+    return std::span(words_).subspan(static_cast<std::size_t>(it->second.offset),
+                                     static_cast<std::size_t>(it->second.object->GetWordCount()));
 }
 
-bool ValueCache::locateObject(int objectId, std::span<std::uint16_t>& words) {
-  const ObjectVersion* object = nullptr;
-  words = ObjectWords(objectId, &object);
-  return !words.empty();
+bool ValueCache::locateObject(int objectId, std::span<std::uint16_t>& words)
+{
+    const ObjectVersion* object = nullptr;
+    words = ObjectWords(objectId, &object);
+    return !words.empty();
 }
 
-bool ValueCache::locateObject(int objectId, std::span<const std::uint16_t>& words) const {
-  std::span<std::uint16_t> mutableWords;
-  const bool found = const_cast<ValueCache*>(this)->locateObject(objectId, mutableWords);
-  words = mutableWords;
-  return found;
+bool ValueCache::locateObject(int objectId, std::span<const std::uint16_t>& words) const
+{
+    std::span<std::uint16_t> mutableWords;
+    const bool found = const_cast<ValueCache*>(this)->locateObject(objectId, mutableWords);
+    words = mutableWords;
+    return found;
 }
 
-bool ValueCache::locateValue(int objectId, int parameterId, std::span<std::uint16_t>& words) {
-  return LocateParameter(objectId, parameterId, false, words);
+bool ValueCache::locateValue(int objectId, int parameterId, std::span<std::uint16_t>& words)
+{
+    return LocateParameter(objectId, parameterId, false, words);
 }
 
-bool ValueCache::locateValue(int objectId, int parameterId, std::span<const std::uint16_t>& words) const {
-  std::span<std::uint16_t> mutableWords;
-  const bool found = const_cast<ValueCache*>(this)->locateValue(objectId, parameterId, mutableWords);
-  words = mutableWords;
-  return found;
+bool ValueCache::locateValue(int objectId, int parameterId, std::span<const std::uint16_t>& words) const
+{
+    std::span<std::uint16_t> mutableWords;
+    const bool found = const_cast<ValueCache*>(this)->locateValue(objectId, parameterId, mutableWords);
+    words = mutableWords;
+    return found;
 }
 
-bool ValueCache::locateValueDynamic(int objectId, int parameterId, std::span<std::uint16_t>& words) {
-  return LocateParameter(objectId, parameterId, true, words);
+bool ValueCache::locateValueDynamic(int objectId, int parameterId, std::span<std::uint16_t>& words)
+{
+    return LocateParameter(objectId, parameterId, true, words);
 }
 
-bool ValueCache::LocateParameter(int objectId, int parameterId, bool wholeGroup, std::span<std::uint16_t>& words) {
-  words = {};
-  const ObjectVersion* object = nullptr;
-  const std::span<std::uint16_t> objectWords = ObjectWords(objectId, &object);
-  const ConfigParameter* parameter = objectWords.empty() ? nullptr : object->FindParameter(parameterId);
-  int offset = 0;
-  if (parameter == nullptr || !object->GetParameterOffset(parameterId, offset)) {
-    return false;
-  }
-  const int count = wholeGroup && parameter->GetGroupKey() != 0 ? object->GetGroupWordCount(*parameter)
-                                                                : object->GetParameterWordCount(parameterId);
-  if (offset + count > static_cast<int>(objectWords.size())) {
-    return false;
-  }
-  words = objectWords.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
-  return true;
+bool ValueCache::LocateParameter(int objectId, int parameterId, bool wholeGroup, std::span<std::uint16_t>& words)
+{
+    words = {};
+    const ObjectVersion* object = nullptr;
+    const std::span<std::uint16_t> objectWords = ObjectWords(objectId, &object);
+    const ConfigParameter* parameter = objectWords.empty() ? nullptr : object->FindParameter(parameterId);
+    int offset = 0;
+    if (parameter == nullptr || !object->GetParameterOffset(parameterId, offset)) {
+        return false;
+    }
+    const int count = wholeGroup && parameter->GetGroupKey() != 0 ? object->GetGroupWordCount(*parameter)
+                                                                  : object->GetParameterWordCount(parameterId);
+    if (offset + count > static_cast<int>(objectWords.size())) {
+        return false;
+    }
+    words = objectWords.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+    return true;
 }
 
 }  // namespace jov::motion::drive::config

@@ -15,43 +15,43 @@ class ObjectVersion;
 ///
 /// Every span it hands out lies inside the located object's words.
 class ValueCache {
- public:
-  explicit ValueCache(const ConfigVersion& version);
+public:
+    explicit ValueCache(const ConfigVersion& version);
 
-  ValueCache(const ValueCache&) = delete;
-  ValueCache& operator=(const ValueCache&) = delete;
+    ValueCache(const ValueCache&) = delete;
+    ValueCache& operator=(const ValueCache&) = delete;
 
-  const ConfigVersion& GetConfigVersion() const noexcept { return *version_; }
-  int GetWordCount() const noexcept { return static_cast<int>(words_.size()); }
-  std::span<std::uint16_t> GetWords() noexcept { return words_; }
-  std::span<const std::uint16_t> GetWords() const noexcept { return words_; }
+    const ConfigVersion& GetConfigVersion() const noexcept { return *version_; }
+    int GetWordCount() const noexcept { return static_cast<int>(words_.size()); }
+    std::span<std::uint16_t> GetWords() noexcept { return words_; }
+    std::span<const std::uint16_t> GetWords() const noexcept { return words_; }
 
-  /// The words of the whole object; false (and an empty span) when it is not in the cache or has
-  /// no words.
-  bool locateObject(int objectId, std::span<std::uint16_t>& words);
-  bool locateObject(int objectId, std::span<const std::uint16_t>& words) const;
+    /// The words of the whole object; false (and an empty span) when it is not in the cache or has
+    /// no words.
+    bool locateObject(int objectId, std::span<std::uint16_t>& words);
+    bool locateObject(int objectId, std::span<const std::uint16_t>& words) const;
 
-  /// The words of one parameter (2 x its word count bytes).
-  bool locateValue(int objectId, int parameterId, std::span<std::uint16_t>& words);
-  bool locateValue(int objectId, int parameterId, std::span<const std::uint16_t>& words) const;
+    /// The words of one parameter (2 x its word count bytes).
+    bool locateValue(int objectId, int parameterId, std::span<std::uint16_t>& words);
+    bool locateValue(int objectId, int parameterId, std::span<const std::uint16_t>& words) const;
 
-  /// As locateValue, but for a parameter with a non-zero group key the words of its whole group
-  /// from the parameter on. False when the group would reach past the object.
-  bool locateValueDynamic(int objectId, int parameterId, std::span<std::uint16_t>& words);
+    /// As locateValue, but for a parameter with a non-zero group key the words of its whole group
+    /// from the parameter on. False when the group would reach past the object.
+    bool locateValueDynamic(int objectId, int parameterId, std::span<std::uint16_t>& words);
 
- private:
-  struct Placement {
-    int offset = -1;  ///< -1 for an object without words
-    const ObjectVersion* object = nullptr;
-  };
+private:
+    struct Placement {
+        int offset = -1;  ///< -1 for an object without words
+        const ObjectVersion* object = nullptr;
+    };
 
-  bool LocateParameter(int objectId, int parameterId, bool wholeGroup, std::span<std::uint16_t>& words);
-  /// The object's words and its object version, or nothing.
-  std::span<std::uint16_t> ObjectWords(int objectId, const ObjectVersion** object);
+    bool LocateParameter(int objectId, int parameterId, bool wholeGroup, std::span<std::uint16_t>& words);
+    /// The object's words and its object version, or nothing.
+    std::span<std::uint16_t> ObjectWords(int objectId, const ObjectVersion** object);
 
-  const ConfigVersion* version_;
-  std::vector<std::uint16_t> words_;
-  std::map<int, Placement> placements_;
+    const ConfigVersion* version_;
+    std::vector<std::uint16_t> words_;
+    std::map<int, Placement> placements_;
 };
 
 }  // namespace jov::motion::drive::config

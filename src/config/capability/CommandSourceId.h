@@ -6,10 +6,10 @@ namespace jov::motion::drive::config {
 /// (4, n) feedback input n, (6, 0) the first network-interface input. The drive model keeps one
 /// constant source object per pair; this layer names them by the pair.
 struct CommandSourceId {
-  int sourceType = 0;
-  int index = 0;
+    int sourceType = 0;
+    int index = 0;
 
-  friend bool operator==(const CommandSourceId&, const CommandSourceId&) = default;
+    friend bool operator==(const CommandSourceId&, const CommandSourceId&) = default;
 };
 
 constexpr int kSourceNone = 0;

@@ -19,73 +19,73 @@ class ObjectVersion;
 /// configuration. No operation throws: a missing object, parameter, group or interface variant
 /// answers false. A set takes no lock; the thread that asks the link for a transfer uses it.
 class CommandSet {
- public:
-  /// One drive access. Shared between the set, the queued request and the request worker.
-  struct Select {
-    Select() = default;
-    Select(int index, int subIndex, int wordOffset, bool bySubIndex, int size) noexcept
-        : index(index), subIndex(subIndex), wordOffset(wordOffset), bySubIndex(bySubIndex), size(size) {}
-    Select(const Select&) = default;
-    Select& operator=(const Select&) = default;
-    virtual ~Select() = default;
+public:
+    /// One drive access. Shared between the set, the queued request and the request worker.
+    struct Select {
+        Select() = default;
+        Select(int index, int subIndex, int wordOffset, bool bySubIndex, int size) noexcept
+            : index(index), subIndex(subIndex), wordOffset(wordOffset), bySubIndex(bySubIndex), size(size)
+        {}
+        Select(const Select&) = default;
+        Select& operator=(const Select&) = default;
+        virtual ~Select() = default;
 
-    /// Same index, addressing and size, and the same sub-index or word offset: the two carry the
-    /// same words (the parameters of one group give such selects).
-    virtual bool Equals(const Select& other) const;
+        /// Same index, addressing and size, and the same sub-index or word offset: the two carry the
+        /// same words (the parameters of one group give such selects).
+        virtual bool Equals(const Select& other) const;
 
-    int index = 0;          ///< object-dictionary index
-    int subIndex = 0;       ///< used when bySubIndex is true
-    int wordOffset = 0;     ///< of the first carried word within the object's cache words
-    bool bySubIndex = false;
-    int size = 0;           ///< bytes carried
-  };
-  using SelectList = std::list<std::shared_ptr<Select>>;
+        int index = 0;       ///< object-dictionary index
+        int subIndex = 0;    ///< used when bySubIndex is true
+        int wordOffset = 0;  ///< of the first carried word within the object's cache words
+        bool bySubIndex = false;
+        int size = 0;  ///< bytes carried
+    };
+    using SelectList = std::list<std::shared_ptr<Select>>;
 
-  enum Kind : int { kKalmirKind = 1, kCANopenKind = 2 };
+    enum Kind : int { kKalmirKind = 1, kCANopenKind = 2 };
 
-  virtual ~CommandSet() = default;
+    virtual ~CommandSet() = default;
 
-  CommandSet(const CommandSet&) = delete;
-  CommandSet& operator=(const CommandSet&) = delete;
+    CommandSet(const CommandSet&) = delete;
+    CommandSet& operator=(const CommandSet&) = delete;
 
-  void SetConfigVersion(const ConfigVersion* version) noexcept { version_ = version; }
-  /// The editor only decides which parameters of a process-data mapping object are exchanged.
-  void SetCacheEditor(const CacheEditor* editor) noexcept { editor_ = editor; }
-  const ConfigVersion* GetConfigVersion() const noexcept { return version_; }
-  const CacheEditor* GetCacheEditor() const noexcept { return editor_; }
-  int GetKind() const noexcept { return kind_; }
+    void SetConfigVersion(const ConfigVersion* version) noexcept { version_ = version; }
+    /// The editor only decides which parameters of a process-data mapping object are exchanged.
+    void SetCacheEditor(const CacheEditor* editor) noexcept { editor_ = editor; }
+    const ConfigVersion* GetConfigVersion() const noexcept { return version_; }
+    const CacheEditor* GetCacheEditor() const noexcept { return editor_; }
+    int GetKind() const noexcept { return kind_; }
 
-  /// Empties `selects`, then appends the accesses that transfer the whole object. `read` is true
-  /// for a transfer from the drive into the cache.
-  virtual bool GetObjectSelects(int objectId, bool read, SelectList& selects) const = 0;
-  /// Fills the fields of `select` (a fresh one) with the access that carries the parameter,
-  /// possibly together with the rest of its group.
-  virtual bool GetParameterSelect(int objectId, int parameterId, Select& select) const = 0;
-  /// The object and parameter whose words the select's data begins with.
-  virtual bool GetSelectParameter(const std::shared_ptr<Select>& select, int& objectId,
-                                  int& parameterId) const = 0;
+    /// Empties `selects`, then appends the accesses that transfer the whole object. `read` is true
+    /// for a transfer from the drive into the cache.
+    virtual bool GetObjectSelects(int objectId, bool read, SelectList& selects) const = 0;
+    /// Fills the fields of `select` (a fresh one) with the access that carries the parameter,
+    /// possibly together with the rest of its group.
+    virtual bool GetParameterSelect(int objectId, int parameterId, Select& select) const = 0;
+    /// The object and parameter whose words the select's data begins with.
+    virtual bool GetSelectParameter(const std::shared_ptr<Select>& select, int& objectId, int& parameterId) const = 0;
 
- protected:
-  CommandSet(const ConfigVersion* version, Kind kind) noexcept : version_(version), kind_(kind) {}
+protected:
+    CommandSet(const ConfigVersion* version, Kind kind) noexcept : version_(version), kind_(kind) {}
 
-  const ObjectVersion* FindObject(int objectId) const;
-  /// Empties the list, then finds the object for an object listing: null for an object the drive
-  /// lacks and for the prefix object, which is only ever transferred a parameter at a time.
-  const ObjectVersion* StartObjectListing(int objectId, SelectList& selects) const;
-  bool GetInterfaceVariant(int& variant) const;
-  /// The ids to exchange now, in declaration order. Without a cache editor only objects with a
-  /// fixed parameter set can answer.
-  bool GetActiveParameters(const ObjectVersion& object, std::vector<int>& ids) const;
-  /// Appends the select of every active parameter unless `carriesSame` finds it listed already
-  /// (the parameters of one group share their select, and the group travels once). True when the
-  /// list is not empty.
-  using SameAccessTest = bool (*)(const Select& listed, const Select& candidate);
-  bool ListParameterSelects(const ObjectVersion& object, SelectList& selects, SameAccessTest carriesSame) const;
+    const ObjectVersion* FindObject(int objectId) const;
+    /// Empties the list, then finds the object for an object listing: null for an object the drive
+    /// lacks and for the prefix object, which is only ever transferred a parameter at a time.
+    const ObjectVersion* StartObjectListing(int objectId, SelectList& selects) const;
+    bool GetInterfaceVariant(int& variant) const;
+    /// The ids to exchange now, in declaration order. Without a cache editor only objects with a
+    /// fixed parameter set can answer.
+    bool GetActiveParameters(const ObjectVersion& object, std::vector<int>& ids) const;
+    /// Appends the select of every active parameter unless `carriesSame` finds it listed already
+    /// (the parameters of one group share their select, and the group travels once). True when the
+    /// list is not empty.
+    using SameAccessTest = bool (*)(const Select& listed, const Select& candidate);
+    bool ListParameterSelects(const ObjectVersion& object, SelectList& selects, SameAccessTest carriesSame) const;
 
- private:
-  const ConfigVersion* version_;
-  const CacheEditor* editor_ = nullptr;
-  Kind kind_;
+private:
+    const ConfigVersion* version_;
+    const CacheEditor* editor_ = nullptr;
+    Kind kind_;
 };
 
 /// Object ids and indexes both command sets treat specially.

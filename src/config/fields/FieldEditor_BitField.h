@@ -9,14 +9,14 @@ namespace jov::motion::drive::config {
 /// value unchanged, unless an editor says otherwise.
 template <class T>
 class FieldEditor_BitField : public FieldEditor {
- public:
-  using WordType = T;
+public:
+    using WordType = T;
 
-  virtual bool SetField(unsigned field, T& word, unsigned short value) const = 0;
-  virtual bool GetField(unsigned field, T word, unsigned short& value) const = 0;
+    virtual bool SetField(unsigned field, T& word, unsigned short value) const = 0;
+    virtual bool GetField(unsigned field, T word, unsigned short& value) const = 0;
 
- protected:
-  FieldEditor_BitField(int parameterId, VersionRange versions) noexcept : FieldEditor(parameterId, versions) {}
+protected:
+    FieldEditor_BitField(int parameterId, VersionRange versions) noexcept : FieldEditor(parameterId, versions) {}
 };
 
 }  // namespace jov::motion::drive::config

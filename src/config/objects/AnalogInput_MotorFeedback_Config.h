@@ -9,8 +9,8 @@ namespace jov::motion::drive::config::config {
 /// holds no prototype of it, so no drive's configuration has it; its defaults are still written
 /// where a project or a migrated cache would hold it (WriteAnalogInputMotorFeedbackDefaults).
 class AnalogInput_MotorFeedback_Config : public ConfigObject {
- public:
-  AnalogInput_MotorFeedback_Config();
+public:
+    AnalogInput_MotorFeedback_Config();
 };
 
 }  // namespace jov::motion::drive::config::config

@@ -7,14 +7,14 @@ namespace jov::motion::drive::config::config {
 /// Scaling, limits, warnings, filter and deadband of the analog inputs, per input and per
 /// configuration.
 class AnalogInputConfig : public ConfigObject {
- public:
-  AnalogInputConfig();
+public:
+    AnalogInputConfig();
 };
 
 /// Source, offset, gain and shift of the two analog outputs.
 class AnalogOutputConfig : public ConfigObject {
- public:
-  AnalogOutputConfig();
+public:
+    AnalogOutputConfig();
 };
 
 }  // namespace jov::motion::drive::config::config

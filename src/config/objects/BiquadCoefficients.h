@@ -8,14 +8,14 @@ namespace jov::motion::drive::config::config {
 /// drive model's stage records hold them, which is also the word order of a stage in the drive's
 /// objects. The default is a stage that passes its input unchanged.
 struct BiquadCoefficients {
-  double gain = 1.0;
-  double a1 = 0.0;
-  double a2 = 0.0;
-  double b0 = 1.0;
-  double b1 = 0.0;
-  double b2 = 0.0;
+    double gain = 1.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
 
-  bool operator==(const BiquadCoefficients&) const = default;
+    bool operator==(const BiquadCoefficients&) const = default;
 };
 
 /// A stage's coefficients by their place j among the stage's parameter ids (first id + j):

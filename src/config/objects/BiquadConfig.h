@@ -19,28 +19,28 @@ namespace jov::motion::drive::config::config {
 /// Within a stage the ids run gain, B0, B1, B2, A1, A2; from index 10 on the parameters are listed
 /// (and laid out) in the order gain, A1, A2, B0, B1, B2.
 class BiquadConfig : public ConfigObject {
- public:
-  static constexpr int kObjectId = 93;
-  static constexpr int kCoefficientsPerStage = 6;
+public:
+    static constexpr int kObjectId = 93;
+    static constexpr int kCoefficientsPerStage = 6;
 
-  /// The parameter ids of a protocol version's stages: stage s (from 0), coefficient j (0 gain,
-  /// 1 B0, 2 B1, 3 B2, 4 A1, 5 A2) has the id firstId + count * s + j.
-  struct CoefficientRange {
-    int firstId = 0;
-    int count = kCoefficientsPerStage;
+    /// The parameter ids of a protocol version's stages: stage s (from 0), coefficient j (0 gain,
+    /// 1 B0, 2 B1, 3 B2, 4 A1, 5 A2) has the id firstId + count * s + j.
+    struct CoefficientRange {
+        int firstId = 0;
+        int count = kCoefficientsPerStage;
 
-    int IdOf(int stage, int place) const { return firstId + count * stage + place; }
-  };
+        int IdOf(int stage, int place) const { return firstId + count * stage + place; }
+    };
 
-  BiquadConfig();
+    BiquadConfig();
 
-  /// 6 below protocol index 10, else 8.
-  static int GetStageCount(int versionIndex);
-  static CoefficientRange GetCoefficientRange(int versionIndex);
+    /// 6 below protocol index 10, else 8.
+    static int GetStageCount(int versionIndex);
+    static CoefficientRange GetCoefficientRange(int versionIndex);
 
-  /// The check of the coefficient at place j of a stage (see CoefficientRange): an A2 keeps within
-  /// (-1, 1), the others within (-2, 2), each bound one step of the coefficient format inside.
-  static std::unique_ptr<ParamValidator<double>> MakeCoefficientCheck(int place);
+    /// The check of the coefficient at place j of a stage (see CoefficientRange): an A2 keeps within
+    /// (-1, 1), the others within (-2, 2), each bound one step of the coefficient format inside.
+    static std::unique_ptr<ParamValidator<double>> MakeCoefficientCheck(int place);
 };
 
 /// Fills the coefficients of the list's stages from the cache, as many stages as the object has

@@ -17,29 +17,29 @@ namespace jov::motion::drive::config {
 /// The prototypes never change after construction and serve every drive; whatever refers to them
 /// must not outlive the catalogue, which lives until the program's statics are destroyed.
 class ConfigObjectCatalogue {
- public:
-  using PrototypeList = std::vector<std::unique_ptr<ConfigObject>>;
+public:
+    using PrototypeList = std::vector<std::unique_ptr<ConfigObject>>;
 
-  /// The catalogue, built on the first call (from any thread; the build runs once).
-  static const ConfigObjectCatalogue& Get();
+    /// The catalogue, built on the first call (from any thread; the build runs once).
+    static const ConfigObjectCatalogue& Get();
 
-  /// A fresh set of prototypes in catalogue order, owned by the caller (tests and tools that
-  /// want prototypes of their own).
-  static PrototypeList BuildPrototypes();
+    /// A fresh set of prototypes in catalogue order, owned by the caller (tests and tools that
+    /// want prototypes of their own).
+    static PrototypeList BuildPrototypes();
 
-  /// The prototypes in catalogue order.
-  std::span<const ConfigObject* const> GetPrototypes() const noexcept { return order_; }
-  std::size_t size() const noexcept { return order_.size(); }
-  const ConfigObject& operator[](std::size_t position) const { return *order_.at(position); }
+    /// The prototypes in catalogue order.
+    std::span<const ConfigObject* const> GetPrototypes() const noexcept { return order_; }
+    std::size_t size() const noexcept { return order_.size(); }
+    const ConfigObject& operator[](std::size_t position) const { return *order_.at(position); }
 
-  ConfigObjectCatalogue(const ConfigObjectCatalogue&) = delete;
-  ConfigObjectCatalogue& operator=(const ConfigObjectCatalogue&) = delete;
+    ConfigObjectCatalogue(const ConfigObjectCatalogue&) = delete;
+    ConfigObjectCatalogue& operator=(const ConfigObjectCatalogue&) = delete;
 
- private:
-  ConfigObjectCatalogue();
+private:
+    ConfigObjectCatalogue();
 
-  PrototypeList prototypes_;
-  std::vector<const ConfigObject*> order_;
+    PrototypeList prototypes_;
+    std::vector<const ConfigObject*> order_;
 };
 
 }  // namespace jov::motion::drive::config

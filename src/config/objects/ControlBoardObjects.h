@@ -12,49 +12,49 @@ namespace jov::motion::drive::config::config {
 /// The control structure: per configuration, the mode words and the sources of feedback,
 /// commands and offsets.
 class ConfigObject_Control : public ConfigObject {
- public:
-  /// Edits the mode words (parameters 1 and 2).
-  using ModeEditor = ControlObjectModeEditor;
+public:
+    /// Edits the mode words (parameters 1 and 2).
+    using ModeEditor = ControlObjectModeEditor;
 
-  ConfigObject_Control();
+    ConfigObject_Control();
 };
 
 /// Input and output counts of the auxiliary command input, per mode.
 class AuxCommandConfig : public ConfigObject {
- public:
-  AuxCommandConfig();
+public:
+    AuxCommandConfig();
 };
 
 /// The counter command input: per torque, velocity and position and per configuration, an input
 /// count, an output count and a conversion gain.
 class CounterCommandInputModule : public ConfigObject {
- public:
-  CounterCommandInputModule();
+public:
+    CounterCommandInputModule();
 };
 
 /// The control board's identity and sizes; in the application firmware and in boot-loader mode
 /// alike.
 class ControlBoardConfig : public ConfigObject {
- public:
-  ControlBoardConfig();
+public:
+    ControlBoardConfig();
 };
 
 /// The dynamic op-code table.
 class DynOpCodeConfig : public ConfigObject {
- public:
-  DynOpCodeConfig();
+public:
+    DynOpCodeConfig();
 };
 
 /// A time stamp and the signatures of the parameter sets.
 class ParamSigConfig : public ConfigObject {
- public:
-  ParamSigConfig();
+public:
+    ParamSigConfig();
 };
 
 /// Type, width and set point of the command deadband, per configuration.
 class DeadbandConfig : public ConfigObject {
- public:
-  DeadbandConfig();
+public:
+    DeadbandConfig();
 };
 
 }  // namespace jov::motion::drive::config::config

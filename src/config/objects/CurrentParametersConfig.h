@@ -18,56 +18,56 @@ namespace jov::motion::drive::config::config {
 /// 181 for one customer's hardware) and the redundant current's (190 general, 188 for that
 /// customer's hardware). The lookups below find the one a drive has.
 class CurrentParametersConfig : public ConfigObject {
- public:
-  /// The id of the gain; coefficient place j of the stage has the id kFirstCoefficientId + j.
-  static constexpr int kFirstCoefficientId = 0;
-  /// Written as 1.0 whenever a stage is written.
-  static constexpr int kStageWrittenId = 6;
+public:
+    /// The id of the gain; coefficient place j of the stage has the id kFirstCoefficientId + j.
+    static constexpr int kFirstCoefficientId = 0;
+    /// Written as 1.0 whenever a stage is written.
+    static constexpr int kStageWrittenId = 6;
 
- protected:
-  CurrentParametersConfig(int objectId, VersionRange versions, int canOpenIndex);
+protected:
+    CurrentParametersConfig(int objectId, VersionRange versions, int canOpenIndex);
 
-  /// Adds the rule to the object and to each of its parameters.
-  void AddTargetVariantEverywhere(int target, int variant);
+    /// Adds the rule to the object and to each of its parameters.
+    void AddTargetVariantEverywhere(int target, int variant);
 };
 
 /// The primary current's stage, general hardware, from protocol index 12 on.
 class CurrentParametersConfig_ActualMotor : public CurrentParametersConfig {
- public:
-  static constexpr int kObjectId = 176;
+public:
+    static constexpr int kObjectId = 176;
 
-  CurrentParametersConfig_ActualMotor();
+    CurrentParametersConfig_ActualMotor();
 };
 
 /// The primary current's stage on the customer's hardware, from protocol index 2 on. Its seven
 /// parameters travel separately.
 class CurrentParametersConfig_Orvane_0x2030 : public CurrentParametersConfig {
- public:
-  static constexpr int kObjectId = 181;
+public:
+    static constexpr int kObjectId = 181;
 
-  CurrentParametersConfig_Orvane_0x2030();
+    CurrentParametersConfig_Orvane_0x2030();
 };
 
 /// The redundant current's stage: only on drives with the optional redundant current sensing.
 class CurrentParametersConfig_RedundantCurrent : public CurrentParametersConfig {
- protected:
-  CurrentParametersConfig_RedundantCurrent(int objectId, VersionRange versions);
+protected:
+    CurrentParametersConfig_RedundantCurrent(int objectId, VersionRange versions);
 };
 
 /// The redundant current's stage, general hardware, from protocol index 29 on.
 class CurrentParametersConfig_RedundantCurrent_General : public CurrentParametersConfig_RedundantCurrent {
- public:
-  static constexpr int kObjectId = 190;
+public:
+    static constexpr int kObjectId = 190;
 
-  CurrentParametersConfig_RedundantCurrent_General();
+    CurrentParametersConfig_RedundantCurrent_General();
 };
 
 /// The redundant current's stage on the customer's hardware, from protocol index 3 on.
 class CurrentParametersConfig_RedundantCurrent_Orvane : public CurrentParametersConfig_RedundantCurrent {
- public:
-  static constexpr int kObjectId = 188;
+public:
+    static constexpr int kObjectId = 188;
 
-  CurrentParametersConfig_RedundantCurrent_Orvane();
+    CurrentParametersConfig_RedundantCurrent_Orvane();
 };
 
 /// The prototype of the version's primary-current stage object: 176 when the version has it,

@@ -10,33 +10,33 @@
 namespace jov::motion::drive::config::data {
 
 class EncoderData : public ConfigObject {
- public:
-  EncoderData();
+public:
+    EncoderData();
 };
 
 class MotorData : public ConfigObject {
- public:
-  MotorData();
+public:
+    MotorData();
 };
 
 class Motor2Data : public ConfigObject {
- public:
-  Motor2Data();
+public:
+    Motor2Data();
 };
 
 class SetupData : public ConfigObject {
- public:
-  SetupData();
+public:
+    SetupData();
 };
 
 class UserData : public ConfigObject {
- public:
-  UserData();
+public:
+    UserData();
 };
 
 class UserUnitsData : public ConfigObject {
- public:
-  UserUnitsData();
+public:
+    UserUnitsData();
 };
 
 }  // namespace jov::motion::drive::config::data

@@ -9,26 +9,26 @@ namespace jov::motion::drive::config::config {
 
 /// One function mask per input function.
 class DigitalInputConfig : public ConfigObject {
- public:
-  DigitalInputConfig();
+public:
+    DigitalInputConfig();
 };
 
 /// One function mask per output function.
 class DigitalOutputConfig : public ConfigObject {
- public:
-  DigitalOutputConfig();
+public:
+    DigitalOutputConfig();
 };
 
 /// Edge, trigger and source of the three capture channels.
 class CaptureConfig : public ConfigObject {
- public:
-  CaptureConfig();
+public:
+    CaptureConfig();
 };
 
 /// The programmable limit switch and its two pulse generators.
 class PLSConfig : public ConfigObject {
- public:
-  PLSConfig();
+public:
+    PLSConfig();
 };
 
 }  // namespace jov::motion::drive::config::config

@@ -9,32 +9,32 @@ namespace jov::motion::drive::config::config {
 
 /// The action taken per event, each limited to the action codes the event allows.
 class FaultActionConfig : public ConfigObject {
- public:
-  FaultActionConfig();
+public:
+    FaultActionConfig();
 };
 
 /// The time-out window over which an event must persist.
 class FaultDebounceConfig : public ConfigObject {
- public:
-  FaultDebounceConfig();
+public:
+    FaultDebounceConfig();
 };
 
 /// The response time per event.
 class FaultDelayConfig : public ConfigObject {
- public:
-  FaultDelayConfig();
+public:
+    FaultDelayConfig();
 };
 
 /// The recovery time per event.
 class FaultRecoveryConfig : public ConfigObject {
- public:
-  FaultRecoveryConfig();
+public:
+    FaultRecoveryConfig();
 };
 
 /// The maximum number of recoveries per event.
 class FaultRetriesConfig : public ConfigObject {
- public:
-  FaultRetriesConfig();
+public:
+    FaultRetriesConfig();
 };
 
 }  // namespace jov::motion::drive::config::config

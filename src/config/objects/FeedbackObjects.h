@@ -10,21 +10,21 @@ namespace jov::motion::drive::config::config {
 
 /// Resolver, encoder interpolation and encoder emulation settings, up to protocol index 14.
 class FeedbackConfig : public ConfigObject {
- public:
-  FeedbackConfig();
+public:
+    FeedbackConfig();
 };
 
 /// The incremental-encoder settings of a motor feedback input; the catalogue holds it twice,
 /// as objects 124 (CANopen index 0x2070) and 125 (0x2072).
 class IncrEncoderMotorFdbkConfig : public ConfigObject {
- public:
-  explicit IncrEncoderMotorFdbkConfig(int objectId);
+public:
+    explicit IncrEncoderMotorFdbkConfig(int objectId);
 };
 
 /// Access to an encoder's memory (write-only), from protocol index 37 on.
 class EncoderMemoryConfig : public ConfigObject {
- public:
-  EncoderMemoryConfig();
+public:
+    EncoderMemoryConfig();
 };
 
 }  // namespace jov::motion::drive::config::config

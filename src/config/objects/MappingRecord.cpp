@@ -139,6 +139,9 @@ constexpr std::array<MappingRecord, 108> kMappingRecords{{
 
 }  // namespace
 
-std::span<const MappingRecord> GetMappingRecords() noexcept { return kMappingRecords; }
+std::span<const MappingRecord> GetMappingRecords() noexcept
+{
+    return kMappingRecords;
+}
 
 }  // namespace jov::motion::drive::config::protocol

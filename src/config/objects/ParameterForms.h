@@ -45,16 +45,19 @@ using DynamicFixedPoint = CachedParameter_FixedPoint_Dynamic;
 using Text = CachedParameter_Text;
 using Block = CachedParameter_Block;
 
-inline const FixedPointFormat& Signed(int totalBits, int fractionBits) {
-  return FixedPointFormat::Get(true, totalBits, fractionBits);
+inline const FixedPointFormat& Signed(int totalBits, int fractionBits)
+{
+    return FixedPointFormat::Get(true, totalBits, fractionBits);
 }
-inline const FixedPointFormat& Unsigned(int totalBits, int fractionBits) {
-  return FixedPointFormat::Get(false, totalBits, fractionBits);
+inline const FixedPointFormat& Unsigned(int totalBits, int fractionBits)
+{
+    return FixedPointFormat::Get(false, totalBits, fractionBits);
 }
 
 /// 0 up to the format's largest value: a fixed-point value that must not be negative.
-inline std::unique_ptr<ParamValidator<double>> NotNegative(const FixedPointFormat& format) {
-  return MakeFxPtRange(0.0, format.GetMaximum(), format);
+inline std::unique_ptr<ParamValidator<double>> NotNegative(const FixedPointFormat& format)
+{
+    return MakeFxPtRange(0.0, format.GetMaximum(), format);
 }
 
 }  // namespace jov::motion::drive::config::forms

@@ -23,17 +23,17 @@ bool IsTransmitProcessDataObjectId(int objectId) noexcept;
 /// its number of mapped objects in parameter 9. Without it the object serves interface variants 1
 /// and 3: sixteen entries. Only the entries up to the count are exchanged, the count first.
 class ProcessDataConfig : public ConfigObject {
- public:
-  ProcessDataConfig(int objectId, bool native, VersionRange versions);
+public:
+    ProcessDataConfig(int objectId, bool native, VersionRange versions);
 
-  bool HasVariableParameterSet() const override { return true; }
-  /// 0, except that object 1057 is written from parameter 1 on.
-  int FirstExchangeParameter(bool read) const override;
-  /// The entry count, parameter 0.
-  void GetLeadingParameters(std::vector<int>& ids) const override;
-  /// Parameter 0 always; entry n while n is at most the count in parameter 0 of the drive's
-  /// cache. When the count cannot be read only the count itself is exchanged.
-  bool IsParameterActive(int parameterId, const CacheEditor& editor) const override;
+    bool HasVariableParameterSet() const override { return true; }
+    /// 0, except that object 1057 is written from parameter 1 on.
+    int FirstExchangeParameter(bool read) const override;
+    /// The entry count, parameter 0.
+    void GetLeadingParameters(std::vector<int>& ids) const override;
+    /// Parameter 0 always; entry n while n is at most the count in parameter 0 of the drive's
+    /// cache. When the count cannot be read only the count itself is exchanged.
+    bool IsParameterActive(int parameterId, const CacheEditor& editor) const override;
 };
 
 }  // namespace jov::motion::drive::config::protocol

@@ -10,38 +10,38 @@ namespace jov::motion::drive::config::config {
 /// Per configuration: the change limits of the trapezoidal profile, the S-curve limits and the
 /// jerk smoothing; no limit can be negative.
 class ProfilerConfig : public ConfigObject {
- public:
-  ProfilerConfig();
+public:
+    ProfilerConfig();
 };
 
 /// The PVT point buffer's low-water mark and input mode.
 class PVTConfig : public ConfigObject {
- public:
-  PVTConfig();
+public:
+    PVTConfig();
 };
 
 /// Brake delays and the quick-stop limits; a deceleration or jerk limit must be above zero.
 class StopConfig : public ConfigObject {
- public:
-  StopConfig();
+public:
+    StopConfig();
 };
 
 /// The standard CANopen home offset, from protocol index 20 on.
 class HomeOffsetConfig : public ConfigObject {
- public:
-  HomeOffsetConfig();
+public:
+    HomeOffsetConfig();
 };
 
 /// The commutation commander (not stored).
 class CommutationCommanderConfig : public ConfigObject {
- public:
-  CommutationCommanderConfig();
+public:
+    CommutationCommanderConfig();
 };
 
 /// The PWM-and-direction command input, up to protocol index 16.
 class PWMAndDirConfig : public ConfigObject {
- public:
-  PWMAndDirConfig();
+public:
+    PWMAndDirConfig();
 };
 
 }  // namespace jov::motion::drive::config::config

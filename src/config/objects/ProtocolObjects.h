@@ -14,8 +14,8 @@ namespace jov::motion::drive::config::protocol {
 /// Drive address and bit rate (interface 0, up to protocol index 7) and the IP and EPL settings
 /// (interface 3).
 class PrimaryChannelConfig : public ConfigObject {
- public:
-  PrimaryChannelConfig();
+public:
+    PrimaryChannelConfig();
 };
 
 /// The CANopen node settings in two layouts. Up to protocol index 8: parameters 0 to 7 on
@@ -25,67 +25,67 @@ class PrimaryChannelConfig : public ConfigObject {
 /// period in their own objects. From index 10 on interface 2: the serial connection (13), bit-rate
 /// code (14) and address (15). Parameters 5 and 12 carry two option bits.
 class CANOpenConfig : public ConfigObject {
- public:
-  CANOpenConfig();
+public:
+    CANOpenConfig();
 };
 
 /// Two timer triggers of transmit PDOs: cycle time and the PDOs assigned to it.
 class TPDOTimerConfig : public ConfigObject {
- public:
-  TPDOTimerConfig();
+public:
+    TPDOTimerConfig();
 };
 
 /// COB-IDs and transmission types of the PDOs; the command sets address each parameter under its
 /// own CANopen index (hence kSpecialCanOpenIndex). Receive PDO n (1 to 5, 21 to 28): COB-ID n - 1,
 /// type 63 + n; transmit PDO n (1, 3 to 5, 21 to 26): COB-ID 31 + n, type 95 + n.
 class COBIDConfig : public ConfigObject {
- public:
-  COBIDConfig();
+public:
+    COBIDConfig();
 };
 
 /// The conditions that trigger transmit PDOs: a value change (0 to 2), two bit changes (3 to 5,
 /// 6 to 8) and a value reached (9 to 12). A watched object is stored as index × 256 + sub-index
 /// (MappableObjectList::FindByIndexAndSubIndex).
 class TPDOTriggerConfig : public ConfigObject {
- public:
-  TPDOTriggerConfig();
+public:
+    TPDOTriggerConfig();
 };
 
 /// The CANopen controlword (0x6040, parameter 0) and mode of operation (0x6060, parameter 1).
 class CANOpenControl : public ConfigObject {
- public:
-  using ControlEditor = ControlWordEditor;
+public:
+    using ControlEditor = ControlWordEditor;
 
-  CANOpenControl();
+    CANOpenControl();
 };
 
 class CANTimeStampState : public ConfigObject {
- public:
-  CANTimeStampState();
+public:
+    CANTimeStampState();
 };
 
 /// From protocol index 9 on.
 class LifetimeFactorConfig : public ConfigObject {
- public:
-  LifetimeFactorConfig();
+public:
+    LifetimeFactorConfig();
 };
 
 /// From protocol index 9 on.
 class GuardTimeConfig : public ConfigObject {
- public:
-  GuardTimeConfig();
+public:
+    GuardTimeConfig();
 };
 
 /// From protocol index 9 on: the period is mantissa × 10 to the power of the exponent.
 class CyclicPeriodConfig : public ConfigObject {
- public:
-  CyclicPeriodConfig();
+public:
+    CyclicPeriodConfig();
 };
 
 /// The CANopen statusword (0x6041, parameter 0) and mode-of-operation display (0x6061, parameter 1).
 class CANOpenStatus : public ConfigObject {
- public:
-  CANOpenStatus();
+public:
+    CANOpenStatus();
 };
 
 }  // namespace jov::motion::drive::config::protocol

@@ -11,10 +11,10 @@ namespace jov::motion::drive::config::data {
 /// which converts its records to and from these images.
 template <std::size_t ByteCount>
 struct StorageRecordImage {
-  static constexpr std::size_t kByteCount = ByteCount;
-  std::array<std::uint8_t, ByteCount> bytes{};
+    static constexpr std::size_t kByteCount = ByteCount;
+    std::array<std::uint8_t, ByteCount> bytes{};
 
-  friend bool operator==(const StorageRecordImage&, const StorageRecordImage&) = default;
+    friend bool operator==(const StorageRecordImage&, const StorageRecordImage&) = default;
 };
 
 /// The user record (protocol indexes 15 to 25).

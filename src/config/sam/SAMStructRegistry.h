@@ -13,25 +13,25 @@ class SAMVersion;
 /// use; Release deletes it, and the next Instance creates a new one. SAM versions refer to the
 /// prototypes, so none may be in use when the registry is released.
 class SAMStructRegistry {
- public:
-  static SAMStructRegistry& Instance();
-  static void Release();
+public:
+    static SAMStructRegistry& Instance();
+    static void Release();
 
-  ~SAMStructRegistry();
-  SAMStructRegistry(const SAMStructRegistry&) = delete;
-  SAMStructRegistry& operator=(const SAMStructRegistry&) = delete;
+    ~SAMStructRegistry();
+    SAMStructRegistry(const SAMStructRegistry&) = delete;
+    SAMStructRegistry& operator=(const SAMStructRegistry&) = delete;
 
-  /// The prototype of the structure id, or null.
-  const SAMStruct* GetPrototype(int structId) const noexcept;
+    /// The prototype of the structure id, or null.
+    const SAMStruct* GetPrototype(int structId) const noexcept;
 
-  /// Adds to the SAM version a structure version of every prototype, in ascending id order, for
-  /// the SAM version's protocol version and target variants.
-  bool BuildVersion(SAMVersion& version) const;
+    /// Adds to the SAM version a structure version of every prototype, in ascending id order, for
+    /// the SAM version's protocol version and target variants.
+    bool BuildVersion(SAMVersion& version) const;
 
- private:
-  SAMStructRegistry();
+private:
+    SAMStructRegistry();
 
-  std::array<std::unique_ptr<SAMStruct>, kSAMStructIdCount> prototypes_;
+    std::array<std::unique_ptr<SAMStruct>, kSAMStructIdCount> prototypes_;
 };
 
 }  // namespace jov::motion::drive::config

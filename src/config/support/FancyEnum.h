@@ -51,7 +51,10 @@ public:
 
     Storage Get() const { return value_; }
 
-    virtual bool IsValid(std::int64_t raw) const { return std::cmp_greater_equal(raw, kLowest) && std::cmp_less_equal(raw, kHighest); }
+    virtual bool IsValid(std::int64_t raw) const
+    {
+        return std::cmp_greater_equal(raw, kLowest) && std::cmp_less_equal(raw, kHighest);
+    }
 
     virtual std::unique_ptr<FancyEnum> Clone() const { return std::make_unique<FancyEnum>(*this); }
 
@@ -63,7 +66,10 @@ public:
     // One down, staying at the lowest value.
     virtual Storage Prev(Storage value) const { return value <= kLowest ? kLowest : static_cast<Storage>(value - 1); }
     // Writes the value in decimal (also for byte-sized storage, which a stream would print as a character).
-    virtual std::ostream& Print(std::ostream& stream, Storage value) const { return stream << static_cast<std::int64_t>(value); }
+    virtual std::ostream& Print(std::ostream& stream, Storage value) const
+    {
+        return stream << static_cast<std::int64_t>(value);
+    }
 
 private:
     Storage value_ = kLowest;

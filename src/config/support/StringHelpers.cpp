@@ -11,13 +11,25 @@ namespace {
 
 // The <cctype> functions are undefined for negative char values, which every UTF-8 byte above
 // 0x7F is where char is signed.
-bool IsSpace(char byte) { return std::isspace(static_cast<unsigned char>(byte)) != 0; }
-char ToLower(char byte) { return static_cast<char>(std::tolower(static_cast<unsigned char>(byte))); }
-char ToUpper(char byte) { return static_cast<char>(std::toupper(static_cast<unsigned char>(byte))); }
+bool IsSpace(char byte)
+{
+    return std::isspace(static_cast<unsigned char>(byte)) != 0;
+}
+char ToLower(char byte)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+}
+char ToUpper(char byte)
+{
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+}
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-bool IsSurrogate(char32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
+bool IsSurrogate(char32_t codePoint)
+{
+    return codePoint >= 0xD800 && codePoint <= 0xDFFF;
+}
 
 // The next code point of a UTF-8 text, or nothing when the sequence at position is malformed.
 std::optional<char32_t> DecodeUtf8(std::string_view utf8, std::size_t& position)
@@ -81,7 +93,10 @@ void AppendUtf8(std::string& utf8, char32_t codePoint)
 
 }  // namespace
 
-void RemoveCharacter(std::string& text, char byte) { std::erase(text, byte); }
+void RemoveCharacter(std::string& text, char byte)
+{
+    std::erase(text, byte);
+}
 
 void RemoveCharacters(std::string& text, std::string_view bytes)
 {
@@ -98,13 +113,25 @@ void TrimTrailingWhitespace(std::string& text)
     text.erase(std::find_if_not(text.rbegin(), text.rend(), IsSpace).base(), text.end());
 }
 
-void RemoveWhitespace(std::string& text) { std::erase_if(text, IsSpace); }
+void RemoveWhitespace(std::string& text)
+{
+    std::erase_if(text, IsSpace);
+}
 
-void ToUpperInPlace(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), ToUpper); }
+void ToUpperInPlace(std::string& text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), ToUpper);
+}
 
-void ToLowerInPlace(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), ToLower); }
+void ToLowerInPlace(std::string& text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), ToLower);
+}
 
-void ReverseString(std::string& text) { std::reverse(text.begin(), text.end()); }
+void ReverseString(std::string& text)
+{
+    std::reverse(text.begin(), text.end());
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -163,7 +190,8 @@ std::u16string Utf8ToWide(std::string_view utf8)
 std::string WideToAsciiStdString(std::string_view utf8)
 {
     std::string ascii;
-    std::copy_if(utf8.begin(), utf8.end(), std::back_inserter(ascii), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    std::copy_if(utf8.begin(), utf8.end(), std::back_inserter(ascii),
+                 [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
     return ascii;
 }
 
@@ -174,24 +202,27 @@ std::size_t Utf8ByteCount(std::string_view utf8)
     return reencoded.empty() ? 0 : reencoded.size() + 1;
 }
 
-std::size_t DeserializeLengthPrefixedString(std::span<const std::uint8_t> buffer, std::string& destination, std::size_t maxSize)
+std::size_t DeserializeLengthPrefixedString(std::span<const std::uint8_t> buffer, std::string& destination,
+                                            std::size_t maxSize)
 {
     constexpr std::size_t kCountSize = 2;
     if (maxSize < kCountSize) {
         throw std::invalid_argument("maxSize must be greater than or equal to 2.");
     }
     if (buffer.size() < kCountSize) {
-        throw std::invalid_argument("The buffer ( " + std::to_string(buffer.size()) + " bytes) cannot hold a string length.");
+        throw std::invalid_argument("The buffer ( " + std::to_string(buffer.size()) +
+                                    " bytes) cannot hold a string length.");
     }
     const std::size_t count = static_cast<std::size_t>(buffer[0]) | (static_cast<std::size_t>(buffer[1]) << 8);
     const std::size_t storedSize = count + kCountSize;
     if (storedSize > maxSize) {
-        throw std::invalid_argument("Serialized string ( " + std::to_string(storedSize) + " bytes) is larger than maxSize ( " +
-                                    std::to_string(maxSize) + " bytes).");
+        throw std::invalid_argument("Serialized string ( " + std::to_string(storedSize) +
+                                    " bytes) is larger than maxSize ( " + std::to_string(maxSize) + " bytes).");
     }
     if (storedSize > buffer.size()) {
-        throw std::invalid_argument("Serialized string ( " + std::to_string(storedSize) + " bytes) is larger than the buffer ( " +
-                                    std::to_string(buffer.size()) + " bytes).");
+        throw std::invalid_argument("Serialized string ( " + std::to_string(storedSize) +
+                                    " bytes) is larger than the buffer ( " + std::to_string(buffer.size()) +
+                                    " bytes).");
     }
     auto text = buffer.subspan(kCountSize, count);
     if (!text.empty() && text.back() == 0) {

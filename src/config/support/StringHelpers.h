@@ -42,6 +42,7 @@ std::size_t Utf8ByteCount(std::string_view utf8);
 // Returns the bytes consumed, count + 2. maxSize is the most the stored form may take; the
 // buffer must hold all of it. Throws std::invalid_argument when maxSize is below 2 or the stored
 // form is larger than maxSize or than the buffer; destination is then unchanged.
-std::size_t DeserializeLengthPrefixedString(std::span<const std::uint8_t> buffer, std::string& destination, std::size_t maxSize);
+std::size_t DeserializeLengthPrefixedString(std::span<const std::uint8_t> buffer, std::string& destination,
+                                            std::size_t maxSize);
 
 }  // namespace jov::motion::drive::config

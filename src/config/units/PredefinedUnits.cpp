@@ -23,7 +23,9 @@ std::map<std::int32_t, UnitExpression> BuildUnits()
     };
     // Derived units keep the base units of their parts; each formula is evaluated left to right.
     const auto unit = [&units](std::int32_t id) -> const UnitExpression& { return units.at(id); };
-    const auto derive = [&units](std::int32_t id, UnitExpression expression) { units.emplace(id, std::move(expression)); };
+    const auto derive = [&units](std::int32_t id, UnitExpression expression) {
+        units.emplace(id, std::move(expression));
+    };
 
     // Base units of the catalogue: each is scale 1.0 in its own dimension.
     own(U::Radian, D::Angle, 1.0);

@@ -11,7 +11,8 @@ Quantity::Converted Quantity::Express(const Quantity& other) const
     if (other.unit_.GetScale() == unit_.GetScale()) {
         return {other.value_, other.tolerance_};
     }
-    return {other.unit_.ToBase(other.value_) / unit_.GetScale(), other.unit_.ToBase(other.tolerance_) / unit_.GetScale()};
+    return {other.unit_.ToBase(other.value_) / unit_.GetScale(),
+            other.unit_.ToBase(other.tolerance_) / unit_.GetScale()};
 }
 
 bool Quantity::WithinTolerance(const Converted& other) const

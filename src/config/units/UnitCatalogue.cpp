@@ -32,69 +32,85 @@ struct QuantitySetup {
 const std::vector<QuantitySetup>& Quantities()
 {
     static const std::vector<QuantitySetup> quantities = {
-    {Q::Scalar, "Scalar", U::Value, {{U::Value, "value", false}}},
-    {Q::Ratio, "Ratio", U::Ratio, {{U::Ratio, "ratio", false}}},
-    {Q::Count, "Count", U::Count, {{U::Count, "ct", false}}},
-    {Q::Angle, "Angle", U::Radian, {{U::Radian, "rad", true}, {U::Revolution, "rev", false}}},
-    {Q::Length,
-     "Length",
-     U::Metre,
-     {{U::Metre, "m", true},
-      {U::Centimetre, "cm", false},
-      {U::Millimetre, "mm", false},
-      {U::Mil, "mil", false},
-      {U::Inch, "in", false},
-      {U::Foot, "ft", false}}},
-    {Q::Time, "Time", U::Second, {{U::Second, "s", true}, {U::Minute, "min", false}, {U::Millisecond, "ms", false}}},
-    {Q::Mass, "Mass", U::Kilogram, {{U::Kilogram, "kg", true}, {U::Slug, "slug", false}, {U::OunceMass, "oz mass", false}}},
-    {Q::Force, "Force", U::Newton, {{U::Newton, "Newton", false}, {U::Pound, "lb", false}, {U::Ounce, "oz", false}}},
-    {Q::Torque,
-     "Torque",
-     U::NewtonMetre,
-     {{U::NewtonMetre, "N-m", false}, {U::PoundFoot, "lb-ft", false}, {U::PoundInch, "lb-in", false}, {U::OunceInch, "oz-in", false}}},
-    {Q::Current, "Current", U::Ampere, {{U::Ampere, "A", true}}},
-    {Q::ElectricalPotential, "Electrical Potential", U::Volt, {{U::Volt, "V", false}}},
-    {Q::Resistance, "Resistance", U::Ohm, {{U::Ohm, "Ohm", false}}},
-    {Q::Temperature,
-     "Temperature",
-     U::DegreeCelsius,
-     {{U::DegreeCelsius, "\xC2\xB0"
-                         "C",
-       true},
-      {U::DegreeFahrenheit, "\xC2\xB0"
-                            "F",
-       false},
-      {U::Kelvin, "K", false}}},
-    {Q::Rate, "Rate", U::CountsPerSecond, {{U::CountsPerSecond, "ct/s", false}}},
-    {Q::CountAcceleration, "d2Ct/dT2", U::CountsPerSecondSquared, {{U::CountsPerSecondSquared, "ct/s/s", false}}},
-    {Q::AngularVelocity,
-     "Angular Velocity",
-     U::RadiansPerSecond,
-     {{U::RadiansPerSecond, "rad/s", false}, {U::RevolutionsPerSecond, "rps", false}, {U::RevolutionsPerMinute, "rpm", false}}},
-    {Q::AngularAcceleration,
-     "Angular Acceleration",
-     U::RadiansPerSecondSquared,
-     {{U::RadiansPerSecondSquared, "rad/s/s", false},
-      {U::RevolutionsPerSecondSquared, "rps/s", false},
-      {U::RevolutionsPerMinutePerSecond, "rpm/s", false}}},
-    {Q::Velocity,
-     "Velocity",
-     U::MetresPerSecond,
-     {{U::MillimetresPerSecond, "mm/s", false},
-      {U::CentimetresPerSecond, "cm/s", false},
-      {U::MetresPerSecond, "m/s", false},
-      {U::MilsPerSecond, "mil/s", false},
-      {U::InchesPerSecond, "in/s", false},
-      {U::FeetPerSecond, "ft/s", false}}},
-    {Q::Acceleration,
-     "Acceleration",
-     U::MetresPerSecondSquared,
-     {{U::MillimetresPerSecondSquared, "mm/s/s", false},
-      {U::CentimetresPerSecondSquared, "cm/s/s", false},
-      {U::MetresPerSecondSquared, "m/s/s", false},
-      {U::MilsPerSecondSquared, "mil/s/s", false},
-      {U::InchesPerSecondSquared, "in/s/s", false},
-      {U::FeetPerSecondSquared, "ft/s/s", false}}},
+        {Q::Scalar, "Scalar", U::Value, {{U::Value, "value", false}}},
+        {Q::Ratio, "Ratio", U::Ratio, {{U::Ratio, "ratio", false}}},
+        {Q::Count, "Count", U::Count, {{U::Count, "ct", false}}},
+        {Q::Angle, "Angle", U::Radian, {{U::Radian, "rad", true}, {U::Revolution, "rev", false}}},
+        {Q::Length,
+         "Length",
+         U::Metre,
+         {{U::Metre, "m", true},
+          {U::Centimetre, "cm", false},
+          {U::Millimetre, "mm", false},
+          {U::Mil, "mil", false},
+          {U::Inch, "in", false},
+          {U::Foot, "ft", false}}},
+        {Q::Time,
+         "Time",
+         U::Second,
+         {{U::Second, "s", true}, {U::Minute, "min", false}, {U::Millisecond, "ms", false}}},
+        {Q::Mass,
+         "Mass",
+         U::Kilogram,
+         {{U::Kilogram, "kg", true}, {U::Slug, "slug", false}, {U::OunceMass, "oz mass", false}}},
+        {Q::Force,
+         "Force",
+         U::Newton,
+         {{U::Newton, "Newton", false}, {U::Pound, "lb", false}, {U::Ounce, "oz", false}}},
+        {Q::Torque,
+         "Torque",
+         U::NewtonMetre,
+         {{U::NewtonMetre, "N-m", false},
+          {U::PoundFoot, "lb-ft", false},
+          {U::PoundInch, "lb-in", false},
+          {U::OunceInch, "oz-in", false}}},
+        {Q::Current, "Current", U::Ampere, {{U::Ampere, "A", true}}},
+        {Q::ElectricalPotential, "Electrical Potential", U::Volt, {{U::Volt, "V", false}}},
+        {Q::Resistance, "Resistance", U::Ohm, {{U::Ohm, "Ohm", false}}},
+        {Q::Temperature,
+         "Temperature",
+         U::DegreeCelsius,
+         {{U::DegreeCelsius,
+           "\xC2\xB0"
+           "C",
+           true},
+          {U::DegreeFahrenheit,
+           "\xC2\xB0"
+           "F",
+           false},
+          {U::Kelvin, "K", false}}},
+        {Q::Rate, "Rate", U::CountsPerSecond, {{U::CountsPerSecond, "ct/s", false}}},
+        {Q::CountAcceleration, "d2Ct/dT2", U::CountsPerSecondSquared, {{U::CountsPerSecondSquared, "ct/s/s", false}}},
+        {Q::AngularVelocity,
+         "Angular Velocity",
+         U::RadiansPerSecond,
+         {{U::RadiansPerSecond, "rad/s", false},
+          {U::RevolutionsPerSecond, "rps", false},
+          {U::RevolutionsPerMinute, "rpm", false}}},
+        {Q::AngularAcceleration,
+         "Angular Acceleration",
+         U::RadiansPerSecondSquared,
+         {{U::RadiansPerSecondSquared, "rad/s/s", false},
+          {U::RevolutionsPerSecondSquared, "rps/s", false},
+          {U::RevolutionsPerMinutePerSecond, "rpm/s", false}}},
+        {Q::Velocity,
+         "Velocity",
+         U::MetresPerSecond,
+         {{U::MillimetresPerSecond, "mm/s", false},
+          {U::CentimetresPerSecond, "cm/s", false},
+          {U::MetresPerSecond, "m/s", false},
+          {U::MilsPerSecond, "mil/s", false},
+          {U::InchesPerSecond, "in/s", false},
+          {U::FeetPerSecond, "ft/s", false}}},
+        {Q::Acceleration,
+         "Acceleration",
+         U::MetresPerSecondSquared,
+         {{U::MillimetresPerSecondSquared, "mm/s/s", false},
+          {U::CentimetresPerSecondSquared, "cm/s/s", false},
+          {U::MetresPerSecondSquared, "m/s/s", false},
+          {U::MilsPerSecondSquared, "mil/s/s", false},
+          {U::InchesPerSecondSquared, "in/s/s", false},
+          {U::FeetPerSecondSquared, "ft/s/s", false}}},
     };
     return quantities;
 }
@@ -114,30 +130,35 @@ struct QuantityAliases {
 const std::vector<QuantityAliases>& UnitAliases()
 {
     static const std::vector<QuantityAliases> aliases = {
-    {Q::Angle, {{"rad", U::Radian}, {"rev", U::Revolution}}},
-    {Q::Length,
-     {{"mm", U::Millimetre},
-      {"cm", U::Centimetre},
-      {"m", U::Metre},
-      {"mil", U::Mil},
-      {"in", U::Inch},
-      {"inch", U::Inch},
-      {"inches", U::Inch},
-      {"ft", U::Foot}}},
-    {Q::Time, {{"s", U::Second}, {"sec", U::Second}, {"min", U::Minute}, {"ms", U::Millisecond}, {"msec", U::Millisecond}}},
-    {Q::Count, {{"ct", U::Count}}},
-    {Q::Rate, {{"ct/s", U::CountsPerSecond}}},
-    {Q::AngularVelocity,
-     {{"rad/s", U::RadiansPerSecond}, {"rev/s", U::RevolutionsPerSecond}, {"rps", U::RevolutionsPerSecond}, {"rpm", U::RevolutionsPerMinute}}},
-    {Q::Torque, {{"N-m", U::NewtonMetre}, {"lb-ft", U::PoundFoot}, {"lb-in", U::PoundInch}, {"oz-in", U::OunceInch}}},
-    {Q::Velocity,
-     {{"mm/s", U::MillimetresPerSecond},
-      {"cm/s", U::CentimetresPerSecond},
-      {"m/s", U::MetresPerSecond},
-      {"in/s", U::InchesPerSecond},
-      {"inch/s", U::InchesPerSecond},
-      {"ft/s", U::FeetPerSecond}}},
-    {Q::Force, {{"N", U::Newton}, {"lb", U::Pound}, {"oz", U::Ounce}}},
+        {Q::Angle, {{"rad", U::Radian}, {"rev", U::Revolution}}},
+        {Q::Length,
+         {{"mm", U::Millimetre},
+          {"cm", U::Centimetre},
+          {"m", U::Metre},
+          {"mil", U::Mil},
+          {"in", U::Inch},
+          {"inch", U::Inch},
+          {"inches", U::Inch},
+          {"ft", U::Foot}}},
+        {Q::Time,
+         {{"s", U::Second}, {"sec", U::Second}, {"min", U::Minute}, {"ms", U::Millisecond}, {"msec", U::Millisecond}}},
+        {Q::Count, {{"ct", U::Count}}},
+        {Q::Rate, {{"ct/s", U::CountsPerSecond}}},
+        {Q::AngularVelocity,
+         {{"rad/s", U::RadiansPerSecond},
+          {"rev/s", U::RevolutionsPerSecond},
+          {"rps", U::RevolutionsPerSecond},
+          {"rpm", U::RevolutionsPerMinute}}},
+        {Q::Torque,
+         {{"N-m", U::NewtonMetre}, {"lb-ft", U::PoundFoot}, {"lb-in", U::PoundInch}, {"oz-in", U::OunceInch}}},
+        {Q::Velocity,
+         {{"mm/s", U::MillimetresPerSecond},
+          {"cm/s", U::CentimetresPerSecond},
+          {"m/s", U::MetresPerSecond},
+          {"in/s", U::InchesPerSecond},
+          {"inch/s", U::InchesPerSecond},
+          {"ft/s", U::FeetPerSecond}}},
+        {Q::Force, {{"N", U::Newton}, {"lb", U::Pound}, {"oz", U::Ounce}}},
     };
     return aliases;
 }
@@ -164,7 +185,10 @@ CatalogueSlot& Slot()
 
 }  // namespace
 
-UnitCatalogue::UnitCatalogue() { baseUnits_.fill(-1); }
+UnitCatalogue::UnitCatalogue()
+{
+    baseUnits_.fill(-1);
+}
 
 UnitCatalogue& UnitCatalogue::Instance()
 {
@@ -213,7 +237,8 @@ void UnitCatalogue::Fill()
 
 UnitCatalogue::QuantityRecord* UnitCatalogue::FindQuantity(std::int32_t quantityId)
 {
-    const auto found = std::find_if(quantities_.begin(), quantities_.end(), [quantityId](const QuantityRecord& q) { return q.id == quantityId; });
+    const auto found = std::find_if(quantities_.begin(), quantities_.end(),
+                                    [quantityId](const QuantityRecord& q) { return q.id == quantityId; });
     return found == quantities_.end() ? nullptr : &*found;
 }
 
@@ -251,7 +276,8 @@ bool UnitCatalogue::RegisterBaseUnit(std::int32_t unitId, std::string name)
     return false;
 }
 
-void UnitCatalogue::RegisterUnit(std::int32_t unitId, const UnitExpression& expression, std::string name, std::int32_t quantityId)
+void UnitCatalogue::RegisterUnit(std::int32_t unitId, const UnitExpression& expression, std::string name,
+                                 std::int32_t quantityId)
 {
     if (const auto existing = units_.find(unitId); existing != units_.end()) {
         existing->second.name = std::move(name);
@@ -344,7 +370,8 @@ std::int32_t UnitCatalogue::GetQuantityOfUnit(std::int32_t unitId) const
 std::int32_t UnitIdFromText(std::string_view text, std::int32_t quantityId)
 {
     const auto& lists = UnitAliases();
-    const auto list = std::find_if(lists.begin(), lists.end(), [quantityId](const QuantityAliases& q) { return q.quantityId == quantityId; });
+    const auto list = std::find_if(lists.begin(), lists.end(),
+                                   [quantityId](const QuantityAliases& q) { return q.quantityId == quantityId; });
     if (list == lists.end()) {
         return -1;
     }

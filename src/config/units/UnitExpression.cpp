@@ -6,7 +6,10 @@
 namespace jov::motion::drive::config {
 namespace {
 
-bool IsNegligible(float exponent) { return std::fabs(exponent) < UnitExpression::kExponentTolerance; }
+bool IsNegligible(float exponent)
+{
+    return std::fabs(exponent) < UnitExpression::kExponentTolerance;
+}
 
 float ExponentSum(const UnitExpression::Term& term)
 {

@@ -14,32 +14,34 @@ namespace jov::motion::drive::config {
 /// the words (store) or the output (load) are unchanged.
 template <class T>
 class CachedParameter : public ConfigParameter {
- public:
-  using ValueType = T;
+public:
+    using ValueType = T;
 
-  bool storeValue(const T& value, std::span<std::uint16_t> words) const {
-    const int count = GetWordCount();
-    if (count < 0 || words.size() < static_cast<std::size_t>(count)) {
-      return false;
+    bool storeValue(const T& value, std::span<std::uint16_t> words) const
+    {
+        const int count = GetWordCount();
+        if (count < 0 || words.size() < static_cast<std::size_t>(count)) {
+            return false;
+        }
+        return store(value, words.first(static_cast<std::size_t>(count)));
     }
-    return store(value, words.first(static_cast<std::size_t>(count)));
-  }
 
-  bool loadValue(std::span<const std::uint16_t> words, T& value) const {
-    const int count = GetWordCount();
-    if (count < 0 || words.size() < static_cast<std::size_t>(count)) {
-      return false;
+    bool loadValue(std::span<const std::uint16_t> words, T& value) const
+    {
+        const int count = GetWordCount();
+        if (count < 0 || words.size() < static_cast<std::size_t>(count)) {
+            return false;
+        }
+        return load(words.first(static_cast<std::size_t>(count)), value);
     }
-    return load(words.first(static_cast<std::size_t>(count)), value);
-  }
 
- protected:
-  using ConfigParameter::ConfigParameter;
+protected:
+    using ConfigParameter::ConfigParameter;
 
- private:
-  /// `words` holds the parameter's words as `GetWordCount` counted them a moment before.
-  virtual bool store(const T& value, std::span<std::uint16_t> words) const = 0;
-  virtual bool load(std::span<const std::uint16_t> words, T& value) const = 0;
+private:
+    /// `words` holds the parameter's words as `GetWordCount` counted them a moment before.
+    virtual bool store(const T& value, std::span<std::uint16_t> words) const = 0;
+    virtual bool load(std::span<const std::uint16_t> words, T& value) const = 0;
 };
 
 }  // namespace jov::motion::drive::config

@@ -17,32 +17,32 @@ namespace jov::motion::drive::config {
 /// away from zero, every other format truncates toward zero.
 template <class T>
 class CachedParameter_FixedPoint : public CachedParameter<T> {
- public:
-  CachedParameter_FixedPoint(int parameterId, VersionRange versions, const FixedPointFormat& format, int groupKey = 0,
-                             std::unique_ptr<ParamValidator<T>> validator = nullptr);
+public:
+    CachedParameter_FixedPoint(int parameterId, VersionRange versions, const FixedPointFormat& format, int groupKey = 0,
+                               std::unique_ptr<ParamValidator<T>> validator = nullptr);
 
-  int GetWordCount() const override;
-  const FixedPointFormat* GetFormat() const override { return format_.load(std::memory_order_acquire); }
-  const ParamValidator<T>* GetValidator() const noexcept { return validator_.get(); }
+    int GetWordCount() const override;
+    const FixedPointFormat* GetFormat() const override { return format_.load(std::memory_order_acquire); }
+    const ParamValidator<T>* GetValidator() const noexcept { return validator_.get(); }
 
-  /// The format's range test (long long values are compared as doubles).
-  virtual bool IsInRange(const T& value) const;
+    /// The format's range test (long long values are compared as doubles).
+    virtual bool IsInRange(const T& value) const;
 
- protected:
-  /// For the run-time-format form.
-  CachedParameter_FixedPoint(int parameterId, VersionRange versions, const FixedPointFormat& format, int groupKey,
-                             ParameterForm form);
+protected:
+    /// For the run-time-format form.
+    CachedParameter_FixedPoint(int parameterId, VersionRange versions, const FixedPointFormat& format, int groupKey,
+                               ParameterForm form);
 
-  void ReplaceFormat(const FixedPointFormat& format) const { format_.store(&format, std::memory_order_release); }
+    void ReplaceFormat(const FixedPointFormat& format) const { format_.store(&format, std::memory_order_release); }
 
- private:
-  bool store(const T& value, std::span<std::uint16_t> words) const override;
-  bool load(std::span<const std::uint16_t> words, T& value) const override;
+private:
+    bool store(const T& value, std::span<std::uint16_t> words) const override;
+    bool load(std::span<const std::uint16_t> words, T& value) const override;
 
-  // Only the run-time-format form replaces it, on a prototype shared by every drive; the atomic
-  // keeps a reader on another thread from seeing a torn pointer.
-  mutable std::atomic<const FixedPointFormat*> format_;
-  std::unique_ptr<ParamValidator<T>> validator_;
+    // Only the run-time-format form replaces it, on a prototype shared by every drive; the atomic
+    // keeps a reader on another thread from seeing a torn pointer.
+    mutable std::atomic<const FixedPointFormat*> format_;
+    std::unique_ptr<ParamValidator<T>> validator_;
 };
 
 extern template class CachedParameter_FixedPoint<double>;
@@ -51,25 +51,26 @@ extern template class CachedParameter_FixedPoint<long long>;
 
 /// The run-time format face of a fixed-point parameter.
 class ICachedParameter_FixedPoint_Dynamic {
- public:
-  virtual ~ICachedParameter_FixedPoint_Dynamic() = default;
-  /// Replaces the format for every drive that uses this prototype. Object versions built before
-  /// keep the word layout they were built with; a value that needs more words is then refused.
-  virtual void SetFormat(const FixedPointFormat& format) const = 0;
+public:
+    virtual ~ICachedParameter_FixedPoint_Dynamic() = default;
+    /// Replaces the format for every drive that uses this prototype. Object versions built before
+    /// keep the word layout they were built with; a value that needs more words is then refused.
+    virtual void SetFormat(const FixedPointFormat& format) const = 0;
 };
 
 /// A fixed-point double whose format is chosen at run time. It has no validator and no range test
 /// of its own; values whose raw integer does not fit the current format are still refused.
 class CachedParameter_FixedPoint_Dynamic : public CachedParameter_FixedPoint<double>,
                                            public ICachedParameter_FixedPoint_Dynamic {
- public:
-  CachedParameter_FixedPoint_Dynamic(int parameterId, VersionRange versions, const FixedPointFormat& initialFormat,
-                                     int groupKey = 0)
-      : CachedParameter_FixedPoint<double>(parameterId, versions, initialFormat, groupKey,
-                                           ParameterForm::DynamicFixedPoint) {}
+public:
+    CachedParameter_FixedPoint_Dynamic(int parameterId, VersionRange versions, const FixedPointFormat& initialFormat,
+                                       int groupKey = 0)
+        : CachedParameter_FixedPoint<double>(parameterId, versions, initialFormat, groupKey,
+                                             ParameterForm::DynamicFixedPoint)
+    {}
 
-  bool IsInRange(const double&) const override { return true; }
-  void SetFormat(const FixedPointFormat& format) const override { ReplaceFormat(format); }
+    bool IsInRange(const double&) const override { return true; }
+    void SetFormat(const FixedPointFormat& format) const override { ReplaceFormat(format); }
 };
 
 }  // namespace jov::motion::drive::config

@@ -12,25 +12,26 @@ constexpr std::array<std::pair<int, int>, 1> kExcludedPairs{{{kTargetRunMode, kR
 }  // namespace
 
 TargetVariant::TargetVariant(int target_, int variant_)
-    : target(target_),
-      variant(variant_),
-      allowed(std::find(kExcludedPairs.begin(), kExcludedPairs.end(), std::pair{target_, variant_}) ==
-              kExcludedPairs.end()) {}
+    : target(target_), variant(variant_), allowed(std::find(kExcludedPairs.begin(), kExcludedPairs.end(),
+                                                            std::pair{target_, variant_}) == kExcludedPairs.end())
+{}
 
-bool FindTargetVariant(const TargetVariantList& variants, int target, int& variant) {
-  const auto found =
-      std::find_if(variants.begin(), variants.end(), [target](const TargetVariant& p) { return p.target == target; });
-  if (found == variants.end()) {
-    return false;
-  }
-  variant = found->variant;
-  return true;
+bool FindTargetVariant(const TargetVariantList& variants, int target, int& variant)
+{
+    const auto found =
+        std::find_if(variants.begin(), variants.end(), [target](const TargetVariant& p) { return p.target == target; });
+    if (found == variants.end()) {
+        return false;
+    }
+    variant = found->variant;
+    return true;
 }
 
-bool SameTargetVariants(TargetVariantList a, TargetVariantList b) {
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return a == b;
+bool SameTargetVariants(TargetVariantList a, TargetVariantList b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
 }
 
 }  // namespace jov::motion::drive::config

@@ -6,10 +6,10 @@ namespace jov::motion::drive::config {
 
 /// Kinds of drive property that a target variant describes (its first number).
 enum TargetKind : int {
-  kTargetInterface = 0,  ///< communication interface
-  kTargetHardware = 1,   ///< hardware kind reported with the firmware version
-  kTargetRunMode = 2,    ///< application firmware (1) or boot-loader (0)
-  kTargetFeature = 3,    ///< optional drive feature
+    kTargetInterface = 0,  ///< communication interface
+    kTargetHardware = 1,   ///< hardware kind reported with the firmware version
+    kTargetRunMode = 2,    ///< application firmware (1) or boot-loader (0)
+    kTargetFeature = 3,    ///< optional drive feature
 };
 
 constexpr int kRunModeBootloader = 0;
@@ -21,21 +21,23 @@ constexpr int kAnyVariant = -1;
 /// One (target kind, variant) property of a drive, or a rule on an object, parameter or field
 /// editor that asks for such a property.
 struct TargetVariant {
-  TargetVariant(int target, int variant);
+    TargetVariant(int target, int variant);
 
-  int target;
-  int variant;
-  /// False only for the boot-loader run mode: in that mode a drive offers nothing that does not
-  /// ask for it explicitly.
-  bool allowed;
+    int target;
+    int variant;
+    /// False only for the boot-loader run mode: in that mode a drive offers nothing that does not
+    /// ask for it explicitly.
+    bool allowed;
 
-  /// Ordered by target, then variant; `allowed` follows from the pair and is not compared.
-  friend bool operator<(const TargetVariant& a, const TargetVariant& b) {
-    return a.target != b.target ? a.target < b.target : a.variant < b.variant;
-  }
-  friend bool operator==(const TargetVariant& a, const TargetVariant& b) {
-    return a.target == b.target && a.variant == b.variant;
-  }
+    /// Ordered by target, then variant; `allowed` follows from the pair and is not compared.
+    friend bool operator<(const TargetVariant& a, const TargetVariant& b)
+    {
+        return a.target != b.target ? a.target < b.target : a.variant < b.variant;
+    }
+    friend bool operator==(const TargetVariant& a, const TargetVariant& b)
+    {
+        return a.target == b.target && a.variant == b.variant;
+    }
 };
 
 using TargetVariantList = std::vector<TargetVariant>;

@@ -9,19 +9,19 @@ namespace jov::motion::drive::config {
 
 /// The boot-loader command set of a drive.
 struct VersionDescriptor {
-  int index = -1;    ///< 0 to 5, or -1 when the id was not recognised
-  std::string name;  ///< set by the caller from the drive; empty when not recognised
-  int major = 0;
-  int minor = 0;
+    int index = -1;    ///< 0 to 5, or -1 when the id was not recognised
+    std::string name;  ///< set by the caller from the drive; empty when not recognised
+    int major = 0;
+    int minor = 0;
 };
 
 /// The main protocol of a drive.
 struct ProtocolVersionDescriptor {
-  int index = -1;    ///< the protocol-version index, or -1
-  std::string name;  ///< the version's name, "Unknown" when not recognised
-  int major = 0;
-  int minor = 0;
-  int patch = 0;
+    int index = -1;    ///< the protocol-version index, or -1
+    std::string name;  ///< the version's name, "Unknown" when not recognised
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
 };
 
 // The decoders never throw: they answer false and put the reason into `error`.

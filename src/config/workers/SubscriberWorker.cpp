@@ -11,7 +11,10 @@ constexpr std::chrono::milliseconds kWaitSlice{100};
 
 }  // namespace
 
-SubscriberWorker::~SubscriberWorker() { StopForDestruction(); }
+SubscriberWorker::~SubscriberWorker()
+{
+    StopForDestruction();
+}
 
 void SubscriberWorker::Post(std::unique_ptr<IPubSubMessage> message)
 {

@@ -7,11 +7,17 @@
 namespace JOV_SHARED::PUB_SUB {
 namespace {
 
-bool IsExecuting(const std::future<void>& task) { return task.wait_for(std::chrono::seconds(0)) == std::future_status::timeout; }
+bool IsExecuting(const std::future<void>& task)
+{
+    return task.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+}
 
 }  // namespace
 
-WorkerBase::~WorkerBase() { StopForDestruction(); }
+WorkerBase::~WorkerBase()
+{
+    StopForDestruction();
+}
 
 bool WorkerBase::Poll()
 {

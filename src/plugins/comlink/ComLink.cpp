@@ -4,15 +4,22 @@
 
 namespace jov::motion::fieldbus::comlink {
 
-ComLink::ComLink() : JOVPacketInterface_Serial(std::make_unique<ComPortTransport>()) {}
+ComLink::ComLink() : JOVPacketInterface_Serial(std::make_unique<ComPortTransport>())
+{}
 
-ComLink::~ComLink() { Close(); }
+ComLink::~ComLink()
+{
+    Close();
+}
 
 void ComLink::SetLineMargin(std::chrono::milliseconds margin)
 {
     static_cast<ComPortTransport&>(Transport()).SetLineMargin(margin);
 }
 
-void ComLink::PrepareClose() { ReleaseOperation(); }
+void ComLink::PrepareClose()
+{
+    ReleaseOperation();
+}
 
 }  // namespace jov::motion::fieldbus::comlink

@@ -28,24 +28,24 @@ namespace frame = packet_frame;
 speed_t SpeedFor(int baud)
 {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 500000: return B500000;
-    case 576000: return B576000;
-    case 921600: return B921600;
-    case 1000000: return B1000000;
-    case 1152000: return B1152000;
-    case 1500000: return B1500000;
-    case 2000000: return B2000000;
-    default: return B0;
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        case 500000: return B500000;
+        case 576000: return B576000;
+        case 921600: return B921600;
+        case 1000000: return B1000000;
+        case 1152000: return B1152000;
+        case 1500000: return B1500000;
+        case 2000000: return B2000000;
+        default: return B0;
     }
 }
 
@@ -84,12 +84,14 @@ bool IsRefusalHeader(const std::uint8_t* bytes, int held)
 
 }  // namespace
 
-ComPortTransport::~ComPortTransport() { CloseTransport(); }
+ComPortTransport::~ComPortTransport()
+{
+    CloseTransport();
+}
 
 const Channel* ComPortTransport::CastChannel(const Channel* channel)
 {
-    if (channel == nullptr ||
-        (channel->GetType() != channel_type::RS232 && channel->GetType() != channel_type::RS485))
+    if (channel == nullptr || (channel->GetType() != channel_type::RS232 && channel->GetType() != channel_type::RS485))
         return nullptr;
     return dynamic_cast<const SerialChannel*>(channel);
 }
@@ -132,7 +134,10 @@ bool ComPortTransport::InitTransport(const Channel*)
     return true;
 }
 
-bool ComPortTransport::IsOpen() { return open_.load(); }
+bool ComPortTransport::IsOpen()
+{
+    return open_.load();
+}
 
 bool ComPortTransport::SetTimeouts(bool, int, bool, int)
 {

@@ -12,6 +12,9 @@ jov::motion::fieldbus::ICommInterface* CreateInstance()
     return new (std::nothrow) jov::motion::fieldbus::comlink::ComLink();
 }
 
-void DestroyInstance(jov::motion::fieldbus::ICommInterface* instance) { delete instance; }
+void DestroyInstance(jov::motion::fieldbus::ICommInterface* instance)
+{
+    delete instance;
+}
 
 }  // extern "C"

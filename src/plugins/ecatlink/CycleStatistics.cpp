@@ -69,9 +69,9 @@ void CycleStatistics::RecordSample(std::uint32_t sample)
 void CycleStatistics::Write(std::ostream& out) const
 {
     for (std::size_t i = 0; i < bins_.size(); ++i) {
-        const double centre = (static_cast<double>(i) - CentreBin()) * (deviation_ * config_.scale) /
-                                  config_.binsPerDeviation +
-                              mean_ * config_.scale;
+        const double centre =
+            (static_cast<double>(i) - CentreBin()) * (deviation_ * config_.scale) / config_.binsPerDeviation +
+            mean_ * config_.scale;
         out << centre << ", " << bins_[i] << "\n";
     }
 }

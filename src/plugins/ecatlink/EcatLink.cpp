@@ -40,20 +40,26 @@ constexpr std::int32_t kStatusClassKind = 1;
 std::uint16_t StateOfIndex(int stateIndex)
 {
     switch (stateIndex) {
-    case 0: return al_state::SafeOp;
-    case 1: return al_state::Operational;
-    case 2: return al_state::PreOp;
-    default: return al_state::None;
+        case 0: return al_state::SafeOp;
+        case 1: return al_state::Operational;
+        case 2: return al_state::PreOp;
+        default: return al_state::None;
     }
 }
 
 // The plug-in has no log of its own for what happens before a logger can
 // tell: such reasons go to the standard error stream.
-void DebugLog(const std::string& text) { std::fprintf(stderr, "EcatLink: %s\n", text.c_str()); }
+void DebugLog(const std::string& text)
+{
+    std::fprintf(stderr, "EcatLink: %s\n", text.c_str());
+}
 
 }  // namespace
 
-EcatLink::~EcatLink() { Close(); }
+EcatLink::~EcatLink()
+{
+    Close();
+}
 
 void EcatLink::SetLogger(ICommLogger* logger, bool errorDetail)
 {
@@ -75,7 +81,10 @@ void EcatLink::SetNodeAddress(int node)
     node_ = node;
 }
 
-MasterRecord* EcatLink::Record() const { return attached_ ? TheMaster().record.get() : nullptr; }
+MasterRecord* EcatLink::Record() const
+{
+    return attached_ ? TheMaster().record.get() : nullptr;
+}
 
 int EcatLink::Position(MasterRecord& record) const
 {
@@ -134,9 +143,15 @@ int EcatLink::Open(const Channel* channel)
     return open_result::Opened;
 }
 
-int EcatLink::Configure(const Channel*) { return 0; }
+int EcatLink::Configure(const Channel*)
+{
+    return 0;
+}
 
-bool EcatLink::CloseTransport() { return true; }
+bool EcatLink::CloseTransport()
+{
+    return true;
+}
 
 bool EcatLink::RequestState(int stateIndex)
 {
@@ -156,7 +171,10 @@ bool EcatLink::RequestState(int stateIndex)
     return false;
 }
 
-bool EcatLink::ReservedQuery() { return false; }
+bool EcatLink::ReservedQuery()
+{
+    return false;
+}
 
 int EcatLink::ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received)
 {
@@ -270,9 +288,15 @@ bool EcatLink::StartProcessExchange()
     return record->SetAllStates(al_state::PreOp) && record->StartCycle(cycleMilliseconds_);
 }
 
-bool EcatLink::StopProcessExchange() { return true; }
+bool EcatLink::StopProcessExchange()
+{
+    return true;
+}
 
-bool EcatLink::ResumeProcessExchange() { return StartProcessExchange(); }
+bool EcatLink::ResumeProcessExchange()
+{
+    return StartProcessExchange();
+}
 
 bool EcatLink::IsOperational()
 {
@@ -332,6 +356,9 @@ bool EcatLink::Close()
     return true;
 }
 
-IRetrySequenceValidator* EcatLink::GetRetrySequenceValidator() { return nullptr; }
+IRetrySequenceValidator* EcatLink::GetRetrySequenceValidator()
+{
+    return nullptr;
+}
 
 }  // namespace jov::motion::fieldbus::ecatlink

@@ -41,10 +41,12 @@ void AskForRealTime()
 
 MasterRecord::MasterRecord(std::unique_ptr<EcatMaster> master, std::string adapter, EcatLinkSettings settings)
     : master_(std::move(master)), adapter_(std::move(adapter)), settings_(std::move(settings))
-{
-}
+{}
 
-MasterRecord::~MasterRecord() { StopCycle(); }
+MasterRecord::~MasterRecord()
+{
+    StopCycle();
+}
 
 bool MasterRecord::Start()
 {
@@ -262,9 +264,8 @@ void MasterRecord::RunCycle()
 
 void MasterRecord::WriteStatistics(const CycleStatistics& statistics)
 {
-    const std::filesystem::path folder = settings_.statisticsFolder.empty()
-                                             ? ProgramLocalDataFolder(kSettingsFolderName)
-                                             : settings_.statisticsFolder;
+    const std::filesystem::path folder =
+        settings_.statisticsFolder.empty() ? ProgramLocalDataFolder(kSettingsFolderName) : settings_.statisticsFolder;
     statistics.WriteFile(LocalDataFile(folder, kStatisticsFileName));
 }
 

@@ -7,7 +7,8 @@
 
 namespace jov::motion::fieldbus {
 
-BasePacketOperator::BasePacketOperator() : buffer_(packet_frame::kMaxFrameLength) {}
+BasePacketOperator::BasePacketOperator() : buffer_(packet_frame::kMaxFrameLength)
+{}
 
 bool BasePacketOperator::IsPayloadLengthValid(int length)
 {
@@ -77,12 +78,22 @@ std::uint8_t* BasePacketOperator::GetBuffer(unsigned size)
     return size <= buffer_.size() ? buffer_.data() : nullptr;
 }
 
-int BasePacketOperator::TotalSize(int payloadLength) const { return payloadLength + HeaderSize(); }
+int BasePacketOperator::TotalSize(int payloadLength) const
+{
+    return payloadLength + HeaderSize();
+}
 
-int BasePacketOperator::Validate(const std::uint8_t*, int) { return status_class::Success; }
+int BasePacketOperator::Validate(const std::uint8_t*, int)
+{
+    return status_class::Success;
+}
 
-int BasePacketOperator::VerifyHeader(const std::uint8_t*, int) { return status_class::Success; }
+int BasePacketOperator::VerifyHeader(const std::uint8_t*, int)
+{
+    return status_class::Success;
+}
 
-void BasePacketOperator::FinishWriteRequest(std::uint8_t*, const std::uint8_t*, int) {}
+void BasePacketOperator::FinishWriteRequest(std::uint8_t*, const std::uint8_t*, int)
+{}
 
 }  // namespace jov::motion::fieldbus

@@ -24,8 +24,8 @@ inline constexpr std::uint8_t kCommutationCommanderRetrySubIndex = 3;
 // Process data and PVT commands: drives before protocol-version index 22 use
 // the PVT block and the quick state, later ones the PVT command and state objects.
 inline constexpr int kPvtProtocolSplit = 22;
-inline constexpr std::uint16_t kPvtBlock = 0x2047;    // sub-index 1: commands (16 bytes) and points
-inline constexpr std::uint16_t kPvtCommand = 0x2049;  // sub-index 1: command (2 bytes), 2: points
+inline constexpr std::uint16_t kPvtBlock = 0x2047;       // sub-index 1: commands (16 bytes) and points
+inline constexpr std::uint16_t kPvtCommand = 0x2049;     // sub-index 1: command (2 bytes), 2: points
 inline constexpr std::uint16_t kPvtQuickState = 0x200C;  // sub-index 1, 2 bytes
 inline constexpr std::uint16_t kPvtState = 0x201D;       // sub-index 4, 2 bytes
 

@@ -37,7 +37,10 @@ constexpr int kPvtBlockCommandOffset = 12;
 constexpr int kPvtBlockValueOffset = 14;
 constexpr int kPvtCommandLength = 2;
 
-int Milliseconds(std::chrono::milliseconds duration) { return static_cast<int>(duration.count()); }
+int Milliseconds(std::chrono::milliseconds duration)
+{
+    return static_cast<int>(duration.count());
+}
 
 }  // namespace
 
@@ -46,7 +49,10 @@ JOVPacketInterface::JOVPacketInterface(std::unique_ptr<IPacketTransport> transpo
     request_.reserve(packet_frame::kMaxFrameLength);
 }
 
-JOVPacketInterface::~JOVPacketInterface() { Close(); }
+JOVPacketInterface::~JOVPacketInterface()
+{
+    Close();
+}
 
 // --- logging ---------------------------------------------------------------
 
@@ -88,9 +94,15 @@ bool JOVPacketInterface::IsErrorDetailOn()
 
 // --- contract --------------------------------------------------------------
 
-void JOVPacketInterface::SetNodeAddress(int node) { node_ = node; }
+void JOVPacketInterface::SetNodeAddress(int node)
+{
+    node_ = node;
+}
 
-bool JOVPacketInterface::IsOpen() { return bound_.load() && transport_->IsOpen(); }
+bool JOVPacketInterface::IsOpen()
+{
+    return bound_.load() && transport_->IsOpen();
+}
 
 int JOVPacketInterface::Open(const Channel* channel)
 {
@@ -164,7 +176,10 @@ bool JOVPacketInterface::CloseTransport()
     return bound_.load() ? ReleaseTransport() : true;
 }
 
-bool JOVPacketInterface::RequestState(int) { return false; }
+bool JOVPacketInterface::RequestState(int)
+{
+    return false;
+}
 
 bool JOVPacketInterface::ReservedQuery()
 {
@@ -187,8 +202,7 @@ int JOVPacketInterface::RunExchange(const void* data, int length, Exchange&& exc
     return exchange();
 }
 
-int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length,
-                                   int* received)
+int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received)
 {
     int ignored = 0;
     if (received == nullptr)
@@ -283,7 +297,10 @@ bool JOVPacketInterface::RequestOperation()
     return SendPvtCommandUnlessActive(kPvtCommandOperateOlderDrives, kPvtCommandOperate);
 }
 
-bool JOVPacketInterface::SetReady() { return SendPvtCommandUnlessActive(kPvtCommandSetReady, kPvtCommandSetReady); }
+bool JOVPacketInterface::SetReady()
+{
+    return SendPvtCommandUnlessActive(kPvtCommandSetReady, kPvtCommandSetReady);
+}
 
 bool JOVPacketInterface::ReleaseOperation()
 {
@@ -330,7 +347,10 @@ bool JOVPacketInterface::Close()
     return true;
 }
 
-IRetrySequenceValidator* JOVPacketInterface::GetRetrySequenceValidator() { return nullptr; }
+IRetrySequenceValidator* JOVPacketInterface::GetRetrySequenceValidator()
+{
+    return nullptr;
+}
 
 void JOVPacketInterface::SetTimings(const PacketTimings& timings)
 {
@@ -352,7 +372,8 @@ IPacketOperator* JOVPacketInterface::CurrentOperator()
     return operator_.get();
 }
 
-void JOVPacketInterface::PrepareClose() {}
+void JOVPacketInterface::PrepareClose()
+{}
 
 std::unique_ptr<IPacketOperator> JOVPacketInterface::CreatePacketOperator()
 {
@@ -472,8 +493,8 @@ std::chrono::milliseconds JOVPacketInterface::RetryPause(std::uint16_t index, st
 int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex, const void* data, int length)
 {
     int frameLength = 0;
-    const std::uint8_t* frame = operator_->BuildWriteRequest(
-        NodeAddress(), static_cast<const std::uint8_t*>(data), index, subIndex, length, &frameLength);
+    const std::uint8_t* frame = operator_->BuildWriteRequest(NodeAddress(), static_cast<const std::uint8_t*>(data),
+                                                             index, subIndex, length, &frameLength);
     if (const int sendClass = SendNewRequest(frame, frameLength); sendClass != status_class::Success)
         return sendClass;
     LogFrame(true, request_.data(), frameLength, false);
@@ -483,8 +504,7 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
         // write again would start it over. Only the last look counts as a failure.
         const auto start = std::chrono::steady_clock::now();
         int result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Quiet);
-        while (result == status_class::NoReply &&
-               std::chrono::steady_clock::now() - start < timings_.longWriteWindow) {
+        while (result == status_class::NoReply && std::chrono::steady_clock::now() - start < timings_.longWriteWindow) {
             std::this_thread::sleep_for(timings_.longWritePollPause);
             result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Quiet);
         }

@@ -67,8 +67,7 @@ protected:
     enum class NoReplyReport { Log, Quiet };
 
     // One read: request, reply, checks. Called under the transfer lock.
-    virtual int RequestResponse(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length,
-                                int* received);
+    virtual int RequestResponse(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received);
     // One write with acknowledgement, retries and the wait for slow objects.
     virtual int WriteWithAck(std::uint16_t index, std::uint8_t subIndex, const void* data, int length);
     // Receives and checks the acknowledgement of the write request given (for logging).

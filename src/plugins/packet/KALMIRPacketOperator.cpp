@@ -7,7 +7,10 @@ namespace jov::motion::fieldbus {
 
 using namespace packet_frame;
 
-int KALMIRPacketOperator::HeaderSize() const { return kPlainHeaderSize; }
+int KALMIRPacketOperator::HeaderSize() const
+{
+    return kPlainHeaderSize;
+}
 
 void KALMIRPacketOperator::WriteHeaderFields(std::uint8_t* buffer, std::uint8_t startByte, bool noData, int node,
                                              int index, int subIndex, int length)
@@ -19,8 +22,7 @@ void KALMIRPacketOperator::WriteHeaderFields(std::uint8_t* buffer, std::uint8_t 
     buffer[kSubIndexOffset] = static_cast<std::uint8_t>(subIndex & 0xFF);
 }
 
-void KALMIRPacketOperator::WriteHeader(std::uint8_t* buffer, bool noData, int node, int index, int subIndex,
-                                       int length)
+void KALMIRPacketOperator::WriteHeader(std::uint8_t* buffer, bool noData, int node, int index, int subIndex, int length)
 {
     WriteHeaderFields(buffer, 0, noData, node, index, subIndex, length);
     buffer[kSequenceOffset] = 0;
@@ -42,6 +44,9 @@ ReplyCheck KALMIRPacketOperator::CheckReply(const std::uint8_t* frame, int lengt
     return CheckErrorCodes(frame);
 }
 
-int KALMIRPacketOperator::Validate(const std::uint8_t* frame, int) { return CheckReply(frame, HeaderSize()).statusClass; }
+int KALMIRPacketOperator::Validate(const std::uint8_t* frame, int)
+{
+    return CheckReply(frame, HeaderSize()).statusClass;
+}
 
 }  // namespace jov::motion::fieldbus

@@ -15,8 +15,8 @@ public:
 
 protected:
     // Bytes 0-6 of a header: start byte, node, control word, index, sub-index.
-    void WriteHeaderFields(std::uint8_t* buffer, std::uint8_t startByte, bool noData, int node, int index,
-                           int subIndex, int length);
+    void WriteHeaderFields(std::uint8_t* buffer, std::uint8_t startByte, bool noData, int node, int index, int subIndex,
+                           int length);
     // The drive's own refusal in a reply header: Command Error before Application Error.
     static ReplyCheck CheckErrorCodes(const std::uint8_t* frame);
 };

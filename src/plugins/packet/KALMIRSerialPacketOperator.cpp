@@ -8,9 +8,15 @@ namespace jov::motion::fieldbus {
 
 using namespace packet_frame;
 
-int KALMIRSerialPacketOperator::HeaderSize() const { return kSerialHeaderSize; }
+int KALMIRSerialPacketOperator::HeaderSize() const
+{
+    return kSerialHeaderSize;
+}
 
-int KALMIRSerialPacketOperator::TotalSize(int payloadLength) const { return HeaderSize() + payloadLength + kCrcSize; }
+int KALMIRSerialPacketOperator::TotalSize(int payloadLength) const
+{
+    return HeaderSize() + payloadLength + kCrcSize;
+}
 
 void KALMIRSerialPacketOperator::WriteHeader(std::uint8_t* buffer, bool noData, int node, int index, int subIndex,
                                              int length)
@@ -54,6 +60,9 @@ int KALMIRSerialPacketOperator::Validate(const std::uint8_t* frame, int payloadL
     return CheckReply(frame, HeaderSize()).statusClass;
 }
 
-bool KALMIRSerialPacketOperator::AllowSequenceRetry() { return false; }
+bool KALMIRSerialPacketOperator::AllowSequenceRetry()
+{
+    return false;
+}
 
 }  // namespace jov::motion::fieldbus

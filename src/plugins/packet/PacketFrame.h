@@ -55,9 +55,15 @@ constexpr std::uint16_t ControlWord(bool dataFollows, int length)
 }
 
 // The data length in whole words that a control word names.
-constexpr int LengthWords(std::uint16_t controlWord) { return controlWord >> kLengthShift; }
+constexpr int LengthWords(std::uint16_t controlWord)
+{
+    return controlWord >> kLengthShift;
+}
 
-inline std::uint16_t GetU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
+inline std::uint16_t GetU16(const std::uint8_t* at)
+{
+    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
 
 inline void PutU16(std::uint8_t* at, std::uint16_t value)
 {

@@ -26,9 +26,13 @@ constexpr double kLongestCycleMilliseconds = 24.0 * 3600.0 * 1000.0;
 
 }  // namespace
 
-ProcessExchangeThread::ProcessExchangeThread(ICommInterface& owner) : owner_(owner) {}
+ProcessExchangeThread::ProcessExchangeThread(ICommInterface& owner) : owner_(owner)
+{}
 
-ProcessExchangeThread::~ProcessExchangeThread() { Stop(); }
+ProcessExchangeThread::~ProcessExchangeThread()
+{
+    Stop();
+}
 
 bool ProcessExchangeThread::SetSource(IProcessSource* source)
 {
@@ -39,7 +43,10 @@ bool ProcessExchangeThread::SetSource(IProcessSource* source)
     return true;
 }
 
-bool ProcessExchangeThread::ClearSource() { return SetSource(nullptr); }
+bool ProcessExchangeThread::ClearSource()
+{
+    return SetSource(nullptr);
+}
 
 bool ProcessExchangeThread::SetTracker(IProcessTracker* tracker)
 {
@@ -131,9 +138,8 @@ void ProcessExchangeThread::Run()
                 // A source that claims more than it was given room for is not believed.
                 if (written < 0 || written > outputCapacity)
                     break;
-                const int writeClass = olderDrive
-                                           ? owner_.WriteObject(objects::kPvtBlock, 1, output.data(), written)
-                                           : owner_.WriteObject(objects::kPvtCommand, 2, output.data(), written);
+                const int writeClass = olderDrive ? owner_.WriteObject(objects::kPvtBlock, 1, output.data(), written)
+                                                  : owner_.WriteObject(objects::kPvtCommand, 2, output.data(), written);
                 if (writeClass != status_class::Success)
                     break;
                 tracker.OnCycleDone();

@@ -6,8 +6,7 @@ namespace jov::motion::fieldbus::udp_kalmirseriesinterface {
 
 UDP_KALMIRSeriesInterface::UDP_KALMIRSeriesInterface()
     : JOVPacketInterface_Serial(std::make_unique<udplink::UdpTransport>())
-{
-}
+{}
 
 UDP_KALMIRSeriesInterface::~UDP_KALMIRSeriesInterface() = default;
 

@@ -28,9 +28,13 @@ bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
 
 }  // namespace
 
-UdpTransport::UdpTransport() : datagram_(static_cast<std::size_t>(packet_frame::kMaxFrameLength)) {}
+UdpTransport::UdpTransport() : datagram_(static_cast<std::size_t>(packet_frame::kMaxFrameLength))
+{}
 
-UdpTransport::~UdpTransport() { CloseTransport(); }
+UdpTransport::~UdpTransport()
+{
+    CloseTransport();
+}
 
 const Channel* UdpTransport::CastChannel(const Channel* channel)
 {
@@ -49,7 +53,10 @@ int UdpTransport::Bind(const Channel* channel)
     return open_result::Opened;
 }
 
-int UdpTransport::Configure(const Channel*) { return open_result::Opened; }
+int UdpTransport::Configure(const Channel*)
+{
+    return open_result::Opened;
+}
 
 bool UdpTransport::InitTransport(const Channel*)
 {
@@ -68,7 +75,10 @@ bool UdpTransport::InitTransport(const Channel*)
     return true;
 }
 
-bool UdpTransport::IsOpen() { return open_.load(); }
+bool UdpTransport::IsOpen()
+{
+    return open_.load();
+}
 
 bool UdpTransport::SetTimeouts(bool setRead, int readMs, bool setWrite, int writeMs)
 {
@@ -128,8 +138,7 @@ void UdpTransport::PurgeTransport()
 {
     if (socket_ < 0)
         return;
-    while (::recv(socket_, datagram_.data(), datagram_.size(), MSG_TRUNC) >= 0 || errno == EINTR) {
-    }
+    while (::recv(socket_, datagram_.data(), datagram_.size(), MSG_TRUNC) >= 0 || errno == EINTR) {}
 }
 
 bool UdpTransport::CloseTransport()

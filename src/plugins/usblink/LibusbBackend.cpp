@@ -91,8 +91,7 @@ class LibusbDevice : public IUsbDevice {
 public:
     LibusbDevice(std::shared_ptr<LibusbBackend::Context> context, libusb_device_handle* handle)
         : context_(std::move(context)), handle_(handle)
-    {
-    }
+    {}
     ~LibusbDevice() override
     {
         libusb_release_interface(handle_, kDriveInterface);
@@ -134,7 +133,8 @@ private:
 
 }  // namespace
 
-LibusbBackend::LibusbBackend() : context_(std::make_shared<Context>()) {}
+LibusbBackend::LibusbBackend() : context_(std::make_shared<Context>())
+{}
 
 LibusbBackend::~LibusbBackend() = default;
 

@@ -13,13 +13,19 @@ jov::motion::fieldbus::ICommInterface* CreateInstance()
     return new (std::nothrow) jov::motion::fieldbus::usblink::UsbLink();
 }
 
-void DestroyInstance(jov::motion::fieldbus::ICommInterface* instance) { delete instance; }
+void DestroyInstance(jov::motion::fieldbus::ICommInterface* instance)
+{
+    delete instance;
+}
 
 jov::motion::fieldbus::IEnumerateDevices* CreateDevInstance()
 {
     return new (std::nothrow) jov::motion::fieldbus::usblink::WINUSBDevices();
 }
 
-void DestroyDevInstance(jov::motion::fieldbus::IEnumerateDevices* enumerator) { delete enumerator; }
+void DestroyDevInstance(jov::motion::fieldbus::IEnumerateDevices* enumerator)
+{
+    delete enumerator;
+}
 
 }  // extern "C"

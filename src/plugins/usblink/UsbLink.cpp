@@ -4,7 +4,8 @@
 
 namespace jov::motion::fieldbus::usblink {
 
-UsbLink::UsbLink() : JOVPacketInterface_Serial(std::make_unique<UsbTransport>()) {}
+UsbLink::UsbLink() : JOVPacketInterface_Serial(std::make_unique<UsbTransport>())
+{}
 
 UsbLink::~UsbLink() = default;
 

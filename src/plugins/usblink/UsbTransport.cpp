@@ -24,7 +24,10 @@ constexpr int kStagingSize = (packet_frame::kMaxFrameLength / kPacketSize + 1) *
 constexpr unsigned kPurgeWaitMs = 1;
 constexpr int kPurgeReadsAtMost = 8;
 
-constexpr bool IsIn(std::uint8_t endpoint) { return (endpoint & 0x80) != 0; }
+constexpr bool IsIn(std::uint8_t endpoint)
+{
+    return (endpoint & 0x80) != 0;
+}
 
 }  // namespace
 
@@ -36,9 +39,13 @@ void ReportUsbFailure(const char* context, int code, int expected, int actual)
     std::fputs(text.c_str(), stderr);
 }
 
-UsbTransport::UsbTransport() : staging_(static_cast<std::size_t>(kStagingSize)) {}
+UsbTransport::UsbTransport() : staging_(static_cast<std::size_t>(kStagingSize))
+{}
 
-UsbTransport::~UsbTransport() { CloseTransport(); }
+UsbTransport::~UsbTransport()
+{
+    CloseTransport();
+}
 
 const Channel* UsbTransport::CastChannel(const Channel* channel)
 {
@@ -52,7 +59,10 @@ int UsbTransport::Bind(const Channel* channel)
     return InitTransport(channel) ? open_result::Opened : open_result::WrongChannel;
 }
 
-int UsbTransport::Configure(const Channel*) { return open_result::Opened; }
+int UsbTransport::Configure(const Channel*)
+{
+    return open_result::Opened;
+}
 
 bool UsbTransport::InitTransport(const Channel* channel)
 {
@@ -96,7 +106,10 @@ bool UsbTransport::InitTransport(const Channel* channel)
     return true;
 }
 
-bool UsbTransport::IsOpen() { return open_.load(); }
+bool UsbTransport::IsOpen()
+{
+    return open_.load();
+}
 
 bool UsbTransport::SetTimeouts(bool, int, bool, int)
 {
@@ -106,8 +119,7 @@ bool UsbTransport::SetTimeouts(bool, int, bool, int)
 
 unsigned UsbTransport::TransferTimeoutMs(int bytes) const
 {
-    return static_cast<unsigned>(static_cast<long long>(bytes) * kBitsPerByteTimesMs / kLineBitRate +
-                                 margin_.count());
+    return static_cast<unsigned>(static_cast<long long>(bytes) * kBitsPerByteTimesMs / kLineBitRate + margin_.count());
 }
 
 bool UsbTransport::WriteBuffer(const std::uint8_t* frame, int length)
@@ -116,8 +128,8 @@ bool UsbTransport::WriteBuffer(const std::uint8_t* frame, int length)
         return false;
     // The USB layer's interface takes a mutable buffer; an OUT transfer only reads it.
     int written = 0;
-    const int result = device_->BulkTransfer(outPipe_, const_cast<std::uint8_t*>(frame), length, &written,
-                                             TransferTimeoutMs(length));
+    const int result =
+        device_->BulkTransfer(outPipe_, const_cast<std::uint8_t*>(frame), length, &written, TransferTimeoutMs(length));
     if (result != usb_result::Success || written != length) {
         ReportUsbFailure("UsbLink::writeBuffer, ::libusb_bulk_transfer", result, length, written);
         return false;
@@ -131,8 +143,8 @@ bool UsbTransport::ReadBuffer(std::uint8_t* buffer, int capacity, int* received)
     if (!device_ || capacity <= 0)
         return false;
     int transferred = 0;
-    const int result = device_->BulkTransfer(inPipe_, staging_.data(), static_cast<int>(staging_.size()),
-                                             &transferred, TransferTimeoutMs(capacity));
+    const int result = device_->BulkTransfer(inPipe_, staging_.data(), static_cast<int>(staging_.size()), &transferred,
+                                             TransferTimeoutMs(capacity));
     if (result != usb_result::Success) {
         ReportUsbFailure("UsbLink::readBuffer, ::libusb_bulk_transfer", result, capacity, transferred);
         return false;

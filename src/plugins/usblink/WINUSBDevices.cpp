@@ -17,9 +17,9 @@ constexpr std::uint32_t kFnvPrime = 16777619u;
 long StatusOf(int usbResult)
 {
     switch (usbResult) {
-    case usb_result::NoMemory: return discovery_status::OutOfMemory;
-    case usb_result::AccessDenied: return discovery_status::AccessDenied;
-    default: return discovery_status::Failed;
+        case usb_result::NoMemory: return discovery_status::OutOfMemory;
+        case usb_result::AccessDenied: return discovery_status::AccessDenied;
+        default: return discovery_status::Failed;
     }
 }
 
@@ -63,8 +63,7 @@ long WINUSBDevices::DiscoverWinUSBDevices(std::list<DeviceUSB>& devices)
     const std::string ids = IdText(settings.vendorId, settings.productId);
     for (const UsbDeviceRecord& record : present) {
         DeviceUSB device;
-        device.index =
-            DeviceIndex(ids + "\\" + (record.serialNumber.empty() ? record.topology : record.serialNumber));
+        device.index = DeviceIndex(ids + "\\" + (record.serialNumber.empty() ? record.topology : record.serialNumber));
         device.path = "usb:" + record.topology;
         device.location = record.topology;
         devices.push_back(std::move(device));

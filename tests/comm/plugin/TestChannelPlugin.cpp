@@ -135,13 +135,28 @@ public:
 
 extern "C" {
 
-void TestPlugin_SetEventLog(std::vector<std::string>* log) { eventLog = log; }
+void TestPlugin_SetEventLog(std::vector<std::string>* log)
+{
+    eventLog = log;
+}
 
-fb::ICommInterface* CreateInstance() { return new LoopbackChannel(); }
+fb::ICommInterface* CreateInstance()
+{
+    return new LoopbackChannel();
+}
 
-void DestroyInstance(fb::ICommInterface* instance) { delete instance; }
+void DestroyInstance(fb::ICommInterface* instance)
+{
+    delete instance;
+}
 
-fb::IEnumerateDevices* CreateDevInstance() { return new ThreeDevices(); }
+fb::IEnumerateDevices* CreateDevInstance()
+{
+    return new ThreeDevices();
+}
 
-void DestroyDevInstance(fb::IEnumerateDevices* enumerator) { delete enumerator; }
+void DestroyDevInstance(fb::IEnumerateDevices* enumerator)
+{
+    delete enumerator;
+}
 }

@@ -12,9 +12,9 @@ namespace jov::motion::drive::config {
 namespace {
 
 struct CatalogueEntry {
-  int position;
-  std::string_view className;  ///< as dump::ClassName gives it
-  int objectId;
+    int position;
+    std::string_view className;  ///< as dump::ClassName gives it
+    int objectId;
 };
 
 // The whole catalogue in its order: one prototype of each class (two of the incremental-encoder
@@ -223,111 +223,120 @@ constexpr std::array<CatalogueEntry, 200> kCatalogue{{
     {199, "protocol::ProcessDataConfig", 1057},
 }};
 
-constexpr bool PositionsAreInOrder() {
-  for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-    if (kCatalogue[i].position != static_cast<int>(i)) {
-      return false;
+constexpr bool PositionsAreInOrder()
+{
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        if (kCatalogue[i].position != static_cast<int>(i)) {
+            return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 static_assert(PositionsAreInOrder());
 
-bool Matches(const CatalogueEntry& entry, const ConfigObject& object) {
-  return entry.className == dump::ClassName(object) && entry.objectId == object.GetObjectId();
+bool Matches(const CatalogueEntry& entry, const ConfigObject& object)
+{
+    return entry.className == dump::ClassName(object) && entry.objectId == object.GetObjectId();
 }
 
-TEST(ConfigObjectCatalogue, KeepsTheCatalogueOrder) {
-  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
-  ASSERT_FALSE(prototypes.empty());
-  // Every prototype stands at its own place of the full order: the prototypes are a subsequence
-  // of it, each entry taken once.
-  auto next = kCatalogue.begin();
-  for (const ConfigObject* prototype : prototypes) {
-    next = std::find_if(next, kCatalogue.end(),
-                        [prototype](const CatalogueEntry& entry) { return Matches(entry, *prototype); });
-    ASSERT_NE(next, kCatalogue.end()) << dump::ClassName(*prototype) << " " << prototype->GetObjectId()
-                                      << " out of order";
-    ++next;
-  }
-}
-
-TEST(ConfigObjectCatalogue, HoldsTheStateProtocolAndProcessDataObjects) {
-  const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
-  for (const CatalogueEntry& entry : kCatalogue) {
-    const bool stateOrProtocol = entry.className.starts_with("state::") || entry.className.starts_with("protocol::");
-    const bool profileSetting = (entry.objectId >= 170 && entry.objectId <= 174) || entry.objectId == 184;
-    if (!stateOrProtocol && !profileSetting) {
-      continue;
+TEST(ConfigObjectCatalogue, KeepsTheCatalogueOrder)
+{
+    const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
+    ASSERT_FALSE(prototypes.empty());
+    // Every prototype stands at its own place of the full order: the prototypes are a subsequence
+    // of it, each entry taken once.
+    auto next = kCatalogue.begin();
+    for (const ConfigObject* prototype : prototypes) {
+        next = std::find_if(next, kCatalogue.end(),
+                            [prototype](const CatalogueEntry& entry) { return Matches(entry, *prototype); });
+        ASSERT_NE(next, kCatalogue.end())
+            << dump::ClassName(*prototype) << " " << prototype->GetObjectId() << " out of order";
+        ++next;
     }
-    EXPECT_TRUE(std::any_of(prototypes.begin(), prototypes.end(),
-                            [&entry](const ConfigObject* object) { return Matches(entry, *object); }))
-        << "position " << entry.position << ": " << entry.className << " " << entry.objectId;
-  }
 }
 
-TEST(ConfigObjectCatalogue, IsCompleteInCatalogueOrder) {
-  const ConfigObjectCatalogue& catalogue = ConfigObjectCatalogue::Get();
-  ASSERT_EQ(catalogue.size(), kCatalogue.size());
-  for (const CatalogueEntry& entry : kCatalogue) {
-    const ConfigObject& object = catalogue[static_cast<std::size_t>(entry.position)];
-    EXPECT_EQ(dump::ClassName(object), entry.className) << "position " << entry.position;
-    EXPECT_EQ(object.GetObjectId(), entry.objectId) << "position " << entry.position;
-  }
-  EXPECT_EQ(catalogue.GetPrototypes().size(), 200u);
-}
-
-TEST(ConfigObjectCatalogue, ProcessDataObjectsOfBothFlags) {
-  // Objects 1000 and 1032 twice, for disjoint interfaces; the others for interface 0 alone.
-  const TargetVariantList native{{kTargetInterface, 0}};
-  const TargetVariantList full{{kTargetInterface, 1}, {kTargetInterface, 3}};
-  int withoutFlag = 0;
-  for (const ConfigObject* object : ConfigObjectCatalogue::Get().GetPrototypes()) {
-    if (object->GetObjectId() < 1000) {
-      continue;
-    }
-    const bool isNative = object->GetRules() == native;
-    EXPECT_TRUE(isNative || object->GetRules() == full) << object->GetObjectId();
-    if (!isNative) {
-      ++withoutFlag;
-      EXPECT_TRUE(object->GetObjectId() == 1000 || object->GetObjectId() == 1032) << object->GetObjectId();
-    }
-    EXPECT_EQ(object->GetFrom(), 0);
-    EXPECT_EQ(object->GetTo(), 43);
-  }
-  EXPECT_EQ(withoutFlag, 2);
-}
-
-TEST(ConfigObjectCatalogue, IsBuiltOnceAndFreshSetsAreIndependent) {
-  const ConfigObjectCatalogue& catalogue = ConfigObjectCatalogue::Get();
-  EXPECT_EQ(&catalogue, &ConfigObjectCatalogue::Get());
-  EXPECT_LE(catalogue.size(), kCatalogue.size());
-
-  const auto fresh = ConfigObjectCatalogue::BuildPrototypes();
-  ASSERT_EQ(fresh.size(), catalogue.size());
-  for (std::size_t i = 0; i < fresh.size(); ++i) {
-    EXPECT_NE(fresh[i].get(), &catalogue[i]);
-    EXPECT_EQ(fresh[i]->GetObjectId(), catalogue[i].GetObjectId());
-  }
-}
-
-TEST(ConfigObjectCatalogue, EveryObjectDeclaresParametersWithinItsOwnIdsOnce) {
-  for (const ConfigObject* object : ConfigObjectCatalogue::Get().GetPrototypes()) {
-    SCOPED_TRACE(object->GetObjectId());
-    EXPECT_FALSE(object->GetParameters().empty());
-    EXPECT_LT(object->GetFrom(), object->GetTo());
-    // The same id twice is allowed only with disjoint version ranges.
-    const auto& parameters = object->GetParameters();
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-      for (std::size_t j = i + 1; j < parameters.size(); ++j) {
-        if (parameters[i]->GetParameterId() == parameters[j]->GetParameterId()) {
-          EXPECT_TRUE(parameters[i]->GetTo() <= parameters[j]->GetFrom() ||
-                      parameters[j]->GetTo() <= parameters[i]->GetFrom())
-              << "parameter " << parameters[i]->GetParameterId();
+TEST(ConfigObjectCatalogue, HoldsTheStateProtocolAndProcessDataObjects)
+{
+    const auto prototypes = ConfigObjectCatalogue::Get().GetPrototypes();
+    for (const CatalogueEntry& entry : kCatalogue) {
+        const bool stateOrProtocol =
+            entry.className.starts_with("state::") || entry.className.starts_with("protocol::");
+        const bool profileSetting = (entry.objectId >= 170 && entry.objectId <= 174) || entry.objectId == 184;
+        if (!stateOrProtocol && !profileSetting) {
+            continue;
         }
-      }
+        EXPECT_TRUE(std::any_of(prototypes.begin(), prototypes.end(),
+                                [&entry](const ConfigObject* object) { return Matches(entry, *object); }))
+            << "position " << entry.position << ": " << entry.className << " " << entry.objectId;
     }
-  }
+}
+
+TEST(ConfigObjectCatalogue, IsCompleteInCatalogueOrder)
+{
+    const ConfigObjectCatalogue& catalogue = ConfigObjectCatalogue::Get();
+    ASSERT_EQ(catalogue.size(), kCatalogue.size());
+    for (const CatalogueEntry& entry : kCatalogue) {
+        const ConfigObject& object = catalogue[static_cast<std::size_t>(entry.position)];
+        EXPECT_EQ(dump::ClassName(object), entry.className) << "position " << entry.position;
+        EXPECT_EQ(object.GetObjectId(), entry.objectId) << "position " << entry.position;
+    }
+    EXPECT_EQ(catalogue.GetPrototypes().size(), 200u);
+}
+
+TEST(ConfigObjectCatalogue, ProcessDataObjectsOfBothFlags)
+{
+    // Objects 1000 and 1032 twice, for disjoint interfaces; the others for interface 0 alone.
+    const TargetVariantList native{{kTargetInterface, 0}};
+    const TargetVariantList full{{kTargetInterface, 1}, {kTargetInterface, 3}};
+    int withoutFlag = 0;
+    for (const ConfigObject* object : ConfigObjectCatalogue::Get().GetPrototypes()) {
+        if (object->GetObjectId() < 1000) {
+            continue;
+        }
+        const bool isNative = object->GetRules() == native;
+        EXPECT_TRUE(isNative || object->GetRules() == full) << object->GetObjectId();
+        if (!isNative) {
+            ++withoutFlag;
+            EXPECT_TRUE(object->GetObjectId() == 1000 || object->GetObjectId() == 1032) << object->GetObjectId();
+        }
+        EXPECT_EQ(object->GetFrom(), 0);
+        EXPECT_EQ(object->GetTo(), 43);
+    }
+    EXPECT_EQ(withoutFlag, 2);
+}
+
+TEST(ConfigObjectCatalogue, IsBuiltOnceAndFreshSetsAreIndependent)
+{
+    const ConfigObjectCatalogue& catalogue = ConfigObjectCatalogue::Get();
+    EXPECT_EQ(&catalogue, &ConfigObjectCatalogue::Get());
+    EXPECT_LE(catalogue.size(), kCatalogue.size());
+
+    const auto fresh = ConfigObjectCatalogue::BuildPrototypes();
+    ASSERT_EQ(fresh.size(), catalogue.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_NE(fresh[i].get(), &catalogue[i]);
+        EXPECT_EQ(fresh[i]->GetObjectId(), catalogue[i].GetObjectId());
+    }
+}
+
+TEST(ConfigObjectCatalogue, EveryObjectDeclaresParametersWithinItsOwnIdsOnce)
+{
+    for (const ConfigObject* object : ConfigObjectCatalogue::Get().GetPrototypes()) {
+        SCOPED_TRACE(object->GetObjectId());
+        EXPECT_FALSE(object->GetParameters().empty());
+        EXPECT_LT(object->GetFrom(), object->GetTo());
+        // The same id twice is allowed only with disjoint version ranges.
+        const auto& parameters = object->GetParameters();
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            for (std::size_t j = i + 1; j < parameters.size(); ++j) {
+                if (parameters[i]->GetParameterId() == parameters[j]->GetParameterId()) {
+                    EXPECT_TRUE(parameters[i]->GetTo() <= parameters[j]->GetFrom() ||
+                                parameters[j]->GetTo() <= parameters[i]->GetFrom())
+                        << "parameter " << parameters[i]->GetParameterId();
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -26,10 +26,10 @@
 namespace jov::motion::fieldbus::comlink {
 namespace {
 
-using ::testing::ElementsAre;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
 using drivesim::RunningPtyDrive;
+using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;

@@ -61,8 +61,8 @@ protected:
         return line_.network->WithSlave(position, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatus(); });
     }
 
-    const std::string statisticsFolder_ = ::testing::TempDir() + "EcatLinkTest_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string statisticsFolder_ =
+        ::testing::TempDir() + "EcatLinkTest_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     SimulatedLine line_;
     EtherCATChannel channel_;
 };
@@ -238,9 +238,11 @@ TEST_F(EcatLinkTest, AbortedSdoLogsItsAbortCode)
     int received = 0;
     EXPECT_EQ(drive->ReadObject(0x3000, 1, buffer, 4, &received), status_class::LineFailure);
     EXPECT_EQ(drive->WriteObject(0x2001, 7, buffer, 4), status_class::LineFailure);
-    EXPECT_THAT(logger.Errors(),
-                ElementsAre(RecordingLogger::Error{kFirstNode, 1, static_cast<std::int32_t>(abort_code::ObjectDoesNotExist), 0},
-                            RecordingLogger::Error{kFirstNode, 1, static_cast<std::int32_t>(abort_code::SubIndexDoesNotExist), 0}));
+    EXPECT_THAT(
+        logger.Errors(),
+        ElementsAre(
+            RecordingLogger::Error{kFirstNode, 1, static_cast<std::int32_t>(abort_code::ObjectDoesNotExist), 0},
+            RecordingLogger::Error{kFirstNode, 1, static_cast<std::int32_t>(abort_code::SubIndexDoesNotExist), 0}));
 }
 
 TEST_F(EcatLinkTest, UnansweredUploadLogsOneLineFailure)

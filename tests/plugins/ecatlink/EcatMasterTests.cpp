@@ -326,11 +326,11 @@ TEST_F(EcatMasterTest, ExchangesProcessDataOnlyFromSafeOpOn)
     line_.AddSlave(2, 6);
     // The second slave answers with the complement of its outputs.
     line_.network->WithSlave(2, [](ecatsim::SimulatedSlave& slave) {
-        slave.SetProcessDataHandler([](const std::uint8_t* outputs, std::size_t outputBytes, std::uint8_t* inputs,
-                                       std::size_t inputBytes) {
-            for (std::size_t i = 0; i < inputBytes; ++i)
-                inputs[i] = static_cast<std::uint8_t>(~outputs[i % outputBytes]);
-        });
+        slave.SetProcessDataHandler(
+            [](const std::uint8_t* outputs, std::size_t outputBytes, std::uint8_t* inputs, std::size_t inputBytes) {
+                for (std::size_t i = 0; i < inputBytes; ++i)
+                    inputs[i] = static_cast<std::uint8_t>(~outputs[i % outputBytes]);
+            });
     });
     StartMaster();
 
@@ -379,14 +379,16 @@ TEST_F(EcatMasterTest, DistributedClocksShowOneSystemTime)
 
     std::vector<std::int64_t> times;
     for (int position = 1; position <= 3; ++position)
-        times.push_back(line_.network->WithSlave(position, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); }));
+        times.push_back(
+            line_.network->WithSlave(position, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); }));
     for (const std::int64_t time : times)
         EXPECT_LT(std::llabs(time - times[0]), 5'000'000) << "system times differ by more than 5 ms";
 
     RaiseAll(al_state::SafeOp);
     ASSERT_TRUE(master_->SendProcessData());
     ASSERT_GT(master_->ReceiveProcessData(50ms), 0);
-    const std::int64_t reference = line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); });
+    const std::int64_t reference =
+        line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); });
     EXPECT_LT(std::llabs(reference - master_->DcTime()), 50'000'000);
     EXPECT_GT(master_->DcTime(), 0);
 }
@@ -402,8 +404,7 @@ TEST_F(EcatMasterTest, SdoTransfersRunBesideTheProcessDataExchange)
     std::atomic<int> badCycles{0};
     std::thread cyclic([&] {
         while (!stop) {
-            if (!master_->SendProcessData() ||
-                master_->ReceiveProcessData(50ms) != master_->ExpectedWorkingCounter())
+            if (!master_->SendProcessData() || master_->ReceiveProcessData(50ms) != master_->ExpectedWorkingCounter())
                 ++badCycles;
         }
     });

@@ -18,10 +18,10 @@
 namespace jov::motion::fieldbus::ecatlink {
 namespace {
 
-using ::testing::HasSubstr;
 using host::comm::LoadCommInterface;
 using host::comm::PluginModule;
 using host::comm::ReleaseCommInterface;
+using ::testing::HasSubstr;
 
 const std::string kPluginFolder = QOR_ECATLINK_PLUGIN_FOLDER;
 
@@ -81,43 +81,46 @@ TEST(EcatLinkPluginTest, RawSocketWithoutTheCapabilityGivesAClearError)
 TEST(EcatLinkPluginTest, ReachesSimulatedDrivesThroughARawSocket)
 {
     std::string whyNot;
-    const bool ran = testing::RunWithVethPair("ecm0", "ecs0", [] {
-        auto network = ecatsim::SimulatedNetwork::Create();
-        for (std::uint8_t drive = 1; drive <= 2; ++drive) {
-            auto dictionary = std::make_shared<ecatsim::MapCoeDictionary>();
-            dictionary->DefineProcessData(8, 8);
-            dictionary->Set(0x2000, 0, std::vector<std::uint8_t>(300, drive));
-            dictionary->Set(0x2001, 1, {0, 0, 0, 0});
-            network->AddSlave({}, dictionary);
-        }
-        ecatsim::NetworkServer server(network, "ecs0");
-        ASSERT_TRUE(server.IsServing()) << server.Error();
+    const bool ran = testing::RunWithVethPair(
+        "ecm0", "ecs0",
+        [] {
+            auto network = ecatsim::SimulatedNetwork::Create();
+            for (std::uint8_t drive = 1; drive <= 2; ++drive) {
+                auto dictionary = std::make_shared<ecatsim::MapCoeDictionary>();
+                dictionary->DefineProcessData(8, 8);
+                dictionary->Set(0x2000, 0, std::vector<std::uint8_t>(300, drive));
+                dictionary->Set(0x2001, 1, {0, 0, 0, 0});
+                network->AddSlave({}, dictionary);
+            }
+            ecatsim::NetworkServer server(network, "ecs0");
+            ASSERT_TRUE(server.IsServing()) << server.Error();
 
-        PluginModule module;
-        ICommInterface* drive = nullptr;
-        ASSERT_TRUE(LoadCommInterface(channel_type::EtherCAT, drive, module, kPluginFolder)) << module.GetError();
-        drive->SetNodeAddress(0x1002);
-        EtherCATChannel channel;
-        channel.SetAdapterName("ecm0");
-        channel.SetCycleTime(0.002);
-        EXPECT_EQ(drive->Open(&channel), open_result::Opened);
-        EXPECT_TRUE(drive->IsOpen());
+            PluginModule module;
+            ICommInterface* drive = nullptr;
+            ASSERT_TRUE(LoadCommInterface(channel_type::EtherCAT, drive, module, kPluginFolder)) << module.GetError();
+            drive->SetNodeAddress(0x1002);
+            EtherCATChannel channel;
+            channel.SetAdapterName("ecm0");
+            channel.SetCycleTime(0.002);
+            EXPECT_EQ(drive->Open(&channel), open_result::Opened);
+            EXPECT_TRUE(drive->IsOpen());
 
-        std::vector<std::uint8_t> value(300);
-        int received = 0;
-        EXPECT_EQ(drive->ReadObject(0x2000, 0, value.data(), 300, &received), status_class::Success);
-        EXPECT_EQ(received, 300);
-        EXPECT_EQ(value, std::vector<std::uint8_t>(300, 2));
-        const std::uint8_t word[4] = {1, 2, 3, 4};
-        EXPECT_EQ(drive->WriteObject(0x2001, 1, word, 4), status_class::Success);
-        EXPECT_TRUE(drive->RequestState(0));
-        EXPECT_EQ(network->WithSlave(2, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatus(); }),
-                  al_state::SafeOp);
+            std::vector<std::uint8_t> value(300);
+            int received = 0;
+            EXPECT_EQ(drive->ReadObject(0x2000, 0, value.data(), 300, &received), status_class::Success);
+            EXPECT_EQ(received, 300);
+            EXPECT_EQ(value, std::vector<std::uint8_t>(300, 2));
+            const std::uint8_t word[4] = {1, 2, 3, 4};
+            EXPECT_EQ(drive->WriteObject(0x2001, 1, word, 4), status_class::Success);
+            EXPECT_TRUE(drive->RequestState(0));
+            EXPECT_EQ(network->WithSlave(2, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatus(); }),
+                      al_state::SafeOp);
 
-        ReleaseCommInterface(drive, module);
-        EXPECT_EQ(network->WithSlave(2, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatus(); }),
-                  al_state::Init);
-    }, whyNot);
+            ReleaseCommInterface(drive, module);
+            EXPECT_EQ(network->WithSlave(2, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatus(); }),
+                      al_state::Init);
+        },
+        whyNot);
     if (!ran)
         GTEST_SKIP() << whyNot;
 }

@@ -29,8 +29,7 @@ class MarkerSource : public IProcessSource {
 public:
     MarkerSource(int outputBytes, int inputBytes, std::uint8_t marker)
         : outputBytes_(outputBytes), inputBytes_(inputBytes), marker_(marker)
-    {
-    }
+    {}
 
     int GetDataSize(int kind) override { return kind == 0 ? outputBytes_ : kind == 1 ? inputBytes_ : 0; }
     bool ConsumeInputs(int kind, const std::uint8_t* data, int length, int*) override
@@ -135,7 +134,8 @@ protected:
         return line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { return slave.OutputWrites(); });
     }
 
-    const std::filesystem::path statisticsFolder_ = std::filesystem::path(::testing::TempDir()) /
+    const std::filesystem::path statisticsFolder_ =
+        std::filesystem::path(::testing::TempDir()) /
         ("ProcessExchangeTest_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     SimulatedLine line_;
     EtherCATChannel channel_;

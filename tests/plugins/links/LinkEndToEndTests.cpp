@@ -44,10 +44,10 @@ std::vector<std::shared_ptr<SDORequest>> RunThroughWorker(fieldbus::RequestWorke
 {
     std::vector<std::shared_ptr<SDORequest>> requests;
     for (Access& access : accesses) {
-        auto request = std::make_shared<SDORequest>(
-            0, 0, isRead, access.data.data(),
-            fieldbus::SDOAddress{access.address.index, access.address.subIndex,
-                                 static_cast<std::int32_t>(access.data.size())});
+        auto request =
+            std::make_shared<SDORequest>(0, 0, isRead, access.data.data(),
+                                         fieldbus::SDOAddress{access.address.index, access.address.subIndex,
+                                                              static_cast<std::int32_t>(access.data.size())});
         EXPECT_TRUE(worker.Enqueue(request));
         requests.push_back(std::move(request));
     }

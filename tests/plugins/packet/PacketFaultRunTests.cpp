@@ -63,20 +63,27 @@ TEST(PacketFaultRunTest, EveryObjectSurvivesALossyLineAndNoFailureIsSilent)
 
     int failures = 0;
     for (auto& [address, value] : host) {
-        UntilSuccess(sim, address, [&] {
-            int received = 0;
-            return sim.link->ReadObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()),
-                                        &received);
-        }, failures);
+        UntilSuccess(
+            sim, address,
+            [&] {
+                int received = 0;
+                return sim.link->ReadObject(address.index, address.subIndex, value.data(),
+                                            static_cast<int>(value.size()), &received);
+            },
+            failures);
         // A read that succeeded carries the drive's value, never a damaged one.
         ASSERT_EQ(value, sim.store.Value(address)) << drivesim::FormatAddress(address);
     }
     for (auto& [address, value] : host) {
         for (auto& byte : value)
             byte = static_cast<std::uint8_t>(~byte);
-        UntilSuccess(sim, address, [&] {
-            return sim.link->WriteObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()));
-        }, failures);
+        UntilSuccess(
+            sim, address,
+            [&] {
+                return sim.link->WriteObject(address.index, address.subIndex, value.data(),
+                                             static_cast<int>(value.size()));
+            },
+            failures);
         // A write reported as done is in the drive.
         ASSERT_EQ(sim.store.Value(address), value) << drivesim::FormatAddress(address);
     }

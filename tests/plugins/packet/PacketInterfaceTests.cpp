@@ -12,11 +12,11 @@
 namespace jov::motion::fieldbus {
 namespace {
 
-using ::testing::ElementsAre;
 using drivesim::FaultSettings;
 using drivesim::FaultTarget;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
+using ::testing::ElementsAre;
 using testing::ProtocolSource;
 using testing::SimulatedLink;
 using Bytes = std::vector<std::uint8_t>;
@@ -31,8 +31,8 @@ constexpr ObjectAddress kFirmwareBlock{0x2210, 6};
 int Read(SimulatedLink& sim, ObjectAddress address, Bytes& value)
 {
     int received = -1;
-    const int result = sim.link->ReadObject(address.index, address.subIndex, value.data(),
-                                            static_cast<int>(value.size()), &received);
+    const int result =
+        sim.link->ReadObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()), &received);
     EXPECT_EQ(received, result == sc::Success ? static_cast<int>(value.size()) : 0);
     return result;
 }
@@ -149,10 +149,16 @@ TEST_F(PacketInterfaceTest, RefusalsMapToClassesWithTheirTexts)
         std::string detailText;
     };
     const Case cases[] = {
-        {"unknown object", [&] { return Read(sim_, {0x3000, 0}, two); }, sc::CommandError,
-         "Command Index not supported"},
-        {"unknown sub-index", [&] { return Read(sim_, {0x2100, 9}, two); }, sc::CommandError,
-         "Sub-Index not supported"},
+        {"unknown object",
+         [&] {
+             return Read(sim_, {0x3000, 0}, two);
+         },
+         sc::CommandError, "Command Index not supported"},
+        {"unknown sub-index",
+         [&] {
+             return Read(sim_, {0x2100, 9}, two);
+         },
+         sc::CommandError, "Sub-Index not supported"},
         {"wrong size", [&] { return Read(sim_, kValue, two); }, sc::CommandError, "Sub-Index Data size mismatch"},
         {"read-only", [&] { return Write(sim_, kReadOnly, two); }, sc::ApplicationError,
          "Parameter Verification or Process Error: Write Access Error"},
@@ -207,9 +213,9 @@ TEST(PacketInterfaceLineTest, LineFaultsMapToTheirClasses)
         EXPECT_EQ(c.write ? Write(sim, kValue, value) : Read(sim, kValue, value), c.statusClass) << c.name;
         EXPECT_EQ(sim.logger.Errors().back().statusClass, c.statusClass) << c.name;
         EXPECT_EQ(host::comm::SdoStatusTexts[static_cast<std::size_t>(c.statusClass)],
-                  c.statusClass == sc::LineFailure   ? "Line failure"
-                  : c.statusClass == sc::NoReply     ? "No reply"
-                                                     : "CRC check failed")
+                  c.statusClass == sc::LineFailure ? "Line failure"
+                  : c.statusClass == sc::NoReply   ? "No reply"
+                                                   : "CRC check failed")
             << c.name;
     }
 }
@@ -277,7 +283,8 @@ TEST_F(PacketInterfaceTest, RefusedWriteIsTriedFiveTimesAndNeverApplied)
 class DamagingTransport : public IPacketTransport {
 public:
     DamagingTransport(std::unique_ptr<IPacketTransport> inner, int damagedByte)
-        : inner_(std::move(inner)), damagedByte_(damagedByte) {}
+        : inner_(std::move(inner)), damagedByte_(damagedByte)
+    {}
     const Channel* CastChannel(const Channel* channel) override { return inner_->CastChannel(channel); }
     int Bind(const Channel* channel) override { return inner_->Bind(channel); }
     int Configure(const Channel* channel) override { return inner_->Configure(channel); }

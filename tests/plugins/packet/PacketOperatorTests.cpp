@@ -18,14 +18,23 @@ using ::testing::ElementsAreArray;
 using Bytes = std::vector<std::uint8_t>;
 namespace sc = status_class;
 
-Bytes FrameBytes(const std::uint8_t* frame, int length) { return Bytes(frame, frame + length); }
+Bytes FrameBytes(const std::uint8_t* frame, int length)
+{
+    return Bytes(frame, frame + length);
+}
 
 // A reply as a drive sends it: header with the sequence echoed in byte 2 and
 // the error codes in bytes 4 and 5, then the data and its CRC when there is data.
 Bytes SerialReply(int sequence, std::uint8_t commandError, std::uint8_t applicationError, const Bytes& data,
                   bool withData)
 {
-    Bytes frame = {0xA5, 0xFF, static_cast<std::uint8_t>(sequence), 0, commandError, applicationError, 0,
+    Bytes frame = {0xA5,
+                   0xFF,
+                   static_cast<std::uint8_t>(sequence),
+                   0,
+                   commandError,
+                   applicationError,
+                   0,
                    static_cast<std::uint8_t>(sequence)};
     const std::uint16_t headerCrc = Crc16Xmodem(frame.data(), frame.size());
     frame.push_back(static_cast<std::uint8_t>(headerCrc >> 8));
@@ -73,8 +82,7 @@ TEST(SerialPacketOperatorTest, ReadRequestIsTheHeaderAloneAndNamesTheLengthExpec
     op.BuildReadRequest(1, 0x2047, 1, 2, &length);  // sequence 0
     const std::uint8_t* frame = op.BuildReadRequest(1, 0x2047, 1, 16, &length);
     ASSERT_NE(frame, nullptr);
-    EXPECT_THAT(FrameBytes(frame, length),
-                ElementsAre(0xA5, 0x01, 0x20, 0x00, 0x47, 0x20, 0x01, 0x01, 0xD9, 0x59));
+    EXPECT_THAT(FrameBytes(frame, length), ElementsAre(0xA5, 0x01, 0x20, 0x00, 0x47, 0x20, 0x01, 0x01, 0xD9, 0x59));
 }
 
 TEST(SerialPacketOperatorTest, OddLengthIsCountedInWholeWordsButEveryByteIsSent)

@@ -14,9 +14,9 @@
 namespace jov::motion::fieldbus {
 namespace {
 
-using ::testing::ElementsAre;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
+using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
 
@@ -132,8 +132,8 @@ TEST_P(ProcessExchangeTest, ExchangeStartsWithItsCommandAndSendsEveryQueuedBlock
     source_.Queue(3);
     EXPECT_TRUE(WaitFor([&] { return source_.sent.load() == 8; }));
     ASSERT_TRUE(sim_.link->StopProcessExchange());
-    const int pointWrites = sim_.store.AppliedWrites(generation.points) -
-                            (generation.points == generation.command ? 1 : 0);
+    const int pointWrites =
+        sim_.store.AppliedWrites(generation.points) - (generation.points == generation.command ? 1 : 0);
     EXPECT_EQ(pointWrites, 8);
     EXPECT_TRUE(sim_.link->SetProcessSource(nullptr));
     EXPECT_TRUE(sim_.link->SetProcessTracker(nullptr));

@@ -128,8 +128,7 @@ class SimulatedLink {
 public:
     static constexpr drivesim::ObjectAddress kModeControl{0x2081, 0};
 
-    explicit SimulatedLink(const drivesim::FaultSettings& faults = {})
-        : drive(store, simulatorLog, faults)
+    explicit SimulatedLink(const drivesim::FaultSettings& faults = {}) : drive(store, simulatorLog, faults)
     {
         store.Add(kModeControl, 2, drivesim::ObjectAccess::ReadOnly, {2, 0});
         auto inProcess = std::make_unique<drivesim::InProcessTransport>(drive);

@@ -22,10 +22,10 @@
 namespace jov::motion::fieldbus::udplink {
 namespace {
 
-using ::testing::ElementsAre;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
 using drivesim::RunningUdpDrive;
+using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -160,8 +160,8 @@ private:
                 continue;
             sockaddr_in host{};
             socklen_t hostLength = sizeof host;
-            const ssize_t length =
-                ::recvfrom(drive_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&host), &hostLength);
+            const ssize_t length = ::recvfrom(drive_, datagram.data(), datagram.size(), 0,
+                                              reinterpret_cast<sockaddr*>(&host), &hostLength);
             if (length <= 0)
                 continue;
             auto reply = drive.Receive(Bytes(datagram.begin(), datagram.begin() + length));
@@ -170,10 +170,10 @@ private:
             Bytes frame = reply->frame;
             int from = drive_;
             switch (script_(request++)) {
-            case Answer::Normally: break;
-            case Answer::FromAStranger: from = stranger_; break;
-            case Answer::LongerThanAnyFrame: frame.resize(packet_frame::kMaxFrameLength + 1); break;
-            case Answer::WithExtraBytes: frame.resize(frame.size() + 10, 0xEE); break;
+                case Answer::Normally: break;
+                case Answer::FromAStranger: from = stranger_; break;
+                case Answer::LongerThanAnyFrame: frame.resize(packet_frame::kMaxFrameLength + 1); break;
+                case Answer::WithExtraBytes: frame.resize(frame.size() + 10, 0xEE); break;
             }
             ::sendto(from, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&host), hostLength);
         }

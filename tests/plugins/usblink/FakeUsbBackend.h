@@ -121,12 +121,12 @@ private:
 };
 
 inline std::unique_ptr<IUsbDevice> FakeUsbBackend::Open(std::uint16_t, std::uint16_t, const std::string& topology,
-                                                       int& result)
+                                                        int& result)
 {
     std::lock_guard lock(lock_);
     result = openResult;
     const bool known = std::any_of(present.begin(), present.end(),
-                                     [&](const UsbDeviceRecord& record) { return record.topology == topology; });
+                                   [&](const UsbDeviceRecord& record) { return record.topology == topology; });
     if (!known && result == usb_result::Success)
         result = usb_result::NoDevice;
     if (result != usb_result::Success)

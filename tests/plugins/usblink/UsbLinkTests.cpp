@@ -15,11 +15,11 @@
 namespace jov::motion::fieldbus::usblink {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using drivesim::ObjectAccess;
 using drivesim::ObjectAddress;
+using ::testing::ElementsAre;
 using testing::FakeUsbBackend;
+using ::testing::HasSubstr;
 using Bytes = std::vector<std::uint8_t>;
 namespace sc = status_class;
 
@@ -183,10 +183,12 @@ TEST_F(UsbLinkTest, ADriveThatCannotBeOpenedIsReleasedAtOnce)
         {"no device selected", [](FakeUsbBackend&) {}, false, open_result::WrongChannel},
         {"the device refuses to open", [](FakeUsbBackend& b) { b.openResult = usb_result::AccessDenied; }, true,
          open_result::WrongChannel},
-        {"no bulk pipes", [](FakeUsbBackend& b) { b.endpoints = {{0x83, false, 8}}; }, true,
-         open_result::WrongChannel},
-        {"the device does not answer", [](FakeUsbBackend& b) { b.unplugged = true; }, true,
-         open_result::NotReached},
+        {"no bulk pipes",
+         [](FakeUsbBackend& b) {
+             b.endpoints = {{0x83, false, 8}};
+         },
+         true, open_result::WrongChannel},
+        {"the device does not answer", [](FakeUsbBackend& b) { b.unplugged = true; }, true, open_result::NotReached},
     };
     for (const Case& c : cases) {
         auto backend = std::make_shared<FakeUsbBackend>(&drive_);

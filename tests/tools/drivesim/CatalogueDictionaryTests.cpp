@@ -33,12 +33,9 @@ cfg::TargetVariantList Variants(std::initializer_list<std::pair<int, int>> pairs
 ObjectAccess AccessOf(const cfg::ConfigObject& object)
 {
     switch (object.GetAccess()) {
-    case cfg::ObjectAccess::ReadOnly:
-        return ObjectAccess::ReadOnly;
-    case cfg::ObjectAccess::WriteOnly:
-        return ObjectAccess::WriteOnly;
-    case cfg::ObjectAccess::ReadWrite:
-        break;
+        case cfg::ObjectAccess::ReadOnly: return ObjectAccess::ReadOnly;
+        case cfg::ObjectAccess::WriteOnly: return ObjectAccess::WriteOnly;
+        case cfg::ObjectAccess::ReadWrite: break;
     }
     return ObjectAccess::ReadWrite;
 }
@@ -61,9 +58,7 @@ struct HostView {
     HostView(int protocolIndex, cfg::TargetVariantList variants)
         : version(nullptr, {}, Protocol(protocolIndex), std::move(variants), 0,
                   cfg::ConfigObjectCatalogue::Get().GetPrototypes()),
-          cache(version),
-          editor(version, cache, nullptr),
-          set(&version)
+          cache(version), editor(version, cache, nullptr), set(&version)
     {
         set.SetCacheEditor(&editor);
         // A few entries of every mapping object, so that their listings hold something.
@@ -86,10 +81,10 @@ struct HostView {
         int owner = objectId;
         int parameterId = -1;
         std::span<const std::uint16_t> first;
-        const bool found = set.GetSelectParameter(std::make_shared<Select>(select), owner, parameterId) &&
-                           (objectId == cfg::command_set_rules::kPrefixObjectId
-                                ? cache.locateObject(owner, first)
-                                : cache.locateValue(owner, parameterId, first));
+        const bool found =
+            set.GetSelectParameter(std::make_shared<Select>(select), owner, parameterId) &&
+            (objectId == cfg::command_set_rules::kPrefixObjectId ? cache.locateObject(owner, first)
+                                                                 : cache.locateValue(owner, parameterId, first));
         EXPECT_TRUE(found);
         return found ? static_cast<std::size_t>(first.data() - cache.GetWords().data()) : 0;
     }

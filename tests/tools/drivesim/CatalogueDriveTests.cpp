@@ -55,8 +55,7 @@ public:
     }
     int Write(ObjectAddress address, const Bytes& value)
     {
-        return link.object->WriteObject(address.index, address.subIndex, value.data(),
-                                        static_cast<int>(value.size()));
+        return link.object->WriteObject(address.index, address.subIndex, value.data(), static_cast<int>(value.size()));
     }
     // The text of the last refusal the link reported.
     std::string LastRefusal()
@@ -178,17 +177,38 @@ TEST(CatalogueDriveTest, ReadsAndWritesRoundTripAndRefusalsCarryTheDrivesCodes)
         std::string refusal;
     };
     const Case cases[] = {
-        {"out of range", [&] { return sim.Write(smoothing, {16, 0}); }, sc::ApplicationError,
-         "Parameter Verification or Process Error: Verify Failed: Parameter out of range"},
+        {"out of range",
+         [&] {
+             return sim.Write(smoothing, {16, 0});
+         },
+         sc::ApplicationError, "Parameter Verification or Process Error: Verify Failed: Parameter out of range"},
         {"not a listed value", [&] { return sim.Write(sim.AddressOf(47, 3), control); }, sc::ApplicationError,
          "Parameter Verification or Process Error: Invalid Parameter"},
-        {"read-only", [&] { return sim.Write({0x2090, 2}, text); }, sc::ApplicationError,
-         "Parameter Verification or Process Error: Write Access Error"},
-        {"write-only", [&] { return sim.Read({0x200A, 1}, two); }, sc::ApplicationError,
-         "Parameter Verification or Process Error: Read Access Error"},
-        {"unknown index", [&] { return sim.Read({0x3FFF, 0}, two); }, sc::CommandError, "Command Index not supported"},
-        {"unknown sub-index", [&] { return sim.Read({0x2090, 200}, two); }, sc::CommandError, "Sub-Index not supported"},
-        {"wrong size", [&] { return sim.Read({0x2090, 2}, two); }, sc::CommandError, "Sub-Index Data size mismatch"},
+        {"read-only",
+         [&] {
+             return sim.Write({0x2090, 2}, text);
+         },
+         sc::ApplicationError, "Parameter Verification or Process Error: Write Access Error"},
+        {"write-only",
+         [&] {
+             return sim.Read({0x200A, 1}, two);
+         },
+         sc::ApplicationError, "Parameter Verification or Process Error: Read Access Error"},
+        {"unknown index",
+         [&] {
+             return sim.Read({0x3FFF, 0}, two);
+         },
+         sc::CommandError, "Command Index not supported"},
+        {"unknown sub-index",
+         [&] {
+             return sim.Read({0x2090, 200}, two);
+         },
+         sc::CommandError, "Sub-Index not supported"},
+        {"wrong size",
+         [&] {
+             return sim.Read({0x2090, 2}, two);
+         },
+         sc::CommandError, "Sub-Index Data size mismatch"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.request(), c.statusClass) << c.name;

@@ -75,8 +75,7 @@ public:
     void PurgeTransport() override
     {
         std::uint8_t scrap[16];
-        while (::recv(socket_, scrap, sizeof scrap, MSG_DONTWAIT) >= 0) {
-        }
+        while (::recv(socket_, scrap, sizeof scrap, MSG_DONTWAIT) >= 0) {}
     }
     bool CloseTransport() override
     {
@@ -139,7 +138,8 @@ TEST_F(DriveServerTest, PacketInterfaceOpensReadsAndWritesOverUdp)
     ASSERT_EQ(link.Open(&channel), fieldbus::open_result::Opened);
     Bytes value(4);
     int received = 0;
-    ASSERT_EQ(link.ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), fieldbus::status_class::Success);
+    ASSERT_EQ(link.ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received),
+              fieldbus::status_class::Success);
     EXPECT_THAT(value, ElementsAre(1, 2, 3, 4));
     const Bytes written = {4, 4, 4, 4};
     EXPECT_EQ(link.WriteObject(kValue.index, kValue.subIndex, written.data(), 4), fieldbus::status_class::Success);

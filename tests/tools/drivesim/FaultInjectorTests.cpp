@@ -58,8 +58,7 @@ TEST(FaultInjectorTest, SeedDecidesWhichFramesSufferAndEveryFaultIsLogged)
     EXPECT_LT(first.counters.garbled, 60);
     EXPECT_GT(first.counters.delayed, 5);
     EXPECT_LT(first.counters.delayed, 35);
-    EXPECT_EQ(static_cast<int>(lines.size()),
-              first.counters.dropped + first.counters.garbled + first.counters.delayed);
+    EXPECT_EQ(static_cast<int>(lines.size()), first.counters.dropped + first.counters.garbled + first.counters.delayed);
     EXPECT_THAT(lines, Contains(HasSubstr("fault: delayed reply")));
 
     int garbledFrames = 0;

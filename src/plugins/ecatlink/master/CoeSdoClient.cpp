@@ -33,18 +33,21 @@ std::vector<std::uint8_t> ObjectRequest(std::uint8_t command, std::uint16_t inde
     return request;
 }
 
-std::uint8_t Specifier(std::uint8_t command) { return command & coe::SpecifierMask; }
+std::uint8_t Specifier(std::uint8_t command)
+{
+    return command & coe::SpecifierMask;
+}
 
 }  // namespace
 
 CoeSdoClient::CoeSdoClient(Mailbox& mailbox, EcatErrorList& errors, int position, std::size_t mailboxOutSize)
     : mailbox_(mailbox), errors_(errors), position_(position), mailboxOutSize_(mailboxOutSize)
-{
-}
+{}
 
 bool CoeSdoClient::Fault(std::uint32_t abortCode)
 {
-    errors_.Push({std::chrono::steady_clock::now(), position_, index_, subIndex_, EcatError::Kind::Protocol, abortCode});
+    errors_.Push(
+        {std::chrono::steady_clock::now(), position_, index_, subIndex_, EcatError::Kind::Protocol, abortCode});
     return false;
 }
 
@@ -88,7 +91,8 @@ bool CoeSdoClient::Upload(std::uint16_t index, std::uint8_t subIndex, std::uint8
         return Fault(abort_code::CommandSpecifierUnknown);
 
     if ((command & coe::FlagExpedited) != 0) {
-        const std::size_t unused = (command & coe::FlagSizeIndicated) != 0 ? (command >> coe::ExpeditedUnusedShift) & 3 : 0;
+        const std::size_t unused =
+            (command & coe::FlagSizeIndicated) != 0 ? (command >> coe::ExpeditedUnusedShift) & 3 : 0;
         const std::size_t bytes = 4 - unused;
         if (bytes > capacity)
             return Fault(abort_code::LengthTooHigh);
@@ -117,9 +121,8 @@ bool CoeSdoClient::Upload(std::uint16_t index, std::uint8_t subIndex, std::uint8
             return Fault(abort_code::ToggleBitNotAlternated);
         // Segments shorter than 7 bytes are padded; the command tells how much is padding.
         const std::size_t carried = response.size() - 1;
-        const std::size_t bytes = carried <= coe::MinSegmentData
-                                      ? coe::MinSegmentData - ((segment >> coe::SegmentUnusedShift) & 7)
-                                      : carried;
+        const std::size_t bytes =
+            carried <= coe::MinSegmentData ? coe::MinSegmentData - ((segment >> coe::SegmentUnusedShift) & 7) : carried;
         if (bytes > carried || received + bytes > total)
             return Fault(abort_code::LengthTooHigh);
         std::memcpy(data + received, response.data() + 1, bytes);
@@ -151,9 +154,9 @@ bool CoeSdoClient::Download(std::uint16_t index, std::uint8_t subIndex, const st
     };
 
     if (total <= 4) {
-        const auto command = static_cast<std::uint8_t>(coe::DownloadInitiateRequest | coe::FlagExpedited |
-                                                       coe::FlagSizeIndicated |
-                                                       ((4 - total) << coe::ExpeditedUnusedShift));
+        const auto command =
+            static_cast<std::uint8_t>(coe::DownloadInitiateRequest | coe::FlagExpedited | coe::FlagSizeIndicated |
+                                      ((4 - total) << coe::ExpeditedUnusedShift));
         std::vector<std::uint8_t> request = ObjectRequest(command, index, subIndex);
         if (total > 0)
             std::memcpy(request.data() + coe::HeaderSize + kDataAt, data, total);
@@ -175,9 +178,9 @@ bool CoeSdoClient::Download(std::uint16_t index, std::uint8_t subIndex, const st
         const std::size_t bytes = std::min(total - sent, mailboxOutSize_ - coe::SegmentOverhead);
         const bool last = sent + bytes == total;
         const std::size_t padding = bytes < coe::MinSegmentData ? coe::MinSegmentData - bytes : 0;
-        const auto command = static_cast<std::uint8_t>(coe::DownloadSegmentRequest | toggle |
-                                                       (padding << coe::SegmentUnusedShift) |
-                                                       (last ? coe::FlagLastSegment : 0));
+        const auto command =
+            static_cast<std::uint8_t>(coe::DownloadSegmentRequest | toggle | (padding << coe::SegmentUnusedShift) |
+                                      (last ? coe::FlagLastSegment : 0));
         std::vector<std::uint8_t> segment = Request(command, 1 + bytes + padding);
         std::memcpy(segment.data() + coe::HeaderSize + 1, data + sent, bytes);
         if (!Exchange(segment, response, timeout) ||

@@ -19,8 +19,8 @@ using Clock = std::chrono::steady_clock;
 std::int64_t NowSince2000()
 {
     constexpr std::int64_t kSeconds1970To2000 = 946684800;
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     return sinceEpoch.count() - kSeconds1970To2000 * 1000000000;
 }
 
@@ -52,10 +52,12 @@ void PutFmmu(std::uint8_t* entry, std::size_t logicalStart, int length, std::uin
 EcatMaster::EcatMaster(std::unique_ptr<IFrameLink> link, MasterTimings timings)
     : port_(std::move(link), timings.replyTimeout), timings_(timings), slaves_(1), states_(1, al_state::None),
       mailboxCounters_(1, 0)
-{
-}
+{}
 
-EcatMaster::~EcatMaster() { ReleasePending(); }
+EcatMaster::~EcatMaster()
+{
+    ReleasePending();
+}
 
 int EcatMaster::ConfigInit()
 {
@@ -382,8 +384,7 @@ int EcatMaster::ReceiveProcessData(std::chrono::microseconds timeout)
     for (const PendingFrame& frame : pending_) {
         const auto left = std::max(std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()),
                                    std::chrono::microseconds(0));
-        if (!port_.WaitReply(frame.index, reply, left) ||
-            !DatagramFrame::Parse(reply.data(), reply.size(), datagrams))
+        if (!port_.WaitReply(frame.index, reply, left) || !DatagramFrame::Parse(reply.data(), reply.size(), datagrams))
             continue;
         anyReply = true;
         for (const DatagramFrame::Datagram& datagram : datagrams) {

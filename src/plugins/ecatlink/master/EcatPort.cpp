@@ -6,11 +6,9 @@ namespace jov::motion::fieldbus::ecatlink {
 
 EcatPort::EcatPort(std::unique_ptr<IFrameLink> link, std::chrono::microseconds replyTimeout)
     : link_(std::move(link)), replyTimeout_(replyTimeout)
-{
-}
+{}
 
-int EcatPort::Transact(Command command, std::uint32_t address, std::uint8_t* data, std::uint16_t length,
-                       int attempts)
+int EcatPort::Transact(Command command, std::uint32_t address, std::uint8_t* data, std::uint16_t length, int attempts)
 {
     const std::optional<std::uint8_t> index = AcquireIndex();
     if (!index)
@@ -103,8 +101,8 @@ bool EcatPort::WaitReply(std::uint8_t index, std::vector<std::uint8_t>& reply, s
         // Take the reader role: read the link without the lock, then file what came.
         reading_ = true;
         lock.unlock();
-        const std::size_t length = link_->Receive(buffer.data(), buffer.size(),
-                                                  std::chrono::duration_cast<std::chrono::microseconds>(deadline - now));
+        const std::size_t length = link_->Receive(
+            buffer.data(), buffer.size(), std::chrono::duration_cast<std::chrono::microseconds>(deadline - now));
         lock.lock();
         reading_ = false;
         if (length > 0)

@@ -15,8 +15,8 @@ struct SyncManagerSetting {
 // What the master learned of one slave while configuring the network. Fixed
 // once configuration is done; the slave's AL state is kept by the master.
 struct EcatSlave {
-    int position = 0;               // 1.. along the line
-    std::uint16_t station = 0;      // configured station address
+    int position = 0;           // 1.. along the line
+    std::uint16_t station = 0;  // configured station address
     std::uint32_t vendorId = 0;
     std::uint32_t productCode = 0;
     std::uint32_t revision = 0;

@@ -31,16 +31,16 @@ inline constexpr std::uint16_t kDatagramMoreFollows = 0x8000;
 // Datagram commands.
 enum class Command : std::uint8_t {
     NOP = 0,
-    APRD = 1,   // auto-increment physical read
+    APRD = 1,  // auto-increment physical read
     APWR = 2,
     APRW = 3,
-    FPRD = 4,   // configured-address physical read
+    FPRD = 4,  // configured-address physical read
     FPWR = 5,
     FPRW = 6,
-    BRD = 7,    // broadcast read
+    BRD = 7,  // broadcast read
     BWR = 8,
     BRW = 9,
-    LRD = 10,   // logical read
+    LRD = 10,  // logical read
     LWR = 11,
     LRW = 12,
     ARMW = 13,
@@ -83,13 +83,13 @@ inline constexpr std::size_t kSyncManagerCount = 16;
 
 // Offsets inside one FMMU entry.
 namespace fmmu {
-inline constexpr std::size_t LogicalStart = 0;   // 32 bits
-inline constexpr std::size_t Length = 4;         // 16 bits
+inline constexpr std::size_t LogicalStart = 0;  // 32 bits
+inline constexpr std::size_t Length = 4;        // 16 bits
 inline constexpr std::size_t LogicalStartBit = 6;
 inline constexpr std::size_t LogicalStopBit = 7;
 inline constexpr std::size_t PhysicalStart = 8;  // 16 bits
 inline constexpr std::size_t PhysicalStartBit = 10;
-inline constexpr std::size_t Type = 11;          // bit 0 read, bit 1 write
+inline constexpr std::size_t Type = 11;  // bit 0 read, bit 1 write
 inline constexpr std::size_t Activate = 12;
 inline constexpr std::uint8_t TypeRead = 0x01;
 inline constexpr std::uint8_t TypeWrite = 0x02;
@@ -100,8 +100,8 @@ namespace syncm {
 inline constexpr std::size_t PhysicalStart = 0;  // 16 bits
 inline constexpr std::size_t Length = 2;         // 16 bits
 inline constexpr std::size_t Control = 4;
-inline constexpr std::size_t Status = 5;         // bit 3: mailbox full
-inline constexpr std::size_t Activate = 6;       // bit 0: enabled
+inline constexpr std::size_t Status = 5;    // bit 3: mailbox full
+inline constexpr std::size_t Activate = 6;  // bit 0: enabled
 inline constexpr std::size_t PdiControl = 7;
 inline constexpr std::uint8_t StatusMailboxFull = 0x08;
 // Control bytes of the mailbox sync managers: mailbox mode, write (0) or read (1) by the master.
@@ -128,7 +128,7 @@ inline constexpr std::uint16_t RevisionNumber = 0x000C;
 inline constexpr std::uint16_t SerialNumber = 0x000E;
 inline constexpr std::uint16_t MailboxOutStart = 0x0018;  // written by the master (sync manager 0)
 inline constexpr std::uint16_t MailboxOutSize = 0x0019;
-inline constexpr std::uint16_t MailboxInStart = 0x001A;   // read by the master (sync manager 1)
+inline constexpr std::uint16_t MailboxInStart = 0x001A;  // read by the master (sync manager 1)
 inline constexpr std::uint16_t MailboxInSize = 0x001B;
 inline constexpr std::uint16_t MailboxProtocols = 0x001C;
 inline constexpr std::uint16_t FirstCategory = 0x0040;
@@ -219,7 +219,10 @@ inline constexpr std::uint16_t InputAssignment = 0x1C13;   // sync manager 3
 }  // namespace pdo
 
 // Little-endian field access.
-inline std::uint16_t GetLe16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t GetLe16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t GetLe32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |

@@ -21,8 +21,7 @@ std::uint16_t StatusRegister(int syncManager)
 Mailbox::Mailbox(EcatPort& port, EcatErrorList& errors, const EcatSlave& slave, std::uint8_t& counter,
                  const MasterTimings& timings)
     : port_(port), errors_(errors), slave_(slave), counter_(counter), timings_(timings)
-{
-}
+{}
 
 bool Mailbox::IsFull(int syncManager, bool& known)
 {
@@ -64,9 +63,8 @@ bool Mailbox::Receive(std::vector<std::uint8_t>& payload, std::chrono::microseco
     std::vector<std::uint8_t> box(slave_.mailboxIn.length, 0);
     for (;;) {
         bool known = false;
-        if (IsFull(1, known) &&
-            port_.Transact(Command::FPRD, PhysicalAddress(slave_.station, slave_.mailboxIn.start), box.data(),
-                           static_cast<std::uint16_t>(box.size())) > 0) {
+        if (IsFull(1, known) && port_.Transact(Command::FPRD, PhysicalAddress(slave_.station, slave_.mailboxIn.start),
+                                               box.data(), static_cast<std::uint16_t>(box.size())) > 0) {
             const std::size_t length = std::min<std::size_t>(GetLe16(box.data()), box.size() - mbx::HeaderSize);
             const std::uint8_t type = box[5] & mbx::TypeMask;
             payload.assign(box.begin() + mbx::HeaderSize, box.begin() + mbx::HeaderSize + length);

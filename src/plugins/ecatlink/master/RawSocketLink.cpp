@@ -16,7 +16,10 @@ namespace jov::motion::fieldbus::ecatlink {
 
 namespace {
 
-std::string SystemError(int code) { return std::strerror(code); }
+std::string SystemError(int code)
+{
+    return std::strerror(code);
+}
 
 }  // namespace
 
@@ -49,7 +52,10 @@ std::unique_ptr<RawSocketLink> RawSocketLink::Open(const std::string& adapter, s
     return std::unique_ptr<RawSocketLink>(new RawSocketLink(socket));
 }
 
-RawSocketLink::~RawSocketLink() { ::close(socket_); }
+RawSocketLink::~RawSocketLink()
+{
+    ::close(socket_);
+}
 
 bool RawSocketLink::Send(const std::uint8_t* frame, std::size_t length)
 {
@@ -67,8 +73,8 @@ std::size_t RawSocketLink::Receive(std::uint8_t* buffer, std::size_t capacity, s
     for (;;) {
         sockaddr_ll from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t length = ::recvfrom(socket_, buffer, capacity, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                                          &fromLength);
+        const ssize_t length =
+            ::recvfrom(socket_, buffer, capacity, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
         // The socket also sees the frames this host sends; only returning ones count.
         if (length > 0 && from.sll_pkttype != PACKET_OUTGOING)
             return static_cast<std::size_t>(length);
@@ -80,7 +86,8 @@ std::size_t RawSocketLink::Receive(std::uint8_t* buffer, std::size_t capacity, s
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return 0;
-        const timespec wait{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+        const timespec wait{static_cast<time_t>(left.count() / 1000000000),
+                            static_cast<long>(left.count() % 1000000000)};
         pollfd readable{socket_, POLLIN, 0};
         if (::ppoll(&readable, 1, &wait, nullptr) < 0 && errno != EINTR)
             return 0;

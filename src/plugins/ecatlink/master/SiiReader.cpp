@@ -21,8 +21,7 @@ std::uint32_t Combine(const std::vector<std::uint16_t>& words, std::size_t at)
 
 SiiReader::SiiReader(EcatPort& port, std::uint16_t station, const MasterTimings& timings)
     : port_(port), station_(station), timings_(timings)
-{
-}
+{}
 
 bool SiiReader::WaitIdle(std::uint16_t& status)
 {
