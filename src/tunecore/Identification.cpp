@@ -45,6 +45,11 @@ double distance(const Model& model, const Sequence& x, const Sequence& frequenci
     return total;
 }
 
+enum class Scaling {
+    None,          // the optimiser works on the parameters themselves
+    ToStartPoint,  // the optimiser works on each parameter divided by its start value
+};
+
 struct Fit {
     Minimiser::Algorithm algorithm;
     Sequence start;
@@ -52,24 +57,77 @@ struct Fit {
     Sequence upper;
     double parameterTolerance;
     double objectiveTolerance;
+    Scaling scaling = Scaling::None;
 };
+
+// Divides each parameter by a fixed factor, so that parameters of very
+// different sizes (a gain of tens of thousands beside a corner of tens of
+// hertz) reach the optimiser as values near 1: its steps and its finite
+// differences are then relative to each parameter. Relative tolerances mean
+// the same on either side.
+class ParameterScale {
+public:
+    ParameterScale(const Sequence& start, Scaling scaling) : factors_(start.size(), 1.0)
+    {
+        if (scaling == Scaling::None)
+            return;
+        // A start that is not a positive number keeps its parameter as it is,
+        // so that the optimiser judges it against the bounds unchanged.
+        for (std::size_t j = 0; j < start.size(); ++j)
+            if (std::isfinite(start[j]) && start[j] > 0)
+                factors_[j] = start[j];
+    }
+
+    Sequence toScaled(Sequence x) const
+    {
+        for (std::size_t j = 0; j < x.size(); ++j)
+            x[j] /= factors_[j];
+        return x;
+    }
+
+    Sequence toParameters(Sequence x) const
+    {
+        for (std::size_t j = 0; j < x.size(); ++j)
+            x[j] *= factors_[j];
+        return x;
+    }
+
+private:
+    Sequence factors_;
+};
+
+double sumOfMagnitudes(const ComplexSequence& values)
+{
+    double total = 0.0;
+    for (const Complex& value : values)
+        total += std::abs(value);
+    return total;
+}
 
 Sequence fitModel(const FreqData& measured, const Model& model, const Fit& fit)
 {
     const ComplexSequence response = measured.response();
+    const ParameterScale scale(fit.start, fit.scaling);
     Minimiser minimiser(fit.algorithm, fit.start.size());
-    minimiser.setBounds(fit.lower, fit.upper);
+    minimiser.setBounds(scale.toScaled(fit.lower), scale.toScaled(fit.upper));
     // The gradient is taken of this squared sum itself, so that the
     // gradient-based fits see the slope of what they minimise.
-    minimiser.setObjective([&](const Sequence& x) {
-        const double s = distance(model, x, measured.frequencies, response);
+    minimiser.setObjective([&](const Sequence& scaled) {
+        const double s = distance(model, scale.toParameters(scaled), measured.frequencies, response);
         return s * s;
     });
     if (fit.parameterTolerance > 0)
         minimiser.setRelativeParameterTolerance(fit.parameterTolerance);
-    if (fit.objectiveTolerance > 0)
+    if (fit.objectiveTolerance > 0) {
         minimiser.setRelativeObjectiveTolerance(fit.objectiveTolerance);
-    return minimiser.minimise(fit.start);
+        // Data the model reproduces exactly drive the objective to 0, where
+        // no relative change can be met and the optimiser ends round-off-
+        // limited. That end is a fit when the objective is within the
+        // tolerance of the zero model's (the measurement's own size).
+        const double zeroModel = sumOfMagnitudes(response);
+        minimiser.acceptRoundoffLimitedEnd(fit.objectiveTolerance * zeroModel * zeroModel);
+    }
+    return scale.toParameters(minimiser.minimise(scale.toScaled(fit.start)));
 }
 
 double timeConstant(double cornerHz)
@@ -119,7 +177,9 @@ VelocityID IdentifyVelocity(const FreqData& measured, std::int64_t sampleTimeNs)
                                  {1e-6, 1e-6},
                                  {unbounded, 10000.0},
                                  1e-8,
-                                 0.0});
+                                 0.0,
+                                 // Velocity gains in the drive's raw units run to tens of thousands.
+                                 Scaling::ToStartPoint});
     return {x[0], timeConstant(x[1]), model(x)};
 }
 

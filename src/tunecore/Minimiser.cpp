@@ -2,6 +2,7 @@
 
 #include <nlopt.hpp>
 
+#include <limits>
 #include <list>
 
 namespace jov::Simulation::SystemID {
@@ -39,6 +40,7 @@ struct Minimiser::Implementation {
     nlopt::opt optimiser;
     // The optimiser keeps pointers to these; a list never moves its elements.
     std::list<DifferentiableFunction> functions;
+    double roundoffObjectiveLimit = -std::numeric_limits<double>::infinity();
 };
 
 Minimiser::Minimiser(Algorithm algorithm, std::size_t dimension)
@@ -77,10 +79,21 @@ void Minimiser::setRelativeObjectiveTolerance(double tolerance)
     implementation_->optimiser.set_ftol_rel(tolerance);
 }
 
+void Minimiser::acceptRoundoffLimitedEnd(double objectiveLimit)
+{
+    implementation_->roundoffObjectiveLimit = objectiveLimit;
+}
+
 Sequence Minimiser::minimise(Sequence start)
 {
     double minimum = 0.0;
-    implementation_->optimiser.optimize(start, minimum);
+    try {
+        implementation_->optimiser.optimize(start, minimum);
+    } catch (const nlopt::roundoff_limited&) {
+        // The optimiser has left its best point in `start` and its value in `minimum`.
+        if (!(minimum <= implementation_->roundoffObjectiveLimit))
+            throw;
+    }
     return start;
 }
 

@@ -30,6 +30,10 @@ public:
     void addInequalityConstraint(Function constraint, double tolerance, double gradientStep = 1e-8);
     void setRelativeParameterTolerance(double tolerance);
     void setRelativeObjectiveTolerance(double tolerance);
+    // Counts an end the optimiser calls round-off-limited as success when the
+    // objective there is at or below `objectiveLimit`; any other such end
+    // stays the optimiser's error. Without this every such end is an error.
+    void acceptRoundoffLimitedEnd(double objectiveLimit);
 
     // Runs one optimisation from `start` and returns the optimum.
     Sequence minimise(Sequence start);

@@ -114,7 +114,8 @@ OpenLoopSeries openLoopSeriesFromRecord(const AutoTuneDLL_OpenLoopData& record)
 {
     if (record.count != 0 && (record.time == nullptr || record.input == nullptr || record.output == nullptr))
         throw std::runtime_error(invalidOpenLoopData);
-    return {copyOf(record.time, record.count), copyOf(record.input, record.count), copyOf(record.output, record.count)};
+    return {SequenceView(record.time, record.count), SequenceView(record.input, record.count),
+            SequenceView(record.output, record.count)};
 }
 
 SteppedSineTable steppedSineTable(const AutoTuneDLL_OpenLoopData* const* records, std::uint32_t count)

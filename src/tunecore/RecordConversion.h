@@ -25,11 +25,12 @@ void writeFreqData(const SystemID::FreqData& data, AutoTuneDLL_FrequencyRespData
 
 void writeSequence(const Sequence& values, AutoTuneDLL_DoubleArray& record);
 
-// One stepped-sine measurement: excitation and response over time.
+// One stepped-sine measurement: excitation and response over time, read in
+// place from the caller's record and valid as long as the record's arrays.
 struct OpenLoopSeries {
-    Sequence time;
-    Sequence input;
-    Sequence output;
+    SequenceView time;
+    SequenceView input;
+    SequenceView output;
 };
 
 // Measurements by ascending excitation frequency.

@@ -85,30 +85,29 @@ Sequence quotient(const Sequence& a, const Sequence& b)
     return elementWise(a, b, std::divides<>());
 }
 
-Sequence minus(const Sequence& a, double scalar)
+Sequence minus(Sequence a, double scalar)
 {
-    Sequence result(a);
-    for (double& value : result)
+    for (double& value : a)
         value -= scalar;
-    return result;
+    return a;
 }
 
-double sum(const Sequence& values)
+double sum(SequenceView values)
 {
     return std::accumulate(values.begin(), values.end(), 0.0);
 }
 
-double mean(const Sequence& values)
+double mean(SequenceView values)
 {
     return sum(values) / static_cast<double>(values.size());
 }
 
-double largest(const Sequence& values)
+double largest(SequenceView values)
 {
     return values.empty() ? 0.0 : values[indexOfLargest(values)];
 }
 
-std::size_t indexOfLargest(const Sequence& values)
+std::size_t indexOfLargest(SequenceView values)
 {
     std::size_t best = 0;
     for (std::size_t i = 1; i < values.size(); ++i)

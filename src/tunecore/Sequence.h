@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // The small numeric toolkit under the transfer functions and estimators:
@@ -11,6 +12,8 @@ namespace jov::Simulation {
 using Complex = std::complex<double>;
 using Sequence = std::vector<double>;
 using ComplexSequence = std::vector<Complex>;
+// Values read in place: a Sequence or a caller's array.
+using SequenceView = std::span<const double>;
 
 enum class Endpoint { Included, Excluded };
 
@@ -26,13 +29,13 @@ Sequence indexRange(std::size_t n);
 Sequence difference(const Sequence& a, const Sequence& b);
 Sequence product(const Sequence& a, const Sequence& b);
 Sequence quotient(const Sequence& a, const Sequence& b);
-Sequence minus(const Sequence& a, double scalar);
+Sequence minus(Sequence a, double scalar);
 
-double sum(const Sequence& values);
-double mean(const Sequence& values);
-double largest(const Sequence& values);
+double sum(SequenceView values);
+double mean(SequenceView values);
+double largest(SequenceView values);
 // The first index of the largest value; 0 for an empty sequence.
-std::size_t indexOfLargest(const Sequence& values);
+std::size_t indexOfLargest(SequenceView values);
 
 enum class MagnitudeUnit { Linear, Decibel };
 enum class PhaseUnit { Radians, Degrees };

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
@@ -20,20 +21,60 @@ std::mutex& plannerLock()
     return lock;
 }
 
-// A real-to-complex transform of one length with its own aligned buffers,
-// planned once and executed for every segment of both signals.
+// A real-to-complex transform plan of one length. Plans are made with aligned
+// scratch arrays and executed on any arrays of the same alignment, which FFTW
+// allows from several threads at once.
+class RealFftPlan {
+public:
+    explicit RealFftPlan(std::size_t length) : length_(length)
+    {
+        double* input = fftw_alloc_real(length);
+        fftw_complex* output = fftw_alloc_complex(length / 2 + 1);
+        if (input != nullptr && output != nullptr) {
+            const std::lock_guard guard(plannerLock());
+            plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(length), input, output, FFTW_ESTIMATE);
+        }
+        fftw_free(input);
+        fftw_free(output);
+    }
+    RealFftPlan(const RealFftPlan&) = delete;
+    RealFftPlan& operator=(const RealFftPlan&) = delete;
+    ~RealFftPlan()
+    {
+        if (plan_ != nullptr) {
+            const std::lock_guard guard(plannerLock());
+            fftw_destroy_plan(plan_);
+        }
+    }
+
+    bool planned() const { return plan_ != nullptr; }
+    std::size_t length() const { return length_; }
+    void execute(double* input, fftw_complex* output) const { fftw_execute_dft_r2c(plan_, input, output); }
+
+private:
+    std::size_t length_;
+    fftw_plan plan_ = nullptr;
+};
+
+// The estimator's own segment length is planned when the library is loaded:
+// the first plan of a process also sets up FFTW's planner, which costs several
+// times a whole estimate of a long record.
+const RealFftPlan segmentPlan(welchSegmentLength);
+
+// A transform of one length with its own aligned buffers, executed for every
+// segment of both signals; it uses the plan made at load for the usual length.
 class RealFft {
 public:
-    explicit RealFft(std::size_t length)
-        : length_(length), input_(fftw_alloc_real(length)), output_(fftw_alloc_complex(length / 2 + 1))
+    explicit RealFft(std::size_t length) : input_(fftw_alloc_real(length)), output_(fftw_alloc_complex(length / 2 + 1))
     {
         if (input_ == nullptr || output_ == nullptr) {
             release();
             throw std::bad_alloc();
         }
-        const std::lock_guard guard(plannerLock());
-        plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(length), input_, output_, FFTW_ESTIMATE);
-        if (plan_ == nullptr) {
+        if (length != segmentPlan.length() || !segmentPlan.planned())
+            ownPlan_ = std::make_unique<RealFftPlan>(length);
+        plan_ = ownPlan_ ? ownPlan_.get() : &segmentPlan;
+        if (!plan_->planned()) {
             release();
             throw std::runtime_error("The FFT of the spectral estimate could not be planned.");
         }
@@ -47,8 +88,8 @@ public:
     // Transforms the input buffer into `spectrum` (length / 2 + 1 bins).
     void transform(ComplexSequence& spectrum)
     {
-        fftw_execute(plan_);
-        spectrum.resize(length_ / 2 + 1);
+        plan_->execute(input_, output_);
+        spectrum.resize(plan_->length() / 2 + 1);
         for (std::size_t k = 0; k < spectrum.size(); ++k)
             spectrum[k] = Complex(output_[k][0], output_[k][1]);
     }
@@ -56,21 +97,16 @@ public:
 private:
     void release()
     {
-        if (plan_ != nullptr) {
-            const std::lock_guard guard(plannerLock());
-            fftw_destroy_plan(plan_);
-            plan_ = nullptr;
-        }
         fftw_free(input_);
         fftw_free(output_);
         input_ = nullptr;
         output_ = nullptr;
     }
 
-    std::size_t length_;
     double* input_;
     fftw_complex* output_;
-    fftw_plan plan_ = nullptr;
+    std::unique_ptr<RealFftPlan> ownPlan_;
+    const RealFftPlan* plan_ = nullptr;
 };
 
 // The symmetric Hann window: zero at both ends.
@@ -85,7 +121,7 @@ Sequence hannWindow(std::size_t length)
 }
 
 // Copies one segment into the transform's input, removes its mean and applies the window.
-void loadSegment(const Sequence& signal, std::size_t start, const Sequence& window, double* target)
+void loadSegment(SequenceView signal, std::size_t start, const Sequence& window, double* target)
 {
     const std::size_t length = window.size();
     double segmentSum = 0.0;
@@ -111,8 +147,8 @@ std::string shortRecordMessage(std::size_t samples, std::size_t segmentLength)
            std::to_string(samples) + ".";
 }
 
-SpectralDensities welchDensities(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs,
-                                 std::size_t segmentLength, double overlap)
+SpectralDensities welchDensities(SequenceView x, SequenceView y, std::int64_t sampleTimeNs, std::size_t segmentLength,
+                                 double overlap)
 {
     if (x.size() != y.size())
         throw std::invalid_argument("size of data1 and data2 must match.");
@@ -154,13 +190,13 @@ SpectralDensities welchDensities(const Sequence& x, const Sequence& y, std::int6
     return result;
 }
 
-ComplexSequence csd(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs, std::size_t segmentLength,
+ComplexSequence csd(SequenceView x, SequenceView y, std::int64_t sampleTimeNs, std::size_t segmentLength,
                     double overlap)
 {
     return welchDensities(x, y, sampleTimeNs, segmentLength, overlap).xy;
 }
 
-Sequence coherence(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs)
+Sequence coherence(SequenceView x, SequenceView y, std::int64_t sampleTimeNs)
 {
     const SpectralDensities densities = welchDensities(x, y, sampleTimeNs);
     const Sequence xy = magnitudes(densities.xy);

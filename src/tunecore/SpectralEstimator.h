@@ -20,17 +20,17 @@ constexpr double welchOverlap = 0.5;
 
 // x and y must have the same length (std::invalid_argument otherwise) and be
 // longer than one segment, so that at least one segment is averaged.
-SpectralDensities welchDensities(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs,
+SpectralDensities welchDensities(SequenceView x, SequenceView y, std::int64_t sampleTimeNs,
                                  std::size_t segmentLength = welchSegmentLength, double overlap = welchOverlap);
 
 // Why a record of `samples` values cannot be estimated.
 std::string shortRecordMessage(std::size_t samples, std::size_t segmentLength = welchSegmentLength);
 
 // Cross-spectral density of x and y alone.
-ComplexSequence csd(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs,
+ComplexSequence csd(SequenceView x, SequenceView y, std::int64_t sampleTimeNs,
                     std::size_t segmentLength = welchSegmentLength, double overlap = welchOverlap);
 
 // Magnitude-squared coherence |Pxy|^2 / (|Pxx| |Pyy|), one value per bin.
-Sequence coherence(const Sequence& x, const Sequence& y, std::int64_t sampleTimeNs);
+Sequence coherence(SequenceView x, SequenceView y, std::int64_t sampleTimeNs);
 
 }  // namespace jov::Simulation

@@ -7,7 +7,7 @@
 
 namespace jov::Simulation::SystemID {
 
-std::int64_t sampleTimeNs(const Sequence& time, NanosecondRule rule)
+std::int64_t sampleTimeNs(SequenceView time, NanosecondRule rule)
 {
     if (time.size() < 2)
         throw std::invalid_argument("A record needs two time stamps for its sample time.");
@@ -23,8 +23,8 @@ FreqData steppedSineResponse(const RecordConversion::SteppedSineTable& table)
     FreqData response;
     for (const auto& [frequency, series] : table) {
         const std::int64_t ts = sampleTimeNs(series.time, NanosecondRule::Rounded);
-        const Sequence input = minus(series.input, mean(series.input));
-        const Sequence output = minus(series.output, mean(series.output));
+        const Sequence input = minus(Sequence(series.input.begin(), series.input.end()), mean(series.input));
+        const Sequence output = minus(Sequence(series.output.begin(), series.output.end()), mean(series.output));
         const SpectralDensities densities = welchDensities(input, output, ts);
         const Sequence inputPower = magnitudes(densities.xx);
         const Sequence crossPower = magnitudes(densities.xy);
@@ -43,7 +43,7 @@ double largestCoherence(const RecordConversion::OpenLoopSeries& series)
         coherence(series.input, series.output, sampleTimeNs(series.time, NanosecondRule::Truncated));
     if (values.size() == 1)
         return values[0];
-    return largest(Sequence(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2)));
+    return largest(SequenceView(values).first(values.size() / 2));
 }
 
 }  // namespace jov::Simulation::SystemID

@@ -8,7 +8,7 @@ namespace jov::Simulation::SystemID {
 enum class NanosecondRule { Rounded, Truncated };
 
 // The sample time of a record from its first two time stamps.
-std::int64_t sampleTimeNs(const Sequence& time, NanosecondRule rule);
+std::int64_t sampleTimeNs(SequenceView time, NanosecondRule rule);
 
 // One point per excitation frequency, ascending: the gain and phase between
 // the peaks of the excitation's auto-spectrum and of the cross-spectrum.

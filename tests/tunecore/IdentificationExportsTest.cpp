@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using namespace tunecore_test;
 namespace SystemID = jov::Simulation::SystemID;
@@ -66,6 +67,51 @@ TEST(IdentificationExports, VelocityAndPositionLoopsRecoverTheModel)
         ASSERT_EQ(AutoTuneDLL_IdentifyPositionLoop(position.get(), &positionId, positionPlant.get()), 0);
         EXPECT_NEAR(positionId.gain, K, K * 1e-4);
         EXPECT_NEAR(positionId.timeConstant, timeConstant(corner), timeConstant(corner) * 1e-4);
+    }
+}
+
+// The response with complex noise of up to `fraction` of each value, the same on every run.
+std::vector<std::complex<double>> withNoise(std::vector<std::complex<double>> response, double fraction)
+{
+    std::mt19937 generator(57);
+    const auto uniform = [&] { return 2.0 * static_cast<double>(generator()) / std::mt19937::max() - 1.0; };
+    for (std::complex<double>& value : response)
+        value *= std::complex<double>(1.0 + fraction * uniform(), fraction * uniform());
+    return response;
+}
+
+TEST(IdentificationExports, VelocityLoopRecoversLargeRawGains)
+{
+    // The velocity pane's default sweep: 50 frequencies from 10 to 1000 Hz.
+    const std::vector<double> frequencies = logspace(10, 1000, 50, Endpoint::Included);
+    struct Case {
+        double noise, tolerance;
+    };
+    for (auto [K, corner] : {std::pair{58829.0, 21.7}, std::pair{75120.0, 40.0}, std::pair{15004.0, 392.0}}) {
+        for (const Case c : {Case{0.0, 1e-3}, Case{0.01, 1e-2}}) {
+            const auto response = SystemID::velocityModel(K, corner, 100'000).evaluate(frequencies);
+            auto measured = frequencyResponse(frequencies, withNoise(response, c.noise));
+            AutoTuneDLL_VelocityLoopID id{};
+            auto plant = transferFunction();
+            ASSERT_EQ(AutoTuneDLL_IdentifyVelocityLoop(measured.get(), &id, plant.get()), 0) << lastError();
+            EXPECT_NEAR(id.gain, K, K * c.tolerance) << "noise " << c.noise;
+            EXPECT_NEAR(id.timeConstant, timeConstant(corner), timeConstant(corner) * c.tolerance)
+                << "K " << K << ", noise " << c.noise;
+        }
+    }
+}
+
+TEST(IdentificationExports, PositionLoopSucceedsOnExactData)
+{
+    // The objective falls to round-off level on data the model reproduces exactly.
+    const std::vector<double> frequencies = logspace(4, 250, 50, Endpoint::Included);
+    for (auto [K, corner] : {std::pair{58829.0, 21.7}, std::pair{2.0, 30.0}, std::pair{0.2, 200.0}}) {
+        auto measured = measuredResponse(SystemID::positionModel(K, corner, 100'000), frequencies);
+        AutoTuneDLL_PositionLoopID id{};
+        auto plant = transferFunction();
+        ASSERT_EQ(AutoTuneDLL_IdentifyPositionLoop(measured.get(), &id, plant.get()), 0) << lastError();
+        EXPECT_NEAR(id.gain, K, K * 1e-6);
+        EXPECT_NEAR(id.timeConstant, timeConstant(corner), timeConstant(corner) * 1e-6);
     }
 }
 

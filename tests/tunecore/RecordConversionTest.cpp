@@ -149,7 +149,10 @@ TEST(RecordConversion, SteppedSineTableKeepsTheFirstRecordOfAFrequency)
     const SteppedSineTable table = steppedSineTable(records, 4);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table.begin()->first, 100);
-    EXPECT_EQ(table.begin()->second.time, (Sequence{1}));
+    // The table reads the records' arrays in place.
+    EXPECT_EQ(table.begin()->second.time.data(), low->time);
+    EXPECT_EQ(table.begin()->second.time.size(), 1u);
+    EXPECT_EQ(table.rbegin()->second.input.data(), high->input);
     EXPECT_EQ(table.rbegin()->second.input.size(), 2u);
 
     duplicate->frequency = NAN;

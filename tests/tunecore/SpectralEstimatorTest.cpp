@@ -126,11 +126,11 @@ TEST(SpectralEstimator, RefusesRecordsItCannotEstimate)
 TEST(SteppedSine, SampleTimeFromTheTimeStamps)
 {
     using SystemID::NanosecondRule;
-    EXPECT_EQ(SystemID::sampleTimeNs({0.0, 0.00005}, NanosecondRule::Rounded), 50'000);
-    EXPECT_EQ(SystemID::sampleTimeNs({0.0, 0.00005}, NanosecondRule::Truncated), 50'000);
-    EXPECT_EQ(SystemID::sampleTimeNs({0.0, 0.0000499999}, NanosecondRule::Rounded), 50'000);
-    EXPECT_EQ(SystemID::sampleTimeNs({0.0, 0.0000499999}, NanosecondRule::Truncated), 49'999);
-    EXPECT_THROW(SystemID::sampleTimeNs({0.0, NAN}, NanosecondRule::Rounded), std::invalid_argument);
+    EXPECT_EQ(SystemID::sampleTimeNs(Sequence{0.0, 0.00005}, NanosecondRule::Rounded), 50'000);
+    EXPECT_EQ(SystemID::sampleTimeNs(Sequence{0.0, 0.00005}, NanosecondRule::Truncated), 50'000);
+    EXPECT_EQ(SystemID::sampleTimeNs(Sequence{0.0, 0.0000499999}, NanosecondRule::Rounded), 50'000);
+    EXPECT_EQ(SystemID::sampleTimeNs(Sequence{0.0, 0.0000499999}, NanosecondRule::Truncated), 49'999);
+    EXPECT_THROW(SystemID::sampleTimeNs(Sequence{0.0, NAN}, NanosecondRule::Rounded), std::invalid_argument);
 }
 
 }  // namespace
