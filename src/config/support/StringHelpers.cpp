@@ -195,6 +195,34 @@ std::string WideToAsciiStdString(std::string_view utf8)
     return ascii;
 }
 
+std::string Utf8ToWindows1252(std::string_view utf8)
+{
+    // Code points of the bytes 0x80 to 0x9F; 0 where the code page has no character.
+    static constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    const std::u16string wide = Utf8ToWide(utf8);
+    std::string single;
+    single.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            single.push_back(static_cast<char>(c));
+            continue;
+        }
+        const auto* found = std::find(std::begin(kHighControls), std::end(kHighControls), c);
+        if (c != 0 && found != std::end(kHighControls)) {
+            single.push_back(static_cast<char>(0x80 + (found - std::begin(kHighControls))));
+        } else {
+            single.push_back('?');
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size())
+                ++i;  // the second half of a pair stands for the same character
+        }
+    }
+    return single;
+}
+
 std::size_t Utf8ByteCount(std::string_view utf8)
 {
     // Counted on the re-encoded text, so a malformed text counts as the nothing it converts to.

@@ -34,6 +34,11 @@ std::u16string Utf8ToWide(std::string_view utf8);
 // The 7-bit characters of a UTF-8 text, in order; every other character is dropped, not replaced.
 std::string WideToAsciiStdString(std::string_view utf8);
 
+// The text in the Windows-1252 code page, for file formats that store single-byte text: every
+// character the code page has becomes its byte, any other becomes '?'. A malformed UTF-8 text
+// gives an empty result.
+std::string Utf8ToWindows1252(std::string_view utf8);
+
 // Bytes needed to store the text as a zero-terminated UTF-8 string; 0 for an empty or malformed text.
 std::size_t Utf8ByteCount(std::string_view utf8);
 
