@@ -106,10 +106,15 @@ void SignalSet::AddSignal(std::unique_ptr<ControlSignal> signal)
 
 ControlSignal* SignalSet::FindSignal(std::int32_t kind, std::int32_t number) const
 {
+    return FindSharedSignal(kind, number).get();
+}
+
+std::shared_ptr<ControlSignal> SignalSet::FindSharedSignal(std::int32_t kind, std::int32_t number) const
+{
     const auto found = std::find_if(signals_.begin(), signals_.end(), [&](const auto& signal) {
         return signal->GetKind() == kind && signal->GetNumber() == number;
     });
-    return found == signals_.end() ? nullptr : found->get();
+    return found == signals_.end() ? nullptr : *found;
 }
 
 bool SignalSet::HasSignalOfKind(std::int32_t kind) const

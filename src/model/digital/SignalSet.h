@@ -75,6 +75,8 @@ public:
     bool OwnsSignals() const { return ownsSignals_; }
     // The first signal of that kind and number, or null.
     digital::ControlSignal* FindSignal(std::int32_t kind, std::int32_t number) const;
+    // The same signal as a shared reference, for holders (devices) that keep it; null when absent.
+    std::shared_ptr<digital::ControlSignal> FindSharedSignal(std::int32_t kind, std::int32_t number) const;
     bool HasSignalOfKind(std::int32_t kind) const;
     const std::vector<std::shared_ptr<digital::ControlSignal>>& GetSignals() const { return signals_; }
     // The capture (0-2) whose signal uses the digital input; 3 when none does or the input is not
