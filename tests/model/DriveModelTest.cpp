@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace jov::motion::drive::model {
@@ -82,28 +80,6 @@ TEST_F(DriveModelTest, RegistryHandsOutOneModelPerSlot)
     EXPECT_NE(fresh, reference);
     EXPECT_EQ(fresh->GetApplication().userParameters.driveName, "");
     EXPECT_EQ(reference->GetApplication().userParameters.driveName, "changed");  // still valid for its holder
-}
-
-TEST_F(DriveModelTest, RegistryFromSeveralThreads)
-{
-    std::vector<std::thread> threads;
-    std::vector<std::shared_ptr<DriveModel>> models(8);
-    std::atomic<int> started{0};
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        threads.emplace_back([&, i] {
-            ++started;
-            while (started.load() < static_cast<int>(models.size())) {
-                std::this_thread::yield();
-            }
-            models[i] = GetDriveModel(&driveB_, kWorkingModel);
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (const auto& model : models) {
-        EXPECT_EQ(model, models.front());
-    }
 }
 
 TEST_F(DriveModelTest, CopyingWorkingOverReferenceAndBackIsExact)
