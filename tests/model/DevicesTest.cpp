@@ -296,8 +296,16 @@ TEST_F(DeviceSetTest, CopyMakesTheSetsEqual)
     static_cast<Device_PDIO&>(*copy.GetList(2).front()).SetActiveLevel(0);
     EXPECT_FALSE(copy == source);
 
+    // Devices without a key signal are carried over once, however often the set is copied.
+    source.AddDevice(CreateDevice(DeviceType::Generic, 0, 0, nullptr, nullptr), 1);
+    copy = source;
+    copy = source;
+    EXPECT_EQ(copy.GetList(1).size(), 1u);
+    EXPECT_TRUE(copy == source);
+
     copy = DeviceSet();
     EXPECT_TRUE(copy.GetList(0).empty());
+    EXPECT_TRUE(copy.GetList(1).empty());
     EXPECT_TRUE(copy.GetList(2).empty());
 }
 

@@ -220,7 +220,13 @@ DeviceSet& DeviceSet::operator=(const DeviceSet& other)
         return *this;
     }
     for (int list = 0; list < kListCount; ++list) {
+        // Devices without a key signal cannot be matched: the other's replace this set's.
+        std::erase_if(List(list), [](const auto& device) { return device->GetKeySignal() == nullptr; });
         for (const auto& source : other.GetList(list)) {
+            if (source->GetKeySignal() == nullptr) {
+                AppendDevice(source->Clone(), list);
+                continue;
+            }
             Device* own = FindDeviceBySignal(source->GetKeySignal(), list);
             if (own != nullptr) {
                 if (own->Equals(source.get())) {
@@ -258,8 +264,18 @@ bool DeviceSet::operator==(const DeviceSet& other) const
         if (own.size() != other.GetList(list).size()) {
             return false;
         }
+        // Devices without a key signal pair up in list order.
+        std::vector<const Device*> unkeyed;
+        for (const auto& device : other.GetList(list)) {
+            if (device->GetKeySignal() == nullptr) {
+                unkeyed.push_back(device.get());
+            }
+        }
+        std::size_t nextUnkeyed = 0;
         for (const auto& device : own) {
-            const Device* match = other.FindDeviceBySignal(device->GetKeySignal(), list);
+            const Device* match = device->GetKeySignal() == nullptr
+                                      ? (nextUnkeyed < unkeyed.size() ? unkeyed[nextUnkeyed++] : nullptr)
+                                      : other.FindDeviceBySignal(device->GetKeySignal(), list);
             if (match == nullptr || !device->Equals(match)) {
                 return false;
             }

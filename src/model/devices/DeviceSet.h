@@ -27,9 +27,11 @@ public:
     DeviceSet() = default;
     DeviceSet(const DeviceSet&) = delete;
     // Device by device: equal devices stay, differing ones are assigned, missing ones cloned, and
-    // devices the other set lacks are removed.
+    // devices the other set lacks are removed. Devices without a key signal are taken as the
+    // other's clones.
     DeviceSet& operator=(const DeviceSet& other);
-    // Same list lengths, and every device has its equal under the same key signal.
+    // Same list lengths, and every device has its equal under the same key signal (devices without
+    // one: in list order).
     bool operator==(const DeviceSet& other) const;
 
     // List 0-2; another index throws std::out_of_range.
