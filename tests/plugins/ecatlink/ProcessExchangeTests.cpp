@@ -208,6 +208,23 @@ TEST_F(ProcessExchangeTest, TheLastDriveToStartStartsTheCycleAndOperationNeedsAl
     EXPECT_TRUE(drives_[0]->StopProcessExchange());
 }
 
+TEST_F(ProcessExchangeTest, OperationAskedForRightAfterTheStartIsReached)
+{
+    // The cyclic thread takes the network to SAFE-OP; OPERATIONAL asked for at
+    // once must wait for that, as a slave refuses PRE-OP to OPERATIONAL.
+    ASSERT_TRUE(drives_[0]->SetProcessSource(&firstSource_));
+    ASSERT_TRUE(drives_[0]->SetProcessTracker(&firstTracker_));
+    ASSERT_TRUE(drives_[0]->StartProcessExchange());
+    ASSERT_TRUE(drives_[0]->RequestOperation());
+    ASSERT_TRUE(drives_[1]->SetProcessSource(&secondSource_));
+    ASSERT_TRUE(drives_[1]->SetProcessTracker(&secondTracker_));
+    ASSERT_TRUE(drives_[1]->StartProcessExchange());
+    EXPECT_TRUE(drives_[1]->RequestOperation());
+    EXPECT_EQ(SimulatedStatus(1), al_state::Operational);
+    EXPECT_EQ(SimulatedStatus(2), al_state::Operational);
+    EXPECT_TRUE(drives_[0]->IsOperational());
+}
+
 TEST_F(ProcessExchangeTest, ATakenBackSourceIsNoLongerCalled)
 {
     for (int i = 0; i < 2; ++i) {

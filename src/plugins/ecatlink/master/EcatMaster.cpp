@@ -388,13 +388,13 @@ std::uint16_t EcatMaster::StateCheck(int position, std::uint16_t state, std::chr
     }
 }
 
-std::uint16_t EcatMaster::FileRefusals(int position, std::uint16_t requested)
+int EcatMaster::FileRefusals(int position, std::uint16_t requested)
 {
     if (position < 0 || position > SlaveCount())
         return 0;
     // AL status (2 bytes), 2 reserved, AL status code (2 bytes).
     constexpr std::uint16_t kStatusBytes = reg::AlStatusCode + 2 - reg::AlStatus;
-    std::uint16_t first = 0;
+    int filed = 0;
     for (int slave = position == 0 ? 1 : position; slave <= (position == 0 ? SlaveCount() : position); ++slave) {
         std::uint8_t raw[kStatusBytes] = {};
         if (port_.Read(Command::FPRD, PhysicalAddress(Slave(slave).station, reg::AlStatus), raw, kStatusBytes) <= 0 ||
@@ -402,10 +402,9 @@ std::uint16_t EcatMaster::FileRefusals(int position, std::uint16_t requested)
             continue;
         const std::uint16_t code = GetLe16(raw + (reg::AlStatusCode - reg::AlStatus));
         errors_.Push({Clock::now(), slave, requested, 0, EcatError::Kind::AlStatus, code});
-        if (first == 0)
-            first = code;
+        ++filed;
     }
-    return first;
+    return filed;
 }
 
 int EcatMaster::SdoRead(int position, std::uint16_t index, std::uint8_t subIndex, int& size, void* data,

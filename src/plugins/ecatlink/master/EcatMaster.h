@@ -69,8 +69,8 @@ public:
     std::uint16_t StateCheck(int position, std::uint16_t state, std::chrono::microseconds timeout);
     // After a state change failed: reads the AL status of position (0: of every
     // slave) and files each slave that flags an error with its AL status code
-    // and the state requested. Returns the first code filed, 0 when none.
-    std::uint16_t FileRefusals(int position, std::uint16_t requested);
+    // and the state requested. Returns how many it filed.
+    int FileRefusals(int position, std::uint16_t requested);
 
     // SDO upload into data of size bytes; size becomes the bytes read. Returns
     // the working counter: above 0 on success.
