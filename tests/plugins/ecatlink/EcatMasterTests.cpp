@@ -1,5 +1,8 @@
 #include "SimulatedLine.h"
 
+#include "ecatsim/RecordingFrameLink.h"
+#include "ecatsim/ScriptedFrameLink.h"
+
 #include "plugins/ecatlink/master/DatagramFrame.h"
 #include "plugins/ecatlink/master/EcatMaster.h"
 #include "plugins/ecatlink/master/EcatWire.h"
@@ -580,6 +583,50 @@ TEST_F(EcatMasterTest, DistributedClocksAlignAClockFarFromTheMasters)
         return line_.network->WithSlave(position, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); });
     };
     EXPECT_LT(std::llabs(systemTime(1) - systemTime(2)), 5'000'000);
+}
+
+// The fuzzer's network: a script of answers, recorded from the simulated one.
+class ScriptedNetworkTest : public ::testing::Test {
+protected:
+    // Nothing waits: a scripted network answers at once or never.
+    static MasterTimings NoWaiting()
+    {
+        MasterTimings timings;
+        timings.replyTimeout = 0us;
+        timings.pollInterval = 0us;
+        timings.mailboxWriteTimeout = 0us;
+        timings.eepromTimeout = 0us;
+        timings.configStateTimeout = 0us;
+        timings.configSdoTimeout = 0us;
+        return timings;
+    }
+
+    // Sets the network up and reads a segmented object; the bytes read, empty when anything failed.
+    static std::vector<std::uint8_t> SetUpAndRead(std::unique_ptr<IFrameLink> link)
+    {
+        EcatMaster master(std::move(link), NoWaiting());
+        std::vector<std::uint8_t> read(400);
+        int size = static_cast<int>(read.size());
+        if (master.ConfigInit() != 2 || !master.ConfigMap() ||
+            master.SdoRead(2, 0x2000, 0, size, read.data(), 0us) <= 0)
+            return {};
+        read.resize(static_cast<std::size_t>(size));
+        return read;
+    }
+};
+
+TEST_F(ScriptedNetworkTest, AScriptRecordedFromTheSimulatedNetworkPlaysItBack)
+{
+    SimulatedLine line;
+    line.AddSlave(4, 4);
+    line.AddSlave(2, 6).Set(0x2000, 0, Pattern(300, 4));
+    std::vector<std::uint8_t> script;
+    ASSERT_EQ(SetUpAndRead(std::make_unique<ecatsim::RecordingFrameLink>(line.network, script)), Pattern(300, 4));
+
+    EXPECT_EQ(SetUpAndRead(std::make_unique<ecatsim::ScriptedFrameLink>(script.data(), script.size())),
+              Pattern(300, 4));
+    // Cut short, the script leaves the master without answers, which it survives.
+    EXPECT_TRUE(SetUpAndRead(std::make_unique<ecatsim::ScriptedFrameLink>(script.data(), script.size() / 2)).empty());
 }
 
 }  // namespace

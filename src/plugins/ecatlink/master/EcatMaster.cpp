@@ -116,13 +116,14 @@ int EcatMaster::ConfigInit()
                 static_cast<std::uint16_t>(syncManagers.size()));
     port_.Write(Command::BWR, PhysicalAddress(0, reg::EepromConfig), &masterOwnsEeprom, 1);
 
-    slaves_.resize(static_cast<std::size_t>(found) + 1);
+    // A slave's record is made once it answers at its position: the count
+    // is only what the broadcast's working counter claims.
     states_.assign(static_cast<std::size_t>(found) + 1, al_state::Init);
     mailboxCounters_.assign(static_cast<std::size_t>(found) + 1, 0);
     StateCheck(0, al_state::Init, timings_.configStateTimeout);
 
     for (int position = 1; position <= found; ++position) {
-        EcatSlave& slave = slaves_[static_cast<std::size_t>(position)];
+        EcatSlave& slave = slaves_.emplace_back();
         slave.position = position;
         slave.station = static_cast<std::uint16_t>(kStationAddressBase + position);
         std::uint8_t features[2] = {};
@@ -373,7 +374,9 @@ std::uint16_t EcatMaster::StateCheck(int position, std::uint16_t state, std::chr
         std::uint16_t status = al_state::None;
         if (position == 0) {
             // Every slave ORs its status in: the network is in a state when all are.
-            if (port_.Read(Command::BRD, PhysicalAddress(0, reg::AlStatus), raw, 2) == SlaveCount())
+            // (While the network is set up, not every slave has its record yet.)
+            const auto slaves = static_cast<int>(states_.size()) - 1;
+            if (port_.Read(Command::BRD, PhysicalAddress(0, reg::AlStatus), raw, 2) == slaves)
                 status = GetLe16(raw);
         } else if (port_.Read(Command::FPRD, PhysicalAddress(Slave(position).station, reg::AlStatus), raw, 2) > 0) {
             status = GetLe16(raw);
