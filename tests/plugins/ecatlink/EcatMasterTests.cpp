@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -583,6 +584,28 @@ TEST_F(EcatMasterTest, DistributedClocksAlignAClockFarFromTheMasters)
         return line_.network->WithSlave(position, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); });
     };
     EXPECT_LT(std::llabs(systemTime(1) - systemTime(2)), 5'000'000);
+}
+
+TEST(SimulatedSlaveTest, RefusesMailboxesNoSlaveCouldHave)
+{
+    // Too small for its header or an SDO, or beyond the slave's memory.
+    const struct {
+        std::uint16_t outStart, outSize, inStart, inSize;
+    } cases[] = {{0x1000, 128, 0x1080, 4},
+                 {0x1000, 5, 0x1080, 128},
+                 {0x1000, 128, 0x1080, 15},
+                 {0x0F00, 128, 0x1080, 128},
+                 {0x1000, 128, 0xFFC0, 128}};
+    for (const auto& entry : cases) {
+        ecatsim::SimulatedSlaveConfig config;
+        config.mailboxOutStart = entry.outStart;
+        config.mailboxOutSize = entry.outSize;
+        config.mailboxInStart = entry.inStart;
+        config.mailboxInSize = entry.inSize;
+        EXPECT_THROW(ecatsim::SimulatedSlave(config, std::make_shared<ecatsim::MapCoeDictionary>()),
+                     std::invalid_argument)
+            << entry.outSize << " " << entry.inSize;
+    }
 }
 
 // The fuzzer's network: a script of answers, recorded from the simulated one.

@@ -251,8 +251,9 @@ TEST_F(ProcessExchangeTest, TheLastCloseStopsTheCycleAndWritesTheStatistics)
         ASSERT_TRUE(drives_[i]->StartProcessExchange());
         ASSERT_TRUE(drives_[i]->SetReady());
     }
-    // Beyond the 100 calibration samples.
-    ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 250; }));
+    // Beyond the 100 calibration samples, and a calibration started again
+    // once (after 100 dropped, when a slow first exchange set the mean).
+    ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 400; }));
 
     drives_[0].reset();
     const int writes = OutputWrites();
