@@ -173,7 +173,8 @@ bool CoeSdoClient::RunUpload(std::uint8_t* data, int& size, std::chrono::microse
     std::uint8_t toggle = 0;
     bool last = received == total;
     while (!last) {
-        if (!Exchange(Request(static_cast<std::uint8_t>(coe::UploadSegmentRequest | toggle)), response, timeout))
+        if (!Exchange(ObjectRequest(static_cast<std::uint8_t>(coe::UploadSegmentRequest | toggle), index_, subIndex_),
+                      response, timeout))
             return false;
         const std::uint8_t segment = response[kCommandAt];
         if (Specifier(segment) != coe::UploadSegmentResponse)
