@@ -1,6 +1,7 @@
 #include "comm/CommLogger.h"
 
 #include "channel/StatusClass.h"
+#include "comm/EcatErrorTexts.h"
 #include "comm/StatusTexts.h"
 
 #include <cctype>
@@ -10,9 +11,9 @@ namespace jov::motion::fieldbus {
 
 namespace {
 
-constexpr std::int32_t kNetworkKind = 0;
-constexpr std::int32_t kSdoKind = 1;
-constexpr std::int32_t kPdoKind = 2;
+constexpr std::int32_t kNetworkKind = log_kind::Network;
+constexpr std::int32_t kSdoKind = log_kind::Sdo;
+constexpr std::int32_t kPdoKind = log_kind::Pdo;
 
 char KindLetter(std::int32_t kind)
 {
@@ -29,6 +30,15 @@ void AppendFormatted(std::string& out, const char* format, unsigned int value)
     char text[16];
     std::snprintf(text, sizeof text, format, value);
     out += text;
+}
+
+// "<what> 0x<code>", then ": " and the code's meaning when it has one.
+void AppendCode(std::string& out, const char* what, const char* format, unsigned int code, std::string_view meaning)
+{
+    out += what;
+    AppendFormatted(out, format, code);
+    if (!meaning.empty())
+        (out += ": ") += meaning;
 }
 
 }  // namespace
@@ -71,10 +81,19 @@ void CommLogger::ErrorLineProducer::Render(std::string& out)
             out += "Network Message Processing Failed";
             if (code < NetworkStateTexts.size())
                 (out += ": ") += NetworkStateTexts[code];
+            // The AL status code of the slave that refused the change.
+            if (detail_ != 0) {
+                const auto alCode = static_cast<std::uint16_t>(detail_);
+                AppendCode(out, ", AL status code ", "0x%04X", alCode, host::comm::AlStatusCodeText(alCode));
+            }
             break;
         case kSdoKind:
             if (code >= SdoStatusTexts.size()) {
-                out += "Unknown SDO Error";
+                // Beyond the status classes: the abort code of a CoE slave.
+                if (host::comm::IsSdoAbortCode(code))
+                    AppendCode(out, "SDO Abort ", "0x%08X", code, host::comm::SdoAbortText(code));
+                else
+                    out += "Unknown SDO Error";
                 break;
             }
             out += SdoStatusTexts[code];
@@ -82,6 +101,11 @@ void CommLogger::ErrorLineProducer::Render(std::string& out)
                 (out += ": ") += host::comm::DescribeStatusDetail(code_, detail_);
             break;
         case kPdoKind: out += "PDO Exchange Failed"; break;
+        case log_kind::Mailbox:
+            AppendCode(out, "Mailbox Error ", "0x%04X", code & 0xFFFF,
+                       host::comm::MailboxErrorText(static_cast<std::uint16_t>(code)));
+            break;
+        case log_kind::Emergency: AppendCode(out, "CoE Emergency ", "0x%04X", code & 0xFFFF, {}); break;
         default: break;
     }
 }

@@ -113,6 +113,43 @@ TEST_F(CommLoggerTest, ErrorDetailIsTakenWhenTheLineIsQueued)
     EXPECT_EQ(text, " ERROR: 1 - Application Error");
 }
 
+TEST_F(CommLoggerTest, EtherCATCodesAreLoggedWithTheirMeaning)
+{
+    const struct {
+        std::int32_t kind;
+        std::uint32_t code;
+        std::int32_t detail;
+        const char* text;
+    } cases[] = {
+        {1, 0x06020000, 0, " ERROR: 1001 - SDO Abort 0x06020000: Object does not exist in the object dictionary"},
+        {1, 0x06010002, 0, " ERROR: 1001 - SDO Abort 0x06010002: Attempt to write a read only object"},
+        {1, 0x08000000, 0, " ERROR: 1001 - SDO Abort 0x08000000: General error"},
+        // A maker's own abort code has no text, but its code still shows.
+        {1, 0x0609ABCD, 0, " ERROR: 1001 - SDO Abort 0x0609ABCD"},
+        {1, 20, 0, " ERROR: 1001 - Unknown SDO Error"},
+        {0, 1, 0x0011,
+         " ERROR: 1001 - Network Message Processing Failed: Run, AL status code 0x0011: Invalid "
+         "requested state change"},
+        {0, 0, 0x001B,
+         " ERROR: 1001 - Network Message Processing Failed: Safe, AL status code 0x001B: Sync manager "
+         "watchdog"},
+        {0, 1, 0x8001, " ERROR: 1001 - Network Message Processing Failed: Run, AL status code 0x8001"},
+        {3, 7, 0,
+         " ERROR: 1001 - Mailbox Error 0x0007: The mailbox protocol cannot be processed for lack of "
+         "resources"},
+        {4, 0x8130, 0, " ERROR: 1001 - CoE Emergency 0x8130"},
+    };
+    std::string text;
+    for (const auto& entry : cases) {
+        for (const bool errorDetail : {false, true}) {
+            CommLogger::ErrorLineProducer line(0x1001, entry.kind, errorDetail, static_cast<std::int32_t>(entry.code),
+                                               entry.detail);
+            line.Render(text);
+            EXPECT_EQ(text, entry.text);
+        }
+    }
+}
+
 TEST_F(CommLoggerTest, LoggerThatCannotOpenAcceptsNothing)
 {
     CommLogger logger;

@@ -25,9 +25,24 @@ std::vector<std::uint8_t> Response(std::uint8_t command, std::uint16_t index, st
 
 }  // namespace
 
-CoeSdoServer::CoeSdoServer(std::shared_ptr<ICoeDictionary> dictionary, std::size_t mailboxInSize)
-    : dictionary_(std::move(dictionary)), mailboxInSize_(mailboxInSize)
+CoeSdoServer::CoeSdoServer(std::shared_ptr<ICoeDictionary> dictionary, std::size_t mailboxInSize, bool echoRequestBits)
+    : dictionary_(std::move(dictionary)), mailboxInSize_(mailboxInSize), echoRequestBits_(echoRequestBits)
 {}
+
+std::uint8_t CoeSdoServer::Answered(std::uint8_t response, std::uint8_t request) const
+{
+    constexpr std::uint8_t kLowBits = 0x1F;
+    return echoRequestBits_ ? static_cast<std::uint8_t>(response | (request & kLowBits)) : response;
+}
+
+bool CoeSdoServer::IsOtherThanTheOpenTransfer(const std::uint8_t* request, std::size_t length) const
+{
+    if (transfer_ == Transfer::None || length == 0)
+        return false;
+    const std::uint8_t specifier = request[0] & coe::SpecifierMask;
+    const std::uint8_t next = transfer_ == Transfer::Upload ? coe::UploadSegmentRequest : coe::DownloadSegmentRequest;
+    return specifier != next && specifier != coe::AbortTransfer;
+}
 
 std::vector<std::uint8_t> CoeSdoServer::Handle(const std::uint8_t* request, std::size_t length)
 {
@@ -71,7 +86,8 @@ std::vector<std::uint8_t> CoeSdoServer::InitiateUpload(std::uint16_t index, std:
     if (const std::uint32_t code = dictionary_->Upload(index, subIndex, data); code != 0)
         return Abort(index, subIndex, code);
 
-    if (data.size() <= 4) {
+    // An expedited transfer carries 1 to 4 bytes; an empty object goes as a normal transfer of size 0.
+    if (!data.empty() && data.size() <= 4) {
         const auto unused = static_cast<std::uint8_t>((4 - data.size()) << coe::ExpeditedUnusedShift);
         std::vector<std::uint8_t> response = Response(
             coe::UploadInitiateResponse | coe::FlagExpedited | coe::FlagSizeIndicated | unused, index, subIndex);
@@ -126,7 +142,7 @@ std::vector<std::uint8_t> CoeSdoServer::InitiateDownload(const std::uint8_t* req
         const std::vector<std::uint8_t> data(request + kDataAt, request + kDataAt + 4 - unused);
         if (const std::uint32_t code = dictionary_->Download(index, subIndex, data); code != 0)
             return Abort(index, subIndex, code);
-        return Response(coe::DownloadInitiateResponse, index, subIndex);
+        return Response(Answered(coe::DownloadInitiateResponse, command), index, subIndex);
     }
 
     const std::size_t total = GetLe32(request + kDataAt);
@@ -139,7 +155,7 @@ std::vector<std::uint8_t> CoeSdoServer::InitiateDownload(const std::uint8_t* req
         BeginSegments(Transfer::Download, index, subIndex, std::move(data));
         expected_ = total;
     }
-    return Response(coe::DownloadInitiateResponse, index, subIndex);
+    return Response(Answered(coe::DownloadInitiateResponse, command), index, subIndex);
 }
 
 std::vector<std::uint8_t> CoeSdoServer::DownloadSegment(const std::uint8_t* request, std::size_t length)
@@ -158,7 +174,7 @@ std::vector<std::uint8_t> CoeSdoServer::DownloadSegment(const std::uint8_t* requ
     data_.insert(data_.end(), request + 1, request + 1 + bytes);
 
     std::vector<std::uint8_t> response(coe::SdoHeaderSize, 0);
-    response[0] = static_cast<std::uint8_t>(coe::DownloadSegmentResponse | toggle_);
+    response[0] = Answered(static_cast<std::uint8_t>(coe::DownloadSegmentResponse | toggle_), command);
     toggle_ ^= coe::FlagToggle;
     if ((command & coe::FlagLastSegment) != 0) {
         transfer_ = Transfer::None;

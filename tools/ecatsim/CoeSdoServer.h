@@ -15,11 +15,15 @@ namespace jov::motion::ecatsim {
 class CoeSdoServer {
 public:
     // mailboxInSize: the slave's send mailbox, which bounds every answer.
-    CoeSdoServer(std::shared_ptr<ICoeDictionary> dictionary, std::size_t mailboxInSize);
+    // echoRequestBits: download responses repeat the low bits of the request's command byte.
+    CoeSdoServer(std::shared_ptr<ICoeDictionary> dictionary, std::size_t mailboxInSize, bool echoRequestBits = false);
 
     // Answers one request (the bytes after the CoE header) with the bytes
     // after the CoE header of the response; empty when nothing is answered.
     std::vector<std::uint8_t> Handle(const std::uint8_t* request, std::size_t length);
+    // Whether a segmented transfer is open and request (as for Handle) is
+    // neither its next segment nor an abort.
+    bool IsOtherThanTheOpenTransfer(const std::uint8_t* request, std::size_t length) const;
 
 private:
     std::vector<std::uint8_t> InitiateUpload(std::uint16_t index, std::uint8_t subIndex);
@@ -29,10 +33,13 @@ private:
     enum class Transfer { None, Upload, Download };
     // Keeps what a segmented transfer carries on with.
     void BeginSegments(Transfer transfer, std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t> data);
+    // The command byte of a download response to request.
+    std::uint8_t Answered(std::uint8_t response, std::uint8_t request) const;
     std::vector<std::uint8_t> Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code);
 
     std::shared_ptr<ICoeDictionary> dictionary_;
     std::size_t mailboxInSize_;
+    bool echoRequestBits_;
     // The segmented transfer in progress, if any.
     Transfer transfer_ = Transfer::None;
     std::uint16_t index_ = 0;

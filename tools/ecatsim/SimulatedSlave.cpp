@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace jov::motion::ecatsim {
 
@@ -13,6 +15,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMemorySize = 0x10000;
 constexpr std::uint16_t kProcessRam = 0x1000;
 constexpr std::uint8_t kEscType = 0x11;
+// 0x80 words: 2 KBit, written in the EEPROM as its size in KBit less 1.
+constexpr std::size_t kEepromWords = 0x80;
+constexpr std::uint16_t kEepromSizeWord = 1;
 
 // AL status codes a slave reports with a refused state change.
 constexpr std::uint16_t kUnspecifiedError = 0x0001;
@@ -21,9 +26,21 @@ constexpr std::uint16_t kInvalidMailboxConfiguration = 0x0016;
 constexpr std::uint16_t kInvalidOutputConfiguration = 0x001D;
 constexpr std::uint16_t kInvalidInputConfiguration = 0x001E;
 
-// Mailbox error: service not supported.
+// Mailbox errors: the command word of an error mailbox, then its code.
 constexpr std::uint16_t kMailboxErrorCommand = 0x0001;
 constexpr std::uint16_t kMailboxErrorUnsupportedProtocol = 0x0002;
+constexpr std::uint16_t kMailboxErrorNoMoreMemory = 0x0007;
+
+// A mailbox lies in the process memory and holds at least an SDO with its headers.
+void CheckMailbox(const char* name, std::uint16_t start, std::uint16_t size)
+{
+    if (size < coe::InitiateOverhead)
+        throw std::invalid_argument(std::string("the ") + name + " mailbox of " + std::to_string(size) +
+                                    " bytes cannot hold an SDO (" + std::to_string(coe::InitiateOverhead) +
+                                    " bytes with its headers)");
+    if (start < kProcessRam || start + std::size_t{size} > kMemorySize)
+        throw std::invalid_argument(std::string("the ") + name + " mailbox lies outside the process memory");
+}
 
 bool Overlaps(std::uint32_t address, std::size_t length, std::uint32_t start, std::size_t size)
 {
@@ -49,10 +66,11 @@ bool IsWritableRegister(std::uint32_t address)
 }  // namespace
 
 SimulatedSlave::SimulatedSlave(SimulatedSlaveConfig config, std::shared_ptr<ICoeDictionary> dictionary)
-    : config_(config), dictionary_(std::move(dictionary)),
-      sdoServer_(std::make_unique<CoeSdoServer>(dictionary_, config.mailboxInSize)), memory_(kMemorySize, 0),
-      eeprom_(0x80, 0)
+    : config_(config), dictionary_(std::move(dictionary)), memory_(kMemorySize, 0), eeprom_(kEepromWords, 0)
 {
+    CheckMailbox("receive", config_.mailboxOutStart, config_.mailboxOutSize);
+    CheckMailbox("send", config_.mailboxInStart, config_.mailboxInSize);
+    sdoServer_ = std::make_unique<CoeSdoServer>(dictionary_, config_.mailboxInSize, config_.echoRequestBits);
     memory_[reg::Type] = kEscType;
     PutLe16(memory_.data() + reg::Features, config_.distributedClock ? kFeatureDistributedClocks : 0);
     SetAlStatus(al_state::Init, 0);
@@ -70,6 +88,7 @@ SimulatedSlave::SimulatedSlave(SimulatedSlaveConfig config, std::shared_ptr<ICoe
     eeprom_[sii::MailboxInStart] = config_.mailboxInStart;
     eeprom_[sii::MailboxInSize] = config_.mailboxInSize;
     eeprom_[sii::MailboxProtocols] = sii::ProtocolCoe;
+    eeprom_[sii::EepromSize] = kEepromSizeWord;
     // The sync manager category: four entries of start, length, control and status, enable and type.
     std::vector<std::uint16_t> category = {
         sii::CategorySyncManagers,  16,     config_.mailboxOutStart, config_.mailboxOutSize,
@@ -80,15 +99,17 @@ SimulatedSlave::SimulatedSlave(SimulatedSlaveConfig config, std::shared_ptr<ICoe
     std::copy(category.begin(), category.end(), eeprom_.begin() + sii::FirstCategory);
 }
 
+// Clock registers count modulo 2^64, as the slave controller's do.
 std::int64_t SimulatedSlave::LocalTime() const
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count() +
-           config_.clockBase;
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(now) + static_cast<std::uint64_t>(config_.clockBase));
 }
 
 std::int64_t SimulatedSlave::SystemTime() const
 {
-    return LocalTime() + static_cast<std::int64_t>(GetLe64(memory_.data() + reg::DcSystemTimeOffset));
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(LocalTime()) +
+                                     GetLe64(memory_.data() + reg::DcSystemTimeOffset));
 }
 
 std::uint16_t SimulatedSlave::AlStatus() const
@@ -99,6 +120,13 @@ std::uint16_t SimulatedSlave::AlStatus() const
 std::uint16_t SimulatedSlave::StationAddress() const
 {
     return GetLe16(memory_.data() + reg::StationAddress);
+}
+
+void SimulatedSlave::SetEepromWord(std::uint16_t word, std::uint16_t value)
+{
+    if (word >= eeprom_.size())
+        eeprom_.resize(std::size_t{word} + 1, 0xFFFF);
+    eeprom_[word] = value;
 }
 
 void SimulatedSlave::Process(Command command, std::uint32_t& address, std::uint8_t* data, std::uint16_t length,
@@ -346,9 +374,11 @@ std::uint16_t SimulatedSlave::CheckTransition(std::uint16_t from, std::uint16_t 
             if (from == al_state::PreOp) {
                 outputBytes_ = AssignedBytes(pdo::OutputAssignment);
                 inputBytes_ = AssignedBytes(pdo::InputAssignment);
-                if (!SyncManagerIs(2, config_.outputsStart, static_cast<std::uint16_t>(outputBytes_)))
+                if (config_.outputsStart + static_cast<std::size_t>(outputBytes_) > kMemorySize ||
+                    !SyncManagerIs(2, config_.outputsStart, static_cast<std::uint16_t>(outputBytes_)))
                     return kInvalidOutputConfiguration;
-                if (!SyncManagerIs(3, config_.inputsStart, static_cast<std::uint16_t>(inputBytes_)))
+                if (config_.inputsStart + static_cast<std::size_t>(inputBytes_) > kMemorySize ||
+                    !SyncManagerIs(3, config_.inputsStart, static_cast<std::uint16_t>(inputBytes_)))
                     return kInvalidInputConfiguration;
                 return 0;
             }
@@ -403,7 +433,7 @@ void SimulatedSlave::EnterState(std::uint16_t state)
         lastRequestCounter_ = 0;
         memory_[SyncManagerRegister(0, syncm::Status)] = 0;
         memory_[SyncManagerRegister(1, syncm::Status)] = 0;
-        sdoServer_ = std::make_unique<CoeSdoServer>(dictionary_, config_.mailboxInSize);
+        sdoServer_ = std::make_unique<CoeSdoServer>(dictionary_, config_.mailboxInSize, config_.echoRequestBits);
     }
     state_ = state;
     SetAlStatus(state, 0);
@@ -421,26 +451,44 @@ void SimulatedSlave::TakeMailbox()
     // A mailbox with the counter of the last one is the master repeating it: taken once only.
     const bool repeated = counter != 0 && counter == lastRequestCounter_;
     lastRequestCounter_ = counter;
-    if (mailboxSilent_ || repeated)
+    if (repeated)
         return;
+    // A request is acted on even when its answer gets lost.
+    bool lose = mailboxSilent_;
+    if (answersBeforeLoss_ >= 0)
+        lose = answersBeforeLoss_-- == 0 || lose;
 
     if (type != mbx::TypeCoe) {
-        std::vector<std::uint8_t> error(4);
-        PutLe16(error.data(), kMailboxErrorCommand);
-        PutLe16(error.data() + 2, kMailboxErrorUnsupportedProtocol);
-        QueueMailbox(mbx::TypeError, error);
+        if (!lose)
+            QueueMailboxError(kMailboxErrorUnsupportedProtocol);
         return;
     }
     if (payload.size() < coe::HeaderSize || (GetLe16(payload.data()) >> coe::ServiceShift) != coe::ServiceSdoRequest)
         return;
-    const std::vector<std::uint8_t> answer =
-        sdoServer_->Handle(payload.data() + coe::HeaderSize, payload.size() - coe::HeaderSize);
-    if (answer.empty())
+    const std::uint8_t* request = payload.data() + coe::HeaderSize;
+    const std::size_t requestLength = payload.size() - coe::HeaderSize;
+    if (config_.blocksUntilAborted && sdoServer_->IsOtherThanTheOpenTransfer(request, requestLength)) {
+        if (!lose)
+            QueueMailboxError(kMailboxErrorNoMoreMemory);
         return;
+    }
+    const std::vector<std::uint8_t> answer = sdoServer_->Handle(request, requestLength);
+    if (answer.empty() || lose)
+        return;
+    const bool abort = (answer[0] & coe::SpecifierMask) == coe::AbortTransfer;
+    const std::uint16_t service = abort ? config_.abortService : coe::ServiceSdoResponse;
     std::vector<std::uint8_t> response(coe::HeaderSize);
-    PutLe16(response.data(), static_cast<std::uint16_t>(coe::ServiceSdoResponse << coe::ServiceShift));
+    PutLe16(response.data(), static_cast<std::uint16_t>(service << coe::ServiceShift));
     response.insert(response.end(), answer.begin(), answer.end());
     QueueMailbox(mbx::TypeCoe, response);
+}
+
+void SimulatedSlave::QueueMailboxError(std::uint16_t code)
+{
+    std::vector<std::uint8_t> error(4);
+    PutLe16(error.data(), kMailboxErrorCommand);
+    PutLe16(error.data() + 2, code);
+    QueueMailbox(mbx::TypeError, error);
 }
 
 void SimulatedSlave::QueueEmergency(std::uint16_t errorCode)

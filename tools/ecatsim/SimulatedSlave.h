@@ -29,6 +29,18 @@ struct SimulatedSlaveConfig {
     bool distributedClock = true;
     // The slave's local clock runs from this many nanoseconds ahead of the host's steady clock.
     std::int64_t clockBase = 0;
+
+    // Where slaves differ in their CoE.
+    // The CoE service an Abort SDO Transfer travels with: an SDO request (2),
+    // as ETG.1000.6 has it, or an SDO response (3), as some slaves send it.
+    std::uint16_t abortService = fieldbus::ecatlink::coe::ServiceSdoRequest;
+    // Download responses repeat the low bits of the request's command byte
+    // (0x6B for an expedited 0x2B, 0x61 for 0x21), as some slaves do.
+    bool echoRequestBits = false;
+    // While a segmented transfer is open, every request but its next segment
+    // or an abort is refused with mailbox error 0x0007, until the master
+    // aborts the transfer (or the slave goes back to INIT).
+    bool blocksUntilAborted = false;
 };
 
 // One simulated EtherCAT slave: the slave controller's memory and registers,
@@ -43,6 +55,8 @@ public:
     using ProcessDataHandler = std::function<void(const std::uint8_t* outputs, std::size_t outputBytes,
                                                   std::uint8_t* inputs, std::size_t inputBytes)>;
 
+    // Throws std::invalid_argument for a configuration no slave could have: a
+    // mailbox outside the process memory or too small for an SDO.
     SimulatedSlave(SimulatedSlaveConfig config, std::shared_ptr<ICoeDictionary> dictionary);
 
     // Passes one datagram through the slave on the frame's way out: the slave
@@ -60,6 +74,11 @@ public:
     void SetTransitionDelay(std::chrono::microseconds delay) { transitionDelay_ = delay; }
     // The slave takes mailbox requests but never answers them.
     void SetMailboxSilent(bool silent) { mailboxSilent_ = silent; }
+    // The slave answers this many more mailbox requests, then loses the answer to the next one.
+    void LoseAnswerAfter(int answered) { answersBeforeLoss_ = answered; }
+    // Overwrites a word of the EEPROM (beyond its end the EEPROM grows), as a
+    // slave with odd slave information would have it.
+    void SetEepromWord(std::uint16_t word, std::uint16_t value);
     // Puts a CoE emergency in the mailbox ahead of the next answer.
     void QueueEmergency(std::uint16_t errorCode);
     void SetProcessDataHandler(ProcessDataHandler handler) { processDataHandler_ = std::move(handler); }
@@ -90,6 +109,7 @@ private:
     int AssignedBytes(std::uint16_t assignment);
 
     void TakeMailbox();
+    void QueueMailboxError(std::uint16_t code);
     void QueueMailbox(std::uint8_t type, const std::vector<std::uint8_t>& payload);
     void DeliverMailbox();
     bool MailboxActive() const;
@@ -103,6 +123,7 @@ private:
     std::shared_ptr<ICoeDictionary> dictionary_;
     std::unique_ptr<CoeSdoServer> sdoServer_;
     std::vector<std::uint8_t> memory_;
+    // Word 0 on; reads beyond the end give 0xFFFF, as an erased EEPROM does.
     std::vector<std::uint16_t> eeprom_;
     std::uint16_t state_ = fieldbus::ecatlink::al_state::Init;
     std::uint16_t pendingState_ = 0;
@@ -110,6 +131,7 @@ private:
     std::chrono::microseconds transitionDelay_{0};
     std::set<std::uint16_t> refused_;
     bool mailboxSilent_ = false;
+    int answersBeforeLoss_ = -1;
     bool mailboxInFull_ = false;
     std::uint8_t mailboxCounter_ = 0;
     std::uint8_t lastRequestCounter_ = 0;

@@ -33,8 +33,16 @@ void CycleStatistics::Record(std::uint64_t startTicks, std::uint64_t endTicks)
 void CycleStatistics::RecordSample(std::uint32_t sample)
 {
     const double value = sample;
-    if (calibrating_ && count_ > 0 && std::fabs(value - sum_ / static_cast<double>(count_)) > config_.outlierLimit)
-        return;
+    if (calibrating_ && count_ > 0 && std::fabs(value - sum_ / static_cast<double>(count_)) > config_.outlierLimit) {
+        // A slow first sample (page faults at start, a busy machine) would
+        // make every normal one an outlier and the calibration never end:
+        // once more samples in a row are dropped than the calibration needs,
+        // it starts again from this one.
+        if (++droppedInARow_ < static_cast<std::uint64_t>(config_.calibrationSamples))
+            return;
+        ResetPhase();
+    }
+    droppedInARow_ = 0;
 
     ++count_;
     sum_ += value;

@@ -16,7 +16,9 @@ struct CycleStatisticsConfig {
     // Standard deviations each side of the mean that the bins cover, and bins per deviation.
     int span = 40;
     int binsPerDeviation = 4;
-    // While calibrating, a sample further than this from the running mean is dropped.
+    // While calibrating, a sample further than this from the running mean is
+    // dropped; when calibrationSamples are dropped in a row, the calibration
+    // starts again from the last of them.
     std::uint32_t outlierLimit = 100;
     int calibrationSamples = 100;
     // Samples binned after calibration, at most (the count reaching this stops binning).
@@ -54,6 +56,7 @@ private:
 
     CycleStatisticsConfig config_;
     bool calibrating_ = true;
+    std::uint64_t droppedInARow_ = 0;
     std::uint64_t count_ = 0;
     double sum_ = 0.0;
     double sumOfSquares_ = 0.0;

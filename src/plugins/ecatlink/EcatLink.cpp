@@ -32,9 +32,11 @@ SharedMaster& TheMaster()
 }
 
 // Block kind and error kinds of the communication log.
-constexpr std::int32_t kSdoKind = 1;
-constexpr std::int32_t kNetworkFailureKind = 0;
-constexpr std::int32_t kStatusClassKind = 1;
+constexpr std::int32_t kSdoKind = log_kind::Sdo;
+constexpr std::int32_t kNetworkFailureKind = log_kind::Network;
+constexpr std::int32_t kStatusClassKind = log_kind::Sdo;
+// A network-failure reason without a text: a state RequestState has no index for.
+constexpr std::int32_t kOtherState = 0xFF;
 
 // RequestState's index to AL state.
 std::uint16_t StateOfIndex(int stateIndex)
@@ -44,6 +46,17 @@ std::uint16_t StateOfIndex(int stateIndex)
         case 1: return al_state::Operational;
         case 2: return al_state::PreOp;
         default: return al_state::None;
+    }
+}
+
+// AL state to RequestState's index, as the communication log names network states.
+std::int32_t IndexOfState(std::uint16_t state)
+{
+    switch (state) {
+        case al_state::SafeOp: return 0;
+        case al_state::Operational: return 1;
+        case al_state::PreOp: return 2;
+        default: return kOtherState;
     }
 }
 
@@ -131,7 +144,9 @@ int EcatLink::Open(const Channel* channel)
         auto master = std::make_unique<EcatMaster>(std::move(link), settings.master);
         auto record = std::make_unique<MasterRecord>(std::move(master), adapter, std::move(settings));
         if (!record->Start()) {
-            DebugLog("no EtherCAT slave could be set up on adapter " + adapter);
+            const std::string& why = record->Master().ConfigError();
+            DebugLog("no EtherCAT slave could be set up on adapter " + adapter + ": " +
+                     (why.empty() ? std::string("the network did not reach PRE-OP") : why));
             return open_result::NotReached;
         }
         shared.record = std::move(record);
@@ -163,11 +178,10 @@ bool EcatLink::RequestState(int stateIndex)
     if (record == nullptr)
         return false;
     // A node that is not on the network addresses the network as a whole.
-    if (record->RequestState(Position(*record), state))
+    const int position = Position(*record);
+    if (record->RequestState(position, state))
         return true;
-    std::lock_guard<std::mutex> logGuard(instanceLock_);
-    if (logger_ != nullptr)
-        logger_->LogError(node_, kNetworkFailureKind, stateIndex, 0);
+    LogStateFailure(*record, position, state);
     return false;
 }
 
@@ -220,9 +234,8 @@ void EcatLink::LogBlock(bool sent, std::uint16_t index, std::uint8_t subIndex, c
     logger_->LogBlock(sent, node_, kSdoKind, block_.data(), static_cast<std::uint32_t>(block_.size()), false);
 }
 
-void EcatLink::LogTransferFailure(EcatMaster* master)
+bool EcatLink::LogMasterErrors(EcatMaster* master)
 {
-    std::lock_guard<std::mutex> guard(instanceLock_);
     // The list is emptied even without a logger, so that no later failure
     // reports errors that are not its own.
     bool logged = false;
@@ -230,12 +243,40 @@ void EcatLink::LogTransferFailure(EcatMaster* master)
         const std::optional<EcatError> error = master->PopError();
         if (!error)
             break;
-        if (logger_ != nullptr)
-            logger_->LogError(node_, kStatusClassKind, static_cast<std::int32_t>(error->code), 0);
         logged = true;
+        if (logger_ == nullptr)
+            continue;
+        const auto code = static_cast<std::int32_t>(error->code);
+        switch (error->kind) {
+            case EcatError::Kind::SdoAbort:
+            case EcatError::Kind::Protocol: logger_->LogError(node_, kStatusClassKind, code, 0); break;
+            case EcatError::Kind::Mailbox: logger_->LogError(node_, log_kind::Mailbox, code, 0); break;
+            case EcatError::Kind::Emergency: logger_->LogError(node_, log_kind::Emergency, code, 0); break;
+            case EcatError::Kind::AlStatus:
+                // A refusal names the slave that refused, which may be another drive's.
+                logger_->LogError(master->Slave(error->slave).station, kNetworkFailureKind, IndexOfState(error->index),
+                                  code);
+                break;
+        }
     }
-    if (!logged && logger_ != nullptr)
+    return logged;
+}
+
+void EcatLink::LogTransferFailure(EcatMaster* master)
+{
+    std::lock_guard<std::mutex> guard(instanceLock_);
+    if (!LogMasterErrors(master) && logger_ != nullptr)
         logger_->LogError(node_, kStatusClassKind, status_class::LineFailure, 0);
+}
+
+void EcatLink::LogStateFailure(MasterRecord& record, int position, std::uint16_t state)
+{
+    // The slaves that refused the state say why in their AL status code.
+    const int refusals = record.Master().FileRefusals(position, state);
+    std::lock_guard<std::mutex> guard(instanceLock_);
+    LogMasterErrors(&record.Master());
+    if (refusals == 0 && logger_ != nullptr)
+        logger_->LogError(node_, kNetworkFailureKind, IndexOfState(state), 0);
 }
 
 bool EcatLink::SetProcessSource(IProcessSource* source)
@@ -313,8 +354,17 @@ bool EcatLink::RequestOperation()
         return false;
     record->MarkOperation(position);
     // The network goes OPERATIONAL once every drive wants it; a failure to get
-    // there is reported, and the next request tries again.
-    return !record->AllWantOperation() || record->SetAllStates(al_state::Operational);
+    // there is reported and logged, and the next request tries again.
+    if (!record->AllWantOperation())
+        return true;
+    // Slaves go OPERATIONAL only from SAFE-OP with process data flowing, which
+    // the cyclic thread brings about after the exchange has started.
+    if (record->IsCycleRunning())
+        record->WaitForExchange();
+    if (record->SetAllStates(al_state::Operational))
+        return true;
+    LogStateFailure(*record, 0, al_state::Operational);
+    return false;
 }
 
 bool EcatLink::SetReady()

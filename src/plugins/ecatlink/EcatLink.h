@@ -62,8 +62,14 @@ private:
     Attachment Attached() const;
     // Logs a transferred block: index, sub-index, then the data.
     void LogBlock(bool sent, std::uint16_t index, std::uint8_t subIndex, const void* data, int length);
+    // Logs and empties the master's error list, each error by its kind;
+    // false when it was empty. Call under the instance lock.
+    bool LogMasterErrors(EcatMaster* master);
     // Logs why a transfer failed: each error of the master's list, or one line failure.
     void LogTransferFailure(EcatMaster* master);
+    // Logs why a state change of position (0: the network) failed: the AL
+    // status code of each slave that refused it, or a network failure.
+    void LogStateFailure(MasterRecord& record, int position, std::uint16_t state);
 
     // Guarded by the plug-in's master lock.
     int node_ = 0;

@@ -197,6 +197,10 @@ bool MasterRecord::StartCycle(int cycleMilliseconds)
         return true;
     cycleMilliseconds_ = cycleMilliseconds;
     stop_ = false;
+    {
+        std::lock_guard<std::mutex> guard(exchangeLock_);
+        exchanging_ = false;
+    }
     try {
         cycle_ = std::thread(&MasterRecord::RunCycle, this);
     } catch (const std::system_error&) {
@@ -212,6 +216,26 @@ void MasterRecord::StopCycle()
         cycle_.join();
 }
 
+bool MasterRecord::WaitForExchange()
+{
+    // The thread's first step changes every slave and then the network, each
+    // within the all-states window, and exchanges once; a second more allows
+    // for a loaded machine that is slow to run the new thread.
+    const auto window = settings_.allStatesInterval * (settings_.allStatesSleeps + 1);
+    const auto limit = window * (SlaveCount() + 1) + 2 * settings_.processDataTimeout + std::chrono::seconds(1);
+    std::unique_lock<std::mutex> lock(exchangeLock_);
+    return exchangeStarted_.wait_for(lock, limit, [this] { return exchanging_; });
+}
+
+void MasterRecord::MarkExchanging()
+{
+    {
+        std::lock_guard<std::mutex> guard(exchangeLock_);
+        exchanging_ = true;
+    }
+    exchangeStarted_.notify_all();
+}
+
 void MasterRecord::RunCycle()
 {
     AskForRealTime();
@@ -219,9 +243,12 @@ void MasterRecord::RunCycle()
     CycleStatistics statistics(settings_.statistics);
     Clock::time_point deadline = Clock::now();
 
-    SetAllStates(al_state::SafeOp);
+    // A slave that refuses SAFE-OP leaves its reason in the error list.
+    if (!SetAllStates(al_state::SafeOp))
+        master_->FileRefusals(0, al_state::SafeOp);
     master_->SendProcessData();
     master_->ReceiveProcessData(settings_.processDataTimeout);
+    MarkExchanging();
 
     const int slaves = SlaveCount();
     int scratch = 0;
@@ -260,6 +287,7 @@ void MasterRecord::RunCycle()
 
     SetAllStates(al_state::PreOp);
     WriteStatistics(statistics);
+    MarkExchanging();
 }
 
 void MasterRecord::WriteStatistics(const CycleStatistics& statistics)

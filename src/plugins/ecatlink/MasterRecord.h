@@ -4,6 +4,8 @@
 #include "plugins/ecatlink/master/EcatMaster.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -74,12 +76,17 @@ public:
     bool StartCycle(int cycleMilliseconds);
     bool IsCycleRunning() const { return cycle_.joinable(); }
     void StopCycle();
+    // Waits until the cyclic thread has taken the network towards SAFE-OP and
+    // exchanged process data once, or has ended; false when that took longer
+    // than the longest the thread may need for it.
+    bool WaitForExchange();
 
 private:
     // Writes state to a position and checks it until it is there, sleeping
     // between checks; false after the last sleep. Call under the state lock.
     bool MoveTo(int position, std::uint16_t state, bool stopWithCycle);
     void RunCycle();
+    void MarkExchanging();
     void WriteStatistics(const CycleStatistics& statistics);
 
     std::unique_ptr<EcatMaster> master_;
@@ -100,6 +107,10 @@ private:
 
     std::atomic<bool> stop_{false};
     std::thread cycle_;
+    // Set by the cyclic thread once the exchange runs (or the thread ends).
+    std::mutex exchangeLock_;
+    std::condition_variable exchangeStarted_;
+    bool exchanging_ = false;
 };
 
 }  // namespace jov::motion::fieldbus::ecatlink

@@ -43,6 +43,34 @@ TEST(CycleStatisticsTest, CalibratesOnTheFirstSamplesAndDropsOutliersMeanwhile)
     EXPECT_EQ(statistics.Maximum(), 5000u);
 }
 
+TEST(CycleStatisticsTest, ASlowFirstSampleOnlyDelaysTheCalibration)
+{
+    // Page faults or a busy machine make the first exchange slow; every normal
+    // one after it is an outlier to that mean. Once more samples in a row are
+    // dropped than the calibration needs, it starts again from the current one.
+    CycleStatistics statistics;
+    statistics.RecordSample(5000);
+    for (int i = 0; i < 100; ++i)
+        statistics.RecordSample(i % 2 == 0 ? 40 : 60);
+    EXPECT_TRUE(statistics.IsCalibrating());
+    EXPECT_EQ(statistics.Count(), 1u) << "the calibration restarted from the 100th dropped sample";
+    for (int i = 0; i < 99; ++i)
+        statistics.RecordSample(i % 2 == 0 ? 40 : 60);
+    ASSERT_FALSE(statistics.IsCalibrating());
+    EXPECT_DOUBLE_EQ(statistics.Mean(), 50.0);
+    EXPECT_DOUBLE_EQ(statistics.Deviation(), 10.0);
+    statistics.RecordSample(50);
+    EXPECT_EQ(statistics.Count(), 1u);
+    EXPECT_EQ(statistics.Bins()[161], 1u);
+
+    // Outliers that are not in a row keep the rule as it was: each is dropped.
+    CycleStatistics scattered;
+    for (int i = 0; i < 300; ++i)
+        scattered.RecordSample(i % 3 == 2 ? 900 : 50);
+    EXPECT_FALSE(scattered.IsCalibrating());
+    EXPECT_DOUBLE_EQ(scattered.Mean(), 50.0);
+}
+
 TEST(CycleStatisticsTest, SamplesGoIntoQuarterDeviationBinsAroundTheMean)
 {
     CycleStatistics statistics = Calibrated(100, 8);  // deviation 8: a bin is 2 wide

@@ -173,14 +173,16 @@ TEST_F(EcatLinkTest, StateRequestsWithinTheirWindow)
     EXPECT_EQ(SimulatedStatus(2), al_state::PreOp);
     EXPECT_TRUE(logger.Errors().empty());
 
-    // A slave that stays away: 20 checks, then a network failure with the state index.
+    // A slave that stays away: 20 checks, then one read of its AL status code
+    // and a network failure with the state index.
     line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { slave.RefuseState(al_state::Operational); });
     const int readsBefore =
         line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatusReads(); });
     EXPECT_FALSE(drive->RequestState(1));
     EXPECT_EQ(line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { return slave.AlStatusReads(); }),
-              readsBefore + 20);
-    EXPECT_THAT(logger.Errors(), ElementsAre(RecordingLogger::Error{kFirstNode, 0, 1, 0}));
+              readsBefore + 20 + 1);
+    // The slave's AL status code says why: an unspecified error.
+    EXPECT_THAT(logger.Errors(), ElementsAre(RecordingLogger::Error{kFirstNode, 0, 1, 0x0001}));
     // The failed request is not taken as reached: asking again goes to the slave again.
     EXPECT_FALSE(drive->RequestState(1));
     EXPECT_EQ(logger.Errors().size(), 2u);
@@ -264,6 +266,35 @@ TEST_F(EcatLinkTest, UnansweredUploadLogsOneLineFailure)
     const std::vector<std::string> lines = ReadLines(logPath);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr(" ERROR: 1001 - Line failure"));
+}
+
+TEST_F(EcatLinkTest, FailuresReachTheLogWithTheSlavesCodesAndTheirMeaning)
+{
+    ecatsim::MapCoeDictionary& dictionary = line_.AddSlave(2, 2);
+    dictionary.Set(0x2001, 0, {1, 2, 3, 4});
+    const std::string logPath = statisticsFolder_ + "_CommLog.txt";
+    {
+        CommLogger logger;
+        ASSERT_TRUE(logger.Open(logPath));
+        std::unique_ptr<EcatLink> drive = OpenDrive(kFirstNode);
+        drive->SetLogger(&logger, true);
+
+        // An emergency that came with an earlier answer, then an abort.
+        line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { slave.QueueEmergency(0x8130); });
+        std::uint8_t buffer[4] = {};
+        int received = 0;
+        EXPECT_EQ(drive->ReadObject(0x2001, 0, buffer, 4, &received), status_class::Success);
+        EXPECT_EQ(drive->ReadObject(0x3000, 0, buffer, 4, &received), status_class::LineFailure);
+        // PRE-OP to OPERATIONAL is no valid change.
+        EXPECT_FALSE(drive->RequestState(1));
+        drive->SetLogger(nullptr, false);
+    }
+    EXPECT_THAT(ReadLines(logPath),
+                ElementsAre(HasSubstr(" ERROR: 1001 - CoE Emergency 0x8130"),
+                            HasSubstr(" ERROR: 1001 - SDO Abort 0x06020000: Object does not exist in the object "
+                                      "dictionary"),
+                            HasSubstr(" ERROR: 1001 - Network Message Processing Failed: Run, AL status code 0x0011: "
+                                      "Invalid requested state change")));
 }
 
 TEST_F(EcatLinkTest, NodeNotOnTheNetworkFailsEveryTransfer)

@@ -1,5 +1,8 @@
 #include "SimulatedLine.h"
 
+#include "ecatsim/RecordingFrameLink.h"
+#include "ecatsim/ScriptedFrameLink.h"
+
 #include "plugins/ecatlink/master/DatagramFrame.h"
 #include "plugins/ecatlink/master/EcatMaster.h"
 #include "plugins/ecatlink/master/EcatWire.h"
@@ -9,6 +12,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -417,6 +421,235 @@ TEST_F(EcatMasterTest, SdoTransfersRunBesideTheProcessDataExchange)
     stop = true;
     cyclic.join();
     EXPECT_EQ(badCycles.load(), 0);
+}
+
+TEST_F(EcatMasterTest, AnAbortIsReadWhicheverCoeServiceItComesIn)
+{
+    // ETG.1000.6 sends an abort as an SDO request; some slaves send it as a response.
+    for (const std::uint16_t service : {coe::ServiceSdoRequest, coe::ServiceSdoResponse}) {
+        SCOPED_TRACE(service);
+        SimulatedLine line;
+        ecatsim::SimulatedSlaveConfig config;
+        config.abortService = service;
+        line.AddSlave(config, 2, 2).Set(0x2000, 1, {1, 2});
+        EcatMaster master(line.network->CreateLink(), FastTimings());
+        ASSERT_EQ(master.ConfigInit(), 1);
+
+        std::uint8_t buffer[300] = {};
+        int size = 4;
+        EXPECT_EQ(master.SdoRead(1, 0x3000, 0, size, buffer, 200ms), 0);
+        EXPECT_EQ(master.SdoWrite(1, 0x2000, 9, 2, buffer, 200ms), 0);
+        // The object is looked up once all segments are in.
+        EXPECT_EQ(master.SdoWrite(1, 0x3001, 0, 300, buffer, 200ms), 0);
+        const std::uint32_t expected[] = {abort_code::ObjectDoesNotExist, abort_code::SubIndexDoesNotExist,
+                                          abort_code::ObjectDoesNotExist};
+        for (const std::uint32_t code : expected) {
+            const std::optional<EcatError> error = master.PopError();
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->kind, EcatError::Kind::SdoAbort);
+            EXPECT_EQ(error->code, code);
+        }
+        EXPECT_FALSE(master.HasErrors());
+    }
+}
+
+TEST_F(EcatMasterTest, DownloadResponsesAreReadByTheirCommandSpecifier)
+{
+    // The slave's responses repeat the request's low bits: 0x6B, 0x6F, 0x61, 0x31.
+    ecatsim::SimulatedSlaveConfig config;
+    config.echoRequestBits = true;
+    ecatsim::MapCoeDictionary& dictionary = line_.AddSlave(config, 2, 2);
+    StartMaster();
+    for (const std::size_t size : {1u, 2u, 4u, 50u, 300u}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> written = Pattern(size, 5);
+        dictionary.Set(0x2100, 0, {});
+        EXPECT_EQ(master_->SdoWrite(1, 0x2100, 0, static_cast<int>(size), written.data(), 200ms), 1);
+        EXPECT_EQ(dictionary.Get(0x2100, 0), written);
+    }
+    EXPECT_TRUE(DrainErrors().empty());
+}
+
+TEST_F(EcatMasterTest, ATransferThatFailsPartWayIsAborted)
+{
+    // This slave refuses every other request while a transfer is open, until the master aborts it.
+    ecatsim::SimulatedSlaveConfig config;
+    config.blocksUntilAborted = true;
+    ecatsim::MapCoeDictionary& dictionary = line_.AddSlave(config, 2, 2);
+    dictionary.Set(0x2000, 0, Pattern(600, 1));
+    dictionary.Set(0x2001, 0, {7, 8});
+    StartMaster();
+
+    const std::vector<std::uint8_t> data = Pattern(600, 9);
+    std::vector<std::uint8_t> buffer(600);
+    int size = 100;
+    // A download whose third segment's answer is lost, and an upload too large for its buffer.
+    line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { slave.LoseAnswerAfter(2); });
+    EXPECT_EQ(master_->SdoWrite(1, 0x2000, 0, 600, data.data(), 30ms), 0);
+    EXPECT_EQ(master_->SdoRead(1, 0x2000, 0, size, buffer.data(), 200ms), 0);
+    DrainErrors();
+
+    // The slave takes requests again.
+    size = 2;
+    EXPECT_EQ(master_->SdoRead(1, 0x2001, 0, size, buffer.data(), 200ms), 1);
+    EXPECT_EQ(buffer[1], 8);
+    EXPECT_TRUE(DrainErrors().empty());
+    EXPECT_EQ(dictionary.Get(0x2000, 0), Pattern(600, 1)) << "the aborted download stored nothing";
+}
+
+TEST_F(EcatMasterTest, AFailedPdoAssignmentReadFailsTheMapping)
+{
+    line_.AddSlave(4, 4);
+    line_.AddSlave(4, 4);
+    master_ = std::make_unique<EcatMaster>(line_.network->CreateLink(), FastTimings());
+    ASSERT_EQ(master_->ConfigInit(), 2);
+
+    // The second slave's output PDO names a mapping object it does not have.
+    line_.dictionaries[1]->Set(pdo::OutputAssignment, 1, {0x00, 0x17});
+    EXPECT_FALSE(master_->ConfigMap());
+    EXPECT_THAT(master_->ConfigError(), ::testing::HasSubstr("slave 2"));
+    EXPECT_THAT(master_->ConfigError(), ::testing::HasSubstr("0x1700:00"));
+
+    // A slave that does not answer at all.
+    line_.dictionaries[1]->DefineProcessData(4, 4);
+    line_.network->WithSlave(1, [](ecatsim::SimulatedSlave& slave) { slave.SetMailboxSilent(true); });
+    EXPECT_FALSE(master_->ConfigMap());
+    EXPECT_THAT(master_->ConfigError(), ::testing::HasSubstr("slave 1"));
+    EXPECT_THAT(master_->ConfigError(), ::testing::HasSubstr("0x1C12:00"));
+}
+
+TEST_F(EcatMasterTest, ASlaveWithoutAnAssignmentObjectHasNoProcessDataThere)
+{
+    // An input-only slave need not have the output assignment object at all:
+    // one transmit PDO with a 16-bit entry (length in bits, sub-index, index).
+    auto dictionary = std::make_shared<ecatsim::MapCoeDictionary>();
+    dictionary->Set(pdo::InputAssignment, 0, {1});
+    dictionary->Set(pdo::InputAssignment, 1, {0x00, 0x1A});
+    dictionary->Set(0x1A00, 0, {1});
+    dictionary->Set(0x1A00, 1, {0x10, 0x00, 0x00, 0x60});
+    line_.network->AddSlave({}, dictionary);
+    StartMaster();
+    EXPECT_EQ(master_->Slave(1).outputBytes, 0);
+    EXPECT_EQ(master_->Slave(1).inputBytes, 2);
+    EXPECT_TRUE(DrainErrors().empty());
+}
+
+TEST_F(EcatMasterTest, RefusesASlaveWhoseMailboxItCannotUse)
+{
+    // The EEPROM names a mailbox smaller than the mailbox header, or larger than a datagram carries.
+    const struct {
+        std::uint16_t word;
+        std::uint16_t size;
+    } cases[] = {{sii::MailboxInSize, 4}, {sii::MailboxOutSize, 5}, {sii::MailboxInSize, 2000}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.size);
+        SimulatedLine line;
+        line.AddSlave(2, 2);
+        line.network->WithSlave(1,
+                                [&](ecatsim::SimulatedSlave& slave) { slave.SetEepromWord(entry.word, entry.size); });
+        EcatMaster master(line.network->CreateLink(), FastTimings());
+        EXPECT_EQ(master.ConfigInit(), 0);
+        EXPECT_THAT(master.ConfigError(), ::testing::HasSubstr("slave 1"));
+        EXPECT_THAT(master.ConfigError(), ::testing::HasSubstr(std::to_string(entry.size) + "-byte"));
+    }
+}
+
+TEST_F(EcatMasterTest, TheEepromWalkEndsAtAWrapOrTheEepromsEnd)
+{
+    // A category whose size takes the word address round to itself, and one
+    // that reaches past the end of the EEPROM.
+    for (const std::uint16_t size : {std::uint16_t{0xFFFE}, std::uint16_t{0x0100}}) {
+        SCOPED_TRACE(size);
+        SimulatedLine line;
+        line.AddSlave(2, 2);
+        line.network->WithSlave(1, [&](ecatsim::SimulatedSlave& slave) {
+            slave.SetEepromWord(sii::FirstCategory, 1);
+            slave.SetEepromWord(sii::FirstCategory + 1, size);
+        });
+        EcatMaster master(line.network->CreateLink(), FastTimings());
+        ASSERT_EQ(master.ConfigInit(), 1);
+        EXPECT_FALSE(master.Slave(1).hasProcessDataSyncManagers);
+        EXPECT_FALSE(master.ConfigMap()) << "the slave's process data has no sync managers";
+    }
+}
+
+TEST_F(EcatMasterTest, DistributedClocksAlignAClockFarFromTheMasters)
+{
+    // A local clock so far off that the offset does not fit a signed 64-bit difference.
+    line_.AddSlave(2, 2, -9'000'000'000'000'000'000);
+    line_.AddSlave(2, 2, 0);
+    StartMaster();
+    ASSERT_TRUE(master_->ConfigDc());
+    const auto systemTime = [&](int position) {
+        return line_.network->WithSlave(position, [](ecatsim::SimulatedSlave& slave) { return slave.SystemTime(); });
+    };
+    EXPECT_LT(std::llabs(systemTime(1) - systemTime(2)), 5'000'000);
+}
+
+TEST(SimulatedSlaveTest, RefusesMailboxesNoSlaveCouldHave)
+{
+    // Too small for its header or an SDO, or beyond the slave's memory.
+    const struct {
+        std::uint16_t outStart, outSize, inStart, inSize;
+    } cases[] = {{0x1000, 128, 0x1080, 4},
+                 {0x1000, 5, 0x1080, 128},
+                 {0x1000, 128, 0x1080, 15},
+                 {0x0F00, 128, 0x1080, 128},
+                 {0x1000, 128, 0xFFC0, 128}};
+    for (const auto& entry : cases) {
+        ecatsim::SimulatedSlaveConfig config;
+        config.mailboxOutStart = entry.outStart;
+        config.mailboxOutSize = entry.outSize;
+        config.mailboxInStart = entry.inStart;
+        config.mailboxInSize = entry.inSize;
+        EXPECT_THROW(ecatsim::SimulatedSlave(config, std::make_shared<ecatsim::MapCoeDictionary>()),
+                     std::invalid_argument)
+            << entry.outSize << " " << entry.inSize;
+    }
+}
+
+// The fuzzer's network: a script of answers, recorded from the simulated one.
+class ScriptedNetworkTest : public ::testing::Test {
+protected:
+    // Nothing waits: a scripted network answers at once or never.
+    static MasterTimings NoWaiting()
+    {
+        MasterTimings timings;
+        timings.replyTimeout = 0us;
+        timings.pollInterval = 0us;
+        timings.mailboxWriteTimeout = 0us;
+        timings.eepromTimeout = 0us;
+        timings.configStateTimeout = 0us;
+        timings.configSdoTimeout = 0us;
+        return timings;
+    }
+
+    // Sets the network up and reads a segmented object; the bytes read, empty when anything failed.
+    static std::vector<std::uint8_t> SetUpAndRead(std::unique_ptr<IFrameLink> link)
+    {
+        EcatMaster master(std::move(link), NoWaiting());
+        std::vector<std::uint8_t> read(400);
+        int size = static_cast<int>(read.size());
+        if (master.ConfigInit() != 2 || !master.ConfigMap() ||
+            master.SdoRead(2, 0x2000, 0, size, read.data(), 0us) <= 0)
+            return {};
+        read.resize(static_cast<std::size_t>(size));
+        return read;
+    }
+};
+
+TEST_F(ScriptedNetworkTest, AScriptRecordedFromTheSimulatedNetworkPlaysItBack)
+{
+    SimulatedLine line;
+    line.AddSlave(4, 4);
+    line.AddSlave(2, 6).Set(0x2000, 0, Pattern(300, 4));
+    std::vector<std::uint8_t> script;
+    ASSERT_EQ(SetUpAndRead(std::make_unique<ecatsim::RecordingFrameLink>(line.network, script)), Pattern(300, 4));
+
+    EXPECT_EQ(SetUpAndRead(std::make_unique<ecatsim::ScriptedFrameLink>(script.data(), script.size())),
+              Pattern(300, 4));
+    // Cut short, the script leaves the master without answers, which it survives.
+    EXPECT_TRUE(SetUpAndRead(std::make_unique<ecatsim::ScriptedFrameLink>(script.data(), script.size() / 2)).empty());
 }
 
 }  // namespace

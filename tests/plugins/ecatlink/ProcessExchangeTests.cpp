@@ -208,6 +208,23 @@ TEST_F(ProcessExchangeTest, TheLastDriveToStartStartsTheCycleAndOperationNeedsAl
     EXPECT_TRUE(drives_[0]->StopProcessExchange());
 }
 
+TEST_F(ProcessExchangeTest, OperationAskedForRightAfterTheStartIsReached)
+{
+    // The cyclic thread takes the network to SAFE-OP; OPERATIONAL asked for at
+    // once must wait for that, as a slave refuses PRE-OP to OPERATIONAL.
+    ASSERT_TRUE(drives_[0]->SetProcessSource(&firstSource_));
+    ASSERT_TRUE(drives_[0]->SetProcessTracker(&firstTracker_));
+    ASSERT_TRUE(drives_[0]->StartProcessExchange());
+    ASSERT_TRUE(drives_[0]->RequestOperation());
+    ASSERT_TRUE(drives_[1]->SetProcessSource(&secondSource_));
+    ASSERT_TRUE(drives_[1]->SetProcessTracker(&secondTracker_));
+    ASSERT_TRUE(drives_[1]->StartProcessExchange());
+    EXPECT_TRUE(drives_[1]->RequestOperation());
+    EXPECT_EQ(SimulatedStatus(1), al_state::Operational);
+    EXPECT_EQ(SimulatedStatus(2), al_state::Operational);
+    EXPECT_TRUE(drives_[0]->IsOperational());
+}
+
 TEST_F(ProcessExchangeTest, ATakenBackSourceIsNoLongerCalled)
 {
     for (int i = 0; i < 2; ++i) {
@@ -234,8 +251,9 @@ TEST_F(ProcessExchangeTest, TheLastCloseStopsTheCycleAndWritesTheStatistics)
         ASSERT_TRUE(drives_[i]->StartProcessExchange());
         ASSERT_TRUE(drives_[i]->SetReady());
     }
-    // Beyond the 100 calibration samples.
-    ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 250; }));
+    // Beyond the 100 calibration samples, and a calibration started again
+    // once (after 100 dropped, when a slow first exchange set the mean).
+    ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 400; }));
 
     drives_[0].reset();
     const int writes = OutputWrites();

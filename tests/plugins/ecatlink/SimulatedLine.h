@@ -21,10 +21,16 @@ struct SimulatedLine {
     // Adds a slave with process data of these sizes; its clock runs clockBase ns ahead.
     ecatsim::MapCoeDictionary& AddSlave(int outputBytes, int inputBytes, std::int64_t clockBase = 0)
     {
-        auto dictionary = std::make_shared<ecatsim::MapCoeDictionary>();
-        dictionary->DefineProcessData(outputBytes, inputBytes);
         ecatsim::SimulatedSlaveConfig config;
         config.clockBase = clockBase;
+        return AddSlave(config, outputBytes, inputBytes);
+    }
+
+    // Adds a slave that presents itself as config says.
+    ecatsim::MapCoeDictionary& AddSlave(ecatsim::SimulatedSlaveConfig config, int outputBytes, int inputBytes)
+    {
+        auto dictionary = std::make_shared<ecatsim::MapCoeDictionary>();
+        dictionary->DefineProcessData(outputBytes, inputBytes);
         config.serialNumber = static_cast<std::uint32_t>(dictionaries.size() + 1);
         network->AddSlave(config, dictionary);
         dictionaries.push_back(dictionary);

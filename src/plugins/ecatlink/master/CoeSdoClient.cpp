@@ -46,6 +46,7 @@ CoeSdoClient::CoeSdoClient(Mailbox& mailbox, EcatErrorList& errors, int position
 
 bool CoeSdoClient::Fault(std::uint32_t abortCode)
 {
+    failure_ = abortCode;
     errors_.Push(
         {std::chrono::steady_clock::now(), position_, index_, subIndex_, EcatError::Kind::Protocol, abortCode});
     return false;
@@ -60,19 +61,55 @@ bool CoeSdoClient::Exchange(const std::vector<std::uint8_t>& request, std::vecto
                             std::chrono::microseconds timeout)
 {
     std::vector<std::uint8_t> payload;
-    if (!mailbox_.Send(mbx::TypeCoe, request) || !mailbox_.Receive(payload, timeout))
+    if (!mailbox_.Send(mbx::TypeCoe, request)) {
+        failure_ = abort_code::SdoProtocolTimedOut;
         return false;
-    const bool isSdoResponse = payload.size() >= coe::HeaderSize + coe::SdoHeaderSize &&
-                               (GetLe16(payload.data()) >> coe::ServiceShift) == coe::ServiceSdoResponse;
-    if (!isSdoResponse)
+    }
+    open_ = true;
+    switch (mailbox_.Receive(payload, timeout)) {
+        case Mailbox::Answer::Received: break;
+        case Mailbox::Answer::TimedOut: failure_ = abort_code::SdoProtocolTimedOut; return false;
+        case Mailbox::Answer::Refused: failure_ = abort_code::GeneralError; return false;
+    }
+    // An abort comes as an SDO request (ETG.1000.6) or, from some slaves, as an
+    // SDO response: it is taken whichever service carries it.
+    const std::uint16_t service = payload.size() >= coe::HeaderSize ? GetLe16(payload.data()) >> coe::ServiceShift : 0;
+    const bool isSdo = payload.size() >= coe::HeaderSize + coe::SdoHeaderSize &&
+                       (service == coe::ServiceSdoResponse || service == coe::ServiceSdoRequest);
+    if (!isSdo)
         return Fault(abort_code::GeneralError);
     response.assign(payload.begin() + coe::HeaderSize, payload.end());
     if (Specifier(response[kCommandAt]) == coe::AbortTransfer) {
+        open_ = false;
         errors_.Push({std::chrono::steady_clock::now(), position_, index_, subIndex_, EcatError::Kind::SdoAbort,
                       GetLe32(response.data() + kDataAt)});
         return false;
     }
+    if (service != coe::ServiceSdoResponse)
+        return Fault(abort_code::GeneralError);
     return true;
+}
+
+bool CoeSdoClient::Acknowledged(const std::vector<std::uint8_t>& response, std::uint8_t specifier, bool initiate,
+                                std::uint8_t toggle)
+{
+    const std::uint8_t command = response[kCommandAt];
+    if (Specifier(command) != specifier || (initiate && !NamesObject(response)))
+        return Fault(abort_code::CommandSpecifierUnknown);
+    if (!initiate && (command & coe::FlagToggle) != toggle)
+        return Fault(abort_code::ToggleBitNotAlternated);
+    return true;
+}
+
+void CoeSdoClient::AbortOpenTransfer()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    std::vector<std::uint8_t> request = ObjectRequest(coe::AbortTransfer, index_, subIndex_);
+    PutLe32(request.data() + coe::HeaderSize + kDataAt, failure_ != 0 ? failure_ : abort_code::GeneralError);
+    // The abort is not answered; when even it cannot be sent, the slave is out of reach anyway.
+    mailbox_.Send(mbx::TypeCoe, request);
 }
 
 bool CoeSdoClient::Upload(std::uint16_t index, std::uint8_t subIndex, std::uint8_t* data, int& size,
@@ -80,11 +117,36 @@ bool CoeSdoClient::Upload(std::uint16_t index, std::uint8_t subIndex, std::uint8
 {
     index_ = index;
     subIndex_ = subIndex;
-    const auto capacity = static_cast<std::size_t>(std::max(size, 0));
+    open_ = false;
+    failure_ = 0;
     mailbox_.Drain();
+    if (RunUpload(data, size, timeout))
+        return true;
+    AbortOpenTransfer();
+    return false;
+}
 
+bool CoeSdoClient::Download(std::uint16_t index, std::uint8_t subIndex, const std::uint8_t* data, int size,
+                            std::chrono::microseconds timeout)
+{
+    index_ = index;
+    subIndex_ = subIndex;
+    open_ = false;
+    failure_ = 0;
+    if (size < 0 || mailboxOutSize_ < coe::InitiateOverhead + 1)
+        return false;
+    mailbox_.Drain();
+    if (RunDownload(data, size, timeout))
+        return true;
+    AbortOpenTransfer();
+    return false;
+}
+
+bool CoeSdoClient::RunUpload(std::uint8_t* data, int& size, std::chrono::microseconds timeout)
+{
+    const auto capacity = static_cast<std::size_t>(std::max(size, 0));
     std::vector<std::uint8_t> response;
-    if (!Exchange(ObjectRequest(coe::UploadInitiateRequest, index, subIndex), response, timeout))
+    if (!Exchange(ObjectRequest(coe::UploadInitiateRequest, index_, subIndex_), response, timeout))
         return false;
     const std::uint8_t command = response[kCommandAt];
     if (Specifier(command) != coe::UploadInitiateResponse || !NamesObject(response))
@@ -111,7 +173,7 @@ bool CoeSdoClient::Upload(std::uint16_t index, std::uint8_t subIndex, std::uint8
     std::uint8_t toggle = 0;
     bool last = received == total;
     while (!last) {
-        if (!Exchange(ObjectRequest(static_cast<std::uint8_t>(coe::UploadSegmentRequest | toggle), index, subIndex),
+        if (!Exchange(ObjectRequest(static_cast<std::uint8_t>(coe::UploadSegmentRequest | toggle), index_, subIndex_),
                       response, timeout))
             return false;
         const std::uint8_t segment = response[kCommandAt];
@@ -123,53 +185,47 @@ bool CoeSdoClient::Upload(std::uint16_t index, std::uint8_t subIndex, std::uint8
         const std::size_t carried = response.size() - 1;
         const std::size_t bytes =
             carried <= coe::MinSegmentData ? coe::MinSegmentData - ((segment >> coe::SegmentUnusedShift) & 7) : carried;
+        last = (segment & coe::FlagLastSegment) != 0;
         if (bytes > carried || received + bytes > total)
             return Fault(abort_code::LengthTooHigh);
+        // A segment that brings nothing and is not the last would never end the transfer.
+        if (bytes == 0 && !last)
+            return Fault(abort_code::LengthTooLow);
         std::memcpy(data + received, response.data() + 1, bytes);
         received += bytes;
-        last = (segment & coe::FlagLastSegment) != 0;
         toggle ^= coe::FlagToggle;
     }
     if (received != total)
         return Fault(abort_code::LengthTooLow);
+    open_ = false;
     size = static_cast<int>(total);
     return true;
 }
 
-bool CoeSdoClient::Download(std::uint16_t index, std::uint8_t subIndex, const std::uint8_t* data, int size,
-                            std::chrono::microseconds timeout)
+bool CoeSdoClient::RunDownload(const std::uint8_t* data, int size, std::chrono::microseconds timeout)
 {
-    index_ = index;
-    subIndex_ = subIndex;
-    if (size < 0 || mailboxOutSize_ < coe::InitiateOverhead + 1)
-        return false;
     const auto total = static_cast<std::size_t>(size);
-    mailbox_.Drain();
-
     std::vector<std::uint8_t> response;
-    const auto acknowledged = [&](std::uint8_t expected, bool initiate) {
-        if (response[kCommandAt] != expected || (initiate && !NamesObject(response)))
-            return Fault(abort_code::CommandSpecifierUnknown);
-        return true;
-    };
-
     if (total <= 4) {
         const auto command =
             static_cast<std::uint8_t>(coe::DownloadInitiateRequest | coe::FlagExpedited | coe::FlagSizeIndicated |
                                       ((4 - total) << coe::ExpeditedUnusedShift));
-        std::vector<std::uint8_t> request = ObjectRequest(command, index, subIndex);
+        std::vector<std::uint8_t> request = ObjectRequest(command, index_, subIndex_);
         if (total > 0)
             std::memcpy(request.data() + coe::HeaderSize + kDataAt, data, total);
-        return Exchange(request, response, timeout) && acknowledged(coe::DownloadInitiateResponse, true);
+        if (!Exchange(request, response, timeout) || !Acknowledged(response, coe::DownloadInitiateResponse, true))
+            return false;
+        open_ = false;
+        return true;
     }
 
     // Normal transfer with as much data as one mailbox takes, then segments.
     const std::size_t first = std::min(total, mailboxOutSize_ - coe::InitiateOverhead);
     std::vector<std::uint8_t> request =
-        ObjectRequest(coe::DownloadInitiateRequest | coe::FlagSizeIndicated, index, subIndex, first);
+        ObjectRequest(coe::DownloadInitiateRequest | coe::FlagSizeIndicated, index_, subIndex_, first);
     PutLe32(request.data() + coe::HeaderSize + kDataAt, static_cast<std::uint32_t>(total));
     std::memcpy(request.data() + coe::HeaderSize + coe::SdoHeaderSize, data, first);
-    if (!Exchange(request, response, timeout) || !acknowledged(coe::DownloadInitiateResponse, true))
+    if (!Exchange(request, response, timeout) || !Acknowledged(response, coe::DownloadInitiateResponse, true))
         return false;
 
     std::size_t sent = first;
@@ -184,11 +240,12 @@ bool CoeSdoClient::Download(std::uint16_t index, std::uint8_t subIndex, const st
         std::vector<std::uint8_t> segment = Request(command, 1 + bytes + padding);
         std::memcpy(segment.data() + coe::HeaderSize + 1, data + sent, bytes);
         if (!Exchange(segment, response, timeout) ||
-            !acknowledged(static_cast<std::uint8_t>(coe::DownloadSegmentResponse | toggle), false))
+            !Acknowledged(response, coe::DownloadSegmentResponse, false, toggle))
             return false;
         sent += bytes;
         toggle ^= coe::FlagToggle;
     }
+    open_ = false;
     return true;
 }
 

@@ -8,6 +8,23 @@ void EcatErrorList::Push(const EcatError& error)
     if (errors_.size() == kCapacity)
         errors_.pop_front();
     errors_.push_back(error);
+    ++pushed_;
+}
+
+std::optional<EcatError> EcatErrorList::TakeNewestAfter(std::uint64_t pushed)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (pushed_ <= pushed || errors_.empty())
+        return std::nullopt;
+    EcatError error = errors_.back();
+    errors_.pop_back();
+    return error;
+}
+
+std::uint64_t EcatErrorList::Pushed() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return pushed_;
 }
 
 std::optional<EcatError> EcatErrorList::Pop()

@@ -6,6 +6,7 @@
 #include "plugins/ecatlink/master/SiiReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -35,6 +36,32 @@ void PutSyncManager(std::uint8_t* entry, const SyncManagerSetting& setting, bool
     entry[syncm::PdiControl] = 0;
 }
 
+std::string Hex(unsigned int value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// "0x1C12:00"
+std::string ObjectName(std::uint16_t index, std::uint8_t subIndex)
+{
+    return Hex(index, 4) + ":" + Hex(subIndex, 2).substr(2);
+}
+
+// Why an SDO failed, from the error it filed; no error: it was not answered.
+std::string Reason(const std::optional<EcatError>& error)
+{
+    if (!error)
+        return "no answer";
+    switch (error->kind) {
+        case EcatError::Kind::SdoAbort: return "SDO abort " + Hex(error->code, 8);
+        case EcatError::Kind::Protocol: return "protocol fault " + Hex(error->code, 8);
+        case EcatError::Kind::Mailbox: return "mailbox error " + Hex(error->code, 4);
+        default: return "error " + Hex(error->code, 4);
+    }
+}
+
 void PutFmmu(std::uint8_t* entry, std::size_t logicalStart, int length, std::uint16_t physicalStart, std::uint8_t type)
 {
     PutLe32(entry + fmmu::LogicalStart, static_cast<std::uint32_t>(logicalStart));
@@ -59,16 +86,25 @@ EcatMaster::~EcatMaster()
     ReleasePending();
 }
 
+bool EcatMaster::ConfigFailure(int position, const std::string& what)
+{
+    configError_ = "slave " + std::to_string(position) + ": " + what;
+    return false;
+}
+
 int EcatMaster::ConfigInit()
 {
+    configError_.clear();
     slaves_.assign(1, EcatSlave{});
     states_.assign(1, al_state::None);
     mailboxCounters_.assign(1, 0);
 
     std::uint8_t type = 0;
     const int found = port_.Read(Command::BRD, PhysicalAddress(0, reg::Type), &type, 1);
-    if (found <= 0)
+    if (found <= 0) {
+        configError_ = "no slave answered";
         return 0;
+    }
 
     // Back to INIT with every FMMU and sync manager cleared; the master owns the EEPROMs.
     WriteState(0, al_state::Init);
@@ -80,20 +116,26 @@ int EcatMaster::ConfigInit()
                 static_cast<std::uint16_t>(syncManagers.size()));
     port_.Write(Command::BWR, PhysicalAddress(0, reg::EepromConfig), &masterOwnsEeprom, 1);
 
-    slaves_.resize(static_cast<std::size_t>(found) + 1);
+    // A slave's record is made once it answers at its position: the count
+    // is only what the broadcast's working counter claims.
     states_.assign(static_cast<std::size_t>(found) + 1, al_state::Init);
     mailboxCounters_.assign(static_cast<std::size_t>(found) + 1, 0);
     StateCheck(0, al_state::Init, timings_.configStateTimeout);
 
     for (int position = 1; position <= found; ++position) {
-        EcatSlave& slave = slaves_[static_cast<std::size_t>(position)];
+        EcatSlave& slave = slaves_.emplace_back();
         slave.position = position;
         slave.station = static_cast<std::uint16_t>(kStationAddressBase + position);
         std::uint8_t features[2] = {};
-        const bool ready = AssignStation(position) &&
-                           port_.Read(Command::FPRD, PhysicalAddress(slave.station, reg::Features), features, 2) > 0 &&
-                           SiiReader(port_, slave.station, timings_).ReadInto(slave) &&
-                           (!slave.HasMailbox() || SetUpMailbox(slave));
+        const bool ready = (AssignStation(position) ||
+                            ConfigFailure(position, "did not take its station address " + Hex(slave.station, 4))) &&
+                           (port_.Read(Command::FPRD, PhysicalAddress(slave.station, reg::Features), features, 2) > 0 ||
+                            ConfigFailure(position, "did not answer at its station address")) &&
+                           (SiiReader(port_, slave.station, timings_).ReadInto(slave) ||
+                            ConfigFailure(position, "its EEPROM could not be read")) &&
+                           (!slave.HasMailbox() ||
+                            (CheckMailboxes(slave) &&
+                             (SetUpMailbox(slave) || ConfigFailure(position, "did not take its mailbox settings"))));
         if (!ready) {
             slaves_.assign(1, EcatSlave{});
             states_.assign(1, al_state::None);
@@ -117,6 +159,28 @@ bool EcatMaster::AssignStation(int position)
     return port_.Write(Command::APWR, PhysicalAddress(autoIncrement, reg::StationAddress), address, 2) == 1;
 }
 
+bool EcatMaster::CheckMailboxes(const EcatSlave& slave)
+{
+    // Each mailbox starts with its header, and the master reads or writes a
+    // whole mailbox in one datagram.
+    const struct {
+        const SyncManagerSetting& setting;
+        const char* name;
+    } mailboxes[] = {{slave.mailboxOut, "mailbox for the master's requests (sync manager 0)"},
+                     {slave.mailboxIn, "mailbox for its answers (sync manager 1)"}};
+    for (const auto& mailbox : mailboxes) {
+        const std::string named =
+            "its EEPROM names a " + std::to_string(mailbox.setting.length) + "-byte " + mailbox.name + ", ";
+        if (mailbox.setting.length < mbx::HeaderSize)
+            return ConfigFailure(slave.position, named + "smaller than the " + std::to_string(mbx::HeaderSize) +
+                                                     "-byte mailbox header");
+        if (mailbox.setting.length > kMaxDatagramData)
+            return ConfigFailure(slave.position, named + "larger than the " + std::to_string(kMaxDatagramData) +
+                                                     " bytes a datagram carries");
+    }
+    return true;
+}
+
 bool EcatMaster::SetUpMailbox(const EcatSlave& slave)
 {
     std::uint8_t entries[2 * kSyncManagerSize] = {};
@@ -133,37 +197,61 @@ int EcatMaster::FindSlave(std::uint16_t station) const
     return 0;
 }
 
-int EcatMaster::ReadAssignedBytes(int position, std::uint16_t assignment)
+bool EcatMaster::ReadAssignedBytes(int position, std::uint16_t assignment, int& bytes)
 {
+    const char* side = assignment == pdo::OutputAssignment ? "output" : "input";
     const auto read = [&](std::uint16_t index, std::uint8_t subIndex, std::uint8_t* data, int size) {
-        return SdoRead(position, index, subIndex, size, data, timings_.configSdoTimeout) > 0;
+        const std::uint64_t pushed = errors_.Pushed();
+        if (SdoRead(position, index, subIndex, size, data, timings_.configSdoTimeout) > 0)
+            return true;
+        const std::optional<EcatError> error = errors_.TakeNewestAfter(pushed);
+        return ConfigFailure(position, std::string("reading ") + ObjectName(index, subIndex) + " of its " + side +
+                                           " process data failed: " + Reason(error));
     };
+    bytes = 0;
     std::uint8_t count = 0;
-    if (!read(assignment, 0, &count, 1))
-        return 0;
+    {
+        // A slave without the assignment object has no process data on that side.
+        const std::uint64_t pushed = errors_.Pushed();
+        int size = 1;
+        if (SdoRead(position, assignment, 0, size, &count, timings_.configSdoTimeout) <= 0) {
+            const std::optional<EcatError> error = errors_.TakeNewestAfter(pushed);
+            if (error && error->kind == EcatError::Kind::SdoAbort && error->code == abort_code::ObjectDoesNotExist)
+                return true;
+            return ConfigFailure(position, std::string("reading ") + ObjectName(assignment, 0) + " of its " + side +
+                                               " process data failed: " + Reason(error));
+        }
+    }
     unsigned int bits = 0;
     for (std::uint8_t pdoAt = 1; pdoAt <= count; ++pdoAt) {
         std::uint8_t pdo[2] = {};
         std::uint8_t entries = 0;
         if (!read(assignment, pdoAt, pdo, 2) || !read(GetLe16(pdo), 0, &entries, 1))
-            return 0;
+            return false;
         for (std::uint8_t entryAt = 1; entryAt <= entries; ++entryAt) {
             std::uint8_t entry[4] = {};
             if (!read(GetLe16(pdo), entryAt, entry, 4))
-                return 0;
+                return false;
             bits += entry[0];  // bits 0..7 of a mapping entry: its length in bits
         }
     }
-    return static_cast<int>((bits + 7) / 8);
+    bytes = static_cast<int>((bits + 7) / 8);
+    return true;
 }
 
 bool EcatMaster::ConfigMap()
 {
+    configError_.clear();
+    // A failed read of an assignment fails the mapping: a slave mapped without
+    // its process data would drop out of SAFE-OP or OPERATIONAL.
     for (int position = 1; position <= SlaveCount(); ++position) {
         EcatSlave& slave = slaves_[static_cast<std::size_t>(position)];
+        slave.outputBytes = 0;
+        slave.inputBytes = 0;
         const bool hasCoe = slave.HasMailbox() && (slave.mailboxProtocols & sii::ProtocolCoe) != 0;
-        slave.outputBytes = hasCoe ? ReadAssignedBytes(position, pdo::OutputAssignment) : 0;
-        slave.inputBytes = hasCoe ? ReadAssignedBytes(position, pdo::InputAssignment) : 0;
+        if (hasCoe && (!ReadAssignedBytes(position, pdo::OutputAssignment, slave.outputBytes) ||
+                       !ReadAssignedBytes(position, pdo::InputAssignment, slave.inputBytes)))
+            return false;
     }
 
     // Outputs of every slave first, then the inputs.
@@ -177,8 +265,11 @@ bool EcatMaster::ConfigMap()
         slaves_[position].inputOffset = offset;
         offset += static_cast<std::size_t>(slaves_[position].inputBytes);
     }
-    if (offset > kImageSize)
+    if (offset > kImageSize) {
+        configError_ = "the process data of all slaves takes " + std::to_string(offset) + " bytes, more than the " +
+                       std::to_string(kImageSize) + " of the process image";
         return false;
+    }
     mappedBytes_ = offset;
 
     for (std::size_t position = 1; position < slaves_.size(); ++position) {
@@ -187,8 +278,10 @@ bool EcatMaster::ConfigMap()
         slave.inputs.length = static_cast<std::uint16_t>(slave.inputBytes);
         if (slave.outputBytes == 0 && slave.inputBytes == 0)
             continue;
-        if (!slave.hasProcessDataSyncManagers || !SetUpProcessData(slave))
-            return false;
+        if (!slave.hasProcessDataSyncManagers)
+            return ConfigFailure(slave.position, "has process data but its EEPROM names no sync managers for it");
+        if (!SetUpProcessData(slave))
+            return ConfigFailure(slave.position, "did not take its process data settings");
     }
     return true;
 }
@@ -229,7 +322,9 @@ bool EcatMaster::ConfigDc()
         // Time from the frame passing port 0 to its return through port 1: the
         // loop through everything behind the slave (none behind the last one).
         const std::uint32_t loop = position < SlaveCount() ? GetLe32(portTimes + 4) - GetLe32(portTimes) : 0;
-        slave.dcOffset = masterTime - static_cast<std::int64_t>(GetLe64(localTime));
+        // The slave adds the offset to its local time modulo 2^64: the difference
+        // is taken the same way, so that no clock value can overflow it.
+        slave.dcOffset = static_cast<std::int64_t>(static_cast<std::uint64_t>(masterTime) - GetLe64(localTime));
         slave.dcDelay = previous == 0 ? 0 : Slave(previous).dcDelay + (previousLoop - loop) / 2;
         std::uint8_t offset[8];
         std::uint8_t delay[4];
@@ -279,7 +374,9 @@ std::uint16_t EcatMaster::StateCheck(int position, std::uint16_t state, std::chr
         std::uint16_t status = al_state::None;
         if (position == 0) {
             // Every slave ORs its status in: the network is in a state when all are.
-            if (port_.Read(Command::BRD, PhysicalAddress(0, reg::AlStatus), raw, 2) == SlaveCount())
+            // (While the network is set up, not every slave has its record yet.)
+            const auto slaves = static_cast<int>(states_.size()) - 1;
+            if (port_.Read(Command::BRD, PhysicalAddress(0, reg::AlStatus), raw, 2) == slaves)
                 status = GetLe16(raw);
         } else if (port_.Read(Command::FPRD, PhysicalAddress(Slave(position).station, reg::AlStatus), raw, 2) > 0) {
             status = GetLe16(raw);
@@ -292,6 +389,25 @@ std::uint16_t EcatMaster::StateCheck(int position, std::uint16_t state, std::chr
             return status;
         std::this_thread::sleep_for(timings_.pollInterval);
     }
+}
+
+int EcatMaster::FileRefusals(int position, std::uint16_t requested)
+{
+    if (position < 0 || position > SlaveCount())
+        return 0;
+    // AL status (2 bytes), 2 reserved, AL status code (2 bytes).
+    constexpr std::uint16_t kStatusBytes = reg::AlStatusCode + 2 - reg::AlStatus;
+    int filed = 0;
+    for (int slave = position == 0 ? 1 : position; slave <= (position == 0 ? SlaveCount() : position); ++slave) {
+        std::uint8_t raw[kStatusBytes] = {};
+        if (port_.Read(Command::FPRD, PhysicalAddress(Slave(slave).station, reg::AlStatus), raw, kStatusBytes) <= 0 ||
+            (GetLe16(raw) & al_state::Error) == 0)
+            continue;
+        const std::uint16_t code = GetLe16(raw + (reg::AlStatusCode - reg::AlStatus));
+        errors_.Push({Clock::now(), slave, requested, 0, EcatError::Kind::AlStatus, code});
+        ++filed;
+    }
+    return filed;
 }
 
 int EcatMaster::SdoRead(int position, std::uint16_t index, std::uint8_t subIndex, int& size, void* data,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -49,6 +50,8 @@ public:
     // Aligns the system time of the slaves with distributed clocks to the
     // master's clock and writes their propagation delays; false when none has one.
     bool ConfigDc();
+    // Why the last ConfigInit or ConfigMap failed, naming the slave; empty after success.
+    const std::string& ConfigError() const { return configError_; }
 
     int SlaveCount() const { return static_cast<int>(slaves_.size()) - 1; }
     const EcatSlave& Slave(int position) const { return slaves_.at(static_cast<std::size_t>(position)); }
@@ -64,6 +67,10 @@ public:
     // passed (one read for a zero timeout); records and returns what was read
     // (error flag included), None when nothing answered.
     std::uint16_t StateCheck(int position, std::uint16_t state, std::chrono::microseconds timeout);
+    // After a state change failed: reads the AL status of position (0: of every
+    // slave) and files each slave that flags an error with its AL status code
+    // and the state requested. Returns how many it filed.
+    int FileRefusals(int position, std::uint16_t requested);
 
     // SDO upload into data of size bytes; size becomes the bytes read. Returns
     // the working counter: above 0 on success.
@@ -103,8 +110,14 @@ private:
     };
 
     bool AssignStation(int position);
+    // The slave's EEPROM names mailboxes this master can use; else sets the configuration error.
+    bool CheckMailboxes(const EcatSlave& slave);
     bool SetUpMailbox(const EcatSlave& slave);
-    int ReadAssignedBytes(int position, std::uint16_t assignment);
+    // The bytes of process data an assignment object (0x1C12, 0x1C13) gives;
+    // false with the configuration error set when a read fails.
+    bool ReadAssignedBytes(int position, std::uint16_t assignment, int& bytes);
+    // Sets the configuration error: "slave <position>: <what>".
+    bool ConfigFailure(int position, const std::string& what);
     bool SetUpProcessData(const EcatSlave& slave);
     void ReleasePending();
     // How the image is cut into frames: the length each frame carries.
@@ -113,6 +126,7 @@ private:
     EcatPort port_;
     MasterTimings timings_;
     EcatErrorList errors_;
+    std::string configError_;
     // Index 0 is the whole network's record.
     std::vector<EcatSlave> slaves_;
     mutable std::mutex stateLock_;

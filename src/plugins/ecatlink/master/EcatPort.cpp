@@ -1,5 +1,6 @@
 #include "plugins/ecatlink/master/EcatPort.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -83,6 +84,8 @@ bool EcatPort::WaitReply(std::uint8_t index, std::vector<std::uint8_t>& reply, s
     std::array<std::uint8_t, kMaxFrameSize + 32> buffer{};
 
     std::unique_lock<std::mutex> lock(slotLock_);
+    // Even a zero timeout reads the link once: a reply may already be there.
+    bool looked = false;
     for (;;) {
         Slot& slot = slots_[index];
         if (slot.received) {
@@ -92,7 +95,7 @@ bool EcatPort::WaitReply(std::uint8_t index, std::vector<std::uint8_t>& reply, s
             return true;
         }
         const Clock::time_point now = Clock::now();
-        if (now >= deadline)
+        if (now >= deadline && (looked || reading_))
             return false;
         if (reading_) {
             filed_.wait_until(lock, deadline);
@@ -101,10 +104,12 @@ bool EcatPort::WaitReply(std::uint8_t index, std::vector<std::uint8_t>& reply, s
         // Take the reader role: read the link without the lock, then file what came.
         reading_ = true;
         lock.unlock();
-        const std::size_t length = link_->Receive(
-            buffer.data(), buffer.size(), std::chrono::duration_cast<std::chrono::microseconds>(deadline - now));
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::microseconds>(deadline - now),
+                                   std::chrono::microseconds(0));
+        const std::size_t length = link_->Receive(buffer.data(), buffer.size(), left);
         lock.lock();
         reading_ = false;
+        looked = true;
         if (length > 0)
             File(buffer.data(), length);
         filed_.notify_all();

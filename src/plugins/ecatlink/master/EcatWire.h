@@ -131,6 +131,8 @@ inline constexpr std::uint16_t MailboxOutSize = 0x0019;
 inline constexpr std::uint16_t MailboxInStart = 0x001A;  // read by the master (sync manager 1)
 inline constexpr std::uint16_t MailboxInSize = 0x001B;
 inline constexpr std::uint16_t MailboxProtocols = 0x001C;
+// The EEPROM's size in KBit, less 1.
+inline constexpr std::uint16_t EepromSize = 0x003E;
 inline constexpr std::uint16_t FirstCategory = 0x0040;
 inline constexpr std::uint16_t CategorySyncManagers = 41;
 inline constexpr std::uint16_t CategoryEnd = 0xFFFF;

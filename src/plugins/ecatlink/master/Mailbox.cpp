@@ -54,10 +54,12 @@ bool Mailbox::Send(std::uint8_t type, const std::vector<std::uint8_t>& payload)
                           static_cast<std::uint16_t>(size)) > 0;
 }
 
-bool Mailbox::Receive(std::vector<std::uint8_t>& payload, std::chrono::microseconds timeout)
+Mailbox::Answer Mailbox::Receive(std::vector<std::uint8_t>& payload, std::chrono::microseconds timeout)
 {
-    if (!slave_.HasMailbox())
-        return false;
+    // The master refuses such mailboxes when it sets the slave up; a mailbox
+    // without room for its header could not even be read.
+    if (!slave_.HasMailbox() || slave_.mailboxIn.length < mbx::HeaderSize)
+        return Answer::Refused;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeout;
     std::vector<std::uint8_t> box(slave_.mailboxIn.length, 0);
@@ -71,17 +73,17 @@ bool Mailbox::Receive(std::vector<std::uint8_t>& payload, std::chrono::microseco
             if (type == mbx::TypeError) {
                 const std::uint16_t detail = payload.size() >= 4 ? GetLe16(payload.data() + 2) : 0;
                 errors_.Push({Clock::now(), slave_.position, 0, 0, EcatError::Kind::Mailbox, detail});
-                return false;
+                return Answer::Refused;
             }
             const bool emergency = type == mbx::TypeCoe && payload.size() >= coe::HeaderSize + 2 &&
                                    (GetLe16(payload.data()) >> coe::ServiceShift) == coe::ServiceEmergency;
             if (!emergency)
-                return true;
+                return Answer::Received;
             errors_.Push({Clock::now(), slave_.position, 0, 0, EcatError::Kind::Emergency,
                           GetLe16(payload.data() + coe::HeaderSize)});
         }
         if (Clock::now() >= deadline)
-            return false;
+            return Answer::TimedOut;
         std::this_thread::sleep_for(timings_.pollInterval);
     }
 }

@@ -24,9 +24,15 @@ public:
     // Sends payload (what follows the mailbox header) as a mailbox of type;
     // false when the slave's mailbox stayed full or the write was not taken.
     bool Send(std::uint8_t type, const std::vector<std::uint8_t>& payload);
+    // What came of waiting for the slave's answer.
+    enum class Answer {
+        Received,  // payload holds it
+        TimedOut,  // nothing came in time
+        Refused,   // the slave answered with a mailbox error (filed)
+    };
     // Waits up to timeout for the slave's answer; payload is what follows its
-    // mailbox header. False on time-out or a mailbox error.
-    bool Receive(std::vector<std::uint8_t>& payload, std::chrono::microseconds timeout);
+    // mailbox header.
+    Answer Receive(std::vector<std::uint8_t>& payload, std::chrono::microseconds timeout);
     // Reads away an answer left over from an earlier transfer.
     void Drain();
 

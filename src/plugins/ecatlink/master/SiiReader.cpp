@@ -2,6 +2,7 @@
 
 #include "plugins/ecatlink/master/EcatWire.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -9,8 +10,10 @@ namespace jov::motion::fieldbus::ecatlink {
 namespace {
 
 // A sane EEPROM ends its categories long before this many words.
-constexpr std::uint16_t kCategoryWalkLimit = 0x4000;
+constexpr std::uint32_t kCategoryWalkLimit = 0x4000;
 constexpr std::size_t kSyncManagerEntryWords = 4;
+// The EEPROM's size word counts KBit of 64 words each.
+constexpr std::uint32_t kWordsPerKBit = 64;
 
 std::uint32_t Combine(const std::vector<std::uint16_t>& words, std::size_t at)
 {
@@ -89,32 +92,45 @@ bool SiiReader::ReadInto(EcatSlave& slave)
     return true;
 }
 
+std::uint32_t SiiReader::CategoryEnd()
+{
+    // A size word that does not even reach the categories is taken as unknown.
+    std::vector<std::uint16_t> size;
+    if (!ReadWords(sii::EepromSize, 1, size))
+        return kCategoryWalkLimit;
+    const std::uint32_t words = (std::uint32_t{size[0]} + 1) * kWordsPerKBit;
+    return words > sii::FirstCategory ? std::min(words, kCategoryWalkLimit) : kCategoryWalkLimit;
+}
+
 void SiiReader::ReadSyncManagerCategory(EcatSlave& slave)
 {
+    // Each category is its type and size in words, then its words. The walk
+    // counts in 32 bits and stops at the end of the EEPROM, so that a size
+    // that would take a 16-bit word address round cannot make it go on for ever.
+    const std::uint32_t end = CategoryEnd();
     std::vector<std::uint16_t> header;
-    std::uint16_t address = sii::FirstCategory;
-    while (address < kCategoryWalkLimit && ReadWords(address, 2, header)) {
+    std::uint32_t address = sii::FirstCategory;
+    while (address + 2 <= end && ReadWords(static_cast<std::uint16_t>(address), 2, header)) {
         const std::uint16_t type = header[0];
-        const std::uint16_t size = header[1];
-        if (type == sii::CategoryEnd)
+        const std::uint32_t size = header[1];
+        if (type == sii::CategoryEnd || address + 2 + size > end)
             return;
         if (type == sii::CategorySyncManagers) {
+            // Entries 2 and 3 are the output and input sync managers; the rest is not needed.
             std::vector<std::uint16_t> entries;
-            if (!ReadWords(static_cast<std::uint16_t>(address + 2), size, entries))
+            const std::size_t needed = 4 * kSyncManagerEntryWords;
+            if (size < needed || !ReadWords(static_cast<std::uint16_t>(address + 2), needed, entries))
                 return;
-            // Entries 2 and 3 are the output and input sync managers.
-            if (entries.size() >= 4 * kSyncManagerEntryWords) {
-                const auto setting = [&](std::size_t entry) {
-                    const std::size_t at = entry * kSyncManagerEntryWords;
-                    return SyncManagerSetting{entries[at], 0, static_cast<std::uint8_t>(entries[at + 2] & 0xFF)};
-                };
-                slave.outputs = setting(2);
-                slave.inputs = setting(3);
-                slave.hasProcessDataSyncManagers = true;
-            }
+            const auto setting = [&](std::size_t entry) {
+                const std::size_t at = entry * kSyncManagerEntryWords;
+                return SyncManagerSetting{entries[at], 0, static_cast<std::uint8_t>(entries[at + 2] & 0xFF)};
+            };
+            slave.outputs = setting(2);
+            slave.inputs = setting(3);
+            slave.hasProcessDataSyncManagers = true;
             return;
         }
-        address = static_cast<std::uint16_t>(address + 2 + size);
+        address += 2 + size;
     }
 }
 

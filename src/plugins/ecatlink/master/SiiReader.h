@@ -24,6 +24,8 @@ public:
 private:
     bool ReadPair(std::uint16_t wordAddress, std::uint32_t& pair);
     bool WaitIdle(std::uint16_t& status);
+    // The word address the categories must end before: the EEPROM's size, within a sane limit.
+    std::uint32_t CategoryEnd();
     void ReadSyncManagerCategory(EcatSlave& slave);
 
     EcatPort& port_;
