@@ -99,7 +99,7 @@ TEST_F(MotorDatabaseTest, SaveAsChangesThePathThatSaveAndImportUse)
 
     MotorDatabase::RemoveMotor(db.GetUserList()[0], "M1");
     ASSERT_TRUE(db.Save());
-    EXPECT_EQ(ReadFile(kFixture).find("Servo 200") != std::string::npos, true);  // the fixture is untouched
+    EXPECT_NE(ReadFile(kFixture).find("name=\"M1\""), std::string::npos);  // the file loaded first is untouched
 
     ASSERT_TRUE(db.Import(File("more.xml", Database("linear works", {"LX-1", "LX-2"})).string()));
     MotorDatabase::ReleaseInstance();
@@ -164,7 +164,7 @@ TEST_F(MotorDatabaseTest, AFailedWriteKeepsThePreviousFile)
     EXPECT_FALSE(db.Save());
     EXPECT_NE(db.GetLastError().find("control character"), std::string::npos);
     EXPECT_EQ(ReadFile(user), before);
-    EXPECT_TRUE(fs::is_empty(folder_) == false && std::distance(fs::directory_iterator(folder_), {}) == 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST_F(MotorDatabaseTest, RemovalComparesNamesExactly)
