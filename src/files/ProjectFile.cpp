@@ -127,13 +127,24 @@ bool ProjectFile::OpenProject(const std::string& path, std::string& error)
 {
     Report("Opening project file: " + path, IDriveReporter::kInfo);
     path_ = path;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        tree_.clear();
+        error = "Invalid project file format.\n\tFile: " + path + "\n\tLine: 0\n\tError: cannot open file";
+        return false;
+    }
+    return ReadProject(file, path, error);
+}
+
+bool ProjectFile::ReadProject(std::istream& stream, const std::string& name, std::string& error)
+{
     tree_.clear();
     try {
-        boost::property_tree::read_ini(path, tree_);
+        boost::property_tree::read_ini(stream, tree_);
     } catch (const boost::property_tree::file_parser_error& failure) {
         tree_.clear();
-        error = "Invalid project file format.\n\tFile: " + failure.filename() +
-                "\n\tLine: " + std::to_string(failure.line()) + "\n\tError: " + failure.message();
+        error = "Invalid project file format.\n\tFile: " + name + "\n\tLine: " + std::to_string(failure.line()) +
+                "\n\tError: " + failure.message();
         return false;
     }
     return true;

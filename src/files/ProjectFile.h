@@ -6,6 +6,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace jov::motion::drive {
@@ -50,6 +51,8 @@ public:
     /// Reads an INI project file into the translator's tree. A file that cannot be read or is not
     /// INI text fails with "Invalid project file format." and the file, line and error.
     bool OpenProject(const std::string& path, std::string& error);
+    /// As OpenProject, from a stream; `name` stands for the file in the error text.
+    bool ReadProject(std::istream& stream, const std::string& name, std::string& error);
 
     /// The schema number and the drive description of the opened file. Sets the translator's schema.
     ProjectDriveDescription ApplyDriveVersion();
