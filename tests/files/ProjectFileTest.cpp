@@ -386,6 +386,42 @@ TEST_F(ProjectFileTest, OldFilesRecountTheMappedObjectsOfTpdo26)
     }
 }
 
+TEST_F(ProjectFileTest, TheCurrentMonitorFilterOfOldFilesIsAPassThrough)
+{
+    Drive written(42);
+    ASSERT_TRUE(written.Has(176, 6));
+    for (int parameter = 0; parameter <= 5; ++parameter) {
+        ASSERT_TRUE(written.editor().setValue(176, parameter, 0.5));
+    }
+    ASSERT_TRUE(written.editor().setValue(176, 6, 0.0));
+    const fs::path path = Save(written);
+    EXPECT_NE(ReadText(path).find("Current_Monitor_Biquad_A2=0.5\r\n"), std::string::npos);
+
+    struct Case {
+        int schema;
+        bool keysInFile;
+        std::vector<double> filter;  // parameters 0 to 6 after the load
+    };
+    for (const Case& c :
+         {Case{10, true, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0}}, Case{5, false, {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0}},
+          Case{5, true, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0}}}) {
+        SCOPED_TRACE(::testing::Message() << c.schema << (c.keysInFile ? " with keys" : " without keys"));
+        Drive read(42);
+        for (int parameter = 0; parameter <= 6; ++parameter) {
+            ASSERT_TRUE(read.editor().setValue(176, parameter, 0.25));
+        }
+        ASSERT_TRUE(Load(read, path, [&](boost::property_tree::ptree& tree) {
+            Put(tree, "Project File Schema", "Project_File_Schema", std::to_string(c.schema));
+            if (!c.keysInFile) {
+                tree.erase("Current Monitor BiQuad Filter Parameters");
+            }
+        })) << ::testing::PrintToString(read.Reports());
+        for (int parameter = 0; parameter <= 6; ++parameter) {
+            EXPECT_EQ(read.Get<double>(176, parameter), c.filter[static_cast<std::size_t>(parameter)]) << parameter;
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, AFullScaleValueIsStoredAsTheFormatMaximum)
 {
     Drive written(42);

@@ -1,4 +1,6 @@
-// Project file keys of the CANopen settings: mode of operation, PDO identifiers and transmission types, PDO mappings, transmit timers and triggers, the second channel, guard time, life-time factor, cyclic period and the window settings.
+// Project file keys of the CANopen settings: mode of operation, PDO identifiers and transmission
+// types, PDO mappings, transmit timers and triggers, the second channel, guard time, life-time factor,
+// cyclic period and the window settings.
 // Keys are file-format names and stay exactly as written, misspellings included.
 
 #include "files/keys/KeyTables.h"

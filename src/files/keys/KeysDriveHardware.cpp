@@ -1,4 +1,6 @@
-// Project file keys of the control and power boards, firmware versions, voltage protection, power-up, stop and temperature settings, drive signatures, servo timing, status-history reset and the functionality identification values.
+// Project file keys of the control and power boards, firmware versions, voltage protection, power-up,
+// stop and temperature settings, drive signatures, servo timing, status-history reset and the
+// functionality identification values.
 // Keys are file-format names and stay exactly as written, misspellings included.
 
 #include "files/keys/KeyTables.h"

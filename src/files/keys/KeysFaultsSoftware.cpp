@@ -1,4 +1,5 @@
-// Project file keys of the fault actions, debounce times, delays, recovery and retry settings, the set-up data, user data and user units.
+// Project file keys of the fault actions, debounce times, delays, recovery and retry settings, the
+// set-up data, user data and user units.
 // Keys are file-format names and stay exactly as written, misspellings included.
 
 #include "files/keys/KeyTables.h"

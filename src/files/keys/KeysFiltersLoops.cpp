@@ -1,4 +1,6 @@
-// Project file keys of the current monitor, the control-loop configuration, the current, velocity and position loops with their limits, and the command profilers (the biquad and current-parameter keys are generated, see ProjectKeyMap.cpp).
+// Project file keys of the current monitor, the control-loop configuration, the current, velocity and
+// position loops with their limits, and the command profilers (the biquad and current-parameter keys
+// are generated, see ProjectKeyMap.cpp).
 // Keys are file-format names and stay exactly as written, misspellings included.
 
 #include "files/keys/KeyTables.h"

@@ -1,4 +1,5 @@
-// Project file keys of analog and digital inputs and outputs, the auxiliary command, capture, pulse-and-direction and counter command inputs, the commanded-input registers and the dead band.
+// Project file keys of analog and digital inputs and outputs, the auxiliary command, capture, pulse-
+// and-direction and counter command inputs, the commanded-input registers and the dead band.
 // Keys are file-format names and stay exactly as written, misspellings included.
 
 #include "files/keys/KeyTables.h"

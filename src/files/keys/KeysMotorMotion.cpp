@@ -1,4 +1,7 @@
-// Project file keys of commutation and encoder data, feedback configuration, motor data, the BiSS-C encoder, AC induction motors, homing, position limits, gear ratio, jogging, the motion engine and the programmable limit switches (the incremental feedback keys are generated, see ProjectKeyMap.cpp).
+// Project file keys of commutation and encoder data, feedback configuration, motor data, the BiSS-C
+// encoder, AC induction motors, homing, position limits, gear ratio, jogging, the motion engine and
+// the programmable limit switches (the incremental feedback keys are generated, see
+// ProjectKeyMap.cpp).
 // Keys are file-format names and stay exactly as written, misspellings included.
 
 #include "files/keys/KeyTables.h"
