@@ -1,0 +1,19 @@
+#pragma once
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+namespace jov::motion::persist {
+
+/// The drive's storage records (object 147: user record, private and shared records), which
+/// write their own sections into a project file and read them back. The storage layer
+/// implements it; a project file without one carries no storage-record sections.
+class IStorageRecordSections {
+public:
+    virtual ~IStorageRecordSections() = default;
+    /// Puts the records the drive's protocol version has into the tree.
+    virtual bool WriteSections(boost::property_tree::ptree& tree, int protocolIndex) = 0;
+    /// Reads them from the tree into the drive's cache.
+    virtual bool ReadSections(const boost::property_tree::ptree& tree, int protocolIndex) = 0;
+};
+
+}  // namespace jov::motion::persist

@@ -1,0 +1,681 @@
+#include "files/ProjectFile.h"
+
+#include "files/IStorageAreaAccess.h"
+#include "files/IStorageRecordSections.h"
+#include "files/ProjectFileNames.h"
+#include "files/ValueText.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/IDriveReporter.h"
+#include "config/values/ArrayParameter.h"
+#include "config/values/FixedPointFormat.h"
+
+#include <boost/property_tree/ini_parser.hpp>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace jov::motion::persist {
+
+namespace names = project_names;
+using boost::property_tree::ptree;
+using drive::IDriveReporter;
+using drive::config::CacheEditor;
+using drive::config::ConfigVersion;
+using drive::config::FixedPointFormat;
+using drive::config::IArrayParameter;
+
+namespace {
+
+// Objects the load and save rules name.
+constexpr int kCurrentParametersObject = 176;
+constexpr int kCurrentParametersOrvaneObject = 181;
+constexpr int kRedundantCurrentObject = 190;
+constexpr int kRedundantCurrentOrvaneObject = 188;
+constexpr int kJerkLimitedProfilerObject = 177;
+constexpr int kFaultDelayObject = 53;
+constexpr int kFaultDelayProfilerParameter = 14;
+constexpr int kServoTimingStateObject = 139;
+constexpr int kTpdo26MappingObject = 1057;
+constexpr int kParamSignatureObject = 101;
+constexpr int kFirmwareObject = 44;
+constexpr int kFirmware2090Object = 135;
+constexpr int kStorageRecordObject = 147;
+constexpr int kFirstProcessDataObject = 1000;
+constexpr int kLastProcessDataObject = 1064;
+constexpr int kFilterValidParameter = 6;
+
+constexpr int kFirmware2090FromProtocol = 6;
+constexpr int kStorageRecordsFromProtocol = 15;
+constexpr int kOldCurrentFilterFromProtocol = 12;
+
+ptree::path_type TreePath(const std::string& path)
+{
+    return ptree::path_type(path, '.');
+}
+
+std::string JoinPath(const std::string& section, const std::string& key)
+{
+    return section + "." + key;
+}
+
+std::string ElementPath(const std::string& path, int element, int elements)
+{
+    return elements >= 2 ? path + "[" + std::to_string(element) + "]" : path;
+}
+
+std::string Hex(std::uint64_t value, int digits)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+/// Four numbers separated by blanks: hexadecimal with a "0x" prefix, or decimal.
+bool ParseFourNumbers(const std::string& text, bool hexadecimal, std::array<std::uint64_t, 4>& numbers)
+{
+    std::istringstream tokens(text);
+    std::string token;
+    std::size_t count = 0;
+    while (tokens >> token) {
+        if (count == numbers.size()) {
+            return false;
+        }
+        const char* first = token.data();
+        const char* last = first + token.size();
+        if (hexadecimal) {
+            if (token.size() < 3 || token[0] != '0' || (token[1] != 'x' && token[1] != 'X')) {
+                return false;
+            }
+            first += 2;
+        }
+        const auto [end, error] = std::from_chars(first, last, numbers[count], hexadecimal ? 16 : 10);
+        if (error != std::errc{} || end != last) {
+            return false;
+        }
+        ++count;
+    }
+    return count == numbers.size();
+}
+
+}  // namespace
+
+ProjectFile::ProjectFile(const ProjectDrive& drive) : drive_(drive)
+{}
+
+const ConfigVersion& ProjectFile::Version() const
+{
+    return drive_.editor->GetConfigVersion();
+}
+
+void ProjectFile::Report(const std::string& text, int level) const
+{
+    if (drive_.reporter != nullptr) {
+        drive_.reporter->Report(names::kReportTitle, text, level);
+    }
+}
+
+bool ProjectFile::OpenProject(const std::string& path, std::string& error)
+{
+    Report("Opening project file: " + path, IDriveReporter::kInfo);
+    path_ = path;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        tree_.clear();
+        error = "Invalid project file format.\n\tFile: " + path + "\n\tLine: 0\n\tError: cannot open file";
+        return false;
+    }
+    return ReadProject(file, path, error);
+}
+
+bool ProjectFile::ReadProject(std::istream& stream, const std::string& name, std::string& error)
+{
+    tree_.clear();
+    try {
+        boost::property_tree::read_ini(stream, tree_);
+    } catch (const boost::property_tree::file_parser_error& failure) {
+        tree_.clear();
+        error = "Invalid project file format.\n\tFile: " + name + "\n\tLine: " + std::to_string(failure.line()) +
+                "\n\tError: " + failure.message();
+        return false;
+    }
+    return true;
+}
+
+ProjectDriveDescription ProjectFile::ApplyDriveVersion()
+{
+    ProjectDriveDescription description;
+    int schema = 1;
+    const auto schemaText =
+        tree_.get_optional<std::string>(TreePath(JoinPath(names::kSchemaSection, names::kSchemaKey)));
+    if (!schemaText || !value_text::Parse(*schemaText, schema)) {
+        schema = 1;
+    }
+    schema_ = schema;
+    description.schema = schema;
+
+    const auto hardware =
+        tree_.get_optional<std::string>(TreePath(JoinPath(names::kControlBoardSection, names::kHardwareIdKey)));
+    const auto feature =
+        tree_.get_optional<std::string>(TreePath(JoinPath(names::kControlBoardSection, names::kFeatureKeyOneKey)));
+    short hardwareId = 0;
+    int featureKey = 0;
+    description.described =
+        hardware && feature && value_text::Parse(*hardware, hardwareId) && value_text::Parse(*feature, featureKey);
+    description.hardwareId = hardwareId;
+    description.featureKeyOne = featureKey;
+    return description;
+}
+
+bool ProjectFile::Supports(int objectId, int parameterId) const
+{
+    return Version().FindParameter(objectId, parameterId);
+}
+
+bool ProjectFile::IsOptional(int objectId, int parameterId) const
+{
+    return IsOptionalKey(objectId, parameterId);
+}
+
+const FixedPointFormat* ProjectFile::FormatOf(int objectId, int parameterId) const
+{
+    const auto* object = Version().FindObjectVersion(objectId);
+    const auto* parameter = object != nullptr ? object->FindParameter(parameterId) : nullptr;
+    return parameter != nullptr ? parameter->GetFormat() : nullptr;
+}
+
+int ProjectFile::ElementCount(int objectId, int parameterId) const
+{
+    const auto* object = Version().FindObjectVersion(objectId);
+    const auto* parameter = object != nullptr ? object->FindParameter(parameterId) : nullptr;
+    const auto* array = dynamic_cast<const IArrayParameter*>(parameter);
+    return array != nullptr ? array->GetElementCount() : 1;
+}
+
+bool ProjectFile::ShouldProcessObject(int objectId, bool saving)
+{
+    const ConfigVersion& version = Version();
+    switch (objectId) {
+        case kCurrentParametersObject:
+        case kCurrentParametersOrvaneObject:
+            if (schema_ > 5) {
+                return Supports(objectId, 0);
+            }
+            if (objectId != kCurrentParametersObject || version.GetProtocolIndex() < kOldCurrentFilterFromProtocol ||
+                !Supports(objectId, 0)) {
+                return false;
+            }
+            if (!saving) {
+                PresetPassThroughFilter();
+            }
+            return true;
+        case kJerkLimitedProfilerObject: return schema_ >= 6;
+        case kRedundantCurrentObject:
+        case kRedundantCurrentOrvaneObject: return schema_ >= 9 && Supports(objectId, 0);
+        default: break;
+    }
+    if (objectId >= kFirstProcessDataObject && objectId <= kLastProcessDataObject) {
+        // The catalogue keeps no per-object exclusion from project files yet: every process-data
+        // object the drive has is carried.
+        return version.FindObjectVersion(objectId) != nullptr;
+    }
+    return true;
+}
+
+void ProjectFile::PresetPassThroughFilter()
+{
+    static constexpr std::array<double, 6> kPassThrough = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0};
+    for (int parameter = 0; parameter < static_cast<int>(kPassThrough.size()); ++parameter) {
+        if (Supports(kCurrentParametersObject, parameter)) {
+            drive_.editor->setValue<double>(kCurrentParametersObject, parameter, kPassThrough[parameter]);
+        }
+    }
+    if (Supports(kCurrentParametersObject, kFilterValidParameter)) {
+        drive_.editor->setValue<double>(kCurrentParametersObject, kFilterValidParameter, 1.0);
+    }
+}
+
+double ProjectFile::GetLegacyScale(int objectId, int parameterId) const
+{
+    return LegacyScaleFactor(objectId, parameterId, legacy_);
+}
+
+double ProjectFile::GetScaledValue(int objectId, int parameterId, double value) const
+{
+    if (const FixedPointFormat* format = FormatOf(objectId, parameterId)) {
+        if (value == format->GetMaximum() + format->GetResolution()) {
+            value = format->GetMaximum();
+        }
+    }
+    if (schema_ == 1) {
+        value /= GetLegacyScale(objectId, parameterId);
+    }
+    return value;
+}
+
+void ProjectFile::ReadLegacyScaleInputs()
+{
+    const auto read = [this](const char* key) {
+        double value = 0;
+        const auto text = tree_.get_optional<std::string>(TreePath(JoinPath(names::kPowerBoardSection, key)));
+        return text && value_text::Parse(*text, value) ? value : 0.0;
+    };
+    legacy_.switchingFrequency = read("O_S_F") * 1000;
+    legacy_.busVoltage = read("B_O_V") * 0.1;
+    legacy_.peakCurrent = read("R_P_C") * 0.1;
+}
+
+template <class Parsed, class Stored, class Convert>
+bool ProjectFile::ReadElements(int objectId, int parameterId, const std::string& path, Convert convert)
+{
+    const int elements = ElementCount(objectId, parameterId);
+    std::vector<Stored> values(static_cast<std::size_t>(elements));
+    for (int i = 0; i < elements; ++i) {
+        const auto text = tree_.get_optional<std::string>(TreePath(ElementPath(path, i, elements)));
+        Parsed parsed{};
+        if (!text || !value_text::Parse(*text, parsed)) {
+            // An optional key that is missing or unreadable leaves the cache as it was.
+            return IsOptional(objectId, parameterId);
+        }
+        values[static_cast<std::size_t>(i)] = convert(parsed);
+    }
+    // All or nothing: a refused element puts back the elements stored before it.
+    CacheEditor& editor = *drive_.editor;
+    std::vector<Stored> previous(values.size());
+    for (int i = 0; i < elements; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (!editor.getValue<Stored>(objectId, parameterId, previous[at], i) ||
+            !editor.setValue<Stored>(objectId, parameterId, values[at], i)) {
+            for (int j = 0; j < i; ++j) {
+                editor.setValue<Stored>(objectId, parameterId, previous[static_cast<std::size_t>(j)], j);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry)
+{
+    const std::string path = JoinPath(section, entry.key);
+    const auto same = [](auto value) { return value; };
+    switch (entry.cacheCode) {
+        case kCacheI16Empty:
+        case kCacheI16: return ReadElements<short, short>(objectId, parameterId, path, same);
+        case kCacheU16Count:
+        case kCacheU16: return ReadElements<unsigned short, unsigned short>(objectId, parameterId, path, same);
+        case kCacheI32:
+            if (entry.fileCode == kFileFixedPoint) {
+                const FixedPointFormat* format = FormatOf(objectId, parameterId);
+                if (format == nullptr) {
+                    return false;
+                }
+                const double resolution = format->GetResolution();
+                return ReadElements<int, double>(objectId, parameterId, path,
+                                                 [resolution](int raw) { return raw * resolution; });
+            }
+            return ReadElements<int, int>(objectId, parameterId, path, same);
+        case kCacheU32: return ReadElements<unsigned int, unsigned int>(objectId, parameterId, path, same);
+        case kCacheF32: return ReadElements<float, float>(objectId, parameterId, path, same);
+        case kCacheF64:
+            if (entry.fileCode == kFileFixedPoint) {
+                return ReadElements<double, double>(objectId, parameterId, path, [&](double value) {
+                    return GetScaledValue(objectId, parameterId, value);
+                });
+            }
+            return ReadElements<double, double>(objectId, parameterId, path, same);
+        case kCacheU64: return ReadElements<std::uint64_t, std::uint64_t>(objectId, parameterId, path, same);
+        case kCacheStamp: return objectId == kParamSignatureObject && parameterId == 0;
+        case kCacheText: {
+            const int elements = ElementCount(objectId, parameterId);
+            for (int i = 0; i < elements; ++i) {
+                const auto text = tree_.get_optional<std::string>(TreePath(ElementPath(path, i, elements)));
+                if (!text) {
+                    return IsOptional(objectId, parameterId);
+                }
+                if (!drive_.editor->setValue<std::string>(objectId, parameterId, *text, i)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+template <class Stored, class Convert>
+bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string& path, Convert convert)
+{
+    const int elements = ElementCount(objectId, parameterId);
+    for (int i = 0; i < elements; ++i) {
+        Stored value{};
+        if (!drive_.editor->getValue<Stored>(objectId, parameterId, value, i)) {
+            return false;
+        }
+        tree_.put(TreePath(ElementPath(path, i, elements)), convert(value));
+    }
+    return true;
+}
+
+bool ProjectFile::WriteKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry)
+{
+    const std::string path = JoinPath(section, entry.key);
+    const auto text = [](auto value) { return value_text::Format(value); };
+    switch (entry.cacheCode) {
+        case kCacheI16Empty:
+        case kCacheI16: return WriteElements<short>(objectId, parameterId, path, text);
+        case kCacheU16Count:
+        case kCacheU16: return WriteElements<unsigned short>(objectId, parameterId, path, text);
+        case kCacheI32:
+            if (entry.fileCode == kFileFixedPoint) {
+                const FixedPointFormat* format = FormatOf(objectId, parameterId);
+                if (format == nullptr) {
+                    return false;
+                }
+                const double resolution = format->GetResolution();
+                return WriteElements<double>(objectId, parameterId, path, [resolution](double value) {
+                    return value_text::Format(static_cast<long long>(std::llround(value / resolution)));
+                });
+            }
+            return WriteElements<int>(objectId, parameterId, path, text);
+        case kCacheU32: return WriteElements<unsigned int>(objectId, parameterId, path, text);
+        case kCacheF32: return WriteElements<float>(objectId, parameterId, path, text);
+        case kCacheF64: return WriteElements<double>(objectId, parameterId, path, text);
+        case kCacheU64: return WriteElements<std::uint64_t>(objectId, parameterId, path, text);
+        case kCacheStamp: return true;
+        case kCacheText:
+            return WriteElements<std::string>(objectId, parameterId, path, [](std::string value) { return value; });
+        default: return false;
+    }
+}
+
+bool ProjectFile::WriteConfigVersion()
+{
+    const CacheEditor& editor = *drive_.editor;
+    std::array<std::uint64_t, 4> words{};
+    if (Version().GetProtocolIndex() >= kFirmware2090FromProtocol) {
+        unsigned int first = 0;
+        unsigned int second = 0;
+        unsigned int third = 0;
+        std::uint64_t fourth = 0;
+        if (!editor.getValue(kFirmware2090Object, 7, first) || !editor.getValue(kFirmware2090Object, 6, second) ||
+            !editor.getValue(kFirmware2090Object, 8, third) || !editor.getValue(kFirmware2090Object, 9, fourth)) {
+            return false;
+        }
+        words = {first, second, third, fourth};
+    } else {
+        unsigned short first = 0;
+        unsigned short second = 0;
+        unsigned short third = 0;
+        unsigned short kind = 0;
+        const int kindParameter = Supports(kFirmwareObject, 10) ? 10 : 21;
+        if (!editor.getValue(kFirmwareObject, 8, first) || !editor.getValue(kFirmwareObject, 7, second) ||
+            !editor.getValue(kFirmwareObject, 9, third) || !editor.getValue(kFirmwareObject, kindParameter, kind)) {
+            return false;
+        }
+        words = {std::uint64_t{first} << 16, std::uint64_t{second} << 16, std::uint64_t{third} << 16,
+                 kind == 7 ? 0x439U : 0xB9U};
+    }
+    tree_.put(TreePath(JoinPath(names::kDriveConfigurationSection, names::kConfigVersionKey)),
+              Hex(words[0], 8) + " " + Hex(words[1], 8) + " " + Hex(words[2], 8) + " " + Hex(words[3], 16));
+    return true;
+}
+
+bool ProjectFile::ReadConfigVersion()
+{
+    const auto text = tree_.get_optional<std::string>(
+        TreePath(JoinPath(names::kDriveConfigurationSection, names::kConfigVersionKey)));
+    std::array<std::uint64_t, 4> words{};
+    if (!text || !ParseFourNumbers(*text, schema_ >= 2, words)) {
+        return false;
+    }
+    CacheEditor& editor = *drive_.editor;
+    const bool newFirmwareObject = Version().GetProtocolIndex() >= kFirmware2090FromProtocol;
+    if (schema_ < 2) {
+        // Schema 1 held the older firmware object's four 16-bit numbers as they are.
+        if (!newFirmwareObject) {
+            for (const std::uint64_t word : words) {
+                if (word > 0xFFFF) {
+                    return false;
+                }
+            }
+        } else {
+            words = {words[0] << 16, words[1] << 16, words[2] << 16, words[3] == 7 ? 0x439U : 0xB9U};
+        }
+    } else if (!newFirmwareObject) {
+        const std::uint64_t kind = words[3];
+        const bool kindSix = ((kind >> 7) & 0x7) != 0 || ((kind >> 10) & 0x7) == 0;
+        words = {words[0] >> 16, words[1] >> 16, words[2] >> 16, kindSix ? 6U : 7U};
+    }
+    if (newFirmwareObject) {
+        if (words[0] > 0xFFFFFFFF || words[1] > 0xFFFFFFFF || words[2] > 0xFFFFFFFF) {
+            return false;
+        }
+        return editor.setValue(kFirmware2090Object, 7, static_cast<unsigned int>(words[0])) &&
+               editor.setValue(kFirmware2090Object, 6, static_cast<unsigned int>(words[1])) &&
+               editor.setValue(kFirmware2090Object, 8, static_cast<unsigned int>(words[2])) &&
+               editor.setValue(kFirmware2090Object, 9, static_cast<std::uint64_t>(words[3]));
+    }
+    const int kindParameter = Supports(kFirmwareObject, 10) ? 10 : 21;
+    return editor.setValue(kFirmwareObject, 8, static_cast<unsigned short>(words[0] & 0xFFFF)) &&
+           editor.setValue(kFirmwareObject, 7, static_cast<unsigned short>(words[1] & 0xFFFF)) &&
+           editor.setValue(kFirmwareObject, 9, static_cast<unsigned short>(words[2] & 0xFFFF)) &&
+           editor.setValue(kFirmwareObject, kindParameter, static_cast<unsigned short>(words[3] & 0xFFFF));
+}
+
+bool ProjectFile::ReadStorageArea(const std::string& section, const std::string& key, int area)
+{
+    if (drive_.storageAreas == nullptr) {
+        return true;
+    }
+    const std::size_t size = drive_.storageAreas->GetStorageAreaSize(area);
+    if (size == 0) {
+        return true;
+    }
+    const auto text = tree_.get_optional<std::string>(TreePath(JoinPath(section, key)));
+    std::vector<std::uint8_t> bytes(size, 0);
+    if (!text || !value_text::FromHexText(*text, bytes)) {
+        Report("Invalid value for " + JoinPath(section, key), IDriveReporter::kInfo);
+        return false;
+    }
+    return drive_.storageAreas->WriteStorageArea(area, bytes);
+}
+
+bool ProjectFile::WriteStorageArea(const std::string& section, const std::string& key, int area)
+{
+    if (drive_.storageAreas == nullptr || drive_.storageAreas->GetStorageAreaSize(area) == 0) {
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!drive_.storageAreas->ReadStorageArea(area, bytes)) {
+        return false;
+    }
+    tree_.put(TreePath(JoinPath(section, key)), value_text::ToHexText(bytes));
+    return true;
+}
+
+void ProjectFile::RecountTpdo26Objects()
+{
+    const std::string& section = keyMap_.SectionOf(kTpdo26MappingObject);
+    int count = 0;
+    for (int n = 1; n <= 8; ++n) {
+        unsigned int value = 0;
+        const auto text = tree_.get_optional<std::string>(TreePath(JoinPath(section, "Object_" + std::to_string(n))));
+        if (!text || !value_text::Parse(*text, value) || value == 0) {
+            break;
+        }
+        ++count;
+    }
+    tree_.put(TreePath(JoinPath(section, "Num_Mapped_Objects")), value_text::Format(count));
+}
+
+void ProjectFile::MarkFiltersValid()
+{
+    const auto mark = [this](int preferred, int other) {
+        const int objectId = Version().FindObjectVersion(preferred) != nullptr ? preferred : other;
+        if (Supports(objectId, kFilterValidParameter)) {
+            drive_.editor->setValue<double>(objectId, kFilterValidParameter, 1.0);
+        }
+    };
+    if (schema_ >= 6) {
+        mark(kCurrentParametersObject, kCurrentParametersOrvaneObject);
+    }
+    if (schema_ >= 9) {
+        mark(kRedundantCurrentObject, kRedundantCurrentOrvaneObject);
+    }
+}
+
+bool ProjectFile::CopyToCache()
+{
+    bool allRead = true;
+    const auto fail = [&](const std::string& path) {
+        Report("Invalid value for " + path, IDriveReporter::kInfo);
+        allRead = false;
+    };
+
+    if (!ReadConfigVersion()) {
+        fail(JoinPath(names::kDriveConfigurationSection, names::kConfigVersionKey));
+    }
+    if (schema_ < 2) {
+        ReadLegacyScaleInputs();
+    }
+    if (schema_ < 3) {
+        keyMap_.SetSection(kServoTimingStateObject, names::kLegacyServoTimingSection);
+    } else if (drive_.storageRecords != nullptr && Version().FindObjectVersion(kStorageRecordObject) != nullptr &&
+               !drive_.storageRecords->ReadSections(tree_, Version().GetProtocolIndex())) {
+        Report("Failed copying QOR FT Data to cache.", IDriveReporter::kInfo);
+        allRead = false;
+    }
+    if (schema_ <= 3 && Supports(kTpdo26MappingObject, 9)) {
+        RecountTpdo26Objects();
+    }
+
+    for (const auto& [objectId, section] : keyMap_.GetSections()) {
+        if (!ShouldProcessObject(objectId, false)) {
+            continue;
+        }
+        const std::vector<KeyEntry>& entries = keyMap_.EntriesOf(objectId);
+        for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
+            const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
+            if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
+                continue;
+            }
+            if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
+                continue;
+            }
+            const std::string& keySection = keyMap_.SectionOf(objectId, parameterId);
+            if (!ReadKey(objectId, parameterId, keySection, entry)) {
+                fail(JoinPath(keySection, entry.key));
+            }
+            // A key serves at most one parameter of a drive.
+            if (auto sectionTree = tree_.get_child_optional(TreePath(keySection))) {
+                const int elements = ElementCount(objectId, parameterId);
+                for (int i = 0; i < elements; ++i) {
+                    sectionTree->erase(ElementPath(entry.key, i, elements));
+                }
+            }
+        }
+    }
+
+    if (!allRead) {
+        return false;  // the storage-area texts are not applied over a partly read file
+    }
+    const bool areasRead =
+        ReadStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&
+        ReadStorageArea(names::kIndexSequenceSection, names::kIndexSequenceKey, IStorageAreaAccess::kIndexSequenceArea);
+    if (!areasRead) {
+        return false;
+    }
+    MarkFiltersValid();
+    return true;
+}
+
+bool ProjectFile::Save(const std::string& path)
+{
+    tree_.clear();
+    bool allWritten = true;
+    const ConfigVersion& version = Version();
+    if (drive_.storageRecords != nullptr && version.GetProtocolIndex() >= kStorageRecordsFromProtocol &&
+        !drive_.storageRecords->WriteSections(tree_, version.GetProtocolIndex())) {
+        Report("Failed copying QOR FT Data from cache.", IDriveReporter::kInfo);
+        allWritten = false;
+    }
+    schema_ = names::kWrittenSchema;
+    tree_.put(TreePath(JoinPath(names::kSchemaSection, names::kSchemaKey)), value_text::Format(schema_));
+    if (!WriteConfigVersion()) {
+        return false;
+    }
+
+    for (const auto& [objectId, section] : keyMap_.GetSections()) {
+        if (!ShouldProcessObject(objectId, true)) {
+            continue;
+        }
+        const std::vector<KeyEntry>& entries = keyMap_.EntriesOf(objectId);
+        for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
+            const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
+            if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
+                continue;
+            }
+            const std::string& keySection = keyMap_.SectionOf(objectId, parameterId);
+            if (!WriteKey(objectId, parameterId, keySection, entry)) {
+                Report("Failed translation of " + JoinPath(keySection, entry.key), IDriveReporter::kInfo);
+                allWritten = false;
+            }
+        }
+    }
+    allWritten =
+        WriteStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&
+        allWritten;
+    allWritten = WriteStorageArea(names::kIndexSequenceSection, names::kIndexSequenceKey,
+                                  IStorageAreaAccess::kIndexSequenceArea) &&
+                 allWritten;
+
+    // INI text with carriage return and line feed, written beside the target and renamed over it
+    // only when complete, so that a failed save keeps the previous file.
+    std::ostringstream text;
+    try {
+        boost::property_tree::write_ini(text, tree_);
+    } catch (const boost::property_tree::ini_parser_error& error) {
+        Report("Failed project save to " + path + ": " + error.message(), IDriveReporter::kInfo);
+        return false;
+    }
+    std::string content;
+    for (const char c : text.str()) {
+        if (c == '\n') {
+            content += '\r';
+        }
+        content += c;
+    }
+    const std::filesystem::path target(path);
+    std::filesystem::path temporary = target;
+    temporary += ".saving";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, target, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    path_ = path;
+    return allWritten;
+}
+
+}  // namespace jov::motion::persist

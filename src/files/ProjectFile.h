@@ -1,0 +1,115 @@
+#pragma once
+
+#include "files/LegacyScale.h"
+#include "files/ProjectKeyMap.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace jov::motion::drive {
+class IDriveReporter;
+}
+namespace jov::motion::drive::config {
+class CacheEditor;
+class ConfigVersion;
+class FixedPointFormat;
+}  // namespace jov::motion::drive::config
+
+namespace jov::motion::persist {
+
+class IStorageAreaAccess;
+class IStorageRecordSections;
+
+/// What a project file needs of the drive: its configuration version and cache (through the cache
+/// editor), where to report, and the storage areas and records when the drive has them. Nothing
+/// of it is owned.
+struct ProjectDrive {
+    drive::config::CacheEditor* editor = nullptr;
+    drive::IDriveReporter* reporter = nullptr;
+    IStorageAreaAccess* storageAreas = nullptr;
+    IStorageRecordSections* storageRecords = nullptr;
+};
+
+/// The drive description a project file gives when it is opened.
+struct ProjectDriveDescription {
+    int schema = 1;
+    std::int16_t hardwareId = 0;
+    std::int32_t featureKeyOne = 0;
+    bool described = false;  ///< both description keys were read
+};
+
+/// Translates between a project file (INI text, one key per drive parameter, ProjectKeyMap) and
+/// one drive's parameter cache. Built for one load or save: open, describe, copy to the cache; or
+/// save.
+class ProjectFile {
+public:
+    explicit ProjectFile(const ProjectDrive& drive);
+
+    /// Reads an INI project file into the translator's tree. A file that cannot be read or is not
+    /// INI text fails with "Invalid project file format." and the file, line and error.
+    bool OpenProject(const std::string& path, std::string& error);
+    /// As OpenProject, from a stream; `name` stands for the file in the error text.
+    bool ReadProject(std::istream& stream, const std::string& name, std::string& error);
+
+    /// The schema number and the drive description of the opened file. Sets the translator's schema.
+    ProjectDriveDescription ApplyDriveVersion();
+
+    /// Copies the opened file into the cache. A key that cannot be read is reported as "Invalid
+    /// value for <section>.<key>" and makes the answer false; the other keys are still read, and
+    /// the storage-area texts are applied only when every key was read.
+    bool CopyToCache();
+
+    /// Writes the cache as a project file of schema 10. The file is replaced only once its new
+    /// content is completely written.
+    bool Save(const std::string& path);
+
+    bool ShouldProcessObject(int objectId, bool saving);
+    bool ReadKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry);
+    bool WriteKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry);
+
+    /// The value to store for an f64-scaled key: the format's full-scale value becomes its
+    /// maximum, and in schema-1 files the value is divided by the legacy factor.
+    double GetScaledValue(int objectId, int parameterId, double value) const;
+    double GetLegacyScale(int objectId, int parameterId) const;
+    void ReadLegacyScaleInputs();
+
+    bool WriteConfigVersion();
+    bool ReadConfigVersion();
+    bool ReadStorageArea(const std::string& section, const std::string& key, int area);
+    bool WriteStorageArea(const std::string& section, const std::string& key, int area);
+
+    int GetSchema() const noexcept { return schema_; }
+    void SetSchema(int schema) noexcept { schema_ = schema; }
+    const ProjectKeyMap& GetKeyMap() const noexcept { return keyMap_; }
+    boost::property_tree::ptree& GetTree() noexcept { return tree_; }
+    const std::string& GetPath() const noexcept { return path_; }
+    const LegacyScaleInputs& GetLegacyScaleInputs() const noexcept { return legacy_; }
+
+private:
+    template <class Parsed, class Stored, class Convert>
+    bool ReadElements(int objectId, int parameterId, const std::string& path, Convert convert);
+    template <class Stored, class Convert>
+    bool WriteElements(int objectId, int parameterId, const std::string& path, Convert convert);
+
+    const drive::config::ConfigVersion& Version() const;
+    const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;
+    int ElementCount(int objectId, int parameterId) const;
+    bool IsOptional(int objectId, int parameterId) const;
+    bool Supports(int objectId, int parameterId) const;
+    void Report(const std::string& text, int level) const;
+    void RecountTpdo26Objects();
+    void PresetPassThroughFilter();
+    void MarkFiltersValid();
+
+    int schema_ = 0;
+    ProjectKeyMap keyMap_;
+    ProjectDrive drive_;
+    std::string path_;
+    boost::property_tree::ptree tree_;
+    LegacyScaleInputs legacy_;
+};
+
+}  // namespace jov::motion::persist

@@ -1,0 +1,47 @@
+#include "persist/motordb/ManufacturerMerge.h"
+
+#include <algorithm>
+
+namespace jov::persist::motordb {
+
+using motordbio::MotorEntry;
+using motordbio::MotorManufacturer;
+
+namespace {
+
+// Only a to z change: names are compared byte for byte otherwise, whatever their encoding.
+char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool NamesEqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+void MergeManufacturerLists(std::vector<MotorManufacturer> loaded, std::vector<MotorManufacturer>& target)
+{
+    for (MotorManufacturer& manufacturer : loaded) {
+        const auto match = std::find_if(target.begin(), target.end(), [&](const MotorManufacturer& existing) {
+            return NamesEqualNoCase(existing.name, manufacturer.name);
+        });
+        if (match == target.end()) {
+            target.push_back(std::move(manufacturer));
+            continue;
+        }
+        for (MotorEntry& motor : manufacturer.motors) {
+            const bool known = std::any_of(match->motors.begin(), match->motors.end(), [&](const MotorEntry& existing) {
+                return NamesEqualNoCase(existing.name, motor.name);
+            });
+            if (!known) {
+                match->motors.push_back(std::move(motor));
+            }
+        }
+    }
+}
+
+}  // namespace jov::persist::motordb
