@@ -226,7 +226,7 @@ TEST(CommutationChecksTest, HallFaultsClearTheirFlags)
         EXPECT_EQ(r.hallAngles, (std::array<double, 8>{}));
         EXPECT_FALSE(checks.capturesJudged);
         EXPECT_EQ(r.forwardCapturedCounts, 0);
-        EXPECT_EQ(r.negativeEdgeSync, 0);
+        EXPECT_EQ(r.negativeEdgeSync, -1);
     }
 }
 
