@@ -1,0 +1,227 @@
+#include "channel/EthernetChannel.h"
+#include "comm/ConnectorTestSupport.h"
+#include "comm/DriveConnector.h"
+#include "config/cache/CacheEditor.h"
+#include "config/commands/JOVKalmirCommandSet.h"
+#include "drivesim/SimulatedDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "plugins/packet/SimulatedLink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace jov::motion::drivesim {
+namespace {
+
+namespace cfg = drive::config;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
+SimulationSettings BlockedMotor()
+{
+    SimulationSettings settings;
+    settings.motor.rotorLocked = true;
+    return settings;
+}
+
+CatalogueDriveSettings TunedFor(const SimulationSettings& motion)
+{
+    CatalogueDriveSettings drive;
+    MovingDrive::Prepare(drive, motion);
+    return drive;
+}
+
+// A catalogue drive with a motor, its clock in the test's hand, and a host
+// connected to it through the packet protocol in one process.
+class MovingLink {
+public:
+    explicit MovingLink(const SimulationSettings& motion = {})
+        : catalogue(TunedFor(motion), log), moving(catalogue, motion, clock, log), simulated(moving.Store(), log)
+    {
+        link.object->SetTimings(fieldbus::testing::FastTimings());
+        connector.SetChannel(&channel);
+        connector.SetNodeAddress(1);
+        EXPECT_TRUE(connector.Connect());
+    }
+
+    template <typename T>
+    T Read(std::uint16_t index, std::uint8_t subIndex = 0)
+    {
+        Bytes value(sizeof(T));
+        int received = 0;
+        EXPECT_EQ(link.object->ReadObject(index, subIndex, value.data(), static_cast<int>(value.size()), &received), 0)
+            << std::hex << index;
+        T typed{};
+        std::memcpy(&typed, value.data(), sizeof(T));
+        return typed;
+    }
+    template <typename T>
+    int Write(std::uint16_t index, T typed, std::uint8_t subIndex = 0)
+    {
+        Bytes value(sizeof(T));
+        std::memcpy(value.data(), &typed, sizeof(T));
+        return link.object->WriteObject(index, subIndex, value.data(), static_cast<int>(value.size()));
+    }
+    // Sets a parameter of the drive's dictionary as a host does: the value
+    // into its copy of the object, the object's words written to the drive.
+    void WriteParameter(int objectId, int parameterId, double value)
+    {
+        cfg::JOVKalmirCommandSet set(&catalogue.Dictionary().Version());
+        cfg::CommandSet::Select select;
+        ASSERT_TRUE(set.GetParameterSelect(objectId, parameterId, select));
+        const ObjectAddress address{static_cast<std::uint16_t>(select.index),
+                                    static_cast<std::uint8_t>(select.subIndex)};
+        Bytes words(static_cast<std::size_t>(catalogue.Store().Lookup(address).info->size));
+        int received = 0;
+        ASSERT_EQ(link.object->ReadObject(address.index, address.subIndex, words.data(), static_cast<int>(words.size()),
+                                          &received),
+                  0);
+        // The host's copy: the drive's bytes with the one value changed.
+        ASSERT_TRUE(catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.setValue<double>(objectId, parameterId, value); }));
+        Bytes changed(words.size());
+        ASSERT_EQ(catalogue.Store().Read(address, changed).status, StoreStatus::Done);
+        // Put the drive back as it was, so that only the host's write changes it.
+        ASSERT_EQ(catalogue.Store().Write(address, words).status, StoreStatus::Done);
+        ASSERT_EQ(
+            link.object->WriteObject(address.index, address.subIndex, changed.data(), static_cast<int>(changed.size())),
+            0);
+    }
+    void Wait(std::chrono::nanoseconds time) { clock.Advance(time); }
+    void EnableOperation()
+    {
+        for (const std::uint16_t word : {0x06, 0x07, 0x0F})
+            ASSERT_EQ(Write<std::uint16_t>(0x6040, word), 0);
+        ASSERT_EQ(Read<std::uint16_t>(0x6041) & 0x6F, 0x27);
+    }
+
+    SimulatorLog log;
+    ManualClock clock;
+    CatalogueDrive catalogue;
+    MovingDrive moving;
+    SimulatedDrive simulated;
+    host::comm::testing::InProcessLink link{simulated};
+    host::comm::testing::RecordingHost host{link};
+    fieldbus::EthernetChannel channel;
+    host::comm::DriveConnector connector{host, 0};
+};
+
+TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
+{
+    MovingLink drive;
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);  // switch on disabled
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 9), 0);     // cyclic synchronous velocity
+    EXPECT_EQ(drive.Read<std::int8_t>(0x6061), 9);
+    const std::uint16_t expected[] = {0x0231, 0x0233, 0x0237};
+    int step = 0;
+    for (const std::uint16_t word : {0x06, 0x07, 0x0F}) {
+        ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, word), 0);
+        EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), expected[step++]);
+    }
+    const std::int32_t speed = 4 * 16384 * 10;  // ten turns a second
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, speed), 0);
+    drive.Wait(milliseconds(300));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), speed, 0.02 * speed);
+    const std::int32_t start = drive.Read<std::int32_t>(0x6064);
+    drive.Wait(milliseconds(100));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064) - start, speed / 10, 0.01 * speed);
+
+    // In position mode a target beyond the following-error window faults the drive.
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x6065, 1000), 0);
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 50000), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x80), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0);
+}
+
+TEST(MovingDrive, RefusesWhatADriveRefuses)
+{
+    MovingLink drive;
+    EXPECT_NE(drive.Write<std::int8_t>(0x6060, 1), 0);  // profile position: not played
+    EXPECT_NE(drive.Write<std::uint16_t>(0x6041, 0), 0);
+    EXPECT_NE(drive.Write<std::int32_t>(0x6040, 0), 0);
+}
+
+// The step response of a blocked winding, read cycle by cycle while the clock
+// moves on with the cycles.
+std::vector<double> CurrentStep(MovingLink& drive, double amperes, int cycles)
+{
+    std::vector<double> samples;
+    drive.moving.Motion().With([&](MotionSimulation& simulation) {
+        simulation.SetCurrentTargets(amperes);
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            simulation.Step();
+            samples.push_back(simulation.Signals().iq);
+        }
+        simulation.SetCurrentTargets(0);
+    });
+    drive.Wait(std::chrono::nanoseconds(62500) * cycles);
+    return samples;
+}
+
+double RiseTime(const std::vector<double>& samples, double final)
+{
+    auto crossing = [&](double level) {
+        for (std::size_t k = 1; k < samples.size(); ++k)
+            if (samples[k] >= level * final)
+                return k - 1 + (level * final - samples[k - 1]) / (samples[k] - samples[k - 1]);
+        return -1.0;
+    };
+    return crossing(0.9) - crossing(0.1);
+}
+
+TEST(MovingDrive, AWrittenGainChangesTheResponse)
+{
+    MovingLink drive(BlockedMotor());
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    const double tuned = RiseTime(CurrentStep(drive, 5, 200), 5);
+    const auto gains = NativeMotionObjects::ReadGains(drive.catalogue.Dictionary());
+    ASSERT_TRUE(gains);
+    drive.WriteParameter(178, 1, gains->currentKp / 2);
+    drive.Wait(milliseconds(20));
+    const double halved = RiseTime(CurrentStep(drive, 5, 200), 5);
+    EXPECT_NEAR(halved / tuned, 2, 0.2);
+    // A gain no drive runs: a parameter fault, the bridge off.
+    drive.WriteParameter(178, 1, -1);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
+}
+
+TEST(MovingDrive, AmplifierControlSwitchesTheBridgeAndTheStatusShowsIt)
+{
+    MovingLink drive;
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select control;
+    cfg::CommandSet::Select status;
+    ASSERT_TRUE(set.GetParameterSelect(19, 0, control));
+    ASSERT_TRUE(set.GetParameterSelect(13, 0, status));
+    auto bridgeActive = [&] {
+        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(status.index),
+                                          static_cast<std::uint8_t>(status.subIndex)) &
+                1) != 0;
+    };
+    const auto controlIndex = static_cast<std::uint16_t>(control.index);
+    const auto controlSub = static_cast<std::uint8_t>(control.subIndex);
+    EXPECT_EQ(drive.Read<std::uint16_t>(controlIndex, controlSub) & 1, 1);  // starts disabled
+    EXPECT_FALSE(bridgeActive());
+    ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 0, controlSub), 0);
+    EXPECT_TRUE(bridgeActive());
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27);
+    ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 1, controlSub), 0);
+    EXPECT_FALSE(bridgeActive());
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim

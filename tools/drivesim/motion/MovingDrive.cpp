@@ -1,0 +1,17 @@
+#include "drivesim/motion/MovingDrive.h"
+
+namespace jov::motion::drivesim {
+
+void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion)
+{
+    drive.factorySettings = [motion](CatalogueDictionary& dictionary) {
+        NativeMotionObjects::WriteFactorySettings(dictionary, motion);
+    };
+}
+
+MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
+                         SimulatorLog& log)
+    : motion_(settings, clock), native_(drive.Store(), drive.Dictionary(), motion_, log), cia402_(native_, motion_)
+{}
+
+}  // namespace jov::motion::drivesim
