@@ -81,18 +81,23 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
 {
     const LoopGains gains = TunedGains(settings);
     dictionary.WithEditor([&](cfg::CacheEditor& editor) {
-        editor.setValue<double>(kCurrentLoop, kTorqueGain, gains.currentKp);
-        editor.setValue<double>(kCurrentLoop, kTorqueGain + 1, gains.currentCutoff);
-        editor.setValue<double>(kCurrentLoop, kTorqueGain + 2, gains.fluxKp);
-        editor.setValue<double>(kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff);
-        editor.setValue<double>(kVelocityLoop, kVelocityGain, gains.velocityKp);
-        editor.setValue<double>(kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff);
-        editor.setValue<double>(kPositionLoop, kPositionGain, gains.positionKp);
-        editor.setValue<double>(kPositionLoop, kPositionGain + 1, gains.positionCutoff);
-        editor.setValue<double>(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
-        editor.setValue<double>(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
-        editor.setValue<std::int16_t>(kCurrentLimits, kCommutationOffset,
-                                      RawOffset(settings.hardware.electricalOffset));
+        // Only what the version has: a look first, which fails quietly.
+        auto set = [&editor](int object, int parameter, auto value) {
+            decltype(value) present{};
+            if (editor.getValue(object, parameter, present))
+                editor.setValue(object, parameter, value);
+        };
+        set(kCurrentLoop, kTorqueGain, gains.currentKp);
+        set(kCurrentLoop, kTorqueGain + 1, gains.currentCutoff);
+        set(kCurrentLoop, kTorqueGain + 2, gains.fluxKp);
+        set(kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff);
+        set(kVelocityLoop, kVelocityGain, gains.velocityKp);
+        set(kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff);
+        set(kPositionLoop, kPositionGain, gains.positionKp);
+        set(kPositionLoop, kPositionGain + 1, gains.positionCutoff);
+        set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
+        set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
+        set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
     });
 }
 
