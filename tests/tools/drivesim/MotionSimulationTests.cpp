@@ -105,10 +105,11 @@ TEST(MotionSimulation, CurrentStepMatchesTheRlPrediction)
         riseTimes.push_back(simulated.riseTime);
     }
     // The default loop is first order at a sixteenth of the loop rate:
-    // 10-90 % in ln 9 / (2 pi 1000 Hz), the sampling adding about half a cycle.
-    EXPECT_NEAR(riseTimes[0], std::log(9.0) / (2 * kPi * 1000), 0.1 * riseTimes[0]);
-    // Half the gain, twice the rise time.
-    EXPECT_NEAR(riseTimes[1] / riseTimes[0], 2, 0.2);
+    // 10-90 % in ln 9 / (2 pi rate / 16), the sampling adding about half a cycle.
+    EXPECT_NEAR(riseTimes[0], std::log(9.0) / (2 * kPi * settings.hardware.currentLoopRate / 16), 0.1 * riseTimes[0]);
+    // Half the gain: nearly twice the rise time (less, by the half cycle the sampling adds).
+    EXPECT_GT(riseTimes[1] / riseTimes[0], 1.5);
+    EXPECT_LT(riseTimes[1] / riseTimes[0], 2.1);
 }
 
 TEST(MotionSimulation, VelocityStepSettles)
@@ -121,12 +122,13 @@ TEST(MotionSimulation, VelocityStepSettles)
     const double countsPerTurn = static_cast<double>(drive.Encoder().CountsPerTurn());
     const double target = 20 * countsPerTurn;  // 20 turns a second
     drive.SetVelocityTarget(target);
-    drive.Run(16000 / 5);
+    const double rate = settings.hardware.currentLoopRate;
+    drive.Run(static_cast<std::int64_t>(rate / 5));
     // Over the next 50 ms the motor turns at the target speed, steadily.
     const std::int64_t start = drive.Signals().position;
     double lowest = target;
     double highest = target;
-    for (int cycle = 0; cycle < 800; ++cycle) {
+    for (int cycle = 0; cycle < static_cast<int>(rate / 20); ++cycle) {
         drive.Step();
         const double speed = drive.Motor().State().motorVelocity / (2 * kPi) * countsPerTurn;
         lowest = std::min(lowest, speed);

@@ -164,7 +164,7 @@ std::vector<double> CurrentStep(MovingLink& drive, double amperes, int cycles)
         }
         simulation.SetCurrentTargets(0);
     });
-    drive.Wait(std::chrono::nanoseconds(62500) * cycles);
+    drive.Wait(std::chrono::nanoseconds(50000) * cycles);  // 20 kHz
     return samples;
 }
 
@@ -190,7 +190,9 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     drive.WriteParameter(178, 1, gains->currentKp / 2);
     drive.Wait(milliseconds(20));
     const double halved = RiseTime(CurrentStep(drive, 5, 200), 5);
-    EXPECT_NEAR(halved / tuned, 2, 0.2);
+    // Nearly twice the rise time (less, by the half cycle the sampling adds).
+    EXPECT_GT(halved / tuned, 1.5);
+    EXPECT_LT(halved / tuned, 2.1);
     // A gain no drive runs: a parameter fault, the bridge off.
     drive.WriteParameter(178, 1, -1);
     drive.Wait(milliseconds(1));

@@ -35,7 +35,7 @@ struct MotorParameters {
 struct DriveHardware {
     double busVoltage = 48.0;          // V
     double currentScale = 20.0;        // A: the full-scale current, the drive's unit of current
-    double currentLoopRate = 16000.0;  // Hz
+    double currentLoopRate = 20000.0;  // Hz: the scope samples every cycle (50 us)
     int velocityLoopDivider = 2;       // the velocity and position loops run every n-th current-loop cycle
     int encoderLines = 16384;          // lines a turn; the drive counts 4 edges a line
     int indexCount = 0;                // the count within a turn at which the index pulse comes
