@@ -1,6 +1,10 @@
 #include "channel/EthernetChannel.h"
 #include "comm/ConnectorTestSupport.h"
+#include "comm/AcquisitionModuleMessages.h"
+#include "comm/DataAcquisitionFile.h"
 #include "comm/DriveConnector.h"
+#include "comm/FileTransferMessages.h"
+#include "comm/MessageBuffer.h"
 #include "config/cache/CacheEditor.h"
 #include "config/commands/JOVKalmirCommandSet.h"
 #include "drivesim/SimulatedDrive.h"
@@ -91,6 +95,24 @@ public:
         ASSERT_EQ(
             link.object->WriteObject(address.index, address.subIndex, changed.data(), static_cast<int>(changed.size())),
             0);
+    }
+    // A host message written to the drive, or read from it.
+    void Send(host::Messages::IMessage& message)
+    {
+        const auto buffer = message.Serialize();
+        ASSERT_EQ(link.object->WriteObject(message.GetIndex(), message.GetSubIndex(), buffer->GetData(),
+                                           static_cast<int>(buffer->GetSize())),
+                  0)
+            << std::hex << message.GetIndex() << "/" << int{message.GetSubIndex()};
+    }
+    void Receive(host::Messages::IMessage& message)
+    {
+        auto buffer = std::make_unique<host::Messages::MessageBuffer>(message.GetPayloadSize());
+        int received = 0;
+        ASSERT_EQ(link.object->ReadObject(message.GetIndex(), message.GetSubIndex(), buffer->GetData(),
+                                          static_cast<int>(buffer->GetSize()), &received),
+                  0);
+        message.Deserialize(std::move(buffer));
     }
     void Wait(std::chrono::nanoseconds time) { clock.Advance(time); }
     void EnableOperation()
@@ -223,6 +245,88 @@ TEST(MovingDrive, AmplifierControlSwitchesTheBridgeAndTheStatusShowsIt)
     ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 1, controlSub), 0);
     EXPECT_FALSE(bridgeActive());
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+}
+
+// The host sets the scope up, a current step triggers it, and the host reads
+// both buffers of the single capture as its collector does.
+TEST(MovingDrive, AcquisitionModuleRecordsACurrentStepForTheHost)
+{
+    namespace msg = host::Messages;
+    namespace daq = host::DataAcquisition;
+    using Signal = daq::E_HiResSignals;
+    MovingLink drive(BlockedMotor());
+    std::array<Signal, 16> signals{};
+    signals[0] = Signal{38};  // current measured
+    signals[1] = Signal{36};  // current target
+    signals[2] = Signal{58};  // position measured
+    msg::RW_TraceTable table(signals);
+    drive.Send(table);
+    // Trigger 1: the current target rising through 2.5 A, a quarter of the buffer before it.
+    msg::RW_TriggerConfig trigger(msg::RW_TriggerConfig::E_TriggerNumber::First, daq::E_TriggerType{1}, Signal{36}, 0,
+                                  0, 8192);
+    drive.Send(trigger);
+    msg::RW_EventTriggerConfig event(daq::E_TriggerPolarity{0}, daq::E_TriggerPolarity{0}, daq::E_TriggerCombination{1},
+                                     25.0);
+    drive.Send(event);
+    msg::RW_AcquisitionModeConfig mode(daq::E_DataAqDecimationRate{0}, daq::E_DataAqOperationalMode{4});
+    drive.Send(mode);
+
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    drive.Wait(milliseconds(10));
+    msg::RO_ModuleStatus status;
+    drive.Receive(status);
+    EXPECT_EQ(status.GetRuntimeMode().Get(), 3);           // waiting for the trigger
+    ASSERT_EQ(drive.Write<std::int16_t>(0x6071, 250), 0);  // 5 A
+    drive.Wait(milliseconds(50));
+    drive.Receive(status);
+    EXPECT_EQ(status.GetFirstBufferStatus().Get(), 2);
+    EXPECT_EQ(status.GetSecondBufferStatus().Get(), 2);
+
+    msg::RW_FileTransferCommand reset(msg::E_FileTransferAction::ResetFileTransferSystem,
+                                      msg::E_FileTransferFileType::NoFile,
+                                      msg::E_FileTransferTransferType::TransferSize16Words);
+    drive.Send(reset);
+    msg::RO_FileTransferStatus transfer;
+    drive.Receive(transfer);
+    EXPECT_EQ(transfer.GetStatus().Get(), 0u);
+    std::vector<msg::RO_DataAcquisitionFile> blocks(2);
+    for (msg::RO_DataAcquisitionFile& block : blocks) {
+        msg::RW_FileTransferCommand read(msg::E_FileTransferAction::ReadFromExternalFile,
+                                         msg::E_FileTransferFileType::DataAcquisitionFile,
+                                         msg::E_FileTransferTransferType::ScopeDeepTraceData);
+        drive.Send(read);
+        drive.Receive(transfer);
+        EXPECT_EQ(transfer.GetStatus().Get(), 3u);  // read transfer complete
+        drive.Receive(block);
+        ASSERT_EQ(block.GetRecords().size(), 200u);
+    }
+    EXPECT_EQ(blocks[0].GetFrameNumber(), 0);
+    EXPECT_EQ(blocks[1].GetFrameNumber(), 1);
+    const auto& channels = blocks[0].GetChannels();
+    EXPECT_EQ(channels[0].signal.Get(), 38);
+    EXPECT_EQ(channels[0].sampleSize, 2);
+    EXPECT_EQ(channels[1].signal.Get(), 36);
+    EXPECT_EQ(channels[1].sampleSize, 4);
+    EXPECT_EQ(channels[2].sampleSize, 4);
+    EXPECT_EQ(channels[3].sampleSize, 0);
+    auto target = [](const msg::RO_DataAcquisitionFile& block, int record) {
+        std::int32_t value = 0;
+        std::memcpy(&value, block.GetRecords()[static_cast<std::size_t>(record)].data.data() + 2, 4);
+        return value;
+    };
+    auto measured = [](const msg::RO_DataAcquisitionFile& block, int record) {
+        std::int16_t value = 0;
+        std::memcpy(&value, block.GetRecords()[static_cast<std::size_t>(record)].data.data(), 2);
+        return value;
+    };
+    EXPECT_EQ(target(blocks[0], 49), 0);
+    EXPECT_EQ(target(blocks[0], 50), 16384);         // 5 A of 20, 16.16
+    EXPECT_NEAR(measured(blocks[1], 199), 4096, 8);  // 5 A of 20, 16.14
+    // Both read: nothing more to read.
+    drive.Receive(status);
+    EXPECT_EQ(status.GetFirstBufferStatus().Get(), 0);
+    EXPECT_EQ(status.GetSecondBufferStatus().Get(), 0);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ const std::vector<MotorKey>& Keys()
                         },
                         [](const SimulationSettings& s) { return std::string(s.motor.rotorLocked ? "1" : "0"); }});
         drive("bus_voltage", "V", &DriveHardware::busVoltage);
+        drive("bus_voltage_scale", "V, the bus-voltage measurement's full scale", &DriveHardware::busVoltageScale);
         drive("current_scale", "A, the drive's full-scale current", &DriveHardware::currentScale);
         drive("current_loop_rate", "Hz", &DriveHardware::currentLoopRate);
         driveInt("velocity_loop_divider", "current-loop cycles per velocity-loop cycle",
@@ -170,6 +171,8 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     notNegative(motor.shaftDamping, "shaft_damping");
     positive(drive.busVoltage, "bus_voltage");
     positive(drive.currentScale, "current_scale");
+    need(drive.busVoltageScale >= drive.busVoltage && std::isfinite(drive.busVoltageScale),
+         "bus_voltage_scale must be at least the bus voltage");
     need(drive.currentLoopRate >= 1000 && drive.currentLoopRate <= 200000,
          "current_loop_rate must be 1000 to 200000 Hz");
     need(drive.velocityLoopDivider >= 1 && drive.velocityLoopDivider <= 64, "velocity_loop_divider must be 1 to 64");

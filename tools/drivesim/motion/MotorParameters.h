@@ -34,6 +34,7 @@ struct MotorParameters {
 // The drive around the motor: its power stage, sensors and protection.
 struct DriveHardware {
     double busVoltage = 48.0;          // V
+    double busVoltageScale = 63.0;     // V: what the bus-voltage measurement reads at full scale
     double currentScale = 20.0;        // A: the full-scale current, the drive's unit of current
     double currentLoopRate = 20000.0;  // Hz: the scope samples every cycle (50 us)
     int velocityLoopDivider = 2;       // the velocity and position loops run every n-th current-loop cycle

@@ -11,7 +11,8 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
 
 MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
                          SimulatorLog& log)
-    : motion_(settings, clock), native_(drive.Store(), drive.Dictionary(), motion_, log), cia402_(native_, motion_)
+    : motion_(settings, clock), native_(drive.Store(), drive.Dictionary(), motion_, log),
+      acquisition_(native_, motion_), cia402_(acquisition_, motion_)
 {}
 
 }  // namespace jov::motion::drivesim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivesim/CatalogueDrive.h"
+#include "drivesim/motion/AcquisitionObjects.h"
 #include "drivesim/motion/Cia402Objects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/NativeMotionObjects.h"
@@ -8,8 +9,8 @@
 namespace jov::motion::drivesim {
 
 // A catalogue drive with a motor: in front of the catalogue drive's chain the
-// drive's own motion objects, then the CiA 402 objects, over one motion
-// simulation kept up with the clock.
+// drive's own motion objects, its acquisition module, then the CiA 402
+// objects, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
     // What the catalogue drive needs to start as a drive tuned for this motor;
@@ -27,6 +28,7 @@ public:
 private:
     DriveMotion motion_;
     NativeMotionObjects native_;
+    AcquisitionObjects acquisition_;
     Cia402Objects cia402_;
 };
 
