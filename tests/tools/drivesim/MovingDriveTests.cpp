@@ -5,6 +5,7 @@
 #include "comm/DriveConnector.h"
 #include "comm/FileTransferMessages.h"
 #include "comm/MessageBuffer.h"
+#include "comm/TestGeneratorMessages.h"
 #include "config/cache/CacheEditor.h"
 #include "config/commands/JOVKalmirCommandSet.h"
 #include "drivesim/SimulatedDrive.h"
@@ -16,6 +17,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <cstring>
 #include <vector>
 
@@ -327,6 +330,87 @@ TEST(MovingDrive, AcquisitionModuleRecordsACurrentStepForTheHost)
     drive.Receive(status);
     EXPECT_EQ(status.GetFirstBufferStatus().Get(), 0);
     EXPECT_EQ(status.GetSecondBufferStatus().Get(), 0);
+}
+
+// Both buffers of an immediate capture of two 16-bit signals, as the host reads them.
+std::vector<std::array<std::int16_t, 2>> CaptureTwoSignals(MovingLink& drive, std::array<int, 2> ids)
+{
+    namespace msg = host::Messages;
+    namespace daq = host::DataAcquisition;
+    std::array<daq::E_HiResSignals, 16> signals{};
+    signals[0] = daq::E_HiResSignals(ids[0]);
+    signals[1] = daq::E_HiResSignals(ids[1]);
+    msg::RW_TraceTable table(signals);
+    drive.Send(table);
+    msg::RW_AcquisitionModeConfig mode(daq::E_DataAqDecimationRate{0}, daq::E_DataAqOperationalMode{2});
+    drive.Send(mode);
+    drive.Wait(milliseconds(30));  // two buffers of 275 samples at 20 kHz
+    msg::RW_FileTransferCommand reset(msg::E_FileTransferAction::ResetFileTransferSystem,
+                                      msg::E_FileTransferFileType::NoFile,
+                                      msg::E_FileTransferTransferType::TransferSize16Words);
+    drive.Send(reset);
+    std::vector<std::array<std::int16_t, 2>> samples;
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        msg::RW_FileTransferCommand read(msg::E_FileTransferAction::ReadFromExternalFile,
+                                         msg::E_FileTransferFileType::DataAcquisitionFile,
+                                         msg::E_FileTransferTransferType::ScopeDeepTraceData);
+        drive.Send(read);
+        msg::RO_DataAcquisitionFile block;
+        drive.Receive(block);
+        EXPECT_EQ(block.GetFrameNumber(), buffer);
+        for (const auto& record : block.GetRecords()) {
+            std::array<std::int16_t, 2> pair{};
+            std::memcpy(pair.data(), record.data.data(), 4);
+            samples.push_back(pair);
+        }
+    }
+    return samples;
+}
+
+// A stepped sine from the test generator, recorded by the acquisition module:
+// the current's response to the voltage is the blocked winding's, as the
+// drive samples it (the RL solution between samples, the voltage held for a
+// cycle): H = b z^-1 / (1 - a z^-1) with a = exp(-R T / L), b = (1 - a) / R.
+TEST(MovingDrive, SteppedSineGivesTheWindingsFrequencyResponse)
+{
+    namespace msg = host::Messages;
+    const SimulationSettings settings = BlockedMotor();
+    MovingLink drive(settings);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    const double rate = settings.hardware.currentLoopRate;
+    const double period = 1 / rate;
+    const double a = std::exp(-settings.motor.resistance * period / settings.motor.inductanceQ);
+    const double b = (1 - a) / settings.motor.resistance;
+    msg::RW_OffsetConfiguration amplitude(0.2, 0, 0);  // 20 % of the bus voltage
+    drive.Send(amplitude);
+    // Whole periods in 500 samples: multiples of 40 Hz, up to a tenth of the loop rate.
+    for (const double frequency : {80.0, 400.0, 800.0, 1600.0, 2000.0}) {
+        msg::RW_TestFrequencies frequencies(frequency, frequency);
+        drive.Send(frequencies);
+        msg::RW_TestControl start(msg::RW_TestControl::E_ControlAction::Start,
+                                  msg::RW_TestControl::E_OffsetInsertion::Off);
+        drive.Send(start);
+        drive.Wait(milliseconds(20));                             // the winding's transient (1 ms) has gone
+        const auto samples = CaptureTwoSignals(drive, {40, 38});  // voltage output, current measured
+        msg::RW_TestControl stop(msg::RW_TestControl::E_ControlAction::Stop,
+                                 msg::RW_TestControl::E_OffsetInsertion::Off);
+        drive.Send(stop);
+        ASSERT_GE(samples.size(), 500u);
+        const double w = 2 * std::numbers::pi * frequency * period;
+        std::complex<double> voltage;
+        std::complex<double> current;
+        for (std::size_t k = 0; k < 500; ++k) {
+            const std::complex<double> turn = std::polar(1.0, -w * static_cast<double>(k));
+            voltage += turn * (samples[k][0] / 16384.0 * settings.hardware.busVoltage);
+            current += turn * (samples[k][1] / 16384.0 * settings.hardware.currentScale);
+        }
+        const std::complex<double> measured = current / voltage;
+        const std::complex<double> delay = std::polar(1.0, -w);
+        const std::complex<double> expected = b * delay / (1.0 - a * delay);
+        EXPECT_NEAR(std::abs(measured) / std::abs(expected), 1, 0.01) << frequency << " Hz";
+        EXPECT_NEAR(std::arg(measured / expected) * 180 / std::numbers::pi, 0, 1) << frequency << " Hz";
+    }
 }
 
 }  // namespace

@@ -155,8 +155,15 @@ void MotionSimulation::RunLoops(bool velocityCycle)
         signals_.iqTarget = loops_.VelocityCycle(velocityCommand, measuredVelocity_);
         signals_.idTarget = 0;
     }
-    const ServoLoops::Voltages out =
-        loops_.CurrentCycle(signals_.idTarget, signals_.iqTarget, signals_.id, signals_.iq);
+    ServoLoops::Voltages out = loops_.CurrentCycle(signals_.idTarget, signals_.iqTarget, signals_.id, signals_.iq);
+    if (mode == CommandMode::Current && generator_.Running()) {
+        // The open-loop test: the generator's voltage on the torque axis.
+        signals_.testOutput = generator_.Output(Time());
+        const double limit = loops_.VoltageLimit();
+        out.q = std::clamp(signals_.testOutput * settings_.hardware.busVoltage, -limit, limit);
+    } else {
+        signals_.testOutput = 0;
+    }
     signals_.vd = out.d;
     signals_.vq = out.q;
     if (settings_.motor.kind == MotorKind::BrushedDc) {
@@ -215,8 +222,8 @@ void MotionSimulation::Run(std::int64_t cycles)
 bool MotionSimulation::AtRest() const
 {
     const MotorState& state = motor_.State();
-    return !sampler_ && power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
-           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
+    return !sampler_ && !generator_.Running() && power_.Current() != Cia402StateMachine::State::FaultReactionActive &&
+           !power_.BridgeOn() && state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
            (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
 }
 

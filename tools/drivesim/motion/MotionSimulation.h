@@ -5,6 +5,7 @@
 #include "drivesim/motion/MotorModel.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/ServoLoops.h"
+#include "drivesim/motion/TestGenerator.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,7 @@ struct DriveSignals {
     double torque = 0;            // Nm
     double loadVelocity = 0;      // rad/s
     double busVoltage = 0;
+    double testOutput = 0;  // the test generator's, a fraction of the bus voltage
 };
 
 // A drive with a motor, cycle by cycle: sensors are sampled, the loops the
@@ -87,6 +89,10 @@ public:
     void SetFollowingErrorWindow(double counts) { followingErrorWindow_ = counts; }
     double FollowingErrorWindow() const { return followingErrorWindow_; }
 
+    // The current-loop test generator; while it runs in current mode its
+    // output is the torque axis's voltage.
+    TestGenerator& Generator() { return generator_; }
+
     // One current-loop cycle, or many.
     void Step();
     void Run(std::int64_t cycles);
@@ -114,6 +120,7 @@ private:
     HallSensors halls_;
     ServoLoops loops_;
     Cia402StateMachine power_;
+    TestGenerator generator_;
     std::mt19937_64 random_;
     std::normal_distribution<double> noise_{0.0, 1.0};
 

@@ -11,8 +11,8 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
 
 MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
                          SimulatorLog& log)
-    : motion_(settings, clock), native_(drive.Store(), drive.Dictionary(), motion_, log),
-      acquisition_(native_, motion_), cia402_(acquisition_, motion_)
+    : motion_(settings, clock), native_(drive.Store(), drive.Dictionary(), motion_, log), generator_(native_, motion_),
+      acquisition_(generator_, motion_), cia402_(acquisition_, motion_)
 {}
 
 }  // namespace jov::motion::drivesim

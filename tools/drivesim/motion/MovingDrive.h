@@ -5,11 +5,12 @@
 #include "drivesim/motion/Cia402Objects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/NativeMotionObjects.h"
+#include "drivesim/motion/TestGeneratorObjects.h"
 
 namespace jov::motion::drivesim {
 
 // A catalogue drive with a motor: in front of the catalogue drive's chain the
-// drive's own motion objects, its acquisition module, then the CiA 402
+// drive's own motion objects, its test generator, its acquisition module, then the CiA 402
 // objects, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
@@ -28,6 +29,7 @@ public:
 private:
     DriveMotion motion_;
     NativeMotionObjects native_;
+    TestGeneratorObjects generator_;
     AcquisitionObjects acquisition_;
     Cia402Objects cia402_;
 };

@@ -34,6 +34,7 @@ enum Id : int {
     PositionMeasured = 58,
     PositionError = 59,
     BusVoltage = 104,
+    ChirpGeneratorOutput = 164,
 };
 
 template <typename T>
