@@ -229,7 +229,7 @@ int main(int argc, char** argv)
         WallClock clock;
         std::optional<MovingDrive> moving;
         if (withMotor)
-            moving.emplace(catalogueDrive, motor, clock, log);
+            moving.emplace(catalogueDrive, motor, clock, log, std::chrono::seconds(2));
         SimulatedDrive simulated(moving ? moving->Store() : catalogueDrive.Store(), log, faults);
         simulated.Server().SetNodeAddress(node);
         const std::string playing =

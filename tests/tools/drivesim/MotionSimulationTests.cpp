@@ -1,3 +1,4 @@
+#include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/MotionSimulation.h"
 
@@ -282,6 +283,25 @@ TEST(MotionSimulation, RunsAreRepeatableForASeed)
     };
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
+}
+
+TEST(DriveMotion, KeepsUpWithItsClockOrSkipsBeyondTheLagLimit)
+{
+    using std::chrono::seconds;
+    ManualClock clock;
+    const SimulationSettings settings;
+    DriveMotion every(settings, clock);
+    DriveMotion limited(settings, clock, seconds(2));
+    auto cycles = [](DriveMotion& motion) {
+        return motion.With([](MotionSimulation& drive) { return drive.Cycles(); });
+    };
+    const std::int64_t perSecond = static_cast<std::int64_t>(settings.hardware.currentLoopRate);
+    clock.Advance(seconds(10));
+    EXPECT_EQ(cycles(every), 10 * perSecond);
+    EXPECT_EQ(cycles(limited), 2 * perSecond);
+    clock.Advance(seconds(1));
+    EXPECT_EQ(cycles(every), 11 * perSecond);
+    EXPECT_EQ(cycles(limited), 3 * perSecond);
 }
 
 }  // namespace

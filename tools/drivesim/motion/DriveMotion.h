@@ -3,7 +3,9 @@
 #include "drivesim/motion/MotionSimulation.h"
 #include "drivesim/motion/SimulationClock.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <mutex>
 
 namespace jov::motion::drivesim {
@@ -14,8 +16,13 @@ namespace jov::motion::drivesim {
 // lock that serialises the server's thread and a test's.
 class DriveMotion {
 public:
-    // Throws std::invalid_argument for settings the simulation refuses.
-    DriveMotion(const SimulationSettings& settings, const ISimulationClock& clock);
+    // Throws std::invalid_argument for settings the simulation refuses. With
+    // a lag limit a drive that falls further behind its clock (nobody asked it
+    // anything for a long while, its bridge on) simulates only that much of
+    // the time missed, so that no access waits long; without one every cycle
+    // is run, as tests want.
+    DriveMotion(const SimulationSettings& settings, const ISimulationClock& clock,
+                std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
 
     // Runs access(MotionSimulation&) at the clock's present time, under the lock.
     template <class Access>
@@ -30,6 +37,8 @@ private:
     void CatchUp();
 
     const ISimulationClock& clock_;
+    std::optional<std::int64_t> lagLimit_;  // cycles
+    std::int64_t skipped_ = 0;
     std::mutex lock_;
     MotionSimulation simulation_;
 };

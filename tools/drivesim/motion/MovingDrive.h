@@ -19,8 +19,9 @@ public:
     static void Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion);
 
     // Throws std::invalid_argument for settings the simulation refuses.
+    // lagLimit: see DriveMotion.
     MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
-                SimulatorLog& log);
+                SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
 
     // The front of the chain: what the packet server serves.
     IObjectStore& Store() { return cia402_; }
