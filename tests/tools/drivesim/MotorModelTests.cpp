@@ -172,6 +172,9 @@ TEST(MotorFile, RefusesWhatNoMotorHas)
         {"inertia = -1\n", "m: inertia must be above 0"},
         {"current_loop_rate = 10\n", "m: current_loop_rate must be 1000 to 200000 Hz"},
         {"load_inertia = 1e-6\nshaft_stiffness = 1e6\n", "m: the shaft resonance"},
+        {"inductance_q = 1.3e-300\n", "m: the winding's time constant"},
+        {"torque_constant = 500\n", "m: the torque constant is too large"},
+        {"current_noise = 1e308\n", "m: current_noise must be 0 to 20"},
     };
     for (const Case& test : cases) {
         std::istringstream file(test.text);

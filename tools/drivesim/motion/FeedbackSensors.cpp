@@ -35,10 +35,16 @@ int HallSensors::State(double electricalAngle) const
     static constexpr std::array<std::array<int, 3>, 6> kWires{
         {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
     const double turn = 2 * std::numbers::pi;
+    // Where in its turn the rotor is, from sensor A's rising edge.
+    double phase = std::fmod(electricalAngle - angle_, turn);
+    if (phase < 0)
+        phase += turn;
     std::array<bool, 3> level{};
     for (int sensor = 0; sensor < 3; ++sensor) {
-        const double phase = std::fmod(std::fmod(electricalAngle - angle_ - sensor * turn / 3, turn) + turn, turn);
-        level[sensor] = phase < turn / 2;
+        double own = phase - sensor * turn / 3;
+        if (own < 0)
+            own += turn;
+        level[sensor] = own < turn / 2;
     }
     int state = 0;
     for (int wire = 0; wire < 3; ++wire)

@@ -100,16 +100,18 @@ void MotionSimulation::Measure()
     }
     if (settings_.motor.kind == MotorKind::BrushedDc) {
         signals_.commutationAngle = 0;
+        commutationCosine_ = 1;
+        commutationSine_ = 0;
         signals_.id = 0;
         signals_.iq = alpha;
         return;
     }
     const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
     signals_.commutationAngle = settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
-    const double cosine = std::cos(signals_.commutationAngle);
-    const double sine = std::sin(signals_.commutationAngle);
-    signals_.id = alpha * cosine + beta * sine;
-    signals_.iq = -alpha * sine + beta * cosine;
+    commutationCosine_ = std::cos(signals_.commutationAngle);
+    commutationSine_ = std::sin(signals_.commutationAngle);
+    signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
+    signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
 }
 
 // The bridge comes on: the loops start from rest and hold the motor where it is.
@@ -131,10 +133,8 @@ void MotionSimulation::RunLoops(bool velocityCycle)
     if (mode == CommandMode::Voltage) {
         vAlpha_ = voltage_ * std::cos(voltageAngle_);
         vBeta_ = settings_.motor.kind == MotorKind::Brushless ? voltage_ * std::sin(voltageAngle_) : 0;
-        const double cosine = std::cos(signals_.commutationAngle);
-        const double sine = std::sin(signals_.commutationAngle);
-        signals_.vd = vAlpha_ * cosine + vBeta_ * sine;
-        signals_.vq = -vAlpha_ * sine + vBeta_ * cosine;
+        signals_.vd = vAlpha_ * commutationCosine_ + vBeta_ * commutationSine_;
+        signals_.vq = -vAlpha_ * commutationSine_ + vBeta_ * commutationCosine_;
         signals_.idTarget = signals_.iqTarget = 0;
         return;
     }
@@ -171,10 +171,8 @@ void MotionSimulation::RunLoops(bool velocityCycle)
         vBeta_ = 0;
         return;
     }
-    const double cosine = std::cos(signals_.commutationAngle);
-    const double sine = std::sin(signals_.commutationAngle);
-    vAlpha_ = out.d * cosine - out.q * sine;
-    vBeta_ = out.d * sine + out.q * cosine;
+    vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
+    vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
 }
 
 void MotionSimulation::Step()
@@ -233,6 +231,15 @@ void MotionSimulation::Supervise()
     if (power_.Current() == State::FaultReactionActive) {
         // The bridge is already off: the reaction is done.
         power_.CompleteFaultReaction();
+        return;
+    }
+    const MotorState& state = motor_.State();
+    if (!std::isfinite(state.id + state.iq + state.motorAngle + state.motorVelocity + state.loadAngle +
+                       state.loadVelocity)) {
+        // Values the drive cannot work with (loop gains far beyond stability): it
+        // faults and stops the model rather than carry a NaN on.
+        motor_.SetState({});
+        power_.RaiseFault(kParameterError);
         return;
     }
     if (!power_.BridgeOn())

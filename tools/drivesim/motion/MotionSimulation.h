@@ -138,6 +138,8 @@ private:
     std::int64_t lastVelocityCount_ = 0;
     double measuredVelocity_ = 0;  // counts per velocity cycle
     int stillCycles_ = 0;
+    double commutationCosine_ = 1;  // of the drive's commutation angle this cycle
+    double commutationSine_ = 0;
     double vAlpha_ = 0;
     double vBeta_ = 0;
     DriveSignals signals_;

@@ -1,5 +1,6 @@
 #include "drivesim/motion/MotorParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <istream>
@@ -149,42 +150,61 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
         if (!ok)
             problems.push_back(text);
     };
-    // Written this way round, a NaN fails every check.
-    auto positive = [&](double value, const char* what) {
-        need(value > 0 && std::isfinite(value), std::string(what) + " must be above 0");
+    // Every value within what a real motor and drive can have; written this
+    // way round, a NaN fails every check.
+    auto positive = [&](double value, const char* what, double most) {
+        need(value > 0 && value <= most, std::string(what) + " must be above 0 and at most " + Show(most));
     };
-    auto notNegative = [&](double value, const char* what) {
-        need(value >= 0 && std::isfinite(value), std::string(what) + " must not be negative");
+    auto notNegative = [&](double value, const char* what, double most) {
+        need(value >= 0 && value <= most, std::string(what) + " must be 0 to " + Show(most));
     };
     const MotorParameters& motor = settings.motor;
     const DriveHardware& drive = settings.hardware;
-    positive(motor.resistance, "resistance");
-    positive(motor.inductanceD, "inductance_d");
-    positive(motor.inductanceQ, "inductance_q");
-    positive(motor.torqueConstant, "torque_constant");
+    positive(motor.resistance, "resistance", 1e4);
+    positive(motor.inductanceD, "inductance_d", 100);
+    positive(motor.inductanceQ, "inductance_q", 100);
+    positive(motor.torqueConstant, "torque_constant", 1e3);
     need(motor.polePairs >= 1 && motor.polePairs <= 64, "pole_pairs must be 1 to 64");
-    positive(motor.inertia, "inertia");
-    notNegative(motor.viscousFriction, "viscous_friction");
-    notNegative(motor.coulombFriction, "coulomb_friction");
-    notNegative(motor.loadInertia, "load_inertia");
-    notNegative(motor.shaftStiffness, "shaft_stiffness");
-    notNegative(motor.shaftDamping, "shaft_damping");
-    positive(drive.busVoltage, "bus_voltage");
-    positive(drive.currentScale, "current_scale");
-    need(drive.busVoltageScale >= drive.busVoltage && std::isfinite(drive.busVoltageScale),
-         "bus_voltage_scale must be at least the bus voltage");
+    positive(motor.inertia, "inertia", 1e4);
+    notNegative(motor.viscousFriction, "viscous_friction", 1e4);
+    notNegative(motor.coulombFriction, "coulomb_friction", 1e5);
+    notNegative(motor.loadInertia, "load_inertia", 1e6);
+    notNegative(motor.shaftStiffness, "shaft_stiffness", 1e9);
+    notNegative(motor.shaftDamping, "shaft_damping", 1e6);
+    positive(drive.busVoltage, "bus_voltage", 1e4);
+    positive(drive.currentScale, "current_scale", 1e4);
+    need(drive.busVoltageScale >= drive.busVoltage && drive.busVoltageScale <= 1e5,
+         "bus_voltage_scale must be at least the bus voltage and at most 100000");
     need(drive.currentLoopRate >= 1000 && drive.currentLoopRate <= 200000,
          "current_loop_rate must be 1000 to 200000 Hz");
     need(drive.velocityLoopDivider >= 1 && drive.velocityLoopDivider <= 64, "velocity_loop_divider must be 1 to 64");
     need(drive.encoderLines >= 1 && drive.encoderLines <= (1 << 24), "encoder_lines must be 1 to 16777216");
     need(drive.indexCount >= 0 && drive.indexCount < 4 * drive.encoderLines, "index_count must lie within one turn");
-    need(std::isfinite(drive.electricalOffset), "electrical_offset must be a number");
-    need(std::isfinite(drive.hallAngle), "hall_angle must be a number");
+    need(std::fabs(drive.electricalOffset) <= 1e6, "electrical_offset must be a number of degrees");
+    need(std::fabs(drive.hallAngle) <= 1e6, "hall_angle must be a number of degrees");
     need(drive.hallOrder >= 0 && drive.hallOrder <= 5, "hall_order must be 0 to 5");
-    positive(drive.overCurrentLevel, "over_current");
-    positive(drive.followingErrorLimit, "following_error");
-    notNegative(drive.currentNoise, "current_noise");
+    positive(drive.overCurrentLevel, "over_current", 10);
+    positive(drive.followingErrorLimit, "following_error", 4294967295.0);
+    notNegative(drive.currentNoise, "current_noise", drive.currentScale);
     need(settings.substeps >= 1 && settings.substeps <= 1000, "substeps must be 1 to 1000");
+    if (problems.empty()) {
+        // The fixed-step integration must resolve the fastest modes: the
+        // winding's decay, the viscous decay and the electromechanical
+        // oscillation (back EMF against inertia) each within the step.
+        const double step = 1 / (drive.currentLoopRate * settings.substeps);
+        const double inductance = std::min(motor.inductanceD, motor.inductanceQ);
+        const double backEmf = motor.kind == MotorKind::Brushless ? motor.torqueConstant / 1.5 : motor.torqueConstant;
+        const double inertia = motor.inertia;
+        need(motor.resistance / inductance * step < 2, "the winding's time constant (inductance over resistance) is "
+                                                       "shorter than the integration resolves; more substeps");
+        need(motor.viscousFriction / inertia * step < 2,
+             "the viscous friction stops the rotor faster than the integration resolves");
+        need(std::sqrt(motor.torqueConstant * backEmf / (inertia * inductance)) * step < 1,
+             "the torque constant is too large for the inertia and inductance at this rate; more substeps");
+        if (motor.loadInertia > 0 && motor.shaftStiffness > 0)
+            need(motor.shaftDamping * (1 / inertia + 1 / motor.loadInertia) * step < 2,
+                 "the shaft damping is stiffer than the integration resolves");
+    }
     if (problems.empty() && motor.loadInertia > 0 && motor.shaftStiffness > 0) {
         // The integration must resolve the shaft's resonance.
         const double resonance =
