@@ -76,7 +76,8 @@ public:
     }
     // Sets a parameter of the drive's dictionary as a host does: the value
     // into its copy of the object, the object's words written to the drive.
-    void WriteParameter(int objectId, int parameterId, double value)
+    template <typename T = double>
+    void WriteParameter(int objectId, int parameterId, T value)
     {
         cfg::JOVKalmirCommandSet set(&catalogue.Dictionary().Version());
         cfg::CommandSet::Select select;
@@ -90,7 +91,7 @@ public:
                   0);
         // The host's copy: the drive's bytes with the one value changed.
         ASSERT_TRUE(catalogue.Dictionary().WithEditor(
-            [&](cfg::CacheEditor& editor) { return editor.setValue<double>(objectId, parameterId, value); }));
+            [&](cfg::CacheEditor& editor) { return editor.setValue<T>(objectId, parameterId, value); }));
         Bytes changed(words.size());
         ASSERT_EQ(catalogue.Store().Read(address, changed).status, StoreStatus::Done);
         // Put the drive back as it was, so that only the host's write changes it.
@@ -219,7 +220,7 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     EXPECT_GT(halved / tuned, 1.5);
     EXPECT_LT(halved / tuned, 2.1);
     // A gain no drive runs: a parameter fault, the bridge off.
-    drive.WriteParameter(178, 1, -1);
+    drive.WriteParameter(178, 1, -1.0);
     drive.Wait(milliseconds(1));
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
@@ -411,6 +412,51 @@ TEST(MovingDrive, SteppedSineGivesTheWindingsFrequencyResponse)
         EXPECT_NEAR(std::abs(measured) / std::abs(expected), 1, 0.01) << frequency << " Hz";
         EXPECT_NEAR(std::arg(measured / expected) * 180 / std::numbers::pi, 0, 1) << frequency << " Hz";
     }
+}
+
+// The commutation commander pulls the rotor to its field; the rotor angle the
+// drive reports then shows how far its commutation offset is from the motor's.
+TEST(MovingDrive, CommutationCommanderPullsTheRotorToItsField)
+{
+    SimulationSettings settings;
+    settings.hardware.electricalOffset = 30;
+    settings.motor.viscousFriction = 2e-3;
+    MovingLink drive(settings);
+    drive.WriteParameter<std::int16_t>(11, 8, 0);  // the drive believes the offset is 0
+    drive.EnableOperation();
+    auto rotorAngle = [&] { return drive.Read<std::uint16_t>(0x200E, 6) * 360.0 / 65536; };
+    auto busy = [&] {
+        const auto status = drive.Read<std::uint16_t>(0x20F0, 1);
+        return (status & 1) != 0 && status != 1;
+    };
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20F0, 100 | 1000u << 16, 5), 0);  // ramp times
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20F0, 16384u << 16, 6), 0);       // no current, 90 degrees
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 7, 2), 0);                  // start
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x20F0, 1), 1);
+    ASSERT_EQ(drive.Write<std::int16_t>(0x20F0, 4096, 3), 0);  // a quarter of the current scale
+    EXPECT_TRUE(busy());                                       // ramping
+    drive.Wait(milliseconds(1000));
+    EXPECT_FALSE(busy());
+    EXPECT_NEAR(drive.Read<std::int16_t>(0x2010, 7), 4096, 40);
+    // The rotor's d axis is at the field's 90 degrees; the drive counts 30 fewer.
+    EXPECT_NEAR(rotorAngle(), 60, 1);
+
+    // Half an electrical turn on, at a turn a second.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x20F0, 32768, 4), 0);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 3, 2), 0);
+    drive.Wait(milliseconds(250));
+    EXPECT_TRUE(busy());
+    drive.Wait(milliseconds(1000));
+    EXPECT_FALSE(busy());
+    EXPECT_NEAR(rotorAngle(), 240, 1);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 6, 2), 0);  // latch
+    EXPECT_EQ(drive.Read<std::int32_t>(0x200E, 2), drive.Read<std::int32_t>(0x200E, 9));
+    EXPECT_NE(drive.Read<std::int32_t>(0x200E, 2), 0);
+    EXPECT_NE(drive.Write<std::uint16_t>(0x20F0, 9, 2), 0);  // no such action
+    // Without the bridge the commander stops.
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x20F0, 1), 0);
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ void MotionSimulation::Measure()
         alpha += settings_.hardware.currentNoise * noise_(random_);
         beta += settings_.hardware.currentNoise * noise_(random_);
     }
+    measuredAlpha_ = alpha;
+    measuredBeta_ = beta;
     if (settings_.motor.kind == MotorKind::BrushedDc) {
         signals_.commutationAngle = 0;
         commutationCosine_ = 1;
@@ -123,8 +125,44 @@ void MotionSimulation::Enable()
     measuredVelocity_ = 0;
 }
 
+bool MotionSimulation::CommanderAction(std::uint16_t action)
+{
+    if (settings_.motor.kind != MotorKind::Brushless)
+        return false;
+    if (action == FieldCommander::Start)
+        loops_.Reset();
+    if (action == FieldCommander::LatchPosition)
+        latchedPosition_ = signals_.position;
+    return commander_.Act(action);
+}
+
+void MotionSimulation::RunCommander()
+{
+    commander_.Cycle(period_);
+    const double field = 2 * kPi * commander_.FieldTurns();
+    const double cosine = std::cos(field);
+    const double sine = std::sin(field);
+    // The current loop in the field's frame: the commanded current on its d axis.
+    const double id = measuredAlpha_ * cosine + measuredBeta_ * sine;
+    const double iq = -measuredAlpha_ * sine + measuredBeta_ * cosine;
+    signals_.idTarget = commander_.Current() * settings_.hardware.currentScale;
+    signals_.iqTarget = 0;
+    fieldCurrent_ = id;
+    const ServoLoops::Voltages out = loops_.CurrentCycle(signals_.idTarget, 0, id, iq);
+    signals_.vd = out.d;
+    signals_.vq = out.q;
+    signals_.testOutput = 0;
+    vAlpha_ = out.d * cosine - out.q * sine;
+    vBeta_ = out.d * sine + out.q * cosine;
+}
+
 void MotionSimulation::RunLoops(bool velocityCycle)
 {
+    if (commander_.Active()) {
+        RunCommander();
+        return;
+    }
+    fieldCurrent_ = signals_.iq;
     const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     const bool stopping = power_.Current() == Cia402StateMachine::State::QuickStopActive;
     const CommandMode mode = stopping ? CommandMode::Velocity : mode_;
@@ -186,6 +224,8 @@ void MotionSimulation::Step()
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     }
     const bool bridgeOn = power_.BridgeOn();
+    if (!bridgeOn && commander_.Active())
+        commander_.Stop();  // the commander needs the bridge
     if (bridgeOn) {
         RunLoops(velocityCycle);
     } else {
@@ -220,8 +260,9 @@ void MotionSimulation::Run(std::int64_t cycles)
 bool MotionSimulation::AtRest() const
 {
     const MotorState& state = motor_.State();
-    return !sampler_ && !generator_.Running() && power_.Current() != Cia402StateMachine::State::FaultReactionActive &&
-           !power_.BridgeOn() && state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
+    return !sampler_ && !generator_.Running() && !commander_.Active() &&
+           power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
+           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
            (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
 }
 

@@ -2,6 +2,7 @@
 
 #include "drivesim/motion/Cia402StateMachine.h"
 #include "drivesim/motion/FeedbackSensors.h"
+#include "drivesim/motion/FieldCommander.h"
 #include "drivesim/motion/MotorModel.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/ServoLoops.h"
@@ -93,6 +94,16 @@ public:
     // output is the torque axis's voltage.
     TestGenerator& Generator() { return generator_; }
 
+    // The commutation commander: while it is active (and the bridge on) it
+    // drives its own current at its own field angle instead of the mode's
+    // loops. Actions as FieldCommander takes them; a start resets the loops,
+    // a latch keeps the encoder position. Brushed motors have none (false).
+    FieldCommander& Commander() { return commander_; }
+    bool CommanderAction(std::uint16_t action);
+    std::int64_t LatchedPosition() const { return latchedPosition_; }
+    // The current on the commander's field axis, or the torque axis's when it is idle (A).
+    double FieldCurrent() const { return fieldCurrent_; }
+
     // One current-loop cycle, or many.
     void Step();
     void Run(std::int64_t cycles);
@@ -110,6 +121,7 @@ private:
     void RunLoops(bool velocityCycle);
     void Supervise();
     void Enable();
+    void RunCommander();
     // Bridge off and nothing moving: a cycle changes nothing.
     bool AtRest() const;
 
@@ -121,6 +133,11 @@ private:
     ServoLoops loops_;
     Cia402StateMachine power_;
     TestGenerator generator_;
+    FieldCommander commander_;
+    std::int64_t latchedPosition_ = 0;
+    double fieldCurrent_ = 0;
+    double measuredAlpha_ = 0;
+    double measuredBeta_ = 0;
     std::mt19937_64 random_;
     std::normal_distribution<double> noise_{0.0, 1.0};
 

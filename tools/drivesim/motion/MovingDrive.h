@@ -3,6 +3,7 @@
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/motion/AcquisitionObjects.h"
 #include "drivesim/motion/Cia402Objects.h"
+#include "drivesim/motion/CommutationCommanderObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/NativeMotionObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
@@ -10,7 +11,7 @@
 namespace jov::motion::drivesim {
 
 // A catalogue drive with a motor: in front of the catalogue drive's chain the
-// drive's own motion objects, its test generator, its acquisition module, then the CiA 402
+// drive's own motion objects, its test generator and commutation commander, its acquisition module, then the CiA 402
 // objects, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
@@ -31,6 +32,7 @@ private:
     DriveMotion motion_;
     NativeMotionObjects native_;
     TestGeneratorObjects generator_;
+    CommutationCommanderObjects commander_;
     AcquisitionObjects acquisition_;
     Cia402Objects cia402_;
 };
