@@ -8,11 +8,13 @@ namespace jov::motion::drivesim {
 
 namespace {
 
-// The dictionary with its starting values: the catalogue's defaults or the
-// image, then the identity, which the image cannot change.
+// The dictionary with its starting values: the catalogue's defaults with the
+// factory's settings, or the image, then the identity, which the image cannot change.
 CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDriveSettings& settings,
                               const DriveIdentity& identity)
 {
+    if (settings.factorySettings)
+        settings.factorySettings(dictionary);
     if (!settings.imageFile.empty())
         dictionary.SetWords(ReadValueImage(settings.imageFile, dictionary.WordCount()));
     WriteIdentity(dictionary, identity);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,10 @@ struct CatalogueDriveSettings {
     // A value image to start from instead of the catalogue's defaults.
     std::filesystem::path imageFile;
     NonVolatileMemory::Settings memory;
+    // Values the drive comes with beyond the catalogue's (loop gains tuned
+    // for its motor, say): written first, so that an image, the memory and a
+    // reset to defaults all start from them.
+    std::function<void(CatalogueDictionary&)> factorySettings;
 };
 
 // A simulated drive whose objects come from the configuration-object

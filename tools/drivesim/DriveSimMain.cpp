@@ -10,6 +10,8 @@
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/UdpDriveServer.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
 
 #include <boost/program_options.hpp>
 
@@ -18,6 +20,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,7 @@ int main(int argc, char** argv)
     std::string address;
     std::string faultTarget;
     std::string objectsFile;
+    std::string motorFile;
     std::string protocol;
     std::string imageFile;
     std::string nvmFile;
@@ -123,6 +127,13 @@ int main(int argc, char** argv)
         "hardware-value", po::value<std::string>()->default_value("0"), "control board hardware value")(
         "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id");
 
+    po::options_description motorOptions("Motor");
+    motorOptions.add_options()(
+        "motor", po::value(&motorFile),
+        "the motor, its load and the drive's power stage and sensors, from this file of \"key = value\" lines "
+        "(see below); without it a 4-pole-pair servo motor of 0.1 Nm/A on a 48 V, 20 A drive")(
+        "no-motor", "serve the dictionary only: no motor, no loops, no CiA 402 objects");
+
     po::options_description faultOptions("Faults (each frame meets at most one)");
     faultOptions.add_options()("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")(
         "garble", po::value(&faults.garbleFraction)->default_value(0.0), "fraction of frames with a damaged byte")(
@@ -136,7 +147,7 @@ int main(int argc, char** argv)
 
     po::options_description all;
     // Numbers may be given in decimal or in hexadecimal with "0x".
-    all.add(serving).add(driveOptions).add(faultOptions);
+    all.add(serving).add(driveOptions).add(motorOptions).add(faultOptions);
 
     po::variables_map options;
     try {
@@ -167,14 +178,21 @@ int main(int argc, char** argv)
                      "configuration-restore object (0x2009) puts it back. Faults can be injected to\n"
                      "try a host's retries and error texts. What the drive does (refusals, faults)\n"
                      "is logged on standard error; stop it with Ctrl-C. Numbers may be given in\n"
-                     "decimal or in hexadecimal with 0x.\n"
-                  << all
+                     "decimal or in hexadecimal with 0x.\n\n"
+                     "The drive has a motor that moves in real time: its loops run with the gains\n"
+                     "of the dictionary's loop objects (tuned for the motor from the factory), the\n"
+                     "CiA 402 controlword 0x6040 and statusword 0x6041 switch its bridge, and modes\n"
+                     "4/10 (current), 3/9 (velocity) and 8 (position) of 0x6060 take their targets\n"
+                     "from 0x6071, 0x60FF and 0x607A.\n"
+                  << all << "\nMotor file keys (units, default):\n"
+                  << MotorFileHelp()
                   << "\nExamples:\n"
                      "  drivesim                                   serve UDP on 127.0.0.1:4168\n"
                      "  drivesim --pty --baud 115200               serve a serial line; prints its path\n"
                      "  drivesim --protocol \"KALMIR 2.0.1\" --nvm drive.nvm\n"
                      "  drivesim --bootloader                      a drive in its boot loader\n"
-                     "  drivesim --objects my.txt --drop 0.1 --seed 7\n";
+                     "  drivesim --objects my.txt --drop 0.1 --seed 7\n"
+                     "  drivesim --motor big.motor                 a drive with the motor of big.motor\n";
         return 0;
     }
 
@@ -190,6 +208,17 @@ int main(int argc, char** argv)
         SimulatorLog log([](const std::string& line) { std::cerr << "drivesim: " << line << '\n'; });
         log.SetVerbose(options.count("verbose") != 0);
 
+        // A boot loader runs no motor.
+        const bool withMotor = options.count("no-motor") == 0 && !identity.bootLoader;
+        SimulationSettings motor;
+        if (!motorFile.empty()) {
+            std::ifstream file(motorFile);
+            if (!file)
+                throw std::runtime_error("cannot read " + motorFile);
+            motor = ReadMotorFile(file, motorFile);
+        }
+        if (withMotor)
+            MovingDrive::Prepare(drive, motor);
         CatalogueDrive catalogueDrive(drive, log);
         if (!objectsFile.empty()) {
             std::ifstream file(objectsFile);
@@ -197,7 +226,11 @@ int main(int argc, char** argv)
                 throw std::runtime_error("cannot read " + objectsFile);
             LoadObjectList(file, objectsFile, catalogueDrive.ExtraObjects());
         }
-        SimulatedDrive simulated(catalogueDrive.Store(), log, faults);
+        WallClock clock;
+        std::optional<MovingDrive> moving;
+        if (withMotor)
+            moving.emplace(catalogueDrive, motor, clock, log, std::chrono::seconds(2));
+        SimulatedDrive simulated(moving ? moving->Store() : catalogueDrive.Store(), log, faults);
         simulated.Server().SetNodeAddress(node);
         const std::string playing =
             std::string(identity.bootLoader ? "the boot loader of " : "") +

@@ -1,0 +1,308 @@
+#include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/FeedbackSensors.h"
+#include "drivesim/motion/MotionSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <vector>
+
+namespace jov::motion::drivesim {
+namespace {
+
+using State = Cia402StateMachine::State;
+constexpr double kPi = std::numbers::pi;
+
+void Enable(MotionSimulation& drive)
+{
+    drive.WriteControlword(Cia402StateMachine::kShutdown);
+    drive.WriteControlword(Cia402StateMachine::kSwitchOnCommand);
+    drive.WriteControlword(Cia402StateMachine::kEnableOperationCommand);
+    ASSERT_EQ(drive.PowerState().Current(), State::OperationEnabled);
+}
+
+struct StepResponse {
+    double riseTime = 0;   // 10 % to 90 %, seconds
+    double overshoot = 0;  // of the final value
+};
+
+// Rise time and overshoot of a response to a step to `final`, sampled every `period`.
+StepResponse Measure(const std::vector<double>& samples, double final, double period)
+{
+    auto crossing = [&](double level) {
+        for (std::size_t k = 1; k < samples.size(); ++k)
+            if (samples[k] >= level * final)
+                return (k - 1 + (level * final - samples[k - 1]) / (samples[k] - samples[k - 1])) * period;
+        return -1.0;
+    };
+    StepResponse response;
+    response.riseTime = crossing(0.9) - crossing(0.1);
+    response.overshoot = std::max(0.0, *std::max_element(samples.begin(), samples.end()) / final - 1);
+    return response;
+}
+
+// The current loop on a blocked winding is a first-order RL plant under the
+// drive's PI law: between two samples the current follows the RL solution
+// exactly, i[k+1] = a i[k] + (1 - a)/R v[k] with a = exp(-R T / L), so the
+// closed loop's step response is known without the model's integration.
+std::vector<double> PredictedCurrentStep(const SimulationSettings& settings, const LoopGains& gains, double target,
+                                         int cycles)
+{
+    const MotorParameters& motor = settings.motor;
+    const DriveHardware& drive = settings.hardware;
+    const double period = 1 / drive.currentLoopRate;
+    const double a = std::exp(-motor.resistance * period / motor.inductanceQ);
+    const double b = (1 - a) / motor.resistance;
+    const double limit = 1 / std::sqrt(3.0);
+    double current = 0;
+    double integral = 0;
+    std::vector<double> samples;
+    for (int k = 0; k < cycles; ++k) {
+        samples.push_back(current);
+        const double error = (target - current) / drive.currentScale;
+        const double next = integral + gains.currentKp * 2 * kPi * gains.currentCutoff * error;
+        double out = gains.currentKp * error + next;
+        if (std::fabs(out) > limit)
+            out = std::copysign(limit, out);
+        else
+            integral = next;
+        current = a * current + b * out * drive.busVoltage;
+    }
+    return samples;
+}
+
+TEST(MotionSimulation, CurrentStepMatchesTheRlPrediction)
+{
+    SimulationSettings settings;
+    settings.motor.rotorLocked = true;
+    const LoopGains tuned = TunedGains(settings);
+    LoopGains slower = tuned;
+    slower.currentKp /= 2;
+    LoopGains underdamped = tuned;
+    underdamped.currentCutoff *= 8;
+    const double target = 5;
+    const int cycles = 160;
+    std::vector<double> riseTimes;
+    for (const LoopGains& gains : {tuned, slower, underdamped}) {
+        MotionSimulation drive(settings);
+        drive.SetGains(gains);
+        drive.SetMode(CommandMode::Current);
+        Enable(drive);
+        drive.SetCurrentTargets(target);
+        std::vector<double> measured;
+        for (int k = 0; k < cycles; ++k) {
+            drive.Step();
+            measured.push_back(drive.Signals().iq);
+        }
+        const StepResponse simulated = Measure(measured, target, drive.CyclePeriod());
+        const StepResponse predicted =
+            Measure(PredictedCurrentStep(settings, gains, target, cycles), target, drive.CyclePeriod());
+        EXPECT_NEAR(simulated.riseTime, predicted.riseTime, 0.02 * predicted.riseTime);
+        EXPECT_NEAR(simulated.overshoot, predicted.overshoot, 0.02);
+        EXPECT_NEAR(measured.back(), target, 0.01 * target);
+        riseTimes.push_back(simulated.riseTime);
+    }
+    // The default loop is first order at a sixteenth of the loop rate:
+    // 10-90 % in ln 9 / (2 pi rate / 16), the sampling adding about half a cycle.
+    EXPECT_NEAR(riseTimes[0], std::log(9.0) / (2 * kPi * settings.hardware.currentLoopRate / 16), 0.1 * riseTimes[0]);
+    // Half the gain: nearly twice the rise time (less, by the half cycle the sampling adds).
+    EXPECT_GT(riseTimes[1] / riseTimes[0], 1.5);
+    EXPECT_LT(riseTimes[1] / riseTimes[0], 2.1);
+}
+
+TEST(MotionSimulation, VelocityStepSettles)
+{
+    SimulationSettings settings;
+    settings.motor.coulombFriction = 0.005;
+    MotionSimulation drive(settings);
+    drive.SetMode(CommandMode::Velocity);
+    Enable(drive);
+    const double countsPerTurn = static_cast<double>(drive.Encoder().CountsPerTurn());
+    const double target = 20 * countsPerTurn;  // 20 turns a second
+    drive.SetVelocityTarget(target);
+    const double rate = settings.hardware.currentLoopRate;
+    drive.Run(static_cast<std::int64_t>(rate / 5));
+    // Over the next 50 ms the motor turns at the target speed, steadily.
+    const std::int64_t start = drive.Signals().position;
+    double lowest = target;
+    double highest = target;
+    for (int cycle = 0; cycle < static_cast<int>(rate / 20); ++cycle) {
+        drive.Step();
+        const double speed = drive.Motor().State().motorVelocity / (2 * kPi) * countsPerTurn;
+        lowest = std::min(lowest, speed);
+        highest = std::max(highest, speed);
+    }
+    const double average = static_cast<double>(drive.Signals().position - start) / 0.05;
+    EXPECT_NEAR(average, target, 0.005 * target);
+    EXPECT_LT(highest - lowest, 0.02 * target);
+    EXPECT_EQ(drive.PowerState().Current(), State::OperationEnabled);
+}
+
+TEST(MotionSimulation, PositionLoopMovesAndFollowingErrorFaults)
+{
+    SimulationSettings settings;
+    MotionSimulation drive(settings);
+    drive.SetMode(CommandMode::Position);
+    Enable(drive);
+    drive.SetPositionTarget(20000);
+    drive.Run(16000);
+    EXPECT_NEAR(static_cast<double>(drive.Signals().position), 20000, 20);
+    // A jump beyond the window: the drive faults and lets go of the motor.
+    drive.SetFollowingErrorWindow(1000);
+    drive.SetPositionTarget(40000);
+    drive.Run(2);
+    EXPECT_EQ(drive.PowerState().Current(), State::Fault);
+    EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kFollowingError);
+    EXPECT_FALSE(drive.PowerState().BridgeOn());
+    drive.Run(10);
+    EXPECT_EQ(drive.Signals().vq, 0);
+    drive.WriteControlword(Cia402StateMachine::kFaultReset);
+    EXPECT_EQ(drive.PowerState().Current(), State::SwitchOnDisabled);
+    EXPECT_EQ(drive.PowerState().ErrorCode(), 0);
+}
+
+TEST(MotionSimulation, OverCurrentAndNonsenseGainsFault)
+{
+    SimulationSettings settings;
+    settings.motor.rotorLocked = true;
+    {
+        // 27.7 V on 1 ohm is more than 1.25 times the 20 A scale.
+        MotionSimulation drive(settings);
+        drive.SetMode(CommandMode::Voltage);
+        drive.SetVoltageVector(settings.hardware.busVoltage / std::sqrt(3.0), 0);
+        Enable(drive);
+        drive.Run(160);
+        EXPECT_EQ(drive.PowerState().Current(), State::Fault);
+        EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kOverCurrent);
+    }
+    {
+        MotionSimulation drive(settings);
+        Enable(drive);
+        const LoopGains before = drive.Gains();
+        LoopGains nonsense = before;
+        nonsense.velocityKp = std::nan("");
+        drive.SetGains(nonsense);
+        drive.Run(2);
+        EXPECT_EQ(drive.PowerState().Current(), State::Fault);
+        EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kParameterError);
+        EXPECT_EQ(drive.Gains().velocityKp, before.velocityKp);
+    }
+}
+
+TEST(MotionSimulation, QuickStopBringsTheMotorToRestThenDisables)
+{
+    MotionSimulation drive(SimulationSettings{});
+    drive.SetMode(CommandMode::Velocity);
+    Enable(drive);
+    drive.SetVelocityTarget(100000);
+    drive.Run(3200);
+    drive.WriteControlword(Cia402StateMachine::kQuickStopCommand);
+    EXPECT_EQ(drive.PowerState().Current(), State::QuickStopActive);
+    for (int cycle = 0; cycle < 16000 && drive.PowerState().Current() == State::QuickStopActive; ++cycle)
+        drive.Step();
+    EXPECT_EQ(drive.PowerState().Current(), State::SwitchOnDisabled);
+    EXPECT_NEAR(drive.Motor().State().motorVelocity, 0, 0.5);
+}
+
+// The rotor lines its d axis up with a voltage vector: where the encoder
+// then reads, plus the configured offset, is the vector's angle.
+TEST(MotionSimulation, EncoderOffsetIsWhereTheRotorAligns)
+{
+    for (const double offset : {0.0, 30.0, 250.0}) {
+        SimulationSettings settings;
+        settings.hardware.electricalOffset = offset;
+        settings.motor.viscousFriction = 2e-3;
+        MotionSimulation drive(settings);
+        drive.SetMode(CommandMode::Voltage);
+        drive.SetVoltageVector(3, 90);
+        Enable(drive);
+        drive.Run(16000);
+        const double countsPerTurn = static_cast<double>(drive.Encoder().CountsPerTurn());
+        const double electrical =
+            settings.motor.polePairs * 360 * static_cast<double>(drive.Signals().position) / countsPerTurn + offset;
+        EXPECT_NEAR(std::remainder(electrical - 90, 360), 0, 0.1) << "offset " << offset;
+        EXPECT_NEAR(std::remainder(drive.Signals().commutationAngle * 180 / kPi - 90, 360), 0, 0.1);
+    }
+}
+
+TEST(FeedbackSensors, HallStatesChangeEverySixtyDegreesFromTheirAngle)
+{
+    DriveHardware hardware;
+    hardware.hallAngle = 20;
+    const HallSensors halls(hardware);
+    // Sensor A rises at 20 degrees, B at 140, C at 260, each high for half a
+    // turn: six states, each 60 degrees wide, from A (and C still) high.
+    const int expected[6] = {0b101, 0b001, 0b011, 0b010, 0b110, 0b100};
+    std::set<int> seen;
+    for (int sector = 0; sector < 6; ++sector) {
+        const double middle = (20 + 60 * sector + 30) * kPi / 180;
+        EXPECT_EQ(halls.State(middle), expected[sector]) << "sector " << sector;
+        EXPECT_EQ(halls.State(middle + 2 * kPi), expected[sector]);
+        seen.insert(halls.State(middle));
+        // The edges lie at the sector's bounds.
+        EXPECT_EQ(halls.State(middle - 29.9 * kPi / 180), expected[sector]);
+        EXPECT_NE(halls.State(middle - 30.1 * kPi / 180), expected[sector]);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    // Another order of the wires moves the bits: order 5 carries C, B, A.
+    hardware.hallOrder = 5;
+    EXPECT_EQ(HallSensors(hardware).State((20 + 90) * kPi / 180), 0b100);
+}
+
+TEST(FeedbackSensors, EncoderCountsAndIndex)
+{
+    DriveHardware hardware;
+    hardware.encoderLines = 1000;
+    hardware.indexCount = 1234;
+    const IncrementalEncoder encoder(hardware, 0);
+    EXPECT_EQ(encoder.CountsPerTurn(), 4000);
+    EXPECT_EQ(encoder.Count(2 * kPi), 4000);
+    EXPECT_EQ(encoder.Count(-1e-9), -1);
+    std::vector<std::int64_t> indexes;
+    for (std::int64_t count = -8000; count < 8000; ++count)
+        if (encoder.Index(count))
+            indexes.push_back(count);
+    EXPECT_EQ(indexes, (std::vector<std::int64_t>{-6766, -2766, 1234, 5234}));
+}
+
+TEST(MotionSimulation, RunsAreRepeatableForASeed)
+{
+    auto run = [](unsigned seed) {
+        SimulationSettings settings;
+        settings.hardware.currentNoise = 0.05;
+        settings.seed = seed;
+        MotionSimulation drive(settings);
+        drive.SetMode(CommandMode::Velocity);
+        Enable(drive);
+        drive.SetVelocityTarget(50000);
+        drive.Run(1600);
+        return drive.Motor().State().motorAngle;
+    };
+    EXPECT_EQ(run(7), run(7));
+    EXPECT_NE(run(7), run(8));
+}
+
+TEST(DriveMotion, KeepsUpWithItsClockOrSkipsBeyondTheLagLimit)
+{
+    using std::chrono::seconds;
+    ManualClock clock;
+    const SimulationSettings settings;
+    DriveMotion every(settings, clock);
+    DriveMotion limited(settings, clock, seconds(2));
+    auto cycles = [](DriveMotion& motion) {
+        return motion.With([](MotionSimulation& drive) { return drive.Cycles(); });
+    };
+    const std::int64_t perSecond = static_cast<std::int64_t>(settings.hardware.currentLoopRate);
+    clock.Advance(seconds(10));
+    EXPECT_EQ(cycles(every), 10 * perSecond);
+    EXPECT_EQ(cycles(limited), 2 * perSecond);
+    clock.Advance(seconds(1));
+    EXPECT_EQ(cycles(every), 11 * perSecond);
+    EXPECT_EQ(cycles(limited), 3 * perSecond);
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim

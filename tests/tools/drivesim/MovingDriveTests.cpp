@@ -1,0 +1,463 @@
+#include "channel/EthernetChannel.h"
+#include "comm/ConnectorTestSupport.h"
+#include "comm/AcquisitionModuleMessages.h"
+#include "comm/DataAcquisitionFile.h"
+#include "comm/DriveConnector.h"
+#include "comm/FileTransferMessages.h"
+#include "comm/MessageBuffer.h"
+#include "comm/TestGeneratorMessages.h"
+#include "config/cache/CacheEditor.h"
+#include "config/commands/JOVKalmirCommandSet.h"
+#include "drivesim/SimulatedDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "plugins/packet/SimulatedLink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <cstring>
+#include <vector>
+
+namespace jov::motion::drivesim {
+namespace {
+
+namespace cfg = drive::config;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
+SimulationSettings BlockedMotor()
+{
+    SimulationSettings settings;
+    settings.motor.rotorLocked = true;
+    return settings;
+}
+
+CatalogueDriveSettings TunedFor(const SimulationSettings& motion)
+{
+    CatalogueDriveSettings drive;
+    MovingDrive::Prepare(drive, motion);
+    return drive;
+}
+
+// A catalogue drive with a motor, its clock in the test's hand, and a host
+// connected to it through the packet protocol in one process.
+class MovingLink {
+public:
+    explicit MovingLink(const SimulationSettings& motion = {})
+        : catalogue(TunedFor(motion), log), moving(catalogue, motion, clock, log), simulated(moving.Store(), log)
+    {
+        link.object->SetTimings(fieldbus::testing::FastTimings());
+        connector.SetChannel(&channel);
+        connector.SetNodeAddress(1);
+        EXPECT_TRUE(connector.Connect());
+    }
+
+    template <typename T>
+    T Read(std::uint16_t index, std::uint8_t subIndex = 0)
+    {
+        Bytes value(sizeof(T));
+        int received = 0;
+        EXPECT_EQ(link.object->ReadObject(index, subIndex, value.data(), static_cast<int>(value.size()), &received), 0)
+            << std::hex << index;
+        T typed{};
+        std::memcpy(&typed, value.data(), sizeof(T));
+        return typed;
+    }
+    template <typename T>
+    int Write(std::uint16_t index, T typed, std::uint8_t subIndex = 0)
+    {
+        Bytes value(sizeof(T));
+        std::memcpy(value.data(), &typed, sizeof(T));
+        return link.object->WriteObject(index, subIndex, value.data(), static_cast<int>(value.size()));
+    }
+    // Sets a parameter of the drive's dictionary as a host does: the value
+    // into its copy of the object, the object's words written to the drive.
+    template <typename T = double>
+    void WriteParameter(int objectId, int parameterId, T value)
+    {
+        cfg::JOVKalmirCommandSet set(&catalogue.Dictionary().Version());
+        cfg::CommandSet::Select select;
+        ASSERT_TRUE(set.GetParameterSelect(objectId, parameterId, select));
+        const ObjectAddress address{static_cast<std::uint16_t>(select.index),
+                                    static_cast<std::uint8_t>(select.subIndex)};
+        Bytes words(static_cast<std::size_t>(catalogue.Store().Lookup(address).info->size));
+        int received = 0;
+        ASSERT_EQ(link.object->ReadObject(address.index, address.subIndex, words.data(), static_cast<int>(words.size()),
+                                          &received),
+                  0);
+        // The host's copy: the drive's bytes with the one value changed.
+        ASSERT_TRUE(catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.setValue<T>(objectId, parameterId, value); }));
+        Bytes changed(words.size());
+        ASSERT_EQ(catalogue.Store().Read(address, changed).status, StoreStatus::Done);
+        // Put the drive back as it was, so that only the host's write changes it.
+        ASSERT_EQ(catalogue.Store().Write(address, words).status, StoreStatus::Done);
+        ASSERT_EQ(
+            link.object->WriteObject(address.index, address.subIndex, changed.data(), static_cast<int>(changed.size())),
+            0);
+    }
+    // A host message written to the drive, or read from it.
+    void Send(host::Messages::IMessage& message)
+    {
+        const auto buffer = message.Serialize();
+        ASSERT_EQ(link.object->WriteObject(message.GetIndex(), message.GetSubIndex(), buffer->GetData(),
+                                           static_cast<int>(buffer->GetSize())),
+                  0)
+            << std::hex << message.GetIndex() << "/" << int{message.GetSubIndex()};
+    }
+    void Receive(host::Messages::IMessage& message)
+    {
+        auto buffer = std::make_unique<host::Messages::MessageBuffer>(message.GetPayloadSize());
+        int received = 0;
+        ASSERT_EQ(link.object->ReadObject(message.GetIndex(), message.GetSubIndex(), buffer->GetData(),
+                                          static_cast<int>(buffer->GetSize()), &received),
+                  0);
+        message.Deserialize(std::move(buffer));
+    }
+    void Wait(std::chrono::nanoseconds time) { clock.Advance(time); }
+    void EnableOperation()
+    {
+        for (const std::uint16_t word : {0x06, 0x07, 0x0F})
+            ASSERT_EQ(Write<std::uint16_t>(0x6040, word), 0);
+        ASSERT_EQ(Read<std::uint16_t>(0x6041) & 0x6F, 0x27);
+    }
+
+    SimulatorLog log;
+    ManualClock clock;
+    CatalogueDrive catalogue;
+    MovingDrive moving;
+    SimulatedDrive simulated;
+    host::comm::testing::InProcessLink link{simulated};
+    host::comm::testing::RecordingHost host{link};
+    fieldbus::EthernetChannel channel;
+    host::comm::DriveConnector connector{host, 0};
+};
+
+TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
+{
+    MovingLink drive;
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);  // switch on disabled
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 9), 0);     // cyclic synchronous velocity
+    EXPECT_EQ(drive.Read<std::int8_t>(0x6061), 9);
+    const std::uint16_t expected[] = {0x0231, 0x0233, 0x0237};
+    int step = 0;
+    for (const std::uint16_t word : {0x06, 0x07, 0x0F}) {
+        ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, word), 0);
+        EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), expected[step++]);
+    }
+    const std::int32_t speed = 4 * 16384 * 10;  // ten turns a second
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, speed), 0);
+    drive.Wait(milliseconds(300));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), speed, 0.02 * speed);
+    const std::int32_t start = drive.Read<std::int32_t>(0x6064);
+    drive.Wait(milliseconds(100));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064) - start, speed / 10, 0.01 * speed);
+
+    // In position mode a target beyond the following-error window faults the drive.
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x6065, 1000), 0);
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 50000), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x80), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0);
+}
+
+TEST(MovingDrive, RefusesWhatADriveRefuses)
+{
+    MovingLink drive;
+    EXPECT_NE(drive.Write<std::int8_t>(0x6060, 1), 0);  // profile position: not played
+    EXPECT_NE(drive.Write<std::uint16_t>(0x6041, 0), 0);
+    EXPECT_NE(drive.Write<std::int32_t>(0x6040, 0), 0);
+}
+
+// The step response of a blocked winding, read cycle by cycle while the clock
+// moves on with the cycles.
+std::vector<double> CurrentStep(MovingLink& drive, double amperes, int cycles)
+{
+    std::vector<double> samples;
+    drive.moving.Motion().With([&](MotionSimulation& simulation) {
+        simulation.SetCurrentTargets(amperes);
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            simulation.Step();
+            samples.push_back(simulation.Signals().iq);
+        }
+        simulation.SetCurrentTargets(0);
+    });
+    drive.Wait(std::chrono::nanoseconds(50000) * cycles);  // 20 kHz
+    return samples;
+}
+
+double RiseTime(const std::vector<double>& samples, double final)
+{
+    auto crossing = [&](double level) {
+        for (std::size_t k = 1; k < samples.size(); ++k)
+            if (samples[k] >= level * final)
+                return k - 1 + (level * final - samples[k - 1]) / (samples[k] - samples[k - 1]);
+        return -1.0;
+    };
+    return crossing(0.9) - crossing(0.1);
+}
+
+TEST(MovingDrive, AWrittenGainChangesTheResponse)
+{
+    MovingLink drive(BlockedMotor());
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    const double tuned = RiseTime(CurrentStep(drive, 5, 200), 5);
+    const auto gains = NativeMotionObjects::ReadGains(drive.catalogue.Dictionary());
+    ASSERT_TRUE(gains);
+    drive.WriteParameter(178, 1, gains->currentKp / 2);
+    drive.Wait(milliseconds(20));
+    const double halved = RiseTime(CurrentStep(drive, 5, 200), 5);
+    // Nearly twice the rise time (less, by the half cycle the sampling adds).
+    EXPECT_GT(halved / tuned, 1.5);
+    EXPECT_LT(halved / tuned, 2.1);
+    // A gain no drive runs: a parameter fault, the bridge off.
+    drive.WriteParameter(178, 1, -1.0);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
+}
+
+TEST(MovingDrive, AmplifierControlSwitchesTheBridgeAndTheStatusShowsIt)
+{
+    MovingLink drive;
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select control;
+    cfg::CommandSet::Select status;
+    ASSERT_TRUE(set.GetParameterSelect(19, 0, control));
+    ASSERT_TRUE(set.GetParameterSelect(13, 0, status));
+    auto bridgeActive = [&] {
+        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(status.index),
+                                          static_cast<std::uint8_t>(status.subIndex)) &
+                1) != 0;
+    };
+    const auto controlIndex = static_cast<std::uint16_t>(control.index);
+    const auto controlSub = static_cast<std::uint8_t>(control.subIndex);
+    EXPECT_EQ(drive.Read<std::uint16_t>(controlIndex, controlSub) & 1, 1);  // starts disabled
+    EXPECT_FALSE(bridgeActive());
+    ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 0, controlSub), 0);
+    EXPECT_TRUE(bridgeActive());
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27);
+    ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 1, controlSub), 0);
+    EXPECT_FALSE(bridgeActive());
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+}
+
+// The host sets the scope up, a current step triggers it, and the host reads
+// both buffers of the single capture as its collector does.
+TEST(MovingDrive, AcquisitionModuleRecordsACurrentStepForTheHost)
+{
+    namespace msg = host::Messages;
+    namespace daq = host::DataAcquisition;
+    using Signal = daq::E_HiResSignals;
+    MovingLink drive(BlockedMotor());
+    std::array<Signal, 16> signals{};
+    signals[0] = Signal{38};  // current measured
+    signals[1] = Signal{36};  // current target
+    signals[2] = Signal{58};  // position measured
+    msg::RW_TraceTable table(signals);
+    drive.Send(table);
+    // Trigger 1: the current target rising through 2.5 A, a quarter of the buffer before it.
+    msg::RW_TriggerConfig trigger(msg::RW_TriggerConfig::E_TriggerNumber::First, daq::E_TriggerType{1}, Signal{36}, 0,
+                                  0, 8192);
+    drive.Send(trigger);
+    msg::RW_EventTriggerConfig event(daq::E_TriggerPolarity{0}, daq::E_TriggerPolarity{0}, daq::E_TriggerCombination{1},
+                                     25.0);
+    drive.Send(event);
+    msg::RW_AcquisitionModeConfig mode(daq::E_DataAqDecimationRate{0}, daq::E_DataAqOperationalMode{4});
+    drive.Send(mode);
+
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    drive.Wait(milliseconds(10));
+    msg::RO_ModuleStatus status;
+    drive.Receive(status);
+    EXPECT_EQ(status.GetRuntimeMode().Get(), 3);           // waiting for the trigger
+    ASSERT_EQ(drive.Write<std::int16_t>(0x6071, 250), 0);  // 5 A
+    drive.Wait(milliseconds(50));
+    drive.Receive(status);
+    EXPECT_EQ(status.GetFirstBufferStatus().Get(), 2);
+    EXPECT_EQ(status.GetSecondBufferStatus().Get(), 2);
+
+    msg::RW_FileTransferCommand reset(msg::E_FileTransferAction::ResetFileTransferSystem,
+                                      msg::E_FileTransferFileType::NoFile,
+                                      msg::E_FileTransferTransferType::TransferSize16Words);
+    drive.Send(reset);
+    msg::RO_FileTransferStatus transfer;
+    drive.Receive(transfer);
+    EXPECT_EQ(transfer.GetStatus().Get(), 0u);
+    std::vector<msg::RO_DataAcquisitionFile> blocks(2);
+    for (msg::RO_DataAcquisitionFile& block : blocks) {
+        msg::RW_FileTransferCommand read(msg::E_FileTransferAction::ReadFromExternalFile,
+                                         msg::E_FileTransferFileType::DataAcquisitionFile,
+                                         msg::E_FileTransferTransferType::ScopeDeepTraceData);
+        drive.Send(read);
+        drive.Receive(transfer);
+        EXPECT_EQ(transfer.GetStatus().Get(), 3u);  // read transfer complete
+        drive.Receive(block);
+        ASSERT_EQ(block.GetRecords().size(), 200u);
+    }
+    EXPECT_EQ(blocks[0].GetFrameNumber(), 0);
+    EXPECT_EQ(blocks[1].GetFrameNumber(), 1);
+    const auto& channels = blocks[0].GetChannels();
+    EXPECT_EQ(channels[0].signal.Get(), 38);
+    EXPECT_EQ(channels[0].sampleSize, 2);
+    EXPECT_EQ(channels[1].signal.Get(), 36);
+    EXPECT_EQ(channels[1].sampleSize, 4);
+    EXPECT_EQ(channels[2].sampleSize, 4);
+    EXPECT_EQ(channels[3].sampleSize, 0);
+    auto target = [](const msg::RO_DataAcquisitionFile& block, int record) {
+        std::int32_t value = 0;
+        std::memcpy(&value, block.GetRecords()[static_cast<std::size_t>(record)].data.data() + 2, 4);
+        return value;
+    };
+    auto measured = [](const msg::RO_DataAcquisitionFile& block, int record) {
+        std::int16_t value = 0;
+        std::memcpy(&value, block.GetRecords()[static_cast<std::size_t>(record)].data.data(), 2);
+        return value;
+    };
+    EXPECT_EQ(target(blocks[0], 49), 0);
+    EXPECT_EQ(target(blocks[0], 50), 16384);         // 5 A of 20, 16.16
+    EXPECT_NEAR(measured(blocks[1], 199), 4096, 8);  // 5 A of 20, 16.14
+    // Both read: nothing more to read.
+    drive.Receive(status);
+    EXPECT_EQ(status.GetFirstBufferStatus().Get(), 0);
+    EXPECT_EQ(status.GetSecondBufferStatus().Get(), 0);
+}
+
+// Both buffers of an immediate capture of two 16-bit signals, as the host reads them.
+std::vector<std::array<std::int16_t, 2>> CaptureTwoSignals(MovingLink& drive, std::array<int, 2> ids)
+{
+    namespace msg = host::Messages;
+    namespace daq = host::DataAcquisition;
+    std::array<daq::E_HiResSignals, 16> signals{};
+    signals[0] = daq::E_HiResSignals(ids[0]);
+    signals[1] = daq::E_HiResSignals(ids[1]);
+    msg::RW_TraceTable table(signals);
+    drive.Send(table);
+    msg::RW_AcquisitionModeConfig mode(daq::E_DataAqDecimationRate{0}, daq::E_DataAqOperationalMode{2});
+    drive.Send(mode);
+    drive.Wait(milliseconds(30));  // two buffers of 275 samples at 20 kHz
+    msg::RW_FileTransferCommand reset(msg::E_FileTransferAction::ResetFileTransferSystem,
+                                      msg::E_FileTransferFileType::NoFile,
+                                      msg::E_FileTransferTransferType::TransferSize16Words);
+    drive.Send(reset);
+    std::vector<std::array<std::int16_t, 2>> samples;
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        msg::RW_FileTransferCommand read(msg::E_FileTransferAction::ReadFromExternalFile,
+                                         msg::E_FileTransferFileType::DataAcquisitionFile,
+                                         msg::E_FileTransferTransferType::ScopeDeepTraceData);
+        drive.Send(read);
+        msg::RO_DataAcquisitionFile block;
+        drive.Receive(block);
+        EXPECT_EQ(block.GetFrameNumber(), buffer);
+        for (const auto& record : block.GetRecords()) {
+            std::array<std::int16_t, 2> pair{};
+            std::memcpy(pair.data(), record.data.data(), 4);
+            samples.push_back(pair);
+        }
+    }
+    return samples;
+}
+
+// A stepped sine from the test generator, recorded by the acquisition module:
+// the current's response to the voltage is the blocked winding's, as the
+// drive samples it (the RL solution between samples, the voltage held for a
+// cycle): H = b z^-1 / (1 - a z^-1) with a = exp(-R T / L), b = (1 - a) / R.
+TEST(MovingDrive, SteppedSineGivesTheWindingsFrequencyResponse)
+{
+    namespace msg = host::Messages;
+    const SimulationSettings settings = BlockedMotor();
+    MovingLink drive(settings);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    const double rate = settings.hardware.currentLoopRate;
+    const double period = 1 / rate;
+    const double a = std::exp(-settings.motor.resistance * period / settings.motor.inductanceQ);
+    const double b = (1 - a) / settings.motor.resistance;
+    msg::RW_OffsetConfiguration amplitude(0.2, 0, 0);  // 20 % of the bus voltage
+    drive.Send(amplitude);
+    // Whole periods in 500 samples: multiples of 40 Hz, up to a tenth of the loop rate.
+    for (const double frequency : {80.0, 400.0, 800.0, 1600.0, 2000.0}) {
+        msg::RW_TestFrequencies frequencies(frequency, frequency);
+        drive.Send(frequencies);
+        msg::RW_TestControl start(msg::RW_TestControl::E_ControlAction::Start,
+                                  msg::RW_TestControl::E_OffsetInsertion::Off);
+        drive.Send(start);
+        drive.Wait(milliseconds(20));                             // the winding's transient (1 ms) has gone
+        const auto samples = CaptureTwoSignals(drive, {40, 38});  // voltage output, current measured
+        msg::RW_TestControl stop(msg::RW_TestControl::E_ControlAction::Stop,
+                                 msg::RW_TestControl::E_OffsetInsertion::Off);
+        drive.Send(stop);
+        ASSERT_GE(samples.size(), 500u);
+        const double w = 2 * std::numbers::pi * frequency * period;
+        std::complex<double> voltage;
+        std::complex<double> current;
+        for (std::size_t k = 0; k < 500; ++k) {
+            const std::complex<double> turn = std::polar(1.0, -w * static_cast<double>(k));
+            voltage += turn * (samples[k][0] / 16384.0 * settings.hardware.busVoltage);
+            current += turn * (samples[k][1] / 16384.0 * settings.hardware.currentScale);
+        }
+        const std::complex<double> measured = current / voltage;
+        const std::complex<double> delay = std::polar(1.0, -w);
+        const std::complex<double> expected = b * delay / (1.0 - a * delay);
+        EXPECT_NEAR(std::abs(measured) / std::abs(expected), 1, 0.01) << frequency << " Hz";
+        EXPECT_NEAR(std::arg(measured / expected) * 180 / std::numbers::pi, 0, 1) << frequency << " Hz";
+    }
+}
+
+// The commutation commander pulls the rotor to its field; the rotor angle the
+// drive reports then shows how far its commutation offset is from the motor's.
+TEST(MovingDrive, CommutationCommanderPullsTheRotorToItsField)
+{
+    SimulationSettings settings;
+    settings.hardware.electricalOffset = 30;
+    settings.motor.viscousFriction = 2e-3;
+    MovingLink drive(settings);
+    drive.WriteParameter<std::int16_t>(11, 8, 0);  // the drive believes the offset is 0
+    drive.EnableOperation();
+    auto rotorAngle = [&] { return drive.Read<std::uint16_t>(0x200E, 6) * 360.0 / 65536; };
+    auto busy = [&] {
+        const auto status = drive.Read<std::uint16_t>(0x20F0, 1);
+        return (status & 1) != 0 && status != 1;
+    };
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20F0, 100 | 1000u << 16, 5), 0);  // ramp times
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20F0, 16384u << 16, 6), 0);       // no current, 90 degrees
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 7, 2), 0);                  // start
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x20F0, 1), 1);
+    ASSERT_EQ(drive.Write<std::int16_t>(0x20F0, 4096, 3), 0);  // a quarter of the current scale
+    EXPECT_TRUE(busy());                                       // ramping
+    drive.Wait(milliseconds(1000));
+    EXPECT_FALSE(busy());
+    EXPECT_NEAR(drive.Read<std::int16_t>(0x2010, 7), 4096, 40);
+    // The rotor's d axis is at the field's 90 degrees; the drive counts 30 fewer.
+    EXPECT_NEAR(rotorAngle(), 60, 1);
+
+    // Half an electrical turn on, at a turn a second.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x20F0, 32768, 4), 0);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 3, 2), 0);
+    drive.Wait(milliseconds(250));
+    EXPECT_TRUE(busy());
+    drive.Wait(milliseconds(1000));
+    EXPECT_FALSE(busy());
+    EXPECT_NEAR(rotorAngle(), 240, 1);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 6, 2), 0);  // latch
+    EXPECT_EQ(drive.Read<std::int32_t>(0x200E, 2), drive.Read<std::int32_t>(0x200E, 9));
+    EXPECT_NE(drive.Read<std::int32_t>(0x200E, 2), 0);
+    EXPECT_NE(drive.Write<std::uint16_t>(0x20F0, 9, 2), 0);  // no such action
+    // Without the bridge the commander stops.
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x20F0, 1), 0);
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim

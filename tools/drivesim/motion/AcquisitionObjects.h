@@ -1,0 +1,52 @@
+#pragma once
+
+#include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/motion/ScopeRecorder.h"
+#include "drivesim/motion/ScopeSignals.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+class DriveMotion;
+
+// The drive's acquisition module as a host reaches it: its status and set-up
+// in 0x2100 (1 status, 2 operational mode and decimation, 3 event trigger,
+// 4 and 5 the two triggers, 6 the table of recorded signals) and its full
+// buffers through the file-transfer object 0x2200 (a read command for the
+// data-acquisition file in sub-index 2, the status in 1, the 4444-byte
+// block in 11). The module samples the moving drive's own signals every
+// cycle it records. File transfers of other files pass on to the store
+// behind.
+class AcquisitionObjects : public ObjectStoreDecorator {
+public:
+    AcquisitionObjects(IObjectStore& next, DriveMotion& motion);
+
+    ObjectLookup Lookup(ObjectAddress address) const override;
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    static std::optional<int> SizeOf(ObjectAddress address);
+    StoreResult WriteModule(std::uint8_t subIndex, std::span<const std::uint8_t> data);
+    StoreResult ReadModule(std::uint8_t subIndex, std::vector<std::uint8_t>& value);
+    StoreResult WriteCommand(std::span<const std::uint8_t> data);
+    // Samples the drive's cycles only while a capture runs, so an idle drive catches up at once.
+    void FollowCapture();
+
+    DriveMotion& motion_;
+    ScopeSignals signals_;
+    ScopeRecorder recorder_;
+    std::array<std::array<std::uint8_t, 2>, 2> triggerCounts_{};
+    // The file transfer of the acquisition file: whether the last command was
+    // one, its word, its status and the block it made ready.
+    bool transferring_ = false;
+    std::uint32_t command_ = 0;
+    std::uint8_t status_ = 0;
+    std::optional<std::vector<std::uint8_t>> block_;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,192 @@
+#include "drivesim/motion/Cia402Objects.h"
+
+#include "drivesim/DriveError.h"
+#include "drivesim/motion/DriveMotion.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+constexpr std::uint16_t kErrorCode = 0x603F;
+constexpr std::uint16_t kControlword = 0x6040;
+constexpr std::uint16_t kStatusword = 0x6041;
+constexpr std::uint16_t kModes = 0x6060;
+constexpr std::uint16_t kModesDisplay = 0x6061;
+constexpr std::uint16_t kPositionActual = 0x6064;
+constexpr std::uint16_t kFollowingErrorWindow = 0x6065;
+constexpr std::uint16_t kVelocityActual = 0x606C;
+constexpr std::uint16_t kTargetCurrent = 0x6071;
+constexpr std::uint16_t kRatedCurrent = 0x6075;
+constexpr std::uint16_t kCurrentActual = 0x6077;
+constexpr std::uint16_t kTargetPosition = 0x607A;
+constexpr std::uint16_t kFollowingErrorActual = 0x60F4;
+constexpr std::uint16_t kTargetVelocity = 0x60FF;
+
+template <typename T>
+std::vector<std::uint8_t> Bytes(T value)
+{
+    std::vector<std::uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));  // the host is little-endian, as the protocol
+    return bytes;
+}
+
+template <typename T>
+T FromBytes(std::span<const std::uint8_t> data)
+{
+    T value{};
+    std::memcpy(&value, data.data(), sizeof(T));
+    return value;
+}
+
+template <typename T>
+T Saturated(double value)
+{
+    constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
+    if (!(value >= low))
+        return std::numeric_limits<T>::min();
+    if (value > high)
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(std::lround(value));
+}
+
+std::optional<CommandMode> ModeOf(std::int8_t mode)
+{
+    switch (mode) {
+        case 4:
+        case 10: return CommandMode::Current;
+        case 3:
+        case 9: return CommandMode::Velocity;
+        case 8: return CommandMode::Position;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+Cia402Objects::Cia402Objects(IObjectStore& next, DriveMotion& motion) : ObjectStoreDecorator(next), motion_(motion)
+{}
+
+std::optional<Cia402Objects::Entry> Cia402Objects::Find(ObjectAddress address)
+{
+    static constexpr std::array<Entry, 14> kEntries{{
+        {kErrorCode, 2, ObjectAccess::ReadOnly},
+        {kControlword, 2, ObjectAccess::ReadWrite},
+        {kStatusword, 2, ObjectAccess::ReadOnly},
+        {kModes, 1, ObjectAccess::ReadWrite},
+        {kModesDisplay, 1, ObjectAccess::ReadOnly},
+        {kPositionActual, 4, ObjectAccess::ReadOnly},
+        {kFollowingErrorWindow, 4, ObjectAccess::ReadWrite},
+        {kVelocityActual, 4, ObjectAccess::ReadOnly},
+        {kTargetCurrent, 2, ObjectAccess::ReadWrite},
+        {kRatedCurrent, 4, ObjectAccess::ReadOnly},
+        {kCurrentActual, 2, ObjectAccess::ReadOnly},
+        {kTargetPosition, 4, ObjectAccess::ReadWrite},
+        {kFollowingErrorActual, 4, ObjectAccess::ReadOnly},
+        {kTargetVelocity, 4, ObjectAccess::ReadWrite},
+    }};
+    for (const Entry& entry : kEntries)
+        if (entry.index == address.index)
+            return entry;
+    return std::nullopt;
+}
+
+ObjectLookup Cia402Objects::Lookup(ObjectAddress address) const
+{
+    const auto entry = Find(address);
+    if (!entry)
+        return Next().Lookup(address);
+    ObjectLookup lookup;
+    lookup.indexKnown = true;
+    if (address.subIndex == 0)
+        lookup.info = ObjectInfo{entry->size, entry->access};
+    return lookup;
+}
+
+StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
+{
+    const auto entry = Find(address);
+    if (!entry)
+        return Next().Read(address, value);
+    if (address.subIndex != 0)
+        return {StoreStatus::UnknownSubIndex};
+    motion_.With([&](MotionSimulation& drive) {
+        const DriveSignals& signals = drive.Signals();
+        const double scale = drive.Settings().hardware.currentScale;
+        switch (entry->index) {
+            case kErrorCode: value = Bytes(drive.PowerState().ErrorCode()); break;
+            case kControlword: value = Bytes(drive.PowerState().Controlword()); break;
+            case kStatusword: value = Bytes(drive.PowerState().Statusword()); break;
+            case kModes: value = Bytes(mode_); break;
+            case kModesDisplay: value = Bytes(ModeOf(mode_) ? mode_ : std::int8_t{0}); break;
+            case kPositionActual:
+                value = Bytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(signals.position)));
+                break;
+            case kFollowingErrorWindow: value = Bytes(Saturated<std::uint32_t>(drive.FollowingErrorWindow())); break;
+            case kVelocityActual: value = Bytes(Saturated<std::int32_t>(signals.velocity)); break;
+            case kTargetCurrent: value = Bytes(targetCurrent_); break;
+            case kRatedCurrent: value = Bytes(Saturated<std::uint32_t>(scale * 1000)); break;
+            case kCurrentActual: value = Bytes(Saturated<std::int16_t>(signals.iq / scale * 1000)); break;
+            case kTargetPosition: value = Bytes(targetPosition_); break;
+            case kFollowingErrorActual:
+                value =
+                    Bytes(Saturated<std::int32_t>(drive.Mode() == CommandMode::Position
+                                                      ? signals.positionTarget - static_cast<double>(signals.position)
+                                                      : 0.0));
+                break;
+            case kTargetVelocity: value = Bytes(targetVelocity_); break;
+            default: break;
+        }
+    });
+    return {};
+}
+
+StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+{
+    const auto entry = Find(address);
+    if (!entry)
+        return Next().Write(address, data);
+    if (address.subIndex != 0)
+        return {StoreStatus::UnknownSubIndex};
+    if (entry->access == ObjectAccess::ReadOnly)
+        return {StoreStatus::NotWritable};
+    if (static_cast<int>(data.size()) != entry->size)
+        return {StoreStatus::WrongSize};
+    return motion_.With([&](MotionSimulation& drive) -> StoreResult {
+        const double scale = drive.Settings().hardware.currentScale;
+        switch (entry->index) {
+            case kControlword: drive.WriteControlword(FromBytes<std::uint16_t>(data)); break;
+            case kModes: {
+                const auto mode = FromBytes<std::int8_t>(data);
+                const auto commanded = ModeOf(mode);
+                if (!commanded)
+                    return {StoreStatus::Refused, application_error::ParameterOutOfRange};
+                mode_ = mode;
+                drive.SetMode(*commanded);
+                break;
+            }
+            case kFollowingErrorWindow: drive.SetFollowingErrorWindow(FromBytes<std::uint32_t>(data)); break;
+            case kTargetCurrent:
+                targetCurrent_ = FromBytes<std::int16_t>(data);
+                drive.SetCurrentTargets(targetCurrent_ / 1000.0 * scale);
+                break;
+            case kTargetPosition:
+                targetPosition_ = FromBytes<std::int32_t>(data);
+                drive.SetPositionTarget(targetPosition_);
+                break;
+            case kTargetVelocity:
+                targetVelocity_ = FromBytes<std::int32_t>(data);
+                drive.SetVelocityTarget(targetVelocity_);
+                break;
+            default: break;
+        }
+        return {};
+    });
+}
+
+}  // namespace jov::motion::drivesim

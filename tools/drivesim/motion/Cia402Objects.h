@@ -1,0 +1,45 @@
+#pragma once
+
+#include "drivesim/ObjectStoreDecorator.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace jov::motion::drivesim {
+
+class DriveMotion;
+
+// The CiA 402 objects of a drive that moves, in front of its dictionary:
+// controlword 0x6040, statusword 0x6041, error code 0x603F, modes of
+// operation 0x6060 and their display 0x6061, the targets (current 0x6071,
+// position 0x607A, velocity 0x60FF), the actual values (position 0x6064,
+// velocity 0x606C, current 0x6077), the following-error window 0x6065 and
+// actual value 0x60F4, and the rated current 0x6075. Positions are encoder
+// counts, velocities counts per second, currents thousandths of the drive's
+// current scale (which is the rated current, in mA). Modes 4 and 10 command
+// current, 3 and 9 velocity, 8 position; the others are refused.
+class Cia402Objects : public ObjectStoreDecorator {
+public:
+    Cia402Objects(IObjectStore& next, DriveMotion& motion);
+
+    ObjectLookup Lookup(ObjectAddress address) const override;
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    struct Entry {
+        std::uint16_t index;
+        int size;
+        ObjectAccess access;
+    };
+    static std::optional<Entry> Find(ObjectAddress address);
+
+    DriveMotion& motion_;
+    // What the host wrote last, read back as written.
+    std::int16_t targetCurrent_ = 0;
+    std::int32_t targetPosition_ = 0;
+    std::int32_t targetVelocity_ = 0;
+    std::int8_t mode_ = 0;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,55 @@
+#include "drivesim/motion/FeedbackSensors.h"
+
+#include "drivesim/motion/MotorParameters.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace jov::motion::drivesim {
+
+IncrementalEncoder::IncrementalEncoder(const DriveHardware& hardware, double zeroAngle)
+    : countsPerTurn_(4 * static_cast<std::int64_t>(hardware.encoderLines)), indexCount_(hardware.indexCount),
+      zeroAngle_(zeroAngle)
+{}
+
+std::int64_t IncrementalEncoder::Count(double motorAngle) const
+{
+    return static_cast<std::int64_t>(
+        std::floor((motorAngle - zeroAngle_) / (2 * std::numbers::pi) * static_cast<double>(countsPerTurn_)));
+}
+
+bool IncrementalEncoder::Index(std::int64_t count) const
+{
+    const std::int64_t withinTurn = ((count % countsPerTurn_) + countsPerTurn_) % countsPerTurn_;
+    return withinTurn == indexCount_;
+}
+
+HallSensors::HallSensors(const DriveHardware& hardware)
+    : angle_(hardware.hallAngle * std::numbers::pi / 180), order_(hardware.hallOrder)
+{}
+
+int HallSensors::State(double electricalAngle) const
+{
+    // Which sensor (A 0, B 1, C 2) each wire carries, for the six orders.
+    static constexpr std::array<std::array<int, 3>, 6> kWires{
+        {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
+    const double turn = 2 * std::numbers::pi;
+    // Where in its turn the rotor is, from sensor A's rising edge.
+    double phase = std::fmod(electricalAngle - angle_, turn);
+    if (phase < 0)
+        phase += turn;
+    std::array<bool, 3> level{};
+    for (int sensor = 0; sensor < 3; ++sensor) {
+        double own = phase - sensor * turn / 3;
+        if (own < 0)
+            own += turn;
+        level[sensor] = own < turn / 2;
+    }
+    int state = 0;
+    for (int wire = 0; wire < 3; ++wire)
+        state |= (level[kWires[order_][wire]] ? 1 : 0) << wire;
+    return state;
+}
+
+}  // namespace jov::motion::drivesim

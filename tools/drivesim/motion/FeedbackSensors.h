@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace jov::motion::drivesim {
+
+struct DriveHardware;
+
+// An incremental encoder on the motor shaft: 4 counts a line, counting up as
+// the rotor turns forward, and an index pulse once a turn. It reads 0 at
+// zeroAngle, the mechanical angle from the power-up position at which the
+// rotor's d axis lies at the configured electrical offset.
+class IncrementalEncoder {
+public:
+    IncrementalEncoder(const DriveHardware& hardware, double zeroAngle);
+
+    std::int64_t CountsPerTurn() const { return countsPerTurn_; }
+    // The count at a mechanical angle (rad, from the power-up position).
+    std::int64_t Count(double motorAngle) const;
+    // Whether the index pulse is high at that count.
+    bool Index(std::int64_t count) const;
+
+private:
+    std::int64_t countsPerTurn_;
+    std::int64_t indexCount_;
+    double zeroAngle_;
+};
+
+// Three Hall sensors 120 electrical degrees apart: sensor A is high for the
+// half turn from the configured angle, B from 120 degrees after it, C from
+// 240 degrees after it. The state is the three levels as bits 0, 1 and 2 in
+// the order the wires are connected.
+class HallSensors {
+public:
+    explicit HallSensors(const DriveHardware& hardware);
+
+    int State(double electricalAngle) const;
+
+private:
+    double angle_;  // rad
+    int order_;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,313 @@
+#include "drivesim/motion/MotionSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+const SimulationSettings& Checked(const SimulationSettings& settings)
+{
+    if (const auto problems = SettingsProblems(settings); !problems.empty())
+        throw std::invalid_argument("the drive cannot simulate this motor: " + problems.front());
+    return settings;
+}
+
+// Where the encoder reads 0: the rotor's d axis then lies at the configured electrical offset.
+double EncoderZero(const SimulationSettings& settings)
+{
+    if (settings.motor.kind != MotorKind::Brushless)
+        return 0;
+    return settings.hardware.electricalOffset * kPi / 180 / settings.motor.polePairs;
+}
+
+}  // namespace
+
+MotionSimulation::MotionSimulation(const SimulationSettings& settings)
+    : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate), motor_(settings.motor),
+      encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
+      loops_(settings.hardware, settings.motor.kind), random_(settings.seed),
+      followingErrorWindow_(settings.hardware.followingErrorLimit)
+{
+    loops_.SetGains(TunedGains(settings_));
+    commutationOffset_ = settings.hardware.electricalOffset;
+    lastVelocityCount_ = encoder_.Count(motor_.State().motorAngle);
+    power_.PowerUp();
+    Measure();
+}
+
+void MotionSimulation::WriteControlword(std::uint16_t controlword)
+{
+    const bool wasOn = power_.BridgeOn();
+    power_.Write(controlword);
+    if (!wasOn && power_.BridgeOn())
+        Enable();
+}
+
+void MotionSimulation::SetGains(const LoopGains& gains)
+{
+    if (!GainProblems(gains).empty()) {
+        power_.RaiseFault(kParameterError);
+        return;
+    }
+    loops_.SetGains(gains);
+}
+
+void MotionSimulation::SetMode(CommandMode mode)
+{
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    loops_.Reset();
+    positionTarget_ = lastPositionTarget_ = static_cast<double>(signals_.position);
+}
+
+void MotionSimulation::SetCurrentTargets(double iq, double id)
+{
+    iqTarget_ = iq;
+    idTarget_ = id;
+}
+
+void MotionSimulation::SetVoltageVector(double volts, double electricalDegrees)
+{
+    voltage_ = volts;
+    voltageAngle_ = electricalDegrees * kPi / 180;
+}
+
+void MotionSimulation::Measure()
+{
+    const MotorState& state = motor_.State();
+    const std::int64_t count = encoder_.Count(state.motorAngle);
+    signals_.position = count;
+    signals_.index = encoder_.Index(count);
+    signals_.electricalAngle = motor_.ElectricalAngle();
+    signals_.hall = settings_.motor.kind == MotorKind::Brushless ? halls_.State(signals_.electricalAngle) : 0;
+    signals_.phases = motor_.Currents();
+    signals_.torque = motor_.Torque();
+    signals_.loadVelocity = state.loadVelocity;
+    signals_.busVoltage = settings_.hardware.busVoltage;
+
+    double alpha = signals_.phases.alpha;
+    double beta = signals_.phases.beta;
+    if (settings_.hardware.currentNoise > 0) {
+        alpha += settings_.hardware.currentNoise * noise_(random_);
+        beta += settings_.hardware.currentNoise * noise_(random_);
+    }
+    measuredAlpha_ = alpha;
+    measuredBeta_ = beta;
+    if (settings_.motor.kind == MotorKind::BrushedDc) {
+        signals_.commutationAngle = 0;
+        commutationCosine_ = 1;
+        commutationSine_ = 0;
+        signals_.id = 0;
+        signals_.iq = alpha;
+        return;
+    }
+    const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
+    signals_.commutationAngle = settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
+    commutationCosine_ = std::cos(signals_.commutationAngle);
+    commutationSine_ = std::sin(signals_.commutationAngle);
+    signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
+    signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
+}
+
+// The bridge comes on: the loops start from rest and hold the motor where it is.
+void MotionSimulation::Enable()
+{
+    loops_.Reset();
+    positionTarget_ = lastPositionTarget_ = static_cast<double>(signals_.position);
+    lastVelocityCount_ = signals_.position;
+    measuredVelocity_ = 0;
+}
+
+bool MotionSimulation::CommanderAction(std::uint16_t action)
+{
+    if (settings_.motor.kind != MotorKind::Brushless)
+        return false;
+    if (action == FieldCommander::Start)
+        loops_.Reset();
+    if (action == FieldCommander::LatchPosition)
+        latchedPosition_ = signals_.position;
+    return commander_.Act(action);
+}
+
+void MotionSimulation::RunCommander()
+{
+    commander_.Cycle(period_);
+    const double field = 2 * kPi * commander_.FieldTurns();
+    const double cosine = std::cos(field);
+    const double sine = std::sin(field);
+    // The current loop in the field's frame: the commanded current on its d axis.
+    const double id = measuredAlpha_ * cosine + measuredBeta_ * sine;
+    const double iq = -measuredAlpha_ * sine + measuredBeta_ * cosine;
+    signals_.idTarget = commander_.Current() * settings_.hardware.currentScale;
+    signals_.iqTarget = 0;
+    fieldCurrent_ = id;
+    const ServoLoops::Voltages out = loops_.CurrentCycle(signals_.idTarget, 0, id, iq);
+    signals_.vd = out.d;
+    signals_.vq = out.q;
+    signals_.testOutput = 0;
+    vAlpha_ = out.d * cosine - out.q * sine;
+    vBeta_ = out.d * sine + out.q * cosine;
+}
+
+void MotionSimulation::RunLoops(bool velocityCycle)
+{
+    if (commander_.Active()) {
+        RunCommander();
+        return;
+    }
+    fieldCurrent_ = signals_.iq;
+    const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
+    const bool stopping = power_.Current() == Cia402StateMachine::State::QuickStopActive;
+    const CommandMode mode = stopping ? CommandMode::Velocity : mode_;
+    const double peak = loops_.Gains().peakCurrent * settings_.hardware.currentScale;
+
+    if (mode == CommandMode::Voltage) {
+        vAlpha_ = voltage_ * std::cos(voltageAngle_);
+        vBeta_ = settings_.motor.kind == MotorKind::Brushless ? voltage_ * std::sin(voltageAngle_) : 0;
+        signals_.vd = vAlpha_ * commutationCosine_ + vBeta_ * commutationSine_;
+        signals_.vq = -vAlpha_ * commutationSine_ + vBeta_ * commutationCosine_;
+        signals_.idTarget = signals_.iqTarget = 0;
+        return;
+    }
+    if (mode == CommandMode::Current) {
+        signals_.iqTarget = std::clamp(iqTarget_, -peak, peak);
+        signals_.idTarget = std::clamp(idTarget_, -peak, peak);
+    } else if (velocityCycle) {
+        double velocityCommand = 0;  // counts per velocity cycle
+        if (mode == CommandMode::Position) {
+            const double change = positionTarget_ - lastPositionTarget_;
+            lastPositionTarget_ = positionTarget_;
+            signals_.positionTarget = positionTarget_;
+            velocityCommand = loops_.PositionCycle(positionTarget_, static_cast<double>(signals_.position), change);
+        } else {
+            velocityCommand = stopping ? 0.0 : velocityTarget_ / velocityRate;
+        }
+        signals_.velocityTarget = velocityCommand * velocityRate;
+        signals_.iqTarget = loops_.VelocityCycle(velocityCommand, measuredVelocity_);
+        signals_.idTarget = 0;
+    }
+    ServoLoops::Voltages out = loops_.CurrentCycle(signals_.idTarget, signals_.iqTarget, signals_.id, signals_.iq);
+    if (mode == CommandMode::Current && generator_.Running()) {
+        // The open-loop test: the generator's voltage on the torque axis.
+        signals_.testOutput = generator_.Output(Time());
+        const double limit = loops_.VoltageLimit();
+        out.q = std::clamp(signals_.testOutput * settings_.hardware.busVoltage, -limit, limit);
+    } else {
+        signals_.testOutput = 0;
+    }
+    signals_.vd = out.d;
+    signals_.vq = out.q;
+    if (settings_.motor.kind == MotorKind::BrushedDc) {
+        vAlpha_ = out.q;
+        vBeta_ = 0;
+        return;
+    }
+    vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
+    vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
+}
+
+void MotionSimulation::Step()
+{
+    Measure();
+    const bool velocityCycle = cycles_ % settings_.hardware.velocityLoopDivider == 0;
+    if (velocityCycle) {
+        measuredVelocity_ = static_cast<double>(signals_.position - lastVelocityCount_);
+        lastVelocityCount_ = signals_.position;
+        signals_.velocity =
+            measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
+    }
+    const bool bridgeOn = power_.BridgeOn();
+    if (!bridgeOn && commander_.Active())
+        commander_.Stop();  // the commander needs the bridge
+    if (bridgeOn) {
+        RunLoops(velocityCycle);
+    } else {
+        vAlpha_ = vBeta_ = 0;
+        signals_.vd = signals_.vq = 0;
+        signals_.idTarget = signals_.iqTarget = 0;
+    }
+    signals_.time = Time();
+    if (sampler_)
+        sampler_(signals_);
+
+    const int substeps = settings_.substeps;
+    for (int step = 0; step < substeps; ++step)
+        motor_.Step(vAlpha_, vBeta_, period_ / substeps, bridgeOn);
+    ++cycles_;
+    Supervise();
+}
+
+void MotionSimulation::Run(std::int64_t cycles)
+{
+    for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
+        if (AtRest()) {
+            // Nothing changes but the time: a drive idle for hours catches up at once.
+            cycles_ += cycles - cycle;
+            signals_.time = Time();
+            return;
+        }
+        Step();
+    }
+}
+
+bool MotionSimulation::AtRest() const
+{
+    const MotorState& state = motor_.State();
+    return !sampler_ && !generator_.Running() && !commander_.Active() &&
+           power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
+           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
+           (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
+}
+
+void MotionSimulation::Supervise()
+{
+    using State = Cia402StateMachine::State;
+    if (power_.Current() == State::FaultReactionActive) {
+        // The bridge is already off: the reaction is done.
+        power_.CompleteFaultReaction();
+        return;
+    }
+    const MotorState& state = motor_.State();
+    if (!std::isfinite(state.id + state.iq + state.motorAngle + state.motorVelocity + state.loadAngle +
+                       state.loadVelocity)) {
+        // Values the drive cannot work with (loop gains far beyond stability): it
+        // faults and stops the model rather than carry a NaN on.
+        motor_.SetState({});
+        power_.RaiseFault(kParameterError);
+        return;
+    }
+    if (!power_.BridgeOn())
+        return;
+    const StatorCurrents phases = motor_.Currents();
+    const double peak = std::max({std::fabs(phases.a), std::fabs(phases.b), std::fabs(phases.c)});
+    if (!(peak <= settings_.hardware.overCurrentLevel * settings_.hardware.currentScale)) {
+        power_.RaiseFault(kOverCurrent);
+        return;
+    }
+    if (mode_ == CommandMode::Position && power_.Current() == State::OperationEnabled) {
+        const double position = static_cast<double>(encoder_.Count(motor_.State().motorAngle));
+        if (std::fabs(positionTarget_ - position) > followingErrorWindow_) {
+            power_.RaiseFault(kFollowingError);
+            return;
+        }
+    }
+    if (power_.Current() == State::QuickStopActive) {
+        // At rest once the encoder has not moved for 16 velocity cycles.
+        stillCycles_ = measuredVelocity_ == 0 ? stillCycles_ + 1 : 0;
+        if (settings_.motor.rotorLocked || stillCycles_ >= 16 * settings_.hardware.velocityLoopDivider) {
+            power_.CompleteQuickStop();
+            stillCycles_ = 0;
+        }
+    } else {
+        stillCycles_ = 0;
+    }
+}
+
+}  // namespace jov::motion::drivesim

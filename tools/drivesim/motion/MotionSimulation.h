@@ -1,0 +1,166 @@
+#pragma once
+
+#include "drivesim/motion/Cia402StateMachine.h"
+#include "drivesim/motion/FeedbackSensors.h"
+#include "drivesim/motion/FieldCommander.h"
+#include "drivesim/motion/MotorModel.h"
+#include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/ServoLoops.h"
+#include "drivesim/motion/TestGenerator.h"
+
+#include <cstdint>
+#include <functional>
+#include <random>
+
+namespace jov::motion::drivesim {
+
+// What the drive commands while its bridge is on.
+enum class CommandMode {
+    Current,   // torque (q-axis) and flux (d-axis) current targets
+    Velocity,  // a velocity target, through the velocity and current loops
+    Position,  // a position target, through all three loops
+    Voltage,   // a voltage vector at a fixed electrical angle, no loop (alignment, phase tests)
+};
+
+// The signals of one current-loop cycle, as a scope records them. Currents in
+// amperes, voltages in volts, positions in encoder counts, velocities in
+// counts per second, angles in electrical radians.
+struct DriveSignals {
+    double time = 0;
+    double idTarget = 0;
+    double iqTarget = 0;
+    double id = 0;  // measured, in the drive's commutation frame
+    double iq = 0;
+    StatorCurrents phases;  // true phase currents
+    double vd = 0;
+    double vq = 0;
+    double velocityTarget = 0;
+    double velocity = 0;  // measured from the encoder at the velocity-loop rate
+    double positionTarget = 0;
+    std::int64_t position = 0;
+    bool index = false;
+    int hall = 0;
+    double electricalAngle = 0;   // the rotor's true one
+    double commutationAngle = 0;  // the one the drive works with
+    double torque = 0;            // Nm
+    double loadVelocity = 0;      // rad/s
+    double busVoltage = 0;
+    double testOutput = 0;  // the test generator's, a fraction of the bus voltage
+};
+
+// A drive with a motor, cycle by cycle: sensors are sampled, the loops the
+// mode needs run (velocity and position every velocity-loop cycle), the
+// bridge applies the voltages for one current-loop period and the motor model
+// moves on. The power state machine decides whether the bridge is on; faults
+// (over-current, following error, gains no drive can run) raise it. The
+// simulation has no clock of its own: its user steps it, so a run is the same
+// for the same settings, seed and commands. Not thread-safe.
+class MotionSimulation {
+public:
+    // Error codes of the faults it raises (CiA 301 emergency codes).
+    static constexpr std::uint16_t kOverCurrent = 0x2310;
+    static constexpr std::uint16_t kFollowingError = 0x8611;
+    static constexpr std::uint16_t kParameterError = 0x6320;
+
+    // Throws std::invalid_argument for settings SettingsProblems refuses.
+    explicit MotionSimulation(const SimulationSettings& settings);
+
+    const SimulationSettings& Settings() const { return settings_; }
+    double CyclePeriod() const { return period_; }
+    std::int64_t Cycles() const { return cycles_; }
+    double Time() const { return static_cast<double>(cycles_) * period_; }
+
+    Cia402StateMachine& PowerState() { return power_; }
+    const Cia402StateMachine& PowerState() const { return power_; }
+    void WriteControlword(std::uint16_t controlword);
+
+    // Gains no drive can run give a parameter fault and are not taken.
+    void SetGains(const LoopGains& gains);
+    const LoopGains& Gains() const { return loops_.Gains(); }
+    // The electrical angle (degrees) the drive adds to the encoder's angle: right when it equals the motor's offset.
+    void SetCommutationOffset(double electricalDegrees) { commutationOffset_ = electricalDegrees; }
+    double CommutationOffset() const { return commutationOffset_; }
+
+    void SetMode(CommandMode mode);
+    CommandMode Mode() const { return mode_; }
+    void SetCurrentTargets(double iq, double id = 0);
+    void SetVelocityTarget(double countsPerSecond) { velocityTarget_ = countsPerSecond; }
+    void SetPositionTarget(double counts) { positionTarget_ = counts; }
+    void SetVoltageVector(double volts, double electricalDegrees);
+    void SetFollowingErrorWindow(double counts) { followingErrorWindow_ = counts; }
+    double FollowingErrorWindow() const { return followingErrorWindow_; }
+
+    // The current-loop test generator; while it runs in current mode its
+    // output is the torque axis's voltage.
+    TestGenerator& Generator() { return generator_; }
+
+    // The commutation commander: while it is active (and the bridge on) it
+    // drives its own current at its own field angle instead of the mode's
+    // loops. Actions as FieldCommander takes them; a start resets the loops,
+    // a latch keeps the encoder position. Brushed motors have none (false).
+    FieldCommander& Commander() { return commander_; }
+    bool CommanderAction(std::uint16_t action);
+    std::int64_t LatchedPosition() const { return latchedPosition_; }
+    // The current on the commander's field axis, or the torque axis's when it is idle (A).
+    double FieldCurrent() const { return fieldCurrent_; }
+
+    // One current-loop cycle, or many.
+    void Step();
+    void Run(std::int64_t cycles);
+
+    const DriveSignals& Signals() const { return signals_; }
+    const MotorModel& Motor() const { return motor_; }
+    MotorModel& Motor() { return motor_; }
+    const IncrementalEncoder& Encoder() const { return encoder_; }
+
+    // Called after every cycle with its signals (the scope samples here).
+    void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
+
+private:
+    void Measure();
+    void RunLoops(bool velocityCycle);
+    void Supervise();
+    void Enable();
+    void RunCommander();
+    // Bridge off and nothing moving: a cycle changes nothing.
+    bool AtRest() const;
+
+    SimulationSettings settings_;
+    double period_;
+    MotorModel motor_;
+    IncrementalEncoder encoder_;
+    HallSensors halls_;
+    ServoLoops loops_;
+    Cia402StateMachine power_;
+    TestGenerator generator_;
+    FieldCommander commander_;
+    std::int64_t latchedPosition_ = 0;
+    double fieldCurrent_ = 0;
+    double measuredAlpha_ = 0;
+    double measuredBeta_ = 0;
+    std::mt19937_64 random_;
+    std::normal_distribution<double> noise_{0.0, 1.0};
+
+    std::int64_t cycles_ = 0;
+    CommandMode mode_ = CommandMode::Current;
+    double commutationOffset_ = 0;
+    double iqTarget_ = 0;
+    double idTarget_ = 0;
+    double velocityTarget_ = 0;  // counts/s
+    double positionTarget_ = 0;
+    double lastPositionTarget_ = 0;
+    double voltage_ = 0;
+    double voltageAngle_ = 0;  // rad
+    double followingErrorWindow_;
+    std::int64_t lastVelocityCount_ = 0;
+    double measuredVelocity_ = 0;  // counts per velocity cycle
+    int stillCycles_ = 0;
+    double commutationCosine_ = 1;  // of the drive's commutation angle this cycle
+    double commutationSine_ = 0;
+    double vAlpha_ = 0;
+    double vBeta_ = 0;
+    DriveSignals signals_;
+    std::function<void(const DriveSignals&)> sampler_;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+enum class MotorKind { Brushless, BrushedDc };
+
+// The motor and what it drives, in SI units (angles in radians). A brushless
+// motor is a three-phase permanent-magnet machine in the rotor's d-q frame
+// (amplitude-invariant: a q-axis current of 1 A is a phase current of 1 A
+// peak); a brushed motor uses the d-axis values for its armature.
+struct MotorParameters {
+    MotorKind kind = MotorKind::Brushless;
+    double resistance = 1.0;      // ohm, phase to neutral (brushed: armature)
+    double inductanceD = 1.0e-3;  // H (brushed: armature)
+    double inductanceQ = 1.0e-3;  // H
+    double torqueConstant = 0.1;  // Nm per ampere of q-axis current; also V s/rad of back EMF (brushed)
+    int polePairs = 4;
+    double inertia = 1.0e-4;          // kg m^2, the rotor
+    double viscousFriction = 1.0e-5;  // Nm s/rad
+    double coulombFriction = 0.0;     // Nm
+    // A load behind the shaft: none when loadInertia is 0; coupled rigidly when
+    // shaftStiffness is 0, else through a spring and damper (two-mass resonance).
+    double loadInertia = 0.0;     // kg m^2
+    double shaftStiffness = 0.0;  // Nm/rad
+    double shaftDamping = 0.0;    // Nm s/rad
+    // A blocked rotor (for current-loop and phase tests): it never turns.
+    bool rotorLocked = false;
+};
+
+// The drive around the motor: its power stage, sensors and protection.
+struct DriveHardware {
+    double busVoltage = 48.0;          // V
+    double busVoltageScale = 63.0;     // V: what the bus-voltage measurement reads at full scale
+    double currentScale = 20.0;        // A: the full-scale current, the drive's unit of current
+    double currentLoopRate = 20000.0;  // Hz: the scope samples every cycle (50 us)
+    int velocityLoopDivider = 2;       // the velocity and position loops run every n-th current-loop cycle
+    int encoderLines = 16384;          // lines a turn; the drive counts 4 edges a line
+    int indexCount = 0;                // the count within a turn at which the index pulse comes
+    // Where the rotor's d axis lies, in electrical degrees, when the encoder reads 0.
+    double electricalOffset = 0.0;
+    // Hall sensors: the electrical angle at which sensor A rises, and which
+    // wire carries which sensor (0 to 5, the six orders of A, B and C).
+    double hallAngle = 0.0;
+    int hallOrder = 0;
+    double overCurrentLevel = 1.25;      // of the current scale: above it the drive faults
+    double followingErrorLimit = 65536;  // counts, until a host sets its own window
+    double currentNoise = 0.0;           // A rms on each measured current (from the seed)
+};
+
+struct SimulationSettings {
+    MotorParameters motor;
+    DriveHardware hardware;
+    unsigned seed = 1;
+    // Integration steps per current-loop cycle.
+    int substeps = 1;
+};
+
+// What is wrong with the settings, one text each: empty when the drive can
+// simulate them. Values a host can write land here too, so no value gives a
+// NaN or a crash.
+std::vector<std::string> SettingsProblems(const SimulationSettings& settings);
+
+// Reads a motor file: "key = value" lines, '#' starts a comment, keys as
+// MotorFileHelp lists them, unlisted keys keep the values of `base`. Throws
+// std::runtime_error "<name>:<line>: <what>" for a line it cannot read and
+// "<name>: <problem>" for settings that SettingsProblems refuses.
+SimulationSettings ReadMotorFile(std::istream& in, const std::string& name, SimulationSettings base = {});
+
+// The keys of a motor file with their units and defaults, one a line.
+std::string MotorFileHelp();
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,19 @@
+#include "drivesim/motion/MovingDrive.h"
+
+namespace jov::motion::drivesim {
+
+void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion)
+{
+    drive.factorySettings = [motion](CatalogueDictionary& dictionary) {
+        NativeMotionObjects::WriteFactorySettings(dictionary, motion);
+    };
+}
+
+MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
+                         SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit)
+    : motion_(settings, clock, lagLimit), native_(drive.Store(), drive.Dictionary(), motion_, log),
+      generator_(native_, motion_), commander_(generator_, motion_), acquisition_(commander_, motion_),
+      cia402_(acquisition_, motion_)
+{}
+
+}  // namespace jov::motion::drivesim

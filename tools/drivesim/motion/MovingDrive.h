@@ -1,0 +1,40 @@
+#pragma once
+
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/motion/AcquisitionObjects.h"
+#include "drivesim/motion/Cia402Objects.h"
+#include "drivesim/motion/CommutationCommanderObjects.h"
+#include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/NativeMotionObjects.h"
+#include "drivesim/motion/TestGeneratorObjects.h"
+
+namespace jov::motion::drivesim {
+
+// A catalogue drive with a motor: in front of the catalogue drive's chain the
+// drive's own motion objects, its test generator and commutation commander, its acquisition module, then the CiA 402
+// objects, over one motion simulation kept up with the clock.
+class MovingDrive {
+public:
+    // What the catalogue drive needs to start as a drive tuned for this motor;
+    // call before building it. `motion` must outlive the catalogue drive's construction.
+    static void Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion);
+
+    // Throws std::invalid_argument for settings the simulation refuses.
+    // lagLimit: see DriveMotion.
+    MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
+                SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
+
+    // The front of the chain: what the packet server serves.
+    IObjectStore& Store() { return cia402_; }
+    DriveMotion& Motion() { return motion_; }
+
+private:
+    DriveMotion motion_;
+    NativeMotionObjects native_;
+    TestGeneratorObjects generator_;
+    CommutationCommanderObjects commander_;
+    AcquisitionObjects acquisition_;
+    Cia402Objects cia402_;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,212 @@
+#include "drivesim/motion/NativeMotionObjects.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigParameter.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/DriveMotion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace jov::motion::drivesim {
+
+namespace cfg = drive::config;
+
+namespace {
+
+// The objects and parameters the drive runs with.
+constexpr int kStatusState = 13;
+constexpr int kAmplifierControl = 19;
+constexpr int kConfigRestore = 15;
+constexpr int kCurrentLimits = 11;
+constexpr int kCurrentLoop = 178;
+constexpr int kVelocityLoop = 179;
+constexpr int kPositionLoop = 187;
+
+constexpr int kPeakCurrentLimit = 1;   // of the current limits, a fraction of the current scale
+constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
+constexpr int kTorqueGain = 1;         // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
+constexpr int kVelocityGain = 0;       // of the velocity loop, gain set 0; 1 its cutoff
+constexpr int kPositionGain = 0;       // of the position loop, gain set 0; 1 its cutoff
+constexpr int kPositionVelocityFeedForward = 3;
+
+// Amplifier control word bits.
+constexpr std::uint16_t kDisableBit = 1u << 0;
+constexpr std::uint16_t kStopBit = 1u << 6;
+
+bool Get(const cfg::CacheEditor& editor, int object, int parameter, double& value)
+{
+    return editor.getValue<double>(object, parameter, value);
+}
+
+// The entry's target when it carries the object.
+const EntryTarget* TargetOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
+{
+    const DictionaryEntry* entry = dictionary.Layout().Find(address);
+    if (entry == nullptr)
+        return nullptr;
+    const std::optional<EntryTarget>& target = write ? entry->write : entry->read;
+    return target ? &*target : nullptr;
+}
+
+double OffsetDegrees(std::int16_t raw)
+{
+    return raw * 360.0 / 65536;
+}
+
+std::int16_t RawOffset(double degrees)
+{
+    const double turns = std::remainder(degrees, 360.0) / 360;
+    return static_cast<std::int16_t>(std::clamp<long>(std::lround(turns * 65536), -32768, 32767));
+}
+
+}  // namespace
+
+NativeMotionObjects::NativeMotionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,
+                                         SimulatorLog& log)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion), log_(log)
+{
+    // The drive starts with its bridge off.
+    dictionary_.WithEditor([](cfg::CacheEditor& editor) {
+        std::uint16_t control = 0;
+        if (editor.getValue<std::uint16_t>(kAmplifierControl, 0, control))
+            editor.setValue<std::uint16_t>(kAmplifierControl, 0, static_cast<std::uint16_t>(control | kDisableBit));
+    });
+    LoadSettings();
+}
+
+void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, const SimulationSettings& settings)
+{
+    const LoopGains gains = TunedGains(settings);
+    dictionary.WithEditor([&](cfg::CacheEditor& editor) {
+        // Only what the version has: a look first, which fails quietly.
+        auto set = [&editor](int object, int parameter, auto value) {
+            decltype(value) present{};
+            if (editor.getValue(object, parameter, present))
+                editor.setValue(object, parameter, value);
+        };
+        set(kCurrentLoop, kTorqueGain, gains.currentKp);
+        set(kCurrentLoop, kTorqueGain + 1, gains.currentCutoff);
+        set(kCurrentLoop, kTorqueGain + 2, gains.fluxKp);
+        set(kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff);
+        set(kVelocityLoop, kVelocityGain, gains.velocityKp);
+        set(kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff);
+        set(kPositionLoop, kPositionGain, gains.positionKp);
+        set(kPositionLoop, kPositionGain + 1, gains.positionCutoff);
+        set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
+        set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
+        set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
+    });
+}
+
+std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
+{
+    return dictionary.WithEditor([](cfg::CacheEditor& editor) -> std::optional<LoopGains> {
+        LoopGains gains;
+        const bool complete = Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
+                              Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
+                              Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
+                              Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
+                              Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
+                              Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
+                              Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
+                              Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
+                              Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
+                              Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
+        if (!complete)
+            return std::nullopt;
+        return gains;
+    });
+}
+
+void NativeMotionObjects::LoadSettings()
+{
+    const std::optional<LoopGains> gains = ReadGains(dictionary_);
+    std::int16_t offset = 0;
+    const bool hasOffset = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        return editor.getValue<std::int16_t>(kCurrentLimits, kCommutationOffset, offset);
+    });
+    motion_.With([&](MotionSimulation& drive) {
+        if (gains) {
+            const auto problems = GainProblems(*gains);
+            if (!problems.empty())
+                log_.Write("parameter fault: " + problems.front());
+            drive.SetGains(*gains);
+        }
+        if (hasOffset)
+            drive.SetCommutationOffset(OffsetDegrees(offset));
+    });
+}
+
+void NativeMotionObjects::ApplyAmplifierControl()
+{
+    std::uint16_t control = 0;
+    if (!dictionary_.WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kAmplifierControl, 0, control); }))
+        return;
+    motion_.With([&](MotionSimulation& drive) {
+        using State = Cia402StateMachine::State;
+        const State state = drive.PowerState().Current();
+        if ((control & kDisableBit) != 0) {
+            drive.WriteControlword(Cia402StateMachine::kDisableVoltage);
+        } else if ((control & kStopBit) != 0) {
+            if (state == State::OperationEnabled)
+                drive.WriteControlword(Cia402StateMachine::kQuickStopCommand);
+        } else if (!drive.PowerState().BridgeOn()) {
+            // Enabling clears a fault whose cause is gone, as a drive's enable input does.
+            if (state == State::Fault) {
+                drive.WriteControlword(Cia402StateMachine::kDisableVoltage);
+                drive.WriteControlword(Cia402StateMachine::kFaultReset);
+            }
+            drive.WriteControlword(Cia402StateMachine::kShutdown);
+            drive.WriteControlword(Cia402StateMachine::kEnableOperationCommand);
+        }
+    });
+}
+
+void NativeMotionObjects::ReportStatus()
+{
+    const bool bridgeOn = motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        std::uint16_t status = 0;
+        if (editor.getValue<std::uint16_t>(kStatusState, 0, status))
+            editor.setValue<std::uint16_t>(kStatusState, 0,
+                                           static_cast<std::uint16_t>(bridgeOn ? status | 1u : status & ~1u));
+    });
+}
+
+StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
+{
+    if (const EntryTarget* target = TargetOf(dictionary_, address, false);
+        target != nullptr && target->objectId == kStatusState)
+        ReportStatus();
+    return Next().Read(address, value);
+}
+
+StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+{
+    StoreResult result = Next().Write(address, data);
+    if (result.status != StoreStatus::Done)
+        return result;
+    const EntryTarget* target = TargetOf(dictionary_, address, true);
+    if (target == nullptr)
+        return result;
+    switch (target->objectId) {
+        case kCurrentLimits:
+        case kCurrentLoop:
+        case kVelocityLoop:
+        case kPositionLoop:
+        case kConfigRestore: LoadSettings(); break;
+        case kAmplifierControl:
+            if (std::any_of(target->parameters.begin(), target->parameters.end(),
+                            [](const EntryParameter& p) { return p.parameter->GetParameterId() == 0; }))
+                ApplyAmplifierControl();
+            break;
+        default: break;
+    }
+    return result;
+}
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/motion/ServoLoops.h"
+
+#include <optional>
+
+namespace jov::motion::drivesim {
+
+class CatalogueDictionary;
+class DriveMotion;
+class SimulatorLog;
+
+// The drive's own objects of a drive that moves, as its dictionary holds
+// them: the loops run with the gains of the current-loop, velocity-loop and
+// position-loop objects and the current limits object (whenever one of them
+// is written or the configuration restored, so a written gain changes the
+// response at once); the amplifier control's disable and stop bits switch the
+// bridge and stop the motor; the status word reports the bridge. Gains no
+// drive can run give a parameter fault and are not taken.
+class NativeMotionObjects : public ObjectStoreDecorator {
+public:
+    NativeMotionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion, SimulatorLog& log);
+
+    // Gains tuned for the motor (TunedGains) into the dictionary, with the
+    // commutation offset that matches the motor: a drive from the factory.
+    // Versions without the loop objects keep their values.
+    static void WriteFactorySettings(CatalogueDictionary& dictionary, const SimulationSettings& settings);
+    // The gains the dictionary holds, or none when its version lacks the loop objects.
+    static std::optional<LoopGains> ReadGains(CatalogueDictionary& dictionary);
+
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    void LoadSettings();
+    void ApplyAmplifierControl();
+    void ReportStatus();
+
+    CatalogueDictionary& dictionary_;
+    DriveMotion& motion_;
+    SimulatorLog& log_;
+};
+
+}  // namespace jov::motion::drivesim

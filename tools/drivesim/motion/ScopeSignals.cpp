@@ -1,0 +1,141 @@
+#include "drivesim/motion/ScopeSignals.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+// Signal ids of the host's catalogue.
+enum Id : int {
+    CumulativeCommutationPosition = 2,
+    HallState = 5,
+    RotorAngle = 9,
+    PhaseACurrent = 12,
+    PhaseBCurrent = 14,
+    PhaseCCurrent = 16,
+    AlphaCurrent = 20,
+    BetaCurrent = 21,
+    CurrentTarget = 36,
+    CurrentDemand = 37,
+    CurrentMeasured = 38,
+    CurrentError = 39,
+    VoltageOutput = 40,
+    Loop2CurrentTarget = 41,
+    Loop2CurrentMeasured = 43,
+    Loop2VoltageOutput = 45,
+    VelocityTarget = 48,
+    VelocityFeedback = 50,
+    VelocityMeasured = 51,
+    VelocityError = 52,
+    PositionTarget = 55,
+    PositionMeasured = 58,
+    PositionError = 59,
+    BusVoltage = 104,
+    ChirpGeneratorOutput = 164,
+};
+
+template <typename T>
+std::int64_t Saturated(double value)
+{
+    constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
+    if (!(value >= low))
+        return std::numeric_limits<T>::min();
+    if (value > high)
+        return std::numeric_limits<T>::max();
+    return std::llround(value);
+}
+
+std::int64_t Fraction16(double value)
+{
+    return Saturated<std::int16_t>(value * 16384);
+}
+
+std::int64_t Fixed32(double value)
+{
+    return Saturated<std::int32_t>(value * 65536);
+}
+
+}  // namespace
+
+ScopeSignals::ScopeSignals(const SimulationSettings& settings)
+    : currentScale_(settings.hardware.currentScale), busVoltage_(settings.hardware.busVoltage),
+      busVoltageScale_(settings.hardware.busVoltageScale),
+      velocityCycle_(settings.hardware.velocityLoopDivider / settings.hardware.currentLoopRate)
+{}
+
+std::optional<int> ScopeSignals::SampleSize(int id)
+{
+    switch (id) {
+        case HallState:
+        case RotorAngle:
+        case PhaseACurrent:
+        case PhaseBCurrent:
+        case PhaseCCurrent:
+        case AlphaCurrent:
+        case BetaCurrent:
+        case CurrentDemand:
+        case CurrentMeasured:
+        case CurrentError:
+        case VoltageOutput:
+        case Loop2CurrentMeasured:
+        case Loop2VoltageOutput:
+        case BusVoltage: return 2;
+        case CumulativeCommutationPosition:
+        case CurrentTarget:
+        case Loop2CurrentTarget:
+        case VelocityTarget:
+        case VelocityFeedback:
+        case VelocityMeasured:
+        case VelocityError:
+        case PositionTarget:
+        case PositionMeasured:
+        case PositionError: return 4;
+        default: return std::nullopt;
+    }
+}
+
+bool ScopeSignals::IsSigned(int id)
+{
+    return id != HallState && id != RotorAngle;
+}
+
+std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
+{
+    const double turn = 2 * std::numbers::pi;
+    switch (id) {
+        case CumulativeCommutationPosition:
+        case PositionMeasured: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.position));
+        case HallState: return s.hall;
+        case RotorAngle: {
+            const double fraction = std::fmod(std::fmod(s.commutationAngle, turn) + turn, turn) / turn;
+            return static_cast<std::int64_t>(fraction * 65536) & 0xFFFF;
+        }
+        case PhaseACurrent: return Fraction16(s.phases.a / currentScale_);
+        case PhaseBCurrent: return Fraction16(s.phases.b / currentScale_);
+        case PhaseCCurrent: return Fraction16(s.phases.c / currentScale_);
+        case AlphaCurrent: return Fraction16(s.phases.alpha / currentScale_);
+        case BetaCurrent: return Fraction16(s.phases.beta / currentScale_);
+        case CurrentTarget: return Fixed32(s.iqTarget / currentScale_);
+        case CurrentDemand: return Fraction16(s.iqTarget / currentScale_);
+        case CurrentMeasured: return Fraction16(s.iq / currentScale_);
+        case CurrentError: return Fraction16((s.iqTarget - s.iq) / currentScale_);
+        case VoltageOutput: return Fraction16(s.vq / busVoltage_);
+        case Loop2CurrentTarget: return Fixed32(s.idTarget / currentScale_);
+        case Loop2CurrentMeasured: return Fraction16(s.id / currentScale_);
+        case Loop2VoltageOutput: return Fraction16(s.vd / busVoltage_);
+        case VelocityTarget: return Fixed32(s.velocityTarget * velocityCycle_);
+        case VelocityFeedback:
+        case VelocityMeasured: return Fixed32(s.velocity * velocityCycle_);
+        case VelocityError: return Fixed32((s.velocityTarget - s.velocity) * velocityCycle_);
+        case PositionTarget: return Saturated<std::int32_t>(s.positionTarget);
+        case PositionError: return Saturated<std::int32_t>(s.positionTarget - static_cast<double>(s.position));
+        case BusVoltage: return Fraction16(s.busVoltage / busVoltageScale_);
+        default: return 0;
+    }
+}
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,126 @@
+#include "drivesim/motion/ServoLoops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace jov::motion::drivesim {
+
+LoopGains TunedGains(const SimulationSettings& settings)
+{
+    const MotorParameters& motor = settings.motor;
+    const DriveHardware& drive = settings.hardware;
+    const double pi = std::numbers::pi;
+    const double velocityRate = drive.currentLoopRate / drive.velocityLoopDivider;
+    const double currentBandwidth = drive.currentLoopRate / 16;
+    LoopGains gains;
+    // Volts per ampere for the bandwidth, in bus voltage per current scale.
+    const double perUnit = drive.currentScale / drive.busVoltage;
+    gains.currentKp = 2 * pi * currentBandwidth * motor.inductanceQ * perUnit;
+    gains.currentCutoff = motor.resistance / motor.inductanceQ / (2 * pi) / drive.currentLoopRate;
+    gains.fluxKp = 2 * pi * currentBandwidth * motor.inductanceD * perUnit;
+    gains.fluxCutoff = motor.resistance / motor.inductanceD / (2 * pi) / drive.currentLoopRate;
+    if (motor.kind == MotorKind::BrushedDc) {
+        gains.currentKp = gains.fluxKp;
+        gains.currentCutoff = gains.fluxCutoff;
+    }
+    const double velocityBandwidth = currentBandwidth / 10;
+    const double inertia = motor.inertia + motor.loadInertia;
+    // Amperes per rad/s, then current scale per count a velocity cycle.
+    const double radiansPerSecondPerCount = 2 * pi / (4.0 * drive.encoderLines) * velocityRate;
+    gains.velocityKp =
+        inertia * 2 * pi * velocityBandwidth / motor.torqueConstant * radiansPerSecondPerCount / drive.currentScale;
+    gains.velocityCutoff = velocityBandwidth / 4 / velocityRate;
+    gains.positionKp = 2 * pi * velocityBandwidth / 4 / velocityRate;
+    gains.positionCutoff = 0;
+    gains.velocityFeedForward = 1;
+    gains.peakCurrent = 1;
+    return gains;
+}
+
+std::vector<std::string> GainProblems(const LoopGains& gains)
+{
+    std::vector<std::string> problems;
+    auto gain = [&problems](double value, const char* name) {
+        if (!(value >= 0 && std::isfinite(value)))
+            problems.push_back(std::string(name) + " must be a number, not negative");
+    };
+    auto cutoff = [&problems](double value, const char* name) {
+        if (!(value >= 0 && value < 0.5))
+            problems.push_back(std::string(name) + " must lie from 0 to below half the loop rate");
+    };
+    gain(gains.currentKp, "current-loop gain");
+    cutoff(gains.currentCutoff, "current-loop cutoff");
+    gain(gains.fluxKp, "flux-loop gain");
+    cutoff(gains.fluxCutoff, "flux-loop cutoff");
+    gain(gains.velocityKp, "velocity-loop gain");
+    cutoff(gains.velocityCutoff, "velocity-loop cutoff");
+    gain(gains.positionKp, "position-loop gain");
+    cutoff(gains.positionCutoff, "position-loop cutoff");
+    if (!std::isfinite(gains.velocityFeedForward))
+        problems.push_back("velocity feed-forward must be a number");
+    if (!(gains.peakCurrent > 0 && gains.peakCurrent <= 2))
+        problems.push_back("peak current must lie above 0 and at most twice the current scale");
+    return problems;
+}
+
+ServoLoops::ServoLoops(const DriveHardware& hardware, MotorKind kind) : hardware_(hardware), kind_(kind)
+{}
+
+void ServoLoops::SetGains(const LoopGains& gains)
+{
+    gains_ = gains;
+    torque_.SetGains(gains.currentKp, gains.currentCutoff);
+    flux_.SetGains(gains.fluxKp, gains.fluxCutoff);
+    velocity_.SetGains(gains.velocityKp, gains.velocityCutoff);
+    position_.SetGains(gains.positionKp, gains.positionCutoff);
+    velocityFilter_ = gains.velocityFilter ? Biquad(*gains.velocityFilter) : Biquad();
+}
+
+void ServoLoops::Reset()
+{
+    torque_.Reset();
+    flux_.Reset();
+    velocity_.Reset();
+    position_.Reset();
+    velocityFilter_.Reset();
+}
+
+double ServoLoops::VoltageLimit() const
+{
+    // Space-vector modulation reaches the bus voltage over root 3 in every
+    // direction; an H-bridge the whole bus voltage.
+    return kind_ == MotorKind::Brushless ? hardware_.busVoltage / std::sqrt(3.0) : hardware_.busVoltage;
+}
+
+double ServoLoops::PositionCycle(double target, double position, double targetChange)
+{
+    // Velocity limited to a quarter turn a cycle: beyond it the encoder count aliases.
+    const double limit = hardware_.encoderLines;
+    return position_.Update(target - position, limit) + gains_.velocityFeedForward * targetChange;
+}
+
+double ServoLoops::VelocityCycle(double target, double measured)
+{
+    const double command = velocity_.Update(target - measured, gains_.peakCurrent);
+    return velocityFilter_.Filter(command) * hardware_.currentScale;
+}
+
+ServoLoops::Voltages ServoLoops::CurrentCycle(double idTarget, double iqTarget, double id, double iq)
+{
+    const double scale = hardware_.currentScale;
+    const double limit = VoltageLimit() / hardware_.busVoltage;
+    Voltages out;
+    if (kind_ == MotorKind::BrushedDc) {
+        out.q = torque_.Update((iqTarget - iq) / scale, limit) * hardware_.busVoltage;
+        return out;
+    }
+    // The flux axis first: what is left of the voltage goes to the torque axis.
+    const double d = flux_.Update((idTarget - id) / scale, limit);
+    const double q = torque_.Update((iqTarget - iq) / scale, std::sqrt(std::max(0.0, limit * limit - d * d)));
+    out.d = d * hardware_.busVoltage;
+    out.q = q * hardware_.busVoltage;
+    return out;
+}
+
+}  // namespace jov::motion::drivesim

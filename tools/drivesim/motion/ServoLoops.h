@@ -1,0 +1,78 @@
+#pragma once
+
+#include "drivesim/motion/LoopElements.h"
+#include "drivesim/motion/MotorParameters.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+// The loop gains in the drive's own units, as its dictionary holds them.
+// Currents are fractions of the current scale, voltages fractions of the bus
+// voltage, positions encoder counts, velocities counts per velocity-loop
+// cycle; a cutoff is an integrator's corner frequency divided by its loop's
+// rate.
+struct LoopGains {
+    double currentKp = 0;  // torque (q) axis: voltage per current
+    double currentCutoff = 0;
+    double fluxKp = 0;  // flux (d) axis
+    double fluxCutoff = 0;
+    double velocityKp = 0;  // current per velocity
+    double velocityCutoff = 0;
+    double positionKp = 0;  // velocity per count
+    double positionCutoff = 0;
+    double velocityFeedForward = 0;  // of the position target's change, 1 = all of it
+    double peakCurrent = 1.0;        // the current command's limit
+    // A low-pass on the velocity loop's current command: none when empty.
+    std::optional<Biquad::Coefficients> velocityFilter;
+};
+
+// Gains a drive would come with for this motor: a current loop of a
+// sixteenth of the current-loop rate whose integrator cancels the winding's
+// pole, a velocity loop ten times slower, a position loop four times slower
+// than that.
+LoopGains TunedGains(const SimulationSettings& settings);
+
+// What in the gains no drive can run (a NaN, a negative gain, a cutoff at or
+// above half the rate), one text each.
+std::vector<std::string> GainProblems(const LoopGains& gains);
+
+// The drive's cascade: position loop, velocity loop and the current loop in
+// the rotor frame, each step fed with what the drive measures.
+class ServoLoops {
+public:
+    ServoLoops(const DriveHardware& hardware, MotorKind kind);
+
+    void SetGains(const LoopGains& gains);
+    const LoopGains& Gains() const { return gains_; }
+    void Reset();
+
+    // Velocity (counts per velocity cycle) for a position target and the position, both counts.
+    double PositionCycle(double target, double position, double targetChange);
+    // Torque current (A) for a velocity target and the measured velocity.
+    double VelocityCycle(double target, double measured);
+
+    struct Voltages {
+        double d = 0;
+        double q = 0;
+    };
+    // The voltages (V) for the current targets and the measured currents (A),
+    // within what the bridge can put on the motor.
+    Voltages CurrentCycle(double idTarget, double iqTarget, double id, double iq);
+    // The largest voltage vector the bridge makes.
+    double VoltageLimit() const;
+
+private:
+    DriveHardware hardware_;
+    MotorKind kind_;
+    LoopGains gains_;
+    PiController position_;
+    PiController velocity_;
+    PiController flux_;
+    PiController torque_;
+    Biquad velocityFilter_;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "drivesim/ObjectStoreDecorator.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+class DriveMotion;
+
+// The current-loop test generator's objects (0x20C1): 1 control (start or
+// stop in bits 0 to 3, offset insertion in bit 4), 2 configuration (repeat
+// count in the low byte, mode in bits 8 and 9), 3 amplitude and bias
+// (fractions of the bus voltage with 14 fraction bits) and transition time,
+// 4 the two frequencies in tenths of a hertz, 5 the dwell and 6 the test
+// period in milliseconds. They read back as written; the control reads
+// whether the test still runs.
+class TestGeneratorObjects : public ObjectStoreDecorator {
+public:
+    TestGeneratorObjects(IObjectStore& next, DriveMotion& motion);
+
+    ObjectLookup Lookup(ObjectAddress address) const override;
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    static int SizeOf(std::uint8_t subIndex);
+    void Configure();
+
+    DriveMotion& motion_;
+    std::array<std::vector<std::uint8_t>, 7> values_;
+};
+
+}  // namespace jov::motion::drivesim
