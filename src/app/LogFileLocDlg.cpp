@@ -12,7 +12,8 @@ LogFileLocDlg::LogFileLocDlg(jov::mfcext::mvc::CJOVApp& app, QWidget* parent)
                      tr("A log file (%1.log) is written when %1 encounters an error.\n"
                         "This file is written to the program's data folder by default.")
                          .arg(app.GetAppConfig().Product())),
-      app_(app), defaultFolder_(jov::mfcext::mvc::AppConfig::DefaultLogFolder())
+      app_(app), defaultFolder_(jov::mfcext::mvc::AppConfig::DefaultLogFolder(app.GetAppConfig().Company(),
+                                                                              app.GetAppConfig().Product()))
 {
     initialFolder_ = defaultFolder_;
     const QString logFile = app.GetAppConfig().LogFilePath();

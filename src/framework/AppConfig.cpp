@@ -24,9 +24,10 @@ QString ReadText(const boost::property_tree::ptree& tree, const char* path)
 
 }  // namespace
 
-QString AppConfig::DefaultLogFolder()
+QString AppConfig::DefaultLogFolder(const QString& company, const QString& product)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + company +
+           QLatin1Char('/') + product;
 }
 
 QString AppConfig::LogFileIn(const QString& folder, const QString& product)
@@ -45,7 +46,7 @@ void AppConfig::LoadRegistryValues(const QString& executableName)
     abbreviation_ = machine->value("Abbrev", abbreviation_).toString();
     product_ = machine->value("Product Name", product_).toString();
     machine->endGroup();
-    logFilePath_ = LogFileIn(DefaultLogFolder(), product_);
+    logFilePath_ = LogFileIn(DefaultLogFolder(company_, product_), product_);
 }
 
 void AppConfig::ReadBrandingFile(const QString& folder)
@@ -70,6 +71,9 @@ void AppConfig::ReadBrandingFile(const QString& folder)
         product_ = product;
     }
     mainIconFile_ = ReadText(tree, "Amp_Setup_Software.PrivateLabel_Icon.Main_Icon");
+    if (logFolder_.isEmpty()) {
+        logFilePath_ = LogFileIn(DefaultLogFolder(company_, product_), product_);
+    }
 }
 
 void AppConfig::ReadBuildDate(const QString& executablePath)

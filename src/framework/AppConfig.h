@@ -57,8 +57,9 @@ public:
     const QString& BuildDate() const { return buildDate_; }
     int UpdateCheckSetting() const { return updateCheck_; }
 
-    // The folder the log file is written to until the user chooses another one.
-    static QString DefaultLogFolder();
+    // The folder the log file is written to until the user chooses another one: the company's and
+    // product's folder in the user's data folder.
+    static QString DefaultLogFolder(const QString& company, const QString& product);
     // "<folder>/<product>.log".
     static QString LogFileIn(const QString& folder, const QString& product);
 

@@ -42,6 +42,7 @@ public:
     const AppConfig& GetAppConfig() const { return *config_; }
     const AppFolders& Folders() const { return folders_; }
     CJOVDocTemplateRegistry& DocTemplates() { return templates_; }
+    const CJOVDocTemplateRegistry& DocTemplates() const { return templates_; }
     CJOVMainFrame* MainFrame() const { return mainFrame_; }
     RecentFileList& RecentFiles() { return recentFiles_; }
     const QString& ProjectPath() const { return projectPath_; }

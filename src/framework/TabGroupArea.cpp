@@ -13,6 +13,17 @@ TabGroupArea::TabGroupArea(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
     groups_.append(MakeGroup());
 }
 
+TabGroupArea::~TabGroupArea()
+{
+    // Groups and frames go after this part of the area: their signals must not reach it any more.
+    for (QMdiSubWindow* frame : findChildren<QMdiSubWindow*>()) {
+        frame->disconnect(this);
+    }
+    for (QMdiArea* group : std::as_const(groups_)) {
+        group->disconnect(this);
+    }
+}
+
 QMdiArea* TabGroupArea::MakeGroup()
 {
     auto* area = new QMdiArea(this);

@@ -14,6 +14,7 @@ class TabGroupArea : public QSplitter {
     Q_OBJECT
 public:
     explicit TabGroupArea(QWidget* parent = nullptr);
+    ~TabGroupArea() override;
 
     int GroupCount() const { return static_cast<int>(groups_.size()); }
     QMdiArea* Group(int index) const { return groups_.value(index); }
