@@ -6,6 +6,8 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -57,17 +59,27 @@ CAboutDlg::CAboutDlg(const jov::mfcext::mvc::AppConfig& config, const QIcon& ico
     SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
+    const auto row = [](QWidget* label, QWidget* value) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(label);
+        line->addWidget(value);
+        line->addStretch(1);
+        return line;
+    };
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(product);
+    texts->addLayout(row(versionLabel, version));
+    texts->addWidget(buildDate);
+    texts->addLayout(row(copyright, company));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(iconLabel, 0, 0, 4, 1, Qt::AlignTop);
-    grid->addWidget(product, 0, 1, 1, 2);
-    grid->addWidget(versionLabel, 1, 1);
-    grid->addWidget(version, 1, 2);
-    grid->addWidget(buildDate, 2, 1, 1, 2);
-    grid->addWidget(copyright, 3, 1);
-    grid->addWidget(company, 3, 2);
-    grid->addWidget(buttons, 4, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
-    grid->setHorizontalSpacing(12);
+    grid->addWidget(iconLabel, 0, 0, Qt::AlignTop);
+    grid->addLayout(texts, 0, 1);
+    grid->addWidget(buttons, 1, 0, 1, 2);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    grid->setContentsMargins(16, 16, 16, 12);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 

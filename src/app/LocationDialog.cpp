@@ -19,7 +19,7 @@ LocationDialog::LocationDialog(QWidget* parent, const QString& title, const QStr
     setWindowTitle(title);
     auto* text = new QLabel(explanation);
     text->setWordWrap(true);
-    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 64);
+    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 72);
     SetControlId(text, IdExplanation);
     shown_->setReadOnly(true);
     shown_->setMinimumWidth(shown_->fontMetrics().averageCharWidth() * 60);
