@@ -6,6 +6,7 @@
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
+#include "config/support/DebugLog.h"
 #include "framework/CommandIds.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
@@ -590,6 +591,7 @@ void CMainFrame::ApplyTheme(int themeCommand)
                        themeCommand == cmd::ThemeBlack || themeCommand == cmd::ThemeSilver ||
                        themeCommand == cmd::ThemeAqua || themeCommand == cmd::ThemeWindows7;
     if (!known) {
+        jov::motion::drive::config::debugLog("Workspace/ApplicationLook names no theme; the default one is used\n");
         themeCommand = cmd::ThemeWindows7;
     }
     if (themeCommand == theme_) {
