@@ -11,6 +11,8 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <sstream>
+
 namespace jov::mfcext::mvc {
 
 namespace {
@@ -52,16 +54,24 @@ void AppConfig::LoadRegistryValues(const QString& executableName)
 void AppConfig::ReadBrandingFile(const QString& folder)
 {
     const QString path = QDir(folder).filePath(kBrandingFileName);
-    if (!QFileInfo::exists(path)) {
+    QFile file(path);
+    if (!file.exists()) {
         return;
     }
+    if (!file.open(QIODevice::ReadOnly) || !ApplyBranding(file.readAll().toStdString())) {
+        jov::motion::drive::config::debugLog("Branding file " + path.toStdString() +
+                                             " is not readable XML; the default names are kept\n");
+    }
+}
+
+bool AppConfig::ApplyBranding(const std::string& xml)
+{
     boost::property_tree::ptree tree;
     try {
-        boost::property_tree::read_xml(QFile::encodeName(path).toStdString(), tree);
-    } catch (const std::exception& e) {
-        jov::motion::drive::config::debugLog("Branding file " + path.toStdString() +
-                                             " is not readable, defaults kept: " + e.what() + "\n");
-        return;
+        std::istringstream stream(xml);
+        boost::property_tree::read_xml(stream, tree);
+    } catch (const std::exception&) {
+        return false;
     }
     // "Use_Private_Label" is accepted but changes nothing: the texts apply whatever it says.
     company_ = ReadText(tree, "Amp_Setup_Software.PrivateLabel_Text.Company_Name");
@@ -74,6 +84,7 @@ void AppConfig::ReadBrandingFile(const QString& folder)
     if (logFolder_.isEmpty()) {
         logFilePath_ = LogFileIn(DefaultLogFolder(company_, product_), product_);
     }
+    return true;
 }
 
 void AppConfig::ReadBuildDate(const QString& executablePath)

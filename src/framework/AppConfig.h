@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace jov::mfcext::mvc {
 
 // What the program knows about its own identity and files: the names shown in titles and message
@@ -28,6 +30,8 @@ public:
     // nothing and writes a line to the debug log. A key the file lacks empties its text, except the
     // product name, which keeps its value (it names the profile and the log file).
     void ReadBrandingFile(const QString& folder);
+    // Applies the text of a branding file; false (nothing changed) when it is not well-formed XML.
+    bool ApplyBranding(const std::string& xml);
     // The executable's modification date as month/day/year; empty when the file cannot be read.
     void ReadBuildDate(const QString& executablePath);
 

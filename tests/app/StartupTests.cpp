@@ -3,6 +3,7 @@
 #include "app/CSplashWindow.h"
 #include "app/CaptionBar.h"
 #include "framework/CommandIds.h"
+#include "framework/Settings.h"
 #include "framework/TabGroupArea.h"
 
 #include <QDockWidget>
@@ -72,6 +73,31 @@ TEST_F(StartupTest, MissingProjectOnTheCommandLineIsReportedAndNoStartScreenFoll
     EXPECT_EQ(boxes_[0].title, QStringLiteral("Invalid Project File"));
     EXPECT_EQ(boxes_[0].text, missing + QStringLiteral(".\nCannot find this file.\nPlease verify that the correct "
                                                        "path and file name are given."));
+}
+
+TEST_F(StartupTest, ProjectsOpenAsFarAsTheProgramCanAndDeletedRecentFilesDropOut)
+{
+    const QString project = sandbox_.Path(QStringLiteral("Demo.qxf"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto profile = jov::mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    profile->setValue(QStringLiteral("Recent File List/File1"), sandbox_.Path(QStringLiteral("deleted.qxf")));
+    profile->setValue(QStringLiteral("Recent File List/File2"), project);
+    profile->sync();
+
+    ASSERT_TRUE(Start({project}));
+    Settle();
+    EXPECT_EQ(startScreens_, 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Loading the project Demo.qxf is not available in this version of QOR."));
+    EXPECT_EQ(app_.ProjectPath(), project);
+
+    ASSERT_EQ(app_.RecentFiles().Entries().size(), 2);
+    Frame().OnCommand(cmd::RecentFile1);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].title, QStringLiteral("Invalid Project File"));
+    EXPECT_EQ(app_.RecentFiles().Entries(), QStringList{project});
 }
 
 TEST_F(StartupTest, PrivateLabelNamesTheWindowAndShowsNoSplash)
