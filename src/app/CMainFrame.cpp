@@ -597,6 +597,11 @@ void CMainFrame::ApplyTheme(int themeCommand)
     if (themeCommand == theme_) {
         return;
     }
+    if (theme_ == 0 && themeCommand == cmd::ThemeWindows7) {
+        // The desktop's own look is what the program starts with: nothing to re-polish.
+        theme_ = themeCommand;
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (themeCommand == cmd::ThemeWindows7) {
         // The desktop's own look.

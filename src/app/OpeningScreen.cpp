@@ -18,8 +18,7 @@ OpeningScreen::OpeningScreen(QWidget* parent, const QString& product, const QIco
     setWindowTitle(product);
     setWindowIcon(icon);
 
-    auto* heading = new QLabel(tr("Open an existing project file or connect to a drive."));
-    heading->setWordWrap(true);
+    auto* heading = new QLabel(tr("Start a new project, open a project file or connect to a drive."));
 
     struct ButtonSpec {
         int id;
