@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QIcon>
+
+namespace jov::setup::qor {
+
+// Makes the bundled icons available (the resources live in a static library).
+void InitAppResources();
+
+// The desktop theme's icon of that name, else the bundled one (":/icons/<bundled>.svg").
+QIcon ThemedIcon(const char* themeName, const char* bundled);
+// The program's own icon: the branding icon file when one is configured, else the bundled one.
+QIcon ProgramIcon(const QString& brandingIconFile = QString());
+
+}  // namespace jov::setup::qor

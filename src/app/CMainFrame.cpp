@@ -1,0 +1,645 @@
+#include "app/CMainFrame.h"
+
+#include "app/AppIcons.h"
+#include "app/CQORApp.h"
+#include "app/CaptionBar.h"
+#include "app/LogFileLocDlg.h"
+#include "app/MotorDbFileLocDlg.h"
+#include "app/ShellServices.h"
+#include "config/support/DebugLog.h"
+#include "framework/CommandIds.h"
+#include "framework/ControlId.h"
+#include "framework/DriveStateNotifier.h"
+#include "framework/Settings.h"
+#include "framework/TabGroupArea.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace jov::setup::qor {
+
+namespace cmd = jov::mfcext::mvc::cmd;
+
+namespace {
+
+// Commands that only open a form: command id, template id.
+constexpr std::array<std::pair<int, int>, 36> kViewCommands{{
+    {1073, 612},  {1775, 629},  {32790, 654}, {1516, 639},  {1517, 640},  {1518, 641}, {1519, 642}, {1536, 314},
+    {32877, 362}, {1509, 631},  {1510, 632},  {1511, 633},  {1512, 634},  {1514, 637}, {1515, 638}, {1220, 614},
+    {1016, 613},  {32906, 347}, {32907, 349}, {1388, 373},  {1391, 376},  {1394, 380}, {375, 616},  {377, 615},
+    {1054, 160},  {32908, 350}, {32909, 351}, {32914, 352}, {32910, 346}, {1828, 150}, {3372, 657}, {3386, 667},
+    {32973, 670}, {32807, 652}, {33025, 129}, {89, 680},
+}};
+
+constexpr int kSequenceFirst = 1520;
+constexpr int kSequenceLast = 1535;
+constexpr int kIndexFirst = 3440;
+constexpr int kIndexLast = 3455;
+
+QWidget* PaneNote(const QString& text)
+{
+    auto* note = new QLabel(text);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    note->setEnabled(false);
+    note->setMargin(12);
+    return note;
+}
+
+QPalette ThemePalette(int theme, const QPalette& base)
+{
+    QPalette palette = base;
+    const auto tint = [&palette](QColor window, QColor button, QColor highlight) {
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, button);
+        palette.setColor(QPalette::Highlight, highlight);
+        palette.setColor(QPalette::Link, highlight);
+    };
+    switch (theme) {
+        case cmd::ThemeBlue: tint(QColor(0xdf, 0xe9, 0xf5), QColor(0xe8, 0xf0, 0xfa), QColor(0x2b, 0x6c, 0xb8)); break;
+        case cmd::ThemeSilver:
+            tint(QColor(0xe4, 0xe6, 0xea), QColor(0xee, 0xef, 0xf2), QColor(0x5b, 0x6b, 0x80));
+            break;
+        case cmd::ThemeAqua: tint(QColor(0xdc, 0xee, 0xee), QColor(0xe6, 0xf4, 0xf4), QColor(0x1c, 0x8c, 0x8c)); break;
+        case cmd::ThemeBlack:
+            palette.setColor(QPalette::Window, QColor(0x35, 0x37, 0x3b));
+            palette.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+            palette.setColor(QPalette::Base, QColor(0x24, 0x26, 0x29));
+            palette.setColor(QPalette::AlternateBase, QColor(0x3c, 0x3f, 0x44));
+            palette.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+            palette.setColor(QPalette::Button, QColor(0x40, 0x43, 0x48));
+            palette.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+            palette.setColor(QPalette::ToolTipBase, QColor(0x24, 0x26, 0x29));
+            palette.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
+            palette.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xd1));
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8a, 0x8c, 0x90));
+            palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8a, 0x8c, 0x90));
+            palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8a, 0x8c, 0x90));
+            break;
+        default: break;
+    }
+    return palette;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CQORApp& app) : app_(app)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon(app.GetAppConfig().MainIconFile()));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+    defaultStyle_ = QApplication::style()->name();
+    defaultPalette_ = QApplication::palette();
+
+    caption_ = new CaptionBar;
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(caption_);
+    layout->addWidget(&Tabs(), 1);
+    setCentralWidget(central);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreatePanes();
+    statusBar()->showMessage(tr("Ready"));
+
+    CaptureDefaultLayout();
+
+    auto profile = jov::mfcext::mvc::UserProfile(app.GetAppConfig().Company(), app.GetAppConfig().Product());
+    bool ok = false;
+    const int look = profile->value(QStringLiteral("Workspace/ApplicationLook"), int(cmd::ThemeWindows7)).toInt(&ok);
+    ApplyTheme(ok ? look : int(cmd::ThemeWindows7));
+
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Subscribe(this);
+    SetLocalAppDataFolderName(app.GetAppConfig().Abbreviation());
+    UpdateIdleStatus();
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The panes go after this part of the frame: their signals must not reach it any more.
+    for (QDockWidget* pane : std::as_const(panes_)) {
+        pane->disconnect(this);
+    }
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Unsubscribe(this);
+}
+
+QAction* CMainFrame::MakeAction(int commandId, const QString& text, const QKeySequence& shortcut, const QIcon& icon)
+{
+    auto* action = new QAction(icon, text, this);
+    action->setData(commandId);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, commandId] { OnCommand(commandId); });
+    actions_.insert(commandId, action);
+    return action;
+}
+
+void CMainFrame::CreateActions()
+{
+    MakeAction(cmd::FileNew, tr("New Project"), QKeySequence(), ThemedIcon("document-new", "new"));
+    MakeAction(cmd::FileOpen, tr("&Open Project"), QKeySequence(Qt::CTRL | Qt::Key_O),
+               ThemedIcon("document-open", "open"));
+    MakeAction(cmd::FileSave, tr("&Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               ThemedIcon("document-save", "save"));
+    MakeAction(cmd::FileSaveAs, tr("Save Project &As..."));
+    MakeAction(cmd::ApplyChanges, tr("App&ly Changes"), QKeySequence(Qt::CTRL | Qt::Key_L), ThemedIcon("", "apply"));
+    MakeAction(cmd::AutoApply, tr("A&uto Apply"), QKeySequence(Qt::ALT | Qt::Key_U), ThemedIcon("", "autoapply"))
+        ->setCheckable(true);
+    MakeAction(cmd::AppExit, tr("E&xit"), QKeySequence(), QIcon::fromTheme(QStringLiteral("application-exit")));
+
+    MakeAction(cmd::EnableDrive, tr("&Enable Drive"), QKeySequence(Qt::ALT | Qt::Key_E), ThemedIcon("", "enable"));
+    MakeAction(cmd::DisableDrive, tr("&Disable Drive"), QKeySequence(Qt::ALT | Qt::Key_D), ThemedIcon("", "disable"));
+    MakeAction(cmd::MotionReady, tr("&Motion Ready"), QKeySequence(Qt::ALT | Qt::Key_G), ThemedIcon("", "motionready"));
+    MakeAction(cmd::StopMotion, tr("S&top Motion"), QKeySequence(Qt::ALT | Qt::Key_P), ThemedIcon("", "stop"));
+    MakeAction(cmd::SwitchConfigurations, tr("Switch Co&nfigurations"), QKeySequence(Qt::ALT | Qt::Key_C));
+    MakeAction(cmd::SwitchGains, tr("Switch &Gains"), QKeySequence(Qt::ALT | Qt::Key_A));
+    MakeAction(cmd::Connect, tr("Co&nnect"), QKeySequence(Qt::CTRL | Qt::Key_N), ThemedIcon("", "connect"));
+    MakeAction(cmd::Disconnect, tr("D&isconnect"), QKeySequence(Qt::CTRL | Qt::Key_D), ThemedIcon("", "disconnect"));
+    MakeAction(cmd::StoreToDrive, tr("&Store to Drive"), QKeySequence(Qt::ALT | Qt::Key_O), ThemedIcon("", "store"));
+    MakeAction(cmd::RestoreFromDrive, tr("&Restore from Drive"));
+    MakeAction(cmd::ResetDrive, tr("Reset Drive"));
+    MakeAction(cmd::FirmwareDownload, tr("&Firmware Download"));
+    MakeAction(cmd::AboutDrive, tr("&About Drive"));
+    MakeAction(cmd::MotionEngineRun, tr("&Run"), QKeySequence(Qt::ALT | Qt::Key_R), ThemedIcon("", "run"))
+        ->setCheckable(true);
+
+    MakeAction(cmd::Scope, tr("Scop&e"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    MakeAction(cmd::Multimeter, tr("&Multimeter"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    MakeAction(cmd::MotionPanel, tr("Mo&tion Panel"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    MakeAction(cmd::MotorDiagnostics, tr("Diagnostics"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    // Ctrl+D belongs to Disconnect; the menu text keeps no shortcut here.
+    MakeAction(cmd::ManageMotorDatabase, tr("Manage Database"));
+    MakeAction(cmd::ManualComm, tr("ManualComm"));
+    MakeAction(cmd::AdvancedCommutation, tr("Advanced Settings"));
+
+    MakeAction(cmd::HotKeySettings, tr("&Hot Key Settings"));
+    MakeAction(cmd::LogFileLocation, tr("Log File Location"));
+    MakeAction(cmd::MotorDbFileLocation, tr("Motor DB File Location"));
+    MakeAction(cmd::UserUnits, tr("&User Units"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    MakeAction(cmd::CheckForUpdates, tr("Check for %1 updates").arg(app_.GetAppConfig().Product()))->setCheckable(true);
+
+    MakeAction(cmd::SystemBrowser, tr("&System Browser"))->setCheckable(true);
+    MakeAction(cmd::StatusPanel, tr("St&atus Panel"))->setCheckable(true);
+    MakeAction(cmd::CaptionBar, tr("Ca&ption Bar"))->setCheckable(true);
+    MakeAction(cmd::ToolbarStandard, tr("&Standard"))->setCheckable(true);
+    MakeAction(cmd::ToolbarCommand, tr("&Command"))->setCheckable(true);
+    MakeAction(cmd::CustomizeToolbars, tr("Customize"));
+    auto* themes = new QActionGroup(this);
+    const std::pair<int, QString> themeItems[] = {
+        {cmd::ThemeClassic, tr("&Classic")}, {cmd::ThemeBlue, tr("&Blue")}, {cmd::ThemeBlack, tr("Blac&k")},
+        {cmd::ThemeSilver, tr("&Silver")},   {cmd::ThemeAqua, tr("&Aqua")}, {cmd::ThemeWindows7, tr("Windows &7")},
+    };
+    for (const auto& [id, text] : themeItems) {
+        QAction* action = MakeAction(id, text);
+        action->setCheckable(true);
+        themes->addAction(action);
+    }
+
+    MakeAction(cmd::NewHorizontalTabGroup, tr("New &Horizontal Tab Group"));
+    MakeAction(cmd::NewVerticalTabGroup, tr("New &Vertical Tab Group"));
+    MakeAction(cmd::CloseAllWindows, tr("Close &All Windows"));
+    MakeAction(cmd::ResetWindowLayout, tr("&Reset Window Layout"));
+
+    const auto& config = app_.GetAppConfig();
+    MakeAction(cmd::Help, tr("%1 %2 Help...").arg(config.Abbreviation(), config.Product()), QKeySequence(Qt::Key_F1),
+               QIcon::fromTheme(QStringLiteral("help-contents")));
+    MakeAction(cmd::About, tr("&About %1...").arg(config.Product()), QKeySequence(),
+               QIcon::fromTheme(QStringLiteral("help-about")));
+
+    // Bound to a key only: switches on the hidden diagnostic features.
+    QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    addAction(hidden);
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->addActions({actions_[cmd::FileNew], actions_[cmd::FileOpen]});
+    file->addSeparator();
+    file->addActions({actions_[cmd::FileSave], actions_[cmd::FileSaveAs]});
+    file->addSeparator();
+    file->addActions({actions_[cmd::ApplyChanges], actions_[cmd::AutoApply]});
+    file->addSeparator();
+    recentMenu_ = file->addMenu(tr("Recent Projects"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &CMainFrame::FillRecentFiles);
+    file->addSeparator();
+    file->addAction(actions_[cmd::AppExit]);
+
+    QMenu* drive = bar->addMenu(tr("D&rive"));
+    drive->addActions({actions_[cmd::EnableDrive], actions_[cmd::DisableDrive], actions_[cmd::MotionReady],
+                       actions_[cmd::StopMotion], actions_[cmd::SwitchConfigurations], actions_[cmd::SwitchGains]});
+    drive->addSeparator();
+    drive->addActions({actions_[cmd::Connect], actions_[cmd::Disconnect]});
+    drive->addSeparator();
+    drive->addActions({actions_[cmd::StoreToDrive], actions_[cmd::RestoreFromDrive], actions_[cmd::ResetDrive]});
+    drive->addSeparator();
+    drive->addAction(actions_[cmd::FirmwareDownload]);
+    drive->addSeparator();
+    drive->addAction(actions_[cmd::AboutDrive]);
+
+    QMenu* engine = bar->addMenu(tr("&Motion Engine"));
+    engine->addAction(actions_[cmd::MotionEngineRun]);
+
+    QMenu* tools = bar->addMenu(tr("&Tools"));
+    tools->addActions({actions_[cmd::Scope], actions_[cmd::Multimeter], actions_[cmd::MotionPanel]});
+    QMenu* motor = tools->addMenu(tr("Motor"));
+    motor->addActions({actions_[cmd::MotorDiagnostics], actions_[cmd::ManageMotorDatabase]});
+    QMenu* commutation = tools->addMenu(tr("Commutation"));
+    commutation->addActions({actions_[cmd::ManualComm], actions_[cmd::AdvancedCommutation]});
+
+    QMenu* settings = bar->addMenu(tr("&Settings"));
+    settings->addActions({actions_[cmd::HotKeySettings], actions_[cmd::LogFileLocation],
+                          actions_[cmd::MotorDbFileLocation], actions_[cmd::UserUnits],
+                          actions_[cmd::CheckForUpdates]});
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::CaptionBar]});
+    view->addSeparator();
+    QMenu* toolbars = view->addMenu(tr("&Toolbars"));
+    toolbars->addActions(
+        {actions_[cmd::ToolbarStandard], actions_[cmd::ToolbarCommand], actions_[cmd::CustomizeToolbars]});
+    view->addSeparator();
+    QMenu* theme = view->addMenu(tr("T&heme"));
+    theme->addActions({actions_[cmd::ThemeClassic], actions_[cmd::ThemeBlue], actions_[cmd::ThemeBlack],
+                       actions_[cmd::ThemeSilver], actions_[cmd::ThemeAqua], actions_[cmd::ThemeWindows7]});
+
+    QMenu* window = bar->addMenu(tr("&Window"));
+    window->addActions({actions_[cmd::NewHorizontalTabGroup], actions_[cmd::NewVerticalTabGroup],
+                        actions_[cmd::CloseAllWindows], actions_[cmd::ResetWindowLayout]});
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    help->addActions({actions_[cmd::Help], actions_[cmd::About]});
+
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+void CMainFrame::CreateToolBars()
+{
+    const auto make = [this](int id, const QString& title, const QString& objectName, std::initializer_list<int> ids,
+                             std::initializer_list<int> withText) {
+        auto* bar = new QToolBar(title, this);
+        bar->setObjectName(objectName);
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        jov::mfcext::mvc::SetControlId(bar, id);
+        for (int command : ids) {
+            bar->addAction(actions_[command]);
+        }
+        for (int command : withText) {
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_[command]))) {
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            }
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        toolBars_.insert(id, bar);
+        return bar;
+    };
+    make(StandardBar, tr("Standard"), QStringLiteral("StandardToolBar"),
+         {cmd::FileNew, cmd::FileOpen, cmd::FileSave, cmd::Connect, cmd::Disconnect}, {cmd::Connect, cmd::Disconnect});
+    make(ConfigurationBar, tr("Configuration"), QStringLiteral("ConfigurationToolBar"),
+         {cmd::ApplyChanges, cmd::AutoApply, cmd::StoreToDrive},
+         {cmd::ApplyChanges, cmd::AutoApply, cmd::StoreToDrive});
+    make(CommandBar, tr("Command"), QStringLiteral("CommandToolBar"),
+         {cmd::EnableDrive, cmd::DisableDrive, cmd::MotionReady, cmd::StopMotion, cmd::MotionEngineRun},
+         {cmd::EnableDrive, cmd::DisableDrive, cmd::MotionReady, cmd::StopMotion, cmd::MotionEngineRun});
+}
+
+void CMainFrame::CreatePanes()
+{
+    const QString missing = tr("Not available in this version of %1.").arg(app_.GetAppConfig().Product());
+    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
+        auto* pane = new QDockWidget(title, this);
+        pane->setObjectName(objectName);
+        jov::mfcext::mvc::SetControlId(pane, id);
+        pane->setWidget(PaneNote(missing));
+        addDockWidget(area, pane);
+        panes_.insert(id, pane);
+        connect(pane, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandStates);
+        return pane;
+    };
+    QDockWidget* browser =
+        make(SystemBrowserPane, tr("System Browser"), QStringLiteral("SystemBrowser"), Qt::LeftDockWidgetArea);
+    QDockWidget* status =
+        make(DriveStatusPane, tr("Drive Status"), QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
+    QDockWidget* activity = make(EventActivityPane, tr("Critical Event Activity"),
+                                 QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
+    QDockWidget* counters =
+        make(EventCountersPane, tr("Event Counters"), QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
+    QDockWidget* help =
+        make(HelpBrowserPane, tr("Help Browser"), QStringLiteral("HelpBrowser"), Qt::RightDockWidgetArea);
+    splitDockWidget(status, help, Qt::Vertical);
+    activity->hide();
+    counters->hide();
+    resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
+}
+
+void CMainFrame::PostCommand(int commandId)
+{
+    QTimer::singleShot(0, this, [this, commandId] { OnCommand(commandId); });
+}
+
+bool CMainFrame::OpensView(int commandId, int& templateId) const
+{
+    for (const auto& [command, form] : kViewCommands) {
+        if (command == commandId) {
+            templateId = form;
+            return true;
+        }
+    }
+    if (commandId >= kSequenceFirst && commandId <= kSequenceLast) {
+        templateId = 142;
+        return true;
+    }
+    if (commandId >= kIndexFirst && commandId <= kIndexLast) {
+        templateId = 669;
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::OnCommand(int commandId)
+{
+    int templateId = 0;
+    if (OpensView(commandId, templateId)) {
+        app_.OpenView(templateId);
+    } else if (commandId >= cmd::RecentFile1 && commandId <= cmd::RecentFile9) {
+        app_.OpenRecentFile(commandId - cmd::RecentFile1);
+    } else {
+        switch (commandId) {
+            case cmd::FileNew: app_.OnFileNew(); break;
+            case cmd::FileOpen: app_.OnFileOpen(); break;
+            case cmd::Connect: app_.OnConnectCommand(); break;
+            case cmd::AppExit: close(); break;
+            case cmd::About: app_.OnAppAbout(); break;
+            case cmd::LogFileLocation: {
+                LogFileLocDlg dialog(app_, this);
+                dialog.exec();
+                break;
+            }
+            case cmd::MotorDbFileLocation: {
+                MotorDbFileLocDlg dialog(app_, this);
+                if (dialog.exec() == QDialog::Accepted) {
+                    app_.GetAppConfig().SetMotorDbPath(dialog.Selected());
+                }
+                break;
+            }
+            case cmd::CheckForUpdates: app_.GetAppConfig().ToggleUpdateCheck(); break;
+            case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
+            case cmd::StatusPanel: ToggleStatusPanes(); break;
+            case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
+            case cmd::ToolbarStandard: toolBars_[StandardBar]->setVisible(!toolBars_[StandardBar]->isVisible()); break;
+            case cmd::ToolbarCommand: toolBars_[CommandBar]->setVisible(!toolBars_[CommandBar]->isVisible()); break;
+            case cmd::ThemeClassic:
+            case cmd::ThemeBlue:
+            case cmd::ThemeBlack:
+            case cmd::ThemeSilver:
+            case cmd::ThemeAqua:
+            case cmd::ThemeWindows7: ApplyTheme(commandId); break;
+            case cmd::NewHorizontalTabGroup: NewTabGroup(Qt::Vertical); break;
+            case cmd::NewVerticalTabGroup: NewTabGroup(Qt::Horizontal); break;
+            case cmd::CloseAllWindows:
+                if (app_.SaveAllModified()) {
+                    app_.CloseAllDocuments();
+                }
+                break;
+            case cmd::ResetWindowLayout: ResetWindowLayout(); break;
+            case cmd::HiddenFeatures:
+                app_.SetHiddenFeatures(1);
+                ShowDiagnosticPanes();
+                break;
+            default: break;
+        }
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    // No drive session exists in this build: every command that needs one stays disabled.
+    const bool session = GetSession() != nullptr;
+    const QList<int> needSession = {
+        cmd::FileSave,
+        cmd::FileSaveAs,
+        cmd::ApplyChanges,
+        cmd::AutoApply,
+        cmd::EnableDrive,
+        cmd::DisableDrive,
+        cmd::MotionReady,
+        cmd::StopMotion,
+        cmd::SwitchConfigurations,
+        cmd::SwitchGains,
+        cmd::Disconnect,
+        cmd::StoreToDrive,
+        cmd::RestoreFromDrive,
+        cmd::ResetDrive,
+        cmd::FirmwareDownload,
+        cmd::AboutDrive,
+        cmd::MotionEngineRun,
+        cmd::Scope,
+        cmd::Multimeter,
+        cmd::MotionPanel,
+        cmd::MotorDiagnostics,
+        cmd::ManageMotorDatabase,
+        cmd::ManualComm,
+        cmd::AdvancedCommutation,
+        cmd::HotKeySettings,
+        cmd::UserUnits,
+    };
+    for (int id : needSession) {
+        actions_[id]->setEnabled(session);
+    }
+    actions_[cmd::AutoApply]->setChecked(false);
+    actions_[cmd::MotionEngineRun]->setChecked(false);
+    // The toolbar customisation sheet and the help pane do not exist here.
+    actions_[cmd::CustomizeToolbars]->setEnabled(false);
+    actions_[cmd::Help]->setEnabled(false);
+
+    const auto& config = app_.GetAppConfig();
+    actions_[cmd::CheckForUpdates]->setChecked(config.UpdateCheckSetting() == 1);
+    actions_[cmd::SystemBrowser]->setChecked(panes_[SystemBrowserPane]->isVisibleTo(this));
+    actions_[cmd::StatusPanel]->setChecked(panes_[DriveStatusPane]->isVisibleTo(this) ||
+                                           panes_[EventActivityPane]->isVisibleTo(this) ||
+                                           panes_[EventCountersPane]->isVisibleTo(this));
+    actions_[cmd::CaptionBar]->setChecked(caption_->isVisibleTo(this));
+    actions_[cmd::ToolbarStandard]->setChecked(toolBars_[StandardBar]->isVisibleTo(this));
+    actions_[cmd::ToolbarCommand]->setChecked(toolBars_[CommandBar]->isVisibleTo(this));
+    if (QAction* theme = actions_.value(theme_)) {
+        theme->setChecked(true);
+    }
+
+    recentMenu_->setEnabled(!session && !app_.RecentFiles().Entries().isEmpty());
+    QMdiSubWindow* active = Tabs().ActiveFrame();
+    const int group = Tabs().GroupOf(active);
+    const bool canSplit = group >= 0 && Tabs().Group(group)->subWindowList().size() > 1;
+    actions_[cmd::NewHorizontalTabGroup]->setEnabled(canSplit);
+    actions_[cmd::NewVerticalTabGroup]->setEnabled(canSplit);
+    actions_[cmd::CloseAllWindows]->setEnabled(!app_.DocTemplates().OpenDocuments().isEmpty());
+}
+
+void CMainFrame::FillRecentFiles()
+{
+    recentMenu_->clear();
+    const QStringList& entries = app_.RecentFiles().Entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const int id = cmd::RecentFile1 + i;
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(entries[i]));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+}
+
+void CMainFrame::ToggleDock(int paneId)
+{
+    QDockWidget* pane = panes_[paneId];
+    pane->setVisible(!pane->isVisible());
+}
+
+void CMainFrame::ToggleStatusPanes()
+{
+    const QList<QDockWidget*> status = {panes_[DriveStatusPane], panes_[EventActivityPane], panes_[EventCountersPane]};
+    bool anyVisible = false;
+    for (QDockWidget* pane : status) {
+        anyVisible = anyVisible || pane->isVisible();
+    }
+    for (QDockWidget* pane : status) {
+        pane->setVisible(!anyVisible);
+    }
+    if (!anyVisible) {
+        panes_[DriveStatusPane]->raise();
+    }
+}
+
+void CMainFrame::SetCaptionMessage(const QString& text)
+{
+    caption_->SetMessage(text);
+}
+
+void CMainFrame::UpdateIdleStatus()
+{
+    // A connected session shows its own caption (the session layer's); without one the program
+    // says what it expects next.
+    if (GetSession() == nullptr) {
+        SetCaptionMessage(tr("Open an existing project file or connect to a drive."));
+    }
+}
+
+void CMainFrame::ResetToolbars()
+{
+    const auto& config = app_.GetAppConfig();
+    actions_[cmd::About]->setText(tr("&About %1...").arg(config.Product()));
+    actions_[cmd::Help]->setText(tr("%1 %2 Help...").arg(config.Abbreviation(), config.Product()));
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowDiagnosticPanes()
+{
+    QDockWidget* activity = panes_[EventActivityPane];
+    if (activity->isVisible() || diagnosticPanesShown_) {
+        return;
+    }
+    QDockWidget* status = panes_[DriveStatusPane];
+    QDockWidget* counters = panes_[EventCountersPane];
+    tabifyDockWidget(status, activity);
+    tabifyDockWidget(status, counters);
+    activity->show();
+    counters->show();
+    status->show();
+    status->raise();
+    diagnosticPanesShown_ = true;
+}
+
+void CMainFrame::HideStatusPanes()
+{
+    panes_[DriveStatusPane]->hide();
+    panes_[EventActivityPane]->hide();
+    panes_[EventCountersPane]->hide();
+}
+
+void CMainFrame::HideSystemBrowser()
+{
+    panes_[SystemBrowserPane]->hide();
+}
+
+void CMainFrame::ApplyTheme(int themeCommand)
+{
+    const bool known = themeCommand == cmd::ThemeClassic || themeCommand == cmd::ThemeBlue ||
+                       themeCommand == cmd::ThemeBlack || themeCommand == cmd::ThemeSilver ||
+                       themeCommand == cmd::ThemeAqua || themeCommand == cmd::ThemeWindows7;
+    if (!known) {
+        jov::motion::drive::config::debugLog("Workspace/ApplicationLook names no theme; the default one is used\n");
+        themeCommand = cmd::ThemeWindows7;
+    }
+    if (themeCommand == theme_) {
+        return;
+    }
+    if (theme_ == 0 && themeCommand == cmd::ThemeWindows7) {
+        // The desktop's own look is what the program starts with: nothing to re-polish.
+        theme_ = themeCommand;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (themeCommand == cmd::ThemeWindows7) {
+        // The desktop's own look.
+        QApplication::setStyle(QStyleFactory::create(defaultStyle_));
+        QApplication::setPalette(defaultPalette_);
+    } else {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(ThemePalette(themeCommand, QApplication::style()->standardPalette()));
+    }
+    QApplication::restoreOverrideCursor();
+    theme_ = themeCommand;
+    auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    profile->setValue(QStringLiteral("Workspace/ApplicationLook"), theme_);
+}
+
+void CMainFrame::StopMonitoring()
+{
+    // The drive-status polls belong to the drive-status layer; nothing polls in this build.
+}
+
+void CMainFrame::Monitor(bool on)
+{
+    if (!on) {
+        statusBar()->showMessage(tr("Not connected"));
+    }
+    ResetToolbars();
+}
+
+void CMainFrame::ResetWindowLayout()
+{
+    CJOVMainFrame::ResetWindowLayout();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSessionChanged()
+{
+    UpdateIdleStatus();
+    ResetToolbars();
+}
+
+}  // namespace jov::setup::qor

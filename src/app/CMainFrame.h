@@ -1,0 +1,89 @@
+#pragma once
+
+#include "framework/CJOVMainFrame.h"
+
+#include <QHash>
+#include <QPalette>
+
+class QAction;
+class QDockWidget;
+class QMenu;
+class QToolBar;
+
+namespace jov::setup::qor {
+
+class CQORApp;
+class CaptionBar;
+
+// The program's main window: menu bar, the Standard, Configuration and Command toolbars, the
+// caption bar over the tabbed form area, the docking panes and the status bar. Every menu item,
+// toolbar button and accelerator is a command id that OnCommand dispatches.
+class CMainFrame : public jov::mfcext::mvc::CJOVMainFrame {
+    Q_OBJECT
+public:
+    // Ids of the docking panes and toolbars.
+    enum PaneId {
+        SystemBrowserPane = 32842,
+        DriveStatusPane = 32887,
+        EventActivityPane = 32888,
+        EventCountersPane = 32889,
+        HelpBrowserPane = 32886,
+    };
+    enum ToolBarId { StandardBar = 128, ConfigurationBar = 839, CommandBar = 846 };
+
+    explicit CMainFrame(CQORApp& app);
+    ~CMainFrame() override;
+
+    QAction* Action(int commandId) const { return actions_.value(commandId); }
+    QDockWidget* Pane(int paneId) const { return panes_.value(paneId); }
+    QToolBar* ToolBar(int toolBarId) const { return toolBars_.value(toolBarId); }
+    CaptionBar& Caption() const { return *caption_; }
+
+    // Runs a command now, or once the event loop gets to it.
+    void OnCommand(int commandId);
+    void PostCommand(int commandId);
+    // Sets the enabled and checked state of every command from the program's state.
+    void UpdateCommandStates();
+
+    void SetCaptionMessage(const QString& text);
+    void UpdateIdleStatus();
+    void ResetToolbars();
+    // Shows the Critical Event Activity and Event Counters panes as tabs beside Drive Status.
+    void ShowDiagnosticPanes();
+    void HideStatusPanes();
+    void HideSystemBrowser();
+    void ApplyTheme(int themeCommand);
+    int Theme() const { return theme_; }
+
+    void StopMonitoring() override;
+    void Monitor(bool on) override;
+    void ResetWindowLayout() override;
+
+protected:
+    void OnSessionChanged() override;
+
+private:
+    QAction* MakeAction(int commandId, const QString& text, const QKeySequence& shortcut = QKeySequence(),
+                        const QIcon& icon = QIcon());
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreatePanes();
+    void FillRecentFiles();
+    bool OpensView(int commandId, int& templateId) const;
+    void ToggleDock(int paneId);
+    void ToggleStatusPanes();
+
+    CQORApp& app_;
+    CaptionBar* caption_ = nullptr;
+    QHash<int, QAction*> actions_;
+    QHash<int, QDockWidget*> panes_;
+    QHash<int, QToolBar*> toolBars_;
+    QMenu* recentMenu_ = nullptr;
+    bool diagnosticPanesShown_ = false;
+    int theme_ = 0;
+    QString defaultStyle_;
+    QPalette defaultPalette_;
+};
+
+}  // namespace jov::setup::qor

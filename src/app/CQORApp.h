@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/CommandLineOptions.h"
+#include "framework/CJOVApp.h"
+
+#include <functional>
+
+namespace jov::setup::qor {
+
+class CMainFrame;
+class OpeningScreen;
+
+// The program's application: its forms, its command line, its main window, the start screen after
+// start-up and the release of the process-wide registries at exit.
+class CQORApp : public jov::mfcext::mvc::CJOVApp {
+    Q_OBJECT
+public:
+    // Adds the view of every form that this build has to the template registry.
+    using FormRegistration = std::function<void(jov::mfcext::mvc::CJOVDocTemplateRegistry&)>;
+    // Runs the start screen and returns its dialog result (tests answer in place of the user).
+    using StartScreenRunner = std::function<int(OpeningScreen&)>;
+
+    CQORApp();
+    ~CQORApp() override;
+
+    static CQORApp* GetApplication();
+
+    void SetFormRegistration(FormRegistration registration) { formRegistration_ = std::move(registration); }
+    void SetStartScreenRunner(StartScreenRunner runner) { startScreenRunner_ = std::move(runner); }
+
+    CMainFrame* Frame() const;
+
+    bool IsStandaloneName(const QString& docName) const override;
+    bool IsStandaloneView(int templateId) const override;
+
+    int HiddenFeatures() const { return hiddenFeatures_; }
+    void SetHiddenFeatures(int flag) { hiddenFeatures_ = flag; }
+    bool IsVoltageMode() const { return voltageMode_; }
+    void SetCaptionMessage(const QString& text);
+
+    // Commands the application handles.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnConnectCommand();
+    void OnAppAbout();
+    // Runs the start screen and posts the command of the user's choice to the main window.
+    void RunStartScreen();
+
+protected:
+    void RegisterDocTemplates() override;
+    void RegisterShellAndCommandLine(const QStringList& arguments) override;
+    jov::mfcext::mvc::CJOVMainFrame* CreateMainFrame() override;
+    void OnMainFrameShown() override;
+    void AfterStartup() override;
+    void ReleaseApplicationGlobals() override;
+    QString TemplateDocName(int templateId) const override;
+    void LoadProject() override;
+    QString ProgramVersion() const override;
+    QString ProjectFileArgument(const QStringList& arguments) const override;
+
+private:
+    void NotAvailable(const QString& what);
+
+    FormRegistration formRegistration_;
+    StartScreenRunner startScreenRunner_;
+    int hiddenFeatures_ = 0;
+    bool voltageMode_ = false;
+};
+
+}  // namespace jov::setup::qor

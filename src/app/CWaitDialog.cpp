@@ -1,0 +1,46 @@
+#include "app/CWaitDialog.h"
+
+#include "framework/ControlId.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+
+CWaitDialog::CWaitDialog(const QString& product, const QString& message, QWidget* parent)
+    : QDialog(parent), message_(new QLabel(message))
+{
+    setWindowTitle(product);
+    setModal(false);
+    jov::mfcext::mvc::SetControlId(message_, IdMessage);
+    message_->setWordWrap(true);
+    message_->setMinimumWidth(message_->fontMetrics().averageCharWidth() * 48);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(message_);
+    layout->setContentsMargins(24, 24, 24, 24);
+}
+
+void CWaitDialog::SetMessage(const QString& message)
+{
+    message_->setText(message);
+    message_->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+COkToContinueDialog::COkToContinueDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("AutoComm"));
+    auto* text = new QLabel(tr("Press OK to continue AutoCommutation, when motor is at rest."));
+    text->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    jov::mfcext::mvc::SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+namespace jov::setup::qor {
+
+// One form of the program: its template id and its document name (the name by which the
+// application finds its template and which its frame shows).
+struct FormEntry {
+    int templateId;
+    const char* docName;
+};
+
+// Every form of the program in registration order (the order in which templates are searched).
+// A form's view is registered by the part of the program that builds it (see FormViews.cpp).
+std::span<const FormEntry> FormTable();
+
+// The document name of a template id, or empty for an id that names no form.
+QString FormDocName(int templateId);
+
+// Template ids the shell itself names.
+namespace form {
+enum : int {
+    Help = 672,
+    Scope = 131,
+    HiResScope = 881,
+};
+}  // namespace form
+
+}  // namespace jov::setup::qor

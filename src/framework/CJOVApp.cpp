@@ -1,0 +1,295 @@
+#include "framework/CJOVApp.h"
+
+#include "framework/CJOVChildFrame.h"
+#include "framework/CJOVDoc.h"
+#include "framework/CJOVMainFrame.h"
+#include "framework/DriveStateNotifier.h"
+#include "framework/Settings.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace jov::mfcext::mvc {
+
+namespace {
+CJOVApp* theApp = nullptr;
+}
+
+CJOVApp::CJOVApp()
+{
+    theApp = this;
+}
+
+CJOVApp::~CJOVApp()
+{
+    delete mainFrame_.data();
+    if (theApp == this) {
+        theApp = nullptr;
+    }
+}
+
+CJOVApp* CJOVApp::Instance()
+{
+    return theApp;
+}
+
+QString CJOVApp::ExecutablePath() const
+{
+    return executablePath_.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath_;
+}
+
+void CJOVApp::LoadConfiguration(const QStringList& /*arguments*/)
+{
+    const QFileInfo executable(ExecutablePath());
+    config_ = std::make_unique<AppConfig>();
+    config_->LoadRegistryValues(executable.completeBaseName());
+    config_->ReadBrandingFile(executable.absolutePath());
+    config_->ReadBuildDate(executable.absoluteFilePath());
+}
+
+QString CJOVApp::GetRegistryKeyPath() const
+{
+    return VersionKey(ProgramVersion());
+}
+
+QString CJOVApp::GetCommonMotorDbPath() const
+{
+    QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (shared.isEmpty()) {
+        shared = folders_.common;
+    } else {
+        shared += QLatin1Char('/') + config_->Company();
+    }
+    return shared + QStringLiteral("/JovMotorDb.xml");
+}
+
+QString CJOVApp::GetDefaultMotorDbPath() const
+{
+    return folders_.common + QStringLiteral("/JOVMotorDBDefault.xml");
+}
+
+void CJOVApp::ReadProfileValues()
+{
+    config_->ReadProfileValues();
+    if (config_->MotorDbPath().isEmpty()) {
+        const QString common = GetCommonMotorDbPath();
+        if (QFileInfo::exists(common)) {
+            config_->SetMotorDbPath(common);
+        }
+    }
+    config_->ReadUpdateCheckSetting();
+    auto profile = UserProfile(config_->Company(), config_->Product());
+    recentFiles_.Load(*profile);
+}
+
+bool CJOVApp::InitInstance(const QStringList& arguments)
+{
+    LoadConfiguration(arguments);
+    folders_ = AppFolders::Prepare(config_->Company(), config_->Product(), GetRegistryKeyPath(),
+                                   AppFolders::DefaultCommonFolder(config_->Product()));
+    QCoreApplication::setOrganizationName(config_->Company());
+    QCoreApplication::setApplicationName(config_->Product());
+    ReadProfileValues();
+    RegisterDocTemplates();
+    RegisterShellAndCommandLine(arguments);
+
+    mainFrame_ = CreateMainFrame();
+    if (mainFrame_.isNull()) {
+        return false;
+    }
+    mainFrame_->setWindowTitle(config_->Product());
+
+    const QString projectFile = ProjectFileArgument(arguments);
+    OnMainFrameShown();
+    if (!projectFile.isEmpty()) {
+        OpenProject(projectFile);
+    } else {
+        AfterStartup();
+    }
+    return true;
+}
+
+int CJOVApp::ExitInstance()
+{
+    DriveStateNotifier::Release();
+    CloseAllDocuments();
+    delete mainFrame_.data();
+    ReleaseApplicationGlobals();
+    if (config_) {
+        auto profile = UserProfile(config_->Company(), config_->Product());
+        recentFiles_.Save(*profile);
+        Flush(*profile);
+    }
+    config_.reset();
+    return 0;
+}
+
+QMessageBox::StandardButton CJOVApp::DoMessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::Icon icon, const QString& title)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.title = title.isEmpty() && config_ ? config_->Product() : title;
+    request.buttons = buttons;
+    request.icon = icon;
+    if (icon == QMessageBox::NoIcon) {
+        const bool asks = buttons.testFlag(QMessageBox::Yes) || buttons.testFlag(QMessageBox::No);
+        request.icon = asks ? QMessageBox::Question : QMessageBox::Warning;
+    }
+    if (messageBoxHook_) {
+        return messageBoxHook_(request);
+    }
+    QWidget* owner = mainFrame_.data();
+    if (owner == nullptr) {
+        owner = QApplication::activeWindow();
+    }
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool CJOVApp::OpenProject(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        DoMessageBox(QStringLiteral("%1.\nCannot find this file.\nPlease verify that the correct path and file name "
+                                    "are given.")
+                         .arg(path),
+                     QMessageBox::Ok, QMessageBox::NoIcon, QStringLiteral("Invalid Project File"));
+        return false;
+    }
+    projectPath_ = QFileInfo(path).absoluteFilePath();
+    LoadProject();
+    return true;
+}
+
+void CJOVApp::OpenRecentFile(int index)
+{
+    const QStringList& entries = recentFiles_.Entries();
+    if (index < 0 || index >= entries.size()) {
+        return;
+    }
+    if (!OpenProject(entries[index])) {
+        recentFiles_.Remove(index);
+    }
+}
+
+bool CJOVApp::IsStandaloneView(int /*templateId*/) const
+{
+    return false;
+}
+
+void CJOVApp::OnViewOpened(QWidget* /*view*/)
+{}
+
+QWidget* CJOVApp::FindViewByDocName(const QString& docName) const
+{
+    const CJOVDocTemplate* docTemplate = templates_.FindByName(docName);
+    if (docTemplate == nullptr || docTemplate->FirstDocument() == nullptr) {
+        return nullptr;
+    }
+    return docTemplate->FirstDocument()->FirstView();
+}
+
+bool CJOVApp::CanCloseForms()
+{
+    for (CJOVDoc* document : templates_.OpenDocuments()) {
+        if (!IsStandaloneName(document->Template().DocName()) && !document->SaveModified()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CJOVApp::AnyDocumentModified() const
+{
+    for (CJOVDoc* document : templates_.OpenDocuments()) {
+        if (document->IsModified()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CJOVApp::SaveAllModified()
+{
+    for (CJOVDoc* document : templates_.OpenDocuments()) {
+        if (!document->SaveModified()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CJOVApp::CloseAllDocuments(const QString& keep)
+{
+    for (CJOVDoc* document : templates_.OpenDocuments()) {
+        if (keep.isEmpty() || document->Template().DocName() != keep) {
+            document->Frame().CloseWithoutAsking();
+        }
+    }
+}
+
+void CJOVApp::SetMainTitle(const QString& documentTitle)
+{
+    if (!mainFrame_.isNull()) {
+        mainFrame_->setWindowTitle(config_->FormatTitle(documentTitle));
+    }
+}
+
+QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
+{
+    if (CJOVDoc* open = docTemplate.FirstDocument()) {
+        mainFrame_->ActivateFormFrame(&open->Frame());
+        return open->FirstView();
+    }
+    QWidget* view = docTemplate.CreateView();
+    if (view == nullptr) {
+        return nullptr;
+    }
+    auto* frame = new CJOVChildFrame(view);
+    auto* document = new CJOVDoc(docTemplate, view, *frame);
+    frame->SetDocument(document);
+    frame->setWindowTitle(document->Title());
+    docTemplate.AddDocument(document);
+    mainFrame_->AddFormFrame(frame, standalone);
+    return view;
+}
+
+QWidget* CJOVApp::OpenView(int templateId)
+{
+    if (mainFrame_.isNull()) {
+        return nullptr;
+    }
+    const bool standalone = IsStandaloneView(templateId);
+    if (!standalone && !CanCloseForms()) {
+        return nullptr;
+    }
+    const QString docName = TemplateDocName(templateId);
+    if (docName.isEmpty()) {
+        return nullptr;
+    }
+    CJOVDocTemplate* docTemplate = templates_.FindByName(docName);
+    if (docTemplate == nullptr) {
+        DoMessageBox(
+            QStringLiteral("The form \"%1\" is not available in this version of %2.").arg(docName, config_->Product()),
+            QMessageBox::Ok, QMessageBox::Information);
+        return nullptr;
+    }
+    QWidget* view = ShowDocument(*docTemplate, standalone);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    OnViewOpened(view);
+    mainFrame_->ArrangeTabGroups(standalone);
+    if (!standalone) {
+        for (CJOVDoc* document : templates_.OpenDocuments()) {
+            if (document->Template().DocName() != docName && !IsStandaloneName(document->Template().DocName())) {
+                document->Frame().CloseWithoutAsking();
+            }
+        }
+    }
+    return view;
+}
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "framework/AppConfig.h"
+#include "framework/AppFolders.h"
+#include "framework/CJOVDocTemplate.h"
+#include "framework/CJOVMainFrame.h"
+#include "framework/MessageBoxRequest.h"
+#include "framework/RecentFileList.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace jov::mfcext::mvc {
+
+class CJOVDoc;
+
+// The framework's application: start-up and shut-down, the configuration, the document templates
+// and the opening of forms by template id, the project-file commands and every message box of the
+// program. The program's application derives from it and fills in the pure operations. It lives
+// on the user-interface thread, beside the QApplication (which it does not own).
+class CJOVApp : public QObject {
+    Q_OBJECT
+public:
+    CJOVApp();
+    ~CJOVApp() override;
+
+    // The one application object, or null before it exists.
+    static CJOVApp* Instance();
+
+    // Runs the start-up sequence with the program's arguments (the program first). False ends the
+    // program before its event loop.
+    bool InitInstance(const QStringList& arguments);
+    // Releases what InitInstance set up; returns the exit code.
+    int ExitInstance();
+
+    AppConfig& GetAppConfig() { return *config_; }
+    const AppConfig& GetAppConfig() const { return *config_; }
+    const AppFolders& Folders() const { return folders_; }
+    CJOVDocTemplateRegistry& DocTemplates() { return templates_; }
+    const CJOVDocTemplateRegistry& DocTemplates() const { return templates_; }
+    CJOVMainFrame* MainFrame() const { return mainFrame_; }
+    RecentFileList& RecentFiles() { return recentFiles_; }
+    const QString& ProjectPath() const { return projectPath_; }
+
+    // Every message box of the program: owner the main window, caption the product name (or
+    // `title`). Without an icon, OK boxes warn and Yes/No boxes ask.
+    QMessageBox::StandardButton DoMessageBox(const QString& text,
+                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                             QMessageBox::Icon icon = QMessageBox::NoIcon,
+                                             const QString& title = QString());
+    void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+
+    // Opens a project file: a missing file is reported ("Invalid Project File") and gives false.
+    bool OpenProject(const QString& path);
+    // Opens the form of a template id, or activates it when it is open; null when it cannot be
+    // opened (another form refused to close, the id is unknown, or the form is not built).
+    QWidget* OpenView(int templateId);
+    QWidget* FindViewByDocName(const QString& docName) const;
+    // Asks every open form that is not standalone whether it may close; true when all may.
+    bool CanCloseForms();
+    bool AnyDocumentModified() const;
+    // Asks every modified document to save; false when one refuses.
+    bool SaveAllModified();
+    // Closes every open form except those named `keep` (empty: close all).
+    void CloseAllDocuments(const QString& keep = QString());
+    void SetMainTitle(const QString& documentTitle);
+    void OpenRecentFile(int index);
+
+    // The motor database in the shared data folder, and the one delivered with the program.
+    QString GetCommonMotorDbPath() const;
+    QString GetDefaultMotorDbPath() const;
+
+    // The executable whose name is the default product name and beside which the branding file
+    // lies; the running program's unless set (before InitInstance).
+    void SetExecutablePath(const QString& path) { executablePath_ = path; }
+    QString ExecutablePath() const;
+
+    // The names of views that stay open beside other forms (the help and scope views).
+    virtual bool IsStandaloneName(const QString& docName) const = 0;
+    virtual bool IsStandaloneView(int templateId) const;
+
+protected:
+    virtual void RegisterDocTemplates() = 0;
+    virtual void RegisterShellAndCommandLine(const QStringList& arguments) = 0;
+    virtual CJOVMainFrame* CreateMainFrame() = 0;
+    virtual void OnMainFrameShown() = 0;
+    virtual void AfterStartup() = 0;
+    virtual void ReleaseApplicationGlobals() = 0;
+    // The document name of a template id (its string resource); empty for an unknown id.
+    virtual QString TemplateDocName(int templateId) const = 0;
+    // The load operation of the session layer for the stored project path.
+    virtual void LoadProject() = 0;
+    virtual QString ProgramVersion() const = 0;
+    // The project file named on the command line, or empty.
+    virtual QString ProjectFileArgument(const QStringList& arguments) const = 0;
+    virtual void OnViewOpened(QWidget* view);
+
+    // The settings group of this program version in the machine-wide settings.
+    QString GetRegistryKeyPath() const;
+    void SetProjectPath(const QString& path) { projectPath_ = path; }
+
+private:
+    void LoadConfiguration(const QStringList& arguments);
+    void ReadProfileValues();
+    QWidget* ShowDocument(CJOVDocTemplate& docTemplate, bool standalone);
+
+    std::unique_ptr<AppConfig> config_;
+    AppFolders folders_;
+    CJOVDocTemplateRegistry templates_;
+    RecentFileList recentFiles_;
+    QPointer<CJOVMainFrame> mainFrame_;
+    QString projectPath_;
+    QString executablePath_;
+    MessageBoxHook messageBoxHook_;
+};
+
+}  // namespace jov::mfcext::mvc

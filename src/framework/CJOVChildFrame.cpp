@@ -1,0 +1,36 @@
+#include "framework/CJOVChildFrame.h"
+
+#include "framework/CJOVDoc.h"
+
+#include <QCloseEvent>
+
+namespace jov::mfcext::mvc {
+
+CJOVChildFrame::CJOVChildFrame(QWidget* view)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWidget(view);
+}
+
+void CJOVChildFrame::CloseWithoutAsking()
+{
+    asked_ = true;
+    close();
+}
+
+void CJOVChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (!asked_ && document_ != nullptr && !document_->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        // The form is gone for the templates at once, not only when the frame is deleted later.
+        delete document_;
+        document_ = nullptr;
+    }
+}
+
+}  // namespace jov::mfcext::mvc

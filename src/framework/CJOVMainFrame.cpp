@@ -1,0 +1,132 @@
+#include "framework/CJOVMainFrame.h"
+
+#include "framework/CJOVApp.h"
+#include "framework/TabGroupArea.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace jov::mfcext::mvc {
+
+namespace {
+
+bool IsStandaloneTitle(const QString& title)
+{
+    const CJOVApp* app = CJOVApp::Instance();
+    return app != nullptr && app->IsStandaloneName(title);
+}
+
+}  // namespace
+
+CJOVMainFrame::CJOVMainFrame(QWidget* parent) : QMainWindow(parent), tabs_(new TabGroupArea(this))
+{}
+
+void CJOVMainFrame::SetSession(DriveSession* session)
+{
+    session_ = session;
+    OnSessionChanged();
+}
+
+void CJOVMainFrame::AddFormFrame(QMdiSubWindow* frame, bool standalone)
+{
+    tabs_->AddFrame(frame, standalone ? tabs_->GroupCount() - 1 : 0);
+}
+
+void CJOVMainFrame::ActivateFormFrame(QMdiSubWindow* frame)
+{
+    const int group = tabs_->GroupOf(frame);
+    if (group >= 0) {
+        tabs_->Group(group)->setActiveSubWindow(frame);
+    }
+}
+
+void CJOVMainFrame::SplitOffStandalone(QMdiSubWindow* frame)
+{
+    const QList<QMdiSubWindow*> first = tabs_->Group(0)->subWindowList(QMdiArea::CreationOrder);
+    const QString firstTitle = first.isEmpty() ? QString() : first.first()->windowTitle();
+    const int group = tabs_->NewGroup(Qt::Horizontal);
+    tabs_->MoveFrame(frame, group);
+    // A gain form needs more room than the others.
+    tabs_->NarrowFirstGroup(firstTitle.contains(QStringLiteral("Gain")) ? 0.25 : 0.5);
+}
+
+void CJOVMainFrame::ArrangeTabGroups(bool standalone)
+{
+    QMdiArea* first = tabs_->Group(0);
+    const QList<QMdiSubWindow*> frames = first->subWindowList(QMdiArea::CreationOrder);
+    if (standalone) {
+        if (tabs_->GroupCount() == 1 && frames.size() > 1) {
+            if (QMdiSubWindow* active = first->activeSubWindow(); active != nullptr) {
+                SplitOffStandalone(active);
+            }
+        }
+        return;
+    }
+    QList<QMdiSubWindow*> standaloneFrames;
+    for (QMdiSubWindow* frame : frames) {
+        if (IsStandaloneTitle(frame->windowTitle())) {
+            standaloneFrames.append(frame);
+        }
+    }
+    if (standaloneFrames.isEmpty()) {
+        return;
+    }
+    QMdiSubWindow* form = first->activeSubWindow();
+    if (tabs_->GroupCount() == 1) {
+        SplitOffStandalone(standaloneFrames.takeFirst());
+    }
+    for (QMdiSubWindow* frame : standaloneFrames) {
+        tabs_->MoveFrame(frame, 1);
+    }
+    if (form != nullptr && tabs_->GroupOf(form) == 0) {
+        first->setActiveSubWindow(form);
+    }
+}
+
+void CJOVMainFrame::NewTabGroup(Qt::Orientation orientation)
+{
+    QMdiSubWindow* active = tabs_->ActiveFrame();
+    const int from = tabs_->GroupOf(active);
+    if (active == nullptr || tabs_->Group(from)->subWindowList().size() < 2) {
+        return;
+    }
+    tabs_->MoveFrame(active, tabs_->NewGroup(orientation));
+}
+
+void CJOVMainFrame::MoveActiveFrame(int step)
+{
+    QMdiSubWindow* active = tabs_->ActiveFrame();
+    const int to = tabs_->GroupOf(active) + step;
+    if (active != nullptr && to >= 0 && to < tabs_->GroupCount()) {
+        tabs_->MoveFrame(active, to);
+    }
+}
+
+void CJOVMainFrame::CaptureDefaultLayout()
+{
+    defaultLayout_ = saveState();
+}
+
+void CJOVMainFrame::ResetWindowLayout()
+{
+    if (!defaultLayout_.isEmpty()) {
+        restoreState(defaultLayout_);
+    }
+}
+
+void CJOVMainFrame::closeEvent(QCloseEvent* event)
+{
+    CJOVApp* app = CJOVApp::Instance();
+    if (app != nullptr) {
+        if (app->AnyDocumentModified() && !app->SaveAllModified()) {
+            event->ignore();
+            return;
+        }
+        app->CloseAllDocuments(QStringLiteral("Help"));
+    }
+    StopMonitoring();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace jov::mfcext::mvc

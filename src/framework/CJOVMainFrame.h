@@ -1,0 +1,53 @@
+#pragma once
+
+#include "framework/IDriveMonitor.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+
+class QMdiSubWindow;
+
+namespace jov::mfcext::mvc {
+
+class TabGroupArea;
+
+// The framework's main window: the tab groups of the form area, the drive session the window
+// watches, the window commands, and closing the program through the open forms. The program's
+// frame adds the bars, panes and commands.
+class CJOVMainFrame : public QMainWindow, public IDriveMonitor {
+    Q_OBJECT
+public:
+    explicit CJOVMainFrame(QWidget* parent = nullptr);
+
+    void SetSession(DriveSession* session);
+    DriveSession* GetSession() const override { return session_; }
+
+    TabGroupArea& Tabs() const { return *tabs_; }
+    // Puts a new form frame into the form area: a standalone view into the last tab group,
+    // any other form into the first.
+    void AddFormFrame(QMdiSubWindow* frame, bool standalone);
+    void ActivateFormFrame(QMdiSubWindow* frame);
+    // After a form opened: standalone views get a tab group of their own beside the forms, and
+    // standalone views found among the forms move there.
+    void ArrangeTabGroups(bool standalone);
+
+    void NewTabGroup(Qt::Orientation orientation);
+    void MoveActiveFrame(int step);
+    // Puts bars and panes back where they were when the window was made.
+    virtual void ResetWindowLayout();
+
+protected:
+    virtual void OnSessionChanged() = 0;
+    // Remembers the layout that ResetWindowLayout restores; called once the bars exist.
+    void CaptureDefaultLayout();
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SplitOffStandalone(QMdiSubWindow* frame);
+
+    DriveSession* session_ = nullptr;
+    TabGroupArea* tabs_;
+    QByteArray defaultLayout_;
+};
+
+}  // namespace jov::mfcext::mvc

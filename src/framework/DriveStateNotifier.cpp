@@ -1,0 +1,75 @@
+#include "framework/DriveStateNotifier.h"
+
+#include "framework/IDriveMonitor.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace jov::mfcext::mvc {
+
+namespace {
+std::unique_ptr<DriveStateNotifier>& Slot()
+{
+    static std::unique_ptr<DriveStateNotifier> instance;
+    return instance;
+}
+}  // namespace
+
+DriveStateNotifier& DriveStateNotifier::Instance()
+{
+    auto& slot = Slot();
+    if (!slot) {
+        slot = std::make_unique<DriveStateNotifier>();
+    }
+    return *slot;
+}
+
+void DriveStateNotifier::Release()
+{
+    Slot().reset();
+}
+
+bool DriveStateNotifier::MonitoringState(DriveSession* session) const
+{
+    if (session == nullptr || !probe_) {
+        return false;
+    }
+    return probe_(*session);
+}
+
+void DriveStateNotifier::Subscribe(IDriveMonitor* monitor)
+{
+    if (std::find(monitors_.begin(), monitors_.end(), monitor) == monitors_.end()) {
+        monitors_.push_back(monitor);
+    }
+    monitor->Monitor(MonitoringState(monitor->GetSession()));
+}
+
+void DriveStateNotifier::Unsubscribe(IDriveMonitor* monitor)
+{
+    monitors_.erase(std::remove(monitors_.begin(), monitors_.end(), monitor), monitors_.end());
+}
+
+void DriveStateNotifier::NotifyDetached(DriveSession* session)
+{
+    // A monitor may unsubscribe while it is told: walk a copy.
+    const auto monitors = monitors_;
+    for (IDriveMonitor* monitor : monitors) {
+        if (monitor->GetSession() == session) {
+            monitor->StopMonitoring();
+        }
+    }
+}
+
+void DriveStateNotifier::Refresh(DriveSession* session)
+{
+    const bool state = MonitoringState(session);
+    const auto monitors = monitors_;
+    for (IDriveMonitor* monitor : monitors) {
+        if (monitor->GetSession() == session) {
+            monitor->Monitor(state);
+        }
+    }
+}
+
+}  // namespace jov::mfcext::mvc

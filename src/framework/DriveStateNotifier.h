@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace jov::mfcext::mvc {
+
+class DriveSession;
+class IDriveMonitor;
+
+// The process-wide list of drive monitors. It decides per session whether that session's monitors
+// may poll, and tells them. Monitors subscribe themselves and unsubscribe before they are
+// destroyed; the list does not own them. User-interface thread only.
+class DriveStateNotifier {
+public:
+    // Reads from the session's drive whether it is in a state that may be polled. The drive
+    // session layer installs it; without one only "no session" (false) can be answered.
+    using StateProbe = std::function<bool(DriveSession& session)>;
+
+    static DriveStateNotifier& Instance();
+    // Deletes the instance (at exit); the next Instance makes a new one.
+    static void Release();
+
+    void SetStateProbe(StateProbe probe) { probe_ = std::move(probe); }
+
+    // Adds the monitor once and tells it its state at once (also when it was subscribed before).
+    void Subscribe(IDriveMonitor* monitor);
+    void Unsubscribe(IDriveMonitor* monitor);
+    // Tells every monitor of the session to stop polling, in subscription order.
+    void NotifyDetached(DriveSession* session);
+    // Computes the session's state once and tells every monitor of that session.
+    void Refresh(DriveSession* session);
+
+    bool MonitoringState(DriveSession* session) const;
+    std::size_t Count() const { return monitors_.size(); }
+
+private:
+    std::vector<IDriveMonitor*> monitors_;
+    StateProbe probe_;
+};
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,145 @@
+#include "AppFixture.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CSessionSaveDlg.h"
+#include "app/LogFileLocDlg.h"
+#include "app/LocationDialog.h"
+#include "app/MotorDbFileLocDlg.h"
+#include "framework/ControlId.h"
+#include "framework/Settings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+using jov::mfcext::mvc::FindControl;
+using jov::setup::qor::CSessionSaveDlg;
+using Dlg = CSessionSaveDlg;
+
+QCheckBox* Box(const CSessionSaveDlg& dialog, int id)
+{
+    return FindControl<QCheckBox>(&dialog, id);
+}
+
+TEST(SaveDialog, ResultsOkCancelAndNo)
+{
+    qortest::EnsureApplication();
+    struct Case {
+        bool changesMade;
+        bool keep;
+        bool save;
+        bool cancel;
+        int result;
+    };
+    const Case cases[] = {
+        {false, false, false, false, Dlg::ResultNo},  // nothing chosen
+        {true, false, true, false, Dlg::ResultNo},    // changes made but not kept
+        {true, true, false, false, Dlg::ResultOk},    {false, false, true, false, Dlg::ResultOk},
+        {false, true, true, true, Dlg::ResultCancel},
+    };
+    for (const Case& c : cases) {
+        CSessionSaveDlg dialog(nullptr, false);
+        dialog.SetChangesMade(c.changesMade);
+        dialog.InitControls();
+        Box(dialog, Dlg::IdKeep)->setChecked(c.keep);
+        Box(dialog, Dlg::IdSave)->setChecked(c.save);
+        if (c.cancel) {
+            dialog.reject();
+        } else {
+            dialog.accept();
+        }
+        EXPECT_EQ(dialog.ResultCode(), c.result);
+        EXPECT_EQ(dialog.result(), c.result);
+        const bool chosen = dialog.KeepChanges() || dialog.SaveToFile() || dialog.StoreToDrive();
+        EXPECT_EQ(chosen, c.result == Dlg::ResultOk);
+    }
+}
+
+TEST(SaveDialog, StoreBoxFollowsConnectionAndKeep)
+{
+    qortest::EnsureApplication();
+    CSessionSaveDlg disconnected(nullptr, false);
+    disconnected.SetProject(true);
+    EXPECT_FALSE(disconnected.SetStoreFollowsKeep(true));
+    disconnected.InitControls();
+    EXPECT_FALSE(Box(disconnected, Dlg::IdStore)->isEnabled()) << "never store to a drive that is not connected";
+    EXPECT_TRUE(Box(disconnected, Dlg::IdSave)->isChecked());
+
+    CSessionSaveDlg connected(nullptr, true);
+    connected.AddChangedView(QStringLiteral("Motor"));
+    EXPECT_TRUE(connected.SetStoreFollowsKeep(true));
+    connected.InitControls();
+    QCheckBox* store = Box(connected, Dlg::IdStore);
+    EXPECT_TRUE(store->isChecked());
+    EXPECT_FALSE(store->isEnabled());
+    Box(connected, Dlg::IdKeep)->click();
+    EXPECT_FALSE(store->isChecked()) << "the store choice follows the keep box";
+    EXPECT_EQ(FindControl<QListWidget>(&connected, Dlg::IdChangedList)->count(), 1);
+
+    CSessionSaveDlg hidden(nullptr, true);
+    hidden.SetHideList(true);
+    hidden.SetProject(true);
+    hidden.InitControls();
+    EXPECT_FALSE(Box(hidden, Dlg::IdKeep)->isChecked());
+    EXPECT_FALSE(Box(hidden, Dlg::IdKeep)->isEnabled());
+    EXPECT_TRUE(Box(hidden, Dlg::IdStore)->isEnabled());
+    EXPECT_TRUE(FindControl<QListWidget>(&hidden, Dlg::IdChangedList)->isHidden());
+}
+
+TEST(AboutDialog, VersionTextByReleaseKind)
+{
+    using jov::setup::qor::CAboutDlg;
+    EXPECT_EQ(CAboutDlg::VersionText(QStringLiteral("1.2024.2.1062"), QString()), QStringLiteral("1.2024.2"));
+    EXPECT_EQ(CAboutDlg::VersionText(QStringLiteral("1.2024.2.1062"), QStringLiteral(" ")), QStringLiteral("1.2024.2"));
+    EXPECT_EQ(CAboutDlg::VersionText(QStringLiteral("1.2024.2.1062"), QStringLiteral("Beta")),
+              QStringLiteral("1.2024.2 Beta"));
+    EXPECT_EQ(CAboutDlg::VersionText(QStringLiteral("1.2024.2.1062"), QStringLiteral("Alpha")),
+              QStringLiteral("1.2024.2 Alpha (Build: 1062)"));
+}
+
+class LocationDialogTest : public qortest::AppFixture {
+protected:
+    QString Shown(const QDialog& dialog) const
+    {
+        return FindControl<QLineEdit>(&dialog, jov::setup::qor::LocationDialog::IdShown)->text();
+    }
+};
+
+TEST_F(LocationDialogTest, LogFolderIsWrittenOnlyWhenItChanged)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    ASSERT_TRUE(app_.GetAppConfig().SetLogFolder(QStringLiteral("/data/Logs")));
+    auto profile = jov::mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    profile->remove(QStringLiteral("Settings/LogFilePath"));
+    profile->sync();
+
+    jov::setup::qor::LogFileLocDlg same(app_, nullptr);
+    EXPECT_EQ(Shown(same), QStringLiteral("/data/Logs"));
+    same.ChooseFolder(QStringLiteral("/DATA/logs"));
+    same.accept();
+    profile->sync();
+    EXPECT_FALSE(profile->contains(QStringLiteral("Settings/LogFilePath"))) << "the same folder in another case";
+
+    jov::setup::qor::LogFileLocDlg other(app_, nullptr);
+    FindControl<QPushButton>(&other, jov::setup::qor::LocationDialog::IdDefault)->click();
+    EXPECT_TRUE(Shown(other).endsWith(QStringLiteral("/Jovtek/QOR")));
+    other.accept();
+    EXPECT_EQ(app_.GetAppConfig().LogFilePath(), Shown(other) + QStringLiteral("/QOR.log"));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(LocationDialogTest, MotorDatabaseStartsAtTheSharedFile)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    jov::setup::qor::MotorDbFileLocDlg dialog(app_, nullptr);
+    EXPECT_EQ(Shown(dialog), app_.GetCommonMotorDbPath());
+    EXPECT_TRUE(Shown(dialog).endsWith(QStringLiteral("/Jovtek/JovMotorDb.xml")));
+    EXPECT_TRUE(FindControl<QPushButton>(&dialog, jov::setup::qor::LocationDialog::IdDefault)->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "AppFixture.h"
+
+#include "app/CSplashWindow.h"
+#include "app/CaptionBar.h"
+#include "framework/CommandIds.h"
+#include "framework/Settings.h"
+#include "framework/TabGroupArea.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+using jov::setup::qor::CMainFrame;
+using jov::setup::qor::OpeningScreen;
+namespace cmd = jov::mfcext::mvc::cmd;
+
+class StartupTest : public qortest::AppFixture {};
+
+TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    CMainFrame& frame = Frame();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("QOR"));
+    EXPECT_EQ(startScreens_, 1);
+    EXPECT_TRUE(boxes_.empty()) << "Esc on the start screen issues no command";
+
+    QStringList menus;
+    for (QAction* menu : frame.menuBar()->actions()) {
+        menus.append(menu->text());
+    }
+    EXPECT_EQ(menus,
+              (QStringList{"&File", "D&rive", "&Motion Engine", "&Tools", "&Settings", "&View", "&Window", "&Help"}));
+    for (int bar : {CMainFrame::StandardBar, CMainFrame::ConfigurationBar, CMainFrame::CommandBar}) {
+        ASSERT_NE(frame.ToolBar(bar), nullptr);
+        EXPECT_TRUE(frame.ToolBar(bar)->isVisible());
+    }
+    EXPECT_TRUE(frame.Pane(CMainFrame::SystemBrowserPane)->isVisible());
+    EXPECT_TRUE(frame.Pane(CMainFrame::DriveStatusPane)->isVisible());
+    EXPECT_TRUE(frame.Pane(CMainFrame::HelpBrowserPane)->isVisible());
+    EXPECT_FALSE(frame.Pane(CMainFrame::EventActivityPane)->isVisible());
+    EXPECT_EQ(frame.Caption().Message(), QStringLiteral("Open an existing project file or connect to a drive."));
+    EXPECT_EQ(frame.Tabs().GroupCount(), 1);
+    // Nothing that needs a drive session can be started without one.
+    EXPECT_FALSE(frame.Action(cmd::StoreToDrive)->isEnabled());
+    EXPECT_FALSE(frame.Action(cmd::FileSave)->isEnabled());
+    EXPECT_TRUE(frame.Action(cmd::FileOpen)->isEnabled());
+    EXPECT_EQ(jov::setup::qor::CSplashWindow::Current(), nullptr) << "the splash is gone once the window shows";
+}
+
+TEST_F(StartupTest, StartScreenChoiceBecomesTheCommand)
+{
+    startChoice_ = OpeningScreen::Connect;
+    ASSERT_TRUE(Start());
+    Settle();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Connecting to a drive is not available in this version of QOR."));
+    EXPECT_EQ(boxes_[0].title, QStringLiteral("QOR"));
+}
+
+TEST_F(StartupTest, MissingProjectOnTheCommandLineIsReportedAndNoStartScreenFollows)
+{
+    const QString missing = sandbox_.Path(QStringLiteral("gone.qxf"));
+    ASSERT_TRUE(Start({missing}));
+    Settle();
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(startScreens_, 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].title, QStringLiteral("Invalid Project File"));
+    EXPECT_EQ(boxes_[0].text, missing + QStringLiteral(".\nCannot find this file.\nPlease verify that the correct "
+                                                       "path and file name are given."));
+}
+
+TEST_F(StartupTest, ProjectsOpenAsFarAsTheProgramCanAndDeletedRecentFilesDropOut)
+{
+    const QString project = sandbox_.Path(QStringLiteral("Demo.qxf"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto profile = jov::mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    profile->setValue(QStringLiteral("Recent File List/File1"), sandbox_.Path(QStringLiteral("deleted.qxf")));
+    profile->setValue(QStringLiteral("Recent File List/File2"), project);
+    profile->sync();
+
+    ASSERT_TRUE(Start({project}));
+    Settle();
+    EXPECT_EQ(startScreens_, 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Loading the project Demo.qxf is not available in this version of QOR."));
+    EXPECT_EQ(app_.ProjectPath(), project);
+
+    ASSERT_EQ(app_.RecentFiles().Entries().size(), 2);
+    Frame().OnCommand(cmd::RecentFile1);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].title, QStringLiteral("Invalid Project File"));
+    EXPECT_EQ(app_.RecentFiles().Entries(), QStringList{project});
+}
+
+TEST_F(StartupTest, PrivateLabelNamesTheWindowAndShowsNoSplash)
+{
+    QFile branding(sandbox_.Path(QStringLiteral("bin/UISetup.config")));
+    ASSERT_TRUE(branding.open(QIODevice::WriteOnly));
+    branding.write("<Amp_Setup_Software><PrivateLabel_Text><Company_Name>Acme</Company_Name>"
+                   "<Abbrv_Name>ACM</Abbrv_Name><Product_Name>Servo Studio</Product_Name>"
+                   "</PrivateLabel_Text></Amp_Setup_Software>");
+    branding.close();
+    ASSERT_TRUE(Start({QStringLiteral("--VoltageMode"), QStringLiteral("/KestrelOx")}));
+    Settle();
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Servo Studio"));
+    EXPECT_EQ(Frame().Action(cmd::About)->text(), QStringLiteral("&About Servo Studio..."));
+    EXPECT_TRUE(app_.IsVoltageMode());
+    EXPECT_EQ(app_.HiddenFeatures(), 1);
+    app_.SetMainTitle(QStringLiteral("Demo.qxf"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Demo.qxf - Acme Servo Studio"));
+}
+
+TEST_F(StartupTest, HiddenFeaturesKeyShowsTheDiagnosticPanes)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    EXPECT_EQ(app_.HiddenFeatures(), 0);
+    Frame().OnCommand(cmd::HiddenFeatures);
+    EXPECT_EQ(app_.HiddenFeatures(), 1);
+    EXPECT_TRUE(Frame().Pane(CMainFrame::EventActivityPane)->isVisible());
+    EXPECT_TRUE(Frame().Pane(CMainFrame::EventCountersPane)->isVisible());
+    Frame().OnCommand(cmd::StatusPanel);
+    EXPECT_FALSE(Frame().Pane(CMainFrame::DriveStatusPane)->isVisible());
+    EXPECT_FALSE(Frame().Pane(CMainFrame::EventActivityPane)->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Start-up benchmark: the time from starting QOR to its main window shown, next to a bare Qt main
+// window program started the same way in the same run. A measurement run by hand, not a test.
+//
+//   startbench [--rounds N]
+//
+// Both programs run offscreen unless QT_QPA_PLATFORM says otherwise, alternately, each N times;
+// the medians and their ratio are printed (goal: QOR at most 1.5 times the bare program).
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Milliseconds from the start of the program to its "shown" line; negative when it never came.
+double TimeToShown(const QString& program, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    QByteArray output;
+    while (!output.contains("shown")) {
+        if (!process.waitForReadyRead(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1.0;
+        }
+        output += process.readAllStandardOutput();
+    }
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    process.waitForFinished(30000);
+    return elapsed;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    int rounds = 10;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--rounds") && i + 1 < arguments.size()) {
+            rounds = std::max(1, arguments[++i].toInt());
+        } else {
+            std::fprintf(stderr, "usage: startbench [--rounds N]\n");
+            return 2;
+        }
+    }
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString qor = bin.filePath(QStringLiteral("QOR"));
+    const QString bare = bin.filePath(QStringLiteral("startbench_bare"));
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    // QOR's settings go to a scratch folder, never the user's profile.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("QOR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+
+    // One run of each first, so that both start from a warm file cache.
+    TimeToShown(bare, environment);
+    TimeToShown(qor, environment);
+    std::vector<double> qorTimes;
+    std::vector<double> bareTimes;
+    for (int round = 0; round < rounds; ++round) {
+        const double b = TimeToShown(bare, environment);
+        const double q = TimeToShown(qor, environment);
+        if (b < 0 || q < 0) {
+            std::fprintf(stderr, "startbench: a program did not show its window\n");
+            return 1;
+        }
+        bareTimes.push_back(b);
+        qorTimes.push_back(q);
+    }
+    const double qorMedian = Median(qorTimes);
+    const double bareMedian = Median(bareTimes);
+    std::printf("platform        %s\n", qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))));
+    std::printf("rounds          %d\n", rounds);
+    std::printf("bare main window %8.1f ms (median)\n", bareMedian);
+    std::printf("QOR              %8.1f ms (median)\n", qorMedian);
+    std::printf("ratio            %8.2f (goal: at most 1.50)\n", qorMedian / bareMedian);
+    return 0;
+}
