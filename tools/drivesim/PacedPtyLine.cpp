@@ -1,6 +1,7 @@
 #include "drivesim/PacedPtyLine.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>

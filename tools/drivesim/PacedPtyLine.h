@@ -22,7 +22,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // master: the pseudo-terminal's non-blocking master side, which stays the
-    // caller's. baudRate 0: bytes cross at once.
+    // caller's. baudRate 0: bytes cross at once. Made on the thread that will
+    // wait: it asks the kernel to wake that thread on time, since the usual
+    // slack of 50 us is longer than a byte takes at 230400 baud and above.
     PacedPtyLine(int master, int baudRate);
 
     // Waits until a byte from the host has crossed, a byte to the host is

@@ -6,7 +6,6 @@
 #include "drivesim/StreamFrameAssembler.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,13 +78,10 @@ PtyDriveServer::~PtyDriveServer()
 
 void PtyDriveServer::Run()
 {
-    // Pacing needs wake-ups on time: the kernel's usual slack of 50 us is
-    // longer than a byte takes on the line at 230400 baud and above.
-    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    PacedPtyLine line(master_, baudRate_);
     StreamFrameAssembler assembler(
         [this](ObjectAddress address, int words) { return drive_.Server().WriteDataLength(address, words); }, log_,
         idleTimeout_);
-    PacedPtyLine line(master_, baudRate_);
     std::vector<PendingReply> pending;
     std::vector<std::uint8_t> received;
 
