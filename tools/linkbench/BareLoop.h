@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
 namespace jov::motion::linkbench {
 
@@ -19,7 +19,7 @@ class BareLoop {
 public:
     virtual ~BareLoop() = default;
     // Runs the exchanges once, one after the other; returns the seconds they took.
-    virtual double Run(const std::vector<ExchangeSize>& exchanges) = 0;
+    virtual double Run(std::span<const ExchangeSize> exchanges) = 0;
 };
 
 }  // namespace jov::motion::linkbench

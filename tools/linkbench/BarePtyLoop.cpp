@@ -129,7 +129,7 @@ void BarePtyLoop::Read(int count)
     }
 }
 
-double BarePtyLoop::Run(const std::vector<ExchangeSize>& exchanges)
+double BarePtyLoop::Run(std::span<const ExchangeSize> exchanges)
 {
     const auto gap = fieldbus::comlink::GapForBaud(baudRate_).Wait();
     std::vector<std::uint8_t> request;

@@ -3,8 +3,9 @@
 #include "linkbench/BareLoop.h"
 
 #include <atomic>
-#include <string>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace jov::motion::linkbench {
 
@@ -19,11 +20,11 @@ public:
     explicit BarePtyLoop(int baudRate);
     ~BarePtyLoop() override;
 
-    double Run(const std::vector<ExchangeSize>& exchanges) override;
+    double Run(std::span<const ExchangeSize> exchanges) override;
 
 private:
     void Respond();
-    void Write(const std::vector<unsigned char>& bytes);
+    void Write(const std::vector<std::uint8_t>& bytes);
     void Read(int count);
 
     int baudRate_;

@@ -55,7 +55,7 @@ void Connect(int from, int to)
 
 }  // namespace
 
-BareUdpLoop::BareUdpLoop()
+BareUdpLoop::BareUdpLoop() : request_(kLargestDatagram), reply_(kLargestDatagram)
 {
     // The responder looks whether it should stop this often; the host's
     // receive waits no longer than the link's would for a reply.
@@ -63,7 +63,6 @@ BareUdpLoop::BareUdpLoop()
     try {
         responder_ = LoopbackSocket(std::chrono::milliseconds(50));
         Connect(host_, responder_);
-        Connect(responder_, host_);
     } catch (...) {
         ::close(host_);
         if (responder_ >= 0)
@@ -86,17 +85,22 @@ void BareUdpLoop::Respond()
     std::vector<std::uint8_t> request(kLargestDatagram);
     const std::vector<std::uint8_t> reply(kLargestDatagram);
     while (!stop_.load()) {
-        const ssize_t length = ::recv(responder_, request.data(), request.size(), 0);
+        // As any server of a drive's port does: the reply goes to whoever asked.
+        sockaddr_in sender{};
+        socklen_t senderLength = sizeof sender;
+        const ssize_t length = ::recvfrom(responder_, request.data(), request.size(), 0,
+                                          reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (length < kShortestBareRequest)
             continue;
-        ::send(responder_, reply.data(), static_cast<std::size_t>(ReplySizeNamed(request.data())), 0);
+        ::sendto(responder_, reply.data(), static_cast<std::size_t>(ReplySizeNamed(request.data())), 0,
+                 reinterpret_cast<const sockaddr*>(&sender), senderLength);
     }
 }
 
-double BareUdpLoop::Run(const std::vector<ExchangeSize>& exchanges)
+double BareUdpLoop::Run(std::span<const ExchangeSize> exchanges)
 {
-    std::vector<std::uint8_t> request(kLargestDatagram);
-    std::vector<std::uint8_t> reply(kLargestDatagram);
+    std::vector<std::uint8_t>& request = request_;
+    std::vector<std::uint8_t>& reply = reply_;
     const auto start = Clock::now();
     for (const ExchangeSize& exchange : exchanges) {
         NameSizes(request, exchange.request, exchange.reply);

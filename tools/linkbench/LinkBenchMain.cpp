@@ -23,9 +23,11 @@
 
 #include <boost/program_options.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -58,9 +60,8 @@ linkbench::ExchangeSize FrameSizes(const Entry& entry)
     return {frame::kSerialHeaderSize, frame::kSerialHeaderSize + entry.size + frame::kCrcSize};
 }
 
-// Reads every object once through the open link; returns the seconds it took.
-double ReadDictionary(fieldbus::ICommInterface& link, const std::vector<Entry>& entries,
-                      std::vector<std::uint8_t>& buffer)
+// Reads the objects once through the open link; returns the seconds it took.
+double ReadObjects(fieldbus::ICommInterface& link, std::span<const Entry> entries, std::vector<std::uint8_t>& buffer)
 {
     const auto start = Clock::now();
     for (const Entry& entry : entries) {
@@ -74,15 +75,32 @@ double ReadDictionary(fieldbus::ICommInterface& link, const std::vector<Entry>& 
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The bare loop and the link take turns this many objects at a time, so that
+// both meet the machine's load alike however it changes.
+constexpr std::size_t kObjectsPerTurn = 16;
+
 struct Comparison {
     long exchanges = 0;
     double linkSeconds = 0;
     double bareSeconds = 0;
+    // Of each turn: the bare loop's time over the link's for the same objects.
+    std::vector<double> turnRatios;
+
+    // The median turn: a busy machine stalls single turns of either, which
+    // would sway a ratio of sums, not this.
+    double Ratio()
+    {
+        if (turnRatios.empty())
+            return 0;
+        const auto middle = turnRatios.begin() + static_cast<std::ptrdiff_t>(turnRatios.size() / 2);
+        std::nth_element(turnRatios.begin(), middle, turnRatios.end());
+        return *middle;
+    }
 };
 
 // Loads the plug-in of the description's channel type from beside this
 // program, as the program itself does, and reads the dictionary through it
-// rounds times, each round after one of the bare loop over the same frames.
+// rounds times, in turns with the bare loop over the same frames.
 Comparison CompareWithBareLoop(const fieldbus::Channel& channel, const std::vector<Entry>& entries,
                                linkbench::BareLoop& bare, int rounds)
 {
@@ -99,10 +117,15 @@ Comparison CompareWithBareLoop(const fieldbus::Channel& channel, const std::vect
         link->SetNodeAddress(1);
         if (const int code = link->Open(&channel); code != fieldbus::open_result::Opened)
             throw std::runtime_error("the link did not open (code " + std::to_string(code) + ")");
-        // In turns, so that both meet the machine's load alike.
         for (int round = 0; round < rounds; ++round) {
-            comparison.bareSeconds += bare.Run(exchanges);
-            comparison.linkSeconds += ReadDictionary(*link, entries, buffer);
+            for (std::size_t first = 0; first < entries.size(); first += kObjectsPerTurn) {
+                const std::size_t count = std::min(kObjectsPerTurn, entries.size() - first);
+                const double bareSeconds = bare.Run(std::span(exchanges).subspan(first, count));
+                const double linkSeconds = ReadObjects(*link, std::span(entries).subspan(first, count), buffer);
+                comparison.bareSeconds += bareSeconds;
+                comparison.linkSeconds += linkSeconds;
+                comparison.turnRatios.push_back(bareSeconds / linkSeconds);
+            }
             comparison.exchanges += static_cast<long>(entries.size());
         }
         link->Close();
@@ -114,14 +137,15 @@ Comparison CompareWithBareLoop(const fieldbus::Channel& channel, const std::vect
     }
 }
 
-void Print(const char* name, const char* ratioName, const Comparison& c)
+void Print(const char* name, const char* ratioName, Comparison c)
 {
     std::printf("%s\n", name);
     std::printf("  link:      %ld objects in %.3f s: %.0f objects/s\n", c.exchanges, c.linkSeconds,
                 c.exchanges / c.linkSeconds);
     std::printf("  bare loop: %ld exchanges in %.3f s: %.0f exchanges/s\n", c.exchanges, c.bareSeconds,
                 c.exchanges / c.bareSeconds);
-    std::printf("%s ratio to the bare loop: %.3f\n", ratioName, c.bareSeconds / c.linkSeconds);
+    std::printf("  %zu turns of %zu objects each\n", c.turnRatios.size(), kObjectsPerTurn);
+    std::printf("%s ratio to the bare loop: %.3f\n", ratioName, c.Ratio());
 }
 
 }  // namespace
