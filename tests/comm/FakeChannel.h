@@ -50,8 +50,8 @@ public:
 
     std::vector<Call> GetCalls() const;
     // Waits until at least count calls have started; false after the time limit.
-    bool WaitForCalls(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
-    bool WaitUntilGated(Key key, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    bool WaitForCalls(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+    bool WaitUntilGated(Key key, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
     int ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received) override;
     int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override;

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         "address", po::value(&address)->default_value("127.0.0.1"), "UDP: the IPv4 address to serve on")(
         "port", po::value(&port)->default_value(kDrivePort), "UDP: the port to serve on (0 takes any free port)")(
         "baud", po::value(&baud)->default_value(0),
-        "pty: pace replies at this baud rate, 10 bits a byte (0 sends them at once)")(
+        "pty: pace both directions at this baud rate, 10 bits a byte (0: no pacing)")(
         "node", po::value(&node)->default_value(0), "answer only frames for this node address (0 answers all)")(
         "verbose,v", "log every request, not only refusals and faults");
 

@@ -11,11 +11,13 @@ class SimulatorLog;
 
 // Serves a simulated drive on a pseudo-terminal, as a drive on a serial line:
 // the host opens the device path like a serial port. Requests are cut out of
-// the byte stream; replies can be paced at the line's baud rate.
+// the byte stream. At a baud rate the terminal behaves as the line would in
+// both directions: the host's bytes reach the drive, and the drive's reply
+// the host, each byte after its time on the line (PacedPtyLine).
 class PtyDriveServer {
 public:
     // Opens the pseudo-terminal; throws std::runtime_error naming the cause
-    // when it cannot. baudRate 0 sends replies as fast as the terminal takes them.
+    // when it cannot. baudRate 0 moves bytes as fast as the terminal takes them.
     PtyDriveServer(SimulatedDrive& drive, SimulatorLog& log, int baudRate,
                    std::chrono::milliseconds idleTimeout = std::chrono::milliseconds(100));
     ~PtyDriveServer();

@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,13 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often a waiting server looks whether it should stop.
-constexpr int kStopPollMs = 50;
-
-struct PendingReply {
-    std::vector<std::uint8_t> frame;
-    sockaddr_in destination;
-    Clock::time_point due;
-};
+constexpr std::chrono::microseconds kStopPoll = std::chrono::milliseconds(50);
 
 std::string ErrorText(const std::string& what)
 {
@@ -66,49 +59,75 @@ UdpDriveServer::~UdpDriveServer()
         ::close(socket_);
 }
 
+bool UdpDriveServer::SetReceiveTimeout(std::chrono::microseconds timeout)
+{
+    if (timeout == receiveTimeout_)
+        return true;
+    // 0 would mean no time-out at all.
+    const auto wait = std::max(timeout, std::chrono::microseconds(1));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    const timeval value{static_cast<time_t>(seconds.count()), static_cast<suseconds_t>((wait - seconds).count())};
+    if (::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0)
+        return false;
+    receiveTimeout_ = timeout;
+    return true;
+}
+
+void UdpDriveServer::Send(const std::vector<std::uint8_t>& frame, const sockaddr_in& destination)
+{
+    if (::sendto(socket_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
+                 sizeof destination) < 0)
+        log_.Write(ErrorText("udp: a reply could not be sent"));
+}
+
 void UdpDriveServer::Run()
 {
     // One byte more than the largest frame, so that a longer datagram shows as such.
     std::vector<std::uint8_t> datagram(static_cast<std::size_t>(fieldbus::packet_frame::kMaxFrameLength) + 1);
+    // Replies the drive holds back for a while; most go out at once.
     std::vector<PendingReply> pending;
     while (!stop_.load()) {
-        int waitMs = kStopPollMs;
-        if (!pending.empty()) {
-            const auto next = std::min_element(pending.begin(), pending.end(),
-                                               [](const auto& a, const auto& b) { return a.due < b.due; });
-            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(next->due - Clock::now()).count();
-            waitMs = static_cast<int>(std::clamp<long long>(untilDue, 0, kStopPollMs));
-        }
-        pollfd watch{socket_, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, waitMs);
-        if (ready < 0 && errno != EINTR)
-            throw std::runtime_error(ErrorText("waiting for datagrams failed"));
-
-        if (ready > 0 && (watch.revents & POLLIN) != 0) {
-            sockaddr_in sender{};
-            socklen_t senderLength = sizeof sender;
-            const ssize_t length = ::recvfrom(socket_, datagram.data(), datagram.size(), MSG_TRUNC,
-                                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
-            if (length > static_cast<ssize_t>(fieldbus::packet_frame::kMaxFrameLength)) {
-                log_.Write("udp: dropped a datagram of " + std::to_string(length) + " bytes, longer than any frame");
-            } else if (length > 0) {
-                auto reply = drive_.Receive(std::vector<std::uint8_t>(datagram.begin(), datagram.begin() + length));
-                if (reply)
-                    pending.push_back({std::move(reply->frame), sender, Clock::now() + reply->delay});
-            }
-        }
-
-        const auto now = Clock::now();
+        auto now = Clock::now();
         for (auto it = pending.begin(); it != pending.end();) {
             if (it->due > now) {
                 ++it;
                 continue;
             }
-            if (::sendto(socket_, it->frame.data(), it->frame.size(), 0,
-                         reinterpret_cast<const sockaddr*>(&it->destination), sizeof it->destination) < 0)
-                log_.Write(ErrorText("udp: a reply could not be sent"));
+            Send(it->frame, it->destination);
             it = pending.erase(it);
         }
+        // A request is one blocking receive; its time-out only bounds how
+        // long a stop or a held-back reply waits.
+        std::chrono::microseconds wait = kStopPoll;
+        for (const PendingReply& reply : pending)
+            wait = std::min(wait, std::chrono::ceil<std::chrono::microseconds>(reply.due - now));
+        if (wait.count() <= 0)
+            continue;
+        if (!SetReceiveTimeout(wait))
+            throw std::runtime_error(ErrorText("setting the receive time-out failed"));
+
+        sockaddr_in sender{};
+        socklen_t senderLength = sizeof sender;
+        const ssize_t length = ::recvfrom(socket_, datagram.data(), datagram.size(), MSG_TRUNC,
+                                          reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        if (length < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            throw std::runtime_error(ErrorText("receiving datagrams failed"));
+        }
+        if (length > static_cast<ssize_t>(fieldbus::packet_frame::kMaxFrameLength)) {
+            log_.Write("udp: dropped a datagram of " + std::to_string(length) + " bytes, longer than any frame");
+            continue;
+        }
+        if (length == 0)
+            continue;
+        auto reply = drive_.Receive(std::vector<std::uint8_t>(datagram.begin(), datagram.begin() + length));
+        if (!reply)
+            continue;
+        if (reply->delay <= std::chrono::milliseconds(0))
+            Send(reply->frame, sender);
+        else
+            pending.push_back({std::move(reply->frame), sender, Clock::now() + reply->delay});
     }
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jov::motion::drivesim {
 
@@ -10,7 +14,8 @@ class SimulatedDrive;
 class SimulatorLog;
 
 // Serves a simulated drive on a UDP port: each datagram is one request frame,
-// each reply goes back to the datagram's sender, one frame per datagram.
+// each reply goes back to the datagram's sender, one frame per datagram. An
+// exchange is one blocking receive and one send.
 class UdpDriveServer {
 public:
     // Binds address (an IPv4 address in dotted form) and port; port 0 takes
@@ -28,10 +33,22 @@ public:
     void Stop() { stop_ = true; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct PendingReply {
+        std::vector<std::uint8_t> frame;
+        sockaddr_in destination;
+        Clock::time_point due;
+    };
+
+    // Sets the socket's receive time-out unless it has it already.
+    bool SetReceiveTimeout(std::chrono::microseconds timeout);
+    void Send(const std::vector<std::uint8_t>& frame, const sockaddr_in& destination);
+
     SimulatedDrive& drive_;
     SimulatorLog& log_;
     int socket_ = -1;
     std::uint16_t port_ = 0;
+    std::chrono::microseconds receiveTimeout_{};
     std::atomic<bool> stop_{false};
 };
 

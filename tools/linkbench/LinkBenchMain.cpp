@@ -1,8 +1,10 @@
-// linkbench: reads every object of a simulated drive's dictionary (the
-// catalogue's, for a protocol version) through the COM-port plug-in (a
-// pseudo-terminal paced at the baud rate) and through the UDP plug-in (the
-// loopback), and prints how many objects a second each link moves and how
-// that compares with what the line itself could carry.
+// linkbench: reads every readable object of a simulated drive's dictionary
+// (the catalogue's, for a protocol version) through the COM-port plug-in (a
+// pseudo-terminal paced at the baud rate in both directions) and through the
+// UDP plug-in (the loopback), and runs beside each, in the same process and
+// in turns with it, a bare request/reply loop over the same transport with
+// the same frame sizes. Each link's figure is its ratio to that bare loop: 1
+// when the link and the drive cost nothing beyond the transport.
 //
 // A measurement, not a test: it is built with the tools and run by hand.
 
@@ -15,13 +17,17 @@
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
 #include "drivesim/RunningDrive.h"
+#include "linkbench/BarePtyLoop.h"
+#include "linkbench/BareUdpLoop.h"
 #include "plugins/packet/PacketFrame.h"
 
 #include <boost/program_options.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -46,80 +52,100 @@ std::vector<Entry> ReadableEntries(drivesim::CatalogueDrive& drive)
     return entries;
 }
 
-// The bytes one object takes on the line: the read request, then the reply
-// with the object's data and its CRC.
-int FrameBytes(const Entry& entry)
+// The frames of one object's read: a request header, and the reply's header,
+// the object's data and its CRC.
+linkbench::ExchangeSize FrameSizes(const Entry& entry)
 {
     namespace frame = fieldbus::packet_frame;
-    return frame::kSerialHeaderSize + frame::kSerialHeaderSize + entry.size + frame::kCrcSize;
+    return {frame::kSerialHeaderSize, frame::kSerialHeaderSize + entry.size + frame::kCrcSize};
 }
 
-// What one datagram costs on Ethernet beyond its frame: UDP and IPv4 headers,
-// the Ethernet header and checksum, the preamble and the gap between packets.
-constexpr int kDatagramOverhead = 8 + 20 + 14 + 4 + 8 + 12;
-constexpr double kEthernetBytesPerSecond = 100e6 / 8;
+// Reads the objects once through the open link; returns the seconds it took.
+double ReadObjects(fieldbus::ICommInterface& link, std::span<const Entry> entries, std::vector<std::uint8_t>& buffer)
+{
+    const auto start = Clock::now();
+    for (const Entry& entry : entries) {
+        int received = 0;
+        const int status =
+            link.ReadObject(entry.address.index, entry.address.subIndex, buffer.data(), entry.size, &received);
+        if (status != fieldbus::status_class::Success)
+            throw std::runtime_error("reading " + drivesim::FormatAddress(entry.address) + " failed with class " +
+                                     std::to_string(status));
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-struct Measurement {
-    long objects = 0;
-    double seconds = 0;
-    long frameBytes = 0;
+// The bare loop and the link take turns this many objects at a time, so that
+// both meet the machine's load alike however it changes.
+constexpr std::size_t kObjectsPerTurn = 16;
+
+struct Comparison {
+    long exchanges = 0;
+    double linkSeconds = 0;
+    double bareSeconds = 0;
+    // Of each turn: the bare loop's time over the link's for the same objects.
+    std::vector<double> turnRatios;
+
+    // The median turn: a busy machine stalls single turns of either, which
+    // would sway a ratio of sums, not this.
+    double Ratio()
+    {
+        if (turnRatios.empty())
+            return 0;
+        const auto middle = turnRatios.begin() + static_cast<std::ptrdiff_t>(turnRatios.size() / 2);
+        std::nth_element(turnRatios.begin(), middle, turnRatios.end());
+        return *middle;
+    }
 };
 
-// Opens the channel object on the description and reads every object rounds times.
-Measurement ReadDictionary(fieldbus::ICommInterface& link, const fieldbus::Channel& channel,
-                           const std::vector<Entry>& entries, int rounds)
-{
-    link.SetNodeAddress(1);
-    if (const int code = link.Open(&channel); code != fieldbus::open_result::Opened)
-        throw std::runtime_error("the link did not open (code " + std::to_string(code) + ")");
-    std::vector<std::uint8_t> buffer(fieldbus::packet_frame::kMaxPayloadLength);
-    Measurement measurement;
-    const auto start = Clock::now();
-    for (int round = 0; round < rounds; ++round) {
-        for (const Entry& entry : entries) {
-            int received = 0;
-            const int status =
-                link.ReadObject(entry.address.index, entry.address.subIndex, buffer.data(), entry.size, &received);
-            if (status != fieldbus::status_class::Success)
-                throw std::runtime_error("reading " + drivesim::FormatAddress(entry.address) + " failed with class " +
-                                         std::to_string(status));
-            ++measurement.objects;
-            measurement.frameBytes += FrameBytes(entry);
-        }
-    }
-    measurement.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    link.Close();
-    return measurement;
-}
-
 // Loads the plug-in of the description's channel type from beside this
-// program, as the program itself does, and measures it.
-Measurement MeasureThroughPlugIn(const fieldbus::Channel& channel, const std::vector<Entry>& entries, int rounds)
+// program, as the program itself does, and reads the dictionary through it
+// rounds times, in turns with the bare loop over the same frames.
+Comparison CompareWithBareLoop(const fieldbus::Channel& channel, const std::vector<Entry>& entries,
+                               linkbench::BareLoop& bare, int rounds)
 {
     host::comm::PluginModule module;
     fieldbus::ICommInterface* link = nullptr;
     if (!host::comm::LoadCommInterface(channel.GetType(), link, module, {}))
         throw std::runtime_error(module.GetError());
+    std::vector<linkbench::ExchangeSize> exchanges;
+    for (const Entry& entry : entries)
+        exchanges.push_back(FrameSizes(entry));
+    std::vector<std::uint8_t> buffer(fieldbus::packet_frame::kMaxPayloadLength);
+    Comparison comparison;
     try {
-        const Measurement measurement = ReadDictionary(*link, channel, entries, rounds);
+        link->SetNodeAddress(1);
+        if (const int code = link->Open(&channel); code != fieldbus::open_result::Opened)
+            throw std::runtime_error("the link did not open (code " + std::to_string(code) + ")");
+        for (int round = 0; round < rounds; ++round) {
+            for (std::size_t first = 0; first < entries.size(); first += kObjectsPerTurn) {
+                const std::size_t count = std::min(kObjectsPerTurn, entries.size() - first);
+                const double bareSeconds = bare.Run(std::span(exchanges).subspan(first, count));
+                const double linkSeconds = ReadObjects(*link, std::span(entries).subspan(first, count), buffer);
+                comparison.bareSeconds += bareSeconds;
+                comparison.linkSeconds += linkSeconds;
+                comparison.turnRatios.push_back(bareSeconds / linkSeconds);
+            }
+            comparison.exchanges += static_cast<long>(entries.size());
+        }
+        link->Close();
         host::comm::ReleaseCommInterface(link, module);
-        return measurement;
+        return comparison;
     } catch (...) {
         host::comm::ReleaseCommInterface(link, module);
         throw;
     }
 }
 
-void Print(const char* name, const Measurement& m, double wireBytesPerObject, double limitBytesPerSecond,
-           const char* limit)
+void Print(const char* name, const char* ratioName, Comparison c)
 {
-    const double objectsPerSecond = m.objects / m.seconds;
-    const double limitObjectsPerSecond = limitBytesPerSecond / wireBytesPerObject;
     std::printf("%s\n", name);
-    std::printf("  %ld objects in %.3f s: %.0f objects/s\n", m.objects, m.seconds, objectsPerSecond);
-    std::printf("  %.1f bytes on the wire per object; %s: %.0f objects/s at most\n", wireBytesPerObject, limit,
-                limitObjectsPerSecond);
-    std::printf("  ratio to the link's limit: %.3f\n", objectsPerSecond / limitObjectsPerSecond);
+    std::printf("  link:      %ld objects in %.3f s: %.0f objects/s\n", c.exchanges, c.linkSeconds,
+                c.exchanges / c.linkSeconds);
+    std::printf("  bare loop: %ld exchanges in %.3f s: %.0f exchanges/s\n", c.exchanges, c.bareSeconds,
+                c.exchanges / c.bareSeconds);
+    std::printf("  %zu turns of %zu objects each\n", c.turnRatios.size(), kObjectsPerTurn);
+    std::printf("%s ratio to the bare loop: %.3f\n", ratioName, c.Ratio());
 }
 
 }  // namespace
@@ -127,14 +153,18 @@ void Print(const char* name, const Measurement& m, double wireBytesPerObject, do
 int main(int argc, char** argv)
 {
     std::string protocol = "42";
-    int rounds = 3;
+    int serialRounds = 3;
+    int udpRounds = 30;
     int baud = 115200;
     po::options_description options("Usage: linkbench [options]");
     options.add_options()("help",
                           "this text")("protocol", po::value(&protocol)->default_value(protocol),
                                        "the drive's protocol version: its index or its name (\"KALMIR 3.8.5\")")(
-        "rounds", po::value(&rounds)->default_value(rounds), "how often every object is read")(
-        "baud", po::value(&baud)->default_value(baud), "baud rate of the serial line");
+        "serial-rounds", po::value(&serialRounds)->default_value(serialRounds),
+        "how often every object is read over the serial line, and the bare loop run")(
+        "udp-rounds", po::value(&udpRounds)->default_value(udpRounds),
+        "how often every object is read over UDP, and the bare loop run")("baud", po::value(&baud)->default_value(baud),
+                                                                          "baud rate of the serial line");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -143,7 +173,7 @@ int main(int argc, char** argv)
         std::cerr << "linkbench: " << error.what() << "\n" << options;
         return 2;
     }
-    if (values.count("help") != 0 || rounds <= 0 || baud <= 0) {
+    if (values.count("help") != 0 || serialRounds < 0 || udpRounds < 0 || baud <= 0) {
         std::cout << options;
         return values.count("help") != 0 ? 0 : 2;
     }
@@ -156,28 +186,25 @@ int main(int argc, char** argv)
         const std::vector<Entry> entries = ReadableEntries(catalogue);
         std::printf("%zu readable objects in the dictionary of protocol version %d\n", entries.size(),
                     settings.protocolIndex);
-        {
+        if (serialRounds > 0) {
             drivesim::RunningPtyDrive drive(catalogue.Store(), baud);
             fieldbus::RS232Channel channel;
             channel.SetPortName(drive.server.DevicePath());
             channel.SetBaudRate(baud);
-            const Measurement m = MeasureThroughPlugIn(channel, entries, rounds);
-            const double lineBytesPerSecond = baud / 10.0;  // start bit, 8 data bits, stop bit
-            const std::string limit =
-                std::to_string(baud) + " baud, " + std::to_string(static_cast<int>(lineBytesPerSecond)) + " bytes/s";
-            Print("COM port (pseudo-terminal; the simulated drive paces its replies at the baud rate)", m,
-                  static_cast<double>(m.frameBytes) / static_cast<double>(m.objects), lineBytesPerSecond,
-                  limit.c_str());
+            linkbench::BarePtyLoop bare(baud);
+            const Comparison c = CompareWithBareLoop(channel, entries, bare, serialRounds);
+            const std::string name = "COM port (pseudo-terminal paced at " + std::to_string(baud) +
+                                     " baud both ways; the bare loop keeps the line's 3.5-character silence too)";
+            Print(name.c_str(), "serial", c);
         }
-        {
+        if (udpRounds > 0) {
             drivesim::RunningUdpDrive drive(catalogue.Store(), "127.0.0.1", 0);
             fieldbus::EthernetChannel channel;
             channel.SetAddress(0x7F000001);
             channel.SetPort(drive.server.Port());
-            const Measurement m = MeasureThroughPlugIn(channel, entries, rounds);
-            Print("UDP (loopback)", m,
-                  static_cast<double>(m.frameBytes) / static_cast<double>(m.objects) + 2 * kDatagramOverhead,
-                  kEthernetBytesPerSecond, "100 Mbit/s Ethernet with UDP framing");
+            linkbench::BareUdpLoop bare;
+            Print("UDP (loopback; the bare loop is a pair of sockets)", "UDP",
+                  CompareWithBareLoop(channel, entries, bare, udpRounds));
         }
     } catch (const std::exception& failure) {
         std::cerr << "linkbench: " << failure.what() << "\n";

@@ -24,6 +24,12 @@ InterFrameGap GapForBaud(int baud)
     return {static_cast<std::int64_t>(gapMs * 10000.0 + 1.0), static_cast<int>(gapMs + 1.0)};
 }
 
+std::chrono::nanoseconds LineTime(int bytes, int baud)
+{
+    constexpr std::int64_t kBitsPerCharacter = 10;
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(bytes) * kBitsPerCharacter * 1'000'000'000 / baud);
+}
+
 std::chrono::milliseconds TransferTimeout(int bytes, int baud, std::chrono::milliseconds margin)
 {
     return std::chrono::milliseconds(static_cast<std::int64_t>(bytes) * kBitsPerCharacterTimesMs / baud) + margin;

@@ -22,6 +22,9 @@ struct InterFrameGap {
 // The gap at a baud rate (which must be positive).
 InterFrameGap GapForBaud(int baud);
 
+// How long bytes take on the line at a baud rate (which must be positive).
+std::chrono::nanoseconds LineTime(int bytes, int baud);
+
 // The longest a transfer of bytes may take at a baud rate: the bytes' time on
 // the line in whole milliseconds plus a margin for the drive and the adapter.
 std::chrono::milliseconds TransferTimeout(int bytes, int baud, std::chrono::milliseconds margin);

@@ -3,6 +3,7 @@
 #include "channel/SerialChannel.h"
 #include "channel/StatusClass.h"
 #include "plugins/comlink/ComPortRegistry.h"
+#include "plugins/comlink/CustomBaudRate.h"
 #include "plugins/packet/Crc16.h"
 #include "plugins/packet/DescriptorWait.h"
 #include "plugins/packet/PacketFrame.h"
@@ -13,9 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <thread>
-#include <vector>
 
 namespace jov::motion::fieldbus::comlink {
 
@@ -50,9 +51,13 @@ speed_t SpeedFor(int baud)
 }
 
 // 8 data bits, no parity, one stop bit, no flow control, no translation of
-// any byte: the frame goes out as it is.
-bool ApplyLineSettings(int fd, speed_t speed)
+// any byte: the frame goes out as it is. The rate is one with a name (B...)
+// or one of the drive's rates that only a custom rate reaches.
+bool ApplyLineSettings(int fd, int baud)
 {
+    const speed_t speed = SpeedFor(baud);
+    if (speed == B0 && !IsCustomDriveRate(baud))
+        return false;
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
         return false;
@@ -63,9 +68,12 @@ bool ApplyLineSettings(int fd, speed_t speed)
     // Reads never block in the driver: each transfer waits with poll and a deadline of its own.
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0)
+    // A custom rate is set after the other settings, which keep the port's rate meanwhile.
+    if (speed != B0 && (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0))
         return false;
     if (::tcsetattr(fd, TCSANOW, &settings) != 0)
+        return false;
+    if (speed == B0 && !SetCustomBaudRate(fd, baud))
         return false;
     // Adapters that power their line drivers from DTR and RTS need both; a
     // port without modem lines (a pseudo-terminal) simply has none to set.
@@ -117,9 +125,8 @@ int ComPortTransport::Configure(const Channel* channel)
     if (!port_ || port_->name != name)
         return open_result::PortNotRegistered;
     const int baud = serial->GetBaudRate();
-    const speed_t speed = SpeedFor(baud);
     std::lock_guard line(port_->line);
-    if (speed == B0 || !ApplyLineSettings(port_->fd, speed))
+    if (baud <= 0 || !ApplyLineSettings(port_->fd, baud))
         return open_result::ConfigureFailed;
     port_->baud = baud;
     port_->gap = GapForBaud(baud);
@@ -157,9 +164,10 @@ bool ComPortTransport::WriteBuffer(const std::uint8_t* frame, int length)
 {
     if (!port_ || port_->baud <= 0 || length <= 0)
         return false;
-    const auto deadline = Clock::now() + TransferTimeout(length, port_->baud, lineMargin_.load());
     lastFrameLength_ = length;
     WaitForQuietLine();
+    const auto start = Clock::now();
+    const auto deadline = start + TransferTimeout(length, port_->baud, lineMargin_.load());
     int sent = 0;
     while (sent < length) {
         const ssize_t written = ::write(port_->fd, frame + sent, static_cast<std::size_t>(length - sent));
@@ -172,7 +180,22 @@ bool ComPortTransport::WriteBuffer(const std::uint8_t* frame, int length)
         if (WaitUntilReady(port_->fd, POLLOUT, deadline) <= 0)
             return false;
     }
-    return true;
+    return WaitUntilSent(start + LineTime(length, port_->baud), deadline);
+}
+
+bool ComPortTransport::WaitUntilSent(Clock::time_point carried, Clock::time_point deadline)
+{
+    for (;;) {
+        std::this_thread::sleep_until(std::min(carried, deadline));
+        int queued = 0;
+        // A port that cannot tell what it still holds has had its bytes' time on the line.
+        if (::ioctl(port_->fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            return true;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return false;
+        carried = now + LineTime(queued, port_->baud);
+    }
 }
 
 bool ComPortTransport::ReadInto(std::uint8_t* bytes, int& held, int capacity, Clock::time_point deadline,
@@ -197,18 +220,33 @@ bool ComPortTransport::ReadInto(std::uint8_t* bytes, int& held, int capacity, Cl
     return true;
 }
 
+bool ComPortTransport::SkipEcho(int count, Clock::time_point deadline)
+{
+    std::array<std::uint8_t, 256> scrap{};
+    while (count > 0) {
+        const int chunk = std::min(count, static_cast<int>(scrap.size()));
+        int held = 0;
+        if (!ReadInto(scrap.data(), held, chunk, deadline, false) || held < chunk)
+            return false;
+        count -= chunk;
+    }
+    return true;
+}
+
 bool ComPortTransport::ReadBuffer(std::uint8_t* buffer, int capacity, int* received)
 {
     *received = 0;
     if (!port_ || port_->baud <= 0 || capacity < 2)
         return false;
-    const auto deadline = Clock::now() + TransferTimeout(capacity, port_->baud, lineMargin_.load());
+    // Every read waits anew: the echo of a long request may take all of one
+    // time-out before the reply starts.
+    const auto timeout = TransferTimeout(capacity, port_->baud, lineMargin_.load());
 
     // A reply's second byte is its marker; a request's is a node address. Two
     // bytes tell a reply from the echo of the request just sent.
     std::uint8_t start[2] = {};
     int held = 0;
-    if (!ReadInto(start, held, 2, deadline, false) || held < 2) {
+    if (!ReadInto(start, held, 2, Clock::now() + timeout, false) || held < 2) {
         *received = held;
         return false;
     }
@@ -216,15 +254,14 @@ bool ComPortTransport::ReadBuffer(std::uint8_t* buffer, int capacity, int* recei
     if (start[1] == frame::kReplyMarker) {
         buffer[0] = start[0];
         buffer[1] = start[1];
-        lastReadOk = ReadInto(buffer, held, capacity, deadline, true);
+        lastReadOk = ReadInto(buffer, held, capacity, Clock::now() + timeout, true);
     } else {
         const int echoRest = std::max(lastFrameLength_ - 2, 0);
-        std::vector<std::uint8_t> echo(static_cast<std::size_t>(echoRest));
-        int dropped = 0;
-        if (!ReadInto(echo.data(), dropped, echoRest, deadline, false) || dropped < echoRest)
+        const auto echoTimeout = TransferTimeout(std::max(echoRest, capacity), port_->baud, lineMargin_.load());
+        if (!SkipEcho(echoRest, Clock::now() + echoTimeout))
             return false;
         held = 0;
-        lastReadOk = ReadInto(buffer, held, capacity, deadline, true);
+        lastReadOk = ReadInto(buffer, held, capacity, Clock::now() + timeout, true);
     }
     // The drive has spoken: the line stays silent for a while before the next frame.
     port_->quietUntil = Clock::now() + port_->gap.Wait();

@@ -17,8 +17,9 @@ struct ComPort;
 //
 // The port is held through the process's port registry, so that the drives
 // of one RS-485 line share it; their exchanges take turns on the port's line
-// lock. Every transfer waits as long as its bytes take on the line plus a
-// margin. After each reply the line stays silent for 3.5 character times
+// lock. A write returns once its frame is on the wire; it and every read
+// (the echo, then the reply) each wait as long as their bytes take on the
+// line plus a margin. After each reply the line stays silent for 3.5 character times
 // before the next frame goes out. On a half-duplex adapter the request may
 // come back as an echo ahead of the reply; it is recognised and skipped.
 class ComPortTransport : public IPacketTransport {
@@ -50,6 +51,13 @@ private:
     // request, since nothing follows such a header: a refusal is known at
     // once, not after the whole time-out.
     bool ReadInto(std::uint8_t* bytes, int& held, int capacity, Clock::time_point deadline, bool stopAtRefusal);
+    // Skips count bytes of the echo of the request.
+    bool SkipEcho(int count, Clock::time_point deadline);
+    // Waits until the frame just written is on the wire: the port has sent
+    // all it holds and the frame's time on the line (carried) has passed. A
+    // driver, and a pseudo-terminal above all, takes a frame long before the
+    // line has carried it, and the reply's time-out must not run meanwhile.
+    bool WaitUntilSent(Clock::time_point carried, Clock::time_point deadline);
     // Waits out the silence the line owes the drive after its last reply.
     void WaitForQuietLine();
 

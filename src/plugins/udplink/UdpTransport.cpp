@@ -2,34 +2,33 @@
 
 #include "channel/EthernetChannel.h"
 #include "channel/StatusClass.h"
-#include "plugins/packet/DescriptorWait.h"
 #include "plugins/packet/PacketFrame.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 namespace jov::motion::fieldbus::udplink {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
+// Sets a socket's receive (SO_RCVTIMEO) or send (SO_SNDTIMEO) time-out. 0
+// would mean no time-out at all, so the shortest is 1 us.
+bool SetSocketTimeout(int socket, int option, std::chrono::microseconds timeout)
 {
-    return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+    const auto wait = std::max(timeout, std::chrono::microseconds(1));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    const timeval value{static_cast<time_t>(seconds.count()), static_cast<suseconds_t>((wait - seconds).count())};
+    return ::setsockopt(socket, SOL_SOCKET, option, &value, sizeof value) == 0;
 }
 
 }  // namespace
 
-UdpTransport::UdpTransport() : datagram_(static_cast<std::size_t>(packet_frame::kMaxFrameLength))
-{}
+UdpTransport::UdpTransport() = default;
 
 UdpTransport::~UdpTransport()
 {
@@ -62,7 +61,9 @@ bool UdpTransport::InitTransport(const Channel*)
 {
     if (socket_ >= 0)
         return true;
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // Blocking, with the time-outs on the socket: a transfer is one system
+    // call that either moves its datagram or runs out of time.
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0)
         return false;
     // A connected socket takes datagrams from the drive's address and port only.
@@ -71,6 +72,8 @@ bool UdpTransport::InitTransport(const Channel*)
         socket_ = -1;
         return false;
     }
+    appliedReadTimeout_.reset();
+    appliedWriteTimeout_.reset();
     open_ = true;
     return true;
 }
@@ -83,9 +86,22 @@ bool UdpTransport::IsOpen()
 bool UdpTransport::SetTimeouts(bool setRead, int readMs, bool setWrite, int writeMs)
 {
     if (setRead)
-        readTimeoutMs_ = std::max(readMs, 0);
+        readTimeout_ = std::chrono::milliseconds(std::max(readMs, 0));
     if (setWrite)
-        writeTimeoutMs_ = std::max(writeMs, 0);
+        writeTimeout_ = std::chrono::milliseconds(std::max(writeMs, 0));
+    return true;
+}
+
+bool UdpTransport::ApplyTimeout(int option, std::chrono::microseconds timeout,
+                                std::optional<std::chrono::microseconds>& applied)
+{
+    // The socket keeps its time-out: set it again only when it changes.
+    if (applied == timeout)
+        return true;
+    applied.reset();
+    if (!SetSocketTimeout(socket_, option, timeout))
+        return false;
+    applied = timeout;
     return true;
 }
 
@@ -93,14 +109,13 @@ bool UdpTransport::WriteBuffer(const std::uint8_t* frame, int length)
 {
     if (socket_ < 0 || length <= 0 || length > packet_frame::kMaxFrameLength)
         return false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
+    if (!ApplyTimeout(SO_SNDTIMEO, writeTimeout_, appliedWriteTimeout_))
+        return false;
     for (;;) {
         const ssize_t sent = ::send(socket_, frame, static_cast<std::size_t>(length), 0);
         if (sent >= 0)
             return sent == length;
-        if (errno != EAGAIN && errno != EINTR)
-            return false;
-        if (WaitUntilReady(socket_, POLLOUT, deadline) <= 0)
+        if (errno != EINTR)
             return false;
     }
 }
@@ -110,26 +125,24 @@ bool UdpTransport::ReadBuffer(std::uint8_t* buffer, int capacity, int* received)
     *received = 0;
     if (socket_ < 0 || capacity <= 0)
         return false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMs_);
+    if (!ApplyTimeout(SO_RCVTIMEO, readTimeout_, appliedReadTimeout_))
+        return false;
+    const auto deadline = Clock::now() + readTimeout_;
     for (;;) {
-        sockaddr_in sender{};
-        socklen_t senderLength = sizeof sender;
-        // MSG_TRUNC: the datagram's real length, even when it is longer than the buffer.
-        const ssize_t length = ::recvfrom(socket_, datagram_.data(), datagram_.size(), MSG_TRUNC,
-                                          reinterpret_cast<sockaddr*>(&sender), &senderLength);
-        if (length >= 0) {
-            if (!SameEndpoint(sender, destination_) || length > static_cast<ssize_t>(datagram_.size()))
-                continue;
-            // A reply longer than expected reports its full length and leaves
-            // the rest of the buffer alone: the caller tells it from a whole one.
+        // Straight into the caller's buffer; MSG_TRUNC: the datagram's real
+        // length, even when it is longer than the buffer.
+        const ssize_t length = ::recv(socket_, buffer, static_cast<std::size_t>(capacity), MSG_TRUNC);
+        if (length >= 0 && length <= packet_frame::kMaxFrameLength) {
+            // A reply longer than expected reports its full length: the caller tells it from a whole one.
             *received = static_cast<int>(length);
-            std::memcpy(buffer, datagram_.data(), static_cast<std::size_t>(std::min<ssize_t>(length, capacity)));
             return true;
         }
-        // ECONNREFUSED: nothing listens at the drive's port.
-        if (errno != EAGAIN && errno != EINTR)
+        // EAGAIN: the time-out passed; ECONNREFUSED: nothing listens at the drive's port.
+        if (length < 0 && errno != EINTR)
             return false;
-        if (WaitUntilReady(socket_, POLLIN, deadline) <= 0)
+        // Interrupted, or a datagram no frame can be: wait for what is left of the time.
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !ApplyTimeout(SO_RCVTIMEO, left, appliedReadTimeout_))
             return false;
     }
 }
@@ -138,7 +151,7 @@ void UdpTransport::PurgeTransport()
 {
     if (socket_ < 0)
         return;
-    while (::recv(socket_, datagram_.data(), datagram_.size(), MSG_TRUNC) >= 0 || errno == EINTR) {}
+    while (::recv(socket_, nullptr, 0, MSG_DONTWAIT | MSG_TRUNC) >= 0 || errno == EINTR) {}
 }
 
 bool UdpTransport::CloseTransport()

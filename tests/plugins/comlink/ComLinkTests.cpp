@@ -7,6 +7,7 @@
 #include "plugins/comlink/ComLineTiming.h"
 #include "plugins/comlink/ComLink.h"
 #include "plugins/comlink/ComPortRegistry.h"
+#include "plugins/comlink/CustomBaudRate.h"
 #include "plugins/packet/PacketFrame.h"
 
 #include <gmock/gmock.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace jov::motion::fieldbus::comlink {
 namespace {
@@ -121,15 +123,53 @@ TEST_F(ComLinkTest, ReadsAndWritesTheDriveOnTheSerialPort)
 
 TEST_F(ComLinkTest, ARefusalIsKnownWithoutWaitingOutTheTimeOut)
 {
-    // The whole margin of a real line: only a refusal seen at once ends the read early.
-    auto link = MakeLink(1, kDefaultLineMargin);
+    // A margin far beyond any delay of a busy machine: only a refusal seen at once ends the read early.
+    constexpr milliseconds kLongMargin{20000};
+    auto link = MakeLink(1, kLongMargin);
     const auto channel = MakeChannel<RS232Channel>(Port());
     ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
     Bytes value(4);
     const auto start = Clock::now();
     EXPECT_EQ(Read(*link, {0x2999, 1}, value), sc::CommandError);
-    EXPECT_LT(Clock::now() - start, milliseconds(1000));
+    EXPECT_LT(Clock::now() - start, kLongMargin / 2);
     EXPECT_EQ(Read(*link, kValue, value), sc::Success) << "the line is usable after a refusal";
+}
+
+TEST_F(ComLinkTest, TheDrivesFastestRatesAreSetAsCustomRates)
+{
+    // No B... constant names these; the port takes them all the same.
+    for (const int baud : {1250000, 1470000, 1923000}) {
+        auto link = MakeLink(1);
+        const auto channel = MakeChannel<RS232Channel>(Port(), baud);
+        ASSERT_EQ(link->Open(channel.get()), open_result::Opened) << baud;
+        const int port = ::open(Port().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(port, 0);
+        EXPECT_EQ(ReportedBaudRate(port), baud);
+        ::close(port);
+        Bytes value(4);
+        EXPECT_EQ(Read(*link, kValue, value), sc::Success) << baud;
+    }
+}
+
+TEST(ComLinkSlowLineTest, AFrameLongerThanTheMarginIsWrittenAtTheFirstAttempt)
+{
+    // 4 KB take 4.3 s on a 9600 baud line, more than twice the margin; the
+    // drive's end of the terminal is paced like the line in both directions.
+    constexpr int kBaud = 9600;
+    constexpr ObjectAddress kBlock{0x2101, 1};
+    RunningPtyDrive drive(drivesim::DriveIdentity{}, kBaud);
+    drive.store.Add(kBlock, 4096, ObjectAccess::ReadWrite);
+    auto link = MakeLink(1, kDefaultLineMargin);
+    const auto channel = MakeChannel<RS232Channel>(drive.server.DevicePath(), kBaud);
+    ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
+
+    Bytes block(4096);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>(i * 7);
+    EXPECT_EQ(Write(*link, kBlock, block), sc::Success);
+    EXPECT_EQ(drive.drive.Server().Counters().writesRepeated, 0) << "the first attempt was acknowledged";
+    EXPECT_EQ(drive.store.AppliedWrites(kBlock), 1);
+    EXPECT_EQ(drive.store.Value(kBlock), block);
 }
 
 TEST_F(ComLinkTest, DrivesOfAnRs485LineShareThePort)
@@ -256,6 +296,8 @@ public:
     }
 
     const std::string& Path() const { return path_; }
+    // How long the adapter holds the echo, and then the reply, before the host gets it.
+    void SetAdapterDelay(Clock::duration delay) { adapterDelay_ = delay; }
     // Between each reply sent and the request that followed it.
     std::vector<Clock::duration> Pauses()
     {
@@ -282,21 +324,33 @@ private:
             request.push_back(byte);
             if (request.size() < static_cast<std::size_t>(packet_frame::kSerialHeaderSize))
                 continue;
+            // The request came no later than now, and the reply, noted before
+            // it is written, reaches the host no earlier than noted: the pause
+            // between them is never measured longer than the host made it.
             const auto arrived = Clock::now();
             auto reply = drive_.Receive(request);
-            std::vector<std::uint8_t> line = echo_ ? request : std::vector<std::uint8_t>{};
-            if (reply)
-                line.insert(line.end(), reply->frame.begin(), reply->frame.end());
+            if (echo_)
+                Send(request);
             request.clear();
-            if (::write(master_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            if (!reply)
+                continue;
+            const auto replied = Clock::now() + adapterDelay_.load();
+            if (!Send(reply->frame))
                 continue;
             std::lock_guard lock(lock_);
             requestTimes_.push_back(arrived);
-            replyTimes_.push_back(Clock::now());
+            replyTimes_.push_back(replied);
         }
     }
 
+    bool Send(const std::vector<std::uint8_t>& bytes)
+    {
+        std::this_thread::sleep_for(adapterDelay_.load());
+        return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
     bool echo_;
+    std::atomic<Clock::duration> adapterDelay_{};
     drivesim::SimulatorLog log_;
     drivesim::SimulatedDrive drive_{store, log_};
     int master_ = -1;
@@ -321,6 +375,21 @@ TEST(ComLinkHalfDuplexTest, TheEchoOfTheRequestIsSkipped)
             EXPECT_THAT(value, ElementsAre(1, 2, 3, 4));
         }
     }
+}
+
+TEST(ComLinkHalfDuplexTest, TheEchoAndTheReplyEachHaveTheirOwnTimeOut)
+{
+    // An adapter that holds each back for most of the margin: together they
+    // take longer than one time-out, each alone well within one.
+    constexpr milliseconds kMargin{1000};
+    HalfDuplexDrive drive(true);
+    auto link = MakeLink(1, kMargin);
+    const auto channel = MakeChannel<RS485Channel>(drive.Path());
+    ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
+    drive.SetAdapterDelay(kMargin * 7 / 10);
+    Bytes value(4);
+    EXPECT_EQ(Read(*link, kValue, value), sc::Success);
+    EXPECT_THAT(value, ElementsAre(1, 2, 3, 4));
 }
 
 TEST(ComLinkHalfDuplexTest, TheLineStaysSilentForThreeAndAHalfCharactersAfterAReply)

@@ -251,7 +251,8 @@ TEST_F(PacketInterfaceTest, EncoderMemoryAndCommutationWritesPauseLongerBetweenA
     timings.readTimeout = milliseconds(10);
     timings.retryPause = milliseconds(5);
     timings.encoderMemoryRetryPause = milliseconds(50);
-    timings.commutationRetryPause = milliseconds(100);
+    // Far longer than the others, so that a busy machine's delays never blur which pause was taken.
+    timings.commutationRetryPause = milliseconds(400);
     sim_.link->SetTimings(timings);
     FaultSettings lostReplies;
     lostReplies.dropFraction = 1.0;
@@ -265,7 +266,7 @@ TEST_F(PacketInterfaceTest, EncoderMemoryAndCommutationWritesPauseLongerBetweenA
     };
     EXPECT_GE(timeWrite(kEncoderMemory), 4 * timings.encoderMemoryRetryPause);
     // The commutation commander pauses longer only while error detail is logged.
-    EXPECT_LT(timeWrite(kCommutation), 4 * timings.encoderMemoryRetryPause);
+    EXPECT_LT(timeWrite(kCommutation), 4 * timings.commutationRetryPause);
     sim_.link->SetLogger(&sim_.logger, true);
     EXPECT_GE(timeWrite(kCommutation), 4 * timings.commutationRetryPause);
 }

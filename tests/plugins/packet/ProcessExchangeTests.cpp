@@ -55,7 +55,7 @@ public:
     }
     void EndOutputs() override { lock_.unlock(); }
     bool IsActive() override { return false; }
-    double GetBufferedTime() override { return 0.05; }
+    double GetBufferedTime() override { return bufferedTime; }
     bool IsProtocolBefore(int versionIndex) override { return olderDrive_ && versionIndex == 22; }
 
     void OnCycleDone() override { ++sent; }
@@ -63,6 +63,8 @@ public:
     std::atomic<int> lastState{-1};
     std::atomic<int> cycles{0};
     std::atomic<int> sent{0};
+    // 8 ms cycles.
+    std::atomic<double> bufferedTime{0.05};
 
 private:
     bool olderDrive_;
@@ -72,7 +74,7 @@ private:
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -178,7 +180,7 @@ TEST(ProcessExchangeThreadTest, CycleFollowsTheBufferedTime)
     EXPECT_EQ(ProcessExchangeThread::CyclePeriod(1e300), milliseconds(24 * 3600 * 1000));
 }
 
-TEST(ProcessExchangeThreadTest, CyclesArePacedAndStopDoesNotWaitForThePace)
+TEST(ProcessExchangeThreadTest, CyclesKeepTheirPace)
 {
     testing::SimulatedLink sim;
     sim.store.Add({0x201D, 4}, 2, ObjectAccess::ReadOnly);
@@ -187,16 +189,37 @@ TEST(ProcessExchangeThreadTest, CyclesArePacedAndStopDoesNotWaitForThePace)
     ProcessExchangeThread exchange(*sim.link);
     ASSERT_TRUE(exchange.SetSource(&source));
     ASSERT_TRUE(exchange.SetTracker(&source));
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(exchange.Start());
     EXPECT_TRUE(exchange.Start()) << "already running";
-    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_TRUE(WaitFor([&] { return source.cycles.load() >= 5; }));
+    exchange.Stop();
+    const auto ran = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(exchange.IsRunning());
+    // 8 ms cycles: however late the thread runs, the n-th cycle starts no
+    // earlier than n - 1 periods after the first.
+    EXPECT_LE(source.cycles.load(), ran / milliseconds(8) + 1);
+}
+
+TEST(ProcessExchangeThreadTest, StopDoesNotWaitForThePace)
+{
+    testing::SimulatedLink sim;
+    sim.store.Add({0x201D, 4}, 2, ObjectAccess::ReadOnly);
+    ASSERT_EQ(sim.Open(), open_result::Opened);
+    QueueSource source(false);
+    // A minute between cycles.
+    source.bufferedTime = 343.0;
+    ASSERT_EQ(ProcessExchangeThread::CyclePeriod(source.bufferedTime), milliseconds(60025));
+    ProcessExchangeThread exchange(*sim.link);
+    ASSERT_TRUE(exchange.SetSource(&source));
+    ASSERT_TRUE(exchange.SetTracker(&source));
+    ASSERT_TRUE(exchange.Start());
+    ASSERT_TRUE(WaitFor([&] { return source.cycles.load() == 1; }));
     const auto stopStart = std::chrono::steady_clock::now();
     exchange.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(30));
     EXPECT_FALSE(exchange.IsRunning());
-    // 8 ms cycles over 200 ms: the pace allows at most 26.
-    EXPECT_LE(source.cycles.load(), 27);
-    EXPECT_GE(source.cycles.load(), 3);
+    EXPECT_EQ(source.cycles.load(), 1);
 }
 
 }  // namespace

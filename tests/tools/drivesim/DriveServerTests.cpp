@@ -223,9 +223,12 @@ TEST_F(DriveServerTest, PseudoTerminalAnswersFramesSentInPiecesAndPacesItsReplie
     store_.Add({0x2100, 2}, 3, ObjectAccess::ReadWrite);
     const Bytes data = {7, 8, 9};
     frame = host.BuildWriteRequest(1, data.data(), 0x2100, 2, 3, &length);
+    const auto written = Clock::now();
     ASSERT_EQ(::write(fd, frame, static_cast<std::size_t>(length)), length);
     const Bytes ack = ReadBytes(fd, 10, milliseconds(2000));
     ASSERT_EQ(ack.size(), 10u);
+    // The host's request takes its time on the line too: 15 bytes in, then 10 out, 26 ms.
+    EXPECT_GE(Clock::now() - written, milliseconds(25));
     EXPECT_EQ(host.CheckReply(ack.data(), 10).statusClass, fieldbus::status_class::Success);
     EXPECT_THAT(store_.Value({0x2100, 2}), ElementsAre(7, 8, 9));
     ::close(fd);
