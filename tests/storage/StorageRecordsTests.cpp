@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,22 @@ Failure FailureOf(const std::function<void()>& action)
         return {error.what(), error.GetCode()};
     }
     return {"no failure"};
+}
+
+Bytes GoldenFile(const std::string& name)
+{
+    std::ifstream file(std::string(QOR_STORAGE_TEST_DATA) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file.good()) << name;
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The default records byte for byte; a change in a layout, a default or a CRC range shows here.
+TEST(RecordFiles, DefaultRecordsMatchTheirGoldenFiles)
+{
+    EXPECT_EQ(WriteUserRecordFile(QORDataStorage_User_DataStruct()), GoldenFile("user-default.rec"));
+    EXPECT_EQ(WritePrivateRecordFile(QORPrivateStorage_DataStruct()), GoldenFile("private-default.rec"));
+    EXPECT_EQ(WriteSharedRecordFile(QORSharedStorage_DataStruct()), GoldenFile("shared-default.rec"));
+    EXPECT_EQ(ReadSharedRecordFile(GoldenFile("shared-default.rec")), QORSharedStorage_DataStruct());
 }
 
 TEST(UserRecordFile, HeaderImageAndRoundTrip)
