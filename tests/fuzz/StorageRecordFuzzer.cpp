@@ -30,9 +30,9 @@ template <class Read, class Write>
 void RoundTrip(std::span<const std::uint8_t> input, Read read, Write write)
 {
     try {
-        const auto data = read(input);
-        const auto file = write(data);
-        Require(read(file) == data, "an accepted record does not survive being written back");
+        // Compared as bytes: a value read from arbitrary bytes may be a NaN, unequal to itself.
+        const auto file = write(read(input));
+        Require(write(read(file)) == file, "an accepted record does not survive being written back");
     } catch (const ParseException&) {
         // refused with a reason
     }
@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QORSharedStorage_DataStruct shared;
         try {
             FromImage(image, shared);
+            const SharedStorageImage written = ToImage(shared);
             QORSharedStorage_DataStruct again;
-            FromImage(ToImage(shared), again);
-            Require(again == shared, "a shared image does not survive being written back");
+            FromImage(written, again);
+            Require(ToImage(again) == written, "a shared image does not survive being written back");
         } catch (const ParseException&) {}
     }
 
