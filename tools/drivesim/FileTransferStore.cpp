@@ -50,6 +50,10 @@ ObjectLookup FileTransferStore::Lookup(ObjectAddress address) const
     if (address.index != kIndex) {
         return Next().Lookup(address);
     }
+    // A dictionary that holds the object describes it (the catalogue's is read-write throughout).
+    if (ObjectLookup known = Next().Lookup(address); known.info.has_value()) {
+        return known;
+    }
     switch (address.subIndex) {
         case kStatusSubIndex: return {true, ObjectInfo{2, ObjectAccess::ReadOnly}};
         case kCommandSubIndex: return {true, ObjectInfo{4, ObjectAccess::ReadWrite}};
@@ -95,7 +99,8 @@ StoreResult FileTransferStore::Read(ObjectAddress address, std::vector<std::uint
     }
     std::vector<std::uint8_t>* file = FileOf(readFileType_);
     if (status_ != kReadComplete || file == nullptr || (readBlock_ + 1) * kBlockSize > file->size()) {
-        return Refused();
+        // No block is ready: the object reads as the dictionary holds it.
+        return Next().Read(address, value);
     }
     value.assign(4 + kBlockSize, 0);
     PutWord(value.data(), readyWord_);
@@ -130,9 +135,12 @@ StoreResult FileTransferStore::Write(ObjectAddress address, std::span<const std:
             readBlock_ = 0;
             return {};
         }
+        if (action != kReadAction) {
+            // Actions this service does not model (the drive's own parameter files) reach the dictionary.
+            return Next().Write(address, data);
+        }
         std::vector<std::uint8_t>* file = FileOf(fileType);
-        if (action != kReadAction || fileType == kSharedDataWrite || file == nullptr ||
-            transferType != kTransferType2048Words) {
+        if (fileType == kSharedDataWrite || file == nullptr || transferType != kTransferType2048Words) {
             return Refused();
         }
         if (fileType != readFileType_) {
@@ -149,10 +157,12 @@ StoreResult FileTransferStore::Write(ObjectAddress address, std::span<const std:
         return {};
     }
 
+    if (action != kWriteAction) {
+        return Next().Write(address, data);
+    }
     std::vector<std::uint8_t>* file = FileOf(fileType);
-    if (action != kWriteAction || fileType == kSharedDataRead || file == nullptr ||
-        transferType != kTransferType2048Words || (block + 1) * kBlockSize > file->size() ||
-        data.size() != 4 + kBlockSize) {
+    if (fileType == kSharedDataRead || file == nullptr || transferType != kTransferType2048Words ||
+        (block + 1) * kBlockSize > file->size() || data.size() != 4 + kBlockSize) {
         return Refused();
     }
     std::copy(data.begin() + 4, data.end(), file->begin() + static_cast<std::ptrdiff_t>(block * kBlockSize));

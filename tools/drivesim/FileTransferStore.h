@@ -19,7 +19,8 @@ namespace jov::motion::drivesim {
 // (action 0) returns the system to idle and starts reading at block 0; each read command
 // (action 2) makes the next block of the file ready (status 3), which a read of sub-index 10
 // then returns. A written block (action 1) is stored and reported with status 5. Every other
-// access passes on to the next store.
+// access passes on to the next store, and so do a block read when no block is ready and the
+// actions the service does not model.
 class FileTransferStore : public ObjectStoreDecorator {
 public:
     static constexpr std::uint16_t kIndex = 0x2200;
