@@ -3,6 +3,7 @@
 #include "config/version/ProtocolVersions.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveIdentity.h"
+#include "drivesim/FileTransferStore.h"
 #include "drivesim/NonVolatileMemory.h"
 #include "drivesim/ObjectOverlay.h"
 
@@ -37,7 +38,7 @@ struct CatalogueDriveSettings {
 // catalogue: the dictionary of its protocol version (the boot loader's
 // objects in boot-loader mode), holding its identity, behind its
 // non-volatile memory and the records a host reads that are no
-// configuration objects. Later concerns (scope data, the motor model,
+// configuration objects, with the file-transfer service in front. Later concerns (scope data, the motor model,
 // commanders, firmware download) join the chain as decorators of their own.
 class CatalogueDrive {
 public:
@@ -47,18 +48,21 @@ public:
     CatalogueDrive(const CatalogueDriveSettings& settings, SimulatorLog& log);
 
     // The front of the chain: what the packet server serves.
-    IObjectStore& Store() { return overlay_; }
+    IObjectStore& Store() { return files_; }
     CatalogueDictionary& Dictionary() { return dictionary_; }
     NonVolatileMemory& Memory() { return memory_; }
     // Objects in front of the dictionary (the protocol records; more may be added).
     MemoryObjectStore& ExtraObjects() { return overlay_.Objects(); }
     const DriveIdentity& Identity() const { return identity_; }
+    // The storage files of the file-transfer service (object 0x2200).
+    FileTransferStore& Files() { return files_; }
 
 private:
     DriveIdentity identity_;
     CatalogueDictionary dictionary_;
     NonVolatileMemory memory_;
     ObjectOverlay overlay_;
+    FileTransferStore files_{overlay_};
 };
 
 }  // namespace jov::motion::drivesim

@@ -348,5 +348,23 @@ TEST(CatalogueDriveTest, ProtocolVersionsAreNamedByIndexOrName)
     EXPECT_THROW(CatalogueDrive(settings, log), std::runtime_error) << "an interface no host knows";
 }
 
+// The file-transfer service sits in front of the dictionary: a read command readies a block of
+// the configuration file, which the block object then returns behind its command word.
+TEST(CatalogueDriveTest, ServesTheStorageFilesThroughFileTransfer)
+{
+    CatalogueLink sim;
+    Bytes status(2);
+    ASSERT_EQ(sim.Write({0x2200, 2}, {0, 0, 0, 0}), sc::Success);
+    ASSERT_EQ(sim.Read({0x2200, 1}, status), sc::Success);
+    EXPECT_EQ(status, (Bytes{0, 0}));
+    ASSERT_EQ(sim.Write({0x2200, 2}, {0x32, 0x07, 0, 0}), sc::Success);  // read, file 3, 2048 words
+    ASSERT_EQ(sim.Read({0x2200, 1}, status), sc::Success);
+    EXPECT_EQ(status, (Bytes{0x33, 0}));
+    Bytes block(4100);
+    ASSERT_EQ(sim.Read({0x2200, 10}, block), sc::Success);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), (Bytes{0x32, 0x07, 0, 0}));
+    EXPECT_EQ(sim.Write({0x2200, 2}, {0x32, 0x05, 0, 0}), sc::ApplicationError);  // other block sizes
+}
+
 }  // namespace
 }  // namespace jov::motion::drivesim

@@ -1,0 +1,384 @@
+#include "storage/StorageTrees.h"
+
+#include "comm/ParseException.h"
+#include "comm/SchemaVersion.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace jov::motion::host::FileTransfer {
+
+namespace pt = boost::property_tree;
+
+const std::string kUserStorageTreeRoot = "QOR_FT_Storage_Data";
+const std::string kPrivateStorageTreeRoot = "QOR_PRIVATE_STORAGE";
+const std::string kSharedStorageTreeRoot = "QOR_SHARED_STORAGE";
+
+namespace {
+
+constexpr std::uint16_t kUserTreeSchema = 3;
+
+std::uint16_t GetWord(const pt::ptree& tree, const std::string& key)
+{
+    const int value = tree.get<int>(key);
+    if (value < 0 || value > std::numeric_limits<std::uint16_t>::max()) {
+        throw pt::ptree_bad_data("conversion of data to type \"unsigned short\" failed", tree.get<std::string>(key));
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+/// A text into a 32-character field: without terminator when it fills the field; a longer text
+/// is refused, so nothing is written past the field.
+void PutText32(Text32& field, const std::string& text, const std::string& what)
+{
+    if (text.size() > field.size()) {
+        throw pt::ptree_bad_data(
+            what + " exceeds max allowed string size for field of " + std::to_string(field.size()) + " bytes.", text);
+    }
+    field.fill(0);
+    std::copy(text.begin(), text.end(), field.begin());
+}
+
+// Visits each key of a section with its field; the writer puts the field, the reader gets it.
+class TreeWriter {
+public:
+    TreeWriter(pt::ptree& tree, const std::string& root) : tree_(tree), root_(root) {}
+    void operator()(const char* key, const double& v) { tree_.put(root_ + key, v); }
+    void operator()(const char* key, const float& v) { tree_.put(root_ + key, v); }
+    void operator()(const char* key, const std::uint16_t& v) { tree_.put(root_ + key, static_cast<int>(v)); }
+    void operator()(const char* key, const bool& v) { tree_.put(root_ + key, v); }
+    void operator()(const char* key, const Text32& v) { tree_.put(root_ + key, GetText32(v)); }
+
+private:
+    pt::ptree& tree_;
+    const std::string& root_;
+};
+
+class TreeReader {
+public:
+    TreeReader(const pt::ptree& tree, const std::string& root) : tree_(tree), root_(root) {}
+    void operator()(const char* key, double& v) { v = tree_.get<double>(root_ + key); }
+    void operator()(const char* key, float& v) { v = tree_.get<float>(root_ + key); }
+    void operator()(const char* key, std::uint16_t& v) { v = GetWord(tree_, root_ + key); }
+    void operator()(const char* key, bool& v) { v = tree_.get<bool>(root_ + key); }
+    void operator()(const char* key, Text32& v) { PutText32(v, tree_.get<std::string>(root_ + key), key + 1); }
+
+private:
+    const pt::ptree& tree_;
+    const std::string& root_;
+};
+
+template <class Data, class Field>
+void MapUserMotorKeys(Data& d, Field&& f)
+{
+    f(".Motor_Manufacturer", d.MotorManufacturer);
+    f(".Motor_Model", d.MotorModel);
+    f(".Motor_Ke", d.MotorKe);
+    f(".Motor_Ke_Units", d.MotorKeUnits);
+    f(".Motor_Kt", d.MotorKt);
+    f(".Motor_Kt_Units", d.MotorKtUnits);
+    f(".Motor_Continuous_Current", d.MotorContinuousCurrent);
+    f(".Motor_Peak_Current", d.MotorPeakCurrent);
+    f(".Motor_Max_Speed", d.MotorMaxSpeed);
+    f(".Motor_Max_Speed_Units", d.MotorMaxSpeedUnits);
+    f(".Max_Motor_Temp", d.MaxMotorTemp);
+    f(".Max_Motor_Temp_Units", d.MaxMotorTempUnits);
+    f(".Motor_Power_Rating", d.MotorPowerRating);
+    f(".Motor_Power_Units", d.MotorPowerUnits);
+    f(".Motor_Pole_Pitch", d.MotorPolePitch);
+    f(".Motor_Pole_Pitch_Units", d.MotorPolePitchUnits);
+    f(".Motor_Geometry", d.MotorGeometry);
+    f(".Motor_Power_Factor", d.MotorPowerFactor);
+    f(".Motor_Efficiency", d.MotorEfficiency);
+    f(".Motor_Rated_Voltage", d.MotorRatedVoltage);
+    f(".Motor_Type", d.MotorDisplayedCommutationType);
+    f(".Biss_C_Data_Format", d.BissCDataFormat);
+    f(".Digital_Abs_Manufacturer", d.DigAbsManufacturer);
+    f(".Nominal_Bus_Voltage", d.NominalBusVoltage);
+    f(".Analog_Output_1_Signal_Assignment", d.AnalogOutput1SignalAssignment);
+    f(".Analog_Output_2_Signal_Assignment", d.AnalogOutput2SignalAssignment);
+    f(".Is_Second_Gain_Set_Enabled", d.IsSecondGainSetEnabled);
+    f(".Is_Second_Config_Enabled", d.IsSecondConfigEnabled);
+    f(".Halls_Deviation", d.HallsDeviation);
+    f(".Drive_Name", d.DriveName);
+    f(".Firmware_Name", d.FirmwareName);
+}
+
+template <class Data, class Field>
+void MapUserScalingKeys(Data& d, Field&& f)
+{
+    f(".Position_Scaling", d.PosScaling);
+    f(".Position_Pre_Scaling", d.PosPreScaling);
+    f(".U_Velocity_Scaling", d.UVelScaling);
+    f(".U_Velocity_Pre_Scaling", d.VelPreScaling);
+    f(".Position_Velocity_Labels", d.PosVelLabels);
+    f(".Travel_Scaling", d.TravelScale);
+    f(".Travel_Pre_Scaling", d.TravelPreScaling);
+    f(".Load_Velocity_Scaling", d.LVelScaling);
+    f(".Load_Velocity_Pre_Scaling", d.LVelPreScaling);
+    f(".Distance_Unit", d.DistanceUnit);
+    f(".Velocity_Distance_Unit", d.VelDistToUnit);
+    f(".Velocity_Time_Unit", d.VelTimeToUnit);
+    f(".Torque_Force", d.TorqueForce);
+    f(".Torque_Distance", d.TorqueDist);
+    f(".Coord_System", d.CoordSystem);
+    f(".Temp_Unit", d.TempUnit);
+    f(".Use_Custom", d.UseCustom);
+}
+
+template <class Data, class Field>
+void MapAnalogInputKeys(Data& d, Field&& f)
+{
+    f(".AI_Feedback_Position_DeviceSubType", d.AI_Feedback_Position_DeviceSubType);
+    f(".AI_Feedback_Velocity_DeviceSubType", d.AI_Feedback_Velocity_DeviceSubType);
+    f(".AI_Feedback_Position_Resolution", d.AI_Feedback_Position_Resolution);
+    f(".AI_Feedback_Velocity_Resolution", d.AI_Feedback_Velocity_Resolution);
+}
+
+template <class Data, class Field>
+void MapPrivateKeys(Data& d, Field&& f)
+{
+    f(".AnalogOutput1SignalAssignment", d.AnalogOutput1SignalAssignment);
+    f(".AnalogOutput2SignalAssignment", d.AnalogOutput2SignalAssignment);
+    f(".IsSecondGainSetEnabled", d.IsSecondGainSetEnabled);
+    f(".IsSecondConfigEnabled", d.IsSecondConfigEnabled);
+    f(".PosScaling", d.PosScaling);
+    f(".PosPreScaling", d.PosPreScaling);
+    f(".UVelScaling", d.UVelScaling);
+    f(".VelPreScaling", d.VelPreScaling);
+}
+
+template <class Data, class Field>
+void MapPrivateUnitKeys(Data& d, Field&& f)
+{
+    f(".TravelScale", d.TravelScale);
+    f(".TravelPreScaling", d.TravelPreScaling);
+    f(".LVelScaling", d.LVelScaling);
+    f(".LVelPreScaling", d.LVelPreScaling);
+    f(".DistanceUnit", d.DistanceUnit);
+    f(".VelDistToUnit", d.VelDistToUnit);
+    f(".VelTimeToUnit", d.VelTimeToUnit);
+    f(".TorqueForce", d.TorqueForce);
+    f(".TorqueDist", d.TorqueDist);
+    f(".CoordSystem", d.CoordSystem);
+    f(".TempUnit", d.TempUnit);
+    f(".UseCustom", d.UseCustom);
+}
+
+std::string SixDecimals(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+/// A filter type from a project: 1, 2 or 3, anything else 0.
+std::uint16_t FilterTypeFrom(const pt::ptree& tree, const std::string& key)
+{
+    const int type = tree.get<int>(key);
+    return type >= 1 && type <= 3 ? static_cast<std::uint16_t>(type) : 0;
+}
+
+}  // namespace
+
+std::string BytesToHex(const std::uint8_t* bytes, std::size_t count)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+void HexToBytes(const std::string& text, std::uint8_t* destination, std::size_t size)
+{
+    if (size < text.size() / 2) {
+        throw pt::ptree_bad_data("str_data larger than destination array.", text);
+    }
+    for (std::size_t at = 0, out = 0; at < text.size(); at += 2, ++out) {
+        if (at + 1 >= text.size()) {
+            throw std::out_of_range("hexadecimal text of odd length");
+        }
+        const std::string pair = text.substr(at, 2);
+        char* end = nullptr;
+        const long value = std::strtol(pair.c_str(), &end, 16);
+        if (end == pair.c_str()) {
+            throw std::invalid_argument("invalid stol argument");
+        }
+        destination[out] = static_cast<std::uint8_t>(value);
+    }
+}
+
+void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, pt::ptree& tree, int protocolIndex)
+{
+    const std::string& root = kUserStorageTreeRoot;
+    TreeWriter write(tree, root);
+    if (protocolIndex >= 15) {
+        tree.put(root + ".QORDataSchemaVersion", static_cast<int>(kUserTreeSchema));
+        MapUserMotorKeys(data, write);
+        for (std::size_t i = 0; i < QORDataStorage_User_DataStruct::kFilterCount; ++i) {
+            const std::string filter = root + ".Biquad_" + std::to_string(i);
+            tree.put(filter + "_Type", static_cast<int>(data.FilterType[i]));
+            tree.put(filter + "_Freq", SixDecimals(data.FilterFreq[i]));
+            tree.put(filter + "_Q", SixDecimals(data.FilterQuality[i]));
+        }
+        write(".Is_Brake_Stop_Enabled", data.IsBrakeStopEnabled);
+    }
+    if (protocolIndex >= 16) {
+        MapUserScalingKeys(data, write);
+    }
+    if (protocolIndex >= 17) {
+        tree.put(root + ".MemBlock", BytesToHex(data.MemBlock.data(), data.MemBlock.size()));
+        MapAnalogInputKeys(data, write);
+    }
+}
+
+void ReadUserStorageTree(QORDataStorage_User_DataStruct& data, const pt::ptree& tree, int protocolIndex)
+{
+    const std::string& root = kUserStorageTreeRoot;
+    TreeReader read(tree, root);
+    int schema = 1;
+    if (protocolIndex >= 15) {
+        schema = tree.get<int>(root + ".QORDataSchemaVersion", 1);
+        MapUserMotorKeys(data, read);
+        for (std::size_t i = 0; i < QORDataStorage_User_DataStruct::kFilterCount; ++i) {
+            const std::string filter = root + ".Biquad_" + std::to_string(i);
+            const std::uint16_t type = GetWord(tree, filter + "_Type");
+            const double frequency = tree.get<double>(filter + "_Freq");
+            const double quality = tree.get<double>(filter + "_Q");
+            data.SetBiquadFilter(i, quality, frequency, type);
+        }
+    }
+    if (protocolIndex >= 16) {
+        MapUserScalingKeys(data, read);
+    }
+    if (protocolIndex >= 17) {
+        HexToBytes(tree.get<std::string>(root + ".MemBlock"), data.MemBlock.data(), data.MemBlock.size());
+        if (schema > 1) {
+            MapAnalogInputKeys(data, read);
+        }
+    }
+    if (schema > 2 && protocolIndex >= 15) {
+        read(".Is_Brake_Stop_Enabled", data.IsBrakeStopEnabled);
+    }
+}
+
+// ---- private storage
+
+const std::string& QORPrivateStorage::GetTreeRoot() const
+{
+    return kPrivateStorageTreeRoot;
+}
+
+void QORPrivateStorage::ToTree(pt::ptree& tree) const
+{
+    const std::string& root = GetTreeRoot();
+    persist::WriteSchemaVersion(tree, root, {GetSchema().major, GetSchema().minor});
+    TreeWriter write(tree, root);
+    MapPrivateKeys(data_, write);
+    const auto labels =
+        std::string(data_.PosVelLabels.begin(), std::find(data_.PosVelLabels.begin(), data_.PosVelLabels.end(), '\0'));
+    tree.put(root + ".PosVelLabels", labels);
+    MapPrivateUnitKeys(data_, write);
+    const auto putFilter = [&](const std::string& name, const BiquadFilterValues& filter) {
+        tree.put(root + name + "_CutoffFreq", filter.FilterFreq);
+        tree.put(root + name + "_Quality", filter.FilterQuality);
+        tree.put(root + name + "_Type", static_cast<int>(filter.FilterType));
+    };
+    for (std::size_t i = 0; i < data_.BiquadFilters.size(); ++i) {
+        putFilter(".BiquadFilter" + std::to_string(i), data_.BiquadFilters[i]);
+    }
+    putFilter(".CurrentFeedbackFilter", data_.CurrentFeedbackFilter);
+    tree.put(root + ".MemBlock", BytesToHex(data_.MemBlock.data(), data_.MemBlock.size()));
+    MapAnalogInputKeys(data_, write);
+    write(".Is_Brake_Stop_Enabled", data_.IsBrakeStopEnabled);
+}
+
+void QORPrivateStorage::FromTree(const pt::ptree& tree, int /*protocolIndex*/)
+{
+    const std::string& root = GetTreeRoot();
+    const std::array<std::uint8_t, 4> reserved = data_.Reserved;
+    data_ = QORPrivateStorage_DataStruct();
+    data_.Reserved = reserved;
+    persist::ReadSchemaVersion(tree, root);
+    TreeReader read(tree, root);
+    MapPrivateKeys(data_, read);
+    const std::string labels = tree.get<std::string>(root + ".PosVelLabels");
+    if (labels.size() > data_.PosVelLabels.size()) {
+        throw pt::ptree_bad_data("VelLabel exceeds max allowed string size for field of 32 bytes.", labels);
+    }
+    data_.PosVelLabels.fill(0);
+    std::copy(labels.begin(), labels.end(), data_.PosVelLabels.begin());
+    MapPrivateUnitKeys(data_, read);
+    const auto getFilter = [&](const std::string& name, BiquadFilterValues& filter) {
+        filter.FilterFreq = tree.get<double>(root + name + "_CutoffFreq");
+        filter.FilterQuality = tree.get<double>(root + name + "_Quality");
+        filter.FilterType = FilterTypeFrom(tree, root + name + "_Type");
+    };
+    for (std::size_t i = 0; i < data_.BiquadFilters.size(); ++i) {
+        getFilter(".BiquadFilter" + std::to_string(i), data_.BiquadFilters[i]);
+    }
+    getFilter(".CurrentFeedbackFilter", data_.CurrentFeedbackFilter);
+    HexToBytes(tree.get<std::string>(root + ".MemBlock"), data_.MemBlock.data(), data_.MemBlock.size());
+    MapAnalogInputKeys(data_, read);
+    read(".Is_Brake_Stop_Enabled", data_.IsBrakeStopEnabled);
+}
+
+// ---- shared storage
+
+namespace {
+
+template <class Data, class Block>
+void VisitSharedBlocks(Data& d, const std::string& root, Block&& block)
+{
+    block(d.DriveName, root + ".DriveName");
+    block(d.FirmwareName, root + ".FirmwareName");
+    block(d.MotorManufacturer, root + ".MotorManufacturer");
+    block(d.MotorModel, root + ".MotorModel");
+    block(d.Motor, root);
+    block(d.Feedback1Manufacturer, root + ".Feedback1Manufacturer");
+    block(d.Feedback1Model, root + ".Feedback1Model");
+    block(d.Feedback2Manufacturer, root + ".Feedback2Manufacturer");
+    block(d.Feedback2Model, root + ".Feedback2Model");
+    block(d.FeedbackSerialFormats, root);
+}
+
+}  // namespace
+
+const std::string& QORSharedStorage::GetTreeRoot() const
+{
+    return kSharedStorageTreeRoot;
+}
+
+void QORSharedStorage::ToTree(pt::ptree& tree) const
+{
+    const std::string& root = GetTreeRoot();
+    persist::WriteSchemaVersion(tree, root, {GetSchema().major, GetSchema().minor});
+    try {
+        VisitSharedBlocks(data_, root,
+                          [&](const ISerializableBlock& block, const std::string& key) { block.ToTree(tree, key); });
+    } catch (const Messages::ParseException& error) {
+        throw pt::ptree_error(std::string("Error serializing value: ") + error.what());
+    }
+}
+
+void QORSharedStorage::FromTree(const pt::ptree& tree, int /*protocolIndex*/)
+{
+    const std::string& root = GetTreeRoot();
+    persist::ReadSchemaVersion(tree, root);
+    try {
+        VisitSharedBlocks(data_, root,
+                          [&](ISerializableBlock& block, const std::string& key) { block.FromTree(tree, key); });
+    } catch (const Messages::ParseException& error) {
+        throw pt::ptree_error(std::string("Error parsing value: ") + error.what());
+    }
+}
+
+}  // namespace jov::motion::host::FileTransfer
