@@ -156,45 +156,48 @@ std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> re
 std::optional<ServerReply> PacketServer::HandleRead(int sequence, ObjectAddress address, int lengthWords,
                                                     std::size_t frameSize)
 {
-    const std::string what = "read of " + FormatAddress(address);
+    // Built only when a line is written: most requests log nothing.
+    const auto what = [&] { return "read of " + FormatAddress(address); };
     if (frameSize != static_cast<std::size_t>(kSerialHeaderSize))
-        return Refuse(sequence, DataLinkError(data_link_error::HostSentMore), what + ": data behind a read request");
+        return Refuse(sequence, DataLinkError(data_link_error::HostSentMore), what() + ": data behind a read request");
     const ObjectLookup lookup = store_.Lookup(address);
     if (const auto refusal = CheckLookup(lookup))
-        return Refuse(sequence, *refusal, what);
+        return Refuse(sequence, *refusal, what());
     if (lookup.info->access == ObjectAccess::WriteOnly)
-        return Refuse(sequence, StoreResult{StoreStatus::NotReadable}, what);
+        return Refuse(sequence, StoreResult{StoreStatus::NotReadable}, what());
     if (lookup.info->size / 2 != lengthWords)
         return Refuse(sequence, StoreResult{StoreStatus::WrongSize},
-                      what + " asking " + std::to_string(2 * lengthWords) + " bytes of " +
+                      what() + " asking " + std::to_string(2 * lengthWords) + " bytes of " +
                           std::to_string(lookup.info->size));
     std::vector<std::uint8_t> value;
     const StoreResult result = store_.Read(address, value);
     if (result.status != StoreStatus::Done)
-        return Refuse(sequence, result, what);
+        return Refuse(sequence, result, what());
     // The host expects exactly the object's size.
     value.resize(static_cast<std::size_t>(lookup.info->size), 0);
     ++counters_.reads;
-    log_.Detail(what + " (" + std::to_string(value.size()) + " bytes)");
+    if (log_.IsVerbose())
+        log_.Detail(what() + " (" + std::to_string(value.size()) + " bytes)");
     return ServerReply{BuildReplyFrame(sequence, {}, value, true), result.busyFor};
 }
 
 std::optional<ServerReply> PacketServer::HandleWrite(int sequence, ObjectAddress address, int lengthWords,
                                                      std::span<const std::uint8_t> request)
 {
-    const std::string what = "write of " + FormatAddress(address);
+    // Built only when a line is written: most requests log nothing.
+    const auto what = [&] { return "write of " + FormatAddress(address); };
     if (request.size() < static_cast<std::size_t>(kSerialHeaderSize + kCrcSize))
-        return Refuse(sequence, DataLinkError(data_link_error::HeaderFormat), what + ": frame cut short");
+        return Refuse(sequence, DataLinkError(data_link_error::HeaderFormat), what() + ": frame cut short");
     const auto data = request.subspan(kSerialHeaderSize, request.size() - kSerialHeaderSize - kCrcSize);
     if (static_cast<int>(data.size()) / 2 != lengthWords)
         return Refuse(sequence, CommandError(command_error::InvalidDataLength),
-                      what + ": " + std::to_string(data.size()) + " data bytes where the header names " +
+                      what() + ": " + std::to_string(data.size()) + " data bytes where the header names " +
                           std::to_string(lengthWords) + " words");
     if (Crc16Xmodem(request.data() + kSerialHeaderSize, data.size() + kCrcSize) != 0)
-        return Refuse(sequence, DataLinkError(data_link_error::DataCrc), what + ": damaged data");
+        return Refuse(sequence, DataLinkError(data_link_error::DataCrc), what() + ": damaged data");
     if (std::ranges::equal(request, lastAppliedWrite_)) {
         ++counters_.writesRepeated;
-        log_.Write(what + " sent again with sequence " + std::to_string(sequence) +
+        log_.Write(what() + " sent again with sequence " + std::to_string(sequence) +
                    ": acknowledged again, not applied twice");
         // The work is done already: the acknowledgement goes at once.
         return ServerReply{lastWriteReply_.frame, {}};
@@ -203,18 +206,19 @@ std::optional<ServerReply> PacketServer::HandleWrite(int sequence, ObjectAddress
 
     const ObjectLookup lookup = store_.Lookup(address);
     if (const auto refusal = CheckLookup(lookup))
-        return Refuse(sequence, *refusal, what);
+        return Refuse(sequence, *refusal, what());
     if (lookup.info->access == ObjectAccess::ReadOnly)
-        return Refuse(sequence, StoreResult{StoreStatus::NotWritable}, what);
+        return Refuse(sequence, StoreResult{StoreStatus::NotWritable}, what());
     if (lookup.info->size != static_cast<int>(data.size()))
         return Refuse(sequence, StoreResult{StoreStatus::WrongSize},
-                      what + " of " + std::to_string(data.size()) + " bytes to an object of " +
+                      what() + " of " + std::to_string(data.size()) + " bytes to an object of " +
                           std::to_string(lookup.info->size));
     const StoreResult result = store_.Write(address, data);
     if (result.status != StoreStatus::Done)
-        return Refuse(sequence, result, what);
+        return Refuse(sequence, result, what());
     ++counters_.writesApplied;
-    log_.Detail(what + " (" + std::to_string(data.size()) + " bytes)");
+    if (log_.IsVerbose())
+        log_.Detail(what() + " (" + std::to_string(data.size()) + " bytes)");
     lastAppliedWrite_.assign(request.begin(), request.end());
     lastWriteReply_ = ServerReply{BuildReplyFrame(sequence, {}, {}, false), result.busyFor};
     return lastWriteReply_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -19,11 +20,13 @@ public:
     // A line written only when verbose.
     void Detail(const std::string& line);
     void SetVerbose(bool verbose);
+    // Whether Detail writes anything, so a caller can skip building its line.
+    bool IsVerbose() const { return verbose_.load(std::memory_order_relaxed); }
 
 private:
     std::mutex lock_;
     Sink sink_;
-    bool verbose_ = false;
+    std::atomic<bool> verbose_ = false;
 };
 
 }  // namespace jov::motion::drivesim
