@@ -332,11 +332,7 @@ void HostResources::SetDriveVersion(const comm::DriveVersionRecord& record)
 void HostResources::AddTargetVariants(std::uint16_t hardwareVersion, std::uint32_t hardwareOptions, int protocolIndex,
                                       cfg::TargetVariantList& variants)
 {
-    const int major = hardwareVersion >> 6;
-    variants.emplace_back(cfg::kTargetHardware, major == 2 ? 1 : 0);
-    const int firstWithFeature = major == 2 ? 3 : 29;
-    if ((hardwareOptions & 1u) != 0 && protocolIndex >= firstWithFeature)
-        variants.emplace_back(cfg::kTargetFeature, 0);
+    cfg::AddHardwareVariants(hardwareVersion, hardwareOptions, protocolIndex, variants);
 }
 
 void HostResources::MigrateCache(const VersionSet& from, VersionSet& to)
