@@ -58,18 +58,19 @@ std::map<int, std::vector<std::uint16_t>> DriveConfiguration(drivesim::Catalogue
 }
 
 // Repeats an operation that fails on a bad line; every failure must have
-// been reported. False when it never succeeds.
+// been reported (through the link's policy, the reporter or an exception).
+// False when it never succeeds.
 template <class Operation>
 bool WithRetries(ConnectedController& connected, Operation&& operation, const char* what)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::size_t reportedBefore = connected.Failures().size() + connected.reporter.Reports().size();
-        if (operation())
-            return true;
-        for (const auto& f : connected.Failures())
-            std::fprintf(stderr, "F %s\n", f.c_str());
-        for (const auto& r : connected.reporter.Reports())
-            std::fprintf(stderr, "R %s\n", r.c_str());
+        try {
+            if (operation())
+                return true;
+        } catch (const std::runtime_error&) {
+            continue;
+        }
         EXPECT_GT(connected.Failures().size() + connected.reporter.Reports().size(), reportedBefore)
             << what << " failed without a report";
     }

@@ -100,6 +100,8 @@ protected:
     void MarkLineStale() { lineStale_ = true; }
 
 private:
+    // Set by a read whose request the drive received damaged; the read is then sent again.
+    bool requestDamaged_ = false;
     // Checks the arguments, takes the transfer and line locks and runs one
     // read or write when the link is open.
     template <typename Exchange>
