@@ -86,7 +86,7 @@ void ChangeValues(cfg::CacheEditor& editor)
     EXPECT_TRUE(editor.setValue<std::uint16_t>(94, 0, 7));           // GearRatioControl: input count
 }
 
-void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction)
+void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, double droppedShare = 0.5)
 {
     TemporaryFile memory("qor-control-nvm");
     drivesim::CatalogueDriveSettings settings;
@@ -95,8 +95,8 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction)
     settings.memory.storeTime = std::chrono::milliseconds(20);
     ServedDrive served(line, settings);
     drivesim::FaultSettings faults;
-    faults.dropFraction = faultFraction / 2;
-    faults.garbleFraction = faultFraction / 2;
+    faults.dropFraction = faultFraction * droppedShare;
+    faults.garbleFraction = faultFraction * (1 - droppedShare);
     faults.seed = 34;
     served.Drive().Faults().SetSettings(faults);
 
@@ -152,9 +152,11 @@ TEST(DriveEndToEndTest, OverUdpLosingAndDamagingFrames)
     ConnectDownloadStoreRestartAndCompare(Line::Udp, 0.05);
 }
 
+// On the serial line every lost frame costs the host a reply time-out, so
+// most of the faults there are damaged frames.
 TEST(DriveEndToEndTest, OverAPseudoTerminalLosingAndDamagingFrames)
 {
-    ConnectDownloadStoreRestartAndCompare(Line::PseudoTerminal, 0.05);
+    ConnectDownloadStoreRestartAndCompare(Line::PseudoTerminal, 0.05, 0.1);
 }
 
 }  // namespace

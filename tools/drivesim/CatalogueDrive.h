@@ -2,7 +2,6 @@
 
 #include "config/version/ProtocolVersions.h"
 #include "drivesim/CatalogueDictionary.h"
-#include "drivesim/Cia402StateMachine.h"
 #include "drivesim/DriveIdentity.h"
 #include "drivesim/NonVolatileMemory.h"
 #include "drivesim/ObjectOverlay.h"
@@ -46,7 +45,6 @@ public:
     IObjectStore& Store() { return overlay_; }
     CatalogueDictionary& Dictionary() { return dictionary_; }
     NonVolatileMemory& Memory() { return memory_; }
-    Cia402StateMachine& PowerStage() { return powerStage_; }
     // Objects in front of the dictionary (the protocol records; more may be added).
     MemoryObjectStore& ExtraObjects() { return overlay_.Objects(); }
     const DriveIdentity& Identity() const { return identity_; }
@@ -55,7 +53,6 @@ private:
     DriveIdentity identity_;
     CatalogueDictionary dictionary_;
     NonVolatileMemory memory_;
-    Cia402StateMachine powerStage_;
     ObjectOverlay overlay_;
 };
 

@@ -30,7 +30,7 @@ bool BlockStore::IsModified(std::size_t index) const
 
 bool BlockStore::Holds(std::size_t offset, std::size_t length) const
 {
-    return length != 0 && offset <= data_.size() && length <= data_.size() - offset;
+    return length != 0 && offset <= totalSize_ && length <= totalSize_ - offset;
 }
 
 void BlockStore::StoreBlock(std::size_t index, const std::uint8_t* source)

@@ -25,7 +25,7 @@ public:
     void BlockRange(std::size_t offset, std::size_t length, std::size_t& first, std::size_t& last) const;
     bool IsKnown(std::size_t index) const;
     bool IsModified(std::size_t index) const;
-    // Whether the range lies within the blocks the store holds.
+    // Whether the range lies within the area (the last block may hold bytes beyond it).
     bool Holds(std::size_t offset, std::size_t length) const;
 
     // One block from source, which holds BlockSize bytes; the block is known afterwards.

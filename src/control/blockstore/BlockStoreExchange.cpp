@@ -238,8 +238,6 @@ cfg::CacheEditor& FT_BlockStoreExchange::Editor() const
     HostResources* resources = HostResources::Find(GetController());
     if (resources == nullptr)
         throw std::runtime_error("HostResources is nullptr.");
-    if (resources->GetLink(resources->SelectLink(1)) == nullptr)
-        throw std::runtime_error("ChannelResources is nullptr.");
     if (resources->GetCacheEditor() == nullptr)
         throw std::runtime_error("CacheEditor is nullptr.");
     return *resources->GetCacheEditor();
@@ -308,6 +306,8 @@ bool FT_BlockStoreExchange::TransferRecords(bool isRead)
         Editor();
         HostResources* resources = HostResources::Find(GetController());
         ChannelResources* link = resources->GetLink(resources->SelectLink(1));
+        if (link == nullptr)
+            throw std::runtime_error("ChannelResources is nullptr.");
         ObjectRequester requester = link->CreateRequester();
         return requester.TransferObject(kStorageRecordsObject, isRead, true);
     } catch (const std::runtime_error&) {

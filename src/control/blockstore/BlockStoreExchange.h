@@ -95,8 +95,9 @@ public:
 // Storage area 0 of drives from protocol index 17 on: a 2048-byte block of
 // the drive-storage record that the drive keeps in its file storage (the
 // user record up to protocol index 25, the private record from 26 on),
-// moved with the record. Read and Write throw std::runtime_error when the
-// drive has no resources, link or cache editor.
+// moved with the record. Read and Write work on the record in the cache, also
+// while no link is open; they throw std::runtime_error when the drive has no
+// resources or cache editor. Sync and the exchanges need an open link.
 class FT_BlockStoreExchange : public BlockStoreExchange {
 public:
     static constexpr std::size_t kAreaSize = 2048;
