@@ -5,7 +5,10 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/objects/CurrentParametersConfig.h"
+#include "config/objects/IBiquadStageList.h"
 #include "control/blockstore/BlockStoreExchange.h"
+#include "control/controller/DriveLookups.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -219,6 +222,36 @@ TEST(StorageTransferTest, NewerDrivesKeepArea0InTheirStorageRecord)
     EXPECT_TRUE(area.Read(100, 16, read));
     EXPECT_EQ(std::vector<std::uint8_t>(read, read + 16), std::vector<std::uint8_t>(bytes, bytes + 16));
     EXPECT_FALSE(area.Sync()) << "no drive";
+}
+
+// Stages of filter type 1, whose coefficients are kept.
+class StageList : public cfg::config::IBiquadStageList {
+public:
+    int GetStageCount() const override { return 2; }
+    int GetFilterType(int) const override { return 1; }
+    void SetCoefficients(int stage, const cfg::config::BiquadCoefficients& coefficients) override
+    {
+        stages[static_cast<std::size_t>(stage)] = coefficients;
+    }
+    std::array<cfg::config::BiquadCoefficients, 2> stages{};
+};
+
+TEST(DriveLookupsTest, AnswerForTheDrivesInstalledConfiguration)
+{
+    DriveController controller;
+    StageList list;
+    EXPECT_EQ(GetCurrentParametersOf(controller), nullptr) << "no configuration yet";
+    EXPECT_FALSE(ReadBiquadStages(controller, list));
+
+    ASSERT_TRUE(controller.GetHostResources().SetDriveVersion(Version(0, 42, "KALMIR 3.8.5")));
+    EXPECT_EQ(GetCurrentParametersOf(controller),
+              cfg::config::GetCurrentParametersOf(*controller.GetHostResources().GetConfigVersion()));
+    cfg::config::BiquadCoefficients stage;
+    stage.gain = 0.5;
+    stage.b1 = 0.25;
+    ASSERT_TRUE(WriteBiquadStage(controller, 1, stage));
+    ASSERT_TRUE(ReadBiquadStages(controller, list));
+    EXPECT_EQ(list.stages[1], stage);
 }
 
 }  // namespace
