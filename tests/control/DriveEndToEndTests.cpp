@@ -161,3 +161,45 @@ TEST(DriveEndToEndTest, OverAPseudoTerminalLosingAndDamagingFrames)
 
 }  // namespace
 }  // namespace jov::motion::host
+
+namespace jov::motion::host {
+namespace {
+
+// A value the drive refuses (a homing method it does not have), put into the
+// cache behind the editor's back as a damaged project could.
+void PutRefusedHomingMethod(HostResources& resources)
+{
+    std::span<std::uint16_t> words;
+    ASSERT_TRUE(resources.GetValueCache()->locateValue(63, 2, words));
+    words[0] = 0;
+}
+
+TEST(DriveEndToEndTest, DownloadEndsAtARefusedObjectUnlessToldToGoOn)
+{
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = kProtocolIndex;
+    ServedDrive served(Line::Udp, settings);
+    ConnectedController connected(served.Channel());
+    ASSERT_TRUE(connected.Connect());
+    DriveController& controller = connected.controller;
+    ASSERT_EQ(controller.UploadAll(), 1);
+    PutRefusedHomingMethod(controller.GetHostResources());
+    ASSERT_TRUE(controller.GetHostResources().GetCacheEditor()->setValue<std::int16_t>(94, 1, 9));
+
+    EXPECT_EQ(controller.Restore(false), 0);
+    EXPECT_FALSE(connected.Failures().empty()) << "the refusal is reported";
+    std::int16_t output = 0;
+    served.Catalogue().Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::int16_t>(94, 1, output); });
+    EXPECT_NE(output, 9) << "objects after the refused one were not written";
+
+    const std::size_t reported = connected.Failures().size();
+    EXPECT_EQ(controller.Restore(true), 1);
+    EXPECT_EQ(connected.Failures().size(), reported) << "tolerated refusals are not reported";
+    served.Catalogue().Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::int16_t>(94, 1, output); });
+    EXPECT_EQ(output, 9);
+}
+
+}  // namespace
+}  // namespace jov::motion::host
