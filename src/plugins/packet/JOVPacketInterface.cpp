@@ -162,9 +162,9 @@ bool JOVPacketInterface::Probe()
 {
     std::array<std::uint8_t, 2> mode{};
     int received = 0;
-    return ReadObject(drive_objects::kModeControl, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
+    return ReadObjectOnce(drive_objects::kModeControl, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
                status_class::Success ||
-           ReadObject(drive_objects::kOperationMode, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
+           ReadObjectOnce(drive_objects::kOperationMode, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
                status_class::Success;
 }
 
@@ -225,6 +225,20 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
             requestDamaged_ = false;
             result = RequestResponse(index, subIndex, buffer, length, received);
         }
+        requestDamaged_ = false;
+        return result;
+    });
+}
+
+int JOVPacketInterface::ReadObjectOnce(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length,
+                                       int* received)
+{
+    int ignored = 0;
+    if (received == nullptr)
+        received = &ignored;
+    *received = 0;
+    return RunExchange(buffer, length, [&] {
+        const int result = RequestResponse(index, subIndex, buffer, length, received);
         requestDamaged_ = false;
         return result;
     });

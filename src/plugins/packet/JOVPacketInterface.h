@@ -43,6 +43,9 @@ public:
     bool RequestState(int stateIndex) override;
     bool ReservedQuery() override;
     int ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received) override;
+    // One request and its reply, not sent again: for the probe on opening,
+    // which must tell an unreachable drive quickly.
+    int ReadObjectOnce(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received);
     int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override;
     bool SetProcessSource(IProcessSource* source) override;
     void RemoveProcessSource() override;
