@@ -1,6 +1,7 @@
 #include "drivesim/CatalogueDrive.h"
 
 #include "drivesim/CatalogueIdentity.h"
+#include "drivesim/FactoryValues.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/ValueImageFile.h"
 
@@ -17,6 +18,8 @@ CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDr
         settings.factorySettings(dictionary);
     if (!settings.imageFile.empty())
         dictionary.SetWords(ReadValueImage(settings.imageFile, dictionary.WordCount()));
+    else
+        SetFactoryValues(dictionary);
     WriteIdentity(dictionary, identity);
     return dictionary;
 }

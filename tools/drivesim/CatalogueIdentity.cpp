@@ -102,6 +102,8 @@ cfg::TargetVariantList VariantsOf(const DriveIdentity& identity)
                           identity.bootLoader ? 0 : identity.interfaceId, &bootLoader, protocol, variants);
     variants.emplace_back(cfg::kTargetRunMode,
                           identity.bootLoader ? cfg::kRunModeBootloader : cfg::kRunModeApplication);
+    // The variants a host derives from the drive's hardware words.
+    cfg::AddHardwareVariants(identity.hardwareType, identity.hardwareValue, protocol.index, variants);
     return variants;
 }
 

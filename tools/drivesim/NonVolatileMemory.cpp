@@ -2,6 +2,7 @@
 
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/objects/NonVolatileCommands.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/ValueImageFile.h"
@@ -15,9 +16,26 @@ namespace cfg = drive::config;
 
 namespace {
 
-// The configuration's command objects.
-constexpr int kConfigStore = 14;
-constexpr int kConfigRestore = 15;
+namespace nv = cfg::nonvolatile;
+
+// Where the dictionary takes a parameter: the entry whose words begin with it.
+std::optional<ObjectAddress> AddressOfParameter(const DictionaryLayout& layout, int objectId, int parameterId)
+{
+    for (const auto& [address, entry] : layout.Entries()) {
+        if (entry.write && entry.write->objectId == objectId && !entry.write->parameters.empty() &&
+            entry.write->parameters.front().parameter->GetParameterId() == parameterId)
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t LittleEndianWord(std::span<const std::uint8_t> data)
+{
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < data.size() && i < 4; ++i)
+        word |= std::uint32_t{data[i]} << (8 * i);
+    return word;
+}
 
 std::vector<WordRange> StoredConfiguration(const CatalogueDictionary& dictionary)
 {
@@ -47,8 +65,12 @@ NonVolatileMemory::NonVolatileMemory(IObjectStore& next, CatalogueDictionary& di
                                      Settings settings)
     : ObjectStoreDecorator(next), dictionary_(dictionary), log_(log), settings_(std::move(settings)),
       ranges_(StoredConfiguration(dictionary)), defaults_(dictionary.Words()),
-      storeAddress_(dictionary.Layout().AddressOfObject(kConfigStore)),
-      restoreAddress_(dictionary.Layout().AddressOfObject(kConfigRestore)), image_(defaults_)
+      storeAddress_(dictionary.Layout().AddressOfObject(nv::kConfigStoreObject)),
+      restoreAddress_(dictionary.Layout().AddressOfObject(nv::kConfigRestoreObject)),
+      fileTransferCommandAddress_(
+          AddressOfParameter(dictionary.Layout(), nv::kFileTransferObject, nv::kFileTransferCommandParameter)),
+      resetAddress_(AddressOfParameter(dictionary.Layout(), nv::kOperationModeObject, nv::kResetParameter)),
+      image_(defaults_)
 {
     if (!settings_.file.empty() && std::filesystem::exists(settings_.file)) {
         image_ = ReadValueImage(settings_.file, dictionary_.WordCount());
@@ -96,18 +118,43 @@ std::vector<std::uint16_t> NonVolatileMemory::Image() const
     return image_;
 }
 
+NonVolatileMemory::Command NonVolatileMemory::CommandOf(ObjectAddress address, std::span<const std::uint8_t> data) const
+{
+    const std::uint32_t word = LittleEndianWord(data);
+    if (address == storeAddress_ || address == restoreAddress_) {
+        if (!nv::IsStorageAreaCode(word))
+            return Command::Refused;
+        return address == storeAddress_ ? Command::Store : Command::Restore;
+    }
+    if (address == fileTransferCommandAddress_) {
+        if (word == nv::kStoreGuardWord)
+            return Command::Store;
+        if (word == nv::kRestoreGuardWord)
+            return Command::Restore;
+    }
+    // A restart starts from what the memory holds.
+    if (address == resetAddress_ && word == nv::kResetGuardWord)
+        return Command::Restore;
+    return Command::None;
+}
+
 StoreResult NonVolatileMemory::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
+    const Command command = CommandOf(address, data);
+    if (command == Command::Refused) {
+        log_.Write("refused the command word of " + FormatAddress(address) + ": no storage area of this drive");
+        return {StoreStatus::Refused, application_error::InvalidParameter};
+    }
     StoreResult result = Next().Write(address, data);
     if (result.status != StoreStatus::Done)
         return result;
-    if (address == storeAddress_) {
+    if (command == Command::Store) {
         result.busyFor = std::max(result.busyFor, settings_.storeTime);
         if (!Store()) {
             result.status = StoreStatus::Refused;
             result.applicationError = application_error::NonVolatileMemoryFailure;
         }
-    } else if (address == restoreAddress_) {
+    } else if (command == Command::Restore) {
         Restore();
     }
     return result;

@@ -19,10 +19,13 @@ class SimulatorLog;
 // firmware and the board, which no store changes). A write of the
 // configuration-store object stores the configuration, and the drive takes
 // its time over it (the host waits for the acknowledgement); a write of the
-// configuration-restore object puts the stored configuration back. The
-// command word written names a storage area of the host's sequence; every
-// area is kept here, so each word stores or restores the whole
-// configuration.
+// configuration-restore object puts the stored configuration back. The word
+// written must name a storage area of the host's sequence (any other word is
+// refused); every area is kept here, so each area stores or restores the
+// whole configuration. Newer drives take the store and restore guard words
+// through the file-transfer command word instead, and a drive reset word
+// restarts the drive from what it stored (see NonVolatileCommands.h); other
+// words written there start nothing.
 //
 // With a file the memory survives a restart of the simulated drive: it is
 // kept in the file (a value image, see ValueImageFile) after every store,
@@ -66,8 +69,14 @@ private:
     Settings settings_;
     std::vector<WordRange> ranges_;
     std::vector<std::uint16_t> defaults_;
+    enum class Command { None, Store, Restore, Refused };
+    // What a write asks of the memory.
+    Command CommandOf(ObjectAddress address, std::span<const std::uint8_t> data) const;
+
     std::optional<ObjectAddress> storeAddress_;
     std::optional<ObjectAddress> restoreAddress_;
+    std::optional<ObjectAddress> fileTransferCommandAddress_;
+    std::optional<ObjectAddress> resetAddress_;
     mutable std::mutex lock_;
     std::vector<std::uint16_t> image_;
 };

@@ -34,4 +34,14 @@ bool SameTargetVariants(TargetVariantList a, TargetVariantList b)
     return a == b;
 }
 
+void AddHardwareVariants(std::uint16_t hardwareVersion, std::uint32_t hardwareOptions, int protocolIndex,
+                         TargetVariantList& variants)
+{
+    const int major = hardwareVersion >> 6;
+    variants.emplace_back(kTargetHardware, major == 2 ? 1 : 0);
+    const int firstWithFeature = major == 2 ? 3 : 29;
+    if ((hardwareOptions & 1u) != 0 && protocolIndex >= firstWithFeature)
+        variants.emplace_back(kTargetFeature, 0);
+}
+
 }  // namespace jov::motion::drive::config

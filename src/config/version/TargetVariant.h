@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace jov::motion::drive::config {
@@ -48,5 +49,12 @@ bool SameTargetVariants(TargetVariantList a, TargetVariantList b);
 
 /// The variant of the list's first pair of the target; false when there is none.
 bool FindTargetVariant(const TargetVariantList& variants, int target, int& variant);
+
+/// Appends the pairs a drive's hardware words stand for: its hardware kind (1, 1) when the major
+/// of the hardware version (bits 6 to 15) is 2, else (1, 0); and the optional feature (3, 0) when
+/// bit 0 of the hardware options is set and the protocol index is at least 3 (hardware major 2) or
+/// at least 29 (any other major).
+void AddHardwareVariants(std::uint16_t hardwareVersion, std::uint32_t hardwareOptions, int protocolIndex,
+                         TargetVariantList& variants);
 
 }  // namespace jov::motion::drive::config

@@ -22,6 +22,17 @@ constexpr std::int32_t kObjectAccessKind = 1;
 constexpr std::int32_t kStatusClassKind = 1;
 // A write is sent at most this often when its acknowledgement fails.
 constexpr int kWriteAttempts = 5;
+// A read is sent at most this often while the line loses or damages its frames.
+constexpr int kReadAttempts = 5;
+
+// The failures of a read that the line caused, not the drive: the request or
+// the reply was lost or damaged. A read changes nothing, so it is sent again.
+bool IsLineDamage(int statusClass)
+{
+    return statusClass == status_class::LineFailure || statusClass == status_class::CrcCheckFailed ||
+           statusClass == status_class::PacketSequenceInvalid || statusClass == status_class::NoReply ||
+           statusClass == status_class::DataWrongSize;
+}
 
 // PVT commands and the layout of a command in the PVT block of older drives.
 constexpr int kPvtCommandSetReady = 0;
@@ -151,9 +162,9 @@ bool JOVPacketInterface::Probe()
 {
     std::array<std::uint8_t, 2> mode{};
     int received = 0;
-    return ReadObject(drive_objects::kModeControl, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
+    return ReadObjectOnce(drive_objects::kModeControl, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
                status_class::Success ||
-           ReadObject(drive_objects::kOperationMode, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
+           ReadObjectOnce(drive_objects::kOperationMode, 0, mode.data(), static_cast<int>(mode.size()), &received) ==
                status_class::Success;
 }
 
@@ -208,7 +219,29 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
     if (received == nullptr)
         received = &ignored;
     *received = 0;
-    return RunExchange(buffer, length, [&] { return RequestResponse(index, subIndex, buffer, length, received); });
+    return RunExchange(buffer, length, [&] {
+        int result = RequestResponse(index, subIndex, buffer, length, received);
+        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts; ++attempt) {
+            requestDamaged_ = false;
+            result = RequestResponse(index, subIndex, buffer, length, received);
+        }
+        requestDamaged_ = false;
+        return result;
+    });
+}
+
+int JOVPacketInterface::ReadObjectOnce(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length,
+                                       int* received)
+{
+    int ignored = 0;
+    if (received == nullptr)
+        received = &ignored;
+    *received = 0;
+    return RunExchange(buffer, length, [&] {
+        const int result = RequestResponse(index, subIndex, buffer, length, received);
+        requestDamaged_ = false;
+        return result;
+    });
 }
 
 int JOVPacketInterface::WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length)
@@ -451,6 +484,8 @@ int JOVPacketInterface::RequestResponse(std::uint16_t index, std::uint8_t subInd
         const std::uint8_t commandError = reply[packet_frame::kCommandErrorOffset];
         const std::uint8_t applicationError = reply[packet_frame::kApplicationErrorOffset];
         if (commandError != 0 || applicationError != 0) {
+            // A data-link code (low half of the command byte): the drive got the request damaged.
+            requestDamaged_ = (commandError & 0x0F) != 0;
             logFrames();
             if (commandError != 0)
                 LogFailure(status_class::CommandError, commandError);

@@ -43,6 +43,9 @@ public:
     bool RequestState(int stateIndex) override;
     bool ReservedQuery() override;
     int ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received) override;
+    // One request and its reply, not sent again: for the probe on opening,
+    // which must tell an unreachable drive quickly.
+    int ReadObjectOnce(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received);
     int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override;
     bool SetProcessSource(IProcessSource* source) override;
     void RemoveProcessSource() override;
@@ -100,6 +103,8 @@ protected:
     void MarkLineStale() { lineStale_ = true; }
 
 private:
+    // Set by a read whose request the drive received damaged; the read is then sent again.
+    bool requestDamaged_ = false;
     // Checks the arguments, takes the transfer and line locks and runs one
     // read or write when the link is open.
     template <typename Exchange>

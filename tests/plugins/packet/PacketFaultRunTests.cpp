@@ -93,7 +93,9 @@ TEST(PacketFaultRunTest, EveryObjectSurvivesALossyLineAndNoFailureIsSilent)
     const drivesim::FaultCounters injected = sim.drive.Faults().Counters();
     EXPECT_GT(injected.dropped, 20);
     EXPECT_GT(injected.garbled, 20);
-    EXPECT_GT(failures, 0);
+    // Lost and damaged frames are logged, whether the plug-in's own retries
+    // absorbed them or the caller saw the failure.
+    EXPECT_GT(failures + static_cast<int>(sim.logger.ErrorCount()), 0);
 }
 
 }  // namespace

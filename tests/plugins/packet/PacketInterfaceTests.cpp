@@ -220,6 +220,26 @@ TEST(PacketInterfaceLineTest, LineFaultsMapToTheirClasses)
     }
 }
 
+// A read changes nothing on the drive: one whose request or reply the line
+// lost or damaged is sent again, five times at most; a refusal is not.
+TEST_F(PacketInterfaceTest, ReadsAreSentAgainWhileTheLineLosesOrDamagesThem)
+{
+    ASSERT_EQ(sim_.Open(), open_result::Opened);
+    FaultSettings lostReplies;
+    lostReplies.dropFraction = 1.0;
+    lostReplies.target = FaultTarget::RepliesOnly;
+    sim_.drive.Faults().SetSettings(lostReplies);
+    Bytes value(4);
+    int before = sim_.drive.Server().Counters().requests;
+    EXPECT_EQ(Read(sim_, kValue, value), sc::LineFailure);
+    EXPECT_EQ(sim_.drive.Server().Counters().requests - before, 5);
+
+    sim_.drive.Faults().SetSettings({});
+    before = sim_.drive.Server().Counters().requests;
+    EXPECT_EQ(Read(sim_, {0x3FFF, 0}, value), sc::CommandError);
+    EXPECT_EQ(sim_.drive.Server().Counters().requests - before, 1) << "a refusal is the drive's answer";
+}
+
 TEST_F(PacketInterfaceTest, LostAcknowledgementsMakeFiveAttemptsOfOneWriteAppliedOnce)
 {
     ASSERT_EQ(sim_.Open(), open_result::Opened);

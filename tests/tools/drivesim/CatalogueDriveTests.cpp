@@ -6,6 +6,9 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/commands/JOVKalmirCommandSet.h"
+#include "config/objects/NonVolatileCommands.h"
+#include "config/version/ProtocolVersions.h"
+#include "config/cache/ConfigObject.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
 #include "drivesim/SimulatedDrive.h"
@@ -223,6 +226,16 @@ TEST(CatalogueDriveTest, ReadsAndWritesRoundTripAndRefusalsCarryTheDrivesCodes)
     });
 }
 
+// The first storage area of the host's store and restore sequences, as the drive receives it.
+const Bytes kAreaCode{static_cast<std::uint8_t>(cfg::nonvolatile::kStorageAreas[0].areaCode & 0xFF),
+                      static_cast<std::uint8_t>(cfg::nonvolatile::kStorageAreas[0].areaCode >> 8)};
+
+Bytes LittleEndian32(std::uint32_t word)
+{
+    return {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+            static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+}
+
 CatalogueDriveSettings WithMemory(const std::filesystem::path& file = {})
 {
     CatalogueDriveSettings settings;
@@ -242,19 +255,41 @@ TEST(CatalogueDriveTest, StoreRestoreAndResetTheConfiguration)
 
     EXPECT_EQ(sim.Write(smoothing, {9, 0}), sc::Success);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(sim.Write(kConfigStore, {1, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(kConfigStore, kAreaCode), sc::Success);
     EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
     EXPECT_EQ(sim.simulated.Server().Counters().writesRepeated, 0) << "the host waited, it did not send again";
 
     EXPECT_EQ(sim.Write(smoothing, {3, 0}), sc::Success);
-    EXPECT_EQ(sim.Write(kConfigRestore, {1, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(kConfigRestore, kAreaCode), sc::Success);
     EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
     EXPECT_EQ(value, (Bytes{9, 0})) << "restored";
+
+    // A word that names no storage area starts nothing.
+    EXPECT_EQ(sim.Write(kConfigStore, {1, 0}), sc::ApplicationError);
+    EXPECT_EQ(sim.LastRefusal(), "Parameter Verification or Process Error: Invalid Parameter");
+    EXPECT_EQ(sim.Write(kConfigRestore, {1, 0}), sc::ApplicationError);
+
+    // Newer drives: the guard words through the file-transfer command word,
+    // and a reset restarts from what was stored.
+    const ObjectAddress command = sim.AddressOf(132, 1);
+    EXPECT_EQ(sim.Write(smoothing, {5, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(command, LittleEndian32(cfg::nonvolatile::kStoreGuardWord)), sc::Success);
+    EXPECT_EQ(sim.Write(smoothing, {6, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(command, LittleEndian32(0x1234)), sc::Success);
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{6, 0})) << "another command word restores nothing";
+    EXPECT_EQ(sim.Write(command, LittleEndian32(cfg::nonvolatile::kRestoreGuardWord)), sc::Success);
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{5, 0})) << "restored by the guard word";
+    EXPECT_EQ(sim.Write(smoothing, {7, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(sim.AddressOf(127, 1), LittleEndian32(cfg::nonvolatile::kResetGuardWord)), sc::Success);
+    EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
+    EXPECT_EQ(value, (Bytes{5, 0})) << "a reset starts from what was stored";
 
     EXPECT_TRUE(sim.drive.Memory().ResetToDefaults());
     EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
     EXPECT_EQ(value, (Bytes{0, 0})) << "reset";
-    EXPECT_EQ(sim.Write(kConfigRestore, {1, 0}), sc::Success);
+    EXPECT_EQ(sim.Write(kConfigRestore, kAreaCode), sc::Success);
     EXPECT_EQ(sim.Read(smoothing, value), sc::Success);
     EXPECT_EQ(value, (Bytes{0, 0})) << "the memory holds the defaults too";
     EXPECT_TRUE(sim.connector.Disconnect());
@@ -270,7 +305,7 @@ TEST(CatalogueDriveTest, StoredConfigurationSurvivesARestart)
         CatalogueLink sim(WithMemory(file));
         EXPECT_EQ(sim.Write(sim.AddressOf(55, 14), {9, 0}), sc::Success);
         EXPECT_FALSE(std::filesystem::exists(file)) << "nothing stored yet";
-        EXPECT_EQ(sim.Write({0x200A, 1}, {1, 0}), sc::Success);
+        EXPECT_EQ(sim.Write({0x200A, 1}, kAreaCode), sc::Success);
         EXPECT_EQ(std::filesystem::file_size(file), 2u * static_cast<unsigned>(sim.drive.Dictionary().WordCount()));
     }
     CatalogueLink restarted(WithMemory(file));
@@ -296,7 +331,7 @@ TEST(CatalogueDriveTest, FailedStoreIsRefusedAndKeepsWhatWasStored)
     CatalogueLink sim(WithMemory(folder.Path() / "no such folder" / "drive.nvm"));
     const std::vector<std::uint16_t> before = sim.drive.Memory().Image();
     EXPECT_EQ(sim.Write(sim.AddressOf(55, 14), {9, 0}), sc::Success);
-    EXPECT_EQ(sim.Write({0x200A, 1}, {1, 0}), sc::ApplicationError);
+    EXPECT_EQ(sim.Write({0x200A, 1}, kAreaCode), sc::ApplicationError);
     EXPECT_EQ(sim.LastRefusal(), "Parameter Verification or Process Error: Non volatile memory access failure");
     EXPECT_EQ(sim.drive.Memory().Image(), before);
 }
@@ -364,6 +399,38 @@ TEST(CatalogueDriveTest, ServesTheStorageFilesThroughFileTransfer)
     ASSERT_EQ(sim.Read({0x2200, 10}, block), sc::Success);
     EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), (Bytes{0x32, 0x07, 0, 0}));
     EXPECT_EQ(sim.Write({0x2200, 2}, {0x32, 0x05, 0, 0}), sc::ApplicationError);  // other block sizes
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim
+
+namespace jov::motion::drivesim {
+namespace {
+
+// A drive leaves the factory with values its own checks take: a host that
+// writes back what it read is never refused.
+TEST(CatalogueDriveTest, FreshDriveHoldsOnlyValuesItsChecksTake)
+{
+    for (int index = cfg::kFirstProtocolVersion; index <= cfg::kLastProtocolVersion; ++index) {
+        if (index == 14)
+            continue;  // no protocol version has this index
+        CatalogueDriveSettings settings;
+        settings.protocolIndex = index;
+        SimulatorLog log;
+        CatalogueDrive drive(settings, log);
+        const std::vector<std::uint16_t> words = drive.Dictionary().Words();
+        for (const auto& [address, entry] : drive.Dictionary().Layout().Entries()) {
+            if (!entry.write || entry.Access() != ObjectAccess::ReadWrite ||
+                !drive.Dictionary().Version().FindObjectVersion(entry.write->objectId)->GetObject().IsStored())
+                continue;
+            Bytes held;
+            ASSERT_EQ(drive.Dictionary().Read(address, held).status, StoreStatus::Done);
+            EXPECT_EQ(drive.Dictionary().Write(address, held).status, StoreStatus::Done)
+                << "protocol " << index << ", " << FormatAddress(address) << " (object " << entry.write->objectId
+                << ")";
+        }
+        EXPECT_EQ(drive.Dictionary().Words(), words);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "comm/IDataRequester.h"
+#include "comm/IStorageTransfer.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace jov::motion::drive {
+class IDriveReporter;
+}
+
+namespace jov::motion::host {
+
+class ChannelResources;
+class HostResources;
+
+namespace comm {
+class BlockStoreExchange;
+class DriveConnector;
+class ObjectRequester;
+}  // namespace comm
+
+// The host-side controller of one drive. It owns the drive's host resources
+// (created with it, released with it) and the connectors of its two links,
+// and runs the whole-drive operations: uploading the drive's whole
+// configuration into the value cache, downloading the cache into the drive,
+// storing the configuration into the drive's non-volatile memory and
+// restoring it, resetting the drive, and moving its storage areas.
+//
+// The operations answer success or failure; the failures of single requests
+// are reported by the link's error policy, the controller's own by its
+// reporter. It holds no lock: one whole-drive operation runs at a time.
+class DriveController : public drive::IDataRequester, public drive::IStorageTransfer {
+public:
+    // What the store and restore sequences of older drives wait between their steps.
+    static constexpr std::chrono::milliseconds kStoreStepWait{750};
+    static constexpr std::chrono::milliseconds kRestoreStepWait{50};
+    // Storage area 1 holds one motion record.
+    static constexpr int kImmediateAreaSize = 56;
+    static constexpr const char* kReportSource = "Drive Controller";
+
+    enum TransferPhase : int { kIdle = 0, kUploading = 1, kMergingStorageRecords = 2 };
+
+    DriveController();
+    ~DriveController() override;
+
+    DriveController(const DriveController&) = delete;
+    DriveController& operator=(const DriveController&) = delete;
+
+    void SetReporter(drive::IDriveReporter* reporter) { reporter_ = reporter; }
+    HostResources& GetHostResources() const { return *resources_; }
+    int GetTransferPhase() const { return transferPhase_; }
+    // The exchange of storage area 0 or 2; null before the first upload, download or project load.
+    comm::BlockStoreExchange* GetStoreExchange(int area) const;
+
+    // IDataRequester
+    drive::IDriveConnector* GetActiveConnector(int preferredLink) override;
+    drive::IDriveConnector* GetConnector(int linkIndex) override;
+    drive::IDriveConnector* GetDefaultConnector() override { return GetActiveConnector(0); }
+    drive::IDriveReporter* GetReporter() override { return reporter_; }
+    drive::IStorageTransfer* GetStorageTransfer() override { return this; }
+    bool IsConnected() override;
+    int UploadAll() override;
+    int Restore(bool ignoreFailures) override;
+    bool StoreConfiguration() override;
+    bool RestoreConfiguration() override;
+    bool ResetDrive() override;
+
+    // IStorageTransfer
+    int GetStorageAreaSize(int area) override;
+    int GetStorageAreaDataSize(int area) override;
+    bool ReadStorageArea(int area, void* buffer, std::size_t length) override;
+    bool WriteStorageArea(int area, const void* data, std::size_t length) override;
+
+    // Puts the storage exchanges the installed protocol version needs in place.
+    void EnsureStoreExchanges();
+    // Corrections of the cache after an upload (nothing is sent to the drive).
+    bool PostUploadFixups();
+    // Writes every stored object from the cache to the drive, reading back the read-only ones.
+    bool DownloadObjects(ChannelResources& link, comm::ObjectRequester& requester, bool ignoreFailures);
+
+private:
+    // The link SelectLink(0) picks when it is open; null otherwise.
+    ChannelResources* OpenLink();
+    bool MergeStorageRecords(comm::ObjectRequester& requester, int protocolIndex);
+    bool WriteGuardWord(std::uint32_t word);
+    bool RunStoreSequence();
+    bool RunRestoreSequence();
+    bool ReadFirmwareConfig();
+    void Report(const std::string& text, int level);
+
+    drive::IDriveReporter* reporter_ = nullptr;
+    std::array<std::unique_ptr<comm::BlockStoreExchange>, 3> exchanges_;
+    std::atomic<int> transferPhase_{kIdle};
+    HostResources* resources_;
+    std::array<std::unique_ptr<comm::DriveConnector>, 2> connectors_;
+};
+
+}  // namespace jov::motion::host

@@ -1,0 +1,363 @@
+#include "control/resources/HostResources.h"
+
+#include "comm/DefaultErrorPolicy.h"
+#include "comm/ObjectRequester.h"
+#include "comm/RequestWorker.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/fields/FieldEditor_BitField.h"
+#include "config/cache/ValueCache.h"
+#include "config/commands/CANOpenCommandSet.h"
+#include "config/commands/JOVKalmirCommandSet.h"
+#include "config/objects/ConfigObjectCatalogue.h"
+#include "config/sam/SAMStructRegistry.h"
+#include "config/sam/SAMVersion.h"
+#include "config/version/ProtocolVersions.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "channel/Channel.h"
+#include "channel/ChannelFactory.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace jov::motion::host {
+
+namespace cfg = drive::config;
+
+namespace {
+
+constexpr int kAccessControlObject = 69;
+constexpr int kLastBootloaderIndex = 5;
+
+std::mutex& RegistryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Every drive's resources in creation order.
+std::vector<HostResources*>& Registry()
+{
+    static std::vector<HostResources*> registry;
+    return registry;
+}
+
+bool SameVariants(cfg::TargetVariantList a, cfg::TargetVariantList b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+// The request handles of every drive bind their links through the registry,
+// afresh before each operation.
+class RegistryRequesterResources : public comm::IRequesterResources {
+public:
+    LinkBindings BindLink(DriveController* driveKey, int linkIndex) override
+    {
+        HostResources* resources = HostResources::Find(driveKey);
+        ChannelResources* link = resources != nullptr ? resources->GetLink(linkIndex) : nullptr;
+        if (link == nullptr)
+            return {};
+        return {link->GetCommandSet(), resources->GetValueCache(), resources->GetConfigVersion(),
+                link->GetRequestQueue()};
+    }
+
+    bool ReadStorageRecords(DriveController* driveKey, int firstRecord) override
+    {
+        IStorageRecordTransfer* transfer = Transfer(driveKey);
+        return transfer != nullptr && transfer->Read(firstRecord);
+    }
+
+    bool WriteStorageRecords(DriveController* driveKey) override
+    {
+        IStorageRecordTransfer* transfer = Transfer(driveKey);
+        return transfer != nullptr && transfer->Write();
+    }
+
+private:
+    static IStorageRecordTransfer* Transfer(DriveController* driveKey)
+    {
+        HostResources* resources = HostResources::Find(driveKey);
+        IStorageRecordTransfer* transfer = resources != nullptr ? resources->GetStorageRecordTransfer() : nullptr;
+        if (transfer == nullptr && resources != nullptr && driveKey->GetReporter() != nullptr)
+            driveKey->GetReporter()->Report("Configuration Model",
+                                            "The drive-storage records cannot be transferred: no storage-record "
+                                            "transfer is installed.",
+                                            drive::IDriveReporter::kFail);
+        return transfer;
+    }
+};
+
+// A link as a version still being installed sees it: the link's worker with
+// a command set and cache of that version.
+class PendingVersionResources : public comm::IRequesterResources {
+public:
+    PendingVersionResources(cfg::CacheEditor& target, ChannelResources& link)
+        : target_(target), worker_(link.GetRequestQueue())
+    {
+        if (link.GetChannelDescription() != nullptr && fieldbus::UsesCANopenCommands(link.GetChannelDescription()))
+            commandSet_ = std::make_unique<cfg::CANOpenCommandSet>(&target.GetConfigVersion());
+        else
+            commandSet_ = std::make_unique<cfg::JOVKalmirCommandSet>(&target.GetConfigVersion());
+        commandSet_->SetCacheEditor(&target);
+    }
+
+    LinkBindings BindLink(DriveController*, int) override
+    {
+        return {commandSet_.get(), &target_.GetValueCache(), &target_.GetConfigVersion(), worker_};
+    }
+    bool ReadStorageRecords(DriveController*, int) override { return false; }
+    bool WriteStorageRecords(DriveController*) override { return false; }
+
+private:
+    cfg::CacheEditor& target_;
+    std::shared_ptr<fieldbus::RequestWorker> worker_;
+    std::unique_ptr<cfg::CommandSet> commandSet_;
+};
+
+}  // namespace
+
+// --- the registry
+
+HostResources& HostResources::Create(DriveController* controller)
+{
+    auto* resources = new HostResources(controller);
+    std::lock_guard lock(RegistryLock());
+    Registry().push_back(resources);
+    return *resources;
+}
+
+HostResources* HostResources::Find(const DriveController* controller)
+{
+    std::lock_guard lock(RegistryLock());
+    for (HostResources* resources : Registry()) {
+        if (resources->controller_ == controller)
+            return resources;
+    }
+    return nullptr;
+}
+
+void HostResources::Release(DriveController* controller)
+{
+    std::lock_guard lock(RegistryLock());
+    auto& registry = Registry();
+    const auto found = std::find_if(registry.begin(), registry.end(),
+                                    [controller](const HostResources* r) { return r->controller_ == controller; });
+    if (found == registry.end())
+        throw std::runtime_error("Releasing HostResources object failed. Error: Object not found.");
+    HostResources* resources = *found;
+    registry.erase(std::remove(registry.begin(), registry.end(), resources), registry.end());
+    resources->ReleaseEverything();
+    delete resources;
+}
+
+comm::IRequesterResources& HostResources::Requesters()
+{
+    static RegistryRequesterResources requesters;
+    return requesters;
+}
+
+HostResources::HostResources(DriveController* controller) : controller_(controller)
+{}
+
+HostResources::~HostResources() = default;
+
+void HostResources::ReleaseEverything()
+{
+    for (auto& link : links_) {
+        if (link != nullptr)
+            link->Close();
+        link.reset();
+    }
+    // The drive's transfer set and drive models are released by their own
+    // layers, which key them by the same controller.
+    cacheEditor_.reset();
+    valueCache_.reset();
+    samVersion_.reset();
+    configVersion_.reset();
+    storageRecords_.reset();
+}
+
+// --- links
+
+ChannelResources* HostResources::GetLink(int linkIndex)
+{
+    if (linkIndex != 0 && linkIndex != 1)
+        return nullptr;
+    std::lock_guard lock(linkLock_);
+    auto& link = links_[static_cast<std::size_t>(linkIndex)];
+    if (link == nullptr)
+        link = std::make_unique<ChannelResources>(this, linkIndex, std::make_unique<comm::DefaultErrorPolicy>());
+    return link.get();
+}
+
+int HostResources::SelectLink(int preferred)
+{
+    std::array<ChannelResources*, 2> links{};
+    {
+        std::lock_guard lock(linkLock_);
+        links = {links_[0].get(), links_[1].get()};
+    }
+    ChannelResources* second = links[1];
+    std::uint16_t flags = 0;
+    if (second != nullptr && second->ReadModeFlags(flags) && configVersion_ != nullptr) {
+        const cfg::ObjectVersion* object = configVersion_->FindObjectVersion(kAccessControlObject);
+        const auto* editor = dynamic_cast<const cfg::FieldEditor_BitField<unsigned short>*>(
+            object != nullptr ? object->FindFieldEditor(0) : nullptr);
+        unsigned short first = 0;
+        unsigned short secondField = 0;
+        if (editor != nullptr && ((editor->GetField(1, flags, first) && first != 0) ||
+                                  (editor->GetField(2, flags, secondField) && secondField != 0)))
+            return 1;
+    }
+    const int first = preferred != 0 ? 1 : 0;
+    for (const int index : {first, 1 - first}) {
+        ChannelResources* link = links[static_cast<std::size_t>(index)];
+        if (link != nullptr && link->IsOpen())
+            return index;
+    }
+    return kNoLink;
+}
+
+bool HostResources::IsConnected() const
+{
+    auto* self = const_cast<HostResources*>(this);
+    return self->SelectLink(1) != kNoLink;
+}
+
+bool HostResources::ReadParameter(cfg::CacheEditor& target, int objectId, int parameterId)
+{
+    const int linkIndex = SelectLink(1);
+    ChannelResources* link = GetLink(linkIndex);
+    if (link == nullptr)
+        return false;
+    PendingVersionResources resources(target, *link);
+    comm::ObjectRequester requester(&resources, controller_, linkIndex, link->ClonePolicy());
+    return requester.TransferParameter(objectId, parameterId, true, true);
+}
+
+void HostResources::SetStorageRecordTransfer(std::unique_ptr<IStorageRecordTransfer> transfer)
+{
+    storageRecords_ = std::move(transfer);
+}
+
+int HostResources::GetProtocolIndex() const
+{
+    return configVersion_ != nullptr ? configVersion_->GetProtocolIndex() : -1;
+}
+
+// --- versions
+
+struct HostResources::VersionSet {
+    std::unique_ptr<cfg::ConfigVersion> version;
+    std::unique_ptr<cfg::ValueCache> cache;
+    std::unique_ptr<cfg::CacheEditor> editor;
+};
+
+HostResources::VersionSet HostResources::BuildVersionSet(const DriveVersionInfo& info)
+{
+    VersionSet set;
+    set.version =
+        std::make_unique<cfg::ConfigVersion>(this, info.bootloader, info.protocol, info.targetVariants,
+                                             info.capabilityWord, cfg::ConfigObjectCatalogue::Get().GetPrototypes());
+    set.cache = std::make_unique<cfg::ValueCache>(*set.version);
+    set.editor = std::make_unique<cfg::CacheEditor>(*set.version, *set.cache,
+                                                    controller_ != nullptr ? controller_->GetReporter() : nullptr);
+    // Throws when the drive cannot be read: the new set is then dropped and
+    // the installed one stays.
+    set.version->ReadFirmwareConfig(*set.editor);
+    return set;
+}
+
+void HostResources::Install(VersionSet&& set)
+{
+    // The editor refers to the cache and the version: it goes first.
+    cacheEditor_.reset();
+    valueCache_.reset();
+    configVersion_ = std::move(set.version);
+    valueCache_ = std::move(set.cache);
+    cacheEditor_ = std::move(set.editor);
+}
+
+bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
+{
+    if (info.bootloader.index != -1 && (info.bootloader.index < 0 || info.bootloader.index > kLastBootloaderIndex))
+        throw std::runtime_error("Bootloader Version is not supported: " + info.bootloader.name);
+    if (info.protocol.index < cfg::kFirstProtocolVersion || info.protocol.index > cfg::kLastProtocolVersion)
+        throw std::runtime_error("Drive Version is not supported: " + info.protocol.name);
+
+    if (configVersion_ != nullptr && SameVariants(configVersion_->GetTargetVariants(), info.targetVariants)) {
+        if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1)
+            return true;
+        VersionSet set = BuildVersionSet(info);
+        VersionSet installed{std::move(configVersion_), std::move(valueCache_), std::move(cacheEditor_)};
+        try {
+            MigrateCache(installed, set);
+        } catch (...) {
+            configVersion_ = std::move(installed.version);
+            valueCache_ = std::move(installed.cache);
+            cacheEditor_ = std::move(installed.editor);
+            throw;
+        }
+        installed.editor.reset();
+        Install(std::move(set));
+        if (links_[1] != nullptr)
+            links_[1]->DropCommandSet();
+    } else {
+        VersionSet set = BuildVersionSet(info);
+        Install(std::move(set));
+    }
+
+    samVersion_ = std::make_unique<cfg::SAMVersion>(info.protocol.index, info.targetVariants);
+    cfg::SAMStructRegistry::Instance().BuildVersion(*samVersion_);
+    return true;
+}
+
+void HostResources::SetDriveVersion(const comm::DriveVersionRecord& record)
+{
+    DriveVersionInfo info;
+    info.bootloader = record.commandSet;
+    info.protocol = record.protocol;
+    info.hardwareVersion = record.hardwareType;
+    info.hardwareOptions = record.hardwareValue;
+    info.targetVariants = record.variants;
+    info.capabilityWord = record.capabilities;
+    SetDriveVersion(info);
+}
+
+void HostResources::AddTargetVariants(std::uint16_t hardwareVersion, std::uint32_t hardwareOptions, int protocolIndex,
+                                      cfg::TargetVariantList& variants)
+{
+    cfg::AddHardwareVariants(hardwareVersion, hardwareOptions, protocolIndex, variants);
+}
+
+void HostResources::MigrateCache(const VersionSet& from, VersionSet& to)
+{
+    for (const auto& object : to.version->GetObjects()) {
+        if (!object->GetObject().IsStored())
+            continue;
+        const int objectId = object->GetObject().GetObjectId();
+        for (const cfg::ConfigParameter* parameter : object->GetParameters()) {
+            std::span<const std::uint16_t> source;
+            std::span<std::uint16_t> target;
+            const int parameterId = parameter->GetParameterId();
+            if (!std::as_const(*from.cache).locateValue(objectId, parameterId, source) ||
+                !to.cache->locateValue(objectId, parameterId, target))
+                continue;
+            std::copy_n(source.begin(), std::min(source.size(), target.size()), target.begin());
+        }
+    }
+    // The steps between protocol versions are not part of this program yet:
+    // only a change between versions of one protocol index is carried over.
+    const int oldIndex = from.version->GetProtocolIndex();
+    const int newIndex = to.version->GetProtocolIndex();
+    if (oldIndex != newIndex)
+        throw std::runtime_error("No Cache Migrator implementation found for " + from.version->GetProtocol().name +
+                                 " -> " + to.version->GetProtocol().name + " migration");
+}
+
+}  // namespace jov::motion::host

@@ -1,0 +1,205 @@
+// A drive connected end to end through the drive controller: the connector
+// of link 0 loads the plug-in of the link's channel type, the controller
+// uploads the drive's whole configuration into the cache, downloads changed
+// values, stores them in the drive's non-volatile memory, and a drive
+// restarted from that memory gives every value back. Over UDP and over a
+// pseudo-terminal, on a clean line and on one that loses or damages frames.
+
+#include "control/ControlTestSupport.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/ValueCache.h"
+
+#include <gtest/gtest.h>
+
+namespace jov::motion::host {
+namespace {
+
+using testing::ConnectedController;
+using testing::Line;
+using testing::ServedDrive;
+using testing::TemporaryFile;
+namespace cfg = drive::config;
+
+// A version whose whole configuration travels as plain objects (the storage
+// records of later versions need the drive-storage exchange) and whose store
+// runs the guard word and the four-area sequence.
+constexpr int kProtocolIndex = 13;
+
+// The stored objects' words of the controller's cache, by object.
+std::map<int, std::vector<std::uint16_t>> StoredConfiguration(DriveController& controller)
+{
+    HostResources& resources = controller.GetHostResources();
+    std::map<int, std::vector<std::uint16_t>> words;
+    for (const auto& object : resources.GetConfigVersion()->GetObjects()) {
+        if (!object->GetObject().IsStored())
+            continue;
+        std::span<const std::uint16_t> span;
+        const int id = object->GetObject().GetObjectId();
+        if (std::as_const(*resources.GetValueCache()).locateObject(id, span))
+            words[id] = {span.begin(), span.end()};
+    }
+    return words;
+}
+
+// The same words as the drive holds them.
+std::map<int, std::vector<std::uint16_t>> DriveConfiguration(drivesim::CatalogueDictionary& dictionary,
+                                                             const std::map<int, std::vector<std::uint16_t>>& like)
+{
+    const std::vector<std::uint16_t> all = dictionary.Words();
+    std::map<int, std::vector<std::uint16_t>> words;
+    for (const auto& [id, unused] : like) {
+        if (const auto range = dictionary.ObjectWords(id))
+            words[id] = {all.begin() + range->offset, all.begin() + range->offset + range->count};
+    }
+    return words;
+}
+
+// Repeats an operation that fails on a bad line; every failure must have
+// been reported (through the link's policy, the reporter or an exception).
+// False when it never succeeds.
+template <class Operation>
+bool WithRetries(ConnectedController& connected, Operation&& operation, const char* what)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::size_t reportedBefore = connected.Failures().size() + connected.reporter.Reports().size();
+        try {
+            if (operation())
+                return true;
+        } catch (const std::runtime_error&) {
+            continue;
+        }
+        EXPECT_GT(connected.Failures().size() + connected.reporter.Reports().size(), reportedBefore)
+            << what << " failed without a report";
+    }
+    return false;
+}
+
+// Values every drive of the version takes, changed from what a fresh drive holds.
+void ChangeValues(cfg::CacheEditor& editor)
+{
+    EXPECT_TRUE(editor.setValue<std::string>(37, 0, "end to end"));  // UserData: drive name
+    EXPECT_TRUE(editor.setValue<float>(30, 12, 8.0f));               // MotorData: pole count
+    EXPECT_TRUE(editor.setValue<std::int16_t>(94, 1, 3));            // GearRatioControl: output count
+    EXPECT_TRUE(editor.setValue<std::uint16_t>(94, 0, 7));           // GearRatioControl: input count
+}
+
+void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, double droppedShare = 0.5)
+{
+    TemporaryFile memory("qor-control-nvm");
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = kProtocolIndex;
+    settings.memory.file = memory.Path();
+    settings.memory.storeTime = std::chrono::milliseconds(20);
+    ServedDrive served(line, settings);
+    drivesim::FaultSettings faults;
+    faults.dropFraction = faultFraction * droppedShare;
+    faults.garbleFraction = faultFraction * (1 - droppedShare);
+    faults.seed = 34;
+    served.Drive().Faults().SetSettings(faults);
+
+    std::map<int, std::vector<std::uint16_t>> downloaded;
+    {
+        ConnectedController connected(served.Channel());
+        ASSERT_TRUE(WithRetries(
+            connected, [&] { return connected.Connect(); }, "connect"));
+        DriveController& controller = connected.controller;
+        ASSERT_TRUE(controller.IsConnected());
+        ASSERT_EQ(controller.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+
+        ASSERT_TRUE(WithRetries(
+            connected, [&] { return controller.UploadAll() == 1; }, "upload"));
+        ChangeValues(*controller.GetHostResources().GetCacheEditor());
+        ASSERT_TRUE(WithRetries(
+            connected, [&] { return controller.Restore(false) == 1; }, "download"));
+        downloaded = StoredConfiguration(controller);
+        EXPECT_EQ(DriveConfiguration(served.Catalogue().Dictionary(), downloaded), downloaded);
+        ASSERT_TRUE(WithRetries(
+            connected, [&] { return controller.StoreConfiguration(); }, "store"));
+        if (faultFraction == 0) {
+            EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+            EXPECT_EQ(connected.reporter.Reports(), std::vector<std::string>{});
+        }
+    }
+
+    served.Restart();
+    served.Drive().Faults().SetSettings(faults);
+    ConnectedController again(served.Channel());
+    ASSERT_TRUE(WithRetries(
+        again, [&] { return again.Connect(); }, "connect"));
+    ASSERT_TRUE(WithRetries(
+        again, [&] { return again.controller.UploadAll() == 1; }, "upload"));
+    EXPECT_EQ(StoredConfiguration(again.controller), downloaded);
+    std::string name;
+    EXPECT_TRUE(again.controller.GetHostResources().GetCacheEditor()->getValue<std::string>(37, 0, name));
+    EXPECT_EQ(name, "end to end");
+}
+
+TEST(DriveEndToEndTest, OverUdp)
+{
+    ConnectDownloadStoreRestartAndCompare(Line::Udp, 0.0);
+}
+
+TEST(DriveEndToEndTest, OverAPseudoTerminal)
+{
+    ConnectDownloadStoreRestartAndCompare(Line::PseudoTerminal, 0.0);
+}
+
+TEST(DriveEndToEndTest, OverUdpLosingAndDamagingFrames)
+{
+    ConnectDownloadStoreRestartAndCompare(Line::Udp, 0.05);
+}
+
+// On the serial line every lost frame costs the host a reply time-out, so
+// most of the faults there are damaged frames.
+TEST(DriveEndToEndTest, OverAPseudoTerminalLosingAndDamagingFrames)
+{
+    ConnectDownloadStoreRestartAndCompare(Line::PseudoTerminal, 0.05, 0.1);
+}
+
+}  // namespace
+}  // namespace jov::motion::host
+
+namespace jov::motion::host {
+namespace {
+
+// A value the drive refuses (a homing method it does not have), put into the
+// cache behind the editor's back as a damaged project could.
+void PutRefusedHomingMethod(HostResources& resources)
+{
+    std::span<std::uint16_t> words;
+    ASSERT_TRUE(resources.GetValueCache()->locateValue(63, 2, words));
+    words[0] = 0;
+}
+
+TEST(DriveEndToEndTest, DownloadEndsAtARefusedObjectUnlessToldToGoOn)
+{
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = kProtocolIndex;
+    ServedDrive served(Line::Udp, settings);
+    ConnectedController connected(served.Channel());
+    ASSERT_TRUE(connected.Connect());
+    DriveController& controller = connected.controller;
+    ASSERT_EQ(controller.UploadAll(), 1);
+    PutRefusedHomingMethod(controller.GetHostResources());
+    ASSERT_TRUE(controller.GetHostResources().GetCacheEditor()->setValue<std::int16_t>(94, 1, 9));
+
+    EXPECT_EQ(controller.Restore(false), 0);
+    EXPECT_FALSE(connected.Failures().empty()) << "the refusal is reported";
+    std::int16_t output = 0;
+    served.Catalogue().Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::int16_t>(94, 1, output); });
+    EXPECT_NE(output, 9) << "objects after the refused one were not written";
+
+    const std::size_t reported = connected.Failures().size();
+    EXPECT_EQ(controller.Restore(true), 1);
+    EXPECT_EQ(connected.Failures().size(), reported) << "tolerated refusals are not reported";
+    served.Catalogue().Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::int16_t>(94, 1, output); });
+    EXPECT_EQ(output, 9);
+}
+
+}  // namespace
+}  // namespace jov::motion::host

@@ -1,0 +1,82 @@
+#include "drivesim/FactoryValues.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/values/CachedParameter_FixedPoint.h"
+#include "config/values/CachedParameter_Native.h"
+#include "config/values/ParamValidator.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/ParameterValueCheck.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+namespace cfg = drive::config;
+
+namespace {
+
+// The lowest positive whole number the parameter stores.
+template <class T>
+bool StoreLowestCount(const cfg::ConfigParameter& parameter, std::span<std::uint16_t> words)
+{
+    const auto* typed = dynamic_cast<const cfg::CachedParameter<T>*>(&parameter);
+    if (typed == nullptr)
+        return false;
+    const long long last = std::min<long long>(std::numeric_limits<T>::max(), 65535);
+    for (long long candidate = 1; candidate <= last; ++candidate) {
+        if (typed->storeValue(static_cast<T>(candidate), words))
+            return true;
+    }
+    return false;
+}
+
+// The minimum of the parameter's range, or a step above it where the format rounds it below.
+template <class T>
+bool StoreRangeMinimum(const cfg::ConfigParameter& parameter, std::span<std::uint16_t> words)
+{
+    const auto* fixed = dynamic_cast<const cfg::CachedParameter_FixedPoint<T>*>(&parameter);
+    const auto* range =
+        fixed != nullptr ? dynamic_cast<const cfg::ParamValidator_NumericRange<T>*>(fixed->GetValidator()) : nullptr;
+    if (range == nullptr)
+        return false;
+    const double step = fixed->GetFormat() != nullptr ? fixed->GetFormat()->GetResolution() : 0.0;
+    for (int steps = 0; steps < 4; ++steps) {
+        if (fixed->storeValue(static_cast<T>(range->GetMinimum() + steps * step), words))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int SetFactoryValues(CatalogueDictionary& dictionary)
+{
+    std::vector<std::uint16_t> words = dictionary.Words();
+    int set = 0;
+    for (const auto& [address, entry] : dictionary.Layout().Entries()) {
+        if (!entry.write)
+            continue;
+        const cfg::ObjectVersion* object = dictionary.Version().FindObjectVersion(entry.write->objectId);
+        if (object == nullptr || !object->GetObject().IsStored())
+            continue;
+        for (const EntryParameter& part : entry.write->parameters) {
+            std::span<std::uint16_t> value(words.data() + entry.write->cacheOffset + part.wordOffset,
+                                           static_cast<std::size_t>(part.wordCount));
+            if (CheckParameterWords(*part.parameter, value) == 0)
+                continue;
+            if (StoreLowestCount<std::uint16_t>(*part.parameter, value) ||
+                StoreLowestCount<std::int16_t>(*part.parameter, value) ||
+                StoreLowestCount<std::uint32_t>(*part.parameter, value) ||
+                StoreRangeMinimum<double>(*part.parameter, value) || StoreRangeMinimum<float>(*part.parameter, value))
+                ++set;
+        }
+    }
+    dictionary.SetWords(words);
+    return set;
+}
+
+}  // namespace jov::motion::drivesim
