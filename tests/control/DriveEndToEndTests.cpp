@@ -23,10 +23,24 @@ using testing::ServedDrive;
 using testing::TemporaryFile;
 namespace cfg = drive::config;
 
-// A version whose whole configuration travels as plain objects (the storage
-// records of later versions need the drive-storage exchange) and whose store
-// runs the guard word and the four-area sequence.
+// A version whose whole configuration travels as plain objects and whose
+// store runs the guard word and the four-area sequence; and the newest, whose
+// drive-storage records travel as files through the file-transfer object.
 constexpr int kProtocolIndex = 13;
+constexpr int kNewestProtocolIndex = 42;
+
+// The drive-storage records (user, private and shared), which travel as files.
+constexpr int kStorageRecordsObject = 147;
+
+// The reports left when those of a blank drive's storage records (which load
+// as defaults) are taken out.
+std::vector<std::string> WithoutBlankRecordReports(std::vector<std::string> reports)
+{
+    std::erase_if(reports, [](const std::string& report) {
+        return report.rfind("File_Transfer_Manager: Parse Exception: Invalid File Key", 0) == 0;
+    });
+    return reports;
+}
 
 // The stored objects' words of the controller's cache, by object.
 std::map<int, std::vector<std::uint16_t>> StoredConfiguration(DriveController& controller)
@@ -80,17 +94,20 @@ bool WithRetries(ConnectedController& connected, Operation&& operation, const ch
 // Values every drive of the version takes, changed from what a fresh drive holds.
 void ChangeValues(cfg::CacheEditor& editor)
 {
-    EXPECT_TRUE(editor.setValue<std::string>(37, 0, "end to end"));  // UserData: drive name
-    EXPECT_TRUE(editor.setValue<float>(30, 12, 8.0f));               // MotorData: pole count
-    EXPECT_TRUE(editor.setValue<std::int16_t>(94, 1, 3));            // GearRatioControl: output count
-    EXPECT_TRUE(editor.setValue<std::uint16_t>(94, 0, 7));           // GearRatioControl: input count
+    if (editor.GetConfigVersion().FindParameter(37, 0)) {
+        EXPECT_TRUE(editor.setValue<std::string>(37, 0, "end to end"));  // UserData: drive name
+        EXPECT_TRUE(editor.setValue<float>(30, 12, 8.0f));               // MotorData: pole count
+    }
+    EXPECT_TRUE(editor.setValue<std::int16_t>(94, 1, 3));   // GearRatioControl: output count
+    EXPECT_TRUE(editor.setValue<std::uint16_t>(94, 0, 7));  // GearRatioControl: input count
 }
 
-void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, double droppedShare = 0.5)
+void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, double droppedShare = 0.5,
+                                           int protocolIndex = kProtocolIndex)
 {
     TemporaryFile memory("qor-control-nvm");
     drivesim::CatalogueDriveSettings settings;
-    settings.protocolIndex = kProtocolIndex;
+    settings.protocolIndex = protocolIndex;
     settings.memory.file = memory.Path();
     settings.memory.storeTime = std::chrono::milliseconds(20);
     ServedDrive served(line, settings);
@@ -107,7 +124,7 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
             connected, [&] { return connected.Connect(); }, "connect"));
         DriveController& controller = connected.controller;
         ASSERT_TRUE(controller.IsConnected());
-        ASSERT_EQ(controller.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+        ASSERT_EQ(controller.GetHostResources().GetProtocolIndex(), protocolIndex);
 
         ASSERT_TRUE(WithRetries(
             connected, [&] { return controller.UploadAll() == 1; }, "upload"));
@@ -115,12 +132,15 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
         ASSERT_TRUE(WithRetries(
             connected, [&] { return controller.Restore(false) == 1; }, "download"));
         downloaded = StoredConfiguration(controller);
-        EXPECT_EQ(DriveConfiguration(served.Catalogue().Dictionary(), downloaded), downloaded);
+        // The drive keeps its storage records as files, not in its dictionary.
+        std::map<int, std::vector<std::uint16_t>> inDictionary = downloaded;
+        inDictionary.erase(kStorageRecordsObject);
+        EXPECT_EQ(DriveConfiguration(served.Catalogue().Dictionary(), inDictionary), inDictionary);
         ASSERT_TRUE(WithRetries(
             connected, [&] { return controller.StoreConfiguration(); }, "store"));
         if (faultFraction == 0) {
             EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
-            EXPECT_EQ(connected.reporter.Reports(), std::vector<std::string>{});
+            EXPECT_EQ(WithoutBlankRecordReports(connected.reporter.Reports()), std::vector<std::string>{});
         }
     }
 
@@ -132,9 +152,11 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
     ASSERT_TRUE(WithRetries(
         again, [&] { return again.controller.UploadAll() == 1; }, "upload"));
     EXPECT_EQ(StoredConfiguration(again.controller), downloaded);
-    std::string name;
-    EXPECT_TRUE(again.controller.GetHostResources().GetCacheEditor()->getValue<std::string>(37, 0, name));
-    EXPECT_EQ(name, "end to end");
+    if (protocolIndex == kProtocolIndex) {
+        std::string name;
+        EXPECT_TRUE(again.controller.GetHostResources().GetCacheEditor()->getValue<std::string>(37, 0, name));
+        EXPECT_EQ(name, "end to end");
+    }
 }
 
 TEST(DriveEndToEndTest, OverUdp)
@@ -145,6 +167,11 @@ TEST(DriveEndToEndTest, OverUdp)
 TEST(DriveEndToEndTest, OverAPseudoTerminal)
 {
     ConnectDownloadStoreRestartAndCompare(Line::PseudoTerminal, 0.0);
+}
+
+TEST(DriveEndToEndTest, ANewestDriveWithItsStorageRecordsOverUdp)
+{
+    ConnectDownloadStoreRestartAndCompare(Line::Udp, 0.0, 0.5, kNewestProtocolIndex);
 }
 
 TEST(DriveEndToEndTest, OverUdpLosingAndDamagingFrames)

@@ -1,5 +1,7 @@
 #include "control/controller/DriveController.h"
 
+#include "control/storage/StorageRecordExchange.h"
+
 #include "channel/Channel.h"
 #include "channel/ICommInterface.h"
 #include "channel/StatusClass.h"
@@ -89,6 +91,7 @@ DriveController::DriveController() : resources_(&HostResources::Create(this))
 {
     connectors_[0] = std::make_unique<comm::DriveConnector>(*resources_, 0);
     connectors_[1] = std::make_unique<comm::DriveConnector>(*resources_, 1);
+    resources_->SetStorageRecordTransfer(std::make_unique<StorageRecordExchange>(*this));
 }
 
 DriveController::~DriveController()
