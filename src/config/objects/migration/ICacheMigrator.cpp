@@ -28,7 +28,7 @@ public:
     void MigrateUp(const ConfigVersion& sourceVersion, ValueCache&, CacheEditor& sourceEditor,
                    const ConfigVersion& targetVersion, ValueCache&, CacheEditor& targetEditor) override
     {
-        const MigrationContext context{sourceVersion, sourceEditor,   targetVersion,
+        const MigrationContext context{sourceVersion, sourceEditor,     targetVersion,
                                        targetEditor,  GetSourceIndex(), GetTargetIndex()};
         for (const MigrationStep& step : steps_) {
             if (step.up != nullptr) {
@@ -40,7 +40,7 @@ public:
     void MigrateDown(const ConfigVersion& sourceVersion, ValueCache&, CacheEditor& sourceEditor,
                      const ConfigVersion& targetVersion, ValueCache&, CacheEditor& targetEditor) override
     {
-        const MigrationContext context{sourceVersion, sourceEditor,   targetVersion,
+        const MigrationContext context{sourceVersion, sourceEditor,     targetVersion,
                                        targetEditor,  GetSourceIndex(), GetTargetIndex()};
         for (const MigrationStep& step : steps_) {
             if (step.down != nullptr) {

@@ -29,8 +29,8 @@ std::uint16_t RoundToU16(double value)
 
 std::int16_t RoundToI16(double value)
 {
-    return static_cast<std::int16_t>(RoundAndClamp(value, std::numeric_limits<std::int16_t>::min(),
-                                                   std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        RoundAndClamp(value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 std::uint32_t RoundToU32(double value)

@@ -37,8 +37,8 @@ void Write(CacheEditor& editor, int objectId, int parameterId, T value)
 
 /// Writes the source's value into the target when it can be read.
 template <class T>
-void CopyIfRead(const CacheEditor& source, int sourceObject, int sourceParameter, CacheEditor& target,
-                int targetObject, int targetParameter)
+void CopyIfRead(const CacheEditor& source, int sourceObject, int sourceParameter, CacheEditor& target, int targetObject,
+                int targetParameter)
 {
     if (const auto value = Read<T>(source, sourceObject, sourceParameter)) {
         Write<T>(target, targetObject, targetParameter, *value);
@@ -47,8 +47,8 @@ void CopyIfRead(const CacheEditor& source, int sourceObject, int sourceParameter
 
 /// Writes the source's value, or the seed when it cannot be read.
 template <class T>
-void CopySeeded(const CacheEditor& source, int sourceObject, int sourceParameter, CacheEditor& target,
-                int targetObject, int targetParameter, T seed)
+void CopySeeded(const CacheEditor& source, int sourceObject, int sourceParameter, CacheEditor& target, int targetObject,
+                int targetParameter, T seed)
 {
     Write<T>(target, targetObject, targetParameter, ReadOr<T>(source, sourceObject, sourceParameter, seed));
 }

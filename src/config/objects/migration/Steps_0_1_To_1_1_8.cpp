@@ -29,8 +29,7 @@ int FindEither(const ConfigVersion& version, int preferred, int other)
 void Up_0_1_And_0_5(const MigrationContext& context)
 {
     if (context.sourceIndex <= 1) {
-        const int objectId =
-            FindEither(context.targetVersion, kActualMotorCurrentParameters, kOrvaneCurrentParameters);
+        const int objectId = FindEither(context.targetVersion, kActualMotorCurrentParameters, kOrvaneCurrentParameters);
         if (objectId >= 0) {
             WritePassThroughFilter(context.target, objectId);
         }

@@ -86,8 +86,7 @@ void Up_2_1_0_And_3_0_0(const MigrationContext& context)
 
     Write<unsigned short>(target, kThermalRegulator, 7, 0);
 
-    target.setField<unsigned short>(kThermalRegulator, 0, 0,
-                                    ReadOr<unsigned short>(source, kTemperature, 4, 0));
+    target.setField<unsigned short>(kThermalRegulator, 0, 0, ReadOr<unsigned short>(source, kTemperature, 4, 0));
     const unsigned short control = ReadOr<unsigned short>(source, kControl, 3, 0);
     const bool externalSensor = control >= 20 && control <= 27;
     target.setField<unsigned short>(kThermalRegulator, 0, 1, externalSensor ? 1 : 0);
@@ -193,11 +192,8 @@ void Up_3_0_0_And_3_1_0(const MigrationContext& context)
         std::array<double, 5> converted{};
         if (all) {
             const double kp = *gains[0];
-            converted = {kp,
-                         kp == 0.0 ? 0.0 : kPositionCutoffScale * *gains[1] / kp,
-                         *gains[2] > 0.0 ? kp / (16.0 * *gains[2]) : 0.0,
-                         *gains[3],
-                         *gains[4]};
+            converted = {kp, kp == 0.0 ? 0.0 : kPositionCutoffScale * *gains[1] / kp,
+                         *gains[2] > 0.0 ? kp / (16.0 * *gains[2]) : 0.0, *gains[3], *gains[4]};
         }
         for (int i = 0; i < 5; ++i) {
             Write(target, kPositionLoop2, set.first + i, converted[i]);
@@ -230,11 +226,8 @@ void Down_3_0_0_And_3_1_0(const MigrationContext& context)
         std::array<double, 5> converted{};
         if (all) {
             const double gain = *gains[0];
-            converted = {gain,
-                         *gains[1] * gain / kPositionCutoffScale,
-                         *gains[2] > 0.0 ? gain / (16.0 * *gains[2]) : 0.0,
-                         *gains[3],
-                         *gains[4]};
+            converted = {gain, *gains[1] * gain / kPositionCutoffScale,
+                         *gains[2] > 0.0 ? gain / (16.0 * *gains[2]) : 0.0, *gains[3], *gains[4]};
         }
         for (int i = 0; i < 5; ++i) {
             Write(target, kPositionLoop, set.first + i, converted[i]);
