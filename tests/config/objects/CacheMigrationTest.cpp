@@ -18,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -503,6 +504,117 @@ TEST(CacheMigrationStepsTest, TheOldestCacheReachesTheNewestVersionAndComesBack)
     EXPECT_EQ(newest.Get<unsigned short>(177, 0), 1000);
     Drive back(1);
     Migrate(newest, back);
+}
+
+/// A 1.1.8 cache with a described motor.
+struct MotorDrive : Drive {
+    MotorDrive(float poles, const std::string& polePitchUnit) : Drive(13)
+    {
+        Set<std::string>(30, 0, "Acme");
+        Set<std::string>(30, 1, "LM-200");
+        Set(30, 2, 12.5f);
+        Set<std::string>(30, 15, "V/rad/sec");
+        Set(30, 3, 0.75f);
+        Set<std::string>(45, 0, "oz-in/A");
+        Set(30, 7, 9.0f);
+        Set(30, 10, 3.0f);
+        Set(30, 12, poles);
+        Set<unsigned short>(30, 16, 400);
+        Set<short>(30, 26, 48);
+        Set<std::string>(45, 1, polePitchUnit);
+        Set(45, 74, 110.0f);
+        Set<unsigned short>(45, 4, 0);
+        Set<unsigned>(124, 0, 0x13);  // mode 3 in the low bits
+        Set<unsigned short>(29, 35, 0x0202);
+        Set(36, 1, 32.0f);
+        Set(36, 0, 320.0f);
+        Set<std::string>(37, 0, "Axis X");
+        Set(29, 24, 2.5);
+    }
+};
+
+TEST(CacheMigrationRecordTest, MotorDataGoesIntoTheUserRecordAndComesBack)
+{
+    for (const auto& [poles, unit, unitCode, expectedPoles] :
+         {std::tuple{1.0f, "mm/e.c.", 0, 1.0f}, std::tuple{8.0f, "whatever", 2, 2.0f}}) {
+        MotorDrive older(poles, unit);
+        Drive newer(15);
+        Migrate(older, newer);
+        const auto record = newer.Get<data::UserStorageRecordImage>(147, 0);
+        EXPECT_EQ(record::GetText(record, 0), "Acme");
+        EXPECT_DOUBLE_EQ(record::GetDouble(record, 64), 12.5);
+        EXPECT_EQ(record::GetU16(record, 72), 1);
+        EXPECT_EQ(record::GetU16(record, 88), 1);
+        EXPECT_EQ(record::GetU16(record, 168), unitCode);
+        EXPECT_EQ(record::GetU16(record, 170), poles == 1.0f ? 1 : 0);
+        EXPECT_EQ(record::GetU16(record, 200), 5);
+        EXPECT_DOUBLE_EQ(record::GetDouble(record, 240), 320.0);
+        EXPECT_EQ(record::GetText(record, 260), "Axis X");
+        EXPECT_DOUBLE_EQ(record::GetDouble(record, 328), 2.5);
+        EXPECT_EQ(newer.Get<int>(149, 2), 4537);
+
+        Drive back(13);
+        Migrate(newer, back);
+        EXPECT_EQ(back.Get<std::string>(30, 1), "LM-200");
+        EXPECT_FLOAT_EQ(back.Get<float>(30, 2), 12.5f);
+        EXPECT_EQ(back.Get<std::string>(30, 15), "V/rad/sec");
+        EXPECT_EQ(back.Get<std::string>(45, 0), "oz-in/A");
+        EXPECT_FLOAT_EQ(back.Get<float>(30, 12), expectedPoles);
+        EXPECT_EQ(back.Get<std::string>(45, 1), poles == 1.0f ? "mm/e.c." : "e.c./rev");
+        EXPECT_EQ(back.Get<unsigned short>(30, 16), 400);
+        EXPECT_EQ(back.Get<short>(30, 26), 48);
+        EXPECT_FLOAT_EQ(back.Get<float>(45, 74), 110.0f);
+        EXPECT_EQ(back.Get<unsigned short>(45, 4), 5);
+        EXPECT_FLOAT_EQ(back.Get<float>(36, 0), 320.0f);
+        EXPECT_EQ(back.Get<std::string>(37, 0), "Axis X");
+        EXPECT_DOUBLE_EQ(back.Get<double>(29, 24), 2.5);
+    }
+}
+
+TEST(CacheMigrationRecordTest, UnknownOrEmptyUnitTextsLeaveTheirFieldsAndStopNothing)
+{
+    MotorDrive older(1.0f, "");
+    older.Set<std::string>(30, 15, "v/krpm");  // letter case differs
+    Drive newer(15);
+    auto before = newer.Get<data::UserStorageRecordImage>(147, 0);
+    record::SetU16(before, 72, 3);
+    record::SetU16(before, 168, 1);
+    newer.Set(147, 0, before);
+    Migrate(older, newer);
+    const auto record = newer.Get<data::UserStorageRecordImage>(147, 0);
+    EXPECT_EQ(record::GetU16(record, 72), 3);
+    EXPECT_EQ(record::GetU16(record, 168), 1);
+    EXPECT_EQ(record::GetU16(record, 88), 1);
+    EXPECT_EQ(record::GetText(record, 260), "Axis X");
+}
+
+TEST(CacheMigrationRecordTest, MotorDataGoesIntoTheSharedAndPrivateRecordsFrom320)
+{
+    for (const auto& [poles, speedUnit, speedPrefix, polePitchUnit] :
+         {std::tuple{1.0f, 22, -2, 57}, std::tuple{8.0f, 31, 0, 59}}) {
+        MotorDrive older(poles, "mm/e.c.");
+        Drive newer(26);
+        Migrate(older, newer);
+        const auto shared = newer.Get<data::SharedStorageRecordImage>(147, 2);
+        EXPECT_EQ(record::GetU16(shared, 278), 1);
+        EXPECT_EQ(shared.bytes[296 + 1], speedUnit);
+        EXPECT_EQ(static_cast<std::int8_t>(shared.bytes[296]), speedPrefix);
+        EXPECT_EQ(shared.bytes[320 + 1], 47);
+        EXPECT_EQ(shared.bytes[328 + 1], 51);
+        EXPECT_EQ(shared.bytes[336 + 1], polePitchUnit);
+        EXPECT_FLOAT_EQ(record::GetFloat(shared, 304 + 4), 110.0f);
+        const auto privateRecord = newer.Get<data::PrivateStorageRecordImage>(147, 1);
+        EXPECT_DOUBLE_EQ(record::GetDouble(privateRecord, 16), 2.5);
+    }
+
+    MotorDrive seventh(8.0f, "e.c./rev");
+    seventh.Set<unsigned short>(45, 4, 7);
+    Drive newer(26);
+    Migrate(seventh, newer);
+    EXPECT_EQ(record::GetU16(newer.Get<data::SharedStorageRecordImage>(147, 2), 278), 3);
+    Drive userRecord(15);
+    Migrate(seventh, userRecord);
+    EXPECT_EQ(record::GetU16(userRecord.Get<data::UserStorageRecordImage>(147, 0), 200), 4);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr std::array kSecondGeneration{
     MigrationStep{"CacheMigrator_1_1_4_And_1_1_6", 11, 11, nullptr, nullptr},
     MigrationStep{"CacheMigrator_1_1_6_And_1_1_7", 12, 12, &Up_1_1_6_And_1_1_7, nullptr},
     MigrationStep{"CacheMigrator_1_1_7_And_1_1_8", 13, 13, nullptr, nullptr},
-    MigrationStep{"CacheMigrator_1_1_8_And_2_0_0", 15, 15, nullptr, nullptr},
+    MigrationStep{"CacheMigrator_1_1_8_And_2_0_0", 15, 15, &Up_1_1_8_And_2_0_0, &Down_1_1_8_And_2_0_0},
     MigrationStep{"CacheMigrator_2_0_0_And_2_0_1", 16, 16, nullptr, nullptr},
     MigrationStep{"CacheMigrator_2_0_1_And_2_0_2", 17, 17, &Up_2_0_1_And_2_0_2, &Down_2_0_1_And_2_0_2},
     MigrationStep{"CacheMigrator_2_0_2_And_2_0_3", 18, 18, nullptr, nullptr},

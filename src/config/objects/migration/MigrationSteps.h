@@ -13,6 +13,10 @@ void Up_0_7_And_1_0(const MigrationContext& context);
 void Down_0_7_And_1_0(const MigrationContext& context);
 void Up_1_1_6_And_1_1_7(const MigrationContext& context);
 
+// 1.1.8 to 2.0.0: the data objects and the storage records.
+void Up_1_1_8_And_2_0_0(const MigrationContext& context);
+void Down_1_1_8_And_2_0_0(const MigrationContext& context);
+
 // 2.0.0 to 2.1.0.
 void Up_2_0_1_And_2_0_2(const MigrationContext& context);
 void Down_2_0_1_And_2_0_2(const MigrationContext& context);
