@@ -617,5 +617,69 @@ TEST(CacheMigrationRecordTest, MotorDataGoesIntoTheSharedAndPrivateRecordsFrom32
     EXPECT_EQ(record::GetU16(userRecord.Get<data::UserStorageRecordImage>(147, 0), 200), 4);
 }
 
+TEST(CacheMigrationRecordTest, TheUserRecordSplitsIntoThePrivateAndSharedRecordsAndJoinsAgain)
+{
+    data::UserStorageRecordImage user;
+    for (std::size_t offset = 440; offset <= 2656; ++offset) {
+        user.bytes[offset] = static_cast<std::uint8_t>(offset * 7);
+    }
+    for (std::size_t i = 0; i < 8; ++i) {
+        record::SetU16(user, 440 + 2 * i, static_cast<std::uint16_t>(i % 4));  // the four filter kinds
+    }
+    for (std::size_t offset = 248; offset < 260; ++offset) {
+        user.bytes[offset] = static_cast<std::uint8_t>(offset);
+    }
+    for (std::size_t offset = 328; offset < 440; ++offset) {
+        user.bytes[offset] = static_cast<std::uint8_t>(offset * 3);
+    }
+    record::SetU16(user, 170, 1);  // linear
+    record::SetU16(user, 200, 2);
+    record::SetDouble(user, 104, 9.0);
+    record::SetDouble(user, 112, 2.5);
+    record::SetU16(user, 120, 0x0203);
+    record::SetDouble(user, 128, 110.0);
+    record::SetU16(user, 136, 2);
+    record::SetU16(user, 72, 2);
+    record::SetU16(user, 168, 1);
+
+    Drive older(24);
+    older.Set(147, 0, user);
+    Drive newer(26);
+    Migrate(older, newer);
+    const auto shared = newer.Get<data::SharedStorageRecordImage>(147, 2);
+    EXPECT_EQ(record::GetU16(shared, 278), 4);
+    EXPECT_EQ(shared.bytes[296 + 1], 22);
+    EXPECT_EQ(static_cast<std::int8_t>(shared.bytes[296]), -3);
+    EXPECT_EQ(shared.bytes[320 + 1], 48);
+    EXPECT_EQ(shared.bytes[336 + 1], 58);
+    EXPECT_EQ(record::GetU16(newer.Get<data::PrivateStorageRecordImage>(147, 1), 128 + 24), 2);
+
+    Drive back(24);
+    Migrate(newer, back);
+    const auto joined = back.Get<data::UserStorageRecordImage>(147, 0);
+    for (const auto& [first, end] :
+         {std::pair{248, 254}, std::pair{256, 260}, std::pair{328, 2636}, std::pair{2640, 2657}}) {
+        for (int offset = first; offset < end; ++offset) {
+            EXPECT_EQ(joined.bytes[offset], user.bytes[offset]) << "offset " << offset;
+        }
+    }
+    for (const int offset : {170, 200, 120, 136, 72, 168}) {
+        EXPECT_EQ(record::GetU16(joined, offset), record::GetU16(user, offset)) << "offset " << offset;
+    }
+    for (const int offset : {104, 112, 128}) {
+        EXPECT_DOUBLE_EQ(record::GetDouble(joined, offset), record::GetDouble(user, offset)) << "offset " << offset;
+    }
+}
+
+TEST(CacheMigrationRecordTest, ASourceWithoutUserRecordLeavesTheTargetRecords)
+{
+    // From 1.1.8 the motor data goes into the records directly; the split from 3.1.0 finds no user
+    // record in the source and must not undo that.
+    MotorDrive older(8.0f, "e.c./rev");
+    Drive newer(26);
+    Migrate(older, newer);
+    EXPECT_EQ(newer.Get<data::SharedStorageRecordImage>(147, 2).bytes[320 + 1], 47);
+}
+
 }  // namespace
 }  // namespace jov::motion::drive::config

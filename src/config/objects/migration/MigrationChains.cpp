@@ -33,7 +33,7 @@ constexpr std::array kSecondGeneration{
     MigrationStep{"CacheMigrator_2_0_6_And_2_1_0", 22, 22, &Up_2_0_6_And_2_1_0, &Down_2_0_6_And_2_1_0},
     MigrationStep{"CacheMigrator_2_1_0_And_3_0_0", 23, 23, &Up_2_1_0_And_3_0_0, &Down_2_1_0_And_3_0_0},
     MigrationStep{"CacheMigrator_3_0_0_And_3_1_0", 24, 24, &Up_3_0_0_And_3_1_0, &Down_3_0_0_And_3_1_0},
-    MigrationStep{"CacheMigrator_3_1_0_And_3_2_0", 26, 26, nullptr, nullptr},
+    MigrationStep{"CacheMigrator_3_1_0_And_3_2_0", 26, 26, &Up_3_1_0_And_3_2_0, &Down_3_1_0_And_3_2_0},
     MigrationStep{"CacheMigrator_3_2_0_And_3_2_1", 27, 27, nullptr, nullptr},
     MigrationStep{"CacheMigrator_3_2_1_And_3_3_0", 28, 28, &Up_3_2_1_And_3_3_0, nullptr},
     MigrationStep{"CacheMigrator_3_3_0_And_3_4_0", 29, 29, &Up_3_3_0_And_3_4_0, nullptr},

@@ -30,6 +30,8 @@ void Up_2_1_0_And_3_0_0(const MigrationContext& context);
 void Down_2_1_0_And_3_0_0(const MigrationContext& context);
 void Up_3_0_0_And_3_1_0(const MigrationContext& context);
 void Down_3_0_0_And_3_1_0(const MigrationContext& context);
+void Up_3_1_0_And_3_2_0(const MigrationContext& context);
+void Down_3_1_0_And_3_2_0(const MigrationContext& context);
 void Up_3_2_1_And_3_3_0(const MigrationContext& context);
 void Up_3_3_0_And_3_4_0(const MigrationContext& context);
 void Up_3_5_0_And_3_6_0(const MigrationContext& context);
