@@ -1,0 +1,39 @@
+#pragma once
+
+#include "config/objects/migration/MigrationStep.h"
+
+/// The conversions of the migration steps, one pair per step that converts anything; the chains
+/// that order them are in MigrationChains.cpp.
+namespace jov::motion::drive::config::migration {
+
+// First generation (0.1 to 0.7) and the second generation up to 1.1.8.
+void Up_0_1_And_0_5(const MigrationContext& context);
+void Up_0_5_And_0_6(const MigrationContext& context);
+void Up_0_7_And_1_0(const MigrationContext& context);
+void Down_0_7_And_1_0(const MigrationContext& context);
+void Up_1_1_6_And_1_1_7(const MigrationContext& context);
+
+// 1.1.8 to 2.0.0: the data objects and the storage records.
+void Up_1_1_8_And_2_0_0(const MigrationContext& context);
+void Down_1_1_8_And_2_0_0(const MigrationContext& context);
+
+// 2.0.0 to 2.1.0.
+void Up_2_0_1_And_2_0_2(const MigrationContext& context);
+void Down_2_0_1_And_2_0_2(const MigrationContext& context);
+void Up_2_0_4_And_2_0_5(const MigrationContext& context);
+void Down_2_0_4_And_2_0_5(const MigrationContext& context);
+void Up_2_0_6_And_2_1_0(const MigrationContext& context);
+void Down_2_0_6_And_2_1_0(const MigrationContext& context);
+
+// 2.1.0 to 3.8.0.
+void Up_2_1_0_And_3_0_0(const MigrationContext& context);
+void Down_2_1_0_And_3_0_0(const MigrationContext& context);
+void Up_3_0_0_And_3_1_0(const MigrationContext& context);
+void Down_3_0_0_And_3_1_0(const MigrationContext& context);
+void Up_3_1_0_And_3_2_0(const MigrationContext& context);
+void Down_3_1_0_And_3_2_0(const MigrationContext& context);
+void Up_3_2_1_And_3_3_0(const MigrationContext& context);
+void Up_3_3_0_And_3_4_0(const MigrationContext& context);
+void Up_3_5_0_And_3_6_0(const MigrationContext& context);
+
+}  // namespace jov::motion::drive::config::migration
