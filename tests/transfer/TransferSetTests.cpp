@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace jov::motion::drive::transfer {
@@ -351,6 +353,38 @@ TEST_F(TransferSetTest, ValueQueriesForwardOrGiveZeros)
     double step = 1, min = 1, max = 1;
     set->GetValueInfo(52, 1, 1, step, min, max);
     EXPECT_EQ(step + min + max, 0.0);
+}
+
+// The scope acquisition's thread stores its trace group and its subscribers hear it while the
+// user-interface thread subscribes, unsubscribes and works with other groups of the set.
+TEST_F(TransferSetTest, AcquisitionThreadStoresWhileSubscribersComeAndGo)
+{
+    TransferSet* set = TransferSet::Get(drive);
+    set->EnsureTransfer(50);
+    RecordingSubscriber monitor;
+    const int trace[] = {50};
+    set->Subscribe(&monitor, trace);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> stored{0};
+    std::thread acquisition([&] {
+        for (int n = 0; n < 2000; ++n) {
+            if (TransferSet::Get(drive)->TransferToCache(50, false, true))
+                ++stored;
+        }
+        done = true;
+    });
+    while (!done) {
+        RecordingSubscriber form;
+        const int groups[] = {50, 4};
+        set->Subscribe(&form, groups);
+        set->NotifyChanged(4);
+        set->Unsubscribe(&form);
+    }
+    acquisition.join();
+    EXPECT_EQ(stored, 2000);
+    EXPECT_EQ(std::count(monitor.heard.begin(), monitor.heard.end(), std::pair{1, 50}), 2000);
+    set->Unsubscribe(&monitor);
 }
 
 }  // namespace
