@@ -1,7 +1,15 @@
+#include "config/units/UnitCatalogue.h"
 #include "model/DriveModel.h"
+#include "model/devices/DeviceFactory.h"
+#include "model/devices/FeedbackDevices.h"
+#include "model/digital/ControlSignal.h"
+#include "model/digital/SignalSet.h"
 #include "transfer/control/DriveSourceCodes.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
 
 namespace jov::motion::drive::transfer::control {
 namespace {
@@ -79,6 +87,33 @@ TEST_F(SourceCodesTest, AliasesAndSideEffects)
     // The encoder on port 0 is coded by the device serving the slot; without one there is no code.
     EXPECT_EQ(codes.CodeFromSource({kind::Encoder, 0}, 3), 0);
     EXPECT_EQ(codes.CodeFromSource({kind::Encoder, 1}, 7), 0);
+}
+
+// The encoder on port 0 is coded by the kind of device serving the slot at drive level (an
+// incremental one here).
+TEST_F(SourceCodesTest, EncoderOnPortZeroIsCodedByItsDevice)
+{
+    config::UnitCatalogue::Register();
+    model::SignalSet& signals = model.GetDigital().GetSignalSet();
+    signals.AddSignal(std::make_unique<model::digital::EncoderInput>(0));
+    auto& configuration = model.GetControl().driveConfiguration;
+    const ControlSource encoder{kind::Encoder, 0};
+    for (int slot : {3, 4, 6})
+        configuration.SetControlSource(slot, encoder);
+    model::DeviceSet& devices = model.GetElectrical().GetDeviceSet();
+
+    devices.AddDevice(
+        model::CreateDevice(model::DeviceType::Feedback, model::Device_Feedback::kIncremental, 0, &signals, nullptr),
+        model::DeviceSet::kDriveLevel);
+    const std::array<int, 3> slots{3, 4, 6};
+    const std::array<int, 3> incremental{7, 4, 8};
+    for (std::size_t n = 0; n < slots.size(); ++n)
+        EXPECT_EQ(codes.CodeFromSource(encoder, slots[n]), incremental[n]);
+    EXPECT_EQ(codes.CodeFromSource(encoder, 0), 0);
+    // Decoding gives the encoder of port 0 back, whatever the code.
+    for (int code : {7, 4, 8, 31, 33, 32})
+        EXPECT_EQ(Decode(code), encoder) << code;
+    config::UnitCatalogue::Unregister();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ int DriveSourceCodes::CodeFromSource(const model::control::ControlSource& source
     const model::Device* device = model_.GetDevice(slot, model::DriveModel::kDriveLevel);
     if (device == nullptr)
         return kNone;
-    const bool incremental = device->GetType() == kIncrementalEncoder;
+    const bool incremental = device->GetSubtype() == kIncrementalEncoder;
     switch (slot) {
         case 3: return incremental ? 7 : 31;
         case 4: return incremental ? 4 : 33;
