@@ -44,7 +44,9 @@ public:
 
     // The drive's set, built on first request (with the drive's model copy 0).
     static TransferSet* Get(DriveController* drive);
-    // Deletes the drive's set; with null, every set and the registry.
+    // Deletes the drive's set; with null, every set and the registry. Called when the drive's
+    // connection and host resources go, after its scope acquisition has stopped: a set must not
+    // be in use on another thread when it is removed.
     static void Remove(DriveController* drive);
 
     ~TransferSet();
