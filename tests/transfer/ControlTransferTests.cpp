@@ -42,6 +42,13 @@ public:
     void Sync() override { Member(1).velocityGain1 = Member(0).velocityGain1; }
     double GetScale(int, int) override { return scale; }
 
+    // A value that feeds several parameters, written as the current ToCache asks.
+    bool WriteShared(double value, bool writeEachParameter)
+    {
+        RecordWriteFlags(writeEachParameter, true);
+        return WriteScaled(ObjectId(), ParameterId(), value);
+    }
+
     double scale = 2.0;
     bool quantize = true;
 };
@@ -122,6 +129,26 @@ TEST_P(ControlTransferTest, ScaledLimitsFollowTheScale)
     EXPECT_EQ(min, 0.0);
     EXPECT_EQ(max, 0.0);
     EXPECT_EQ(transfer.GetFormat(absent, 0), nullptr);
+}
+
+// The direct write leaves both copies alone and sends only when each parameter is to be sent.
+TEST_P(ControlTransferTest, DirectWriteSendsWithoutTouchingTheCopies)
+{
+    ASSERT_TRUE(host.opened);
+    const std::size_t before = host.SentBlocks();
+    ASSERT_TRUE(transfer.WriteShared(10.0, false));
+    EXPECT_EQ(host.SentBlocks(), before);
+    double cached = 0.0;
+    ASSERT_TRUE(host.editor.getValue<double>(transfer.ObjectId(), transfer.ParameterId(), cached));
+    EXPECT_DOUBLE_EQ(cached, 5.0);
+
+    ASSERT_TRUE(transfer.WriteShared(12.0, true));
+    ASSERT_TRUE(host.editor.setValue<double>(transfer.ObjectId(), transfer.ParameterId(), 0.0));
+    ASSERT_TRUE(transfer.Exchange(true));
+    ASSERT_TRUE(host.editor.getValue<double>(transfer.ObjectId(), transfer.ParameterId(), cached));
+    EXPECT_DOUBLE_EQ(cached, 6.0);
+    EXPECT_EQ(Working(), 0.0);
+    EXPECT_EQ(Reference(), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, ControlTransferTest, ::testing::Values(16, 42));
