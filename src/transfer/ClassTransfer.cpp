@@ -1,0 +1,155 @@
+#include "transfer/ClassTransfer.h"
+
+#include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/ObjectVersion.h"
+#include "config/values/ArrayParameter.h"
+#include "config/values/FixedPointFormat.h"
+#include "model/DriveModelRegistry.h"
+
+#include <utility>
+
+namespace jov::motion::drive::transfer {
+
+ClassTransfer::ClassTransfer(DriveController* drive, int groupId, ITransferHost* host)
+    : drive_(drive), groupId_(groupId), host_(host)
+{
+    if (host_ != nullptr) {
+        cacheEditor_ = host_->GetCacheEditor(drive_);
+        requester_ = host_->CreateRequester(drive_);
+    }
+    models_[0] = model::GetDriveModel(drive_, model::kReferenceModel);
+    models_[1] = model::GetDriveModel(drive_, model::kWorkingModel);
+}
+
+ClassTransfer::~ClassTransfer() = default;
+
+void ClassTransfer::SetCacheEditor(config::CacheEditor* editor)
+{
+    cacheEditor_ = editor;
+}
+
+void ClassTransfer::SetRequester(std::unique_ptr<host::comm::ObjectRequester> requester)
+{
+    requester_ = std::move(requester);
+}
+
+const config::ConfigVersion* ClassTransfer::GetConfigVersion() const
+{
+    return cacheEditor_ != nullptr ? &cacheEditor_->GetConfigVersion() : nullptr;
+}
+
+int ClassTransfer::GetVersionIndex() const
+{
+    // Asked afresh: a reconnection may have brought another configuration.
+    const config::CacheEditor* editor = host_ != nullptr ? host_->GetCacheEditor(drive_) : cacheEditor_;
+    return editor != nullptr ? editor->GetConfigVersion().GetProtocolIndex() : -1;
+}
+
+int ClassTransfer::SelectModel(int model)
+{
+    selectedModel_ = model != 0 ? 1 : 0;
+    return selectedModel_;
+}
+
+model::DriveModel& ClassTransfer::GetSelectedModel() const
+{
+    return *models_[selectedModel_];
+}
+
+model::DriveModel& ClassTransfer::GetModel(int copy) const
+{
+    return *models_[copy != 0 ? 1 : 0];
+}
+
+bool ClassTransfer::TransferParameter(int objectId, int parameterId, int direction, bool wait)
+{
+    if (requester_ == nullptr || host_ == nullptr || !host_->IsConnected(drive_))
+        return true;
+    return requester_->TransferParameter(objectId, parameterId, direction == kDirectionRead, wait);
+}
+
+bool ClassTransfer::TransferObject(int objectId, int direction, bool wait)
+{
+    if (requester_ == nullptr || host_ == nullptr || !host_->IsConnected(drive_))
+        return true;
+    return requester_->TransferObject(objectId, direction == kDirectionRead, wait);
+}
+
+bool ClassTransfer::GetIntRange(int, int, short& min, short& max)
+{
+    min = max = 0;
+    return false;
+}
+
+bool ClassTransfer::GetRange(int, int, double& step, double& min, double& max)
+{
+    step = min = max = 0.0;
+    return false;
+}
+
+void ClassTransfer::GetFieldRange(int, int, int, unsigned short& min, unsigned short& max)
+{
+    min = 0;
+    max = 1;
+}
+
+void ClassTransfer::GetParameterRange(int, int, unsigned short& min, unsigned short& max)
+{
+    min = 0;
+    max = 1;
+}
+
+void ClassTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
+{
+    const config::FixedPointFormat* format = GetFormat(objectId, parameter);
+    if (format == nullptr) {
+        step = min = max = 0.0;
+        return;
+    }
+    const double scale = GetScale(objectId, parameter);
+    step = format->GetResolution() * scale;
+    min = format->GetMinimum() * scale;
+    max = format->GetMaximum() * scale;
+    if (scale < 0.0) {
+        step = -step;
+        std::swap(min, max);
+    }
+}
+
+double ClassTransfer::GetModelValue(int, int, double)
+{
+    return 0.0;
+}
+
+double ClassTransfer::GetDisplayValue(int, int, double)
+{
+    return 0.0;
+}
+
+double ClassTransfer::GetScale(int, int)
+{
+    return 1.0;
+}
+
+double ClassTransfer::GetScale2(int, int)
+{
+    return 1.0;
+}
+
+const config::FixedPointFormat* ClassTransfer::GetFormat(int objectId, int parameter)
+{
+    const config::ConfigVersion* version = GetConfigVersion();
+    if (version == nullptr)
+        return nullptr;
+    const config::ObjectVersion* object = version->FindObjectVersion(objectId);
+    const config::ConfigParameter* found = object != nullptr ? object->FindParameter(parameter) : nullptr;
+    if (found == nullptr)
+        return nullptr;
+    if (const auto* array = dynamic_cast<const config::IArrayParameter*>(found))
+        return array->GetElementParameter().GetFormat();
+    return found->GetFormat();
+}
+
+}  // namespace jov::motion::drive::transfer

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+namespace jov::motion::drive::config {
+class CacheEditor;
+}
+
+namespace jov::motion::host {
+class DriveController;
+namespace comm {
+class ObjectRequester;
+}
+}  // namespace jov::motion::host
+
+namespace jov::motion::drive::transfer {
+
+using host::DriveController;
+
+// What a transfer needs of a drive's host resources: the cache editor (and with it the
+// configuration version), a request handle of the link the drive uses now, and whether the drive
+// is connected. The drive-control layer implements it; a transfer never reaches further up.
+class ITransferHost {
+public:
+    virtual ~ITransferHost() = default;
+
+    // The drive's cache editor; null while the drive has no configuration.
+    virtual config::CacheEditor* GetCacheEditor(DriveController* drive) = 0;
+    // A request handle of the drive's selected link (the preferred link is 0); null when the
+    // drive has no open link. The caller owns it.
+    virtual std::unique_ptr<host::comm::ObjectRequester> CreateRequester(DriveController* drive) = 0;
+    virtual bool IsConnected(DriveController* drive) = 0;
+};
+
+}  // namespace jov::motion::drive::transfer

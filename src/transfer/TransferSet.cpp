@@ -1,0 +1,448 @@
+#include "transfer/TransferSet.h"
+
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "model/control/Control.h"
+#include "transfer/ITransferSubscriber.h"
+
+#include <algorithm>
+
+namespace jov::motion::drive::transfer {
+namespace {
+
+// Group indexes the set itself works with.
+constexpr int kControlBoard = 11;
+constexpr int kControlBoardFirmware = 12;
+constexpr int kDriveConfiguration = 18;
+constexpr int kFeedback = 23;
+constexpr int kHoming = 25;
+constexpr int kJogging = 27;
+constexpr int kCommandLimiter = 9;
+constexpr int kAnalogSource = 1;
+constexpr int kPdioDevice = 32;
+constexpr int kPolePhaseSource = 34;
+constexpr int kPositionIndication = 35;
+constexpr int kVelocityIndication = 53;
+constexpr int kJerkLimiterVelocity = 61;
+
+// The transfer serving a control source, by source kind.
+constexpr std::array<int, 17> kSourceKindTransfers{
+    kNoTransfer, kNoTransfer, 34,          kNoTransfer, 23,          42, kNoTransfer, 47,         kNoTransfer,
+    kNoTransfer, kNoTransfer, kNoTransfer, kNoTransfer, kNoTransfer, 26, kNoTransfer, kNoTransfer};
+// The transfer an active drive option needs. Option 10 names index 19, which has no class.
+constexpr std::array<int, 11> kDriveOptionTransfers{8,           8,  8, kNoTransfer, kNoTransfer, kNoTransfer,
+                                                    kNoTransfer, 49, 0, 0,           19};
+// Drive-level source slots whose transfers are reloaded with the drive configuration.
+constexpr std::array<int, 2> kReloadedSourceSlots{3, 4};
+// Transfers every drive configuration brings, and those stored with the command settings.
+constexpr std::array<int, 6> kConfigurationTransfers{
+    kPositionIndication, kVelocityIndication, kCommandLimiter, kJerkLimiterVelocity, kHoming, kJogging};
+constexpr std::array<int, 5> kCommandTransfers{kPositionIndication, kVelocityIndication, kCommandLimiter, kHoming,
+                                               kJogging};
+
+struct Environment {
+    ITransferHost* host = nullptr;
+    const ITransferFactory* factory = nullptr;
+};
+
+struct Registry {
+    std::mutex lock;
+    Environment environment;
+    std::map<DriveController*, std::unique_ptr<TransferSet>> sets;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+bool IsIndex(int index)
+{
+    return index >= 0 && index < kTransferCount;
+}
+
+}  // namespace
+
+void TransferSet::SetEnvironment(ITransferHost* host, const ITransferFactory* factory)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    registry.environment = {host, factory};
+}
+
+TransferSet* TransferSet::Get(DriveController* drive)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    auto& set = registry.sets[drive];
+    if (set == nullptr)
+        set.reset(new TransferSet(drive, registry.environment.host, registry.environment.factory));
+    return set.get();
+}
+
+void TransferSet::Remove(DriveController* drive)
+{
+    Registry& registry = TheRegistry();
+    std::map<DriveController*, std::unique_ptr<TransferSet>> removed;
+    {
+        std::lock_guard guard(registry.lock);
+        if (drive == nullptr) {
+            removed.swap(registry.sets);
+        } else if (auto found = registry.sets.find(drive); found != registry.sets.end()) {
+            removed.insert(registry.sets.extract(found));
+        }
+    }
+    // Destroyed outside the registry lock: a set's teardown may run subscriber and transfer code.
+}
+
+TransferSet::TransferSet(DriveController* drive, ITransferHost* host, const ITransferFactory* factory)
+    : drive_(drive), host_(host), factory_(factory), model_(model::GetDriveModel(drive, model::kReferenceModel))
+{}
+
+TransferSet::~TransferSet()
+{
+    std::lock_guard guard(lock_);
+    // The subscribers belong to forms and monitors: they are let go, never deleted.
+    subscribers_.clear();
+    for (auto& transfer : transfers_)
+        transfer.reset();
+}
+
+bool TransferSet::HasTransfer(int index) const
+{
+    return Existing(index) != nullptr;
+}
+
+ClassTransfer* TransferSet::Existing(int index) const
+{
+    std::lock_guard guard(lock_);
+    return IsIndex(index) ? transfers_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+ClassTransfer* TransferSet::GetTransfer(int index)
+{
+    std::lock_guard guard(lock_);
+    if (!IsIndex(index))
+        return nullptr;
+    if (ClassTransfer* existing = transfers_[static_cast<std::size_t>(index)].get())
+        return existing;
+    ClassTransfer* created = Create(index);
+    if (created != nullptr && created->GetGroupId() == kDriveConfiguration)
+        RunDriveConfigurationFollowUp();
+    return created;
+}
+
+ClassTransfer* TransferSet::Create(int index)
+{
+    if (factory_ == nullptr)
+        return nullptr;
+    std::unique_ptr<ClassTransfer> made = factory_->Create(index, drive_, host_);
+    if (made == nullptr || !IsIndex(made->GetGroupId()))
+        return nullptr;
+    // Stored under its own group id at once, so that a dependency needing it back finds it.
+    const int groupId = made->GetGroupId();
+    ClassTransfer* transfer = made.get();
+    transfers_[static_cast<std::size_t>(groupId)] = std::move(made);
+    for (int dependency : transfer->GetDependencies())
+        GetTransfer(dependency);
+    transfer->FromCache(0);
+    transfer->Sync();
+    return transfer;
+}
+
+void TransferSet::RunDriveConfigurationFollowUp()
+{
+    EnsureTransfer(kControlBoard);
+    if (ClassTransfer* firmware = Existing(kControlBoardFirmware))
+        firmware->Sync();
+    CreateSourceTransfers();
+    const auto& configuration = Model().GetControl().driveConfiguration;
+    for (int option = 0; option < static_cast<int>(kDriveOptionTransfers.size()); ++option) {
+        const int needed = kDriveOptionTransfers[static_cast<std::size_t>(option)];
+        if (configuration.IsOptionActive(option) && needed != kNoTransfer)
+            EnsureTransfer(needed);
+    }
+    EnsureTransfer(kPdioDevice);
+}
+
+int TransferSet::TransferForSourceKind(int kind)
+{
+    if (kind < 0 || kind >= static_cast<int>(kSourceKindTransfers.size()))
+        return kNoTransfer;
+    return kSourceKindTransfers[static_cast<std::size_t>(kind)];
+}
+
+int TransferSet::TransferForDriveOption(int option)
+{
+    if (option < 0 || option >= static_cast<int>(kDriveOptionTransfers.size()))
+        return kNoTransfer;
+    return kDriveOptionTransfers[static_cast<std::size_t>(option)];
+}
+
+void TransferSet::CreateSourceTransfers()
+{
+    std::lock_guard guard(lock_);
+    const auto& configuration = Model().GetControl().driveConfiguration;
+    for (int slot = 0; slot < model::DriveConfiguration::kSourceCount; ++slot) {
+        const int kind = configuration.GetControlSource(slot).GetKind();
+        if (kind == model::control::SourceKind::None)
+            continue;
+        if (kind == model::control::SourceKind::AnalogInput) {
+            // Only the analog input of slot 4 has a transfer of its own.
+            if (slot == 4)
+                EnsureTransfer(kAnalogSource);
+            continue;
+        }
+        if (const int index = TransferForSourceKind(kind); index != kNoTransfer)
+            EnsureTransfer(index);
+    }
+    for (int command = 0; command < 2; ++command) {
+        const auto& commandConfiguration = configuration.GetConfiguration(command);
+        for (int slot = 0; slot < model::DriveConfiguration::kSourceCount; ++slot) {
+            const int kind = commandConfiguration.GetSource(slot).GetKind();
+            if (kind == model::control::SourceKind::None)
+                continue;
+            const int index = TransferForSourceKind(kind);
+            if (index == kNoTransfer)
+                continue;
+            if (Existing(index) == nullptr)
+                EnsureTransfer(index);
+            else if (slot == 0)
+                Refresh(index);
+        }
+    }
+    for (int index : kConfigurationTransfers)
+        EnsureTransfer(index);
+}
+
+void TransferSet::Refresh(int index)
+{
+    ClassTransfer* transfer = GetTransfer(index);
+    if (transfer == nullptr)
+        return;
+    if (transfer->FromCache(0))
+        Notify(index, kEventFromCache);
+    transfer->Sync();
+}
+
+bool TransferSet::StoreExisting(int index)
+{
+    ClassTransfer* transfer = Existing(index);
+    if (transfer == nullptr || !transfer->ToCache(false, true))
+        return false;
+    return Notify(index, kEventToCache);
+}
+
+bool TransferSet::TransferToCache(int index, bool writeEachParameter, bool wait)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = Existing(index);
+    if (transfer == nullptr || !transfer->ToCache(writeEachParameter, wait))
+        return false;
+    return Notify(index, kEventToCache);
+}
+
+bool TransferSet::TransferFromCache(int index, int model)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    if (transfer == nullptr)
+        return false;
+    const bool changed = transfer->FromCache(model);
+    if (changed)
+        Notify(index, kEventFromCache);  // a refusal does not undo the load
+    return changed;
+}
+
+bool TransferSet::ExchangeTransfer(int index, bool wait)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    return transfer != nullptr && transfer->Exchange(wait);
+}
+
+void TransferSet::SyncTransfer(int index)
+{
+    std::lock_guard guard(lock_);
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->Sync();
+}
+
+void TransferSet::SetTransferFlag(int index, int flag)
+{
+    std::lock_guard guard(lock_);
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->SelectModel(flag);
+}
+
+bool TransferSet::Notify(int index, int event)
+{
+    std::lock_guard guard(lock_);
+    // A copy: a handler may subscribe or unsubscribe while the event goes round.
+    const auto subscribers = subscribers_;
+    for (const auto& [subscriber, indexes] : subscribers) {
+        if (std::find(indexes.begin(), indexes.end(), index) == indexes.end())
+            continue;
+        if (!subscribers_.contains(subscriber))
+            continue;  // left during this event
+        bool goOn = false;
+        switch (event) {
+            case kEventChanged: goOn = subscriber->OnTransferChanged(index); break;
+            case kEventToCache: goOn = subscriber->OnTransferredToCache(index); break;
+            case kEventFromCache: goOn = subscriber->OnTransferredFromCache(index); break;
+            default: break;
+        }
+        if (!goOn)
+            return false;
+    }
+    return true;
+}
+
+void TransferSet::Subscribe(ITransferSubscriber* subscriber, std::span<const int> indexes)
+{
+    if (indexes.empty())
+        return;
+    std::lock_guard guard(lock_);
+    auto& list = subscribers_[subscriber];
+    for (int index : indexes)
+        if (std::find(list.begin(), list.end(), index) == list.end())
+            list.push_back(index);
+}
+
+void TransferSet::Unsubscribe(ITransferSubscriber* subscriber, std::span<const int> indexes)
+{
+    std::lock_guard guard(lock_);
+    auto found = subscribers_.find(subscriber);
+    if (found == subscribers_.end())
+        return;
+    auto& list = found->second;
+    for (int index : indexes)
+        std::erase(list, index);
+    if (list.empty())
+        subscribers_.erase(found);
+}
+
+void TransferSet::Unsubscribe(ITransferSubscriber* subscriber)
+{
+    std::lock_guard guard(lock_);
+    subscribers_.erase(subscriber);
+}
+
+bool TransferSet::CommandTransfersToCache()
+{
+    std::lock_guard guard(lock_);
+    bool ok = true;
+    const auto& configuration = Model().GetControl().driveConfiguration;
+    for (int command = 0; command < 2; ++command) {
+        const int index = TransferForSourceKind(configuration.GetConfiguration(command).GetSource(0).GetKind());
+        if (index == kNoTransfer || index == kFeedback)
+            continue;
+        ok = StoreExisting(index) && ok;
+    }
+    for (int index : kCommandTransfers)
+        ok = StoreExisting(index) && ok;
+    return ok;
+}
+
+bool TransferSet::SourceTransferToCache(const model::control::ControlSource* source)
+{
+    if (source == nullptr)
+        return true;
+    const int index = TransferForSourceKind(source->GetKind());
+    if (index == kNoTransfer)
+        return true;
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    if (transfer == nullptr || !transfer->ToCache(false, true))
+        return false;
+    return Notify(index, kEventToCache);
+}
+
+void TransferSet::ReloadSourceTransfers()
+{
+    std::lock_guard guard(lock_);
+    Refresh(kDriveConfiguration);
+    Refresh(kPolePhaseSource);
+    const auto& configuration = Model().GetControl().driveConfiguration;
+    for (int slot : kReloadedSourceSlots) {
+        const int kind = configuration.GetControlSource(slot).GetKind();
+        if (kind == model::control::SourceKind::None)
+            continue;
+        if (const int index = TransferForSourceKind(kind); index != kNoTransfer)
+            Refresh(index);
+    }
+}
+
+void TransferSet::GetModelWordPair(int index, int valueId, int field, std::uint32_t& low, std::uint32_t& high)
+{
+    std::lock_guard guard(lock_);
+    short min = 0;
+    short max = 0;
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->GetIntRange(valueId, field, min, max);
+    low = static_cast<std::uint16_t>(min);
+    high = static_cast<std::uint16_t>(max);
+}
+
+void TransferSet::GetModelValueInfo(int index, int valueId, int parameter, double& step, double& min, double& max)
+{
+    std::lock_guard guard(lock_);
+    step = min = max = 0.0;
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->GetRange(valueId, parameter, step, min, max);
+}
+
+void TransferSet::GetFieldWordPair(int index, int objectId, int parameter, int field, std::uint32_t& low,
+                                   std::uint32_t& high)
+{
+    std::lock_guard guard(lock_);
+    unsigned short min = 0;
+    unsigned short max = 0;
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->GetFieldRange(objectId, parameter, field, min, max);
+    low = min;
+    high = max;
+}
+
+void TransferSet::GetWordPair(int index, int objectId, int parameter, std::uint32_t& low, std::uint32_t& high)
+{
+    std::lock_guard guard(lock_);
+    unsigned short min = 0;
+    unsigned short max = 0;
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->GetParameterRange(objectId, parameter, min, max);
+    low = min;
+    high = max;
+}
+
+void TransferSet::GetValueInfo(int index, int objectId, int parameter, double& step, double& min, double& max)
+{
+    std::lock_guard guard(lock_);
+    step = min = max = 0.0;
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->GetScaledLimits(objectId, parameter, step, min, max);
+}
+
+double TransferSet::ConvertValue(int index, int objectId, int parameter, double value)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    return transfer != nullptr ? transfer->GetDisplayValue(objectId, parameter, value) : 0.0;
+}
+
+double TransferSet::GetScale(int index, int objectId, int parameter)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    return transfer != nullptr ? transfer->GetScale(objectId, parameter) : 0.0;
+}
+
+const config::FixedPointFormat* TransferSet::GetFormat(int index, int objectId, int parameter)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    return transfer != nullptr ? transfer->GetFormat(objectId, parameter) : nullptr;
+}
+
+}  // namespace jov::motion::drive::transfer

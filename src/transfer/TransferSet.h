@@ -1,0 +1,120 @@
+#pragma once
+
+#include "transfer/ClassTransfer.h"
+#include "transfer/ITransferFactory.h"
+#include "transfer/ITransferHost.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace jov::motion::drive::model {
+class DriveModel;
+namespace control {
+class ControlSource;
+}
+}  // namespace jov::motion::drive::model
+
+namespace jov::motion::drive::transfer {
+
+class ITransferSubscriber;
+
+// Subscriber events.
+inline constexpr int kEventChanged = 0;
+inline constexpr int kEventToCache = 1;
+inline constexpr int kEventFromCache = 2;
+
+// The parameter-group transfers of one drive, created on first use and kept until the set goes,
+// and the subscribers that want to hear about a group. Forms, procedures and the connection code
+// never hold a transfer: they name a group by its index (0-63) and ask the set.
+//
+// A process-wide registry keyed by the drive's controller owns the sets. The registry and every
+// set are guarded by locks, so that the scope acquisition thread may look its drive's set up and
+// store its trace group while the user-interface thread works with the set. Handlers run on the
+// thread that notifies, with the set's lock held: a handler may call back into the set, but must
+// not wait for another thread that uses it.
+class TransferSet {
+public:
+    // What the sets of the process are built with: the drive-control layer's host resources and
+    // the factory of the transfer classes. Install before the first Get.
+    static void SetEnvironment(ITransferHost* host, const ITransferFactory* factory);
+
+    // The drive's set, built on first request (with the drive's model copy 0).
+    static TransferSet* Get(DriveController* drive);
+    // Deletes the drive's set; with null, every set and the registry. Called when the drive's
+    // connection and host resources go, after its scope acquisition has stopped: a set must not
+    // be in use on another thread when it is removed.
+    static void Remove(DriveController* drive);
+
+    ~TransferSet();
+    TransferSet(const TransferSet&) = delete;
+    TransferSet& operator=(const TransferSet&) = delete;
+
+    // The transfer of the index, created with everything it needs on first use; null for an
+    // index without a transfer class or outside 0-63.
+    ClassTransfer* GetTransfer(int index);
+    void EnsureTransfer(int index) { GetTransfer(index); }
+    // Only for a transfer that exists already: ToCache, then event 1 when it succeeded.
+    bool TransferToCache(int index, bool writeEachParameter, bool wait);
+    // FromCache of the copy, event 2 when it reported a change; the result is FromCache's.
+    bool TransferFromCache(int index, int model);
+    bool ExchangeTransfer(int index, bool wait);
+    void SyncTransfer(int index);
+    void SetTransferFlag(int index, int flag);
+    bool NotifyChanged(int index) { return Notify(index, kEventChanged); }
+    // Tells the subscribers of the index in their order; false at the first refusal.
+    bool Notify(int index, int event);
+
+    void Subscribe(ITransferSubscriber* subscriber, std::span<const int> indexes);
+    void Unsubscribe(ITransferSubscriber* subscriber, std::span<const int> indexes);
+    void Unsubscribe(ITransferSubscriber* subscriber);
+
+    // The group operations over the transfers that serve the drive's control sources.
+    void CreateSourceTransfers();
+    bool CommandTransfersToCache();
+    bool SourceTransferToCache(const model::control::ControlSource* source);
+    void ReloadSourceTransfers();
+
+    // Value queries forwarded to the transfer of the index; zeros (null) without one.
+    void GetModelWordPair(int index, int valueId, int field, std::uint32_t& low, std::uint32_t& high);
+    void GetModelValueInfo(int index, int valueId, int parameter, double& step, double& min, double& max);
+    void GetFieldWordPair(int index, int objectId, int parameter, int field, std::uint32_t& low, std::uint32_t& high);
+    void GetWordPair(int index, int objectId, int parameter, std::uint32_t& low, std::uint32_t& high);
+    void GetValueInfo(int index, int objectId, int parameter, double& step, double& min, double& max);
+    double ConvertValue(int index, int objectId, int parameter, double value);
+    double GetScale(int index, int objectId, int parameter);
+    const config::FixedPointFormat* GetFormat(int index, int objectId, int parameter);
+
+    // The transfer index that serves a control source of the kind; kNoTransfer for none.
+    static int TransferForSourceKind(int kind);
+    // The transfer index that an active drive option needs; kNoTransfer for none.
+    static int TransferForDriveOption(int option);
+
+    // Whether the slot holds a transfer, without creating one.
+    bool HasTransfer(int index) const;
+
+private:
+    TransferSet(DriveController* drive, ITransferHost* host, const ITransferFactory* factory);
+
+    ClassTransfer* Create(int index);
+    ClassTransfer* Existing(int index) const;
+    void RunDriveConfigurationFollowUp();
+    // FromCache (copy 0), event 2 when it succeeded, then Sync.
+    void Refresh(int index);
+    // ToCache (0, 1) of an existing transfer and event 1; false when any part fails.
+    bool StoreExisting(int index);
+    model::DriveModel& Model() const { return *model_; }
+
+    DriveController* drive_;
+    ITransferHost* host_;
+    const ITransferFactory* factory_;
+    std::shared_ptr<model::DriveModel> model_;
+    std::array<std::unique_ptr<ClassTransfer>, kTransferCount> transfers_;
+    std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
+    mutable std::recursive_mutex lock_;
+};
+
+}  // namespace jov::motion::drive::transfer
