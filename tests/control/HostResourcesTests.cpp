@@ -11,6 +11,8 @@
 #include "control/controller/DriveLookups.h"
 
 #include <gmock/gmock.h>
+#include "config/version/ProtocolVersions.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -111,15 +113,25 @@ TEST(HostResourcesTest, ReinstallingKeepsADrivesVersionAndMigratesAProjectsOnly)
     EXPECT_TRUE(fromProject.GetCacheEditor()->getValue<std::int16_t>(94, 1, kept));
     EXPECT_EQ(kept, 5) << "the stored values are carried over";
 
-    // Another protocol version needs the migration steps between the two.
-    const cfg::ConfigVersion* before = fromProject.GetConfigVersion();
+    // Another protocol version: the cache is migrated between the two.
+    ASSERT_TRUE(fromProject.SetDriveVersion(Version(-1, 12, "KALMIR 1.1.7")));
+    EXPECT_EQ(fromProject.GetConfigVersion()->GetProtocolIndex(), 12);
+    kept = 0;
+    EXPECT_TRUE(fromProject.GetCacheEditor()->getValue<std::int16_t>(94, 1, kept));
+    EXPECT_EQ(kept, 5) << "the stored values are migrated";
+
+    // A pair of versions no migration covers leaves the installed version in force.
+    DriveController older;
+    HostResources& olderResources = older.GetHostResources();
+    ASSERT_TRUE(olderResources.SetDriveVersion(Version(-1, 6, std::string(cfg::GetProtocolVersionName(6)))));
+    const cfg::ConfigVersion* before = olderResources.GetConfigVersion();
     try {
-        fromProject.SetDriveVersion(Version(-1, 12, "KALMIR 1.1.7"));
+        olderResources.SetDriveVersion(Version(-1, 7, std::string(cfg::GetProtocolVersionName(7))));
         ADD_FAILURE() << "migrated without a migrator";
     } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), HasSubstr("No Cache Migrator implementation found for KALMIR 1.1.8 -> KALMIR 1.1.7"));
+        EXPECT_THAT(error.what(), HasSubstr("No Cache Migrator implementation found for"));
     }
-    EXPECT_EQ(fromProject.GetConfigVersion(), before) << "the installed version stays";
+    EXPECT_EQ(olderResources.GetConfigVersion(), before) << "the installed version stays";
 }
 
 TEST(HostResourcesTest, HardwareWordsAddTheirTargetVariants)

@@ -1,5 +1,7 @@
 #include "control/resources/HostResources.h"
 
+#include "config/objects/migration/CacheMigration.h"
+
 #include "comm/DefaultErrorPolicy.h"
 #include "comm/ObjectRequester.h"
 #include "comm/RequestWorker.h"
@@ -335,29 +337,14 @@ void HostResources::AddTargetVariants(std::uint16_t hardwareVersion, std::uint32
     cfg::AddHardwareVariants(hardwareVersion, hardwareOptions, protocolIndex, variants);
 }
 
-void HostResources::MigrateCache(const VersionSet& from, VersionSet& to)
+void HostResources::MigrateCache(VersionSet& from, VersionSet& to)
 {
-    for (const auto& object : to.version->GetObjects()) {
-        if (!object->GetObject().IsStored())
-            continue;
-        const int objectId = object->GetObject().GetObjectId();
-        for (const cfg::ConfigParameter* parameter : object->GetParameters()) {
-            std::span<const std::uint16_t> source;
-            std::span<std::uint16_t> target;
-            const int parameterId = parameter->GetParameterId();
-            if (!std::as_const(*from.cache).locateValue(objectId, parameterId, source) ||
-                !to.cache->locateValue(objectId, parameterId, target))
-                continue;
-            std::copy_n(source.begin(), std::min(source.size(), target.size()), target.begin());
-        }
+    // Versions of one protocol index hold the same values: copying them is the whole migration.
+    if (from.version->GetProtocolIndex() == to.version->GetProtocolIndex()) {
+        cfg::CopyCommonValues(*from.cache, *to.version, *to.cache, *to.editor);
+        return;
     }
-    // The steps between protocol versions are not part of this program yet:
-    // only a change between versions of one protocol index is carried over.
-    const int oldIndex = from.version->GetProtocolIndex();
-    const int newIndex = to.version->GetProtocolIndex();
-    if (oldIndex != newIndex)
-        throw std::runtime_error("No Cache Migrator implementation found for " + from.version->GetProtocol().name +
-                                 " -> " + to.version->GetProtocol().name + " migration");
+    cfg::MigrateCache(*from.version, *from.cache, *from.editor, *to.version, *to.cache, *to.editor);
 }
 
 }  // namespace jov::motion::host

@@ -106,7 +106,7 @@ private:
     void Install(VersionSet&& set);
     // Copies the stored objects' words that both caches hold, then runs the
     // migration between the two protocol versions.
-    void MigrateCache(const VersionSet& from, VersionSet& to);
+    void MigrateCache(VersionSet& from, VersionSet& to);
     void ReleaseEverything();
 
     DriveController* controller_;
