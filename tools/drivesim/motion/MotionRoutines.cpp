@@ -9,8 +9,9 @@ namespace jov::motion::drivesim {
 
 namespace {
 
-// Home is reached when the motor stands this close to it (counts).
+// Home is reached when the motor has stood this close to it (counts) for this long (s).
 constexpr double kHomeWindow = 2;
+constexpr double kHomeSettling = 0.01;
 
 }  // namespace
 
@@ -35,6 +36,7 @@ bool MotionRoutines::StartHoming(const HomingSettings& settings, double position
     homing_ = HomingResult::Running;
     homeFound_ = false;
     homePosition_ = position;
+    settled_ = 0;
     velocityCommand_ = 0;
     return true;
 }
@@ -100,7 +102,8 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
     }
     const HomingSettings& s = homingSettings_;
     if (homeFound_) {
-        if (homing_ == HomingResult::Running && std::fabs(feedback.position - homePosition_) <= kHomeWindow)
+        settled_ = std::fabs(feedback.position - homePosition_) <= kHomeWindow ? settled_ + feedback.period : 0.0;
+        if (homing_ == HomingResult::Running && settled_ >= kHomeSettling)
             homing_ = HomingResult::Attained;
         return Command{CommandMode::Position, homePosition_, {}};
     }

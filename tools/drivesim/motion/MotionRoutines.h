@@ -81,6 +81,7 @@ private:
     HomingResult homing_ = HomingResult::None;
     bool homeFound_ = false;
     double homePosition_ = 0;
+    double settled_ = 0;  // s the motor has stood at home
 
     double jogTarget_ = 0;
     double jogAcceleration_ = 0;
