@@ -24,16 +24,15 @@ TEST(WaveformGenerator, ShapesOverOnePeriod)
     };
     // Amplitude 2 around an offset of 1.
     const Case cases[] = {
-        {Shape::Square, 0.25, 0.1, 3},     {Shape::Square, 0.25, 0.3, -1},   {Shape::Square, 0.25, 1.1, 3},
-        {Shape::Sawtooth, 0.5, 0.0, -1},   {Shape::Sawtooth, 0.5, 0.25, 1},  {Shape::Sawtooth, 0.5, 0.5, 3},
-        {Shape::Sawtooth, 0.5, 0.75, 1},   {Shape::Sawtooth, 1.0, 0.5, 1},   {Shape::Sine, 0.1, 0.25, 3},
-        {Shape::Sine, 0.1, 0.75, -1},      {Shape::Constant, 0.5, 0.3, 1},   {Shape::Off, 0.5, 0.3, 0},
+        {Shape::Square, 0.25, 0.1, 3},   {Shape::Square, 0.25, 0.3, -1},  {Shape::Square, 0.25, 1.1, 3},
+        {Shape::Sawtooth, 0.5, 0.0, -1}, {Shape::Sawtooth, 0.5, 0.25, 1}, {Shape::Sawtooth, 0.5, 0.5, 3},
+        {Shape::Sawtooth, 0.5, 0.75, 1}, {Shape::Sawtooth, 1.0, 0.5, 1},  {Shape::Sine, 0.1, 0.25, 3},
+        {Shape::Sine, 0.1, 0.75, -1},    {Shape::Constant, 0.5, 0.3, 1},  {Shape::Off, 0.5, 0.3, 0},
     };
     for (const Case& c : cases) {
         WaveformGenerator wave;
         wave.Configure({c.shape, 1.0, c.symmetry, 2.0, 1.0});
-        EXPECT_NEAR(wave.Output(c.time), c.expected, 1e-9)
-            << "shape " << static_cast<int>(c.shape) << " at " << c.time;
+        EXPECT_NEAR(wave.Output(c.time), c.expected, 1e-9) << "shape " << static_cast<int>(c.shape) << " at " << c.time;
     }
 }
 

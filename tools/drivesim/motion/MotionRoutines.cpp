@@ -117,7 +117,8 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
         return Command{CommandMode::Position, homePosition_, s.homeOffset + beyond};
     }
     const double direction = s.method == 33 ? -1 : 1;
-    return Command{CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period), {}};
+    return Command{
+        CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period), {}};
 }
 
 }  // namespace jov::motion::drivesim

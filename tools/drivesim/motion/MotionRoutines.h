@@ -14,9 +14,9 @@ enum class CommandMode;
 // pulse and the present position can define home).
 struct HomingSettings {
     int method = 35;
-    double searchSpeed = 0;  // counts/s, towards the index
+    double searchSpeed = 0;   // counts/s, towards the index
     double acceleration = 0;  // counts/s^2; 0: at once
-    double homeOffset = 0;  // counts: what the position reads at home
+    double homeOffset = 0;    // counts: what the position reads at home
 };
 
 // The routines a drive runs instead of the host's own commands while an
@@ -38,11 +38,11 @@ public:
     };
     // The drive's state a routine works from.
     struct Feedback {
-        double time = 0;  // s
-        double period = 0;  // s, one cycle
-        double position = 0;  // counts
-        double velocity = 0;  // counts/s
-        bool index = false;  // the index pulse was crossed since the last cycle
+        double time = 0;           // s
+        double period = 0;         // s, one cycle
+        double position = 0;       // counts
+        double velocity = 0;       // counts/s
+        bool index = false;        // the index pulse was crossed since the last cycle
         double indexPosition = 0;  // where (counts)
     };
 

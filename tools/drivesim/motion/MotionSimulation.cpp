@@ -275,8 +275,8 @@ void MotionSimulation::Step()
     const bool bridgeOn = power_.BridgeOn();
     if (!bridgeOn && commander_.Active())
         commander_.Stop();  // the commander needs the bridge
-    if (!bridgeOn && (routines_.Active() == MotionRoutines::Routine::Homing ||
-                      routines_.Active() == MotionRoutines::Routine::Jog))
+    if (!bridgeOn &&
+        (routines_.Active() == MotionRoutines::Routine::Homing || routines_.Active() == MotionRoutines::Routine::Jog))
         routines_.Abort();  // so do homing and jogging
     if (bridgeOn) {
         RunLoops(velocityCycle, RunRoutine());

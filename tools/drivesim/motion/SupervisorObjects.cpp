@@ -214,9 +214,9 @@ void SupervisorObjects::ApplyAmplifierControl()
         homing.acceleration = Value<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
         homing.homeOffset = Value<std::int32_t>(editor, kHomeOffset, 0);
         const unsigned selector = jog >> 5 & 0x7;
-        jogSpeed = selector < 4 ? std::fabs(Value<double>(editor, kJoggingConfig, 2 + static_cast<int>(selector))) *
-                                      velocityRate
-                                : 0.0;
+        jogSpeed = selector < 4
+                       ? std::fabs(Value<double>(editor, kJoggingConfig, 2 + static_cast<int>(selector))) * velocityRate
+                       : 0.0;
         jogAcceleration = Value<double>(editor, kJoggingConfig, 0) * velocityRate * velocityRate;
         jogDeceleration = Value<double>(editor, kJoggingConfig, 1) * velocityRate * velocityRate;
     });

@@ -19,7 +19,8 @@ double WaveformGenerator::Output(double time) const
         case Shape::Square: return s.offset + (phase < symmetry ? s.amplitude : -s.amplitude);
         case Shape::Sawtooth: {
             // From -amplitude up to +amplitude over the symmetry's share, back down over the rest.
-            const double shape = phase < symmetry ? -1 + 2 * phase / symmetry : 1 - 2 * (phase - symmetry) / (1 - symmetry);
+            const double shape =
+                phase < symmetry ? -1 + 2 * phase / symmetry : 1 - 2 * (phase - symmetry) / (1 - symmetry);
             return s.offset + s.amplitude * shape;
         }
         case Shape::Sine: return s.offset + s.amplitude * std::sin(2 * std::numbers::pi * phase);
