@@ -550,5 +550,41 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
     EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 0, 0.02 * turn);
 }
 
+// CiA 402 homing mode: method 33 (the index, searching backwards), started by
+// controlword bit 4; the statusword tells attained, and an error for a method
+// that needs a switch the axis does not have.
+TEST(MovingDrive, Cia402HomingFindsTheIndex)
+{
+    SimulationSettings motion;
+    motion.hardware.indexCount = 40000;
+    MovingLink drive(motion);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 6), 0);
+    EXPECT_EQ(drive.Read<std::int8_t>(0x6061), 6);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 33), 0);
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x6099, 65536, 2), 0);  // a turn a second
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x609A, 20 * 65536), 0);
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607C, -1234), 0);
+    EXPECT_EQ(drive.Read<std::uint8_t>(0x6099, 0), 2);
+    EXPECT_EQ(drive.Read<std::uint32_t>(0x6099, 2), 65536u);
+    drive.EnableOperation();
+    constexpr std::uint16_t kStatusBits = 0x3400;                        // attained, error, target reached
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x0400);  // not started
+
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0);  // under way
+    drive.Wait(milliseconds(100));
+    // Backwards at the search speed (a reading is whole counts per velocity-loop cycle).
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), -65536, 10001);
+    for (int k = 0; k < 300 && (drive.Read<std::uint16_t>(0x6041) & kStatusBits) == 0; ++k)
+        drive.Wait(milliseconds(10));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x1400);
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), -1234, 3);
+
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 17), 0);  // needs a limit switch
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x2400);
+}
+
 }  // namespace
 }  // namespace jov::motion::drivesim
