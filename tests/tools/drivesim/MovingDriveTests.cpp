@@ -548,6 +548,16 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
     drive.Wait(milliseconds(300));
     EXPECT_EQ(supervisorStatus(), 0);
     EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 0, 0.02 * turn);
+
+    // The bridge going off ends a jog; enabling it again does not restart it.
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 1u << 3 | 1u << 5, 2), 0);
+    drive.Wait(milliseconds(100));
+    EXPECT_EQ(supervisorStatus(), 2);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 1, 1), 0);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 1), 0);
+    drive.Wait(milliseconds(100));
+    EXPECT_EQ(supervisorStatus(), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x2002, 7) & 1u << 3, 0);
 }
 
 // CiA 402 homing mode: method 33 (the index, searching backwards), started by

@@ -47,6 +47,8 @@ void MotionSimulation::WriteControlword(std::uint16_t controlword)
     power_.Write(controlword);
     if (!wasOn && power_.BridgeOn())
         Enable();
+    if (wasOn && !power_.BridgeOn())
+        EndPoweredRoutines();
 }
 
 void MotionSimulation::SetGains(const LoopGains& gains)
@@ -126,6 +128,12 @@ void MotionSimulation::Enable()
     measuredVelocity_ = 0;
 }
 
+void MotionSimulation::EndPoweredRoutines()
+{
+    if (routines_.Active() == MotionRoutines::Routine::Homing || routines_.Active() == MotionRoutines::Routine::Jog)
+        routines_.Abort();
+}
+
 bool MotionSimulation::CommanderAction(std::uint16_t action)
 {
     if (settings_.motor.kind != MotorKind::Brushless)
@@ -162,10 +170,11 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
     const std::int64_t count = signals_.position - positionShift_;
     MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
-    // The index pulse may lie between two cycles' counts at speed.
+    // The index pulse may lie between two cycles' counts at speed; only homing looks for it.
+    const bool homing = routines_.Active() == MotionRoutines::Routine::Homing;
     for (std::int64_t c = std::min(lastCount_, count) + (count > lastCount_ ? 1 : 0),
                       last = std::max(lastCount_, count) - (count < lastCount_ ? 1 : 0);
-         c <= last && last - c < encoder_.CountsPerTurn(); ++c) {
+         homing && c <= last && last - c < encoder_.CountsPerTurn(); ++c) {
         if (encoder_.Index(c)) {
             feedback.index = true;
             feedback.indexPosition = static_cast<double>(c + positionShift_);
@@ -275,9 +284,8 @@ void MotionSimulation::Step()
     const bool bridgeOn = power_.BridgeOn();
     if (!bridgeOn && commander_.Active())
         commander_.Stop();  // the commander needs the bridge
-    if (!bridgeOn &&
-        (routines_.Active() == MotionRoutines::Routine::Homing || routines_.Active() == MotionRoutines::Routine::Jog))
-        routines_.Abort();  // so do homing and jogging
+    if (!bridgeOn)
+        EndPoweredRoutines();  // so do homing and jogging
     if (bridgeOn) {
         RunLoops(velocityCycle, RunRoutine());
     } else {

@@ -134,6 +134,8 @@ private:
     void RunLoops(bool velocityCycle, const Targets& targets);
     void Supervise();
     void Enable();
+    // Homing and jogging need the bridge; the waveform waits for it.
+    void EndPoweredRoutines();
     void RunCommander();
     // Bridge off and nothing moving: a cycle changes nothing.
     bool AtRest() const;

@@ -1,9 +1,11 @@
 #include "drivesim/motion/SupervisorObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/motion/DriveMotion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -53,16 +55,26 @@ constexpr std::uint16_t kJogActiveBit = 1u << 3;
 constexpr std::uint16_t kStatusHoming = 1;
 constexpr std::uint16_t kStatusJogging = 2;
 
-// The object an entry carries, when it carries one.
-std::optional<int> ObjectOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
+// The words of an object an entry carries, when it carries any.
+const EntryTarget* TargetOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
 {
     const DictionaryEntry* entry = dictionary.Layout().Find(address);
     if (entry == nullptr)
-        return std::nullopt;
+        return nullptr;
     const std::optional<EntryTarget>& target = write ? entry->write : entry->read;
-    if (!target)
-        return std::nullopt;
-    return target->objectId;
+    return target ? &*target : nullptr;
+}
+
+std::optional<int> ObjectOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
+{
+    const EntryTarget* target = TargetOf(dictionary, address, write);
+    return target != nullptr ? std::optional(target->objectId) : std::nullopt;
+}
+
+bool Carries(const EntryTarget& target, int parameter)
+{
+    return std::any_of(target.parameters.begin(), target.parameters.end(),
+                       [parameter](const EntryParameter& p) { return p.parameter->GetParameterId() == parameter; });
 }
 
 // The loop a test supervisor's configuration word puts the wave on (bits 1-3).
@@ -111,7 +123,12 @@ StoreResult SupervisorObjects::Write(ObjectAddress address, std::span<const std:
     switch (ObjectOf(dictionary_, address, true).value_or(0)) {
         case kModeControl: ApplyModeConfiguration(); break;
         case kWaveformControl: StartWaveformWhenDue(); break;
-        case kAmplifierControl: ApplyAmplifierControl(); break;
+        case kAmplifierControl: {
+            // Only what was written acts: enabling the bridge does not restart a jog.
+            const EntryTarget& target = *TargetOf(dictionary_, address, true);
+            ApplyAmplifierControl(Carries(target, 0), Carries(target, kJogParameter));
+            break;
+        }
         default: break;
     }
     return result;
@@ -193,7 +210,7 @@ void SupervisorObjects::StartWaveformWhenDue()
     });
 }
 
-void SupervisorObjects::ApplyAmplifierControl()
+void SupervisorObjects::ApplyAmplifierControl(bool controlWritten, bool jogWritten)
 {
     std::uint16_t control = 0;
     std::uint16_t jog = 0;
@@ -224,22 +241,26 @@ void SupervisorObjects::ApplyAmplifierControl()
     const unsigned direction = jog >> 3 & 0x3;
     motion_.With([&](MotionSimulation& drive) {
         MotionRoutines& routines = drive.Routines();
-        if (homingBit && !homingStarted_ && drive.PowerState().BridgeOn()) {
-            homingStarted_ = true;
-            routines.StartHoming(homing, static_cast<double>(drive.Signals().position));
-        } else if (!homingBit && homingBit_ && routines.Active() == MotionRoutines::Routine::Homing) {
-            routines.Stop();
+        if (controlWritten) {
+            if (homingBit && !homingStarted_) {
+                // Without the bridge there is nothing to home with: the request is used up all the same.
+                homingStarted_ = true;
+                if (drive.PowerState().BridgeOn())
+                    routines.StartHoming(homing, static_cast<double>(drive.Signals().position));
+            } else if (!homingBit && routines.Active() == MotionRoutines::Routine::Homing) {
+                routines.Stop();
+            }
+            if (!homingBit)
+                homingStarted_ = false;
         }
-        if (!homingBit)
-            homingStarted_ = false;
-        if ((direction == 1 || direction == 2) && drive.PowerState().BridgeOn())
-            routines.StartJog(direction == 1 ? jogSpeed : -jogSpeed, jogAcceleration, jogDeceleration,
-                              drive.Signals().velocity);
-        else if (direction != jogDirection_ && routines.Active() == MotionRoutines::Routine::Jog)
-            routines.Stop();
+        if (jogWritten) {
+            if ((direction == 1 || direction == 2) && drive.PowerState().BridgeOn())
+                routines.StartJog(direction == 1 ? jogSpeed : -jogSpeed, jogAcceleration, jogDeceleration,
+                                  drive.Signals().velocity);
+            else if (routines.Active() == MotionRoutines::Routine::Jog)
+                routines.Stop();
+        }
     });
-    homingBit_ = homingBit;
-    jogDirection_ = direction;
 }
 
 void SupervisorObjects::ReportState()

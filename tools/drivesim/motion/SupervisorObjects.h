@@ -32,7 +32,7 @@ public:
 private:
     void ApplyModeConfiguration();
     void ConfigureWaveform();
-    void ApplyAmplifierControl();
+    void ApplyAmplifierControl(bool controlWritten, bool jogWritten);
     void StartWaveformWhenDue();
     void ReportState();
 
@@ -43,8 +43,6 @@ private:
     // A homing bit written set starts homing once a supervisor session: again
     // after the bit was written clear or the mode configuration rewritten.
     bool homingStarted_ = false;
-    bool homingBit_ = false;
-    unsigned jogDirection_ = 0;
 };
 
 }  // namespace jov::motion::drivesim
