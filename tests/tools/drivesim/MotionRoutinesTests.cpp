@@ -137,5 +137,27 @@ TEST_F(Routines, JogRampsToItsSpeedAndBackToRest)
     EXPECT_NEAR(sim.Signals().velocity, 0, 0.02 * countsPerTurn);
 }
 
+TEST_F(Routines, PositionWaveIsRelativeToWhereItStarts)
+{
+    MotionSimulation& sim = Enabled();
+    const double start = static_cast<double>(sim.Signals().position);
+    sim.Routines().Waveform().Configure({Shape::Square, 0.4, 0.5, 1000, 0});
+    sim.Routines().StartWaveform(CommandMode::Position, sim.Time(), start);
+    const auto cycles = [&](double seconds) {
+        return static_cast<std::int64_t>(seconds * settings.hardware.currentLoopRate);
+    };
+    sim.Run(cycles(0.15));
+    EXPECT_NEAR(static_cast<double>(sim.Signals().position), start + 1000, 20);
+    sim.Run(cycles(0.2));
+    EXPECT_NEAR(static_cast<double>(sim.Signals().position), start - 1000, 20);
+    // Stopped, the host's mode (no current) takes over with the motor at rest.
+    sim.Routines().Stop();
+    const double stopped = static_cast<double>(sim.Signals().position);
+    sim.Run(cycles(0.1));
+    EXPECT_EQ(sim.Routines().Active(), Routine::None);
+    EXPECT_EQ(sim.PowerState().Current(), Cia402StateMachine::State::OperationEnabled);
+    EXPECT_NEAR(static_cast<double>(sim.Signals().position), stopped, 50);
+}
+
 }  // namespace
 }  // namespace jov::motion::drivesim
