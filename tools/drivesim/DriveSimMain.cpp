@@ -7,6 +7,7 @@
 #include "drivesim/NumberText.h"
 #include "drivesim/ObjectListFile.h"
 #include "drivesim/PtyDriveServer.h"
+#include "drivesim/RestartingDrive.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/UdpDriveServer.h"
@@ -17,6 +18,8 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -183,7 +186,12 @@ int main(int argc, char** argv)
                      "of the dictionary's loop objects (tuned for the motor from the factory), the\n"
                      "CiA 402 controlword 0x6040 and statusword 0x6041 switch its bridge, and modes\n"
                      "4/10 (current), 3/9 (velocity) and 8 (position) of 0x6060 take their targets\n"
-                     "from 0x6071, 0x60FF and 0x607A.\n"
+                     "from 0x6071, 0x60FF and 0x607A; mode 6 homes on the index. The waveform\n"
+                     "generator (0x20C0) drives a loop in the test supervisors of 0x20D1; homing\n"
+                     "and jogging follow the amplifier control (0x2001).\n\n"
+                     "A mode change written to 0x2088/2 restarts the drive into its boot loader or\n"
+                     "its main firmware: it answers nothing for 1.5 s, then comes back in the new\n"
+                     "mode with the values of its non-volatile memory (tools/drivesim/README.md).\n"
                   << all << "\nMotor file keys (units, default):\n"
                   << MotorFileHelp()
                   << "\nExamples:\n"
@@ -208,8 +216,8 @@ int main(int argc, char** argv)
         SimulatorLog log([](const std::string& line) { std::cerr << "drivesim: " << line << '\n'; });
         log.SetVerbose(options.count("verbose") != 0);
 
-        // A boot loader runs no motor.
-        const bool withMotor = options.count("no-motor") == 0 && !identity.bootLoader;
+        // The main firmware runs the motor; its boot loader runs none (RestartingDrive).
+        const bool withMotor = options.count("no-motor") == 0;
         SimulationSettings motor;
         if (!motorFile.empty()) {
             std::ifstream file(motorFile);
@@ -217,25 +225,31 @@ int main(int argc, char** argv)
                 throw std::runtime_error("cannot read " + motorFile);
             motor = ReadMotorFile(file, motorFile);
         }
-        if (withMotor)
-            MovingDrive::Prepare(drive, motor);
-        CatalogueDrive catalogueDrive(drive, log);
+        // Extra objects come back with every restart of the drive: read once, so that a restart cannot fail.
+        std::string objects;
         if (!objectsFile.empty()) {
             std::ifstream file(objectsFile);
             if (!file)
                 throw std::runtime_error("cannot read " + objectsFile);
-            LoadObjectList(file, objectsFile, catalogueDrive.ExtraObjects());
+            objects.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
+        auto addObjects = [&objects, &objectsFile](CatalogueDrive& started) {
+            if (objectsFile.empty())
+                return;
+            std::istringstream text(objects);
+            LoadObjectList(text, objectsFile, started.ExtraObjects());
+        };
         WallClock clock;
-        std::optional<MovingDrive> moving;
-        if (withMotor)
-            moving.emplace(catalogueDrive, motor, clock, log, std::chrono::seconds(2));
-        SimulatedDrive simulated(moving ? moving->Store() : catalogueDrive.Store(), log, faults);
+        RestartingDrive restarting(drive, withMotor ? std::optional(motor) : std::nullopt, clock, log,
+                                   std::chrono::seconds(2), addObjects);
+        SimulatedDrive simulated(restarting, log, faults);
         simulated.Server().SetNodeAddress(node);
         const std::string playing =
             std::string(identity.bootLoader ? "the boot loader of " : "") +
             std::string(jov::motion::drive::config::GetProtocolVersionName(drive.protocolIndex)) + " with " +
-            std::to_string(catalogueDrive.Dictionary().Layout().Entries().size()) + " dictionary entries";
+            std::to_string(restarting.With(
+                [](CatalogueDrive& started, MovingDrive*) { return started.Dictionary().Layout().Entries().size(); })) +
+            " dictionary entries";
 
         if (options.count("pty") != 0) {
             PtyDriveServer server(simulated, log, baud);

@@ -67,6 +67,8 @@ class IObjectStore {
 public:
     virtual ~IObjectStore() = default;
 
+    // false while the drive restarts: it answers no request at all.
+    virtual bool Answering() const { return true; }
     virtual ObjectLookup Lookup(ObjectAddress address) const = 0;
     // Fills value with the object's bytes (exactly its size) when Done.
     virtual StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) = 0;

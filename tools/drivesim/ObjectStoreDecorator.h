@@ -13,6 +13,7 @@ class ObjectStoreDecorator : public IObjectStore {
 public:
     explicit ObjectStoreDecorator(IObjectStore& next) : next_(next) {}
 
+    bool Answering() const override { return next_.Answering(); }
     ObjectLookup Lookup(ObjectAddress address) const override { return next_.Lookup(address); }
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override
     {

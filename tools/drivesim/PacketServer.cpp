@@ -126,8 +126,8 @@ std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> re
 {
     std::lock_guard lock(lock_);
     ++counters_.requests;
-    if (request.empty())
-        return std::nullopt;
+    if (request.empty() || !store_.Answering())
+        return std::nullopt;  // nothing, or a drive that is restarting
     const int sequence =
         request.size() > static_cast<std::size_t>(kSequenceOffset) ? request[kSequenceOffset] & 0x0F : 0;
     if (request[0] != kStartByte)

@@ -20,6 +20,8 @@
 #include <complex>
 #include <numbers>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::drivesim {
@@ -457,6 +459,141 @@ TEST(MovingDrive, CommutationCommanderPullsTheRotorToItsField)
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0), 0);
     drive.Wait(milliseconds(1));
     EXPECT_EQ(drive.Read<std::uint16_t>(0x20F0, 1), 0);
+}
+
+// The waveform pane's test: the waveform set up through its messages, the
+// test supervisor configured on the velocity loop, the bridge enabled; the
+// motor follows the wave until the basic mode comes back.
+TEST(MovingDrive, WaveformTestModeDrivesTheVelocityLoop)
+{
+    MovingLink drive;
+    const double turn = 65536;          // counts
+    const double velocityRate = 10000;  // the default loop: 20 kHz, velocity every second cycle
+    const double amplitude = 2 * turn;  // counts/s
+    using namespace host::Messages;
+    RW_WaveformGeneratorType type(3);  // sine
+    RW_WaveformGeneratorSymmetry symmetry(0.5);
+    RW_WaveformGeneratorAmplitude waveAmplitude(static_cast<std::int32_t>(amplitude / velocityRate * 65536));
+    RW_WaveformGeneratorOffset offset(0);
+    RW_WaveformGeneratorPeriod period(2000);  // 0.2 s
+    for (IMessage* message : std::initializer_list<IMessage*>{&type, &symmetry, &waveAmplitude, &offset, &period})
+        drive.Send(*message);
+    // Test mode (code 1) on the velocity loop (F1 2), enabled (F3 1).
+    const std::uint32_t word = 2u << 1 | 1u << 4 | 1u << 8 | 1u << 13;
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20D1, 1u << 16 | word, 1), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x20D3, 1), word);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x20D3, 2), 1);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 1), 0);  // bridge on
+
+    auto velocityRange = [&] {
+        double lowest = 1e300;
+        double highest = -1e300;
+        for (int k = 0; k < 40; ++k) {  // one period, every 5 ms
+            drive.Wait(milliseconds(5));
+            const double velocity = drive.Read<std::int32_t>(0x606C);
+            lowest = std::min(lowest, velocity);
+            highest = std::max(highest, velocity);
+        }
+        return std::pair{lowest, highest};
+    };
+    drive.Wait(milliseconds(300));
+    const auto [lowest, highest] = velocityRange();
+    EXPECT_NEAR(highest, amplitude, 0.1 * amplitude);
+    EXPECT_NEAR(lowest, -amplitude, 0.1 * amplitude);
+
+    // Back to the basic mode: the wave stops and the motor coasts.
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20D1, 0, 1), 0);
+    drive.Wait(milliseconds(100));
+    const auto [coastLow, coastHigh] = velocityRange();
+    EXPECT_LT(coastHigh - coastLow, 0.1 * amplitude);
+}
+
+// Homing and jogging as the native mode controller starts them: the homing
+// bit and the jog fields of the amplifier control, with the drive's homing and
+// jogging configuration; the mode state and status words report them busy.
+TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
+{
+    SimulationSettings motion;
+    motion.hardware.indexCount = 20000;
+    MovingLink drive(motion);
+    const double turn = 65536;
+    // Speeds in counts per velocity-loop cycle, accelerations in counts per
+    // velocity-loop cycle squared, both with 16 fraction bits.
+    auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * 65536)); };
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x203A, 34, 3), 0);                      // the index, searching forward
+    ASSERT_EQ(drive.Write<std::int32_t>(0x203A, fixed(2 * turn / 10000), 2), 0);  // at 2 turns a second
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607C, 5000), 0);                        // home offset
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 1), 0);                       // bridge on
+    auto supervisorStatus = [&] { return drive.Read<std::uint16_t>(0x20D3, 3); };
+
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 1u << 5, 1), 0);  // home
+    EXPECT_EQ(supervisorStatus(), 1);
+    EXPECT_NE(drive.Read<std::uint16_t>(0x2002, 5) & 1u << 12, 0);  // "Home Active"
+    for (int k = 0; k < 300 && supervisorStatus() == 1; ++k)
+        drive.Wait(milliseconds(10));
+    EXPECT_EQ(supervisorStatus(), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x2002, 5) & 1u << 12, 0);
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), 5000, 3);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 1), 0);  // homing off
+
+    ASSERT_EQ(drive.Write<std::int32_t>(0x203E, fixed(0.05), 1), 0);              // acceleration
+    ASSERT_EQ(drive.Write<std::int32_t>(0x203E, fixed(0.05), 2), 0);              // deceleration
+    ASSERT_EQ(drive.Write<std::int32_t>(0x203E, fixed(3 * turn / 10000), 4), 0);  // jog speed 1: 3 turns a second
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 2u << 3 | 1u << 5, 2), 0);       // backwards at speed 1
+    drive.Wait(milliseconds(300));
+    EXPECT_EQ(supervisorStatus(), 2);
+    EXPECT_NE(drive.Read<std::uint16_t>(0x2002, 7) & 1u << 3, 0);  // "Jog Active"
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), -3 * turn, 0.05 * 3 * turn);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 2), 0);  // stop jogging
+    drive.Wait(milliseconds(300));
+    EXPECT_EQ(supervisorStatus(), 0);
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 0, 0.02 * turn);
+
+    // The bridge going off ends a jog; enabling it again does not restart it.
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 1u << 3 | 1u << 5, 2), 0);
+    drive.Wait(milliseconds(100));
+    EXPECT_EQ(supervisorStatus(), 2);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 1, 1), 0);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 1), 0);
+    drive.Wait(milliseconds(100));
+    EXPECT_EQ(supervisorStatus(), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x2002, 7) & 1u << 3, 0);
+}
+
+// CiA 402 homing mode: method 33 (the index, searching backwards), started by
+// controlword bit 4; the statusword tells attained, and an error for a method
+// that needs a switch the axis does not have.
+TEST(MovingDrive, Cia402HomingFindsTheIndex)
+{
+    SimulationSettings motion;
+    motion.hardware.indexCount = 40000;
+    MovingLink drive(motion);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 6), 0);
+    EXPECT_EQ(drive.Read<std::int8_t>(0x6061), 6);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 33), 0);
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x6099, 65536, 2), 0);  // a turn a second
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x609A, 20 * 65536), 0);
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607C, -1234), 0);
+    EXPECT_EQ(drive.Read<std::uint8_t>(0x6099, 0), 2);
+    EXPECT_EQ(drive.Read<std::uint32_t>(0x6099, 2), 65536u);
+    drive.EnableOperation();
+    constexpr std::uint16_t kStatusBits = 0x3400;                        // attained, error, target reached
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x0400);  // not started
+
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0);  // under way
+    drive.Wait(milliseconds(100));
+    // Backwards at the search speed (a reading is whole counts per velocity-loop cycle).
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), -65536, 10001);
+    for (int k = 0; k < 300 && (drive.Read<std::uint16_t>(0x6041) & kStatusBits) == 0; ++k)
+        drive.Wait(milliseconds(10));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x1400);
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), -1234, 3);
+
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 17), 0);  // needs a limit switch
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x2400);
 }
 
 }  // namespace

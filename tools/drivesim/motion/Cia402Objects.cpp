@@ -26,6 +26,17 @@ constexpr std::uint16_t kCurrentActual = 0x6077;
 constexpr std::uint16_t kTargetPosition = 0x607A;
 constexpr std::uint16_t kFollowingErrorActual = 0x60F4;
 constexpr std::uint16_t kTargetVelocity = 0x60FF;
+constexpr std::uint16_t kHomeOffset = 0x607C;
+constexpr std::uint16_t kHomingMethod = 0x6098;
+constexpr std::uint16_t kHomingSpeeds = 0x6099;  // 1 searching for a switch, 2 searching for zero (the index)
+constexpr std::uint16_t kHomingAcceleration = 0x609A;
+
+constexpr std::int8_t kHomingMode = 6;
+// Controlword bit 4 in homing mode: its rising edge starts homing, clearing it interrupts.
+constexpr std::uint16_t kHomingOperationStart = 0x10;
+// Statusword bits in homing mode.
+constexpr std::uint16_t kHomingAttained = 0x1000;
+constexpr std::uint16_t kHomingError = 0x2000;
 
 template <typename T>
 std::vector<std::uint8_t> Bytes(T value)
@@ -62,7 +73,8 @@ std::optional<CommandMode> ModeOf(std::int8_t mode)
         case 10: return CommandMode::Current;
         case 3:
         case 9: return CommandMode::Velocity;
-        case 8: return CommandMode::Position;
+        case 8:
+        case kHomingMode: return CommandMode::Position;  // holding still while not homing
         default: return std::nullopt;
     }
 }
@@ -72,9 +84,30 @@ std::optional<CommandMode> ModeOf(std::int8_t mode)
 Cia402Objects::Cia402Objects(IObjectStore& next, DriveMotion& motion) : ObjectStoreDecorator(next), motion_(motion)
 {}
 
+// The homing bits of the statusword in homing mode: attained (12) and error
+// (13), with target reached (10) once homing is no longer under way.
+std::uint16_t Cia402Objects::HomingStatus(const MotionSimulation& drive) const
+{
+    if (mode_ != kHomingMode)
+        return 0;
+    switch (drive.Routines().Homing()) {
+        case MotionRoutines::HomingResult::Running: return 0;
+        case MotionRoutines::HomingResult::Attained: return kHomingAttained | Cia402StateMachine::kTargetReached;
+        case MotionRoutines::HomingResult::Error: return kHomingError | Cia402StateMachine::kTargetReached;
+        case MotionRoutines::HomingResult::None: break;
+    }
+    return Cia402StateMachine::kTargetReached;
+}
+
 std::optional<Cia402Objects::Entry> Cia402Objects::Find(ObjectAddress address)
 {
-    static constexpr std::array<Entry, 14> kEntries{{
+    if (address.index == kHomingSpeeds) {
+        // A record: the number of speeds, then the two speeds.
+        if (address.subIndex == 0)
+            return Entry{kHomingSpeeds, 1, ObjectAccess::ReadOnly};
+        return Entry{kHomingSpeeds, address.subIndex <= 2 ? 4 : 0, ObjectAccess::ReadWrite};
+    }
+    static constexpr std::array<Entry, 16> kEntries{{
         {kErrorCode, 2, ObjectAccess::ReadOnly},
         {kControlword, 2, ObjectAccess::ReadWrite},
         {kStatusword, 2, ObjectAccess::ReadOnly},
@@ -89,6 +122,8 @@ std::optional<Cia402Objects::Entry> Cia402Objects::Find(ObjectAddress address)
         {kTargetPosition, 4, ObjectAccess::ReadWrite},
         {kFollowingErrorActual, 4, ObjectAccess::ReadOnly},
         {kTargetVelocity, 4, ObjectAccess::ReadWrite},
+        {kHomingMethod, 1, ObjectAccess::ReadWrite},
+        {kHomingAcceleration, 4, ObjectAccess::ReadWrite},
     }};
     for (const Entry& entry : kEntries)
         if (entry.index == address.index)
@@ -103,7 +138,7 @@ ObjectLookup Cia402Objects::Lookup(ObjectAddress address) const
         return Next().Lookup(address);
     ObjectLookup lookup;
     lookup.indexKnown = true;
-    if (address.subIndex == 0)
+    if (entry->index == kHomingSpeeds ? entry->size > 0 : address.subIndex == 0)
         lookup.info = ObjectInfo{entry->size, entry->access};
     return lookup;
 }
@@ -113,7 +148,7 @@ StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>
     const auto entry = Find(address);
     if (!entry)
         return Next().Read(address, value);
-    if (address.subIndex != 0)
+    if (!Lookup(address).info)
         return {StoreStatus::UnknownSubIndex};
     motion_.With([&](MotionSimulation& drive) {
         const DriveSignals& signals = drive.Signals();
@@ -121,7 +156,9 @@ StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>
         switch (entry->index) {
             case kErrorCode: value = Bytes(drive.PowerState().ErrorCode()); break;
             case kControlword: value = Bytes(drive.PowerState().Controlword()); break;
-            case kStatusword: value = Bytes(drive.PowerState().Statusword()); break;
+            case kStatusword:
+                value = Bytes(static_cast<std::uint16_t>(drive.PowerState().Statusword() | HomingStatus(drive)));
+                break;
             case kModes: value = Bytes(mode_); break;
             case kModesDisplay: value = Bytes(ModeOf(mode_) ? mode_ : std::int8_t{0}); break;
             case kPositionActual:
@@ -140,6 +177,11 @@ StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>
                                                       : 0.0));
                 break;
             case kTargetVelocity: value = Bytes(targetVelocity_); break;
+            case kHomingMethod: value = Bytes(homingMethod_); break;
+            case kHomingSpeeds:
+                value = address.subIndex == 0 ? Bytes(std::uint8_t{2}) : Bytes(homingSpeeds_[address.subIndex - 1]);
+                break;
+            case kHomingAcceleration: value = Bytes(homingAcceleration_); break;
             default: break;
         }
     });
@@ -151,21 +193,47 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
     const auto entry = Find(address);
     if (!entry)
         return Next().Write(address, data);
-    if (address.subIndex != 0)
+    if (!Lookup(address).info)
         return {StoreStatus::UnknownSubIndex};
     if (entry->access == ObjectAccess::ReadOnly)
         return {StoreStatus::NotWritable};
     if (static_cast<int>(data.size()) != entry->size)
         return {StoreStatus::WrongSize};
+    // Where homing puts home, when the dictionary has it.
+    std::vector<std::uint8_t> offsetBytes;
+    const bool hasOffset = entry->index == kControlword &&
+                           Next().Read({kHomeOffset, 0}, offsetBytes).status == StoreStatus::Done &&
+                           offsetBytes.size() == 4;
     return motion_.With([&](MotionSimulation& drive) -> StoreResult {
         const double scale = drive.Settings().hardware.currentScale;
         switch (entry->index) {
-            case kControlword: drive.WriteControlword(FromBytes<std::uint16_t>(data)); break;
+            case kControlword: {
+                const std::uint16_t before = drive.PowerState().Controlword();
+                const auto controlword = FromBytes<std::uint16_t>(data);
+                drive.WriteControlword(controlword);
+                if (mode_ == kHomingMode) {
+                    const bool start = (controlword & kHomingOperationStart) != 0;
+                    const bool started = (before & kHomingOperationStart) != 0;
+                    MotionRoutines& routines = drive.Routines();
+                    if (start && !started && drive.PowerState().BridgeOn()) {
+                        const HomingSettings homing{homingMethod_, static_cast<double>(homingSpeeds_[1]),
+                                                    static_cast<double>(homingAcceleration_),
+                                                    hasOffset ? FromBytes<std::int32_t>(offsetBytes) : 0.0};
+                        routines.StartHoming(homing, static_cast<double>(drive.Signals().position));
+                    } else if (!start && started && routines.Active() == MotionRoutines::Routine::Homing) {
+                        routines.Stop();
+                    }
+                }
+                break;
+            }
             case kModes: {
                 const auto mode = FromBytes<std::int8_t>(data);
                 const auto commanded = ModeOf(mode);
                 if (!commanded)
                     return {StoreStatus::Refused, application_error::ParameterOutOfRange};
+                if (mode_ == kHomingMode && mode != kHomingMode &&
+                    drive.Routines().Active() == MotionRoutines::Routine::Homing)
+                    drive.Routines().Stop();
                 mode_ = mode;
                 drive.SetMode(*commanded);
                 break;
@@ -183,6 +251,9 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
                 targetVelocity_ = FromBytes<std::int32_t>(data);
                 drive.SetVelocityTarget(targetVelocity_);
                 break;
+            case kHomingMethod: homingMethod_ = FromBytes<std::int8_t>(data); break;
+            case kHomingSpeeds: homingSpeeds_[address.subIndex - 1] = FromBytes<std::uint32_t>(data); break;
+            case kHomingAcceleration: homingAcceleration_ = FromBytes<std::uint32_t>(data); break;
             default: break;
         }
         return {};

@@ -2,12 +2,14 @@
 
 #include "drivesim/ObjectStoreDecorator.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 namespace jov::motion::drivesim {
 
 class DriveMotion;
+class MotionSimulation;
 
 // The CiA 402 objects of a drive that moves, in front of its dictionary:
 // controlword 0x6040, statusword 0x6041, error code 0x603F, modes of
@@ -17,7 +19,9 @@ class DriveMotion;
 // actual value 0x60F4, and the rated current 0x6075. Positions are encoder
 // counts, velocities counts per second, currents thousandths of the drive's
 // current scale (which is the rated current, in mA). Modes 4 and 10 command
-// current, 3 and 9 velocity, 8 position; the others are refused.
+// current, 3 and 9 velocity, 8 position, 6 homing (method 0x6098, speeds
+// 0x6099, acceleration 0x609A, home offset 0x607C from the dictionary; the
+// controlword's bit 4 starts it); the others are refused.
 class Cia402Objects : public ObjectStoreDecorator {
 public:
     Cia402Objects(IObjectStore& next, DriveMotion& motion);
@@ -33,6 +37,7 @@ private:
         ObjectAccess access;
     };
     static std::optional<Entry> Find(ObjectAddress address);
+    std::uint16_t HomingStatus(const MotionSimulation& drive) const;
 
     DriveMotion& motion_;
     // What the host wrote last, read back as written.
@@ -40,6 +45,9 @@ private:
     std::int32_t targetPosition_ = 0;
     std::int32_t targetVelocity_ = 0;
     std::int8_t mode_ = 0;
+    std::int8_t homingMethod_ = 35;
+    std::array<std::uint32_t, 2> homingSpeeds_{};  // counts/s
+    std::uint32_t homingAcceleration_ = 0;         // counts/s^2
 };
 
 }  // namespace jov::motion::drivesim

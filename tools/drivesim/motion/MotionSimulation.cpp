@@ -47,6 +47,8 @@ void MotionSimulation::WriteControlword(std::uint16_t controlword)
     power_.Write(controlword);
     if (!wasOn && power_.BridgeOn())
         Enable();
+    if (wasOn && !power_.BridgeOn())
+        EndPoweredRoutines();
 }
 
 void MotionSimulation::SetGains(const LoopGains& gains)
@@ -83,7 +85,7 @@ void MotionSimulation::Measure()
 {
     const MotorState& state = motor_.State();
     const std::int64_t count = encoder_.Count(state.motorAngle);
-    signals_.position = count;
+    signals_.position = count + positionShift_;
     signals_.index = encoder_.Index(count);
     signals_.electricalAngle = motor_.ElectricalAngle();
     signals_.hall = settings_.motor.kind == MotorKind::Brushless ? halls_.State(signals_.electricalAngle) : 0;
@@ -120,9 +122,16 @@ void MotionSimulation::Measure()
 void MotionSimulation::Enable()
 {
     loops_.Reset();
-    positionTarget_ = lastPositionTarget_ = static_cast<double>(signals_.position);
+    positionTarget_ = lastPositionTarget_ = effectivePositionTarget_ = static_cast<double>(signals_.position);
     lastVelocityCount_ = signals_.position;
+    lastCount_ = signals_.position - positionShift_;
     measuredVelocity_ = 0;
+}
+
+void MotionSimulation::EndPoweredRoutines()
+{
+    if (routines_.Active() == MotionRoutines::Routine::Homing || routines_.Active() == MotionRoutines::Routine::Jog)
+        routines_.Abort();
 }
 
 bool MotionSimulation::CommanderAction(std::uint16_t action)
@@ -156,7 +165,54 @@ void MotionSimulation::RunCommander()
     vBeta_ = out.d * sine + out.q * cosine;
 }
 
-void MotionSimulation::RunLoops(bool velocityCycle)
+MotionSimulation::Targets MotionSimulation::RunRoutine()
+{
+    Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
+    const std::int64_t count = signals_.position - positionShift_;
+    MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
+    // The index pulse may lie between two cycles' counts at speed; only homing looks for it.
+    const bool homing = routines_.Active() == MotionRoutines::Routine::Homing;
+    for (std::int64_t c = std::min(lastCount_, count) + (count > lastCount_ ? 1 : 0),
+                      last = std::max(lastCount_, count) - (count < lastCount_ ? 1 : 0);
+         homing && c <= last && last - c < encoder_.CountsPerTurn(); ++c) {
+        if (encoder_.Index(c)) {
+            feedback.index = true;
+            feedback.indexPosition = static_cast<double>(c + positionShift_);
+            break;
+        }
+    }
+    lastCount_ = count;
+    const std::optional<MotionRoutines::Command> command = routines_.Cycle(feedback);
+    const std::optional<CommandMode> mode = command ? std::optional(command->mode) : std::nullopt;
+    if (command && command->presetPosition) {
+        // Home found: the position reads the preset from here on, and every position kept moves with it.
+        const auto shift = static_cast<std::int64_t>(std::llround(*command->presetPosition)) - signals_.position;
+        positionShift_ += shift;
+        signals_.position += shift;
+        lastVelocityCount_ += shift;
+        positionTarget_ += static_cast<double>(shift);
+        lastPositionTarget_ += static_cast<double>(shift);
+    }
+    if (mode != routineMode_) {
+        // A routine starts, ends or changes loops: they start again from where the motor is.
+        loops_.Reset();
+        positionTarget_ = lastPositionTarget_ = static_cast<double>(signals_.position);
+        host.position = positionTarget_;
+        routineMode_ = mode;
+    }
+    if (!command)
+        return host;
+    Targets targets{command->mode, 0, 0, 0, static_cast<double>(signals_.position)};
+    switch (command->mode) {
+        case CommandMode::Current: targets.iq = command->target; break;
+        case CommandMode::Velocity: targets.velocity = command->target; break;
+        case CommandMode::Position: targets.position = command->target; break;
+        case CommandMode::Voltage: break;
+    }
+    return targets;
+}
+
+void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
 {
     if (commander_.Active()) {
         RunCommander();
@@ -165,7 +221,9 @@ void MotionSimulation::RunLoops(bool velocityCycle)
     fieldCurrent_ = signals_.iq;
     const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     const bool stopping = power_.Current() == Cia402StateMachine::State::QuickStopActive;
-    const CommandMode mode = stopping ? CommandMode::Velocity : mode_;
+    const CommandMode mode = stopping ? CommandMode::Velocity : targets.mode;
+    effectiveMode_ = mode;
+    effectivePositionTarget_ = targets.position;
     const double peak = loops_.Gains().peakCurrent * settings_.hardware.currentScale;
 
     if (mode == CommandMode::Voltage) {
@@ -177,17 +235,17 @@ void MotionSimulation::RunLoops(bool velocityCycle)
         return;
     }
     if (mode == CommandMode::Current) {
-        signals_.iqTarget = std::clamp(iqTarget_, -peak, peak);
-        signals_.idTarget = std::clamp(idTarget_, -peak, peak);
+        signals_.iqTarget = std::clamp(targets.iq, -peak, peak);
+        signals_.idTarget = std::clamp(targets.id, -peak, peak);
     } else if (velocityCycle) {
         double velocityCommand = 0;  // counts per velocity cycle
         if (mode == CommandMode::Position) {
-            const double change = positionTarget_ - lastPositionTarget_;
-            lastPositionTarget_ = positionTarget_;
-            signals_.positionTarget = positionTarget_;
-            velocityCommand = loops_.PositionCycle(positionTarget_, static_cast<double>(signals_.position), change);
+            const double change = targets.position - lastPositionTarget_;
+            lastPositionTarget_ = targets.position;
+            signals_.positionTarget = targets.position;
+            velocityCommand = loops_.PositionCycle(targets.position, static_cast<double>(signals_.position), change);
         } else {
-            velocityCommand = stopping ? 0.0 : velocityTarget_ / velocityRate;
+            velocityCommand = stopping ? 0.0 : targets.velocity / velocityRate;
         }
         signals_.velocityTarget = velocityCommand * velocityRate;
         signals_.iqTarget = loops_.VelocityCycle(velocityCommand, measuredVelocity_);
@@ -226,8 +284,10 @@ void MotionSimulation::Step()
     const bool bridgeOn = power_.BridgeOn();
     if (!bridgeOn && commander_.Active())
         commander_.Stop();  // the commander needs the bridge
+    if (!bridgeOn)
+        EndPoweredRoutines();  // so do homing and jogging
     if (bridgeOn) {
-        RunLoops(velocityCycle);
+        RunLoops(velocityCycle, RunRoutine());
     } else {
         vAlpha_ = vBeta_ = 0;
         signals_.vd = signals_.vq = 0;
@@ -261,6 +321,7 @@ bool MotionSimulation::AtRest() const
 {
     const MotorState& state = motor_.State();
     return !sampler_ && !generator_.Running() && !commander_.Active() &&
+           routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
            state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
            (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
@@ -291,9 +352,9 @@ void MotionSimulation::Supervise()
         power_.RaiseFault(kOverCurrent);
         return;
     }
-    if (mode_ == CommandMode::Position && power_.Current() == State::OperationEnabled) {
-        const double position = static_cast<double>(encoder_.Count(motor_.State().motorAngle));
-        if (std::fabs(positionTarget_ - position) > followingErrorWindow_) {
+    if (effectiveMode_ == CommandMode::Position && power_.Current() == State::OperationEnabled) {
+        const double position = static_cast<double>(encoder_.Count(motor_.State().motorAngle) + positionShift_);
+        if (std::fabs(effectivePositionTarget_ - position) > followingErrorWindow_) {
             power_.RaiseFault(kFollowingError);
             return;
         }

@@ -5,11 +5,13 @@
 #include "drivesim/motion/FieldCommander.h"
 #include "drivesim/motion/MotorModel.h"
 #include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/MotionRoutines.h"
 #include "drivesim/motion/ServoLoops.h"
 #include "drivesim/motion/TestGenerator.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace jov::motion::drivesim {
@@ -104,6 +106,12 @@ public:
     // The current on the commander's field axis, or the torque axis's when it is idle (A).
     double FieldCurrent() const { return fieldCurrent_; }
 
+    // The waveform test, homing and jogging: while one runs (and the bridge
+    // is on) it commands the loops instead of the mode's targets. Homing and
+    // jogging end when the bridge goes off; the waveform waits for it.
+    MotionRoutines& Routines() { return routines_; }
+    const MotionRoutines& Routines() const { return routines_; }
+
     // One current-loop cycle, or many.
     void Step();
     void Run(std::int64_t cycles);
@@ -118,9 +126,16 @@ public:
 
 private:
     void Measure();
-    void RunLoops(bool velocityCycle);
+    struct Targets {
+        CommandMode mode;
+        double iq, id, velocity, position;
+    };
+    Targets RunRoutine();
+    void RunLoops(bool velocityCycle, const Targets& targets);
     void Supervise();
     void Enable();
+    // Homing and jogging need the bridge; the waveform waits for it.
+    void EndPoweredRoutines();
     void RunCommander();
     // Bridge off and nothing moving: a cycle changes nothing.
     bool AtRest() const;
@@ -134,6 +149,12 @@ private:
     Cia402StateMachine power_;
     TestGenerator generator_;
     FieldCommander commander_;
+    MotionRoutines routines_;
+    std::int64_t positionShift_ = 0;  // what homing added to the encoder's count
+    std::int64_t lastCount_ = 0;      // the encoder's count in the cycle before
+    std::optional<CommandMode> routineMode_;
+    CommandMode effectiveMode_ = CommandMode::Current;
+    double effectivePositionTarget_ = 0;
     std::int64_t latchedPosition_ = 0;
     double fieldCurrent_ = 0;
     double measuredAlpha_ = 0;

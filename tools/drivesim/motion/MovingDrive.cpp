@@ -12,8 +12,8 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
 MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
                          SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit)
     : motion_(settings, clock, lagLimit), native_(drive.Store(), drive.Dictionary(), motion_, log),
-      generator_(native_, motion_), commander_(generator_, motion_), acquisition_(commander_, motion_),
-      cia402_(acquisition_, motion_)
+      supervisors_(native_, drive.Dictionary(), motion_), generator_(supervisors_, motion_),
+      commander_(generator_, motion_), acquisition_(commander_, motion_), cia402_(acquisition_, motion_)
 {}
 
 }  // namespace jov::motion::drivesim

@@ -6,6 +6,7 @@
 #include "drivesim/motion/CommutationCommanderObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/NativeMotionObjects.h"
+#include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
 
 namespace jov::motion::drivesim {
@@ -31,6 +32,7 @@ public:
 private:
     DriveMotion motion_;
     NativeMotionObjects native_;
+    SupervisorObjects supervisors_;
     TestGeneratorObjects generator_;
     CommutationCommanderObjects commander_;
     AcquisitionObjects acquisition_;

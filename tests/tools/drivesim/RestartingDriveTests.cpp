@@ -1,0 +1,99 @@
+#include "channel/EthernetChannel.h"
+#include "comm/ConnectorTestSupport.h"
+#include "comm/DriveConnector.h"
+#include "drivesim/FirmwareModes.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/SimulatedDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "plugins/packet/SimulatedLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace jov::motion::drivesim {
+namespace {
+
+namespace fm = firmware_mode;
+using Bytes = std::vector<std::uint8_t>;
+
+// A drive with a motor that a host restarts through the packet protocol.
+class Restarting : public testing::Test {
+protected:
+    Restarting()
+    {
+        link.object->SetTimings(fieldbus::testing::FastTimings());
+        connector.SetChannel(&channel);
+        connector.SetNodeAddress(1);
+        EXPECT_TRUE(connector.Connect());
+    }
+
+    // The bytes read, or none when the drive did not answer or refused.
+    std::optional<Bytes> Read(std::uint16_t index, std::uint8_t subIndex, int size)
+    {
+        Bytes value(static_cast<std::size_t>(size));
+        int received = 0;
+        if (link.object->ReadObject(index, subIndex, value.data(), size, &received) != 0)
+            return std::nullopt;
+        return value;
+    }
+    int ChangeMode(std::uint32_t word)
+    {
+        Bytes value(4);
+        std::memcpy(value.data(), &word, 4);
+        return link.object->WriteObject(fm::kOperationModeIndex, fm::kModeChangeSubIndex, value.data(), 4);
+    }
+    int Mode() { return Read(fm::kOperationModeIndex, 1, 2).value_or(Bytes{0xFF})[0]; }
+
+    SimulatorLog log;
+    ManualClock clock;
+    RestartingDrive drive{CatalogueDriveSettings{}, SimulationSettings{}, clock, log};
+    SimulatedDrive simulated{drive, log};
+    host::comm::testing::InProcessLink link{simulated};
+    host::comm::testing::RecordingHost host{link};
+    fieldbus::EthernetChannel channel;
+    host::comm::DriveConnector connector{host, 0};
+};
+
+TEST_F(Restarting, ModeChangeRestartsIntoTheBootLoaderAndBack)
+{
+    EXPECT_EQ(Mode(), 4);
+    ASSERT_TRUE(Read(0x6041, 0, 2));       // the motor's objects
+    EXPECT_NE(ChangeMode(0x12345678), 0);  // no such command: nothing happens
+    EXPECT_EQ(Mode(), 4);
+
+    ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
+    EXPECT_FALSE(Read(fm::kOperationModeIndex, 1, 2));  // away while it restarts
+    clock.Advance(fm::kRestartTime);
+    EXPECT_EQ(Mode(), 1);
+    EXPECT_TRUE(drive.InBootLoader());
+    EXPECT_TRUE(Read(fm::kOperationModeIndex, 3, 160));  // the boot loader's record
+    EXPECT_FALSE(Read(0x6041, 0, 2));                    // no motor in the boot loader
+
+    ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
+    clock.Advance(fm::kRestartTime);
+    EXPECT_EQ(Mode(), 4);
+    EXPECT_FALSE(drive.InBootLoader());
+    const auto status = Read(0x6041, 0, 2);
+    ASSERT_TRUE(status);
+    EXPECT_EQ((*status)[0] & 0x6F, 0x40);  // a fresh drive: switch on disabled
+}
+
+TEST_F(Restarting, DaemonVersionRecordInEitherMode)
+{
+    for (const std::uint32_t mode : {fm::kEnterUpdater, fm::kEnterMain}) {
+        const auto record = Read(fm::kOperationModeIndex, fm::kDaemonVersionSubIndex, fm::kDaemonRecordSize);
+        ASSERT_TRUE(record);
+        EXPECT_EQ((*record)[1], fm::kDaemonMajor);
+        EXPECT_EQ((*record)[0], fm::kDaemonMinor);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->data() + 4)), fm::kDaemonText);
+        ASSERT_EQ(ChangeMode(mode), 0);
+        clock.Advance(fm::kRestartTime);
+    }
+    EXPECT_FALSE(drive.InBootLoader());
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/IObjectStore.h"
+#include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/SimulationClock.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace jov::motion::drivesim {
+
+class MovingDrive;
+class SimulatorLog;
+
+// A drive that can restart: a host's mode-change command (0x2088/2) makes it
+// restart into its boot loader, its updater or its main firmware. For the
+// restart time it answers nothing; then it comes back as a fresh drive of the
+// new mode: its dictionary rebuilt (the boot loader's objects in boot-loader
+// mode), the values of its non-volatile memory loaded again, its motor at
+// rest with the bridge off. It serves the daemon version record (0x2088/4) in
+// either mode.
+class RestartingDrive : public IObjectStore {
+public:
+    // motion: the motor of the main firmware (none: a drive without one).
+    // started: called with every new catalogue drive (to add extra objects).
+    // Throws as CatalogueDrive and MovingDrive do.
+    RestartingDrive(const CatalogueDriveSettings& settings, std::optional<SimulationSettings> motion,
+                    const ISimulationClock& clock, SimulatorLog& log,
+                    std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt,
+                    std::function<void(CatalogueDrive&)> started = {});
+    ~RestartingDrive() override;
+
+    bool InBootLoader() const;
+    // Runs use(CatalogueDrive&, MovingDrive*) on the present drive, under the lock.
+    template <class Use>
+    decltype(auto) With(Use&& use)
+    {
+        std::lock_guard lock(lock_);
+        Update();
+        return use(*catalogue_, moving_.get());
+    }
+
+    bool Answering() const override;
+    ObjectLookup Lookup(ObjectAddress address) const override;
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    void Start(bool bootLoader) const;
+    // Comes back once the restart time is over.
+    void Update() const;
+    IObjectStore& Front() const;
+
+    CatalogueDriveSettings settings_;
+    std::optional<SimulationSettings> motion_;
+    const ISimulationClock& clock_;
+    SimulatorLog& log_;
+    std::optional<std::chrono::nanoseconds> lagLimit_;
+    std::function<void(CatalogueDrive&)> started_;
+
+    mutable std::recursive_mutex lock_;
+    // Rebuilt at the end of a restart, which a const look-up may see first.
+    mutable std::unique_ptr<CatalogueDrive> catalogue_;
+    mutable std::unique_ptr<MovingDrive> moving_;
+    mutable std::optional<std::chrono::nanoseconds> backAt_;
+    mutable bool restartIntoBootLoader_ = false;
+};
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,288 @@
+#include "drivesim/motion/SupervisorObjects.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigParameter.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/DriveMotion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace jov::motion::drivesim {
+
+namespace cfg = drive::config;
+
+namespace {
+
+// The objects the supervisors work with.
+constexpr int kStatusState = 13;
+constexpr int kAmplifierControl = 19;
+constexpr int kWaveformControl = 46;
+constexpr int kHomingConfig = 63;
+constexpr int kJoggingConfig = 115;
+constexpr int kModeControl = 111;
+constexpr int kModeState = 112;
+constexpr int kHomeOffset = 175;
+
+// Mode configuration: parameters 0 (word) and 1 (code), or from protocol
+// index 17 parameter 2 with the code in its upper half.
+constexpr int kModeWord = 0;
+constexpr int kModeCode = 1;
+constexpr int kModeWordAndCode = 2;
+constexpr int kSupervisorStatus = 2;  // of the mode state
+
+// Waveform parameters from protocol index 9.
+constexpr int kWaveType = 7;
+constexpr int kWaveSymmetry = 8;  // 14 fraction bits
+constexpr int kWaveAmplitude = 9;
+constexpr int kWaveOffset = 10;
+constexpr int kWavePeriod = 11;  // velocity-loop cycles
+
+// Amplifier control: homing bit of parameter 0; jog direction (bits 3-4) and
+// speed selection (bits 5-7) of parameter 2.
+constexpr std::uint16_t kHomingBit = 1u << 5;
+constexpr int kJogParameter = 2;
+
+// Status bits: "Home Active" (parameter 4 bit 12), "Jog Active" (parameter 6 bit 3).
+constexpr int kHomeActiveWord = 4;
+constexpr std::uint16_t kHomeActiveBit = 1u << 12;
+constexpr int kJogActiveWord = 6;
+constexpr std::uint16_t kJogActiveBit = 1u << 3;
+
+// Supervisor status as the mode state reports it.
+constexpr std::uint16_t kStatusHoming = 1;
+constexpr std::uint16_t kStatusJogging = 2;
+
+// The words of an object an entry carries, when it carries any.
+const EntryTarget* TargetOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
+{
+    const DictionaryEntry* entry = dictionary.Layout().Find(address);
+    if (entry == nullptr)
+        return nullptr;
+    const std::optional<EntryTarget>& target = write ? entry->write : entry->read;
+    return target ? &*target : nullptr;
+}
+
+std::optional<int> ObjectOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
+{
+    const EntryTarget* target = TargetOf(dictionary, address, write);
+    return target != nullptr ? std::optional(target->objectId) : std::nullopt;
+}
+
+bool Carries(const EntryTarget& target, int parameter)
+{
+    return std::any_of(target.parameters.begin(), target.parameters.end(),
+                       [parameter](const EntryParameter& p) { return p.parameter->GetParameterId() == parameter; });
+}
+
+// The loop a test supervisor's configuration word puts the wave on (bits 1-3).
+CommandMode LoopOf(std::uint16_t word)
+{
+    switch (word >> 1 & 0x7) {
+        case 2: return CommandMode::Velocity;
+        case 3:
+        case 4: return CommandMode::Position;
+        default: return CommandMode::Current;
+    }
+}
+
+// Whether the configuration word enables the test (bits 8-12).
+bool TestEnabled(std::uint16_t word)
+{
+    return (word >> 8 & 0x1F) != 0;
+}
+
+template <typename T>
+T Value(cfg::CacheEditor& editor, int object, int parameter, T otherwise = T{})
+{
+    T value{};
+    return editor.getValue<T>(object, parameter, value) ? value : otherwise;
+}
+
+}  // namespace
+
+SupervisorObjects::SupervisorObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion)
+{}
+
+StoreResult SupervisorObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
+{
+    if (const auto object = ObjectOf(dictionary_, address, false);
+        object && (*object == kModeState || *object == kStatusState))
+        ReportState();
+    return Next().Read(address, value);
+}
+
+StoreResult SupervisorObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+{
+    StoreResult result = Next().Write(address, data);
+    if (result.status != StoreStatus::Done)
+        return result;
+    switch (ObjectOf(dictionary_, address, true).value_or(0)) {
+        case kModeControl: ApplyModeConfiguration(); break;
+        case kWaveformControl: StartWaveformWhenDue(); break;
+        case kAmplifierControl: {
+            // Only what was written acts: enabling the bridge does not restart a jog.
+            const EntryTarget& target = *TargetOf(dictionary_, address, true);
+            ApplyAmplifierControl(Carries(target, 0), Carries(target, kJogParameter));
+            break;
+        }
+        default: break;
+    }
+    return result;
+}
+
+void SupervisorObjects::ApplyModeConfiguration()
+{
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        std::uint32_t both = 0;
+        if (editor.getValue<std::uint32_t>(kModeControl, kModeWordAndCode, both)) {
+            modeWord_ = static_cast<std::uint16_t>(both & 0xFFFF);
+            modeCode_ = static_cast<std::uint16_t>(both >> 16);
+        } else {
+            modeWord_ = Value<std::uint16_t>(editor, kModeControl, kModeWord);
+            modeCode_ = Value<std::uint16_t>(editor, kModeControl, kModeCode);
+        }
+        // What the drive runs, as a host reads it back.
+        editor.setValue<std::uint16_t>(kModeState, kModeWord, modeWord_);
+        editor.setValue<std::uint16_t>(kModeState, kModeCode, modeCode_);
+    });
+    homingStarted_ = false;  // a new supervisor session
+    StartWaveformWhenDue();
+}
+
+// The waveform in the units of its loop: amperes (amplitude 16 fraction bits
+// of the current scale, offset a fraction of it), counts per second
+// (amplitude 16 fraction bits of a count per velocity-loop cycle, offset
+// counts per velocity-loop cycle) or counts (amplitude 16 fraction bits,
+// offset whole counts, relative to where the wave starts).
+void SupervisorObjects::ConfigureWaveform()
+{
+    motion_.With([&](MotionSimulation& drive) {
+        const SimulationSettings& settings = drive.Settings();
+        const double velocityRate = settings.hardware.currentLoopRate / settings.hardware.velocityLoopDivider;
+        const CommandMode loop = LoopOf(modeWord_);
+        WaveformGenerator::Settings wave;
+        const bool known = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+            std::uint16_t type = 0;
+            if (!editor.getValue<std::uint16_t>(kWaveformControl, kWaveType, type))
+                return false;
+            wave.shape = type <= 4 ? static_cast<WaveformGenerator::Shape>(type) : WaveformGenerator::Shape::Off;
+            wave.period = Value<std::uint32_t>(editor, kWaveformControl, kWavePeriod) / velocityRate;
+            wave.symmetry = Value<std::uint16_t>(editor, kWaveformControl, kWaveSymmetry) / 16384.0;
+            const double amplitude = Value<std::int32_t>(editor, kWaveformControl, kWaveAmplitude) / 65536.0;
+            const double offset = Value<double>(editor, kWaveformControl, kWaveOffset);
+            switch (loop) {
+                case CommandMode::Velocity:
+                    wave.amplitude = amplitude * velocityRate;
+                    wave.offset = offset * velocityRate;
+                    break;
+                case CommandMode::Position:
+                    wave.amplitude = amplitude;
+                    wave.offset = offset * 65536;
+                    break;
+                default:
+                    wave.amplitude = amplitude * settings.hardware.currentScale;
+                    wave.offset = offset * settings.hardware.currentScale;
+                    break;
+            }
+            return true;
+        });
+        if (!known)
+            return;  // versions before protocol index 9 lay the generator out differently: not simulated
+        drive.Routines().Waveform().Configure(wave);
+    });
+}
+
+void SupervisorObjects::StartWaveformWhenDue()
+{
+    ConfigureWaveform();  // its units follow the loop the test runs on
+    const bool testMode = (modeCode_ == kTestMode || modeCode_ == kAngleTestMode) && TestEnabled(modeWord_);
+    motion_.With([&](MotionSimulation& drive) {
+        MotionRoutines& routines = drive.Routines();
+        const bool running = routines.Active() == MotionRoutines::Routine::Waveform;
+        if (running && (!testMode || !routines.Waveform().On()))
+            routines.Stop();
+        if (!running && testMode && routines.Waveform().On())
+            routines.StartWaveform(LoopOf(modeWord_), drive.Time(), static_cast<double>(drive.Signals().position));
+    });
+}
+
+void SupervisorObjects::ApplyAmplifierControl(bool controlWritten, bool jogWritten)
+{
+    std::uint16_t control = 0;
+    std::uint16_t jog = 0;
+    HomingSettings homing;
+    double jogSpeed = 0;
+    double jogAcceleration = 0;
+    double jogDeceleration = 0;
+    const double velocityRate = motion_.With([](MotionSimulation& drive) {
+        const DriveHardware& hardware = drive.Settings().hardware;
+        return hardware.currentLoopRate / hardware.velocityLoopDivider;
+    });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        control = Value<std::uint16_t>(editor, kAmplifierControl, 0);
+        jog = Value<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
+        // Speeds in counts per velocity-loop cycle, accelerations in counts per velocity-loop cycle squared.
+        homing.method = Value<std::uint16_t>(editor, kHomingConfig, 2);
+        homing.searchSpeed = Value<double>(editor, kHomingConfig, 1) * velocityRate;
+        homing.acceleration = Value<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
+        homing.homeOffset = Value<std::int32_t>(editor, kHomeOffset, 0);
+        const unsigned selector = jog >> 5 & 0x7;
+        jogSpeed = selector < 4
+                       ? std::fabs(Value<double>(editor, kJoggingConfig, 2 + static_cast<int>(selector))) * velocityRate
+                       : 0.0;
+        jogAcceleration = Value<double>(editor, kJoggingConfig, 0) * velocityRate * velocityRate;
+        jogDeceleration = Value<double>(editor, kJoggingConfig, 1) * velocityRate * velocityRate;
+    });
+    const bool homingBit = (control & kHomingBit) != 0;
+    const unsigned direction = jog >> 3 & 0x3;
+    motion_.With([&](MotionSimulation& drive) {
+        MotionRoutines& routines = drive.Routines();
+        if (controlWritten) {
+            if (homingBit && !homingStarted_) {
+                // Without the bridge there is nothing to home with: the request is used up all the same.
+                homingStarted_ = true;
+                if (drive.PowerState().BridgeOn())
+                    routines.StartHoming(homing, static_cast<double>(drive.Signals().position));
+            } else if (!homingBit && routines.Active() == MotionRoutines::Routine::Homing) {
+                routines.Stop();
+            }
+            if (!homingBit)
+                homingStarted_ = false;
+        }
+        if (jogWritten) {
+            if ((direction == 1 || direction == 2) && drive.PowerState().BridgeOn())
+                routines.StartJog(direction == 1 ? jogSpeed : -jogSpeed, jogAcceleration, jogDeceleration,
+                                  drive.Signals().velocity);
+            else if (routines.Active() == MotionRoutines::Routine::Jog)
+                routines.Stop();
+        }
+    });
+}
+
+void SupervisorObjects::ReportState()
+{
+    const auto [homing, jogging] = motion_.With([](MotionSimulation& drive) {
+        const MotionRoutines& routines = drive.Routines();
+        return std::pair{routines.Active() == MotionRoutines::Routine::Homing &&
+                             routines.Homing() == MotionRoutines::HomingResult::Running,
+                         routines.Active() == MotionRoutines::Routine::Jog};
+    });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        const std::uint16_t status = homing ? kStatusHoming : jogging ? kStatusJogging : 0;
+        editor.setValue<std::uint16_t>(kModeState, kSupervisorStatus, status);
+        auto setBit = [&editor](int word, std::uint16_t bit, bool on) {
+            std::uint16_t value = 0;
+            if (editor.getValue<std::uint16_t>(kStatusState, word, value))
+                editor.setValue<std::uint16_t>(kStatusState, word,
+                                               static_cast<std::uint16_t>(on ? value | bit : value & ~bit));
+        };
+        setBit(kHomeActiveWord, kHomeActiveBit, homing);
+        setBit(kJogActiveWord, kJogActiveBit, jogging);
+    });
+}
+
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "drivesim/ObjectStoreDecorator.h"
+
+#include <cstdint>
+
+namespace jov::motion::drivesim {
+
+class CatalogueDictionary;
+class DriveMotion;
+
+// The drive's operating-mode supervisors as a host switches them through its
+// dictionary: the mode configuration it writes (0x20D1) and the mode state it
+// reads back (0x20D3), the waveform generator (0x20C0) that the test
+// supervisors put on one loop, homing (the homing bit of the amplifier
+// control with the homing configuration) and jogging (the jog direction and
+// speed selection of the amplifier control with the jogging configuration),
+// and the status bits that tell a host they are busy.
+class SupervisorObjects : public ObjectStoreDecorator {
+public:
+    // The supervisors' codes in the mode configuration.
+    static constexpr std::uint16_t kTestMode = 1;
+    static constexpr std::uint16_t kAngleTestMode = 14;
+    static constexpr std::uint16_t kHomingMode = 16;
+    static constexpr std::uint16_t kJogMode = 18;
+
+    SupervisorObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
+
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    void ApplyModeConfiguration();
+    void ConfigureWaveform();
+    void ApplyAmplifierControl(bool controlWritten, bool jogWritten);
+    void StartWaveformWhenDue();
+    void ReportState();
+
+    CatalogueDictionary& dictionary_;
+    DriveMotion& motion_;
+    std::uint16_t modeCode_ = 0;
+    std::uint16_t modeWord_ = 0;
+    // A homing bit written set starts homing once a supervisor session: again
+    // after the bit was written clear or the mode configuration rewritten.
+    bool homingStarted_ = false;
+};
+
+}  // namespace jov::motion::drivesim
