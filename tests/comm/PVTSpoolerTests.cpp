@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace jov::motion::host::comm {
 namespace {
@@ -148,6 +152,56 @@ TEST_F(PVTSpoolerTest, QueueIsCutForReplanning)
     EXPECT_EQ(spooler.GetQueuedCount(), 0) << "no look-ahead: the queue is dropped";
     spooler.GetLastQueuedPoint(last);
     EXPECT_EQ(last.id, 3);
+}
+
+// The exchange thread streams while the motion side queues: every point
+// reaches the drive once, in order, and the counter never skips (it restarts
+// only when the drive reports its buffer empty).
+TEST_F(PVTSpoolerTest, StreamsWhileTheMotionSideQueues)
+{
+    constexpr int kPoints = 3000;
+    spooler.SetLookAhead(0.05);
+    std::atomic<bool> stop{false};
+    std::vector<std::array<std::uint8_t, 8>> blocks;
+    std::thread exchange([&] {
+        while (!stop) {
+            spooler.BeginOutputs();
+            std::array<std::uint8_t, 8> block{};
+            while (spooler.HasOutput() &&
+                   spooler.FillOutput(nullptr, CANOpenPVTSpooler::kPointKind, block.data(), 8, nullptr)) {
+                blocks.push_back(block);
+                spooler.OnCycleDone();
+            }
+            spooler.EndOutputs();
+            if (spooler.GetLevel() != 0)
+                Status(spooler.GetLevel() - 1u);  // the drive executed one point
+            std::this_thread::yield();
+        }
+    });
+    for (int id = 0; id < kPoints; ++id) {
+        spooler.AddPoint(Point(id, 0.001, id));
+        (void)spooler.NeedsPoints();
+        (void)spooler.ContainsPoint(id);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (spooler.GetQueuedCount() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop = true;
+    exchange.join();
+    ASSERT_EQ(spooler.GetQueuedCount(), 0);
+
+    ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kPoints));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const int position = blocks[i][0] | (blocks[i][1] << 8) | (blocks[i][2] << 16);
+        ASSERT_EQ(position, static_cast<int>(i));
+        if (i != 0 && blocks[i][7] != 0) {
+            ASSERT_EQ(blocks[i][7], static_cast<std::uint8_t>(blocks[i - 1][7] + 1)) << i;
+        }
+    }
+    PvtPoint last;
+    spooler.Clear();
+    spooler.GetLastQueuedPoint(last);
+    EXPECT_EQ(last.id, kPoints - 1) << "the motion side continues from the last point sent";
 }
 
 }  // namespace
