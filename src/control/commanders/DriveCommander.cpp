@@ -1,0 +1,159 @@
+#include "control/commanders/DriveCommander.h"
+
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace jov::motion::host::control {
+
+namespace {
+
+// The waveform targets the shaped test-mode supervisor runs.
+bool IsShapedTarget(int target)
+{
+    return target == 4 || target == 5;
+}
+
+}  // namespace
+
+DriveCommander::DriveCommander(DriveController* controller) : controller_(controller)
+{}
+
+bool DriveCommander::IsConnected() const
+{
+    drive::IDriveConnector* connector = controller_->GetActiveConnector(0);
+    return connector != nullptr && connector->IsConnected() && controller_->IsConnected();
+}
+
+bool DriveCommander::CanCommand() const
+{
+    const BridgeController* bridge = GetBridgeController();
+    return IsConnected() && bridge != nullptr && bridge->IsEnabled();
+}
+
+ModeController* DriveCommander::GetModeController() const
+{
+    if (!controller_->IsConnected())
+        return nullptr;
+    HostResources& resources = controller_->GetHostResources();
+    ChannelResources* link = resources.GetLink(resources.SelectLink(0));
+    return link != nullptr ? &link->GetModeController() : nullptr;
+}
+
+BridgeController* DriveCommander::GetBridgeController() const
+{
+    if (!controller_->IsConnected())
+        return nullptr;
+    HostResources& resources = controller_->GetHostResources();
+    ChannelResources* link = resources.GetLink(resources.SelectLink(0));
+    return link != nullptr ? &link->GetBridgeController() : nullptr;
+}
+
+std::unique_ptr<comm::ObjectRequester> DriveCommander::CreateRequester() const
+{
+    if (IsConnected()) {
+        HostResources& resources = controller_->GetHostResources();
+        if (ChannelResources* link = resources.GetLink(resources.SelectLink(0)))
+            return std::make_unique<comm::ObjectRequester>(link->CreateRequester());
+    }
+    throw std::runtime_error("No connection");
+}
+
+bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int& mode, std::uint16_t& status) const
+{
+    ModeController* modes = controller_->IsConnected() ? GetModeController() : nullptr;
+    if (modes == nullptr)
+        return false;
+    // The mode controller's own answer is not what counts: F0 is a single bit
+    // on the drive, so a 2 left in it means the read did not arrive.
+    modes->ReadSupervisorStatus(configuration, mode, status);
+    return configuration.f0 != 2;
+}
+
+void DriveCommander::Release()
+{
+    if (!IsConnected())
+        return;
+    if (ModeController* modes = GetModeController())
+        modes->RefreshSupervisor();
+    OnRelease();
+}
+
+bool DriveCommander::IsSupervisorInMode1Or6() const
+{
+    if (!IsConnected())
+        return false;
+    const ModeController* modes = GetModeController();
+    if (modes == nullptr)
+        return false;
+    const int active = modes->GetActiveSupervisor();
+    return active == supervisor::kTestMode || active == supervisor::kTestModeShaped;
+}
+
+bool DriveCommander::ActivateTestMode(int target, bool cycleBridge)
+{
+    if (IsSupervisorInMode1Or6())
+        return false;
+    ModeController* modes = GetModeController();
+    // Without a mode controller the drive is not connected: nothing could be
+    // switched, so there is no test mode to report.
+    if (modes == nullptr)
+        return false;
+    BridgeController* bridge = GetBridgeController();
+    if (cycleBridge && bridge != nullptr && !bridge->SetEnable(false))
+        return false;
+
+    modes->SetTestType(target);
+    if (!modes->ChangeSupervisor(IsShapedTarget(target) ? supervisor::kTestModeShaped : supervisor::kTestMode))
+        return false;
+    if (!modes->EnableSupervisor(true)) {
+        // Leave no half-started supervisor behind; the bridge stays as the
+        // disable above left it.
+        modes->DeactivateSupervisor();
+        return false;
+    }
+    if (bridge == nullptr)
+        return true;
+    bridge->SetLimitFlags(true, true);
+    if (cycleBridge) {
+        if (!bridge->SetEnable(true)) {
+            bridge->SetEnable(false);
+            return false;
+        }
+        WaitMilliseconds(kBridgeSettleMilliseconds);
+    }
+    return true;
+}
+
+bool DriveCommander::StopTestMode(bool disableBridge)
+{
+    if (disableBridge) {
+        if (BridgeController* bridge = GetBridgeController())
+            bridge->SetEnable(false);
+        WaitMilliseconds(kBridgeSettleMilliseconds);
+    }
+    ModeController* modes = GetModeController();
+    if (modes == nullptr)
+        return true;
+    const bool disabled = modes->EnableSupervisor(false);
+    const bool deactivated = modes->DeactivateSupervisor();
+    return disabled && deactivated;
+}
+
+void DriveCommander::WaitMilliseconds(unsigned milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // sleep_until may wake early on some systems; loop until the deadline has passed.
+    while (Clock::now() < deadline)
+        std::this_thread::sleep_until(deadline);
+}
+
+}  // namespace jov::motion::host::control
