@@ -196,6 +196,13 @@ TEST(CsvDataReader, ReadsBackWhatTheWriterWrote)
     EXPECT_TRUE(bare.columns.empty());
     ASSERT_EQ(bare.rows.size(), 1u);
     EXPECT_EQ(bare.rows[0].recordId, 4u);
+
+    // A signal without a name or unit (an id the catalogue does not name) is still a column.
+    std::istringstream unnamed("RECORD_ID, TIME (s),  (), Speed (rpm)\n1, 0.5, 2, 3\n");
+    const CsvCapture nameless = ReadCsvCapture(unnamed);
+    ASSERT_EQ(nameless.columns.size(), 2u);
+    EXPECT_EQ(nameless.columns[0].name, "");
+    EXPECT_EQ(nameless.columns[1].unit, "rpm");
 }
 
 TEST(CsvDataReader, RefusesMalformedLinesNamingTheLine)

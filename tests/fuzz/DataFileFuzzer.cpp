@@ -65,9 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::ostringstream out;
     CsvDataWriter(out).WriteDataFiles({file});
+    // No record, no header: the writer leaves the file empty.
+    if (raws.empty()) {
+        if (!out.str().empty())
+            std::abort();
+        return 0;
+    }
     std::istringstream in(out.str());
     const CsvCapture capture = ReadCsvCapture(in);
-    if (capture.rows.size() != raws.size() || (raws.empty() ? !capture.columns.empty() : capture.columns.size() != ids.size()))
+    if (capture.rows.size() != raws.size() || capture.columns.size() != ids.size())
         std::abort();
     return 0;
 }

@@ -44,7 +44,7 @@ bool ParseNumber(std::string_view text, Number& value)
 CsvCapture::Column ParseColumn(std::string_view field, std::size_t lineNumber)
 {
     const std::size_t open = field.rfind(" (");
-    if (open == std::string_view::npos || open == 0 || field.size() < open + 3 || field.back() != ')')
+    if (open == std::string_view::npos || field.size() < open + 3 || field.back() != ')')
         Refuse(lineNumber, "a signal column is not \"name (unit)\".");
     return {std::string(field.substr(0, open)), std::string(field.substr(open + 2, field.size() - open - 3))};
 }
