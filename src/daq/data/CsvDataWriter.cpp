@@ -1,0 +1,67 @@
+#include "daq/data/CsvDataWriter.h"
+
+#include "daq/DataAcquisitionException.h"
+
+#include <algorithm>
+#include <ios>
+
+namespace jov::motion::host::DataAcquisition {
+
+namespace {
+constexpr int kPrecision = 16;
+}
+
+void CsvDataWriter::WriteDataFiles(const std::vector<DataFilePtr>& files)
+{
+    stream_.precision(kPrecision);
+    for (const DataFilePtr& file : files) {
+        if (!file)
+            continue;
+        for (auto record = file->RecordsBegin(); record != file->RecordsEnd(); ++record) {
+            if (headerPending_) {
+                if (std::ranges::any_of(record->signals, [](const SignalPtr& signal) { return !signal; }))
+                    continue;
+                WriteHeader(*record);
+            }
+            if (!MatchesHeader(*record))
+                continue;
+            stream_ << record->recordId << ", " << record->time << ", ";
+            for (std::size_t i = 0; i < record->signals.size(); ++i) {
+                if (i > 0)
+                    stream_ << ", ";
+                stream_ << record->signals[i]->GetValue();
+            }
+            stream_ << '\n';
+        }
+    }
+    stream_.flush();
+    if (!stream_)
+        throw DataAcquisitionException("Failed to write file.", 2);
+}
+
+void CsvDataWriter::WriteHeader(const DataRecord& record)
+{
+    stream_ << "RECORD_ID, TIME (s), ";
+    headerIds_.clear();
+    for (std::size_t i = 0; i < record.signals.size(); ++i) {
+        const ISignal& signal = *record.signals[i];
+        if (i > 0)
+            stream_ << ", ";
+        stream_ << signal.GetName() << " (" << signal.GetUnitAbbreviation() << ")";
+        headerIds_.push_back(signal.GetId());
+    }
+    stream_ << '\n';
+    headerPending_ = false;
+}
+
+bool CsvDataWriter::MatchesHeader(const DataRecord& record) const
+{
+    if (record.signals.size() != headerIds_.size())
+        return false;
+    for (std::size_t i = 0; i < headerIds_.size(); ++i)
+        if (!record.signals[i] || record.signals[i]->GetId() != headerIds_[i])
+            return false;
+    return true;
+}
+
+}  // namespace jov::motion::host::DataAcquisition
