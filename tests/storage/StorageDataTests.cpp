@@ -2,6 +2,7 @@
 
 #include "comm/LittleEndian.h"
 #include "comm/ParseException.h"
+#include "config/objects/migration/StorageRecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,24 @@ TEST(SharedStorageData, CacheImageLayout)
         QORSharedStorage_DataStruct target;
         EXPECT_THROW(FromImage(bad, target), ParseException) << at;
     }
+}
+
+TEST(SharedStorageData, TextBlocksOfTheCacheMigrationAreTheImagesBlocks)
+{
+    // The cache migration writes and reads the shared record's names by image offset.
+    namespace record = drive::config::migration::record;
+    QORSharedStorage_DataStruct data;
+    data.MotorModel.SetUtf8("M\xc3\xb6tor");
+    SharedStorageImage image = ToImage(data);
+    EXPECT_EQ(record::GetBlockText(image, 204), "M\xc3\xb6tor");
+    ASSERT_TRUE(record::SetBlockText(image, 0, "Axis X"));
+    ASSERT_TRUE(record::SetBlockText(image, 360, ""));
+    QORSharedStorage_DataStruct read;
+    FromImage(image, read);
+    EXPECT_EQ(read.DriveName.GetText(), "Axis X");
+    EXPECT_EQ(read.DriveName.GetLength(), 7);
+    EXPECT_EQ(read.Feedback1Manufacturer.GetLength(), 0);
+    EXPECT_EQ(read.MotorModel, data.MotorModel);
 }
 
 TEST(SharedStorageData, DriveFormOfTheTenBlocks)
