@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // The host data a drive keeps in its file storage: the user record (protocol indexes 15 to 25),
@@ -174,6 +175,14 @@ struct QORSharedStorage_DataStruct {
     SerializableBlock_String Feedback2Model;
     SerializableBlock_FBSerialFormat FeedbackSerialFormats;
 };
+
+// The text forms of the records and of a filter, as reports show a record that could not be
+// stored: each value in decimal, flags as 0 or 1, texts as stored, the user record's memory block
+// in hexadecimal.
+std::ostream& operator<<(std::ostream& out, const BiquadFilterValues& filter);
+std::ostream& operator<<(std::ostream& out, const QORDataStorage_User_DataStruct& data);
+std::ostream& operator<<(std::ostream& out, const QORPrivateStorage_DataStruct& data);
+std::ostream& operator<<(std::ostream& out, const QORSharedStorage_DataStruct& data);
 
 // Conversions between the records and their cache images. The user and private images are the
 // records' byte forms (padding zero); the shared image holds each text block in 68 bytes (length

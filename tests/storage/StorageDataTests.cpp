@@ -2,11 +2,13 @@
 
 #include "comm/LittleEndian.h"
 #include "comm/ParseException.h"
+#include "config/objects/migration/StorageRecordFields.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,24 @@ TEST(SharedStorageData, CacheImageLayout)
     }
 }
 
+TEST(SharedStorageData, TextBlocksOfTheCacheMigrationAreTheImagesBlocks)
+{
+    // The cache migration writes and reads the shared record's names by image offset.
+    namespace record = drive::config::migration::record;
+    QORSharedStorage_DataStruct data;
+    data.MotorModel.SetUtf8("M\xc3\xb6tor");
+    SharedStorageImage image = ToImage(data);
+    EXPECT_EQ(record::GetBlockText(image, 204), "M\xc3\xb6tor");
+    ASSERT_TRUE(record::SetBlockText(image, 0, "Axis X"));
+    ASSERT_TRUE(record::SetBlockText(image, 360, ""));
+    QORSharedStorage_DataStruct read;
+    FromImage(image, read);
+    EXPECT_EQ(read.DriveName.GetText(), "Axis X");
+    EXPECT_EQ(read.DriveName.GetLength(), 7);
+    EXPECT_EQ(read.Feedback1Manufacturer.GetLength(), 0);
+    EXPECT_EQ(read.MotorModel, data.MotorModel);
+}
+
 TEST(SharedStorageData, DriveFormOfTheTenBlocks)
 {
     QORSharedStorage_DataStruct data;
@@ -258,6 +278,87 @@ TEST(SharedStorageData, DriveFormOfTheTenBlocks)
     } catch (const ParseException& error) {
         EXPECT_STREQ(error.what(), "Serialization failed: Insufficient buffer");
     }
+}
+
+template <class T>
+std::string TextForm(const T& value)
+{
+    std::ostringstream out;
+    out << value << ' ' << 255;  // the caller's stream stays decimal
+    return out.str();
+}
+
+TEST(StorageDataText, UserRecordInReportOrder)
+{
+    QORDataStorage_User_DataStruct data;
+    data.IsBrakeStopEnabled = true;
+    data.MemBlock[0] = 0xAB;
+    data.MemBlock[2047] = 0x10;
+    data.AI_Feedback_Velocity_Resolution = 2.5;
+    data.ResetBiquadFilters();
+    ASSERT_TRUE(data.SetBiquadFilter(7, 0.5, 250.0, 3));
+    const std::string text = TextForm(data);
+    EXPECT_EQ(text.rfind("QORDataStorage_User: {MotorManufacturer: Default Manufacturer, MotorModel: Default Motor, "
+                         "MotorKe: 1, MotorKeUnits: 0, ",
+                         0),
+              0U)
+        << text.substr(0, 120);
+    EXPECT_NE(text.find(", IsSecondConfigEnabled: 0, IsBrakeEnable: 1, HallsDeviation: 0, DriveName: Default Name, "
+                        "FirmwareName: Default Firmware, PosScaling: 0, "),
+              std::string::npos);
+    EXPECT_NE(text.find("UseCustom: 0, BiquadFilters: BiquadFilter0: { 1, 1, 0.707 }BiquadFilter1: { 1, 1, 0.707 }"),
+              std::string::npos);
+    EXPECT_NE(text.find("BiquadFilter7: { 3, 250, 0.5 }, MemBlock: [ 0xab, 0x0, 0x0, "), std::string::npos);
+    const std::string tail = ", 0x0, 0x10 ], AI_Feedback_Position_DeviceSubType: 0, "
+                             "AI_Feedback_Velocity_DeviceSubType: 0, AI_Feedback_Position_Resolution: 0, "
+                             "AI_Feedback_Velocity_Resolution: 2.5 } 255";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST(StorageDataText, PrivateRecordAndItsFilters)
+{
+    QORPrivateStorage_DataStruct data;
+    data.AnalogOutput2SignalAssignment = 7;
+    data.PosVelLabels.fill('L');  // a full field has no terminating zero
+    data.BiquadFilters[1] = BiquadFilterValues{1, 50.5, 0.25};
+    data.IsBrakeStopEnabled = true;
+    const std::string text = TextForm(data);
+    EXPECT_EQ(text.rfind("{ AnalogOutput1SignalAssignment: 0, AnalogOutput2SignalAssignment: 7, "
+                         "IsSecondGainSetEnabled: 0, ",
+                         0),
+              0U);
+    EXPECT_NE(text.find(", PosVelLabels: " + std::string(32, 'L') + ", TravelScale: 0, "), std::string::npos);
+    EXPECT_NE(text.find(", UseCustom: 0, Biquad0Values: { FilterType: 2, FilterFreq: 100, Filter: 0.707 }, "
+                        "Biquad1Values: { FilterType: 1, FilterFreq: 50.5, Filter: 0.25 }, "),
+              std::string::npos);
+    EXPECT_NE(text.find("}, CurrentFeedbackFilter Values: { FilterType: 2, FilterFreq: 100, Filter: 0.707 }, "
+                        "AI_Feedback_Position_DeviceSubType: 0, "),
+              std::string::npos);
+    const std::string tail = "AI_Feedback_Velocity_Resolution: 0, IsBrakeEnable: 1 } 255";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST(StorageDataText, SharedRecordWithItsMotorBlock)
+{
+    QORSharedStorage_DataStruct data;
+    data.Motor.MotorType = 3;
+    data.Motor.MotorPeakCurrent = StoredUnitValue(-3, 11, 4.5F);
+    data.FeedbackSerialFormats.Feedback1SerialFormat = 2;
+    const std::string text = TextForm(data);
+    EXPECT_EQ(text.rfind("{ DriveName: Dravix Servo Drive, FirmwareName: Dravix_Firmware, "
+                         "MotorManufacturer: Default Manufacterer, MotorModel: Default Model, MotorType: 3, "
+                         "MotorPeakCurrent: { Prefix: -3, Type: 11, Value: 4.5 }, MotorContinuousCurrent: ",
+                         0),
+              0U)
+        << text;
+    EXPECT_NE(text.find(", MotorRatedVoltage: { Prefix: 0, Type: 8, "), std::string::npos) << text;
+    EXPECT_NE(text.find(", MotorPowerFactor: "), std::string::npos);
+    EXPECT_NE(text.find(", Feedback1Manufacturer: Default Manufacturer, Feedback1Model: Default Model, "
+                        "Feedback2Manufacturer: Default Manufacturer, Feedback2Model: Default Model, "
+                        "Feedback1SerialFormat: 2, Feedback2SerialFormat: 65535 } 255"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

@@ -681,5 +681,66 @@ TEST(CacheMigrationRecordTest, ASourceWithoutUserRecordLeavesTheTargetRecords)
     EXPECT_EQ(newer.Get<data::SharedStorageRecordImage>(147, 2).bytes[320 + 1], 47);
 }
 
+TEST(CacheMigrationRecordTest, NamesGoIntoTheSharedTextBlocksAndComeBack)
+{
+    MotorDrive older(8.0f, "e.c./rev");
+    older.Set<unsigned short>(45, 13, 1);
+    older.Set<std::string>(36, 25, "Encoders Inc");
+    Drive newer(26);
+    Migrate(older, newer);
+    const auto shared = newer.Get<data::SharedStorageRecordImage>(147, 2);
+    EXPECT_EQ(record::GetBlockText(shared, 0), "Axis X");
+    EXPECT_EQ(record::GetBlockText(shared, 136), "Acme");
+    EXPECT_EQ(record::GetBlockText(shared, 204), "LM-200");
+    EXPECT_EQ(record::GetBlockText(shared, 360), "Encoders Inc");
+    EXPECT_EQ(record::GetU16(shared, 136 + 4), 5);  // the text's bytes with their terminating zero
+
+    Drive back(24);
+    Migrate(newer, back);
+    const auto user = back.Get<data::UserStorageRecordImage>(147, 0);
+    EXPECT_EQ(record::GetText(user, 260), "Axis X");
+    EXPECT_EQ(record::GetText(user, 0), "Acme");
+    EXPECT_EQ(record::GetText(user, 32), "LM-200");
+}
+
+TEST(CacheMigrationRecordTest, UserRecordNamesAndSharedTextBlocksConvertBothWays)
+{
+    data::UserStorageRecordImage user;
+    record::SetText(user, 260, "Axis X");
+    record::SetText(user, 292, "FW 3.1");
+    record::SetText(user, 0, std::string(31, 'm'));
+    record::SetText(user, 32, "Mot\xe9ur");  // not UTF-8: the block keeps its text
+    Drive older(24);
+    older.Set(147, 0, user);
+    Drive newer(26);
+    auto seeded = newer.Get<data::SharedStorageRecordImage>(147, 2);
+    ASSERT_TRUE(record::SetBlockText(seeded, 204, "Kept"));
+    ASSERT_TRUE(record::SetBlockText(seeded, 428, "Old encoder"));
+    ASSERT_FALSE(record::SetBlockText(seeded, 496, std::string(62, 'x')));
+    newer.Set(147, 2, seeded);
+    Migrate(older, newer);
+    auto shared = newer.Get<data::SharedStorageRecordImage>(147, 2);
+    EXPECT_EQ(record::GetBlockText(shared, 0), "Axis X");
+    EXPECT_EQ(record::GetBlockText(shared, 68), "FW 3.1");
+    EXPECT_EQ(record::GetBlockText(shared, 136), std::string(31, 'm'));
+    EXPECT_EQ(record::GetBlockText(shared, 204), "Kept");
+    for (const std::size_t block : {360, 428, 496, 564}) {
+        EXPECT_EQ(record::GetBlockText(shared, block), "") << "block " << block;
+        EXPECT_EQ(record::GetU16(shared, block + 4), 0) << "block " << block;
+    }
+
+    // Down, a name keeps its 7-bit characters and at most 31 of them.
+    ASSERT_TRUE(record::SetBlockText(shared, 204, "Mot\xc3\xb6r"));
+    ASSERT_TRUE(record::SetBlockText(shared, 68, std::string(40, 'f')));
+    newer.Set(147, 2, shared);
+    Drive back(24);
+    Migrate(newer, back);
+    const auto joined = back.Get<data::UserStorageRecordImage>(147, 0);
+    EXPECT_EQ(record::GetText(joined, 260), "Axis X");
+    EXPECT_EQ(record::GetText(joined, 292), std::string(31, 'f'));
+    EXPECT_EQ(record::GetText(joined, 0), std::string(31, 'm'));
+    EXPECT_EQ(record::GetText(joined, 32), "Motr");
+}
+
 }  // namespace
 }  // namespace jov::motion::drive::config

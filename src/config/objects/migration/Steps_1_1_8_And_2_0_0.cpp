@@ -255,10 +255,22 @@ void SetQuantityUnit(data::SharedStorageRecordImage& record, std::size_t offset,
     record.bytes[offset + 1] = unit;
 }
 
-/// The shared record's numbers. Its text blocks (drive name, motor manufacturer and model, encoder
-/// manufacturer) are serialisable blocks of the storage layer and are not written here.
+/// Stores a text of the old objects in a text block; a text the block cannot hold leaves the
+/// block's text as it was.
+void SetBlockTextIf(data::SharedStorageRecordImage& record, std::size_t offset, const std::optional<std::string>& text)
+{
+    if (text) {
+        record::SetBlockText(record, offset, *text);
+    }
+}
+
+/// The shared record: drive name, motor manufacturer and model, encoder manufacturer and the motor
+/// as quantities with units.
 void FillSharedRecord(data::SharedStorageRecordImage& record, const MotorSetupSource& source)
 {
+    SetBlockTextIf(record, 0, source.Get<std::string>(kUserData, 0));
+    SetBlockTextIf(record, 136, source.Get<std::string>(kMotorData, 0));
+    SetBlockTextIf(record, 204, source.Get<std::string>(kMotorData, 1));
     const bool linear = source.IsLinear();
     if (const auto type = source.Get<unsigned short>(kMotor2Data, 4)) {
         if (*type == 0) {
@@ -328,6 +340,7 @@ void FillSharedRecord(data::SharedStorageRecordImage& record, const MotorSetupSo
         record::SetFloat(record, 356, static_cast<float>(*efficiency));
     }
     if (source.Get<unsigned short>(kMotor2Data, 13)) {
+        SetBlockTextIf(record, 360, source.Get<std::string>(kSetupData, 25));
         record::SetU16(record, 638, 13);
         record::SetU16(record, 640, 13);
     }

@@ -7,9 +7,8 @@
 #include <cstring>
 
 // 3.2.0 split the user storage record U into the private record P (setup, user units, filter
-// table, stored sources) and the shared record S (the motor as quantities with units). The
-// records' text blocks belong to the storage layer and are not converted here: drive, firmware
-// and motor names stay as the target's record holds them.
+// table, stored sources) and the shared record S (drive, firmware and motor names as UTF-8 text
+// blocks, the motor as quantities with units).
 namespace jov::motion::drive::config::migration {
 
 namespace {
@@ -73,8 +72,24 @@ std::uint16_t UserFilterKind(std::uint16_t privateKind)
     }
 }
 
+/// The names U keeps in 32-byte fields and S in text blocks, as (U offset, S offset).
+struct NameField {
+    std::size_t user;
+    std::size_t shared;
+};
+constexpr NameField kNameFields[] = {{260, 0}, {292, 68}, {0, 136}, {32, 204}};
+/// S's encoder blocks, which U has no place for.
+constexpr std::size_t kEncoderBlocks[] = {360, 428, 496, 564};
+
 void FillShared(Shared& shared, const User& user)
 {
+    // A name the block cannot hold (malformed, or longer than the block) leaves the block's text.
+    for (const NameField& name : kNameFields) {
+        record::SetBlockText(shared, name.shared, record::GetText(user, name.user));
+    }
+    for (const std::size_t block : kEncoderBlocks) {
+        record::SetBlockText(shared, block, "");
+    }
     const bool linear = record::GetU16(user, 170) == 1;
     const std::uint16_t commutation = record::GetU16(user, 200);
     static constexpr std::int16_t kLinear[] = {6, 6, 4, -1, 7, 5};
@@ -156,6 +171,10 @@ void FillPrivate(Private& privateRecord, const User& user)
 
 void FillUser(User& user, const Private& privateRecord, const Shared& shared)
 {
+    // U's fields hold single-byte text: only the 7-bit characters of a name are kept.
+    for (const NameField& name : kNameFields) {
+        record::SetText(user, name.user, WideToAsciiStdString(record::GetBlockText(shared, name.shared)));
+    }
     struct Commutation {
         std::uint16_t type;
         std::uint16_t linear;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "config/objects/StorageRecordImage.h"
+#include "config/support/StringHelpers.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 /// Little-endian fields of a storage record's byte image, addressed by byte offset as the drive
 /// stores them.
@@ -83,6 +85,33 @@ void SetText(data::StorageRecordImage<N>& record, std::size_t offset, const std:
     constexpr std::size_t kFieldSize = 32;
     std::memset(record.bytes.data() + offset, 0, kFieldSize);
     std::memcpy(record.bytes.data() + offset, text.data(), text.size() < kFieldSize ? text.size() : kFieldSize - 1);
+}
+
+/// A 68-byte text block of the shared record's image: at +4 the byte count of the UTF-8 text with
+/// its terminating zero (0 for an empty text), from +6 the text in a 62-byte buffer. The storage
+/// layer reads and writes the same form when it converts the record to and from the cache.
+inline constexpr std::size_t kTextBlockCapacity = 62;
+
+/// The block's text up to its first zero byte; a stored count above the buffer reads as the whole
+/// buffer (the storage layer refuses such a record when it parses it).
+inline std::string GetBlockText(const data::SharedStorageRecordImage& record, std::size_t offset)
+{
+    const std::size_t count = GetU16(record, offset + 4);
+    const char* begin = reinterpret_cast<const char*>(record.bytes.data() + offset + 6);
+    return std::string(begin, strnlen(begin, count < kTextBlockCapacity ? count : kTextBlockCapacity));
+}
+
+/// Stores a UTF-8 text in the block. A text that is malformed or needs more than 62 bytes with its
+/// terminating zero is refused: the block keeps what it held and the result is false.
+inline bool SetBlockText(data::SharedStorageRecordImage& record, std::size_t offset, std::string_view utf8)
+{
+    if (utf8.size() + 1 > kTextBlockCapacity || (!utf8.empty() && Utf8ByteCount(utf8) == 0)) {
+        return false;
+    }
+    std::memset(record.bytes.data() + offset + 6, 0, kTextBlockCapacity);
+    std::memcpy(record.bytes.data() + offset + 6, utf8.data(), utf8.size());
+    SetU16(record, offset + 4, static_cast<std::uint16_t>(utf8.empty() ? 0 : utf8.size() + 1));
+    return true;
 }
 
 }  // namespace jov::motion::drive::config::migration::record
