@@ -48,6 +48,10 @@ class ProjectFile {
 public:
     explicit ProjectFile(const ProjectDrive& drive);
 
+    /// The drive to copy into, once the version the file records has been installed (which
+    /// replaces the drive's cache editor).
+    void SetDrive(const ProjectDrive& drive) noexcept { drive_ = drive; }
+
     /// Reads an INI project file into the translator's tree. A file that cannot be read or is not
     /// INI text fails with "Invalid project file format." and the file, line and error.
     bool OpenProject(const std::string& path, std::string& error);
