@@ -255,7 +255,7 @@ double ProjectFile::GetScaledValue(int objectId, int parameterId, double value) 
             value = format->GetMaximum();
         }
     }
-    if (schema_ == 1) {
+    if (schema_ < 2) {
         value /= GetLegacyScale(objectId, parameterId);
     }
     return value;
@@ -327,6 +327,12 @@ bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& sect
         case kCacheF32: return ReadElements<float, float>(objectId, parameterId, path, same);
         case kCacheF64:
             if (entry.fileCode == kFileFixedPoint) {
+                // A schema-1 file without the power-board rating a value is divided by
+                // cannot give that value: it is refused rather than stored as infinity.
+                if (schema_ < 2 && GetLegacyScale(objectId, parameterId) == 0.0) {
+                    Report("Power board rating is 0: " + path + " cannot be converted", IDriveReporter::kInfo);
+                    return false;
+                }
                 return ReadElements<double, double>(objectId, parameterId, path, [&](double value) {
                     return GetScaledValue(objectId, parameterId, value);
                 });

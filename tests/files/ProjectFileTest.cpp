@@ -334,6 +334,32 @@ TEST_F(ProjectFileTest, ASchemaOneFileIsDividedByTheLegacyFactors)
     EXPECT_EQ(olderRead.Get<unsigned short>(44, 21), 7);
 }
 
+TEST_F(ProjectFileTest, ASchemaOneValueWhoseRatingIsZeroIsRefused)
+{
+    Drive written(9);
+    ASSERT_TRUE(written.editor().setValue(21, 0, 0.5));  // factor 20
+    ASSERT_TRUE(written.editor().setValue(3, 4, 0.5));   // factor 2 × P
+    const fs::path path = Save(written);
+
+    Drive read(9);
+    ASSERT_TRUE(read.editor().setValue(3, 4, 0.25));
+    EXPECT_FALSE(Load(read, path, [](boost::property_tree::ptree& tree) {
+        tree.erase("Project File Schema");
+        MoveServoTimingSection(tree);
+        Put(tree, "Drive Configuration Parameters", "Config_Version", "1 2 3 7");
+        Put(tree, "Powerboard Section", "R_P_C", "0");  // P = 0 A
+    }));
+    EXPECT_EQ(read.Get<double>(3, 4), 0.25);
+    EXPECT_NEAR(read.Get<double>(21, 0), 0.5 / 20.0, ResolutionOf(read, 21, 0));
+    const auto reports = read.Reports();
+    EXPECT_NE(std::find_if(reports.begin(), reports.end(),
+                           [](const std::string& report) {
+                               return report.find("Power board rating is 0") != std::string::npos;
+                           }),
+              reports.end())
+        << ::testing::PrintToString(reports);
+}
+
 TEST_F(ProjectFileTest, TheSchemaDecidesWhatIsRead)
 {
     Drive written(42);
