@@ -66,8 +66,9 @@ public:
     /// the storage-area texts are applied only when every key was read.
     bool CopyToCache();
 
-    /// Writes the cache as a project file of schema 10. The file is replaced only once its new
-    /// content is completely written.
+    /// Writes the cache as a project file of schema 10. The file is replaced only when every key
+    /// and storage area was written and the new content is on the disk; otherwise the previous
+    /// file stays as it was.
     bool Save(const std::string& path);
 
     bool ShouldProcessObject(int objectId, bool saving);

@@ -11,7 +11,14 @@
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -358,6 +365,36 @@ TEST_F(ProjectFileTest, ASchemaOneValueWhoseRatingIsZeroIsRefused)
                            }),
               reports.end())
         << ::testing::PrintToString(reports);
+}
+
+TEST_F(ProjectFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+    Drive written(9);
+    ASSERT_TRUE(written.editor().setValue(21, 0, 0.25));
+    const fs::path path = Save(written);
+
+    std::mt19937 random(39);
+    std::uniform_int_distribution<int> delay(0, 30000);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves the two values in turn until it is killed.
+            for (int save = 0;; ++save) {
+                written.editor().setValue(21, 0, save % 2 == 0 ? 0.5 : 0.25);
+                ProjectFile(written.Project()).Save(path.string());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        Drive read(9);
+        ASSERT_TRUE(Load(read, path)) << "round " << round << ::testing::PrintToString(read.Reports());
+        const double value = read.Get<double>(21, 0);
+        EXPECT_TRUE(value == 0.25 || value == 0.5) << value;
+    }
 }
 
 TEST_F(ProjectFileTest, TheSchemaDecidesWhatIsRead)
