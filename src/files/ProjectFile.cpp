@@ -13,7 +13,12 @@
 
 #include <boost/property_tree/ini_parser.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +85,40 @@ std::string Hex(std::uint64_t value, int digits)
 }
 
 /// Four numbers separated by blanks: hexadecimal with a "0x" prefix, or decimal.
+// Writes the whole content and flushes it to the disk before the file is closed.
+bool WriteDurably(const std::filesystem::path& path, const std::string& content)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t count = ::write(descriptor, content.data() + written, content.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            ::close(descriptor);
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
+}
+
+// Makes a rename in the folder durable; a folder that cannot be synced changes nothing of the save.
+void SyncFolderOf(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 bool ParseFourNumbers(const std::string& text, bool hexadecimal, std::array<std::uint64_t, 4>& numbers)
 {
     std::istringstream tokens(text);
@@ -255,7 +294,7 @@ double ProjectFile::GetScaledValue(int objectId, int parameterId, double value) 
             value = format->GetMaximum();
         }
     }
-    if (schema_ == 1) {
+    if (schema_ < 2) {
         value /= GetLegacyScale(objectId, parameterId);
     }
     return value;
@@ -327,6 +366,12 @@ bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& sect
         case kCacheF32: return ReadElements<float, float>(objectId, parameterId, path, same);
         case kCacheF64:
             if (entry.fileCode == kFileFixedPoint) {
+                // A schema-1 file without the power-board rating a value is divided by
+                // cannot give that value: it is refused rather than stored as infinity.
+                if (schema_ < 2 && GetLegacyScale(objectId, parameterId) == 0.0) {
+                    Report("Power board rating is 0: " + path + " cannot be converted", IDriveReporter::kInfo);
+                    return false;
+                }
                 return ReadElements<double, double>(objectId, parameterId, path, [&](double value) {
                     return GetScaledValue(objectId, parameterId, value);
                 });
@@ -638,8 +683,15 @@ bool ProjectFile::Save(const std::string& path)
                                   IStorageAreaAccess::kIndexSequenceArea) &&
                  allWritten;
 
-    // INI text with carriage return and line feed, written beside the target and renamed over it
-    // only when complete, so that a failed save keeps the previous file.
+    // A project with keys or areas missing would load back as another configuration: the
+    // previous file is kept instead.
+    if (!allWritten) {
+        return false;
+    }
+
+    // INI text with carriage return and line feed, written beside the target, flushed to the disk
+    // and renamed over it only when complete, so that a failed or interrupted save keeps the
+    // previous file.
     std::ostringstream text;
     try {
         boost::property_tree::write_ini(text, tree_);
@@ -657,15 +709,11 @@ bool ProjectFile::Save(const std::string& path)
     const std::filesystem::path target(path);
     std::filesystem::path temporary = target;
     temporary += ".saving";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    if (!WriteDurably(temporary, content)) {
+        Report("Failed project save to " + path + ": " + std::strerror(errno), IDriveReporter::kInfo);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
     }
     std::error_code renamed;
     std::filesystem::rename(temporary, target, renamed);
@@ -674,8 +722,9 @@ bool ProjectFile::Save(const std::string& path)
         std::filesystem::remove(temporary, ignored);
         return false;
     }
+    SyncFolderOf(target);
     path_ = path;
-    return allWritten;
+    return true;
 }
 
 }  // namespace jov::motion::persist

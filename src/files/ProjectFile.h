@@ -48,6 +48,10 @@ class ProjectFile {
 public:
     explicit ProjectFile(const ProjectDrive& drive);
 
+    /// The drive to copy into, once the version the file records has been installed (which
+    /// replaces the drive's cache editor).
+    void SetDrive(const ProjectDrive& drive) noexcept { drive_ = drive; }
+
     /// Reads an INI project file into the translator's tree. A file that cannot be read or is not
     /// INI text fails with "Invalid project file format." and the file, line and error.
     bool OpenProject(const std::string& path, std::string& error);
@@ -62,8 +66,9 @@ public:
     /// the storage-area texts are applied only when every key was read.
     bool CopyToCache();
 
-    /// Writes the cache as a project file of schema 10. The file is replaced only once its new
-    /// content is completely written.
+    /// Writes the cache as a project file of schema 10. The file is replaced only when every key
+    /// and storage area was written and the new content is on the disk; otherwise the previous
+    /// file stays as it was.
     bool Save(const std::string& path);
 
     bool ShouldProcessObject(int objectId, bool saving);

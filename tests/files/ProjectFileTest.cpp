@@ -11,7 +11,14 @@
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -332,6 +339,62 @@ TEST_F(ProjectFileTest, ASchemaOneFileIsDividedByTheLegacyFactors)
     ASSERT_TRUE(Load(olderRead, olderPath));
     EXPECT_EQ(olderRead.Get<unsigned short>(44, 8), 0x1234);
     EXPECT_EQ(olderRead.Get<unsigned short>(44, 21), 7);
+}
+
+TEST_F(ProjectFileTest, ASchemaOneValueWhoseRatingIsZeroIsRefused)
+{
+    Drive written(9);
+    ASSERT_TRUE(written.editor().setValue(21, 0, 0.5));  // factor 20
+    ASSERT_TRUE(written.editor().setValue(3, 4, 0.5));   // factor 2 × P
+    const fs::path path = Save(written);
+
+    Drive read(9);
+    ASSERT_TRUE(read.editor().setValue(3, 4, 0.25));
+    EXPECT_FALSE(Load(read, path, [](boost::property_tree::ptree& tree) {
+        tree.erase("Project File Schema");
+        MoveServoTimingSection(tree);
+        Put(tree, "Drive Configuration Parameters", "Config_Version", "1 2 3 7");
+        Put(tree, "Powerboard Section", "R_P_C", "0");  // P = 0 A
+    }));
+    EXPECT_EQ(read.Get<double>(3, 4), 0.25);
+    EXPECT_NEAR(read.Get<double>(21, 0), 0.5 / 20.0, ResolutionOf(read, 21, 0));
+    const auto reports = read.Reports();
+    EXPECT_NE(std::find_if(reports.begin(), reports.end(),
+                           [](const std::string& report) {
+                               return report.find("Power board rating is 0") != std::string::npos;
+                           }),
+              reports.end())
+        << ::testing::PrintToString(reports);
+}
+
+TEST_F(ProjectFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+    Drive written(9);
+    ASSERT_TRUE(written.editor().setValue(21, 0, 0.25));
+    const fs::path path = Save(written);
+
+    std::mt19937 random(39);
+    std::uniform_int_distribution<int> delay(0, 30000);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves the two values in turn until it is killed.
+            for (int save = 0;; ++save) {
+                written.editor().setValue(21, 0, save % 2 == 0 ? 0.5 : 0.25);
+                ProjectFile(written.Project()).Save(path.string());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        Drive read(9);
+        ASSERT_TRUE(Load(read, path)) << "round " << round << ::testing::PrintToString(read.Reports());
+        const double value = read.Get<double>(21, 0);
+        EXPECT_TRUE(value == 0.25 || value == 0.5) << value;
+    }
 }
 
 TEST_F(ProjectFileTest, TheSchemaDecidesWhatIsRead)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace jov::motion::drive {
 class IDriveReporter;
@@ -74,6 +75,14 @@ public:
     int GetStorageAreaDataSize(int area) override;
     bool ReadStorageArea(int area, void* buffer, std::size_t length) override;
     bool WriteStorageArea(int area, const void* data, std::size_t length) override;
+
+    // A project file into the cache of the protocol version it records (the
+    // values already in the cache are migrated when the drive's version
+    // differs); false, reported, when the file cannot be read, its version is
+    // not supported or a key cannot be copied.
+    bool LoadProject(const std::string& path);
+    // The cache as a project file; the old file stays intact when saving fails.
+    bool SaveProject(const std::string& path);
 
     // Puts the storage exchanges the installed protocol version needs in place.
     void EnsureStoreExchanges();

@@ -1,0 +1,84 @@
+// The drive controller's project operations: a project file loads into the
+// cache of the protocol version it records, and the cache saves as one.
+
+#include "config/cache/IDriveReporter.h"
+#include "control/controller/DriveController.h"
+#include "control/project/ProjectDriveVersion.h"
+#include "control/project/ProjectStorageAreas.h"
+#include "control/resources/HostResources.h"
+#include "files/ProjectFile.h"
+
+#include <exception>
+
+namespace jov::motion::host {
+namespace {
+
+constexpr const char* kProjectReportTitle = "Project Loader";
+// An unreadable project is a serious failure; the other failures are errors.
+constexpr int kUnreadableLevel = 4;
+constexpr int kFailureLevel = 3;
+
+persist::ProjectDrive ProjectDriveOf(HostResources& resources, drive::IDriveReporter* reporter,
+                                     persist::IStorageAreaAccess& areas)
+{
+    persist::ProjectDrive drive;
+    drive.editor = resources.GetCacheEditor();
+    drive.reporter = reporter;
+    drive.storageAreas = &areas;
+    return drive;
+}
+
+}  // namespace
+
+bool DriveController::LoadProject(const std::string& path)
+{
+    ProjectStorageAreas areas(*this);
+    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas));
+    std::string error;
+    if (!project.OpenProject(path, error)) {
+        if (reporter_ != nullptr)
+            reporter_->Report(kProjectReportTitle, error, kUnreadableLevel);
+        return false;
+    }
+
+    // The file's version is installed before anything is copied; a version
+    // this program cannot install leaves the cache as it was.
+    try {
+        const persist::ProjectDriveDescription description = project.ApplyDriveVersion();
+        if (!description.described)
+            throw std::runtime_error("Failed: ProjectFile::DescribeHarwareInfo()");
+        resources_->SetDriveVersion(ReadProjectDriveVersion(project.GetTree(), description.schema,
+                                                            static_cast<std::uint16_t>(description.hardwareId),
+                                                            static_cast<std::uint32_t>(description.featureKeyOne)));
+    } catch (const std::exception& failure) {
+        if (reporter_ != nullptr) {
+            const std::string text = failure.what();
+            reporter_->Report(kProjectReportTitle, text.empty() ? "Unknown exception" : text, kFailureLevel);
+        }
+        return false;
+    }
+    if (resources_->GetCacheEditor() == nullptr)
+        return false;
+    project.SetDrive(ProjectDriveOf(*resources_, reporter_, areas));
+    EnsureStoreExchanges();
+    return project.CopyToCache();
+}
+
+bool DriveController::SaveProject(const std::string& path)
+{
+    if (resources_->GetCacheEditor() == nullptr) {
+        if (reporter_ != nullptr)
+            reporter_->Report(kProjectReportTitle, "Failed project save to " + path, kFailureLevel);
+        return false;
+    }
+    ProjectStorageAreas areas(*this);
+    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas));
+    if (!project.Save(path)) {
+        if (reporter_ != nullptr)
+            reporter_->Report(kProjectReportTitle, "Failed project save to " + path, kFailureLevel);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace jov::motion::host

@@ -1,0 +1,209 @@
+// The drive controller's project operations against the simulated drive: a
+// project saved from an uploaded drive loads back into a controller with no
+// drive, saves and loads again to the same cache, and brings a changed drive
+// back to what was saved; files that cannot be loaded are refused, reported,
+// and leave the cache alone.
+
+#include "control/ControlTestSupport.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/ValueCache.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace jov::motion::host {
+namespace {
+
+using testing::ConnectedController;
+using testing::Line;
+using testing::RecordingReporter;
+using testing::ServedDrive;
+using testing::TemporaryFile;
+namespace cfg = drive::config;
+
+constexpr int kProtocolIndex = 13;
+constexpr int kCurrentParametersObject = 176;
+
+// The stored objects' words of the controller's cache, by object.
+std::map<int, std::vector<std::uint16_t>> CacheWords(DriveController& controller)
+{
+    HostResources& resources = controller.GetHostResources();
+    std::map<int, std::vector<std::uint16_t>> words;
+    for (const auto& object : resources.GetConfigVersion()->GetObjects()) {
+        if (!object->GetObject().IsStored())
+            continue;
+        std::span<const std::uint16_t> span;
+        const int id = object->GetObject().GetObjectId();
+        if (std::as_const(*resources.GetValueCache()).locateObject(id, span))
+            words[id] = {span.begin(), span.end()};
+    }
+    return words;
+}
+
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The reports above the information level (a load tells which file it opens).
+std::vector<std::string> Problems(std::vector<std::string> reports)
+{
+    std::erase_if(reports, [](const std::string& report) { return report.ends_with(" (1)"); });
+    return reports;
+}
+
+// The objects whose words differ, for a readable failure.
+std::vector<int> Differing(const std::map<int, std::vector<std::uint16_t>>& left,
+                           const std::map<int, std::vector<std::uint16_t>>& right)
+{
+    std::vector<int> ids;
+    for (const auto& [id, words] : left) {
+        const auto other = right.find(id);
+        if (other == right.end() || other->second != words)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+class ProjectOperationsTest : public ::testing::Test {
+protected:
+    ProjectOperationsTest() : served(Line::Udp, Settings()) {}
+
+    drivesim::CatalogueDriveSettings Settings()
+    {
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = kProtocolIndex;
+        settings.memory.file = memory.Path();
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        return settings;
+    }
+
+    TemporaryFile memory{"qor-project-nvm"};
+    TemporaryFile saved{"qor-project-saved.qxf"};
+    TemporaryFile resaved{"qor-project-resaved.qxf"};
+    ServedDrive served;
+};
+
+TEST_F(ProjectOperationsTest, ASavedProjectLoadsSavesAndLoadsAgainToTheSameCache)
+{
+    ConnectedController connected(served.Channel());
+    ASSERT_TRUE(connected.Connect());
+    ASSERT_EQ(connected.controller.UploadAll(), 1);
+    ASSERT_TRUE(connected.controller.SaveProject(saved.Path().string()));
+
+    RecordingReporter reporter;
+    DriveController offline;
+    offline.SetReporter(&reporter);
+    ASSERT_TRUE(offline.LoadProject(saved.Path().string())) << ::testing::PrintToString(Problems(reporter.Reports()));
+    EXPECT_EQ(offline.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+    ASSERT_TRUE(offline.SaveProject(resaved.Path().string()));
+    EXPECT_EQ(Read(resaved.Path()), Read(saved.Path()));
+
+    DriveController again;
+    again.SetReporter(&reporter);
+    ASSERT_TRUE(again.LoadProject(resaved.Path().string()));
+    EXPECT_EQ(Differing(CacheWords(again), CacheWords(offline)), std::vector<int>{});
+    EXPECT_EQ(Problems(reporter.Reports()), std::vector<std::string>{});
+}
+
+TEST_F(ProjectOperationsTest, ALoadedProjectBringsAChangedDriveBack)
+{
+    std::map<int, std::vector<std::uint16_t>> original;
+    std::map<int, std::vector<std::uint16_t>> loaded;
+    {
+        ConnectedController connected(served.Channel());
+        ASSERT_TRUE(connected.Connect());
+        DriveController& controller = connected.controller;
+        ASSERT_EQ(controller.UploadAll(), 1);
+        original = CacheWords(controller);
+        ASSERT_TRUE(controller.SaveProject(saved.Path().string()));
+
+        cfg::CacheEditor& editor = *controller.GetHostResources().GetCacheEditor();
+        ASSERT_TRUE(editor.setValue<std::string>(37, 0, "changed"));  // UserData: drive name
+        ASSERT_TRUE(editor.setValue<std::int16_t>(94, 1, 3));         // GearRatioControl: output count
+        ASSERT_EQ(controller.Restore(false), 1);
+        ASSERT_NE(CacheWords(controller), original);
+
+        ASSERT_TRUE(controller.LoadProject(saved.Path().string()))
+            << ::testing::PrintToString(Problems(connected.reporter.Reports()));
+        loaded = CacheWords(controller);
+        ASSERT_EQ(controller.Restore(false), 1);
+        ASSERT_TRUE(controller.StoreConfiguration());
+    }
+
+    served.Restart();
+    ConnectedController again(served.Channel());
+    ASSERT_TRUE(again.Connect());
+    ASSERT_EQ(again.controller.UploadAll(), 1);
+    EXPECT_EQ(Differing(CacheWords(again.controller), loaded), std::vector<int>{});
+    // A load marks the current-monitor filter valid; the rest is what was saved.
+    EXPECT_EQ(Differing(loaded, original), std::vector<int>{kCurrentParametersObject});
+}
+
+TEST_F(ProjectOperationsTest, AFileThatCannotBeLoadedIsReportedAndLeavesTheCacheAlone)
+{
+    ConnectedController connected(served.Channel());
+    ASSERT_TRUE(connected.Connect());
+    DriveController& controller = connected.controller;
+    ASSERT_EQ(controller.UploadAll(), 1);
+    const auto before = CacheWords(controller);
+
+    struct Case {
+        std::string text;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"[Broken\nkey=1\n", "Project Loader: Invalid project file format."},
+        {"[Project File Schema]\nProject_File_Schema=10\n[Controlboard Section]\nHardware_ID=1\nFeature Key One=0\n",
+         "Project Loader: Project file has no Config_Version (3)"},
+        {"[Project File Schema]\nProject_File_Schema=10\n[Drive Configuration Parameters]\n"
+         "Config_Version=0x0 0x00FF0000 0x7FFF0000 0x0\n[Controlboard Section]\nHardware_ID=1\nFeature Key One=0\n",
+         "Project Loader: "},
+        {"[Project File Schema]\nProject_File_Schema=10\n[Drive Configuration Parameters]\n"
+         "Config_Version=0x0 0x00FF0000 0x7FFF0000 0x0\n",
+         "Project Loader: Failed: ProjectFile::DescribeHarwareInfo() (3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(saved.Path(), c.text);
+        const std::size_t reportsBefore = Problems(connected.reporter.Reports()).size();
+        EXPECT_FALSE(controller.LoadProject(saved.Path().string()));
+        const auto reports = Problems(connected.reporter.Reports());
+        ASSERT_EQ(reports.size(), reportsBefore + 1);
+        EXPECT_EQ(reports.back().rfind(c.report, 0), 0U) << reports.back();
+        EXPECT_EQ(controller.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+        EXPECT_EQ(CacheWords(controller), before);
+    }
+}
+
+TEST(ProjectSaveTest, AFailedSaveIsReportedAndKeepsTheOldFile)
+{
+    TemporaryFile folder("qor-project-folder");
+    std::filesystem::create_directory(folder.Path());
+    const auto project = folder.Path() / "kept.qxf";
+    Write(project, "old");
+
+    RecordingReporter reporter;
+    DriveController controller;
+    controller.SetReporter(&reporter);
+    // No drive version is installed: there is nothing to save.
+    EXPECT_FALSE(controller.SaveProject(project.string()));
+    EXPECT_EQ(Read(project), "old");
+    EXPECT_EQ(reporter.Reports(),
+              std::vector<std::string>{"Project Loader: Failed project save to " + project.string() + " (3)"});
+    std::filesystem::remove_all(folder.Path());
+}
+
+}  // namespace
+}  // namespace jov::motion::host
