@@ -263,46 +263,26 @@ bool BitSetDyadic::IsValid() const
 std::unique_ptr<Action> MakeAction(std::uint32_t code)
 {
     switch (code) {
-    case Action::kHome:
-        return std::make_unique<Home>();
-    case Action::kStop:
-        return std::make_unique<Stop>();
-    case Action::kSeqStart:
-        return std::make_unique<SeqStart>();
-    case Action::kSeqEnd:
-        return std::make_unique<SeqEnd>();
-    case Action::kSeqHalt:
-        return std::make_unique<SeqHalt>();
-    case Action::kStepLabel:
-        return std::make_unique<StepLabel>();
-    case Action::kStepJump:
-        return std::make_unique<StepJump>();
-    case Action::kBitSetWait:
-        return std::make_unique<BitSetWait>();
-    case Action::kRegisterWait:
-        return std::make_unique<RegisterWait>();
-    case Action::kWaitTime:
-        return std::make_unique<WaitTime>();
-    case Action::kBitSetTest:
-        return std::make_unique<BitSetTest>();
-    case Action::kRegisterTest:
-        return std::make_unique<RegisterTest>();
-    case Action::kTestNext:
-        return std::make_unique<TestNext>();
-    case Action::kRegUnary:
-        return std::make_unique<RegUnary>();
-    case Action::kRegDyadic:
-        return std::make_unique<RegDyadic>();
-    case Action::kBitSetUnary:
-        return std::make_unique<BitSetUnary>();
-    case Action::kBitSetDyadic:
-        return std::make_unique<BitSetDyadic>();
-    case Action::kModifyDynamics:
-        return std::make_unique<ModifyDynamics>();
-    case Action::kParamSelect:
-        return std::make_unique<ParamSelect>();
-    default:
-        return nullptr;
+        case Action::kHome: return std::make_unique<Home>();
+        case Action::kStop: return std::make_unique<Stop>();
+        case Action::kSeqStart: return std::make_unique<SeqStart>();
+        case Action::kSeqEnd: return std::make_unique<SeqEnd>();
+        case Action::kSeqHalt: return std::make_unique<SeqHalt>();
+        case Action::kStepLabel: return std::make_unique<StepLabel>();
+        case Action::kStepJump: return std::make_unique<StepJump>();
+        case Action::kBitSetWait: return std::make_unique<BitSetWait>();
+        case Action::kRegisterWait: return std::make_unique<RegisterWait>();
+        case Action::kWaitTime: return std::make_unique<WaitTime>();
+        case Action::kBitSetTest: return std::make_unique<BitSetTest>();
+        case Action::kRegisterTest: return std::make_unique<RegisterTest>();
+        case Action::kTestNext: return std::make_unique<TestNext>();
+        case Action::kRegUnary: return std::make_unique<RegUnary>();
+        case Action::kRegDyadic: return std::make_unique<RegDyadic>();
+        case Action::kBitSetUnary: return std::make_unique<BitSetUnary>();
+        case Action::kBitSetDyadic: return std::make_unique<BitSetDyadic>();
+        case Action::kModifyDynamics: return std::make_unique<ModifyDynamics>();
+        case Action::kParamSelect: return std::make_unique<ParamSelect>();
+        default: return nullptr;
     }
 }
 

@@ -54,9 +54,7 @@ private:
 /// Operation 0 assign, 1 or, 2 and, 3 exclusive or, 4 none; flag bit 0 inverts the operand.
 class BitSetModify : public BitSetOperator {
 public:
-    explicit BitSetModify(int operation = 0, int flags = 0) : BitSetOperator(0), operation_(operation), flags_(flags)
-    {
-    }
+    explicit BitSetModify(int operation = 0, int flags = 0) : BitSetOperator(0), operation_(operation), flags_(flags) {}
     bool Equals(const BitSetOperator& other) const override;
     int Operation() const { return operation_; }
     int Flags() const { return flags_; }

@@ -13,17 +13,10 @@ Step::Step(int code)
     if (code <= 0)
         category_ = 3;
     switch (category_) {
-    case 0:
-        motionCode_ = code;
-        break;
-    case 1:
-        sequenceCode_ = code;
-        break;
-    case 2:
-        calculationCode_ = code;
-        break;
-    default:
-        break;
+        case 0: motionCode_ = code; break;
+        case 1: sequenceCode_ = code; break;
+        case 2: calculationCode_ = code; break;
+        default: break;
     }
 }
 
@@ -41,21 +34,17 @@ int Step::CategoryOf(int code)
 int Step::Code() const
 {
     switch (category_) {
-    case 0:
-        return motionCode_;
-    case 1:
-        return sequenceCode_;
-    case 2:
-        return calculationCode_;
-    default:
-        return 0;
+        case 0: return motionCode_;
+        case 1: return sequenceCode_;
+        case 2: return calculationCode_;
+        default: return 0;
     }
 }
 
 bool Step::Equals(const Step& other) const
 {
-    return category_ == other.category_ && motionCode_ == other.motionCode_ &&
-           sequenceCode_ == other.sequenceCode_ && calculationCode_ == other.calculationCode_;
+    return category_ == other.category_ && motionCode_ == other.motionCode_ && sequenceCode_ == other.sequenceCode_ &&
+           calculationCode_ == other.calculationCode_;
 }
 
 MoveStep::~MoveStep()
@@ -93,8 +82,7 @@ bool MoveStep::Equals(const Step& other) const
 
 ActionStep::ActionStep(std::unique_ptr<action::Action> action)
     : Step(action ? static_cast<int>(action->KindCode()) : 0), action_(std::move(action))
-{
-}
+{}
 
 bool ActionStep::Equals(const Step& other) const
 {
@@ -378,34 +366,28 @@ bool MotionCache::StepValidator::Visit(Step& item)
 std::unique_ptr<Step> MakeMotionItem(int code)
 {
     switch (code) {
-    case 1:
-        return std::make_unique<ActionStep>(std::make_unique<action::Home>());
-    case 2:
-        return std::make_unique<MoveStep>();
-    case 3:
-        return std::make_unique<ActionStep>(std::make_unique<action::Stop>());
-    default:
-        return nullptr;
+        case 1: return std::make_unique<ActionStep>(std::make_unique<action::Home>());
+        case 2: return std::make_unique<MoveStep>();
+        case 3: return std::make_unique<ActionStep>(std::make_unique<action::Stop>());
+        default: return nullptr;
     }
 }
 
 std::unique_ptr<Step> MakeSequenceItem(int code, int parameter1, int parameter2)
 {
     switch (code) {
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-    case 14:
-    case 16:
-    case 17:
-    case 18:
-        break;
-    default:
-        return nullptr;
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 12:
+        case 13:
+        case 14:
+        case 16:
+        case 17:
+        case 18: break;
+        default: return nullptr;
     }
     auto action = action::MakeAction(static_cast<std::uint32_t>(code));
     if (auto* wait = dynamic_cast<action::BitSetWait*>(action.get()))
@@ -436,14 +418,10 @@ std::unique_ptr<Step> MakeCalculationItem(int code, int target)
 std::unique_ptr<Step> MakeStepItem(int category, int code, int parameter1, int parameter2)
 {
     switch (category) {
-    case 0:
-        return MakeMotionItem(code);
-    case 1:
-        return MakeSequenceItem(code, parameter1, parameter2);
-    case 2:
-        return MakeCalculationItem(code, parameter2);
-    default:
-        return nullptr;
+        case 0: return MakeMotionItem(code);
+        case 1: return MakeSequenceItem(code, parameter1, parameter2);
+        case 2: return MakeCalculationItem(code, parameter2);
+        default: return nullptr;
     }
 }
 

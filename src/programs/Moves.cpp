@@ -191,16 +191,11 @@ std::unique_ptr<Index> MakeIndex(int moveType, int kind, int number)
     if (moveType != 1)
         return nullptr;
     switch (kind) {
-    case Index::kAbsolute:
-        return std::make_unique<AbsoluteIndex>(number);
-    case Index::kRelative:
-        return std::make_unique<RelativeIndex>(number);
-    case Index::kRotary:
-        return std::make_unique<RotaryIndex>(number);
-    case Index::kRegistration:
-        return std::make_unique<RegistrationIndex>(number);
-    default:
-        return nullptr;
+        case Index::kAbsolute: return std::make_unique<AbsoluteIndex>(number);
+        case Index::kRelative: return std::make_unique<RelativeIndex>(number);
+        case Index::kRotary: return std::make_unique<RotaryIndex>(number);
+        case Index::kRegistration: return std::make_unique<RegistrationIndex>(number);
+        default: return nullptr;
     }
 }
 

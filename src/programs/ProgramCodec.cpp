@@ -143,65 +143,45 @@ std::unique_ptr<ActionType> Make()
 std::uint8_t RecordCodeOf(const Step& item)
 {
     switch (item.Code()) {
-    case 1:
-        return kHomeRecord;
-    case 2:
-        return item.Category() == 0 ? kIndexRecord : kNoRecord;
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-        return kSequenceControlRecord;
-    case 12:
-        return kBitSetWaitRecord;
-    case 13:
-    case 14:
-        return kRegisterWaitRecord;
-    case 16:
-        return kBitSetTestRecord;
-    case 17:
-    case 18:
-        return kRegisterTestRecord;
-    case 21:
-        return kRegUnaryRecord;
-    case 22:
-        return kRegDyadicRecord;
-    case 24:
-        return kBitSetUnaryRecord;
-    case 25:
-        return kBitSetDyadicRecord;
-    case 26:
-        return kModifyDynamicsRecord;
-    case 27:
-        return kParamSelectRecord;
-    default:
-        return kNoRecord;
+        case 1: return kHomeRecord;
+        case 2: return item.Category() == 0 ? kIndexRecord : kNoRecord;
+        case 6:
+        case 7:
+        case 8:
+        case 10: return kSequenceControlRecord;
+        case 12: return kBitSetWaitRecord;
+        case 13:
+        case 14: return kRegisterWaitRecord;
+        case 16: return kBitSetTestRecord;
+        case 17:
+        case 18: return kRegisterTestRecord;
+        case 21: return kRegUnaryRecord;
+        case 22: return kRegDyadicRecord;
+        case 24: return kBitSetUnaryRecord;
+        case 25: return kBitSetDyadicRecord;
+        case 26: return kModifyDynamicsRecord;
+        case 27: return kParamSelectRecord;
+        default: return kNoRecord;
     }
 }
 
 int RecordWords(std::uint8_t code)
 {
     switch (code) {
-    case kHomeRecord:
-    case kRegDyadicRecord:
-    case kBitSetDyadicRecord:
-    case kParamSelectRecord:
-    case kSequenceControlRecord:
-        return 2;
-    case kRegUnaryRecord:
-    case kBitSetUnaryRecord:
-        return 4;
-    case kRegisterWaitRecord:
-    case kRegisterTestRecord:
-    case kBitSetWaitRecord:
-    case kBitSetTestRecord:
-        return 6;
-    case kModifyDynamicsRecord:
-        return 12;
-    case kIndexRecord:
-        return 16;
-    default:
-        return 0;
+        case kHomeRecord:
+        case kRegDyadicRecord:
+        case kBitSetDyadicRecord:
+        case kParamSelectRecord:
+        case kSequenceControlRecord: return 2;
+        case kRegUnaryRecord:
+        case kBitSetUnaryRecord: return 4;
+        case kRegisterWaitRecord:
+        case kRegisterTestRecord:
+        case kBitSetWaitRecord:
+        case kBitSetTestRecord: return 6;
+        case kModifyDynamicsRecord: return 12;
+        case kIndexRecord: return 16;
+        default: return 0;
     }
 }
 
@@ -219,7 +199,8 @@ ProgramCodec::ProgramCodec(MotionScales scales, persist::storagearea::RecordStor
 RecordKey ProgramCodec::IndexTextKey(const index::Index& index) const
 {
     const int kind = index.GetKind();
-    const auto id = static_cast<std::uint16_t>(kind == index::Index::kAbsolute || kind == index::Index::kRegistration ? 2 : 1);
+    const auto id =
+        static_cast<std::uint16_t>(kind == index::Index::kAbsolute || kind == index::Index::kRegistration ? 2 : 1);
     const auto number = static_cast<std::uint32_t>(index.Number()) & 0xFFFFu;
     return RecordKey{0, id, 0, ((number + static_cast<std::uint32_t>(sequence_) * 256u) << 16) + number};
 }
@@ -343,8 +324,7 @@ std::int32_t ProgramCodec::ToCounts(double position) const
     return RoundHalfAway(position / scales_.positionScale);
 }
 
-void ProgramCodec::EncodeDynamics(double velocity, double acceleration, double deceleration,
-                                  std::uint8_t* block) const
+void ProgramCodec::EncodeDynamics(double velocity, double acceleration, double deceleration, std::uint8_t* block) const
 {
     const double countsPerSample = velocity / scales_.positionScale / scales_.loopRate;
     PutU64(block, static_cast<std::uint64_t>(Saturate<std::int64_t>(countsPerSample * 4294967296.0 + 0.5)));
@@ -393,7 +373,7 @@ void ProgramCodec::EncodeIndex(const index::Index& index, std::span<std::uint8_t
 }
 
 std::unique_ptr<Step> ProgramCodec::DecodeIndex(std::span<const std::uint8_t> record, int itemIndex,
-                                                 std::uint16_t& reference)
+                                                std::uint16_t& reference)
 {
     const std::uint8_t* r = record.data();
     std::uint16_t number = 0xFFFF;
@@ -432,8 +412,7 @@ std::unique_ptr<Step> ProgramCodec::DecodeIndex(std::span<const std::uint8_t> re
 
 // ---- Encoding ----------------------------------------------------------------------------------
 
-bool ProgramCodec::EncodeBody(const Step& item, int itemIndex, std::uint16_t reference,
-                              std::span<std::uint8_t> record)
+bool ProgramCodec::EncodeBody(const Step& item, int itemIndex, std::uint16_t reference, std::span<std::uint8_t> record)
 {
     const std::uint8_t code = RecordCodeOf(item);
     const auto size = static_cast<std::size_t>(RecordWords(code)) * 2;
@@ -465,124 +444,124 @@ bool ProgramCodec::EncodeBody(const Step& item, int itemIndex, std::uint16_t ref
 
     using namespace action;
     switch (action->KindCode()) {
-    case Action::kHome:
-        break;
-    case Action::kRegDyadic: {
-        const auto& a = static_cast<const RegDyadic&>(*action);
-        const auto* op = a.Operation();
-        const unsigned flags = op ? static_cast<unsigned>(op->Flags()) : 0u;
-        const bool secondary = a.SecondarySelector() != 6;
-        const int selector = secondary ? a.SecondarySelector() : a.PrimarySelector();
-        PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((flags & 3u) << 5) |
-                          ((static_cast<unsigned>(op ? op->Operation() : 5) & 7u) << 7) |
-                          ((static_cast<unsigned>(selector) & 0xFu) << 10) | (secondary ? 0x8000u : 0u));
-        break;
-    }
-    case Action::kRegUnary: {
-        const auto& a = static_cast<const RegUnary&>(*action);
-        const auto* op = a.Operation();
-        const unsigned flags = op ? static_cast<unsigned>(op->Flags()) : 0u;
-        PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((flags & 3u) << 5) |
-                          ((static_cast<unsigned>(op ? op->Operation() : 5) & 7u) << 7));
-        PutU32(r + 4, static_cast<std::uint32_t>(a.Constant()));
-        break;
-    }
-    case Action::kBitSetDyadic: {
-        const auto& a = static_cast<const BitSetDyadic&>(*action);
-        const auto* op = a.Operation();
-        const bool secondary = a.SecondarySelector() != 6;
-        const int selector = secondary ? a.SecondarySelector() : a.PrimarySelector();
-        PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((op && (op->Flags() & 1)) ? 0x20u : 0u) |
-                          ((static_cast<unsigned>(op ? op->Operation() : 4) & 7u) << 6) |
-                          ((static_cast<unsigned>(selector) & 0xFu) << 10) | (secondary ? 0x8000u : 0u));
-        break;
-    }
-    case Action::kBitSetUnary: {
-        const auto& a = static_cast<const BitSetUnary&>(*action);
-        const auto* op = a.Operation();
-        PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((op && (op->Flags() & 1)) ? 0x20u : 0u) |
-                          ((static_cast<unsigned>(op ? op->Operation() : 4) & 7u) << 6));
-        PutU16(r + 4, a.Bits());
-        break;
-    }
-    case Action::kModifyDynamics: {
-        const auto& a = static_cast<const ModifyDynamics&>(*action);
-        r[2] = a.Flag() ? 0x10 : 0x00;
-        EncodeDynamics(a.Velocity(), a.Acceleration(), a.Deceleration(), r + 4);
-        break;
-    }
-    case Action::kParamSelect: {
-        const auto& a = static_cast<const ParamSelect&>(*action);
-        PutU16(r + 2, (static_cast<unsigned>(a.ParameterSet()) & 7u) | (a.Flag() ? 0x10u : 0u) |
-                          ((static_cast<unsigned>(a.SelectionType()) & 3u) << 6));
-        break;
-    }
-    case Action::kRegisterWait: {
-        const auto& a = static_cast<const RegisterWait&>(*action);
-        PutU16(r + 2, ControlWord(a.OutcomeAction(), !a.LimiterOn(), 0, a.Valueless(), CompareCode(a.Comparison())));
-        PutU16(r + 4, static_cast<unsigned>(Milliseconds(a.Timeout()) & 0xFFFF));
-        PutU16(r + 6, ReferenceWord(reference, a.Selector()));
-        const bool position = a.Selector() == 1 || a.Selector() == 2;
-        PutU32(r + 8, static_cast<std::uint32_t>(position ? ToCounts(a.Value()) : RoundHalfAway(a.Value())));
-        break;
-    }
-    case Action::kWaitTime: {
-        const auto& a = static_cast<const WaitTime&>(*action);
-        PutU16(r + 2, ControlWord(a.OutcomeAction(), false, 0, a.Valueless(), 0));
-        PutU16(r + 6, ReferenceWord(reference, 0));
-        PutU32(r + 8, static_cast<std::uint32_t>(Saturate<std::int32_t>(a.Time() * 1000.0 + 0.5)));
-        break;
-    }
-    case Action::kRegisterTest: {
-        const auto& a = static_cast<const RegisterTest&>(*action);
-        const bool secondary = a.SecondarySelector() != 6;
-        PutU16(r + 2, ControlWord(a.OutcomeAction(), false, secondary ? 1 : 0, a.Valueless(),
-                                  CompareCode(a.Comparison())));
-        PutU16(r + 6, ReferenceWord(reference, secondary ? a.SecondarySelector() : a.PrimarySelector()));
-        PutU32(r + 8, static_cast<std::uint32_t>(a.Value()));
-        break;
-    }
-    case Action::kTestNext: {
-        const auto& a = static_cast<const TestNext&>(*action);
-        PutU16(r + 2, ControlWord(3, false, 2, a.Valueless(), CompareCode(a.Comparison())));
-        PutU16(r + 6, ReferenceWord(reference, a.Selector()));
-        PutU32(r + 8, static_cast<std::uint32_t>(a.Value()));
-        break;
-    }
-    case Action::kBitSetWait: {
-        const auto& a = static_cast<const BitSetWait&>(*action);
-        const unsigned condition = ConditionCode(a.Condition());
-        PutU16(r + 2, ControlWord(a.OutcomeAction(), !a.LimiterOn(), 0, a.Valueless(), static_cast<int>(condition)));
-        PutU16(r + 4, static_cast<unsigned>(Milliseconds(a.Timeout()) & 0xFFFF));
-        PutU16(r + 6, ReferenceWord(reference, a.Selector()));
-        PutU16(r + 8, a.Bits());
-        PutU16(r + 10, condition == 2 || condition == 3 ? a.Pattern() : 0u);
-        break;
-    }
-    case Action::kBitSetTest: {
-        const auto& a = static_cast<const BitSetTest&>(*action);
-        const bool secondary = a.SecondarySelector() != 6;
-        PutU16(r + 2, ControlWord(a.OutcomeAction(), false, secondary ? 1 : 0, a.Valueless(),
-                                  static_cast<int>(ConditionCode(a.Comparison()))));
-        PutU16(r + 6, ReferenceWord(reference, secondary ? a.SecondarySelector() : a.PrimarySelector()));
-        PutU16(r + 8, a.Bits());
-        PutU16(r + 10, a.Pattern());
-        break;
-    }
-    case Action::kSeqHalt:
-    case Action::kSeqEnd:
-    case Action::kSeqStart:
-    case Action::kStepJump: {
-        const unsigned kind = action->KindCode() == Action::kSeqHalt  ? 0u
-                              : action->KindCode() == Action::kSeqEnd ? 1u
-                              : action->KindCode() == Action::kSeqStart ? 2u
-                                                                        : 3u;
-        const unsigned target = kind >= 2 ? (reference & 0x1FFu) : 0x1FFu;
-        PutU16(r + 2, kind | (target << 7));
-        break;
-    }
-    default:
-        return false;
+        case Action::kHome: break;
+        case Action::kRegDyadic: {
+            const auto& a = static_cast<const RegDyadic&>(*action);
+            const auto* op = a.Operation();
+            const unsigned flags = op ? static_cast<unsigned>(op->Flags()) : 0u;
+            const bool secondary = a.SecondarySelector() != 6;
+            const int selector = secondary ? a.SecondarySelector() : a.PrimarySelector();
+            PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((flags & 3u) << 5) |
+                              ((static_cast<unsigned>(op ? op->Operation() : 5) & 7u) << 7) |
+                              ((static_cast<unsigned>(selector) & 0xFu) << 10) | (secondary ? 0x8000u : 0u));
+            break;
+        }
+        case Action::kRegUnary: {
+            const auto& a = static_cast<const RegUnary&>(*action);
+            const auto* op = a.Operation();
+            const unsigned flags = op ? static_cast<unsigned>(op->Flags()) : 0u;
+            PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((flags & 3u) << 5) |
+                              ((static_cast<unsigned>(op ? op->Operation() : 5) & 7u) << 7));
+            PutU32(r + 4, static_cast<std::uint32_t>(a.Constant()));
+            break;
+        }
+        case Action::kBitSetDyadic: {
+            const auto& a = static_cast<const BitSetDyadic&>(*action);
+            const auto* op = a.Operation();
+            const bool secondary = a.SecondarySelector() != 6;
+            const int selector = secondary ? a.SecondarySelector() : a.PrimarySelector();
+            PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((op && (op->Flags() & 1)) ? 0x20u : 0u) |
+                              ((static_cast<unsigned>(op ? op->Operation() : 4) & 7u) << 6) |
+                              ((static_cast<unsigned>(selector) & 0xFu) << 10) | (secondary ? 0x8000u : 0u));
+            break;
+        }
+        case Action::kBitSetUnary: {
+            const auto& a = static_cast<const BitSetUnary&>(*action);
+            const auto* op = a.Operation();
+            PutU16(r + 2, (static_cast<unsigned>(a.Target()) & 0xFu) | ((op && (op->Flags() & 1)) ? 0x20u : 0u) |
+                              ((static_cast<unsigned>(op ? op->Operation() : 4) & 7u) << 6));
+            PutU16(r + 4, a.Bits());
+            break;
+        }
+        case Action::kModifyDynamics: {
+            const auto& a = static_cast<const ModifyDynamics&>(*action);
+            r[2] = a.Flag() ? 0x10 : 0x00;
+            EncodeDynamics(a.Velocity(), a.Acceleration(), a.Deceleration(), r + 4);
+            break;
+        }
+        case Action::kParamSelect: {
+            const auto& a = static_cast<const ParamSelect&>(*action);
+            PutU16(r + 2, (static_cast<unsigned>(a.ParameterSet()) & 7u) | (a.Flag() ? 0x10u : 0u) |
+                              ((static_cast<unsigned>(a.SelectionType()) & 3u) << 6));
+            break;
+        }
+        case Action::kRegisterWait: {
+            const auto& a = static_cast<const RegisterWait&>(*action);
+            PutU16(r + 2,
+                   ControlWord(a.OutcomeAction(), !a.LimiterOn(), 0, a.Valueless(), CompareCode(a.Comparison())));
+            PutU16(r + 4, static_cast<unsigned>(Milliseconds(a.Timeout()) & 0xFFFF));
+            PutU16(r + 6, ReferenceWord(reference, a.Selector()));
+            const bool position = a.Selector() == 1 || a.Selector() == 2;
+            PutU32(r + 8, static_cast<std::uint32_t>(position ? ToCounts(a.Value()) : RoundHalfAway(a.Value())));
+            break;
+        }
+        case Action::kWaitTime: {
+            const auto& a = static_cast<const WaitTime&>(*action);
+            PutU16(r + 2, ControlWord(a.OutcomeAction(), false, 0, a.Valueless(), 0));
+            PutU16(r + 6, ReferenceWord(reference, 0));
+            PutU32(r + 8, static_cast<std::uint32_t>(Saturate<std::int32_t>(a.Time() * 1000.0 + 0.5)));
+            break;
+        }
+        case Action::kRegisterTest: {
+            const auto& a = static_cast<const RegisterTest&>(*action);
+            const bool secondary = a.SecondarySelector() != 6;
+            PutU16(r + 2, ControlWord(a.OutcomeAction(), false, secondary ? 1 : 0, a.Valueless(),
+                                      CompareCode(a.Comparison())));
+            PutU16(r + 6, ReferenceWord(reference, secondary ? a.SecondarySelector() : a.PrimarySelector()));
+            PutU32(r + 8, static_cast<std::uint32_t>(a.Value()));
+            break;
+        }
+        case Action::kTestNext: {
+            const auto& a = static_cast<const TestNext&>(*action);
+            PutU16(r + 2, ControlWord(3, false, 2, a.Valueless(), CompareCode(a.Comparison())));
+            PutU16(r + 6, ReferenceWord(reference, a.Selector()));
+            PutU32(r + 8, static_cast<std::uint32_t>(a.Value()));
+            break;
+        }
+        case Action::kBitSetWait: {
+            const auto& a = static_cast<const BitSetWait&>(*action);
+            const unsigned condition = ConditionCode(a.Condition());
+            PutU16(r + 2,
+                   ControlWord(a.OutcomeAction(), !a.LimiterOn(), 0, a.Valueless(), static_cast<int>(condition)));
+            PutU16(r + 4, static_cast<unsigned>(Milliseconds(a.Timeout()) & 0xFFFF));
+            PutU16(r + 6, ReferenceWord(reference, a.Selector()));
+            PutU16(r + 8, a.Bits());
+            PutU16(r + 10, condition == 2 || condition == 3 ? a.Pattern() : 0u);
+            break;
+        }
+        case Action::kBitSetTest: {
+            const auto& a = static_cast<const BitSetTest&>(*action);
+            const bool secondary = a.SecondarySelector() != 6;
+            PutU16(r + 2, ControlWord(a.OutcomeAction(), false, secondary ? 1 : 0, a.Valueless(),
+                                      static_cast<int>(ConditionCode(a.Comparison()))));
+            PutU16(r + 6, ReferenceWord(reference, secondary ? a.SecondarySelector() : a.PrimarySelector()));
+            PutU16(r + 8, a.Bits());
+            PutU16(r + 10, a.Pattern());
+            break;
+        }
+        case Action::kSeqHalt:
+        case Action::kSeqEnd:
+        case Action::kSeqStart:
+        case Action::kStepJump: {
+            const unsigned kind = action->KindCode() == Action::kSeqHalt    ? 0u
+                                  : action->KindCode() == Action::kSeqEnd   ? 1u
+                                  : action->KindCode() == Action::kSeqStart ? 2u
+                                                                            : 3u;
+            const unsigned target = kind >= 2 ? (reference & 0x1FFu) : 0x1FFu;
+            PutU16(r + 2, kind | (target << 7));
+            break;
+        }
+        default: return false;
     }
     StoreTexts(*action, itemIndex);
     return true;
@@ -607,7 +586,7 @@ ProgramCodec::Decoded ProgramCodec::Decode(std::span<const std::uint8_t> record,
     using namespace action;
     const std::uint8_t* r = record.data();
     const unsigned w = GetU16(r + 2);
-    const unsigned referenceWord = GetU16(r + 6);
+    const unsigned referenceWord = size >= 8 ? GetU16(r + 6) : 0u;
     const unsigned selector = referenceWord >> 10;
     const auto outcomeIfIn = [](Test& test, unsigned value, unsigned low, unsigned high) {
         if (value >= low && value <= high)
@@ -618,196 +597,197 @@ ProgramCodec::Decoded ProgramCodec::Decode(std::span<const std::uint8_t> record,
     bool valueless = false;
 
     switch (code) {
-    case kHomeRecord:
-        action = Make<Home>();
-        check = false;
-        break;
-    case kRegDyadicRecord: {
-        auto a = Make<RegDyadic>();
-        if ((w & 0xFu) < 6)
-            a->SetTarget(static_cast<int>(w & 0xFu));
-        if (((w >> 7) & 7u) < 5)
-            a->SetOperation(std::make_unique<DataModify>(static_cast<int>((w >> 7) & 7u), static_cast<int>((w >> 5) & 3u)));
-        const unsigned operand = (w >> 10) & 0xFu;
-        if ((w & 0x8000u) != 0) {
-            if (operand < 6)
-                a->SetSecondarySelector(static_cast<int>(operand));
-        } else if (operand < 3) {
-            a->SetPrimarySelector(static_cast<int>(operand));
-        }
-        action = std::move(a);
-        break;
-    }
-    case kRegUnaryRecord: {
-        auto a = Make<RegUnary>();
-        if ((w & 0xFu) < 6)
-            a->SetTarget(static_cast<int>(w & 0xFu));
-        if (((w >> 7) & 7u) < 5)
-            a->SetOperation(std::make_unique<DataModify>(static_cast<int>((w >> 7) & 7u), static_cast<int>((w >> 5) & 3u)));
-        a->SetConstant(static_cast<std::int32_t>(GetU32(r + 4)));
-        action = std::move(a);
-        break;
-    }
-    case kBitSetDyadicRecord: {
-        auto a = Make<BitSetDyadic>();
-        if ((w & 0xFu) < 6)
-            a->SetTarget(static_cast<int>(w & 0xFu));
-        const int operation = (w & 0x100u) == 0 ? static_cast<int>((w >> 6) & 3u) : 0;
-        a->SetOperation(std::make_unique<BitSetModify>(operation, (w & 0x20u) ? 1 : 0));
-        const unsigned operand = (w >> 10) & 0xFu;
-        if ((w & 0x8000u) != 0) {
-            if (operand < 6)
-                a->SetSecondarySelector(static_cast<int>(operand));
-        } else if (operand < 4) {
-            a->SetPrimarySelector(static_cast<int>(operand));
-        }
-        action = std::move(a);
-        break;
-    }
-    case kBitSetUnaryRecord: {
-        auto a = Make<BitSetUnary>();
-        if ((w & 0xFu) < 6)
-            a->SetTarget(static_cast<int>(w & 0xFu));
-        if (((w >> 6) & 7u) < 5)
-            a->SetOperation(std::make_unique<BitSetModify>(static_cast<int>((w >> 6) & 7u), (w & 0x20u) ? 1 : 0));
-        a->SetBits(static_cast<std::uint16_t>(GetU16(r + 4)));
-        action = std::move(a);
-        break;
-    }
-    case kModifyDynamicsRecord: {
-        auto a = Make<ModifyDynamics>();
-        a->SetFlag((r[2] & 0x10u) != 0);
-        double velocity = 0.0, acceleration = 0.0, deceleration = 0.0;
-        DecodeDynamics(r + 4, velocity, acceleration, deceleration);
-        a->SetVelocity(velocity);
-        a->SetAcceleration(acceleration);
-        a->SetDeceleration(deceleration);
-        action = std::move(a);
-        check = false;
-        break;
-    }
-    case kParamSelectRecord: {
-        auto a = Make<ParamSelect>();
-        if ((w & 7u) <= 1)
-            a->SetParameterSet(static_cast<int>(w & 7u));
-        a->SetFlag((w & 0x10u) != 0);
-        a->SetSelectionType(static_cast<int>((w >> 6) & 3u));
-        action = std::move(a);
-        check = false;
-        break;
-    }
-    case kRegisterWaitRecord: {
-        const unsigned timeoutMs = GetU16(r + 4);
-        if (((w >> 4) & 3u) != 0 || selector != 0) {
-            auto a = Make<RegisterWait>();
-            outcomeIfIn(*a, w & 7u, 1, 4);
-            a->SetComparison(std::make_unique<DataCompare>());
-            if (((w >> 11) & 0xFu) < 6)
-                a->SetComparison(std::make_unique<DataCompare>(static_cast<int>((w >> 11) & 0xFu)));
-            if (selector < 3)
-                a->SetSelector(static_cast<int>(selector));
-            const auto raw = static_cast<double>(static_cast<std::int32_t>(GetU32(r + 8)));
-            const bool position = a->Selector() == 1 || a->Selector() == 2;
-            a->SetValue(position ? raw * scales_.positionScale : raw);
-            a->SetLimiterOn(true);
-            a->SetTimeout(timeoutMs / 1000.0);
-            if ((w & 0x8u) != 0) {
-                a->SetLimiterOn(false);
-                a->SetTimeout(0.0);
+        case kHomeRecord:
+            action = Make<Home>();
+            check = false;
+            break;
+        case kRegDyadicRecord: {
+            auto a = Make<RegDyadic>();
+            if ((w & 0xFu) < 6)
+                a->SetTarget(static_cast<int>(w & 0xFu));
+            if (((w >> 7) & 7u) < 5)
+                a->SetOperation(
+                    std::make_unique<DataModify>(static_cast<int>((w >> 7) & 7u), static_cast<int>((w >> 5) & 3u)));
+            const unsigned operand = (w >> 10) & 0xFu;
+            if ((w & 0x8000u) != 0) {
+                if (operand < 6)
+                    a->SetSecondarySelector(static_cast<int>(operand));
+            } else if (operand < 3) {
+                a->SetPrimarySelector(static_cast<int>(operand));
             }
             action = std::move(a);
-        } else {
-            auto a = Make<WaitTime>();
-            outcomeIfIn(*a, w & 7u, 1, 4);
-            a->SetTime(static_cast<std::int32_t>(GetU32(r + 8)) / 1000.0);
-            action = std::move(a);
+            break;
         }
-        valueless = ValuelessBits(w);
-        break;
-    }
-    case kRegisterTestRecord: {
-        const unsigned compare = (w >> 11) & 0xFu;
-        if (((w >> 4) & 3u) == 2) {
-            auto a = Make<TestNext>();
-            a->SetComparison(std::make_unique<DataCompare>(compare < 4 ? static_cast<int>(compare) : 6));
-            if (selector < 5)
-                a->SetSelector(static_cast<int>(selector));
-            a->SetValue(static_cast<std::int32_t>(GetU32(r + 8)));
+        case kRegUnaryRecord: {
+            auto a = Make<RegUnary>();
+            if ((w & 0xFu) < 6)
+                a->SetTarget(static_cast<int>(w & 0xFu));
+            if (((w >> 7) & 7u) < 5)
+                a->SetOperation(
+                    std::make_unique<DataModify>(static_cast<int>((w >> 7) & 7u), static_cast<int>((w >> 5) & 3u)));
+            a->SetConstant(static_cast<std::int32_t>(GetU32(r + 4)));
             action = std::move(a);
-        } else {
-            auto a = Make<RegisterTest>();
+            break;
+        }
+        case kBitSetDyadicRecord: {
+            auto a = Make<BitSetDyadic>();
+            if ((w & 0xFu) < 6)
+                a->SetTarget(static_cast<int>(w & 0xFu));
+            const int operation = (w & 0x100u) == 0 ? static_cast<int>((w >> 6) & 3u) : 0;
+            a->SetOperation(std::make_unique<BitSetModify>(operation, (w & 0x20u) ? 1 : 0));
+            const unsigned operand = (w >> 10) & 0xFu;
+            if ((w & 0x8000u) != 0) {
+                if (operand < 6)
+                    a->SetSecondarySelector(static_cast<int>(operand));
+            } else if (operand < 4) {
+                a->SetPrimarySelector(static_cast<int>(operand));
+            }
+            action = std::move(a);
+            break;
+        }
+        case kBitSetUnaryRecord: {
+            auto a = Make<BitSetUnary>();
+            if ((w & 0xFu) < 6)
+                a->SetTarget(static_cast<int>(w & 0xFu));
+            if (((w >> 6) & 7u) < 5)
+                a->SetOperation(std::make_unique<BitSetModify>(static_cast<int>((w >> 6) & 7u), (w & 0x20u) ? 1 : 0));
+            a->SetBits(static_cast<std::uint16_t>(GetU16(r + 4)));
+            action = std::move(a);
+            break;
+        }
+        case kModifyDynamicsRecord: {
+            auto a = Make<ModifyDynamics>();
+            a->SetFlag((r[2] & 0x10u) != 0);
+            double velocity = 0.0, acceleration = 0.0, deceleration = 0.0;
+            DecodeDynamics(r + 4, velocity, acceleration, deceleration);
+            a->SetVelocity(velocity);
+            a->SetAcceleration(acceleration);
+            a->SetDeceleration(deceleration);
+            action = std::move(a);
+            check = false;
+            break;
+        }
+        case kParamSelectRecord: {
+            auto a = Make<ParamSelect>();
+            if ((w & 7u) <= 1)
+                a->SetParameterSet(static_cast<int>(w & 7u));
+            a->SetFlag((w & 0x10u) != 0);
+            a->SetSelectionType(static_cast<int>((w >> 6) & 3u));
+            action = std::move(a);
+            check = false;
+            break;
+        }
+        case kRegisterWaitRecord: {
+            const unsigned timeoutMs = GetU16(r + 4);
+            if (((w >> 4) & 3u) != 0 || selector != 0) {
+                auto a = Make<RegisterWait>();
+                outcomeIfIn(*a, w & 7u, 1, 4);
+                a->SetComparison(std::make_unique<DataCompare>());
+                if (((w >> 11) & 0xFu) < 6)
+                    a->SetComparison(std::make_unique<DataCompare>(static_cast<int>((w >> 11) & 0xFu)));
+                if (selector < 3)
+                    a->SetSelector(static_cast<int>(selector));
+                const auto raw = static_cast<double>(static_cast<std::int32_t>(GetU32(r + 8)));
+                const bool position = a->Selector() == 1 || a->Selector() == 2;
+                a->SetValue(position ? raw * scales_.positionScale : raw);
+                a->SetLimiterOn(true);
+                a->SetTimeout(timeoutMs / 1000.0);
+                if ((w & 0x8u) != 0) {
+                    a->SetLimiterOn(false);
+                    a->SetTimeout(0.0);
+                }
+                action = std::move(a);
+            } else {
+                auto a = Make<WaitTime>();
+                outcomeIfIn(*a, w & 7u, 1, 4);
+                a->SetTime(static_cast<std::int32_t>(GetU32(r + 8)) / 1000.0);
+                action = std::move(a);
+            }
+            valueless = ValuelessBits(w);
+            break;
+        }
+        case kRegisterTestRecord: {
+            const unsigned compare = (w >> 11) & 0xFu;
+            if (((w >> 4) & 3u) == 2) {
+                auto a = Make<TestNext>();
+                a->SetComparison(std::make_unique<DataCompare>(compare < 4 ? static_cast<int>(compare) : 6));
+                if (selector < 5)
+                    a->SetSelector(static_cast<int>(selector));
+                a->SetValue(static_cast<std::int32_t>(GetU32(r + 8)));
+                action = std::move(a);
+            } else {
+                auto a = Make<RegisterTest>();
+                if ((w & 4u) == 0)
+                    a->SetOutcomeAction(static_cast<int>(w & 3u));
+                a->SetComparison(std::make_unique<DataCompare>(compare < 6 ? static_cast<int>(compare) : 6));
+                if (((w >> 4) & 3u) != 0) {
+                    if (selector < 6)
+                        a->SetSecondarySelector(static_cast<int>(selector));
+                } else if (selector < 3) {
+                    a->SetPrimarySelector(static_cast<int>(selector));
+                }
+                a->SetValue(static_cast<std::int32_t>(GetU32(r + 8)));
+                action = std::move(a);
+            }
+            valueless = ValuelessBits(w);
+            break;
+        }
+        case kBitSetWaitRecord: {
+            auto a = Make<BitSetWait>();
+            outcomeIfIn(*a, w & 7u, 1, 4);
+            const unsigned condition = (w >> 11) & 0xFu;
+            if (condition <= 3)
+                a->SetCondition(std::make_unique<BitSetCompare>(static_cast<int>(condition)));
+            else
+                a->SetCondition(std::make_unique<BitSetTransition>(static_cast<int>(condition - 4)));
+            a->SetLimiterOn((w & 0x8u) == 0);
+            a->SetTimeout(a->LimiterOn() ? GetU16(r + 4) / 1000.0 : 0.0);
+            if (selector < 4)
+                a->SetSelector(static_cast<int>(selector));
+            a->SetBits(static_cast<std::uint16_t>(GetU16(r + 8)));
+            a->SetPattern(static_cast<std::uint16_t>(GetU16(r + 10)));
+            valueless = ValuelessBits(w);
+            action = std::move(a);
+            break;
+        }
+        case kBitSetTestRecord: {
+            auto a = Make<BitSetTest>();
             if ((w & 4u) == 0)
                 a->SetOutcomeAction(static_cast<int>(w & 3u));
-            a->SetComparison(std::make_unique<DataCompare>(compare < 6 ? static_cast<int>(compare) : 6));
+            const unsigned compare = (w >> 11) & 0xFu;
+            if (compare <= 3)
+                a->SetComparison(std::make_unique<BitSetCompare>(static_cast<int>(compare)));
             if (((w >> 4) & 3u) != 0) {
                 if (selector < 6)
                     a->SetSecondarySelector(static_cast<int>(selector));
-            } else if (selector < 3) {
+            } else if (selector < 4) {
                 a->SetPrimarySelector(static_cast<int>(selector));
             }
-            a->SetValue(static_cast<std::int32_t>(GetU32(r + 8)));
+            a->SetBits(static_cast<std::uint16_t>(GetU16(r + 8)));
+            a->SetPattern(static_cast<std::uint16_t>(GetU16(r + 10)));
+            valueless = ValuelessBits(w);
             action = std::move(a);
+            break;
         }
-        valueless = ValuelessBits(w);
-        break;
-    }
-    case kBitSetWaitRecord: {
-        auto a = Make<BitSetWait>();
-        outcomeIfIn(*a, w & 7u, 1, 4);
-        const unsigned condition = (w >> 11) & 0xFu;
-        if (condition <= 3)
-            a->SetCondition(std::make_unique<BitSetCompare>(static_cast<int>(condition)));
-        else
-            a->SetCondition(std::make_unique<BitSetTransition>(static_cast<int>(condition - 4)));
-        a->SetLimiterOn((w & 0x8u) == 0);
-        a->SetTimeout(a->LimiterOn() ? GetU16(r + 4) / 1000.0 : 0.0);
-        if (selector < 4)
-            a->SetSelector(static_cast<int>(selector));
-        a->SetBits(static_cast<std::uint16_t>(GetU16(r + 8)));
-        a->SetPattern(static_cast<std::uint16_t>(GetU16(r + 10)));
-        valueless = ValuelessBits(w);
-        action = std::move(a);
-        break;
-    }
-    case kBitSetTestRecord: {
-        auto a = Make<BitSetTest>();
-        if ((w & 4u) == 0)
-            a->SetOutcomeAction(static_cast<int>(w & 3u));
-        const unsigned compare = (w >> 11) & 0xFu;
-        if (compare <= 3)
-            a->SetComparison(std::make_unique<BitSetCompare>(static_cast<int>(compare)));
-        if (((w >> 4) & 3u) != 0) {
-            if (selector < 6)
-                a->SetSecondarySelector(static_cast<int>(selector));
-        } else if (selector < 4) {
-            a->SetPrimarySelector(static_cast<int>(selector));
+        case kSequenceControlRecord: {
+            const unsigned kind = w & 7u;
+            decoded.reference = static_cast<std::uint16_t>((w >> 7) & 0x1FFu);
+            if (decoded.reference == 0x1FF)
+                decoded.reference = 0xFFFF;
+            if (kind == 0)
+                action = Make<SeqHalt>();
+            else if (kind == 1)
+                action = Make<SeqEnd>();
+            else if (kind == 2) {
+                action = Make<SeqStart>();
+                check = false;
+            } else if (kind == 3) {
+                action = Make<StepJump>();
+                check = false;
+            }
+            break;
         }
-        a->SetBits(static_cast<std::uint16_t>(GetU16(r + 8)));
-        a->SetPattern(static_cast<std::uint16_t>(GetU16(r + 10)));
-        valueless = ValuelessBits(w);
-        action = std::move(a);
-        break;
-    }
-    case kSequenceControlRecord: {
-        const unsigned kind = w & 7u;
-        decoded.reference = static_cast<std::uint16_t>((w >> 7) & 0x1FFu);
-        if (decoded.reference == 0x1FF)
-            decoded.reference = 0xFFFF;
-        if (kind == 0)
-            action = Make<SeqHalt>();
-        else if (kind == 1)
-            action = Make<SeqEnd>();
-        else if (kind == 2) {
-            action = Make<SeqStart>();
-            check = false;
-        } else if (kind == 3) {
-            action = Make<StepJump>();
-            check = false;
-        }
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
 
     if (code >= kRegisterWaitRecord && code <= kBitSetTestRecord)
