@@ -1,0 +1,72 @@
+#pragma once
+
+#include "programs/MotionCache.h"
+#include "programs/ProgramCodec.h"
+#include "storage/RecordStore.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace jov::motion::drive {
+class IStorageTransfer;
+}
+
+namespace jov::motion::drive::programs {
+
+/// Packs a drive's motion cache into its motion-script storage area (area 2) and reads it back.
+///
+/// Area image: a 150-byte header ("Packed I1S1", versions 1.1, page size, two sections, the
+/// section table in words and a CRC-16 over the header and the sections, high byte first), then
+/// section 0 (the index table) and section 1 (the program), each a step table followed by one
+/// record per item. Texts the drive does not need go to the record store of storage area 0.
+class ProgramPacker {
+public:
+    static constexpr const char* kHeaderName = "Packed I1S1";
+    static constexpr std::size_t kHeaderBytes = 150;
+
+    /// `texts` is the record store of the drive's storage area 0 (classes 0 and 1 are ours).
+    ProgramPacker(IStorageTransfer& transfer, MotionCache& cache, persist::storagearea::RecordStore& texts,
+                  MotionScales scales, std::uint16_t pageSize);
+
+    /// What the records cannot hold; a program with any of these is not packed, so that a store
+    /// never changes a program behind the user's back.
+    std::vector<std::string> StoreProblems();
+
+    /// Builds the area image and the texts. Checks every bound (storable items, page size per
+    /// section, the area size) before anything is replaced; on failure `error` says why and the
+    /// image and the record store are left as they were.
+    bool Pack(std::size_t areaSize, std::vector<std::uint8_t>& image, std::string& error);
+    /// Packs and writes storage area 2; false, with nothing changed, when the program is refused.
+    bool PackAndStore(std::string& error);
+
+    /// Reads storage area 2 into the cache; an empty area or an unusable header gives an empty
+    /// program with a fresh header; false on a failing read or a CRC mismatch.
+    bool Unpack();
+    /// The same over an image already read; every offset and length is checked against it.
+    bool UnpackImage(std::span<const std::uint8_t> image, std::size_t areaSize);
+
+private:
+    struct WorkItem {
+        Step* item = nullptr;
+        int itemIndex = 0;
+        int wordOffset = 0;
+        std::uint16_t reference = 0xFFFF;
+    };
+
+    bool PackSection(int sequence, std::vector<std::uint8_t>& out, ProgramCodec& codec);
+    std::uint16_t ReferenceOf(const Step& item, const SequenceStep& step, const std::vector<WorkItem>& work,
+                              int sequence);
+    bool UnpackSection(int sequence, std::span<const std::uint8_t> section, ProgramCodec& codec);
+    void ResolveReferences(int sequence, SequenceStep& step, std::vector<WorkItem>& work);
+    void ResetHeader();
+
+    IStorageTransfer& transfer_;
+    MotionCache& cache_;
+    persist::storagearea::RecordStore& texts_;
+    MotionScales scales_;
+    std::uint16_t pageSize_;
+};
+
+}  // namespace jov::motion::drive::programs
