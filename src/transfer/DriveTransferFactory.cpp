@@ -1,6 +1,7 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/PowerBoardTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -11,6 +12,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case digital::kControlBoardGroup: return std::make_unique<digital::ControlBoardTransfer>(drive, host);
         case digital::kControlBoardFirmwareGroup:
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
+        case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         default: return nullptr;
     }
 }

@@ -6,6 +6,7 @@
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/PowerBoardTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,7 @@ TEST(DriveTransferFactoryTest, TransferSetMakesTheBoardTransfers)
     TransferSet* set = TransferSet::Get(drive);
     EXPECT_NE(dynamic_cast<digital::ControlBoardTransfer*>(set->GetTransfer(11)), nullptr);
     EXPECT_TRUE(set->HasTransfer(12));
+    EXPECT_NE(dynamic_cast<electrical::PowerBoardTransfer*>(set->GetTransfer(38)), nullptr);
     EXPECT_EQ(set->GetTransfer(13), nullptr);
     TransferSet::Remove(nullptr);
     TransferSet::SetEnvironment(nullptr, nullptr);
