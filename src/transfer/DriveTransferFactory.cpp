@@ -2,6 +2,7 @@
 
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
+#include "transfer/electrical/ServoTimingTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -13,6 +14,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case digital::kControlBoardFirmwareGroup:
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
+        case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
         default: return nullptr;
     }
 }
