@@ -1,0 +1,22 @@
+#include "transfer/DriveTransferFactory.h"
+
+#include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/PowerBoardTransfer.h"
+#include "transfer/electrical/ServoTimingTransfer.h"
+
+namespace jov::motion::drive::transfer {
+
+std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveController* drive,
+                                                            ITransferHost* host) const
+{
+    switch (index) {
+        case digital::kControlBoardGroup: return std::make_unique<digital::ControlBoardTransfer>(drive, host);
+        case digital::kControlBoardFirmwareGroup:
+            return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
+        case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
+        case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        default: return nullptr;
+    }
+}
+
+}  // namespace jov::motion::drive::transfer
