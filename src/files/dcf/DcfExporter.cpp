@@ -273,6 +273,9 @@ DcfObject& DcfExporter::FindOrCreate(std::uint32_t index)
 void DcfExporter::CollectDriveObjects()
 {
     objects_.clear();
+    // One command set for the whole collection.
+    cfg::CANOpenCommandSet commandSet(&version_);
+    commandSet.SetCacheEditor(&editor_);
     for (const auto& objectVersion : version_.GetObjects()) {
         const cfg::ConfigObject& object = objectVersion->GetObject();
         const int id = object.GetObjectId();
@@ -280,14 +283,12 @@ void DcfExporter::CollectDriveObjects()
         if (std::find(std::begin(kSkippedObjects), std::end(kSkippedObjects), id) != std::end(kSkippedObjects) ||
             object.GetAccess() != cfg::ObjectAccess::ReadWrite)
             continue;
-        CollectObject(id);
+        CollectObject(commandSet, id);
     }
 }
 
-void DcfExporter::CollectObject(int id)
+void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id)
 {
-    cfg::CANOpenCommandSet commandSet(&version_);
-    commandSet.SetCacheEditor(&editor_);
     cfg::CommandSet::SelectList selects;
     if (!commandSet.GetObjectSelects(id, false, selects))
         return;

@@ -12,6 +12,7 @@
 
 namespace jov::motion::drive::config {
 class CacheEditor;
+class CANOpenCommandSet;
 class ConfigVersion;
 }  // namespace jov::motion::drive::config
 
@@ -68,7 +69,7 @@ public:
 private:
     // Collects the drive's objects into objects_ (once per export).
     void CollectDriveObjects();
-    void CollectObject(int objectId);
+    void CollectObject(const drive::config::CANOpenCommandSet& commandSet, int objectId);
     DcfObject& FindOrCreate(std::uint32_t index);
 
     const drive::config::ConfigVersion& version_;
