@@ -57,6 +57,11 @@ constexpr int kStorageRecordObject = 147;
 constexpr int kFirstProcessDataObject = 1000;
 constexpr int kLastProcessDataObject = 1064;
 constexpr int kFilterValidParameter = 6;
+// Templates of schema 9 carry velocity gains that do not suit drives from this protocol on.
+constexpr int kVelocityGainsObject = 179;
+constexpr int kVelocityGainParameters = 10;
+constexpr int kVelocityGainResetFromProtocol = 24;
+constexpr int kVelocityGainResetSchema = 9;
 
 constexpr int kFirmware2090FromProtocol = 6;
 constexpr int kStorageRecordsFromProtocol = 15;
@@ -280,6 +285,26 @@ void ProjectFile::PresetPassThroughFilter()
     if (Supports(kCurrentParametersObject, kFilterValidParameter)) {
         drive_.editor->setValue<double>(kCurrentParametersObject, kFilterValidParameter, 1.0);
     }
+}
+
+bool ProjectFile::IsVelocityGainTemplate() const
+{
+    if (schema_ != kVelocityGainResetSchema || Version().GetProtocolIndex() < kVelocityGainResetFromProtocol) {
+        return false;
+    }
+    const std::size_t dot = path_.rfind('.');
+    return dot != std::string::npos && path_.compare(dot + 1, std::string::npos, "json") == 0;
+}
+
+bool ProjectFile::ResetVelocityGains()
+{
+    bool reset = true;
+    for (int parameter = 0; parameter < kVelocityGainParameters; ++parameter) {
+        if (Supports(kVelocityGainsObject, parameter)) {
+            reset = drive_.editor->setValue<double>(kVelocityGainsObject, parameter, 0.0) && reset;
+        }
+    }
+    return reset;
 }
 
 double ProjectFile::GetLegacyScale(int objectId, int parameterId) const
@@ -605,6 +630,16 @@ bool ProjectFile::CopyToCache()
 
     for (const auto& [objectId, section] : keyMap_.GetSections()) {
         if (!ShouldProcessObject(objectId, false)) {
+            continue;
+        }
+        if (objectId == kVelocityGainsObject && IsVelocityGainTemplate()) {
+            // None of the template's velocity gains is read: the gains are zeroed instead.
+            if (ResetVelocityGains()) {
+                Report(
+                    "Velocity Loop gains parameters are reset and QOR will proceed with opening the project file:\n" +
+                        path_,
+                    IDriveReporter::kWarn);
+            }
             continue;
         }
         const std::vector<KeyEntry>& entries = keyMap_.EntriesOf(objectId);

@@ -2,6 +2,7 @@
 
 #include "files/LegacyScale.h"
 #include "files/ProjectKeyMap.h"
+#include "files/TemplateSelection.h"
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -58,6 +59,24 @@ public:
     /// As OpenProject, from a stream; `name` stands for the file in the error text.
     bool ReadProject(std::istream& stream, const std::string& name, std::string& error);
 
+    /// Reads the JSON template list at `path` and translates the selected family, model and
+    /// feedback kind into the translator's tree, in the shape of an opened project file. A file
+    /// that is not JSON fails with "Invalid project template format."; a selection the file does
+    /// not hold fails with "Invalid project template selection."; either leaves the tree empty.
+    bool OpenTemplate(const std::string& path, std::string& error, const TemplateSelection& selection);
+    /// As OpenTemplate, from a stream; `name` stands for the file in the error text.
+    bool ReadTemplate(std::istream& stream, const std::string& name, std::string& error,
+                      const TemplateSelection& selection);
+    /// The family translators: the generic one and those of the "QZ" and "WKX" families. Each
+    /// empties the translator's tree and fills it from the template tree. A family, model or
+    /// pair object the template lacks raises the tree's bad-path error.
+    bool ApplyTemplate(const boost::property_tree::ptree& templates, std::string& error,
+                       const TemplateSelection& selection);
+    bool ApplyTemplateQZ(const boost::property_tree::ptree& templates, std::string& error,
+                         const TemplateSelection& selection);
+    bool ApplyTemplateWKX(const boost::property_tree::ptree& templates, std::string& error,
+                          const TemplateSelection& selection);
+
     /// The schema number and the drive description of the opened file. Sets the translator's schema.
     ProjectDriveDescription ApplyDriveVersion();
 
@@ -108,6 +127,9 @@ private:
     void RecountTpdo26Objects();
     void PresetPassThroughFilter();
     void MarkFiltersValid();
+    bool IsVelocityGainTemplate() const;
+    bool ResetVelocityGains();
+    void ApplyCommonSections(const boost::property_tree::ptree& templates, const TemplateSelection& selection);
 
     int schema_ = 0;
     ProjectKeyMap keyMap_;

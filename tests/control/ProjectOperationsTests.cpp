@@ -11,6 +11,10 @@
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ValueCache.h"
 
+// The JSON writer of this Boost still includes the deprecated global bind placeholders.
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/json_parser.hpp>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -185,6 +189,61 @@ TEST_F(ProjectOperationsTest, AFileThatCannotBeLoadedIsReportedAndLeavesTheCache
         EXPECT_EQ(controller.GetHostResources().GetProtocolIndex(), kProtocolIndex);
         EXPECT_EQ(CacheWords(controller), before);
     }
+}
+
+// A saved project as the template list of one family and model, every section common.
+void WriteAsTemplate(const std::filesystem::path& project, const std::filesystem::path& path)
+{
+    boost::property_tree::ptree sections;
+    boost::property_tree::ini_parser::read_ini(project.string(), sections);
+    boost::property_tree::ptree list;
+    list.put_child(boost::property_tree::ptree::path_type("F/Common", '/'), sections);
+    list.put_child(boost::property_tree::ptree::path_type("F/M", '/'), boost::property_tree::ptree());
+    boost::property_tree::json_parser::write_json(path.string(), list);
+}
+
+TEST_F(ProjectOperationsTest, ATemplateLoadsAsItsProjectDoesAndItsFailuresAreReported)
+{
+    ConnectedController connected(served.Channel());
+    ASSERT_TRUE(connected.Connect());
+    ASSERT_EQ(connected.controller.UploadAll(), 1);
+    ASSERT_TRUE(connected.controller.SaveProject(saved.Path().string()));
+    TemporaryFile list{"qor-project-templates.json"};
+    WriteAsTemplate(saved.Path(), list.Path());
+
+    RecordingReporter reporter;
+    DriveController fromProject;
+    ASSERT_TRUE(fromProject.LoadProject(saved.Path().string()));
+    DriveController fromTemplate;
+    fromTemplate.SetReporter(&reporter);
+    const persist::TemplateSelection selection = {{"", "F"}, {"F", "M"}};
+    ASSERT_TRUE(fromTemplate.LoadProjectTemplate(list.Path().string(), selection))
+        << ::testing::PrintToString(Problems(reporter.Reports()));
+    EXPECT_EQ(fromTemplate.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+    EXPECT_EQ(Differing(CacheWords(fromTemplate), CacheWords(fromProject)), std::vector<int>{});
+    EXPECT_EQ(Problems(reporter.Reports()), std::vector<std::string>{});
+
+    // A list that is no JSON, and a choice the list does not have, are the template loader's
+    // failures; a drive version this program does not know is the project loader's.
+    const auto before = CacheWords(fromTemplate);
+    Write(list.Path(), "{ \"F\": ");
+    EXPECT_FALSE(fromTemplate.LoadProjectTemplate(list.Path().string(), selection));
+    EXPECT_EQ(Problems(reporter.Reports()).back().rfind("Project Template Loader: Invalid project template format.", 0),
+              0U);
+    EXPECT_EQ(Problems(reporter.Reports()).back().substr(Problems(reporter.Reports()).back().size() - 4), " (4)");
+    WriteAsTemplate(saved.Path(), list.Path());
+    EXPECT_FALSE(fromTemplate.LoadProjectTemplate(list.Path().string(), {{"", "F"}, {"F", "Other"}}));
+    EXPECT_EQ(
+        Problems(reporter.Reports()).back().rfind("Project Template Loader: Invalid project template selection.", 0),
+        0U);
+    Write(saved.Path(), "[Project File Schema]\nProject_File_Schema=10\n[Drive Configuration Parameters]\n"
+                        "Config_Version=0x0 0x00FF0000 0x7FFF0000 0x0\n[Controlboard Section]\nHardware_ID=1\n"
+                        "Feature Key One=0\n");
+    WriteAsTemplate(saved.Path(), list.Path());
+    EXPECT_FALSE(fromTemplate.LoadProjectTemplate(list.Path().string(), selection));
+    EXPECT_EQ(Problems(reporter.Reports()).back().rfind("Project Loader: ", 0), 0U)
+        << Problems(reporter.Reports()).back();
+    EXPECT_EQ(CacheWords(fromTemplate), before);
 }
 
 TEST(ProjectSaveTest, AFailedSaveIsReportedAndKeepsTheOldFile)

@@ -8,12 +8,17 @@
 #include "files/ValueText.h"
 #include "config/values/ArrayParameter.h"
 
+#include <boost/property_tree/ini_parser.hpp>
+// The JSON reader of this Boost still includes the deprecated global bind placeholders.
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -590,6 +595,153 @@ TEST_F(ProjectFileTest, AFileThatIsNoIniTextIsRefused)
     EXPECT_EQ(error.rfind("Invalid project file format.\n\tFile: " + path.string() + "\n\tLine: 3\n\tError: ", 0), 0U)
         << error;
     EXPECT_FALSE(file.OpenProject((folder_ / "missing.qxf").string(), error));
+}
+
+// A template list: family "F" with a generic translator, families "QZ" and "WKX" with their own.
+constexpr const char* kTemplateList = R"({
+  "F": {
+    "Common": { "S": { "common": "1", "shared": "common" } },
+    "M": {
+      "INCR": { "S": { "incr": "1" } },
+      "BISS": { "S": { "biss": "1", "shared": "biss" } },
+      "TAMAGAWA": { "S": { "tamagawa": "1" } },
+      "SSI": { "S": { "ssi": "1" } },
+      "S": { "shared": "section", "model": "1" },
+      "EN22": { "S": { "en22": "1" } }
+    }
+  },
+  "QZ": {
+    "Common": { "S": { "common": "1" } },
+    "Q": {
+      "INCR": { "S": { "incr": "1", "shared": "incr" } },
+      "TAMAGAWA": { "S": { "tamagawa": "1" } },
+      "S": { "shared": "section" }
+    }
+  },
+  "WKX": {
+    "Common": { "S": { "common": "1", "shared": "common" } },
+    "W": { "S": { "family": "1", "shared": "model" } }
+  },
+  "W": { "W1": { "S": { "kind": "1", "shared": "kind" } } }
+})";
+
+using jov::motion::persist::TemplateSelection;
+
+// The keys of section "S" after translating `selection`, as "key=value" in tree order.
+std::vector<std::string> TranslatedKeys(ProjectFile& file)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : file.GetTree().get_child("S")) {
+        keys.push_back(key + "=" + value.data());
+    }
+    return keys;
+}
+
+TEST_F(ProjectFileTest, TemplatesApplyTheCommonSectionsTheModelAndTheChosenFeedbackGroup)
+{
+    const fs::path path = folder_ / "templates.json";
+    std::ofstream(path) << kTemplateList;
+    const auto tamagawa = std::pair<std::string, std::string>{"M", "Incremental, Tamagawa/Nikon"};
+    const struct {
+        TemplateSelection selection;
+        std::vector<std::string> keys;
+    } cases[] = {
+        // No feedback chosen: only the incremental group; the section after the groups wins.
+        {{{"", "F"}, {"F", "M"}}, {"common=1", "shared=section", "incr=1", "model=1"}},
+        {{{"", "F"}, {"F", "M"}, {"M", "Incremental, BiSS"}},
+         {"common=1", "shared=section", "incr=1", "biss=1", "model=1"}},
+        {{{"", "F"}, {"F", "M"}, tamagawa}, {"common=1", "shared=section", "incr=1", "tamagawa=1", "model=1"}},
+        // QZ knows no Tamagawa group, and its groups win over its sections whatever the order.
+        {{{"", "QZ"}, {"QZ", "Q"}, {"Q", "Incremental, Tamagawa/Nikon"}}, {"common=1", "shared=incr", "incr=1"}},
+        // WKX: the last pair is put first; the earlier pair's value wins.
+        {{{"", "WKX"}, {"WKX", "W"}, {"W", "W1"}}, {"common=1", "shared=model", "kind=1", "family=1"}},
+    };
+    for (const auto& test : cases) {
+        ProjectFile file(ProjectDrive{});
+        std::string error;
+        ASSERT_TRUE(file.OpenTemplate(path.string(), error, test.selection)) << error;
+        EXPECT_EQ(TranslatedKeys(file), test.keys) << test.selection.back().second;
+        EXPECT_EQ(file.GetPath(), path.string());
+    }
+}
+
+TEST_F(ProjectFileTest, ATemplateThatCannotBeReadOrLacksTheChoiceLeavesNothingToCopy)
+{
+    const fs::path list = folder_ / "templates.json";
+    std::ofstream(list) << kTemplateList;
+    const fs::path broken = folder_ / "broken.json";
+    std::ofstream(broken) << "{\n  \"F\": {\n    \"Common\": \n}";
+    ProjectFile file(ProjectDrive{});
+    std::string error;
+
+    ASSERT_TRUE(file.OpenTemplate(list.string(), error, {{"", "F"}, {"F", "M"}}));
+    EXPECT_FALSE(file.OpenTemplate(broken.string(), error, {{"", "F"}, {"F", "M"}}));
+    EXPECT_EQ(error.rfind("Invalid project template format.\n\tFile: " + broken.string() + "\n\tLine: 4\n\tError: ", 0),
+              0U)
+        << error;
+    EXPECT_TRUE(file.GetTree().empty());
+
+    for (const TemplateSelection& selection :
+         {TemplateSelection{{"", "F"}, {"F", "Missing"}}, TemplateSelection{{"", "Missing"}, {"Missing", "M"}},
+          TemplateSelection{{"", "F"}}, TemplateSelection{}}) {
+        ASSERT_TRUE(file.OpenTemplate(list.string(), error, {{"", "F"}, {"F", "M"}}));
+        EXPECT_FALSE(file.OpenTemplate(list.string(), error, selection));
+        EXPECT_EQ(error.rfind("Invalid project template selection.\n\tFile: " + list.string(), 0), 0U) << error;
+        EXPECT_TRUE(file.GetTree().empty());
+    }
+    EXPECT_FALSE(file.OpenTemplate((folder_ / "missing.json").string(), error, {{"", "F"}, {"F", "M"}}));
+    EXPECT_EQ(error.rfind("Invalid project template format.", 0), 0U);
+}
+
+// A saved project turned into a template list of one family and model.
+fs::path WriteAsTemplate(const fs::path& project, const fs::path& folder, const std::string& name, int schema)
+{
+    boost::property_tree::ptree sections;
+    boost::property_tree::ini_parser::read_ini(project.string(), sections);
+    sections.put(boost::property_tree::ptree::path_type("Project File Schema.Project_File_Schema", '.'),
+                 std::to_string(schema));
+    boost::property_tree::ptree list;
+    list.put_child(boost::property_tree::ptree::path_type("F/Common", '/'), sections);
+    list.put_child(boost::property_tree::ptree::path_type("F/M", '/'), boost::property_tree::ptree());
+    const fs::path path = folder / name;
+    boost::property_tree::json_parser::write_json(path.string(), list);
+    return path;
+}
+
+TEST_F(ProjectFileTest, SchemaNineJsonTemplatesResetTheVelocityGainsOfNewerDrives)
+{
+    constexpr int kVelocityGains = 179;
+    Drive written(42);
+    ASSERT_TRUE(written.Has(kVelocityGains, 0));
+    written.MakeAllValid();
+    written.valid = true;
+    const double gain = 0.5;
+    ASSERT_TRUE(written.editor().setValue(kVelocityGains, 0, gain));
+    const fs::path project = Save(written);
+
+    const struct {
+        std::string name;
+        int schema;
+        bool reset;
+    } cases[] = {{"nine.json", 9, true}, {"nine.JSON", 9, false}, {"eight.json", 8, false}};
+    for (const auto& test : cases) {
+        const fs::path path = WriteAsTemplate(project, folder_, test.name, test.schema);
+        Drive read(42);
+        read.areas.areas = {{0, {}}, {2, {}}};
+        ProjectFile file(read.Project());
+        std::string error;
+        ASSERT_TRUE(file.OpenTemplate(path.string(), error, {{"", "F"}, {"F", "M"}})) << error;
+        file.ApplyDriveVersion();
+        file.CopyToCache();
+        EXPECT_EQ(read.Get<double>(kVelocityGains, 0), test.reset ? 0.0 : gain) << test.name;
+        const auto reports = read.Reports();
+        const bool warned = std::any_of(reports.begin(), reports.end(), [&](const std::string& text) {
+            return text == "Velocity Loop gains parameters are reset and QOR will proceed with opening the project "
+                           "file:\n" +
+                               path.string();
+        });
+        EXPECT_EQ(warned, test.reset) << test.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "comm/IDataRequester.h"
 #include "comm/IStorageTransfer.h"
+#include "files/TemplateSelection.h"
 
 #include <array>
 #include <atomic>
@@ -13,10 +14,15 @@ namespace jov::motion::drive {
 class IDriveReporter;
 }
 
+namespace jov::motion::persist {
+class ProjectFile;
+}
+
 namespace jov::motion::host {
 
 class ChannelResources;
 class HostResources;
+class ProjectStorageAreas;
 
 namespace comm {
 class BlockStoreExchange;
@@ -81,6 +87,9 @@ public:
     // differs); false, reported, when the file cannot be read, its version is
     // not supported or a key cannot be copied.
     bool LoadProject(const std::string& path);
+    // A template of the JSON template list, chosen by family, model and feedback kind, loaded as
+    // a project file is; false, reported, when the list cannot be read or lacks the choice.
+    bool LoadProjectTemplate(const std::string& path, const persist::TemplateSelection& selection);
     // The cache as a project file; the old file stays intact when saving fails.
     bool SaveProject(const std::string& path);
 
@@ -100,6 +109,8 @@ private:
     bool RunRestoreSequence();
     bool ReadFirmwareConfig();
     void Report(const std::string& text, int level);
+    // The rest of a project or template load once its file is open: the file's version, then the copy.
+    bool CopyOpenedProject(persist::ProjectFile& project, ProjectStorageAreas& areas);
 
     drive::IDriveReporter* reporter_ = nullptr;
     std::array<std::unique_ptr<comm::BlockStoreExchange>, 3> exchanges_;

@@ -14,6 +14,7 @@ namespace jov::motion::host {
 namespace {
 
 constexpr const char* kProjectReportTitle = "Project Loader";
+constexpr const char* kTemplateReportTitle = "Project Template Loader";
 // An unreadable project is a serious failure; the other failures are errors.
 constexpr int kUnreadableLevel = 4;
 constexpr int kFailureLevel = 3;
@@ -40,7 +41,24 @@ bool DriveController::LoadProject(const std::string& path)
             reporter_->Report(kProjectReportTitle, error, kUnreadableLevel);
         return false;
     }
+    return CopyOpenedProject(project, areas);
+}
 
+bool DriveController::LoadProjectTemplate(const std::string& path, const persist::TemplateSelection& selection)
+{
+    ProjectStorageAreas areas(*this);
+    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas));
+    std::string error;
+    if (!project.OpenTemplate(path, error, selection)) {
+        if (reporter_ != nullptr)
+            reporter_->Report(kTemplateReportTitle, error, kUnreadableLevel);
+        return false;
+    }
+    return CopyOpenedProject(project, areas);
+}
+
+bool DriveController::CopyOpenedProject(persist::ProjectFile& project, ProjectStorageAreas& areas)
+{
     // The file's version is installed before anything is copied; a version
     // this program cannot install leaves the cache as it was.
     try {
