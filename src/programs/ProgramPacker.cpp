@@ -309,6 +309,61 @@ bool ProgramPacker::PackAndStore(std::string& error)
     return true;
 }
 
+bool ProgramPacker::ClearAndStore(std::string& error)
+{
+    cache_.Clear();
+    return PackAndStore(error);
+}
+
+bool ProgramPacker::PackImmediate(const Step& item)
+{
+    const std::uint8_t code = RecordCodeOf(item);
+    if (code != kHomeRecord && code != kIndexRecord)
+        return false;
+    const int areaSize = transfer_.GetStorageAreaSize(1);
+    const std::size_t recordBytes = static_cast<std::size_t>(RecordWords(code)) * 2;
+    if (areaSize <= 0 || static_cast<std::size_t>(areaSize) < recordBytes)
+        return false;
+    std::vector<std::uint8_t> area(static_cast<std::size_t>(areaSize), 0);
+    area[0] = code;
+    ProgramCodec codec(scales_, nullptr);  // a single move keeps no texts
+    if (!codec.EncodeBody(item, 0, 0xFFFF, std::span<std::uint8_t>(area.data(), recordBytes)))
+        return false;
+    return transfer_.WriteStorageArea(1, area.data(), area.size());
+}
+
+std::uint16_t ProgramPacker::SequenceWords(unsigned n)
+{
+    const MotionSequence* sequence = cache_.GetSequence(n);
+    if (!sequence)
+        return 0;
+    const int table = cache_.GetMinorVersion() != 0 ? 1 : 0;
+    unsigned words = 0;
+    for (int s = 0; s < MotionSequence::kStepsPerSequence; ++s)
+        if (const SequenceStep* step = sequence->FindStep(static_cast<unsigned>(s)))
+            for (const auto& item : step->Items())
+                if (const std::uint8_t code = RecordCodeOf(*item); AllowedIn(table, code))
+                    words += static_cast<unsigned>(RecordWords(code));
+    return static_cast<std::uint16_t>(words);
+}
+
+std::uint16_t ProgramPacker::ItemWordOffset(unsigned n, unsigned s, const Step* item)
+{
+    const MotionSequence* sequence = cache_.GetSequence(n);
+    const SequenceStep* step = sequence ? sequence->FindStep(s) : nullptr;
+    if (!step || !item)
+        return 0;
+    const int table = cache_.GetMinorVersion() != 0 ? 1 : 0;
+    unsigned words = 0;
+    for (const auto& candidate : step->Items()) {
+        if (candidate.get() == item)
+            return static_cast<std::uint16_t>(words);
+        if (const std::uint8_t code = RecordCodeOf(*candidate); AllowedIn(table, code))
+            words += static_cast<unsigned>(RecordWords(code));
+    }
+    return 0;
+}
+
 void ProgramPacker::ResetHeader()
 {
     cache_.SetHeaderName(kHeaderName);

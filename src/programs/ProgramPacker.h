@@ -41,6 +41,19 @@ public:
     /// Packs and writes storage area 2; false, with nothing changed, when the program is refused.
     bool PackAndStore(std::string& error);
 
+    /// Empties the program and stores the empty program.
+    bool ClearAndStore(std::string& error);
+    /// Writes one home or index move into storage area 1, the drive's immediate-move area; false
+    /// for any other item, or when the area cannot hold the record or the write fails.
+    bool PackImmediate(const Step& item);
+
+    /// The words the records of sequence n take (0 when there is no such sequence). Programs of
+    /// minor version 0 count only their index records.
+    std::uint16_t SequenceWords(unsigned n);
+    /// Where the item's record starts within step s of sequence n, in words; 0 when the
+    /// sequence, the step or the item is missing.
+    std::uint16_t ItemWordOffset(unsigned n, unsigned s, const Step* item);
+
     /// Reads storage area 2 into the cache; an empty area or an unusable header gives an empty
     /// program with a fresh header; false on a failing read or a CRC mismatch.
     bool Unpack();

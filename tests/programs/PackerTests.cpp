@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,10 @@ public:
     }
     bool WriteStorageArea(int area, const void* data, std::size_t length) override
     {
+        if (area == 1 && length <= 56) {
+            immediate.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + length);
+            return true;
+        }
         if (area != 2 || length > static_cast<std::size_t>(size))
             return false;
         ++writes;
@@ -38,10 +43,21 @@ public:
 
     int size;
     Bytes stored;
+    Bytes immediate;  // storage area 1
     int writes = 0;
 };
 
 constexpr MotionScales kScales{0.001, 4000.0};
+
+std::size_t RecordCount(const jov::persist::storagearea::RecordStore& store)
+{
+    struct Counter : jov::persist::storagearea::RecordWorker {
+        void Visit(const jov::persist::storagearea::Record&) override { ++count; }
+        std::size_t count = 0;
+    } counter;
+    store.Visit(counter);
+    return counter.count;
+}
 
 std::unique_ptr<index::AbsoluteIndex> Park(int number)
 {
@@ -172,6 +188,57 @@ TEST_F(PackerTest, ProgramPacksAndUnpacksEqual)
     MotionCache::StepValidator validator;
     back.VisitAll(validator);
     EXPECT_TRUE(validator.AllValid());
+}
+
+TEST_F(PackerTest, WordCountsAndOffsetsFollowTheRecordSizes)
+{
+    BuildProgram();
+    // A program of minor version 0 counts only its index records.
+    EXPECT_EQ(packer.SequenceWords(1), 16);
+    ASSERT_TRUE(packer.PackAndStore(error)) << error;
+    // Home 2, move 16, label 0, wait 6, test 6, jump 2, start 2; step 4: one sequence item of 2.
+    EXPECT_EQ(packer.SequenceWords(1), 36);
+    EXPECT_EQ(packer.SequenceWords(0), 16);
+    EXPECT_EQ(packer.SequenceWords(2), 0);
+    const auto& items = cache.GetStep(1, 0)->Items();
+    const struct {
+        std::size_t item;
+        std::uint16_t words;
+    } offsets[] = {{0, 0}, {1, 2}, {2, 18}, {3, 18}, {4, 24}, {6, 32}};
+    for (const auto& expected : offsets)
+        EXPECT_EQ(packer.ItemWordOffset(1, 0, items[expected.item].get()), expected.words) << expected.item;
+    EXPECT_EQ(packer.ItemWordOffset(1, 4, items[3].get()), 0);  // not an item of that step
+    EXPECT_EQ(packer.ItemWordOffset(1, 9, items[3].get()), 0);  // no such step
+    EXPECT_EQ(packer.ItemWordOffset(5, 0, items[3].get()), 0);  // no such sequence
+}
+
+TEST_F(PackerTest, SingleMovesGoToTheImmediateArea)
+{
+    BuildProgram();
+    ASSERT_TRUE(packer.PackAndStore(error)) << error;
+    const auto& tableMove = *cache.GetStep(0, 2)->Items().front();
+    const std::size_t texts0 = RecordCount(texts);
+    ASSERT_TRUE(packer.PackImmediate(tableMove));
+    ASSERT_EQ(drive.immediate.size(), 56U);
+    EXPECT_EQ(drive.immediate[0], 0x20);
+    EXPECT_EQ(drive.immediate[1], 0);
+    // The index record is the one the index table holds (section 0 at byte 150, three step entries).
+    EXPECT_EQ(Bytes(drive.immediate.begin() + 2, drive.immediate.begin() + 32),
+              Bytes(drive.stored.begin() + 168, drive.stored.begin() + 198));
+    EXPECT_TRUE(std::all_of(drive.immediate.begin() + 32, drive.immediate.end(), [](auto b) { return b == 0; }));
+    EXPECT_EQ(RecordCount(texts), texts0);  // a single move keeps no texts
+
+    ASSERT_TRUE(packer.PackImmediate(*cache.GetStep(1, 0)->Items().front()));
+    EXPECT_EQ(drive.immediate[0], 0x10);
+    drive.immediate.clear();
+    EXPECT_FALSE(packer.PackImmediate(*cache.GetStep(1, 0)->Items()[3]));  // a wait is no single move
+    EXPECT_TRUE(drive.immediate.empty());
+
+    ASSERT_TRUE(packer.ClearAndStore(error)) << error;
+    MotionCache back;
+    ProgramPacker reader(drive, back, texts, kScales, 1024);
+    ASSERT_TRUE(reader.Unpack());
+    EXPECT_TRUE(back.GetSequence(1)->Steps().empty());
 }
 
 TEST_F(PackerTest, RefusedProgramsChangeNothing)
