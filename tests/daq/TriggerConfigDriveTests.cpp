@@ -1,67 +1,19 @@
-#include "channel/EthernetChannel.h"
+#include "daq/DaqDriveLink.h"
+
 #include "comm/AcquisitionModuleMessages.h"
-#include "comm/ConnectorTestSupport.h"
-#include "comm/DriveConnector.h"
-#include "comm/IRequesterResources.h"
-#include "comm/ObjectRequester.h"
-#include "comm/RequestWorker.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/SignalFactory.h"
 #include "daq/trigger/RealTriggerConfig.h"
-#include "drivesim/SimulatedDrive.h"
-#include "drivesim/SimulatorLog.h"
-#include "drivesim/motion/MovingDrive.h"
-#include "plugins/packet/SimulatedLink.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
 
-namespace sim = drivesim;
 namespace msg = Messages;
-
-sim::CatalogueDriveSettings TunedFor(const sim::SimulationSettings& motion)
-{
-    sim::CatalogueDriveSettings drive;
-    sim::MovingDrive::Prepare(drive, motion);
-    return drive;
-}
-
-// A simulated drive with its acquisition module in this process, reached by
-// a request handle whose link runs a real request worker over the packet protocol.
-class DriveLink : public comm::IRequesterResources {
-public:
-    DriveLink()
-        : catalogue(TunedFor(motion), log), moving(catalogue, motion, clock, log), simulated(moving.Store(), log)
-    {
-        link.object->SetTimings(fieldbus::testing::FastTimings());
-        connector.SetChannel(&channel);
-        connector.SetNodeAddress(1);
-        EXPECT_TRUE(connector.Connect());
-        worker->Start();
-    }
-    ~DriveLink() override { worker->Stop(); }
-
-    LinkBindings BindLink(DriveController*, int) override { return {nullptr, nullptr, nullptr, worker}; }
-    bool ReadStorageRecords(DriveController*, int) override { return false; }
-    bool WriteStorageRecords(DriveController*) override { return false; }
-
-    sim::SimulationSettings motion;
-    sim::SimulatorLog log;
-    sim::ManualClock clock;
-    sim::CatalogueDrive catalogue;
-    sim::MovingDrive moving;
-    sim::SimulatedDrive simulated;
-    comm::testing::InProcessLink link{simulated};
-    comm::testing::RecordingHost host{link};
-    fieldbus::EthernetChannel channel;
-    comm::DriveConnector connector{host, 0};
-    std::shared_ptr<fieldbus::RequestWorker> worker = std::make_shared<fieldbus::RequestWorker>(link.object.get());
-    comm::ObjectRequester requester{this, nullptr, 0, nullptr};
-};
+using testing::DriveLink;
+using testing::Refs;
+using testing::Trace;
 
 SignalHandle Trigger(int signalId, double level, std::uint16_t polarity, std::uint8_t type, std::int32_t delay,
                      std::int32_t debounce)
@@ -69,22 +21,6 @@ SignalHandle Trigger(int signalId, double level, std::uint16_t polarity, std::ui
     SignalPtr signal = CreateSignal(signalId, SignalScaling{});
     signal->SetValue(level);
     return SignalHandle(std::move(signal), polarity, type, delay, debounce);
-}
-
-SignalList Trace(std::initializer_list<int> ids)
-{
-    SignalList signals;
-    for (const int id : ids)
-        signals.push_back(CreateSignal(id, SignalScaling{}));
-    return signals;
-}
-
-SignalRefs Refs(const SignalList& signals)
-{
-    SignalRefs refs;
-    for (const SignalPtr& signal : signals)
-        refs.push_back(signal.get());
-    return refs;
 }
 
 TEST(TriggerConfigOnADrive, WhatIsWrittenReachesTheDriveAndReadsBackUnchanged)

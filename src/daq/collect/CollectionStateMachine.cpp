@@ -1,0 +1,474 @@
+// The collection machine: five states and five events on Boost.Statechart,
+// run on the collector's worker. Every reaction posts the next event or ends
+// in State_Shutdown, so the machine's queue runs dry only when the capture is
+// over. Four mode machines decide when a buffer is ready, where the next
+// file's time axis starts, whether a skipped frame is an error, whether to go
+// on and how fast to cycle.
+
+#include "daq/collect/CollectionStateMachine.h"
+
+#include "comm/AcquisitionModuleMessages.h"
+#include "comm/DataAcquisitionFile.h"
+#include "comm/FileTransferMessages.h"
+#include "daq/AcquisitionEnums.h"
+#include "daq/DataAcquisitionException.h"
+#include "daq/collect/RealDataCollector.h"
+#include "daq/data/DataFile.h"
+#include "daq/signals/SignalCatalogue.h"
+
+#include <boost/mpl/list.hpp>
+#include <boost/statechart/custom_reaction.hpp>
+#include <boost/statechart/event.hpp>
+#include <boost/statechart/state.hpp>
+#include <boost/statechart/state_machine.hpp>
+#include <boost/statechart/transition.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace jov::motion::host::DataAcquisition {
+namespace {
+
+namespace sc = boost::statechart;
+namespace mpl = boost::mpl;
+namespace msg = Messages;
+using std::chrono::milliseconds;
+
+constexpr std::int64_t kSlowBufferMicroseconds = 20000;  // from here on, poll every 10 ms
+constexpr std::int64_t kCycleMicroseconds = 250000;      // auto and normal modes cycle no faster
+constexpr int kResetTimeoutMs = 1000;
+constexpr int kResetStepMs = 10;
+constexpr int kTransferTimeoutMs = 100;
+constexpr int kTransferStepMs = 5;
+
+struct Event_WaitForBuffer : sc::event<Event_WaitForBuffer> {};
+struct Event_BufferReady : sc::event<Event_BufferReady> {};
+struct Event_BufferEmptied : sc::event<Event_BufferEmptied> {};
+struct Event_Shutdown : sc::event<Event_Shutdown> {};
+struct Event_DataAcquisitionError : sc::event<Event_DataAcquisitionError> {
+    Event_DataAcquisitionError(std::int32_t errorCode, std::string errorText)
+        : code(errorCode), text(std::move(errorText))
+    {}
+    std::int32_t code;
+    std::string text;
+};
+
+struct State_Initialize;
+struct State_WaitForBufferReady;
+struct State_EmptyBuffer;
+struct State_Shutdown;
+struct State_DataAcquisitionError;
+
+// The file-transfer system's state, with its text for the messages.
+struct TransferStatus {
+    msg::E_FileTransferStatus value;
+    std::string text;
+};
+
+// The enumerator a range-checked field holds.
+template <class Field>
+typename Field::EnumType ValueOf(const Field& field)
+{
+    return static_cast<typename Field::EnumType>(field.Get());
+}
+
+bool IsRunningMode(msg::E_RuntimeMode mode)
+{
+    return mode >= msg::E_RuntimeMode::ArmedForTrigger && mode <= msg::E_RuntimeMode::PostCapture;
+}
+
+bool IsFull(msg::E_BufferStatus status)
+{
+    return status == msg::E_BufferStatus::Full;
+}
+
+class DataCollectorSM : public sc::state_machine<DataCollectorSM, State_Initialize> {
+public:
+    explicit DataCollectorSM(RealDataCollectorBase& collector)
+        : collector_(collector), bufferFillTime_(collector.GetBufferFillTime())
+    {}
+    virtual ~DataCollectorSM() = default;
+    DataCollectorSM(const DataCollectorSM&) = delete;
+    DataCollectorSM& operator=(const DataCollectorSM&) = delete;
+
+    virtual bool KeepRunning() { return collector_.IsRunning(); }
+    virtual bool IsFrameMissed(std::uint16_t /*current*/, std::int64_t /*last*/) { return false; }
+    virtual bool IsBufferReady(msg::E_BufferStatus first, msg::E_BufferStatus second)
+    {
+        return IsFull(first) || IsFull(second);
+    }
+    virtual double NextBufferStartTime() { return 0.0; }
+    // What the auto and normal modes wait after a delivered file.
+    virtual void CycleWait() {}
+
+    void Debug(const std::string& text) { collector_.PushDebugMessage(text); }
+    void PostError(std::int32_t code, const std::string& text)
+    {
+        post_event(Event_DataAcquisitionError(code, text.empty() ? "Unknown exception" : text));
+    }
+
+    void ResetFileTransfer();
+    void PollModuleStatus();
+    void OnBufferReady();
+    void ReportError(const Event_DataAcquisitionError& error);
+
+protected:
+    double SamplePeriod() const { return DecimationToSampleRate(collector_.GetDecimationRate()).GetPeriodSeconds(); }
+    // The continuous time axis of the immediate and single modes.
+    double ContinuedStartTime() const { return buffersEmptied_ == 0 ? 0.0 : SamplePeriod() + lastRecordTime_; }
+    void WaitOneCycle() const
+    {
+        if (bufferFillTime_ < kCycleMicroseconds)
+            std::this_thread::sleep_for(milliseconds(250 - bufferFillTime_ / 1000));
+    }
+
+    RealDataCollectorBase& collector_;
+    std::int64_t lastFrameNumber_ = -1;
+    int buffersEmptied_ = 0;
+    double lastRecordTime_ = 0.0;
+    std::int64_t bufferFillTime_;
+
+private:
+    TransferStatus ReadTransferStatus();
+    std::unique_ptr<IDataFile> ReadBuffer();
+};
+
+struct State_Initialize : sc::state<State_Initialize, DataCollectorSM> {
+    using reactions =
+        mpl::list<sc::custom_reaction<Event_WaitForBuffer>, sc::custom_reaction<Event_DataAcquisitionError>>;
+
+    explicit State_Initialize(my_context context) : my_base(context)
+    {
+        outermost_context().Debug("Entering State_Initialize");
+        outermost_context().ResetFileTransfer();
+    }
+    sc::result react(const Event_WaitForBuffer& event)
+    {
+        post_event(event);
+        return transit<State_WaitForBufferReady>();
+    }
+    sc::result react(const Event_DataAcquisitionError& event)
+    {
+        post_event(event);
+        return transit<State_DataAcquisitionError>();
+    }
+};
+
+struct State_WaitForBufferReady : sc::state<State_WaitForBufferReady, DataCollectorSM> {
+    using reactions =
+        mpl::list<sc::custom_reaction<Event_WaitForBuffer>, sc::custom_reaction<Event_BufferReady>,
+                  sc::custom_reaction<Event_DataAcquisitionError>, sc::transition<Event_Shutdown, State_Shutdown>>;
+
+    explicit State_WaitForBufferReady(my_context context) : my_base(context)
+    {
+        outermost_context().Debug("Entering State_WaitForBufferReady");
+    }
+    sc::result react(const Event_WaitForBuffer&)
+    {
+        outermost_context().PollModuleStatus();
+        return discard_event();
+    }
+    sc::result react(const Event_BufferReady& event)
+    {
+        post_event(event);
+        return transit<State_EmptyBuffer>();
+    }
+    sc::result react(const Event_DataAcquisitionError& event)
+    {
+        post_event(event);
+        return transit<State_DataAcquisitionError>();
+    }
+};
+
+struct State_EmptyBuffer : sc::state<State_EmptyBuffer, DataCollectorSM> {
+    using reactions =
+        mpl::list<sc::custom_reaction<Event_BufferReady>, sc::custom_reaction<Event_BufferEmptied>,
+                  sc::custom_reaction<Event_DataAcquisitionError>, sc::transition<Event_Shutdown, State_Shutdown>>;
+
+    explicit State_EmptyBuffer(my_context context) : my_base(context)
+    {
+        outermost_context().Debug("Entering State_EmptyBuffer");
+    }
+    sc::result react(const Event_BufferReady&)
+    {
+        outermost_context().OnBufferReady();
+        return discard_event();
+    }
+    sc::result react(const Event_BufferEmptied&)
+    {
+        DataCollectorSM& machine = outermost_context();
+        machine.CycleWait();
+        if (machine.KeepRunning()) {
+            post_event(Event_WaitForBuffer());
+            return transit<State_WaitForBufferReady>();
+        }
+        return transit<State_Shutdown>();
+    }
+    sc::result react(const Event_DataAcquisitionError& event)
+    {
+        post_event(event);
+        return transit<State_DataAcquisitionError>();
+    }
+};
+
+struct State_DataAcquisitionError : sc::state<State_DataAcquisitionError, DataCollectorSM> {
+    using reactions = sc::custom_reaction<Event_DataAcquisitionError>;
+
+    explicit State_DataAcquisitionError(my_context context) : my_base(context)
+    {
+        outermost_context().Debug("Entering State_DataAcquisitionError");
+    }
+    sc::result react(const Event_DataAcquisitionError& event)
+    {
+        outermost_context().ReportError(event);
+        return transit<State_Shutdown>();
+    }
+};
+
+// Reacts to nothing: every event that still arrives is discarded.
+struct State_Shutdown : sc::state<State_Shutdown, DataCollectorSM> {
+    explicit State_Shutdown(my_context context) : my_base(context)
+    {
+        outermost_context().Debug("Entering State_Shutdown");
+    }
+};
+
+TransferStatus DataCollectorSM::ReadTransferStatus()
+{
+    msg::RO_FileTransferStatus status;
+    collector_.Execute(status);
+    return {ValueOf(status.GetStatus()), status.GetStatus().ToString()};
+}
+
+void DataCollectorSM::ResetFileTransfer()
+{
+    msg::RW_FileTransferCommand reset(msg::E_FileTransferAction::ResetFileTransferSystem,
+                                      msg::E_FileTransferFileType::NoFile,
+                                      msg::E_FileTransferTransferType::TransferSize16Words);
+    collector_.Execute(reset);
+    TransferStatus status = ReadTransferStatus();
+    for (int elapsed = 0; status.value == msg::E_FileTransferStatus::ResetPending && elapsed < kResetTimeoutMs;
+         elapsed += kResetStepMs) {
+        std::this_thread::sleep_for(milliseconds(kResetStepMs));
+        status = ReadTransferStatus();
+    }
+    if (status.value != msg::E_FileTransferStatus::TransferSystemIdle)
+        throw DataAcquisitionException(
+            "Failed to initialize file transfer system. Current File Transfer State = " + status.text, 104);
+    post_event(Event_WaitForBuffer());
+    Debug("Successfully Reset File Transfer System.");
+}
+
+void DataCollectorSM::PollModuleStatus()
+{
+    try {
+        auto read = [this] {
+            auto status = std::make_unique<msg::RO_ModuleStatus>();
+            collector_.Execute(*status);
+            return status;
+        };
+        const auto describe = [](const msg::RO_ModuleStatus& status) {
+            return "Buffer 1 Status = " + status.GetFirstBufferStatus().ToString() +
+                   ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
+                   ", DAQ Module Status = " + status.GetRuntimeMode().ToString();
+        };
+        const milliseconds interval(bufferFillTime_ >= kSlowBufferMicroseconds ? 10 : 1);
+        std::unique_ptr<msg::RO_ModuleStatus> status = read();
+        const auto running = [&status] { return IsRunningMode(ValueOf(status->GetRuntimeMode())); };
+        const auto ready = [this, &status] {
+            return IsBufferReady(ValueOf(status->GetFirstBufferStatus()), ValueOf(status->GetSecondBufferStatus()));
+        };
+        while (running() && !ready() && KeepRunning()) {
+            Debug("Sleeping: " + describe(*status));
+            std::this_thread::sleep_for(interval);
+            status = read();
+        }
+        if (!KeepRunning()) {
+            post_event(Event_Shutdown());
+            return;
+        }
+        if (!running() && !ready()) {
+            const std::string mode = status->GetRuntimeMode().ToString();
+            if (ValueOf(status->GetRuntimeMode()) == msg::E_RuntimeMode::Idle)
+                PostError(100, "Data Acquisition Module idle, but buffers are not ready. Most likely missed a buffer. "
+                               "Runtime Mode = " +
+                                   mode);
+            else
+                PostError(6, "Data Acquisition Module no longer running, but buffers are not ready. Runtime Mode = " +
+                                 mode);
+            return;
+        }
+        if (IsFull(ValueOf(status->GetFirstBufferStatus())) || IsFull(ValueOf(status->GetSecondBufferStatus()))) {
+            Debug("Buffer Ready: " + describe(*status));
+            post_event(Event_BufferReady());
+        } else {
+            PostError(6, "Expected one buffer to be full but neither were.");
+        }
+    } catch (const DataAcquisitionException& error) {
+        PostError(error.code, error.what());
+    }
+}
+
+std::unique_ptr<IDataFile> DataCollectorSM::ReadBuffer()
+{
+    try {
+        msg::RW_FileTransferCommand command(msg::E_FileTransferAction::ReadFromExternalFile,
+                                            msg::E_FileTransferFileType::DataAcquisitionFile,
+                                            msg::E_FileTransferTransferType::ScopeDeepTraceData);
+        collector_.Execute(command);
+        TransferStatus status = ReadTransferStatus();
+        for (int elapsed = 0;
+             status.value == msg::E_FileTransferStatus::ReadTransferInProgress && elapsed < kTransferTimeoutMs;
+             elapsed += kTransferStepMs) {
+            Debug("Sleeping: File Transfer tatus = " + status.text);
+            std::this_thread::sleep_for(milliseconds(kTransferStepMs));
+            status = ReadTransferStatus();
+        }
+        if (status.value != msg::E_FileTransferStatus::ReadTransferComplete) {
+            Debug("Expected File Transfer Status = Read Transfer Complete, but instead File Transfer Status = " +
+                  status.text);
+            PostError(5, "Reading data acquisition file failed.");
+            return nullptr;
+        }
+
+        msg::RO_DataAcquisitionFile block;
+        collector_.Execute(block);
+        const auto& channels = block.GetChannels();
+        const SignalList& trace = collector_.GetTraceSignals();
+        const auto used = std::count_if(channels.begin(), channels.end(), [](const auto& channel) {
+            return channel.signal.Get() != 0 && channel.sampleSize != 0;
+        });
+        if (static_cast<std::size_t>(used) != trace.size()) {
+            PostError(5, "Received wrong number of signals. Expected " + std::to_string(trace.size()) +
+                             ", but received " + std::to_string(used));
+            return nullptr;
+        }
+        int traceBytes = 0;
+        for (const auto& signal : trace)
+            traceBytes += signal->GetSampleSize();
+        int blockBytes = 0;
+        for (const auto& channel : channels)
+            blockBytes += channel.sampleSize;
+        if (traceBytes != blockBytes) {
+            PostError(5, "Signal Size Mismatch. Expected " + std::to_string(traceBytes) +
+                             " bytes of data, but received " + std::to_string(blockBytes) + " bytes of data.");
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            const std::int32_t received = channels[i].signal.Get();
+            if (trace[i]->GetId() != received) {
+                PostError(5, "Signal mismatch. Expected " + trace[i]->GetName() + ", but received " +
+                                 HiResSignalText(received));
+                return nullptr;
+            }
+        }
+        if (lastFrameNumber_ >= 0 && IsFrameMissed(block.GetFrameNumber(), lastFrameNumber_)) {
+            PostError(100, "Appeared to miss a frame, Current Frame Number: " + std::to_string(block.GetFrameNumber()) +
+                               "Last Frame Number: " + std::to_string(lastFrameNumber_));
+            return nullptr;
+        }
+
+        std::vector<std::int32_t> ids;
+        for (const auto& signal : trace)
+            ids.push_back(signal->GetId());
+        auto file = std::make_unique<DataFile>(block.GetFrameNumber(), block.GetRecordCount(), std::move(ids),
+                                               block.GetRecords(), collector_.GetScaling(), NextBufferStartTime());
+        ++buffersEmptied_;
+        lastFrameNumber_ = block.GetFrameNumber();
+        if (file->RecordsBegin() != file->RecordsEnd())
+            lastRecordTime_ = std::prev(file->RecordsEnd())->time;
+        return file;
+    } catch (const DataAcquisitionException& error) {
+        PostError(error.code, error.what());
+        return nullptr;
+    }
+}
+
+void DataCollectorSM::OnBufferReady()
+{
+    std::unique_ptr<IDataFile> file = ReadBuffer();
+    if (!file)
+        return;
+    try {
+        const std::size_t signals =
+            file->RecordsBegin() == file->RecordsEnd() ? 0 : file->RecordsBegin()->signals.size();
+        Debug("Successfully read " + std::to_string(file->GetRecordCount()) + " records, with " +
+              std::to_string(signals) + " signals in each record.");
+        collector_.DeliverFile(std::move(file));
+        post_event(Event_BufferEmptied());
+    } catch (const DataAcquisitionException& error) {
+        PostError(error.code, error.what());
+    }
+}
+
+void DataCollectorSM::ReportError(const Event_DataAcquisitionError& error)
+{
+    if (!collector_.PushDebugMessage(error.text) || !collector_.PushErrorCode(error.code))
+        std::cerr << "Failed pushing error - Code = " << error.code << ", Message = " << error.text << '\n';
+}
+
+class AutoModeSM : public DataCollectorSM {
+public:
+    using DataCollectorSM::DataCollectorSM;
+    void CycleWait() override { WaitOneCycle(); }
+};
+
+class NormalModeSM : public DataCollectorSM {
+public:
+    using DataCollectorSM::DataCollectorSM;
+    void CycleWait() override { WaitOneCycle(); }
+};
+
+class ImmediateModeSM : public DataCollectorSM {
+public:
+    using DataCollectorSM::DataCollectorSM;
+    bool IsFrameMissed(std::uint16_t current, std::int64_t last) override
+    {
+        return current != 0 && current != last + 1;
+    }
+    double NextBufferStartTime() override { return ContinuedStartTime(); }
+};
+
+class SingleModeSM : public DataCollectorSM {
+public:
+    using DataCollectorSM::DataCollectorSM;
+    bool KeepRunning() override { return collector_.IsRunning() && buffersEmptied_ < collector_.GetBuffersWanted(); }
+    // The first file waits for both buffers: the capture around the trigger.
+    bool IsBufferReady(msg::E_BufferStatus first, msg::E_BufferStatus second) override
+    {
+        return buffersEmptied_ == 0 ? IsFull(first) && IsFull(second) : IsFull(first) || IsFull(second);
+    }
+    double NextBufferStartTime() override { return ContinuedStartTime(); }
+};
+
+template <class Machine>
+class MachineRunner : public CollectionMachine {
+public:
+    explicit MachineRunner(RealDataCollectorBase& collector) : machine_(collector) {}
+    void Run() override
+    {
+        machine_.initiate();  // the whole capture runs inside the initiation
+        machine_.terminate();
+    }
+
+private:
+    Machine machine_;
+};
+
+}  // namespace
+
+std::unique_ptr<CollectionMachine> CreateModeMachine(RealDataCollectorBase& collector, std::uint16_t mode)
+{
+    switch (mode) {
+        case 1: return std::make_unique<MachineRunner<AutoModeSM>>(collector);
+        case 2: return std::make_unique<MachineRunner<ImmediateModeSM>>(collector);
+        case 3: return std::make_unique<MachineRunner<NormalModeSM>>(collector);
+        case 4: return std::make_unique<MachineRunner<SingleModeSM>>(collector);
+        default: return nullptr;
+    }
+}
+
+}  // namespace jov::motion::host::DataAcquisition

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "daq/collect/IDataCollection.h"
+#include "daq/collect/IDataCollector.h"
+#include "daq/collect/TimedLock.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace JOV_SHARED::PUB_SUB {
+class SubscriberWorker;
+}
+
+namespace jov::motion::host::DataAcquisition {
+
+// What both kinds of collection share: the settings, the collector of the
+// running capture, and per subscriber a queue of files (at most 21) and a
+// worker thread on which the subscriber's notifications run, so that no
+// subscriber ever runs on the collector's thread.
+//
+// Locks: publishing holds the queue lock and takes the worker lock inside
+// it; the fan-out of OnDataFiles holds the worker lock and takes the queue
+// lock inside it. Both are TimedLocks, so when the two meet the second gives
+// up after 100 ms (code 106) instead of blocking.
+class DataCollectionBase : public IDataCollection, public IDataCollectionSubscriber {
+public:
+    static constexpr std::size_t kQueueLimit = 21;
+
+    explicit DataCollectionBase(std::int32_t type);
+    ~DataCollectionBase() override;
+    DataCollectionBase(const DataCollectionBase&) = delete;
+    DataCollectionBase& operator=(const DataCollectionBase&) = delete;
+
+    std::int32_t GetType() const override { return type_; }
+    bool IsCollecting() override;
+    bool Start(const ITriggerConfig* trigger, const RequesterFactory& requesters) override;
+    void Stop() override;
+    const SignalScaling& GetSignalScaling() const override { return scaling_; }
+    void SetSignalScaling(const SignalScaling& scaling) override;
+    E_DataAqDecimationRate GetDecimationRate() const override { return decimationRate_; }
+    void SetDecimationRate(E_DataAqDecimationRate rate) override { decimationRate_ = rate; }
+    E_DataAqOperationalMode GetOperationalMode() const override { return operationalMode_; }
+    void SetOperationalMode(E_DataAqOperationalMode mode) override { operationalMode_ = mode; }
+    std::int64_t GetCaptureDuration() const override { return captureDuration_; }
+    void SetCaptureDuration(std::int64_t milliseconds) override { captureDuration_ = milliseconds; }
+    void AddSubscriber(IDataCollectionSubscriber* subscriber) override;
+    void RemoveSubscriber(IDataCollectionSubscriber* subscriber) override;
+    bool IsSubscribed(IDataCollectionSubscriber* subscriber) override;
+    std::vector<DataFilePtr> TakeDataFiles(IDataCollectionSubscriber* subscriber) override;
+
+    // The face the collector reports through.
+    void OnDataAvailable() override;
+    void OnErrorCode(std::int32_t code) override;
+    void OnDataFiles(const std::vector<DataFilePtr>& files) override;
+    void OnDebugMessage(const std::string& text) override;
+
+protected:
+    // The collector of a capture: a drive collector or a simulated one.
+    virtual std::unique_ptr<IDataCollector> CreateCollector(const ITriggerConfig& trigger,
+                                                            const RequesterFactory& requesters) = 0;
+
+private:
+    using Worker = JOV_SHARED::PUB_SUB::SubscriberWorker;
+
+    // Under the worker lock: a call of the subscriber on its worker.
+    template <class Call>
+    void PostTo(IDataCollectionSubscriber* subscriber, Call call);
+    template <class Call>
+    void PostToAll(Call call);
+
+    std::int32_t type_;
+    E_DataAqOperationalMode operationalMode_{};
+    E_DataAqDecimationRate decimationRate_{};
+    std::int64_t captureDuration_ = 0;
+    SignalScaling scaling_;
+    TimedLock queueLock_;
+    TimedLock workerLock_;
+    std::map<IDataCollectionSubscriber*, std::unique_ptr<Worker>> workers_;
+    std::map<IDataCollectionSubscriber*, std::deque<DataFilePtr>> queues_;
+    std::unique_ptr<IDataCollector> collector_;
+};
+
+// The collection of a connected drive: mode and decimation live in the drive
+// (object 0x2100 sub-index 2).
+class RealDataCollection : public DataCollectionBase {
+public:
+    RealDataCollection() : DataCollectionBase(kDrive) {}
+    void ReadConfig(comm::IMessageExecutor* requester) override;
+    void WriteConfig(comm::IMessageExecutor* requester) override;
+
+protected:
+    std::unique_ptr<IDataCollector> CreateCollector(const ITriggerConfig& trigger,
+                                                    const RequesterFactory& requesters) override;
+};
+
+}  // namespace jov::motion::host::DataAcquisition

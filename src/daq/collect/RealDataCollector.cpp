@@ -1,0 +1,108 @@
+#include "daq/collect/RealDataCollector.h"
+
+#include "comm/ErrorMessage.h"
+#include "comm/IMessageExecutor.h"
+#include "daq/AcquisitionEnums.h"
+#include "daq/DataAcquisitionException.h"
+#include "daq/collect/CollectionStateMachine.h"
+#include "daq/collect/CollectorTiming.h"
+#include "daq/collect/IDataCollection.h"
+#include "daq/collect/IDataCollectionSubscriber.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace jov::motion::host::DataAcquisition {
+namespace {
+
+constexpr std::uint16_t kSingleTriggerMode = 4;
+
+}  // namespace
+
+RealDataCollectorBase::RealDataCollectorBase(IDataCollectionSubscriber& subscriber, const ITriggerConfig& trigger,
+                                             const IDataCollection& collection,
+                                             std::unique_ptr<comm::IMessageExecutor> requester)
+    : DataCollectorBase(subscriber, trigger, collection), requester_(std::move(requester)),
+      operationalMode_(static_cast<std::uint16_t>(collection.GetOperationalMode())),
+      captureDuration_(collection.GetCaptureDuration())
+{
+    if (!requester_)
+        throw DataAcquisitionException("A drive collector needs a request handle.", 2);
+}
+
+RealDataCollectorBase::~RealDataCollectorBase()
+{
+    try {
+        Stop();
+    } catch (const std::exception& error) {
+        std::cerr << "Stopping the data collector failed: " << error.what() << '\n';
+    }
+    StopForDestruction();
+}
+
+void RealDataCollectorBase::Execute(Messages::IMessage& message)
+{
+    if (const auto error = requester_->Execute(&message))
+        throw DataAcquisitionException("Received SDO Error: " + error->GetText(), 5);
+}
+
+bool RealDataCollectorBase::PushDebugMessage(const std::string& text)
+{
+    try {
+        Subscriber().OnDebugMessage(text);
+        return true;
+    } catch (const DataAcquisitionException& error) {
+        std::cerr << "Failed to push debug message " << text << '\n'
+                  << "Caught DataAcquisitionException: " << error.what() << '\n';
+        return false;
+    }
+}
+
+bool RealDataCollectorBase::PushErrorCode(std::int32_t code)
+{
+    try {
+        Subscriber().OnErrorCode(code);
+        return true;
+    } catch (const DataAcquisitionException& error) {
+        std::cerr << "Failed to push data collection error code " << code << '\n'
+                  << "Caught DataAcquisitionException: " << error.what() << '\n';
+        return false;
+    }
+}
+
+void RealDataCollectorBase::DeliverFile(std::unique_ptr<IDataFile> file)
+{
+    if (operationalMode_ == kSingleTriggerMode && captureDuration_ != 0) {
+        const double period = DecimationToSampleRate(GetDecimationRate()).GetPeriodSeconds();
+        const double fileMilliseconds = static_cast<double>(file->GetRecordCount()) * period * 1000.0;
+        if (fileMilliseconds > 0.0)
+            buffersWanted_ = static_cast<int>(std::ceil(static_cast<double>(captureDuration_) / fileMilliseconds));
+    }
+    Publish(std::move(file));
+}
+
+void RealDataCollectorBase::ReportFailure(const std::string& text, std::int32_t code)
+{
+    const std::string shown = text.empty() ? "Unknown exception" : text;
+    if (!PushDebugMessage(shown) || !PushErrorCode(code))
+        std::cerr << "Failed to push debug message: " << shown << ", and debug code " << code << '\n';
+}
+
+void RealDataCollectorBase::Run()
+{
+    try {
+        std::unique_ptr<CollectionMachine> machine = CreateModeMachine(*this, operationalMode_);
+        if (!machine) {
+            ReportFailure("Operational mode " + std::to_string(operationalMode_) + " has no collection machine.", 2);
+            return;
+        }
+        machine->Run();
+    } catch (const DataAcquisitionException& error) {
+        ReportFailure(error.what(), error.code);
+    } catch (const std::exception& error) {
+        // A reply that cannot be read ends the capture, and the subscriber is told.
+        ReportFailure(error.what(), 5);
+    }
+}
+
+}  // namespace jov::motion::host::DataAcquisition

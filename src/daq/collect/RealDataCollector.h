@@ -1,0 +1,55 @@
+#pragma once
+
+#include "daq/collect/DataCollectorBase.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace jov::motion::host::comm {
+class IMessageExecutor;
+}
+namespace jov::motion::host::Messages {
+class IMessage;
+}
+
+namespace jov::motion::host::DataAcquisition {
+
+// The collector of a connected drive: its worker runs the collection machine
+// of the capture's operational mode, which polls the drive's acquisition
+// module, reads every full buffer and delivers it as a data file.
+class RealDataCollectorBase : public DataCollectorBase {
+public:
+    // The request handle is the collector's own for the capture's life.
+    RealDataCollectorBase(IDataCollectionSubscriber& subscriber, const ITriggerConfig& trigger,
+                          const IDataCollection& collection, std::unique_ptr<comm::IMessageExecutor> requester);
+    // Stops the capture first (handing over what it still held).
+    ~RealDataCollectorBase() override;
+
+    // Sends one message and waits for it; a failure throws
+    // DataAcquisitionException "Received SDO Error: <text>", code 5.
+    void Execute(Messages::IMessage& message);
+    // Tell the subscriber; false, written to the error stream, when it throws.
+    bool PushDebugMessage(const std::string& text);
+    bool PushErrorCode(std::int32_t code);
+    // Publishes a file the machine built; in single-trigger mode with a
+    // capture duration, first works out how many buffers the duration needs.
+    void DeliverFile(std::unique_ptr<IDataFile> file);
+
+    std::uint16_t GetOperationalMode() const { return operationalMode_; }
+    int GetBuffersWanted() const { return buffersWanted_; }
+    std::int64_t GetCaptureDuration() const { return captureDuration_; }
+
+protected:
+    void Run() override;
+
+private:
+    void ReportFailure(const std::string& text, std::int32_t code);
+
+    std::unique_ptr<comm::IMessageExecutor> requester_;
+    std::uint16_t operationalMode_;
+    int buffersWanted_ = 2;
+    std::int64_t captureDuration_;
+};
+
+}  // namespace jov::motion::host::DataAcquisition

@@ -1,0 +1,235 @@
+// Captures against the simulated drive's acquisition module, running in real
+// time: the collector resets the file-transfer system, waits for full buffers,
+// reads them block by block and hands them to the subscribers, in each of the
+// operational modes.
+
+#include "daq/DaqDriveLink.h"
+
+#include "daq/collect/CollectorTiming.h"
+#include "daq/collect/DataCollection.h"
+#include "daq/trigger/RealTriggerConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace jov::motion::host::DataAcquisition {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DriveLink;
+using testing::Refs;
+using testing::Trace;
+
+constexpr int kCurrentSignal = 38;
+constexpr auto kImmediateCapture = E_DataAqOperationalMode{2};
+constexpr auto kNormalTrigger = E_DataAqOperationalMode{3};
+constexpr auto kSingleTrigger = E_DataAqOperationalMode{4};
+constexpr auto kEveryMillisecond = E_DataAqDecimationRate{4};
+
+// Takes every file as it comes and keeps what it was told.
+class Recorder : public IDataCollectionSubscriber {
+public:
+    explicit Recorder(IDataCollection& collection) : collection_(collection) {}
+
+    void OnDataAvailable() override
+    {
+        auto files = collection_.TakeDataFiles(this);
+        std::lock_guard lock(mutex_);
+        files_.insert(files_.end(), files.begin(), files.end());
+        changed_.notify_all();
+    }
+    void OnErrorCode(std::int32_t code) override
+    {
+        std::lock_guard lock(mutex_);
+        codes_.push_back(code);
+        changed_.notify_all();
+    }
+    void OnDataFiles(const std::vector<DataFilePtr>& files) override
+    {
+        std::lock_guard lock(mutex_);
+        files_.insert(files_.end(), files.begin(), files.end());
+        ++handOvers_;
+        changed_.notify_all();
+    }
+    void OnDebugMessage(const std::string& text) override
+    {
+        std::lock_guard lock(mutex_);
+        if (!text.starts_with("Sleeping"))
+            debug_.push_back(text);
+    }
+
+    // Waits until the condition holds or an error code arrived.
+    template <class Condition>
+    bool WaitFor(Condition condition)
+    {
+        // Some conditions change without a notification (a collector that ends by itself): look again now and then.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::unique_lock lock(mutex_);
+        while (codes_.empty()) {
+            lock.unlock();
+            const bool met = condition();
+            lock.lock();
+            if (met)
+                return codes_.empty();
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            changed_.wait_for(lock, 10ms);
+        }
+        return false;
+    }
+    std::size_t FileCount()
+    {
+        std::lock_guard lock(mutex_);
+        return files_.size();
+    }
+    std::vector<DataFilePtr> Files()
+    {
+        std::lock_guard lock(mutex_);
+        return files_;
+    }
+    std::vector<std::int32_t> Codes()
+    {
+        std::lock_guard lock(mutex_);
+        return codes_;
+    }
+    std::vector<std::string> Debug()
+    {
+        std::lock_guard lock(mutex_);
+        return debug_;
+    }
+    int HandOvers()
+    {
+        std::lock_guard lock(mutex_);
+        return handOvers_;
+    }
+
+private:
+    IDataCollection& collection_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<DataFilePtr> files_;
+    std::vector<std::int32_t> codes_;
+    std::vector<std::string> debug_;
+    int handOvers_ = 0;
+};
+
+SignalHandle Trigger(int signalId, double level, std::uint8_t type)
+{
+    SignalPtr signal = CreateSignal(signalId, SignalScaling{});
+    signal->SetValue(level);
+    return SignalHandle(std::move(signal), 0, type, 0, 0);
+}
+
+class DataCollectionOnADrive : public ::testing::Test {
+protected:
+    DataCollectionOnADrive() { collection.AddSubscriber(&recorder); }
+    ~DataCollectionOnADrive() override { collection.RemoveSubscriber(&recorder); }
+
+    // Writes the trigger set-up and then the mode, which starts the drive's capture, and starts collecting.
+    void Capture(E_DataAqOperationalMode mode)
+    {
+        trigger.SetTraceSignals(Refs(trace));
+        trigger.WriteConfig(&drive.requester);
+        collection.SetOperationalMode(mode);
+        collection.SetDecimationRate(kEveryMillisecond);
+        collection.WriteConfig(&drive.requester);
+        ASSERT_TRUE(collection.Start(&trigger, [this] { return drive.NewRequester(); }));
+    }
+
+    std::int32_t RecordsPerFile() const { return RecordsPerBlock(trace.front()->GetSampleSize()); }
+
+    // Each file's first record lies one sample period after the previous file's last.
+    static void ExpectOneTimeAxis(const std::vector<DataFilePtr>& files)
+    {
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            ASSERT_NE(files[i - 1]->RecordsBegin(), files[i - 1]->RecordsEnd());
+            ASSERT_NE(files[i]->RecordsBegin(), files[i]->RecordsEnd());
+            EXPECT_NEAR(files[i]->RecordsBegin()->time, std::prev(files[i - 1]->RecordsEnd())->time + 0.001, 1e-9) << i;
+        }
+    }
+
+    DriveLink drive{true};
+    RealTriggerConfig trigger;
+    SignalList trace = Trace({kCurrentSignal});
+    RealDataCollection collection;
+    Recorder recorder{collection};
+};
+
+TEST_F(DataCollectionOnADrive, AnImmediateCaptureDeliversFullBuffersOnOneTimeAxisUntilStopped)
+{
+    Capture(kImmediateCapture);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.FileCount() >= 3; }))
+        << ::testing::PrintToString(recorder.Codes()) << ::testing::PrintToString(recorder.Debug());
+    collection.Stop();
+    EXPECT_FALSE(collection.IsCollecting());
+    EXPECT_EQ(recorder.Codes(), std::vector<std::int32_t>{});
+    EXPECT_EQ(recorder.HandOvers(), 1);
+
+    const auto files = recorder.Files();
+    EXPECT_EQ(files.front()->RecordsBegin()->time, 0.0);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i]->GetRecordCount(), RecordsPerFile());
+        EXPECT_EQ(files[i]->GetSignalIds(), std::vector<std::int32_t>{kCurrentSignal});
+        if (i > 0) {
+            EXPECT_EQ(files[i]->GetFrameNumber(), files[i - 1]->GetFrameNumber() + 1);
+        }
+    }
+    ExpectOneTimeAxis(files);
+    const auto debug = recorder.Debug();
+    EXPECT_EQ(debug.front(), "Entering State_Initialize");
+    EXPECT_NE(std::find(debug.begin(), debug.end(), "Successfully Reset File Transfer System."), debug.end());
+}
+
+TEST_F(DataCollectionOnADrive, ASingleTriggerCaptureReadsTwoBuffersAndEndsByItself)
+{
+    trigger.SetTriggerCombination(E_TriggerCombination{1});
+    trigger.SetTrigger1(Trigger(kCurrentSignal, -40.0, 6));  // current >= -40 A: fires at once
+    Capture(kSingleTrigger);
+    ASSERT_TRUE(recorder.WaitFor([&] { return !collection.IsCollecting(); }))
+        << ::testing::PrintToString(recorder.Codes()) << ::testing::PrintToString(recorder.Debug());
+    EXPECT_EQ(recorder.FileCount(), 2U);
+    EXPECT_EQ(recorder.Debug().back(), "Entering State_Shutdown");
+    ExpectOneTimeAxis(recorder.Files());
+    collection.Stop();  // nothing more: the collector ended by itself
+    EXPECT_EQ(recorder.HandOvers(), 0);
+}
+
+TEST_F(DataCollectionOnADrive, StoppingWhileTheDriveWaitsForATriggerEndsWithoutAnError)
+{
+    trigger.SetTriggerCombination(E_TriggerCombination{1});
+    trigger.SetTrigger1(Trigger(kCurrentSignal, 45.0, 5));  // current > 45 A: never, at rest
+    Capture(kNormalTrigger);
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        const auto debug = recorder.Debug();
+        return std::find(debug.begin(), debug.end(), "Entering State_WaitForBufferReady") != debug.end();
+    }));
+    collection.Stop();
+    EXPECT_EQ(recorder.Codes(), std::vector<std::int32_t>{});
+    EXPECT_EQ(recorder.FileCount(), 0U);
+    EXPECT_EQ(recorder.HandOvers(), 1);
+    EXPECT_EQ(recorder.Debug().back(), "Entering State_Shutdown");
+}
+
+TEST_F(DataCollectionOnADrive, BlocksOfOtherSignalsThanTheCollectorExpectsEndTheCaptureWithTheirReason)
+{
+    Capture(kImmediateCapture);
+    collection.Stop();
+    // The drive records the current; the collector is told to expect two signals.
+    const SignalList expected = Trace({kCurrentSignal, kCurrentSignal});
+    RealTriggerConfig other;
+    other.SetTraceSignals(Refs(expected));
+    ASSERT_TRUE(collection.Start(&other, [this] { return drive.NewRequester(); }));
+    EXPECT_FALSE(recorder.WaitFor([] { return false; }));
+    EXPECT_EQ(recorder.Codes(), std::vector<std::int32_t>{5});
+    const auto debug = recorder.Debug();
+    EXPECT_NE(std::find(debug.begin(), debug.end(), "Received wrong number of signals. Expected 2, but received 1"),
+              debug.end())
+        << ::testing::PrintToString(debug);
+}
+
+}  // namespace
+}  // namespace jov::motion::host::DataAcquisition

@@ -1,0 +1,257 @@
+// The data collection as a switchboard, with a collector the test drives by
+// hand: subscriber queues and their limit, the hand-over when a collector
+// stops, the refusals while collecting, and the lock that gives up.
+
+#include "daq/collect/DataCollection.h"
+
+#include "comm/IMessageExecutor.h"
+#include "daq/DataAcquisitionException.h"
+#include "daq/collect/RealDataCollector.h"
+#include "daq/data/DataFile.h"
+#include "daq/signals/SignalFactory.h"
+#include "daq/trigger/MockTriggerConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace jov::motion::host::DataAcquisition {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a subscriber was told, in order, as "files n", "error c", "data", "handed n".
+class RecordingSubscriber : public IDataCollectionSubscriber {
+public:
+    explicit RecordingSubscriber(IDataCollection* collection = nullptr, bool takes = true)
+        : collection_(collection), takes_(takes)
+    {}
+    void OnDataAvailable() override
+    {
+        std::vector<DataFilePtr> files;
+        if (takes_)
+            files = collection_->TakeDataFiles(this);
+        Record("data " + std::to_string(files.size()));
+    }
+    void OnErrorCode(std::int32_t code) override { Record("error " + std::to_string(code)); }
+    void OnDataFiles(const std::vector<DataFilePtr>& files) override
+    {
+        std::string frames;
+        for (const auto& file : files)
+            frames += " " + std::to_string(file->GetFrameNumber());
+        Record("handed" + frames);
+    }
+    void OnDebugMessage(const std::string& text) override { Record("debug " + text); }
+
+    std::vector<std::string> Events()
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    bool WaitForEvents(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [&] { return events_.size() >= count; });
+    }
+
+private:
+    void Record(std::string event)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back(std::move(event));
+        }
+        changed_.notify_all();
+    }
+
+    IDataCollection* collection_;
+    bool takes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> events_;
+};
+
+// A collector the test fills and finishes by hand.
+class HandCollector : public IDataCollector {
+public:
+    void Start() override { started = true; }
+    void Stop() override { finished = true; }
+    bool IsFinished() override { return finished; }
+    std::vector<DataFilePtr> TakeDataFiles() override
+    {
+        std::vector<DataFilePtr> taken;
+        taken.swap(files);
+        return taken;
+    }
+
+    std::vector<DataFilePtr> files;
+    bool started = false;
+    bool finished = false;
+};
+
+class HandCollection : public DataCollectionBase {
+public:
+    HandCollection() : DataCollectionBase(kSimulated) {}
+    void ReadConfig(comm::IMessageExecutor*) override {}
+    void WriteConfig(comm::IMessageExecutor*) override {}
+
+    HandCollector* collector = nullptr;
+
+protected:
+    std::unique_ptr<IDataCollector> CreateCollector(const ITriggerConfig&, const RequesterFactory&) override
+    {
+        auto made = std::make_unique<HandCollector>();
+        collector = made.get();
+        return made;
+    }
+};
+
+DataFilePtr FileNumbered(std::int32_t frame)
+{
+    return std::make_shared<DataFile>(frame, 0, std::vector<std::int32_t>{});
+}
+
+std::int32_t CodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DataAcquisitionException& error) {
+        return error.code;
+    }
+    return 0;
+}
+
+class DataCollectionTest : public ::testing::Test {
+protected:
+    void StartCollecting()
+    {
+        ASSERT_TRUE(collection.Start(&trigger, {}));
+        ASSERT_NE(collection.collector, nullptr);
+        ASSERT_TRUE(collection.IsCollecting());
+    }
+    void Publish(std::initializer_list<std::int32_t> frames)
+    {
+        for (const std::int32_t frame : frames)
+            collection.collector->files.push_back(FileNumbered(frame));
+        collection.OnDataAvailable();
+    }
+
+    MockTriggerConfig trigger;
+    HandCollection collection;
+};
+
+TEST_F(DataCollectionTest, SubscribersAreCountedOnceAndNullIsRefused)
+{
+    RecordingSubscriber subscriber(&collection);
+    EXPECT_EQ(CodeOf([&] { collection.AddSubscriber(nullptr); }), 2);
+    EXPECT_EQ(CodeOf([&] { collection.TakeDataFiles(nullptr); }), 2);
+    EXPECT_FALSE(collection.IsSubscribed(&subscriber));
+    collection.AddSubscriber(&subscriber);
+    collection.AddSubscriber(&subscriber);
+    EXPECT_TRUE(collection.IsSubscribed(&subscriber));
+    collection.RemoveSubscriber(&subscriber);
+    collection.RemoveSubscriber(&subscriber);
+    EXPECT_FALSE(collection.IsSubscribed(&subscriber));
+    EXPECT_TRUE(collection.TakeDataFiles(&subscriber).empty());
+}
+
+TEST_F(DataCollectionTest, ASubscriberThatDoesNotKeepUpKeepsTheNewest21AndIsToldOfEachLoss)
+{
+    RecordingSubscriber slow(&collection, false);
+    collection.AddSubscriber(&slow);
+    StartCollecting();
+    Publish({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25});
+    ASSERT_TRUE(slow.WaitForEvents(5));
+    EXPECT_EQ(slow.Events(), (std::vector<std::string>{"error 105", "error 105", "error 105", "error 105", "data 0"}));
+
+    const auto files = collection.TakeDataFiles(&slow);
+    ASSERT_EQ(files.size(), 21U);
+    EXPECT_EQ(files.front()->GetFrameNumber(), 5);  // oldest first
+    EXPECT_EQ(files.back()->GetFrameNumber(), 25);
+    EXPECT_TRUE(collection.TakeDataFiles(&slow).empty());
+}
+
+TEST_F(DataCollectionTest, AStoppingCollectorHandsItsFilesToEverySubscriberBeforeTheirOwnPendingOnes)
+{
+    RecordingSubscriber first(&collection, false);
+    RecordingSubscriber second(&collection, false);
+    collection.AddSubscriber(&first);
+    collection.AddSubscriber(&second);
+    StartCollecting();
+    Publish({1, 2});
+    collection.OnDataFiles({FileNumbered(7), FileNumbered(8), FileNumbered(9)});
+    for (RecordingSubscriber* subscriber : {&first, &second}) {
+        ASSERT_TRUE(subscriber->WaitForEvents(2));
+        EXPECT_EQ(subscriber->Events(), (std::vector<std::string>{"data 0", "handed 7 8 9 1 2"}));
+        EXPECT_TRUE(collection.TakeDataFiles(subscriber).empty());
+    }
+}
+
+TEST_F(DataCollectionTest, SettingsAreRefusedWhileCollectingAndStopIsIdempotent)
+{
+    RecordingSubscriber subscriber(&collection);
+    collection.AddSubscriber(&subscriber);
+    StartCollecting();
+    HandCollector* running = collection.collector;
+    EXPECT_TRUE(collection.Start(&trigger, {}));  // a second Start makes no new collector
+    EXPECT_EQ(collection.collector, running);
+    EXPECT_EQ(CodeOf([&] { collection.SetSignalScaling(SignalScaling{}); }), 3);
+    collection.Stop();
+    EXPECT_FALSE(collection.IsCollecting());
+    EXPECT_EQ(CodeOf([&] { collection.SetSignalScaling(SignalScaling{}); }), 0);
+    collection.Stop();
+}
+
+TEST(TimedLockTest, AHeldLockIsGivenUpOnAfter100Milliseconds)
+{
+    TimedLock lock;
+    lock.Acquire();
+    const auto start = std::chrono::steady_clock::now();
+    std::int32_t code = 0;
+    std::thread other([&] { code = CodeOf([&] { lock.Acquire(); }); });
+    other.join();
+    EXPECT_EQ(code, 106);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    lock.Release();
+    lock.Acquire();  // free again
+    lock.Release();
+}
+
+// A request handle that is never used: the collector below never starts.
+class UnusedRequester : public comm::IMessageExecutor {
+public:
+    std::unique_ptr<Messages::ErrorMessage> Execute(Messages::IMessage*) override { return nullptr; }
+};
+
+TEST(RealDataCollectorTest, ACaptureDurationDecidesHowManyBuffersASingleTriggerCaptureReads)
+{
+    struct Quiet : IDataCollectionSubscriber {
+        void OnDataAvailable() override {}
+        void OnErrorCode(std::int32_t) override {}
+        void OnDataFiles(const std::vector<DataFilePtr>&) override {}
+        void OnDebugMessage(const std::string&) override {}
+    } subscriber;
+    MockTriggerConfig trigger;
+    const SignalPtr current = CreateSignal(38, SignalScaling{});
+    trigger.SetTraceSignals({current.get()});
+    HandCollection collection;
+    collection.SetOperationalMode(E_DataAqOperationalMode{4});
+    collection.SetDecimationRate(E_DataAqDecimationRate{4});  // 1 ms
+
+    RealDataCollectorBase withoutDuration(subscriber, trigger, collection, std::make_unique<UnusedRequester>());
+    withoutDuration.DeliverFile(std::make_unique<DataFile>(0, 100, std::vector<std::int32_t>{38}));
+    EXPECT_EQ(withoutDuration.GetBuffersWanted(), 2);
+
+    collection.SetCaptureDuration(1000);
+    RealDataCollectorBase withDuration(subscriber, trigger, collection, std::make_unique<UnusedRequester>());
+    withDuration.DeliverFile(std::make_unique<DataFile>(0, 100, std::vector<std::int32_t>{38}));
+    EXPECT_EQ(withDuration.GetBuffersWanted(), 10);
+    EXPECT_EQ(withDuration.TakeDataFiles().size(), 1U);
+    EXPECT_TRUE(withDuration.TakeDataFiles().empty());
+}
+
+}  // namespace
+}  // namespace jov::motion::host::DataAcquisition
