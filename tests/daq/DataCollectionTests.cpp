@@ -9,11 +9,14 @@
 #include "daq/collect/RealDataCollector.h"
 #include "daq/data/DataFile.h"
 #include "daq/signals/SignalFactory.h"
+#include "daq/collect/CollectorTiming.h"
 #include "daq/trigger/MockTriggerConfig.h"
+#include "daq/trigger/RealTriggerConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -251,6 +254,61 @@ TEST(RealDataCollectorTest, ACaptureDurationDecidesHowManyBuffersASingleTriggerC
     EXPECT_EQ(withDuration.GetBuffersWanted(), 10);
     EXPECT_EQ(withDuration.TakeDataFiles().size(), 1U);
     EXPECT_TRUE(withDuration.TakeDataFiles().empty());
+}
+
+TEST(MockDataCollectionTest, ASimulatedCaptureRecordsSinesOnOneTimeAxisWithoutADrive)
+{
+    MockDataCollection collection;
+    RecordingSubscriber subscriber(&collection, false);
+    collection.AddSubscriber(&subscriber);
+    MockTriggerConfig trigger;
+    const SignalPtr signal = CreateSignal(38, SignalScaling{});
+    trigger.SetTraceSignals({signal.get()});
+    trigger.WriteConfig(nullptr);
+    collection.SetOperationalMode(E_DataAqOperationalMode{2});
+    collection.SetDecimationRate(E_DataAqDecimationRate{0});  // every 50 us: a buffer in a few ms
+    collection.WriteConfig(nullptr);
+    ASSERT_TRUE(collection.Start(&trigger, {}));
+    EXPECT_EQ(CodeOf([&] { collection.WriteConfig(nullptr); }), 3);
+    ASSERT_TRUE(subscriber.WaitForEvents(2));
+    const auto files = collection.TakeDataFiles(&subscriber);
+    collection.Stop();
+    ASSERT_GE(files.size(), 2U);
+    std::uint32_t recordId = 0;
+    double time = 0.0;
+    for (const auto& file : files) {
+        EXPECT_EQ(file->GetRecordCount(), RecordsPerBlock(signal->GetSampleSize()));
+        for (auto record = file->RecordsBegin(); record != file->RecordsEnd(); ++record) {
+            EXPECT_EQ(record->recordId, recordId++);
+            EXPECT_NEAR(record->time, time, 1e-9);
+            time += 50e-6;
+            ASSERT_EQ(record->signals.size(), 1U);
+            EXPECT_LE(std::abs(record->signals[0]->GetValue()), 10.0 + 1e-3);
+        }
+    }
+    EXPECT_EQ(subscriber.Events().front(), "data 0");
+}
+
+TEST(MockDataCollectionTest, OnlyTheImmediateModeIsSimulated)
+{
+    MockDataCollection collection;
+    MockTriggerConfig trigger;
+    collection.SetOperationalMode(E_DataAqOperationalMode{1});
+    collection.WriteConfig(nullptr);
+    try {
+        collection.Start(&trigger, {});
+        FAIL();
+    } catch (const DataAcquisitionException& error) {
+        EXPECT_EQ(error.code, 1);
+        EXPECT_EQ(std::string(error.what()), "Mock Operational Mode Auto Capture Mode is not currently supported.");
+    }
+    EXPECT_FALSE(collection.IsCollecting());
+
+    // A drive's trigger configuration cannot drive a simulated capture.
+    RealTriggerConfig real;
+    collection.SetOperationalMode(E_DataAqOperationalMode{2});
+    collection.WriteConfig(nullptr);
+    EXPECT_EQ(CodeOf([&] { collection.Start(&real, {}); }), 1);
 }
 
 }  // namespace

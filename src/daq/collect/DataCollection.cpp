@@ -6,6 +6,7 @@
 #include "config/workers/PubSubMessage.h"
 #include "config/workers/SubscriberWorker.h"
 #include "daq/DataAcquisitionException.h"
+#include "daq/collect/MockDataCollector.h"
 #include "daq/collect/RealDataCollector.h"
 
 #include <iostream>
@@ -236,6 +237,26 @@ void RealDataCollection::WriteConfig(comm::IMessageExecutor* requester)
     Messages::RW_AcquisitionModeConfig config(GetDecimationRate(), GetOperationalMode());
     if (const auto error = requester->Execute(&config))
         throw DataAcquisitionException("Failed to Write Acquisition Mode Config: " + error->GetText(), 5);
+}
+
+std::unique_ptr<IDataCollector> MockDataCollection::CreateCollector(const ITriggerConfig& trigger,
+                                                                    const RequesterFactory& /*requesters*/)
+{
+    return CreateMockDataCollector(*this, trigger, *this);
+}
+
+void MockDataCollection::ReadConfig(comm::IMessageExecutor* /*requester*/)
+{
+    SetDecimationRate(storedRate_);
+    SetOperationalMode(storedMode_);
+}
+
+void MockDataCollection::WriteConfig(comm::IMessageExecutor* /*requester*/)
+{
+    if (IsCollecting())
+        throw DataAcquisitionException("Cannot write configuration while data acquisition is in progress.", 3);
+    storedRate_ = GetDecimationRate();
+    storedMode_ = GetOperationalMode();
 }
 
 }  // namespace jov::motion::host::DataAcquisition

@@ -94,4 +94,25 @@ protected:
                                                     const RequesterFactory& requesters) override;
 };
 
+// A collection without a drive: mode and decimation live in a host-side
+// snapshot, and a capture is simulated (immediate capture only).
+class MockDataCollection : public DataCollectionBase {
+public:
+    MockDataCollection() : DataCollectionBase(kSimulated) {}
+    void ReadConfig(comm::IMessageExecutor* requester) override;
+    // Refused (code 3) while collecting.
+    void WriteConfig(comm::IMessageExecutor* requester) override;
+
+    E_DataAqDecimationRate GetStoredDecimationRate() const { return storedRate_; }
+    E_DataAqOperationalMode GetStoredOperationalMode() const { return storedMode_; }
+
+protected:
+    std::unique_ptr<IDataCollector> CreateCollector(const ITriggerConfig& trigger,
+                                                    const RequesterFactory& requesters) override;
+
+private:
+    E_DataAqDecimationRate storedRate_{};
+    E_DataAqOperationalMode storedMode_{};
+};
+
 }  // namespace jov::motion::host::DataAcquisition

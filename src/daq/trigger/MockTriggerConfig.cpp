@@ -24,4 +24,12 @@ void MockTriggerConfig::WriteConfig(comm::IMessageExecutor* requester)
     snapshot_.traceSignals = GetTraceSignals();
 }
 
+SignalList MockTriggerConfig::GetStoredTraceSignals() const
+{
+    SignalList signals;
+    for (const SignalPtr& signal : snapshot_.traceSignals)
+        signals.push_back(signal ? signal->Clone() : nullptr);
+    return signals;
+}
+
 }  // namespace jov::motion::host::DataAcquisition

@@ -12,6 +12,8 @@ public:
 
     void ReadConfig(comm::IMessageExecutor* requester, const SignalScaling& scaling) override;
     void WriteConfig(comm::IMessageExecutor* requester) override;
+    // The trace signals last written: what a simulated capture records.
+    SignalList GetStoredTraceSignals() const;
 
 private:
     struct Snapshot {
