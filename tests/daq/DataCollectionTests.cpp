@@ -10,6 +10,7 @@
 #include "daq/data/DataFile.h"
 #include "daq/signals/SignalFactory.h"
 #include "daq/collect/CollectorTiming.h"
+#include "daq/subscribers/CsvFileDataSubscriber.h"
 #include "daq/trigger/MockTriggerConfig.h"
 #include "daq/trigger/RealTriggerConfig.h"
 
@@ -17,6 +18,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -309,6 +312,71 @@ TEST(MockDataCollectionTest, OnlyTheImmediateModeIsSimulated)
     collection.SetOperationalMode(E_DataAqOperationalMode{2});
     collection.WriteConfig(nullptr);
     EXPECT_EQ(CodeOf([&] { collection.Start(&real, {}); }), 1);
+}
+
+std::vector<std::string> LinesOf(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(FileSubscriberTest, ACsvSubscriberWritesEveryRecordOfTheCaptureUnderOneHeader)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "qor-capture-test.csv").string();
+    MockDataCollection collection;
+    RecordingSubscriber watcher(&collection, false);
+    collection.AddSubscriber(&watcher);
+    MockTriggerConfig trigger;
+    const SignalPtr signal = CreateSignal(38, SignalScaling{});
+    trigger.SetTraceSignals({signal.get()});
+    trigger.WriteConfig(nullptr);
+    collection.SetOperationalMode(E_DataAqOperationalMode{2});
+    collection.SetDecimationRate(E_DataAqDecimationRate{0});
+    collection.WriteConfig(nullptr);
+    {
+        CSVFileDataSubscriber csv(path, collection);
+        CSVFileDataSubscriber second((std::filesystem::temp_directory_path() / "qor-capture-2.csv").string(),
+                                     collection);
+        EXPECT_EQ(second.GetId(), csv.GetId() + 1);
+        ASSERT_TRUE(collection.Start(&trigger, {}));
+        ASSERT_TRUE(watcher.WaitForEvents(3));
+        collection.Stop();
+        EXPECT_EQ(csv.GetWriteError(), "");
+    }
+    EXPECT_TRUE(collection.IsSubscribed(&watcher));  // the file subscribers left, the watcher stays
+
+    const auto lines = LinesOf(path);
+    ASSERT_GE(lines.size(), 1U + 2U * static_cast<std::size_t>(RecordsPerBlock(signal->GetSampleSize())));
+    EXPECT_EQ(lines[0], "RECORD_ID, TIME (s), " + signal->GetName() + " (" + signal->GetUnitAbbreviation() + ")");
+    EXPECT_EQ((lines.size() - 1) % static_cast<std::size_t>(RecordsPerBlock(signal->GetSampleSize())), 0U);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i].rfind(std::to_string(i - 1) + ", ", 0), 0U) << lines[i];
+    std::filesystem::remove(path);
+}
+
+TEST(FileSubscriberTest, AFileThatCannotBeWrittenSaysSo)
+{
+    MockDataCollection collection;
+    EXPECT_EQ(CodeOf([&] { CSVFileDataSubscriber("/nonexistent-folder/capture.csv", collection); }), 2);
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    MockTriggerConfig trigger;
+    const SignalPtr signal = CreateSignal(38, SignalScaling{});
+    trigger.SetTraceSignals({signal.get()});
+    trigger.WriteConfig(nullptr);
+    collection.SetOperationalMode(E_DataAqOperationalMode{2});
+    collection.SetDecimationRate(E_DataAqDecimationRate{0});
+    collection.WriteConfig(nullptr);
+    CSVFileDataSubscriber full("/dev/full", collection);
+    ASSERT_TRUE(collection.Start(&trigger, {}));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (full.GetWriteError().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    collection.Stop();
+    EXPECT_EQ(full.GetWriteError(), "Failed to write file.");
 }
 
 }  // namespace
