@@ -35,6 +35,12 @@ public:
     explicit RecordingSubscriber(IDataCollection* collection = nullptr, bool takes = true)
         : collection_(collection), takes_(takes)
     {}
+    // A subscriber leaves before it goes: the collection's worker may still be calling it.
+    ~RecordingSubscriber()
+    {
+        if (collection_ != nullptr)
+            collection_->RemoveSubscriber(this);
+    }
     void OnDataAvailable() override
     {
         std::vector<DataFilePtr> files;
@@ -101,6 +107,7 @@ public:
 class HandCollection : public DataCollectionBase {
 public:
     HandCollection() : DataCollectionBase(kSimulated) {}
+    ~HandCollection() override { StopForDestruction(); }
     void ReadConfig(comm::IMessageExecutor*) override {}
     void WriteConfig(comm::IMessageExecutor*) override {}
 

@@ -52,6 +52,7 @@ double ThreadCpuSeconds()
 // reports from: the collector's own, which sends a debug text at every poll.
 class MeasuredCollection : public daq::RealDataCollection {
 public:
+    ~MeasuredCollection() override { StopForDestruction(); }
     void OnDebugMessage(const std::string& text) override
     {
         const double cpu = ThreadCpuSeconds();
@@ -126,10 +127,12 @@ int main(int argc, char** argv)
 {
     double seconds = 10.0;
     int signals = 1;
+    int rate = 0;
     po::options_description options("Usage: daqbench [options]");
     options.add_options()("help", "this text")("seconds", po::value(&seconds)->default_value(seconds),
                                                "how long the capture runs")(
-        "signals", po::value(&signals)->default_value(signals), "how many 32-bit signals are recorded (1 to 8)");
+        "signals", po::value(&signals)->default_value(signals), "how many 32-bit signals are recorded (1 to 8)")(
+        "decimation", po::value(&rate)->default_value(rate), "the decimation rate: 0 samples every 50 us (0 to 14)");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -138,7 +141,7 @@ int main(int argc, char** argv)
         std::cerr << "daqbench: " << error.what() << "\n" << options;
         return 2;
     }
-    if (values.count("help") != 0 || seconds <= 0 || signals < 1 || signals > 8) {
+    if (values.count("help") != 0 || seconds <= 0 || signals < 1 || signals > 8 || rate < 0 || rate > 14) {
         std::cout << options;
         return values.count("help") != 0 ? 0 : 2;
     }
@@ -180,20 +183,22 @@ int main(int argc, char** argv)
         Counter counter(collection);
         collection.AddSubscriber(&counter);
         collection.SetOperationalMode(daq::E_DataAqOperationalMode{2});
-        collection.SetDecimationRate(daq::E_DataAqDecimationRate{0});
+        collection.SetDecimationRate(static_cast<daq::E_DataAqDecimationRate>(rate));
         collection.WriteConfig(&requester);  // the drive starts capturing
         const auto start = Clock::now();
-        collection.Start(&trigger, [&link] { return std::make_unique<host::comm::ObjectRequester>(link.CreateRequester()); });
+        collection.Start(&trigger,
+                         [&link] { return std::make_unique<host::comm::ObjectRequester>(link.CreateRequester()); });
         while (collection.IsCollecting() && Clock::now() - start < std::chrono::duration<double>(seconds))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         collection.Stop();
         collection.RemoveSubscriber(&counter);
 
-        const std::int64_t fillTime = daq::BufferFillTime(refs, 0);
+        const std::int64_t fillTime = daq::BufferFillTime(refs, rate);
         const long filled = static_cast<long>(elapsed * 1e6 / static_cast<double>(fillTime));
         std::lock_guard lock(counter.mutex_);
-        std::printf("immediate capture of %d signal(s) every 50 us over UDP for %.1f s\n", signals, elapsed);
+        std::printf("immediate capture of %d signal(s) every %lld us over UDP for %.1f s\n", signals,
+                    static_cast<long long>(daq::SamplePeriodMicroseconds(rate)), elapsed);
         std::printf("  a buffer of %d records fills every %.2f ms\n",
                     daq::RecordsPerBlock(daq::GetSignalListSize(refs)), static_cast<double>(fillTime) / 1000.0);
         std::printf("  blocks received: %ld (%ld records); filled by the drive in that time: about %ld\n",

@@ -51,6 +51,16 @@ DataCollectionBase::~DataCollectionBase()
     collector_.reset();
 }
 
+void DataCollectionBase::StopForDestruction() noexcept
+{
+    try {
+        Stop();
+    } catch (const std::exception& error) {
+        std::cerr << "Caught exception while stopping data collection during destruction. Error = " << error.what()
+                  << '\n';
+    }
+}
+
 template <class Call>
 void DataCollectionBase::PostTo(IDataCollectionSubscriber* subscriber, Call call)
 {

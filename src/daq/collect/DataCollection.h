@@ -56,6 +56,9 @@ public:
     void OnDebugMessage(const std::string& text) override;
 
 protected:
+    // For the most derived destructor: ends a capture while the collector may still call this
+    // object as a whole.
+    void StopForDestruction() noexcept;
     // The collector of a capture: a drive collector or a simulated one.
     virtual std::unique_ptr<IDataCollector> CreateCollector(const ITriggerConfig& trigger,
                                                             const RequesterFactory& requesters) = 0;
@@ -86,6 +89,7 @@ private:
 class RealDataCollection : public DataCollectionBase {
 public:
     RealDataCollection() : DataCollectionBase(kDrive) {}
+    ~RealDataCollection() override { StopForDestruction(); }
     void ReadConfig(comm::IMessageExecutor* requester) override;
     void WriteConfig(comm::IMessageExecutor* requester) override;
 
@@ -99,6 +103,7 @@ protected:
 class MockDataCollection : public DataCollectionBase {
 public:
     MockDataCollection() : DataCollectionBase(kSimulated) {}
+    ~MockDataCollection() override { StopForDestruction(); }
     void ReadConfig(comm::IMessageExecutor* requester) override;
     // Refused (code 3) while collecting.
     void WriteConfig(comm::IMessageExecutor* requester) override;
