@@ -246,6 +246,58 @@ TEST_F(ProjectOperationsTest, ATemplateLoadsAsItsProjectDoesAndItsFailuresAreRep
     EXPECT_EQ(CacheWords(fromTemplate), before);
 }
 
+// The storage records travel in sections of their own: the user record up to protocol index 25,
+// the private and shared records from 26 on.
+TEST(ProjectStorageRecordsTest, TheDrivesStorageRecordsSaveAndLoadWithTheProject)
+{
+    const struct {
+        int protocolIndex;
+        std::vector<std::string> sections;
+    } cases[] = {{20, {"[QOR_FT_Storage_Data]"}}, {42, {"[QOR_SHARED_STORAGE]", "[QOR_PRIVATE_STORAGE]"}}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.protocolIndex);
+        TemporaryFile memory{"qor-records-nvm"};
+        TemporaryFile saved{"qor-records.qxf"};
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = test.protocolIndex;
+        settings.memory.file = memory.Path();
+        ServedDrive served(Line::Udp, settings);
+        ConnectedController connected(served.Channel());
+        ASSERT_TRUE(connected.Connect());
+        ASSERT_EQ(connected.controller.UploadAll(), 1);
+        ASSERT_TRUE(connected.controller.SaveProject(saved.Path().string()))
+            << ::testing::PrintToString(Problems(connected.reporter.Reports()));
+        const std::string text = Read(saved.Path());
+        for (const std::string& section : test.sections)
+            EXPECT_NE(text.find(section), std::string::npos) << section;
+
+        RecordingReporter reporter;
+        DriveController offline;
+        offline.SetReporter(&reporter);
+        ASSERT_TRUE(offline.LoadProject(saved.Path().string()))
+            << ::testing::PrintToString(Problems(reporter.Reports()));
+        const auto words = CacheWords(offline);
+        const auto uploaded = CacheWords(connected.controller);
+        ASSERT_TRUE(words.contains(147));
+        EXPECT_EQ(words.at(147), uploaded.at(147));
+
+        // A record section whose values do not convert is reported and leaves the cache's records alone.
+        std::string broken = text;
+        const std::string key = test.protocolIndex >= 26 ? "SCHEMA_MAJOR=" : "Motor_Ke=";
+        const auto at = broken.find(key);
+        ASSERT_NE(at, std::string::npos);
+        broken.insert(at + key.size(), "x");
+        Write(saved.Path(), broken);
+        EXPECT_FALSE(offline.LoadProject(saved.Path().string()));
+        EXPECT_EQ(CacheWords(offline).at(147), words.at(147));
+        const auto problems = reporter.Reports();
+        EXPECT_NE(
+            std::find(problems.begin(), problems.end(), "Project Loader: Failed copying QOR FT Data to cache. (1)"),
+            problems.end())
+            << ::testing::PrintToString(problems);
+    }
+}
+
 TEST(ProjectSaveTest, AFailedSaveIsReportedAndKeepsTheOldFile)
 {
     TemporaryFile folder("qor-project-folder");

@@ -5,10 +5,12 @@
 #include "control/controller/DriveController.h"
 #include "control/project/ProjectDriveVersion.h"
 #include "control/project/ProjectStorageAreas.h"
+#include "control/project/ProjectStorageRecords.h"
 #include "control/resources/HostResources.h"
 #include "files/ProjectFile.h"
 
 #include <exception>
+#include <optional>
 
 namespace jov::motion::host {
 namespace {
@@ -19,13 +21,20 @@ constexpr const char* kTemplateReportTitle = "Project Template Loader";
 constexpr int kUnreadableLevel = 4;
 constexpr int kFailureLevel = 3;
 
+// The drive as a project file reaches it; `records` holds the storage-record sections over the
+// drive's current cache editor (a load installs a new one with the file's version).
 persist::ProjectDrive ProjectDriveOf(HostResources& resources, drive::IDriveReporter* reporter,
-                                     persist::IStorageAreaAccess& areas)
+                                     persist::IStorageAreaAccess& areas, std::optional<ProjectStorageRecords>& records)
 {
     persist::ProjectDrive drive;
     drive.editor = resources.GetCacheEditor();
     drive.reporter = reporter;
     drive.storageAreas = &areas;
+    records.reset();
+    if (drive.editor != nullptr) {
+        records.emplace(*drive.editor, reporter);
+        drive.storageRecords = &*records;
+    }
     return drive;
 }
 
@@ -34,7 +43,8 @@ persist::ProjectDrive ProjectDriveOf(HostResources& resources, drive::IDriveRepo
 bool DriveController::LoadProject(const std::string& path)
 {
     ProjectStorageAreas areas(*this);
-    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas));
+    std::optional<ProjectStorageRecords> records;
+    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas, records));
     std::string error;
     if (!project.OpenProject(path, error)) {
         if (reporter_ != nullptr)
@@ -47,7 +57,8 @@ bool DriveController::LoadProject(const std::string& path)
 bool DriveController::LoadProjectTemplate(const std::string& path, const persist::TemplateSelection& selection)
 {
     ProjectStorageAreas areas(*this);
-    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas));
+    std::optional<ProjectStorageRecords> records;
+    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas, records));
     std::string error;
     if (!project.OpenTemplate(path, error, selection)) {
         if (reporter_ != nullptr)
@@ -77,7 +88,8 @@ bool DriveController::CopyOpenedProject(persist::ProjectFile& project, ProjectSt
     }
     if (resources_->GetCacheEditor() == nullptr)
         return false;
-    project.SetDrive(ProjectDriveOf(*resources_, reporter_, areas));
+    std::optional<ProjectStorageRecords> records;
+    project.SetDrive(ProjectDriveOf(*resources_, reporter_, areas, records));
     EnsureStoreExchanges();
     return project.CopyToCache();
 }
@@ -90,7 +102,8 @@ bool DriveController::SaveProject(const std::string& path)
         return false;
     }
     ProjectStorageAreas areas(*this);
-    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas));
+    std::optional<ProjectStorageRecords> records;
+    persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas, records));
     if (!project.Save(path)) {
         if (reporter_ != nullptr)
             reporter_->Report(kProjectReportTitle, "Failed project save to " + path, kFailureLevel);
