@@ -30,7 +30,8 @@
 #include <thread>
 
 namespace jov::motion::host::DataAcquisition {
-namespace {
+// A named namespace, not an anonymous one: Boost.Statechart's transitions need events with linkage.
+namespace collection_machine {
 
 namespace sc = boost::statechart;
 namespace mpl = boost::mpl;
@@ -458,10 +459,11 @@ private:
     Machine machine_;
 };
 
-}  // namespace
+}  // namespace collection_machine
 
 std::unique_ptr<CollectionMachine> CreateModeMachine(RealDataCollectorBase& collector, std::uint16_t mode)
 {
+    using namespace collection_machine;
     switch (mode) {
         case 1: return std::make_unique<MachineRunner<AutoModeSM>>(collector);
         case 2: return std::make_unique<MachineRunner<ImmediateModeSM>>(collector);
