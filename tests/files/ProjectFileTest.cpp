@@ -23,6 +23,8 @@
 #include <csignal>
 #include <cmath>
 #include <random>
+#include <span>
+#include <utility>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -399,6 +401,57 @@ TEST_F(ProjectFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         ASSERT_TRUE(Load(read, path)) << "round " << round << ::testing::PrintToString(read.Reports());
         const double value = read.Get<double>(21, 0);
         EXPECT_TRUE(value == 0.25 || value == 0.5) << value;
+    }
+}
+
+// The words of every object the drive's cache holds, by object.
+std::map<int, std::vector<std::uint16_t>> CacheWords(Drive& drive)
+{
+    std::map<int, std::vector<std::uint16_t>> words;
+    for (const auto& object : drive.drive.version.GetObjects()) {
+        std::span<const std::uint16_t> span;
+        const int id = object->GetObject().GetObjectId();
+        if (std::as_const(drive.drive.cache).locateObject(id, span)) {
+            words[id] = {span.begin(), span.end()};
+        }
+    }
+    return words;
+}
+
+TEST_F(ProjectFileTest, FilesOfEverySchemaLoadSaveAndLoadAgainToTheSameCache)
+{
+    Drive written(9);
+    ASSERT_TRUE(written.editor().setValue(21, 0, 0.5));
+    ASSERT_TRUE(written.editor().setValue<unsigned short>(139, 0, 11));
+    const fs::path fixture = Save(written);
+
+    for (const int schema : {1, 2, 3, 6, 9, 10}) {
+        SCOPED_TRACE(schema);
+        Drive first(9);
+        first.areas.areas = {{0, {}}, {2, {}}};
+        const bool loaded = Load(first, fixture, [&](boost::property_tree::ptree& tree) {
+            if (schema == 1) {
+                tree.erase("Project File Schema");
+                Put(tree, "Drive Configuration Parameters", "Config_Version", "1 2 3 7");
+                Put(tree, "Powerboard Section", "O_S_F", "10");
+                Put(tree, "Powerboard Section", "B_O_V", "500");
+                Put(tree, "Powerboard Section", "R_P_C", "100");
+            } else {
+                Put(tree, "Project File Schema", "Project_File_Schema", std::to_string(schema));
+            }
+            if (schema < 3) {
+                MoveServoTimingSection(tree);
+            }
+        });
+        ASSERT_TRUE(loaded) << ::testing::PrintToString(first.Reports());
+        EXPECT_EQ(first.Get<unsigned short>(139, 0), 11);
+        first.valid = true;  // what was loaded is saved as it is
+        const fs::path resaved = Save(first, "resaved.qxf");
+
+        Drive second(9);
+        second.areas.areas = {{0, {}}, {2, {}}};
+        ASSERT_TRUE(Load(second, resaved)) << ::testing::PrintToString(second.Reports());
+        EXPECT_EQ(CacheWords(second), CacheWords(first));
     }
 }
 
