@@ -107,6 +107,7 @@ protected:
         waitForDrive_ = wait;
     }
     host::comm::ObjectRequester* GetRequester() const { return requester_.get(); }
+    ITransferHost* GetHost() const { return host_; }
 
 private:
     DriveController* drive_;
