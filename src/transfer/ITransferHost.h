@@ -17,6 +17,7 @@ namespace jov::motion::drive::transfer {
 
 using host::DriveController;
 class IStorageRecordSwitches;
+class ITransferStoredData;
 
 // What a transfer needs of a drive's host resources: the cache editor (and with it the
 // configuration version), a request handle of the link the drive uses now, and whether the drive
@@ -33,6 +34,8 @@ public:
     virtual bool IsConnected(DriveController* drive) = 0;
     // The switches kept in the drive's storage records; null when the host offers none.
     virtual IStorageRecordSwitches* GetStorageRecordSwitches() { return nullptr; }
+    // The records the groups keep in the drive's storage area; null when the host offers none.
+    virtual ITransferStoredData* GetStoredData() { return nullptr; }
 };
 
 }  // namespace jov::motion::drive::transfer

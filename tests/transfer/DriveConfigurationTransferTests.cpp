@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace jov::motion::drive::transfer {
 namespace {
 
@@ -25,11 +28,26 @@ constexpr unsigned int SineWord(unsigned int hallMask, bool hallVelocity)
     return 2u | (1u << 4) | (hallMask << 24) | (hallVelocity ? 1u << 21 : 0u);
 }
 
+// Keeps what the transfers report.
+class RecordingReporter : public IDriveReporter {
+public:
+    void Report(const std::string& source, const std::string& text, int) override
+    {
+        reports.push_back(source + ": " + text);
+    }
+    std::vector<std::string> reports;
+};
+
+// The catalogue host with the control layer's storage-record switches and a reporter.
 class SwitchingHost : public testing::CatalogueTransferHost {
 public:
     using CatalogueTransferHost::CatalogueTransferHost;
     IStorageRecordSwitches* GetStorageRecordSwitches() override { return &switches; }
+    config::CacheEditor* GetCacheEditor(DriveController*) override { return &reportingEditor; }
+
     host::StorageRecordSwitches switches;
+    RecordingReporter reporter;
+    config::CacheEditor reportingEditor{version, cache, &reporter};
 };
 
 DriveController* DriveKey(std::uintptr_t n)
@@ -168,6 +186,17 @@ TEST_P(DriveConfigurationTransferTest, HallSensorsFollowTheCommutationWords)
     fiveStates.FromCache(0);
     EXPECT_TRUE(Configuration(other, 0).GetControlSource(4) == ControlSource(kind::Encoder, 0));
     EXPECT_TRUE(Configuration(other, 0).GetControlSource(7) == ControlSource());
+}
+
+// A commutation word the drive cannot mean is reported and ends the load.
+TEST_P(DriveConfigurationTransferTest, AnInvalidCommutationWordIsReported)
+{
+    SetCached<unsigned int>(kPort0Feedback, 0, 7u);
+    SetCached<unsigned short>(kControl, 32, 8);
+    EXPECT_FALSE(transfer.FromCache(0));
+    ASSERT_FALSE(host.reporter.reports.empty());
+    EXPECT_EQ(host.reporter.reports.back(), "DriveConfigurationTransfer: Failed to check and assign hall sensor: "
+                                            "Invalid Enum Value - 7 - for CommutationType.");
 }
 
 // A velocity code that cannot be a velocity feedback ends the load after the commutation source.

@@ -2,7 +2,6 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
-#include "config/cache/IDriveReporter.h"
 #include "config/commutation/CommutationConfigFactory.h"
 #include "config/commutation/IncCommutationConfigs.h"
 #include "model/DriveModel.h"
@@ -148,11 +147,7 @@ DriveConfiguration& DriveConfigurationTransfer::Configuration(int copy) const
 
 void DriveConfigurationTransfer::Report(const std::string& prefix, const char* what) const
 {
-    const config::CacheEditor* editor = GetCacheEditor();
-    if (editor == nullptr || editor->GetReporter() == nullptr)
-        return;
-    const std::string text = what != nullptr && *what != '\0' ? what : "Unknown exception";
-    editor->GetReporter()->Report("DriveConfigurationTransfer", prefix + text, IDriveReporter::kTrace);
+    ReportCaught("DriveConfigurationTransfer", prefix, what);
 }
 
 bool DriveConfigurationTransfer::ReadCode(int parameter, int& code) const
