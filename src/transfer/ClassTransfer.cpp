@@ -3,11 +3,13 @@
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/IDriveReporter.h"
 #include "config/cache/ObjectVersion.h"
 #include "config/values/ArrayParameter.h"
 #include "config/values/FixedPointFormat.h"
 #include "model/DriveModelRegistry.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace jov::motion::drive::transfer {
@@ -75,6 +77,47 @@ bool ClassTransfer::TransferObject(int objectId, int direction, bool wait)
     if (requester_ == nullptr || host_ == nullptr || !host_->IsConnected(drive_))
         return true;
     return requester_->TransferObject(objectId, direction == kDirectionRead, wait);
+}
+
+void ClassTransfer::LoadStoredData(int key, int index)
+{
+    ITransferStoredData* stored = host_ != nullptr ? host_->GetStoredData() : nullptr;
+    ITransferStoredData::Key record{StoredDataId(key), 0, static_cast<std::uint32_t>(index)};
+    StoredBlocks blocks;
+    if (stored != nullptr && stored->Find(drive_, record, blocks))
+        ApplyStoredData(key, index, record.version, blocks);
+    else
+        NoStoredData(key, index);
+}
+
+void ClassTransfer::SaveStoredData(int key, int index, int version)
+{
+    StoredBlocks blocks;
+    CollectStoredData(key, index, version, blocks);
+    // A block's length is kept in 16 bits: a longer one cannot be stored and would corrupt the
+    // area, so the record keeps what it held.
+    constexpr std::size_t kLongestBlock = 0xFFFF;
+    if (std::any_of(blocks.begin(), blocks.end(),
+                    [](const StoredBlock& block) { return block.size() > kLongestBlock; }))
+        return;
+    if (ITransferStoredData* stored = host_ != nullptr ? host_->GetStoredData() : nullptr)
+        stored->Replace(drive_,
+                        {StoredDataId(key), static_cast<std::uint8_t>(version), static_cast<std::uint32_t>(index)},
+                        std::move(blocks));
+}
+
+void ClassTransfer::ResetStoredData(int key, int index)
+{
+    if (ITransferStoredData* stored = host_ != nullptr ? host_->GetStoredData() : nullptr)
+        stored->Replace(drive_, {StoredDataId(key), 0, static_cast<std::uint32_t>(index)}, {});
+}
+
+void ClassTransfer::ReportCaught(const std::string& title, const std::string& prefix, const char* what) const
+{
+    if (cacheEditor_ == nullptr || cacheEditor_->GetReporter() == nullptr)
+        return;
+    const std::string text = what != nullptr && *what != '\0' ? what : "Unknown exception";
+    cacheEditor_->GetReporter()->Report(title, prefix + text, IDriveReporter::kTrace);
 }
 
 bool ClassTransfer::GetIntRange(int, int, short& min, short& max)

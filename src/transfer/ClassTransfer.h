@@ -1,9 +1,11 @@
 #pragma once
 
 #include "transfer/ITransferHost.h"
+#include "transfer/ITransferStoredData.h"
 
 #include <memory>
 #include <span>
+#include <string>
 
 namespace jov::motion::drive::config {
 class ConfigVersion;
@@ -64,6 +66,16 @@ public:
     bool TransferParameter(int objectId, int parameterId, int direction, bool wait);
     bool TransferObject(int objectId, int direction, bool wait);
 
+    // A group's values kept in a record of the drive's storage area, named by the group, the key
+    // and the index. Load hands the record to ApplyStoredData, or calls NoStoredData when there
+    // is none; Save stores what CollectStoredData gives (an empty record when nothing); Reset
+    // leaves an empty record of version 0. None of them fails visibly.
+    void LoadStoredData(int key, int index);
+    void SaveStoredData(int key, int index, int version);
+    void ResetStoredData(int key, int index);
+    // The record id of a key: group × 256 + key, in 16 bits.
+    std::uint16_t StoredDataId(int key) const { return static_cast<std::uint16_t>(groupId_ * 256 + key); }
+
     double GetScaleRatio(int objectId, int parameterId)
     {
         return GetScale(objectId, parameterId) / GetScale2(objectId, parameterId);
@@ -96,6 +108,11 @@ public:
     // null when the version lacks it or the value is not fixed point.
     virtual const config::FixedPointFormat* GetFormat(int objectId, int parameter);
     virtual double GetScale2(int objectId, int parameter);
+    // The hooks of the stored records: append the blocks to store, take the stored blocks with
+    // the record's version, or set the defaults when the drive holds no record.
+    virtual void CollectStoredData(int /*key*/, int /*index*/, int /*version*/, StoredBlocks& /*blocks*/) {}
+    virtual void ApplyStoredData(int /*key*/, int /*index*/, int /*version*/, StoredBlocks& /*blocks*/) {}
+    virtual void NoStoredData(int /*key*/, int /*index*/) {}
 
 protected:
     bool WriteEachParameter() const { return writeEachParameter_; }
@@ -107,6 +124,11 @@ protected:
         waitForDrive_ = wait;
     }
     host::comm::ObjectRequester* GetRequester() const { return requester_.get(); }
+    ITransferHost* GetHost() const { return host_; }
+    // Tells the drive's reporter (level 0) that a decoding or encoding step refused a value: the
+    // title names the transfer, the text is the prefix and the exception's text ("Unknown
+    // exception" when it has none).
+    void ReportCaught(const std::string& title, const std::string& prefix, const char* what) const;
 
 private:
     DriveController* drive_;

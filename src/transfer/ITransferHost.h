@@ -16,6 +16,8 @@ class ObjectRequester;
 namespace jov::motion::drive::transfer {
 
 using host::DriveController;
+class IStorageRecordSwitches;
+class ITransferStoredData;
 
 // What a transfer needs of a drive's host resources: the cache editor (and with it the
 // configuration version), a request handle of the link the drive uses now, and whether the drive
@@ -30,6 +32,10 @@ public:
     // drive has no open link. The caller owns it.
     virtual std::unique_ptr<host::comm::ObjectRequester> CreateRequester(DriveController* drive) = 0;
     virtual bool IsConnected(DriveController* drive) = 0;
+    // The switches kept in the drive's storage records; null when the host offers none.
+    virtual IStorageRecordSwitches* GetStorageRecordSwitches() { return nullptr; }
+    // The records the groups keep in the drive's storage area; null when the host offers none.
+    virtual ITransferStoredData* GetStoredData() { return nullptr; }
 };
 
 }  // namespace jov::motion::drive::transfer

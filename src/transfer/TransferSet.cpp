@@ -4,6 +4,7 @@
 #include "model/DriveModelRegistry.h"
 #include "model/control/Control.h"
 #include "transfer/ITransferSubscriber.h"
+#include "transfer/status/SignalsTransfer.h"
 
 #include <algorithm>
 
@@ -144,8 +145,13 @@ ClassTransfer* TransferSet::Create(int index)
     const int groupId = made->GetGroupId();
     ClassTransfer* transfer = made.get();
     transfers_[static_cast<std::size_t>(groupId)] = std::move(made);
+    if (auto* signals = dynamic_cast<status::SignalsTransfer*>(transfer))
+        signals->SetTransferSet(this);
     for (int dependency : transfer->GetDependencies())
         GetTransfer(dependency);
+    // Transfers that convert signal samples get the drive's signals transfer.
+    if (auto* converter = dynamic_cast<status::SignalsTransfer::SignalConverter*>(transfer))
+        converter->SetSignalsTransfer(dynamic_cast<status::SignalsTransfer*>(GetTransfer(status::kSignalsGroup)));
     transfer->FromCache(0);
     transfer->Sync();
     return transfer;

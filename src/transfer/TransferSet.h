@@ -96,6 +96,10 @@ public:
     // Whether the slot holds a transfer, without creating one.
     bool HasTransfer(int index) const;
 
+    // Holds the set's lock, for another thread (the scope acquisition) that works with several
+    // of its transfers in one go.
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lock_); }
+
 private:
     TransferSet(DriveController* drive, ITransferHost* host, const ITransferFactory* factory);
 

@@ -57,6 +57,8 @@ TEST_P(PowerBoardTransferTest, GroupedLayoutLoadsScaledBoardData)
     SetOnDrive<unsigned short>(80, 150);
     if (GetParam() >= 23)
         SetOnDrive<unsigned short>(86, 1200);
+    if (GetParam() >= 28)
+        SetOnDrive<unsigned int>(88, 70000);
     ReadFromDrive();
 
     EXPECT_TRUE(transfer.FromCache(0));
@@ -77,14 +79,22 @@ TEST_P(PowerBoardTransferTest, GroupedLayoutLoadsScaledBoardData)
     EXPECT_DOUBLE_EQ(board.GetSegments().at(0).ratingA, 0.25);
     EXPECT_DOUBLE_EQ(board.GetSegments().at(0).ratingB, 0.5);
     EXPECT_DOUBLE_EQ(board.thermalTimeConstant, GetParam() >= 23 ? 120.0 : 0.0);
+    EXPECT_EQ(board.currentSlewRate, GetParam() >= 28 ? 70000u : 0u);
 
     transfer.Sync();
     EXPECT_TRUE(Board(0) == Board(1));
     EXPECT_FALSE(transfer.FromCache(1));
     EXPECT_FALSE(transfer.ToCache(true, true));
+
+    // Forms show the working copy's values; a parameter without a board field shows 0.
+    Board(1).ratedContinuousCurrent = 12.5;
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 11, 1.0), 30.0);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 12, 1.0), 12.5);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 26, 1.0), 150.0);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 57, 1.0), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProtocolVersions, PowerBoardTransferTest, ::testing::Values(22, 42));
+INSTANTIATE_TEST_SUITE_P(ProtocolVersions, PowerBoardTransferTest, ::testing::Values(22, 27, 28, 42));
 
 class LegacyPowerBoardTransferTest : public PowerBoardTransferTest {};
 

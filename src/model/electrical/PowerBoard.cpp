@@ -39,6 +39,8 @@ PowerBoard& PowerBoard::operator=(const PowerBoard& other)
     driveEnableTemperature = other.driveEnableTemperature;
     ratedTemperature = other.ratedTemperature;
     thermalTimeConstant = other.thermalTimeConstant;
+    maxShuntFrequency = other.maxShuntFrequency;
+    currentSlewRate = other.currentSlewRate;
     segments_ = other.segments_;
     defaultPwmFrequency_ = other.defaultPwmFrequency_;
     peakHoldTime_ = other.peakHoldTime_;
@@ -67,7 +69,8 @@ bool PowerBoard::operator==(const PowerBoard& other) const
            nominalPwmPeriod == other.nominalPwmPeriod && defaultPwmPeriod_ == other.defaultPwmPeriod_ &&
            maxShuntPwmPeriod == other.maxShuntPwmPeriod && driveDisableTemperature == other.driveDisableTemperature &&
            driveEnableTemperature == other.driveEnableTemperature && ratedTemperature == other.ratedTemperature &&
-           thermalTimeConstant == other.thermalTimeConstant && internalShunt_ == other.internalShunt_ &&
+           thermalTimeConstant == other.thermalTimeConstant && maxShuntFrequency == other.maxShuntFrequency &&
+           currentSlewRate == other.currentSlewRate && internalShunt_ == other.internalShunt_ &&
            externalShunt_ == other.externalShunt_;
 }
 

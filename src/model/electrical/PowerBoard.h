@@ -103,6 +103,9 @@ public:
     double driveEnableTemperature = 0.0;
     double ratedTemperature = 0.0;
     double thermalTimeConstant = 0.0;
+    // The highest shunt switching frequency; no transfer loads it yet.
+    double maxShuntFrequency = 0.0;
+    std::uint32_t currentSlewRate = 0;
 
 private:
     std::map<std::int32_t, CurrentRatingSegment> segments_;

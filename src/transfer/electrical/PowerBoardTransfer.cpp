@@ -1,6 +1,7 @@
 #include "transfer/electrical/PowerBoardTransfer.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/values/FixedPointFormat.h"
 #include "model/DriveModel.h"
 #include "model/electrical/PowerBoard.h"
 
@@ -13,6 +14,9 @@ namespace {
 constexpr int kPowerBoardObject = 25;
 // The grouped layout of the board object starts at this protocol-version index.
 constexpr int kGroupedLayoutVersion = 7;
+// The board reports its thermal time constant and its current slew rate from these indexes on.
+constexpr int kThermalTimeConstantVersion = 23;
+constexpr int kCurrentSlewRateVersion = 28;
 
 using model::electrical::PowerBoard;
 
@@ -162,9 +166,11 @@ void PowerBoardTransfer::LoadGrouped(PowerBoard& board)
     Read(83, board.driveDisableTemperature);
     Read(84, board.driveEnableTemperature);
     Read(85, board.ratedTemperature);
-    if (GetVersionIndex() >= 23)
+    if (GetVersionIndex() >= kThermalTimeConstantVersion)
         Read(86, board.thermalTimeConstant);
     Read(87, board.loadFilterEfficiency);
+    if (GetVersionIndex() >= kCurrentSlewRateVersion)
+        editor.getValue<unsigned int>(kPowerBoardObject, 88, board.currentSlewRate);
 }
 
 void PowerBoardTransfer::LoadLegacy(PowerBoard& board)
@@ -208,6 +214,34 @@ void PowerBoardTransfer::LoadLegacy(PowerBoard& board)
     Read(41, board.dcCutoffFrequency);
     Read(42, board.rmsCutoffFrequency);
     Read(45, board.perUnitVoltage);
+}
+
+double PowerBoardTransfer::GetDisplayValue(int objectId, int parameter, double factor)
+{
+    SelectModel(1);
+    const PowerBoard& board = Board(1);
+    const model::electrical::Shunt* shunt = board.GetInternalShunt();
+    double value = 0.0;
+    switch (parameter) {
+        case 7: value = board.hardwareUnderVoltage; break;
+        case 8: value = board.hardwareOverVoltage; break;
+        case 11: value = board.ratedPeakCurrent; break;
+        case 12: value = board.ratedContinuousCurrent; break;
+        case 25: value = board.maxShuntFrequency; break;
+        case 26: value = shunt != nullptr ? shunt->power : 0.0; break;
+        case 32: value = shunt != nullptr ? shunt->resistance : 0.0; break;
+        case 33: value = shunt != nullptr ? shunt->inductance : 0.0; break;
+        case 35: value = board.GetDefaultPwmFrequency(); break;
+        case 42: value = board.rmsCutoffFrequency; break;
+        case 45: value = board.perUnitVoltage; break;
+        case 83: value = board.driveDisableTemperature; break;
+        case 84: value = board.driveEnableTemperature; break;
+        case 85: value = board.ratedTemperature; break;
+        case 86: value = board.thermalTimeConstant; break;
+        default: return 0.0;
+    }
+    const config::FixedPointFormat* format = GetFormat(objectId, parameter);
+    return format != nullptr ? format->RoundForDisplay(value, GetScale(objectId, parameter), factor) : value;
 }
 
 bool PowerBoardTransfer::Exchange(bool wait)

@@ -21,6 +21,9 @@ public:
     bool Exchange(bool wait) override;
     void Sync() override;
     double GetScale(int objectId, int parameter) override;
+    // The working copy's value of a board parameter as a form shows it, rounded to the precision
+    // one step of the parameter needs; 0 for a parameter the board has no field for.
+    double GetDisplayValue(int objectId, int parameter, double factor) override;
 
 private:
     model::electrical::PowerBoard& Board(int copy) const;

@@ -1,0 +1,41 @@
+#include "control/storage/TransferStoredData.h"
+
+#include "control/controller/DriveController.h"
+#include "storage/StorageAreaRegistry.h"
+
+namespace jov::motion::host {
+namespace {
+
+// The class of the records the transfers keep.
+constexpr int kTransferRecordClass = 3;
+
+persist::storagearea::RecordKey RecordKeyOf(const drive::transfer::ITransferStoredData::Key& key)
+{
+    return {kTransferRecordClass, key.id, key.version, key.index};
+}
+
+}  // namespace
+
+bool TransferStoredData::Find(DriveController* drive, Key& key, drive::transfer::StoredBlocks& blocks)
+{
+    using persist::storagearea::StorageAreaRegistry;
+    StorageAreaRegistry::GetReader(drive);
+    persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
+    const persist::storagearea::Record* record = StorageAreaRegistry::GetArea(drive).Records().Lookup(recordKey, false);
+    if (record == nullptr)
+        return false;
+    key.version = recordKey.tag;
+    blocks.assign(record->items.begin(), record->items.end());
+    return true;
+}
+
+void TransferStoredData::Replace(DriveController* drive, const Key& key, drive::transfer::StoredBlocks&& blocks)
+{
+    persist::storagearea::RecordStore& records = persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
+    persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
+    // Created or emptied, with the version the blocks are written in.
+    records.Lookup(recordKey, true)->tag = key.version;
+    records.ReplaceItems(recordKey, std::move(blocks));
+}
+
+}  // namespace jov::motion::host

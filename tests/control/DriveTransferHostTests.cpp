@@ -1,0 +1,115 @@
+// The parameter-group transfers of a drive connected through its controller: the controller's
+// transfer host gives them the drive's cache, link and storage, and what they store reaches the
+// simulated drive.
+
+#include "control/ControlTestSupport.h"
+
+#include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
+#include "control/resources/DriveTransferHost.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+#include "transfer/control/DriveConfigurationTransfer.h"
+
+#include <gtest/gtest.h>
+
+namespace jov::motion::host {
+namespace {
+
+using drive::transfer::StoredBlocks;
+using drive::transfer::TransferSet;
+using testing::ConnectedController;
+using testing::Line;
+using testing::ServedDrive;
+
+constexpr int kControlObject = 47;
+
+// A group that keeps one text in a record of the drive's storage area.
+class TextKeepingTransfer : public drive::transfer::ClassTransfer {
+public:
+    TextKeepingTransfer(DriveController* drive, drive::transfer::ITransferHost* host) : ClassTransfer(drive, 57, host)
+    {}
+    bool ToCache(bool, bool) override { return true; }
+    bool FromCache(int) override { return false; }
+    bool Exchange(bool) override { return true; }
+    void Sync() override {}
+    void CollectStoredData(int, int, int, StoredBlocks& blocks) override
+    {
+        blocks.emplace_back(text.begin(), text.end());
+    }
+    void ApplyStoredData(int, int, int, StoredBlocks& blocks) override
+    {
+        text = blocks.empty() ? "" : std::string(blocks.front().begin(), blocks.front().end());
+    }
+    void NoStoredData(int, int) override { text = "none"; }
+
+    std::string text;
+};
+
+class DriveTransferHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(connected.Connect());
+        ASSERT_EQ(connected.controller.UploadAll(), 1);
+        TransferSet::SetEnvironment(&host, &factory);
+    }
+    void TearDown() override
+    {
+        TransferSet::Remove(nullptr);
+        TransferSet::SetEnvironment(nullptr, nullptr);
+        persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+    static drivesim::CatalogueDriveSettings Settings()
+    {
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = 42;
+        return settings;
+    }
+
+    ServedDrive served{Line::Udp, Settings()};
+    ConnectedController connected{served.Channel()};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+};
+
+TEST_F(DriveTransferHostTest, AStoredDriveConfigurationReachesTheDrive)
+{
+    DriveController* drive = &connected.controller;
+    ASSERT_NE(TransferSet::Get(drive)->GetTransfer(drive::transfer::control::kDriveConfigurationGroup), nullptr);
+    auto& working = drive::model::GetDriveModel(drive, 1)->GetControl().driveConfiguration;
+    working.SetControlSource(2, {drive::model::control::SourceKind::AnalogInput, 1});
+
+    EXPECT_TRUE(
+        TransferSet::Get(drive)->TransferToCache(drive::transfer::control::kDriveConfigurationGroup, false, true));
+    std::uint16_t onDrive = 0;
+    EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor([&](drive::config::CacheEditor& editor) {
+        return editor.getValue<std::uint16_t>(kControlObject, 3, onDrive);
+    }));
+    EXPECT_EQ(onDrive, 21);
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+TEST_F(DriveTransferHostTest, AGroupRecordKeptInTheStorageAreaComesBackFromTheDrive)
+{
+    DriveController* drive = &connected.controller;
+    TextKeepingTransfer keeper{drive, &host};
+    keeper.LoadStoredData(1, 0);
+    EXPECT_EQ(keeper.text, "none");
+    keeper.text = "kept on the drive";
+    keeper.SaveStoredData(1, 0, 2);
+    ASSERT_TRUE(persist::storagearea::StorageAreaRegistry::GetReader(drive).Write());
+
+    persist::storagearea::StorageAreaRegistry::Remove(drive);
+    TextKeepingTransfer reader{drive, &host};
+    reader.LoadStoredData(1, 0);
+    EXPECT_EQ(reader.text, "kept on the drive");
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace jov::motion::host
