@@ -227,12 +227,12 @@ void MotionCache::ReleaseAll()
     Registry().clear();
 }
 
-void MotionCache::OnStore(persist::storagearea::RecordStore& /*records*/)
+void MotionCache::OnStore(jov::persist::storagearea::RecordStore& /*records*/)
 {
     modified_ = false;
 }
 
-bool MotionCache::OnLoad(const persist::storagearea::RecordStore& /*records*/)
+bool MotionCache::OnLoad(const jov::persist::storagearea::RecordStore& /*records*/)
 {
     modified_ = false;
     return true;

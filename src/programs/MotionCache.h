@@ -136,7 +136,7 @@ private:
 
 /// The host's editable copy of one drive's motion programs: the index table (sequence 0) and the
 /// sequence program (sequence 1), with the header last read from the drive.
-class MotionCache : public persist::storagearea::StorageAreaConsumer {
+class MotionCache : public jov::persist::storagearea::StorageAreaConsumer {
 public:
     /// Told about each item of a walk; answers true to go on.
     class StepWorker {
@@ -164,8 +164,8 @@ public:
     static void ReleaseAll();
 
     bool IsModified() const override { return modified_; }
-    void OnStore(persist::storagearea::RecordStore& records) override;
-    bool OnLoad(const persist::storagearea::RecordStore& records) override;
+    void OnStore(jov::persist::storagearea::RecordStore& records) override;
+    bool OnLoad(const jov::persist::storagearea::RecordStore& records) override;
     void SetModified(bool modified) { modified_ = modified; }
 
     MotionSequence* GetSequence(unsigned n);

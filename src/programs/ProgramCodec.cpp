@@ -7,8 +7,8 @@
 
 namespace jov::motion::drive::programs {
 
-using persist::storagearea::RecordItem;
-using persist::storagearea::RecordKey;
+using jov::persist::storagearea::RecordItem;
+using jov::persist::storagearea::RecordKey;
 
 namespace {
 
@@ -185,7 +185,7 @@ int RecordWords(std::uint8_t code)
     }
 }
 
-ProgramCodec::ProgramCodec(MotionScales scales, persist::storagearea::RecordStore* texts)
+ProgramCodec::ProgramCodec(MotionScales scales, jov::persist::storagearea::RecordStore* texts)
     : scales_(scales), texts_(texts)
 {
     if (!(scales_.positionScale != 0.0) || !std::isfinite(scales_.positionScale))

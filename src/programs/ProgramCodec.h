@@ -46,7 +46,7 @@ int RecordWords(std::uint8_t code);
 class ProgramCodec {
 public:
     /// `texts` is the record store of storage area 0; null keeps no texts.
-    ProgramCodec(MotionScales scales, persist::storagearea::RecordStore* texts);
+    ProgramCodec(MotionScales scales, jov::persist::storagearea::RecordStore* texts);
 
     void StopStoringTexts() { storeTexts_ = false; }
     void SetPosition(int sequence, int step)
@@ -77,10 +77,10 @@ public:
     void StoreTexts(const action::Action& action, int itemIndex);
     void LoadTexts(action::Action& action, int itemIndex) const;
 
-    persist::storagearea::RecordKey IndexTextKey(const index::Index& index) const;
-    persist::storagearea::RecordKey MoveReferenceKey(int itemIndex) const;
-    persist::storagearea::RecordKey ItemTextKey(int id, int itemIndex) const;
-    persist::storagearea::RecordKey StepCommentKey() const;
+    jov::persist::storagearea::RecordKey IndexTextKey(const index::Index& index) const;
+    jov::persist::storagearea::RecordKey MoveReferenceKey(int itemIndex) const;
+    jov::persist::storagearea::RecordKey ItemTextKey(int id, int itemIndex) const;
+    jov::persist::storagearea::RecordKey StepCommentKey() const;
 
 private:
     void EncodeIndex(const index::Index& index, std::span<std::uint8_t> record) const;
@@ -92,7 +92,7 @@ private:
     bool WantsTexts() const { return texts_ != nullptr && storeTexts_; }
 
     MotionScales scales_;
-    persist::storagearea::RecordStore* texts_;
+    jov::persist::storagearea::RecordStore* texts_;
     bool storeTexts_ = true;
     int sequence_ = 0;
     int step_ = 0;

@@ -8,10 +8,10 @@
 
 namespace jov::motion::drive::programs {
 
-using persist::storagearea::Record;
-using persist::storagearea::RecordItem;
-using persist::storagearea::RecordKey;
-using persist::storagearea::RecordStore;
+using jov::persist::storagearea::Record;
+using jov::persist::storagearea::RecordItem;
+using jov::persist::storagearea::RecordKey;
+using jov::persist::storagearea::RecordStore;
 
 namespace {
 
@@ -63,7 +63,7 @@ bool HasItems(const SequenceStep* step)
 }
 
 /// Copies every record of one store into another.
-class RecordCopier : public persist::storagearea::RecordWorker {
+class RecordCopier : public jov::persist::storagearea::RecordWorker {
 public:
     explicit RecordCopier(RecordStore& target) : target_(target) {}
     void Visit(const Record& record) override
@@ -274,7 +274,7 @@ bool ProgramPacker::Pack(std::size_t areaSize, std::vector<std::uint8_t>& image,
         covered.insert(covered.end(), section.begin(), section.end());
         packed.insert(packed.end(), section.begin(), section.end());
     }
-    const std::uint16_t crc = persist::storagearea::Crc16(covered.data(), covered.size());
+    const std::uint16_t crc = jov::persist::storagearea::Crc16(covered.data(), covered.size());
     packed[148] = static_cast<std::uint8_t>(crc >> 8);
     packed[149] = static_cast<std::uint8_t>(crc);
 
@@ -444,7 +444,7 @@ bool ProgramPacker::UnpackImage(std::span<const std::uint8_t> image, std::size_t
         covered.insert(covered.end(), bytes + section.offset * 2, bytes + (section.offset + section.length) * 2);
     covered.push_back(bytes[crcAt]);
     covered.push_back(bytes[crcAt + 1]);
-    if (persist::storagearea::Crc16(covered.data(), covered.size()) != 0)
+    if (jov::persist::storagearea::Crc16(covered.data(), covered.size()) != 0)
         return false;
 
     ProgramCodec codec(scales_, &texts_);

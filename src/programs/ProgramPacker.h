@@ -27,7 +27,7 @@ public:
     static constexpr std::size_t kHeaderBytes = 150;
 
     /// `texts` is the record store of the drive's storage area 0 (classes 0 and 1 are ours).
-    ProgramPacker(IStorageTransfer& transfer, MotionCache& cache, persist::storagearea::RecordStore& texts,
+    ProgramPacker(IStorageTransfer& transfer, MotionCache& cache, jov::persist::storagearea::RecordStore& texts,
                   MotionScales scales, std::uint16_t pageSize);
 
     /// What the records cannot hold; a program with any of these is not packed, so that a store
@@ -77,7 +77,7 @@ private:
 
     IStorageTransfer& transfer_;
     MotionCache& cache_;
-    persist::storagearea::RecordStore& texts_;
+    jov::persist::storagearea::RecordStore& texts_;
     MotionScales scales_;
     std::uint16_t pageSize_;
 };

@@ -11,7 +11,7 @@ namespace jov::motion::host::FileTransfer {
 using Messages::GetU16;
 using Messages::ParseException;
 using Messages::PutU16;
-using persist::storagearea::Crc16;
+using jov::persist::storagearea::Crc16;
 
 namespace {
 

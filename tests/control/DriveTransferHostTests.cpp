@@ -61,7 +61,7 @@ protected:
     {
         TransferSet::Remove(nullptr);
         TransferSet::SetEnvironment(nullptr, nullptr);
-        persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
         drive::model::ReleaseAllDriveModels();
     }
     static drivesim::CatalogueDriveSettings Settings()
@@ -102,9 +102,9 @@ TEST_F(DriveTransferHostTest, AGroupRecordKeptInTheStorageAreaComesBackFromTheDr
     EXPECT_EQ(keeper.text, "none");
     keeper.text = "kept on the drive";
     keeper.SaveStoredData(1, 0, 2);
-    ASSERT_TRUE(persist::storagearea::StorageAreaRegistry::GetReader(drive).Write());
+    ASSERT_TRUE(jov::persist::storagearea::StorageAreaRegistry::GetReader(drive).Write());
 
-    persist::storagearea::StorageAreaRegistry::Remove(drive);
+    jov::persist::storagearea::StorageAreaRegistry::Remove(drive);
     TextKeepingTransfer reader{drive, &host};
     reader.LoadStoredData(1, 0);
     EXPECT_EQ(reader.text, "kept on the drive");

@@ -41,7 +41,7 @@ TEST(ProgramDriveTest, ProgramStoredOnTheDriveReadsBackEqual)
         written.GetStep(1, 0)->Append(std::make_unique<ActionStep>(std::move(wait)));
         written.GetStep(1, 1)->Append(MakeSequenceItem(7, 0, 0));
     }
-    persist::storagearea::RecordStore texts;
+    jov::persist::storagearea::RecordStore texts;
     {
         ConnectedController connected(served.Channel());
         ASSERT_TRUE(connected.Connect());

@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Messages::GetU16;
 using Messages::ParseException;
 using Messages::PutU16;
-using persist::storagearea::Crc16;
+using jov::persist::storagearea::Crc16;
 
 struct Failure {
     std::string text;

@@ -9,8 +9,8 @@
 namespace jov::motion::drive::transfer {
 namespace {
 
-using persist::storagearea::RecordKey;
-using persist::storagearea::RecordStore;
+using jov::persist::storagearea::RecordKey;
+using jov::persist::storagearea::RecordStore;
 
 // The drive's storage area as a record store in memory.
 class MemoryStoredData : public ITransferStoredData {

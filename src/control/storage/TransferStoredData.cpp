@@ -9,7 +9,7 @@ namespace {
 // The class of the records the transfers keep.
 constexpr int kTransferRecordClass = 3;
 
-persist::storagearea::RecordKey RecordKeyOf(const drive::transfer::ITransferStoredData::Key& key)
+jov::persist::storagearea::RecordKey RecordKeyOf(const drive::transfer::ITransferStoredData::Key& key)
 {
     return {kTransferRecordClass, key.id, key.version, key.index};
 }
@@ -18,10 +18,10 @@ persist::storagearea::RecordKey RecordKeyOf(const drive::transfer::ITransferStor
 
 bool TransferStoredData::Find(DriveController* drive, Key& key, drive::transfer::StoredBlocks& blocks)
 {
-    using persist::storagearea::StorageAreaRegistry;
+    using jov::persist::storagearea::StorageAreaRegistry;
     StorageAreaRegistry::GetReader(drive);
-    persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
-    const persist::storagearea::Record* record = StorageAreaRegistry::GetArea(drive).Records().Lookup(recordKey, false);
+    jov::persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
+    const jov::persist::storagearea::Record* record = StorageAreaRegistry::GetArea(drive).Records().Lookup(recordKey, false);
     if (record == nullptr)
         return false;
     key.version = recordKey.tag;
@@ -31,8 +31,8 @@ bool TransferStoredData::Find(DriveController* drive, Key& key, drive::transfer:
 
 void TransferStoredData::Replace(DriveController* drive, const Key& key, drive::transfer::StoredBlocks&& blocks)
 {
-    persist::storagearea::RecordStore& records = persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
-    persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
+    jov::persist::storagearea::RecordStore& records = jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
+    jov::persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
     // Created or emptied, with the version the blocks are written in.
     records.Lookup(recordKey, true)->tag = key.version;
     records.ReplaceItems(recordKey, std::move(blocks));
