@@ -1,5 +1,8 @@
 #include "transfer/DriveTransferFactory.h"
 
+#include "transfer/control/GainSetTransfers.h"
+#include "transfer/control/PositionLoopTransfer.h"
+#include "transfer/control/VelocityLoopTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
@@ -15,6 +18,10 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        case control::kGainSet0Group: return std::make_unique<control::GainSet0Transfer>(drive, host);
+        case control::kGainSet1Group: return std::make_unique<control::GainSet1Transfer>(drive, host);
+        case control::kPositionLoopGroup: return std::make_unique<control::PositionLoopTransfer>(drive, host);
+        case control::kVelocityLoopGroup: return std::make_unique<control::VelocityLoopTransfer>(drive, host);
         default: return nullptr;
     }
 }

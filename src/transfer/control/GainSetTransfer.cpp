@@ -1,15 +1,13 @@
 #include "transfer/control/GainSetTransfer.h"
 
 #include "model/DriveModel.h"
-#include "model/devices/FeedbackDevices.h"
+#include "transfer/control/LoopQuantities.h"
 
 #include <cmath>
 
 namespace jov::motion::drive::transfer::control {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // Objects of the loops, in their first and second form.
 constexpr int kPositionLoopConfig = 1;
@@ -22,10 +20,6 @@ constexpr int kPositionLoopConfig2 = 187;
 // Protocol-version indexes at which the velocity part and the position part change objects.
 constexpr int kSecondVelocityLoopVersion = 22;
 constexpr int kSecondPositionLoopVersion = 24;
-
-// Drive-level sources of the position and velocity feedback.
-constexpr int kPositionFeedbackSource = 3;
-constexpr int kVelocityFeedbackSource = 4;
 
 bool Between(int value, int low, int high)
 {
@@ -87,30 +81,12 @@ int GainSetTransfer::GetLoopMode() const
     return first.GetGainSetSelect() == gainSet_ ? first.GetMode() : configuration.GetConfiguration(1).GetMode();
 }
 
-double GainSetTransfer::FeedbackRatio() const
-{
-    const model::DriveModel& model = GetSelectedModel();
-    const auto* feedback = dynamic_cast<const model::Device_Feedback*>(
-        model.GetDevice(kVelocityFeedbackSource, model::DriveModel::kDriveLevel));
-    if (feedback == nullptr || feedback->GetVelocityCountsPerUnit() == 0.0)
-        return 1.0;
-    const model::digital::ControlSignal* signal = feedback->GetKeySignal();
-    const model::control::ControlSource own(model::control::SourceKind::Encoder,
-                                            signal != nullptr && signal->GetNumber() != 0 ? 1 : 0);
-    const model::DriveConfiguration& configuration = model.GetControl().driveConfiguration;
-    if (!configuration.SourceEquals(kPositionFeedbackSource, own) ||
-        !configuration.SourceEquals(kVelocityFeedbackSource, own))
-        return 1.0;
-    return feedback->GetPositionCountsPerUnit() / feedback->GetVelocityCountsPerUnit();
-}
-
 double GainSetTransfer::GetScale(int objectId, int parameter)
 {
-    const model::DriveModel& model = GetSelectedModel();
-    const double current = model.GetElectrical().GetPowerBoard().ratedPeakCurrent;
-    const model::ServoTiming& timing = model.GetElectrical().GetServoTiming();
-    const double velocityRate = timing.GetVelocityLoopRate();
-    const double positionRate = timing.GetPositionLoopRate();
+    const LoopQuantities loop = LoopQuantities::Of(GetSelectedModel());
+    const double current = loop.ratedPeakCurrent;
+    const double velocityRate = loop.velocityRate;
+    const double positionRate = loop.positionRate;
 
     switch (objectId) {
         case kVelocityLoopConfig: {
@@ -153,7 +129,7 @@ double GainSetTransfer::GetScale(int objectId, int parameter)
                     default: return 1.0;
                 }
             }
-            const double ratio = FeedbackRatio();
+            const double ratio = loop.feedbackRatio;
             switch (base) {
                 case 0: return velocityRate / ratio;
                 case 1: return positionRate * velocityRate / ratio;

@@ -87,9 +87,6 @@ private:
     static constexpr std::array<int, 2> dependencies_{30, 18};
 
     model::GainSet& GainSetOf(int copy) const;
-    // The feedback ratio of the velocity feedback: its position counts over its velocity counts
-    // when drive-level sources 3 and 4 both are that feedback device; else 1.
-    double FeedbackRatio() const;
     // The member of the record that the parameter holds; null when none of this set's does.
     const double* ValueOf(const model::GainSet& record, int objectId, int parameter) const;
 
