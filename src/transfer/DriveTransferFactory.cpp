@@ -1,5 +1,7 @@
 #include "transfer/DriveTransferFactory.h"
 
+#include "transfer/control/CurrentLoopTransfer.h"
+#include "transfer/control/CurrentMonitorControlTransfer.h"
 #include "transfer/control/GainSetTransfers.h"
 #include "transfer/control/PositionLoopTransfer.h"
 #include "transfer/control/VelocityLoopTransfer.h"
@@ -18,6 +20,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        case control::kCurrentLoopGroup: return std::make_unique<control::CurrentLoopTransfer>(drive, host);
+        case control::kCurrentMonitorGroup:
+            return std::make_unique<control::CurrentMonitorControlTransfer>(drive, host);
         case control::kGainSet0Group: return std::make_unique<control::GainSet0Transfer>(drive, host);
         case control::kGainSet1Group: return std::make_unique<control::GainSet1Transfer>(drive, host);
         case control::kPositionLoopGroup: return std::make_unique<control::PositionLoopTransfer>(drive, host);
