@@ -142,6 +142,28 @@ TEST_P(GainSetTransfersTest, StoresWholeObjectsWithoutEachParameter)
     EXPECT_EQ(*host.failures, 0);
 }
 
+// A set that does not read whole leaves copy 0 as it was: here the position object of version 23
+// is missing from the cache the transfer reads (that of version 24), the velocity part is there.
+TEST(GainSetPartialLoadTest, FailedPositionReadKeepsTheSet)
+{
+    CatalogueTransferHost host{23};
+    CatalogueTransferHost newer{24};
+    auto* drive = reinterpret_cast<DriveController*>(0x6410);
+    control::GainSet0Transfer transfer{drive, &host};
+    transfer.SetCacheEditor(&newer.editor);
+    ASSERT_TRUE(newer.editor.setValue<double>(179, 0, 0.5));
+    model::GainSet& set = model::GetDriveModel(drive, 0)->GetControl().gainSet0;
+    set.velocityGain1 = 7.0;
+    transfer.FromCache(0);
+    EXPECT_EQ(set.velocityGain1, 7.0);
+    // With the whole set readable the same value arrives.
+    transfer.SetCacheEditor(&host.editor);
+    ASSERT_TRUE(host.editor.setValue<double>(179, 0, 0.5));
+    transfer.FromCache(0);
+    EXPECT_NE(set.velocityGain1, 7.0);
+    model::ReleaseAllDriveModels();
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, GainSetTransfersTest, ::testing::ValuesIn(kPlacements),
                          [](const auto& info) { return "Version" + std::to_string(info.param.version); });
 
