@@ -1,6 +1,12 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/control/DriveConfigurationTransfer.h"
+#include "transfer/control/CurrentLoopTransfer.h"
+#include "transfer/control/CurrentMonitorControlTransfer.h"
+#include "transfer/control/GainSetTransfers.h"
+#include "transfer/control/PositionLoopTransfer.h"
+#include "transfer/control/StatusTransfers.h"
+#include "transfer/control/VelocityLoopTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
@@ -20,6 +26,17 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case control::kDriveConfigurationGroup:
             return std::make_unique<control::DriveConfigurationTransfer>(drive, host);
         case status::kSignalsGroup: return std::make_unique<status::SignalsTransfer>(drive, host);
+        case control::kCurrentLoopGroup: return std::make_unique<control::CurrentLoopTransfer>(drive, host);
+        case control::kCurrentMonitorGroup:
+            return std::make_unique<control::CurrentMonitorControlTransfer>(drive, host);
+        case control::kCurrentStatusGroup: return std::make_unique<control::CurrentStatusTransfer>(drive, host);
+        case control::kPositionStatusGroup: return std::make_unique<control::PositionStatusTransfer>(drive, host);
+        case control::kPowerBridgeStatusGroup: return std::make_unique<control::PowerBridgeStatusTransfer>(drive, host);
+        case control::kVelocityStatusGroup: return std::make_unique<control::VelocityStatusTransfer>(drive, host);
+        case control::kGainSet0Group: return std::make_unique<control::GainSet0Transfer>(drive, host);
+        case control::kGainSet1Group: return std::make_unique<control::GainSet1Transfer>(drive, host);
+        case control::kPositionLoopGroup: return std::make_unique<control::PositionLoopTransfer>(drive, host);
+        case control::kVelocityLoopGroup: return std::make_unique<control::VelocityLoopTransfer>(drive, host);
         default: return nullptr;
     }
 }

@@ -4,27 +4,27 @@
 
 namespace jov::motion::drive::transfer {
 
-// Objects that hold the scaling of a feedback device.
-inline constexpr int kIncrementalFeedbackObject0 = 124;
-inline constexpr int kIncrementalFeedbackObject1 = 125;
+// Configuration objects that hold a feedback device's scaling and commutation word.
+inline constexpr int kIncrementalFeedbackObject1 = 124;
+inline constexpr int kIncrementalFeedbackObject2 = 125;
 inline constexpr int kSerialEncoderObject = 126;
 inline constexpr int kNoFeedbackObject = 193;
 
-// The configuration object that holds the scaling of a feedback device, the device's type (1
-// incremental encoder, 2 serial encoder) and the object's instance.
+// The feedback device behind one of the drive's control sources: the object that holds it, the
+// device's subtype (1 incremental, 2 digital absolute) and its kind (1 incremental encoder, 2 BiSS,
+// 3 EnDat 2.2, 4 Tamagawa, 5 SSI; -1 when the source is no feedback).
 struct FeedbackObjectRef {
     int objectId = kNoFeedbackObject;
     int deviceType = 0;
     int instance = -1;
 
-    bool operator==(const FeedbackObjectRef&) const = default;
+    bool IsFeedback() const { return instance != -1; }
+    bool operator==(const FeedbackObjectRef& other) const = default;
 };
 
-// Which configuration object holds the scaling of the feedback device behind drive-level source
-// sourceIndex of model copy 0 or 1. Makes sure the drive's configuration is loaded first. A field
-// the rules leave alone keeps its value in `given`. Throws std::out_of_range when the source names
-// a feedback port the drive's functionality record does not hold.
-FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int sourceIndex,
-                                        FeedbackObjectRef given = {});
+// Which object holds the feedback of drive-level source `sourceIndex` in model copy `model`.
+// Source 0 is the incremental encoder of object 125. The drive configuration group is created
+// first, so that the sources are known.
+FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int sourceIndex);
 
 }  // namespace jov::motion::drive::transfer

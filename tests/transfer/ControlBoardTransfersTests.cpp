@@ -1,6 +1,7 @@
 #include "transfer/CatalogueTransferHost.h"
 
 #include "model/DriveModel.h"
+#include "config/units/UnitIds.h"
 #include "model/DriveModelRegistry.h"
 #include "model/digital/ControlSignal.h"
 #include "transfer/DriveTransferFactory.h"
@@ -108,6 +109,48 @@ TEST_P(ControlBoardTransferTest, BuildsTheSignalSetFromTheBoard)
     EXPECT_FALSE(Signals(0) == Signals(1));
     transfer.Sync();
     EXPECT_TRUE(Signals(0) == Signals(1));
+}
+
+// The current sensor of the drive level turns current-sense counts into amperes at the rated peak
+// current; Sync gives the working copy copy 0's sensor when it has none or another.
+TEST_P(ControlBoardTransferTest, AddsTheCurrentSensor)
+{
+    ReadFromDrive(transfer);
+    model::GetDriveModel(drive, 0)->GetElectrical().GetPowerBoard().ratedPeakCurrent = 12.5;
+    transfer.FromCache(0);
+    const auto sensorOf = [&](int copy) {
+        return model::GetDriveModel(drive, copy)
+            ->GetElectrical()
+            .GetDeviceSet()
+            .GetDevice(model::control::ControlSource::CurrentSenseSource(), model::DeviceSet::kDriveLevel);
+    };
+    model::Device* device = sensorOf(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetType(), model::DeviceType::CurrentSensor);
+    ASSERT_NE(device->GetPrimarySignal(), nullptr);
+    EXPECT_EQ(device->GetPrimarySignal()->GetKind(), md::SignalKind::CurrentSense);
+    model::electrical::Sensor* sensor = device->GetSensor(0);
+    EXPECT_EQ(sensor->GetRawUnitId(), config::QuantityIds::Rate);
+    EXPECT_EQ(sensor->GetUnitId(), config::QuantityIds::Current);
+    const auto* calibration = dynamic_cast<const model::electrical::Calibration_Linear*>(sensor->GetCalibration());
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_DOUBLE_EQ(calibration->Apply(2.0, false), 25.0);
+    EXPECT_EQ(model::GetDriveModel(drive, 0)->GetElectrical().GetDeviceSet().GetList(2).size(), 1u);
+
+    EXPECT_EQ(sensorOf(1), nullptr);
+    transfer.Sync();
+    ASSERT_NE(sensorOf(1), nullptr);
+    EXPECT_TRUE(sensorOf(1)->Equals(device));
+
+    // A reload keeps one sensor, with the new rating; Sync follows it.
+    model::GetDriveModel(drive, 0)->GetElectrical().GetPowerBoard().ratedPeakCurrent = 30.0;
+    transfer.FromCache(0);
+    EXPECT_EQ(model::GetDriveModel(drive, 0)->GetElectrical().GetDeviceSet().GetList(2).size(), 1u);
+    transfer.Sync();
+    const auto* followed =
+        dynamic_cast<const model::electrical::Calibration_Linear*>(sensorOf(1)->GetSensor(0)->GetCalibration());
+    ASSERT_NE(followed, nullptr);
+    EXPECT_DOUBLE_EQ(followed->GetGain(), 30.0);
 }
 
 // The direction input needs exactly two inputs between its slots; without it the PWM input stays.

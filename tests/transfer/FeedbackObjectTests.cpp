@@ -43,16 +43,18 @@ TEST_F(FeedbackObjectTest, NamesTheObjectThatScalesTheFeedback)
     configuration.SetControlSource(0, {kind::AnalogInput, 0});
     EXPECT_EQ(ResolveFeedbackObject(drive, 1, 0), (FeedbackObjectRef{125, 1, 1}));
 
-    // Not a feedback device: no object, the caller's device type kept.
+    // Not a feedback device: no object.
     configuration.SetControlSource(6, {kind::AnalogInput, 0});
-    EXPECT_EQ(ResolveFeedbackObject(drive, 1, 6, {0, 7, 0}), (FeedbackObjectRef{193, 7, -1}));
+    EXPECT_EQ(ResolveFeedbackObject(drive, 1, 6), (FeedbackObjectRef{193, 0, -1}));
+    EXPECT_FALSE(ResolveFeedbackObject(drive, 1, 6).IsFeedback());
 
     // A serial encoder of instance 3 on port 0, known from the functionality record.
     configuration.SetControlSource(6, {kind::Encoder, 0});
     functionality.SetFeedbackDefaults(0, 2, 3);
     EXPECT_EQ(ResolveFeedbackObject(drive, 1, 6), (FeedbackObjectRef{126, 2, 4}));
+    // A serial encoder of an interface the drive does not know names its object but no instance.
     functionality.SetFeedbackDefaults(0, 2, 7);
-    EXPECT_EQ(ResolveFeedbackObject(drive, 1, 6, {0, 0, 9}), (FeedbackObjectRef{126, 2, 9}));
+    EXPECT_EQ(ResolveFeedbackObject(drive, 1, 6), (FeedbackObjectRef{126, 2, -1}));
 
     functionality.SetFeedbackDefaults(0, 1, 0);
     EXPECT_EQ(ResolveFeedbackObject(drive, 1, 6), (FeedbackObjectRef{124, 1, 1}));

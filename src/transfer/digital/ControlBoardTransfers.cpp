@@ -1,7 +1,10 @@
 #include "transfer/digital/ControlBoardTransfers.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/units/PredefinedUnits.h"
+#include "config/units/UnitIds.h"
 #include "model/DriveModel.h"
+#include "model/devices/DeviceFactory.h"
 #include "model/digital/ControlSignal.h"
 #include "model/digital/Functionality.h"
 #include "model/digital/SignalSet.h"
@@ -109,6 +112,26 @@ T ReadCount(const config::CacheEditor& editor, int parameter, T absent, T curren
     return value == absent ? T{0} : value;
 }
 
+// The drive's current sensor, bound to its current-sense signal: counts of the current sense to
+// amperes, one count being the rated peak current of the power board.
+void AddCurrentSensor(model::DriveModel& model, const config::ConfigVersion* version)
+{
+    std::unique_ptr<model::Device> device =
+        model::CreateDevice(model::DeviceType::CurrentSensor, 0, 0, &model.GetDigital().GetSignalSet(), version);
+    model::electrical::Sensor* sensor = device->GetSensor(0);
+    sensor->SetRawUnit(config::QuantityIds::Rate);
+    sensor->SetUnit(config::QuantityIds::Current);
+    auto calibration = std::make_unique<model::electrical::Calibration_Linear>();
+    calibration->setUnit(model::electrical::Calibration::kInputUnit,
+                         config::PredefinedUnits::Get(config::UnitIds::Count));
+    calibration->setUnit(model::electrical::Calibration::kOutputUnit,
+                         config::PredefinedUnits::Get(config::UnitIds::Ampere));
+    calibration->SetOffset(0.0);
+    calibration->SetGain(model.GetElectrical().GetPowerBoard().ratedPeakCurrent);
+    sensor->SetCalibration(std::move(calibration));
+    model.GetElectrical().GetDeviceSet().AddDevice(std::move(device), model::DeviceSet::kDriveLevel);
+}
+
 }  // namespace
 
 std::string FormatHardwareId(std::uint16_t id)
@@ -170,6 +193,7 @@ bool ControlBoardTransfer::FromCache(int model)
     const bool grouped = pins.Grouped();
 
     set.AddSignal(std::make_unique<md::CurrentSense>());
+    AddCurrentSensor(GetSelectedModel(), GetConfigVersion());
 
     set.AddSignal(std::make_unique<md::EncoderInput>(0));
     auto secondEncoder = std::make_unique<md::EncoderInput>(1);
@@ -243,6 +267,19 @@ bool ControlBoardTransfer::Exchange(bool wait)
 void ControlBoardTransfer::Sync()
 {
     Signals(1) = Signals(0);
+    // The working copy gets copy 0's current sensor when it has none or another.
+    const model::control::ControlSource currentSense = model::control::ControlSource::CurrentSenseSource();
+    const model::Device* reference =
+        GetModel(0).GetElectrical().GetDeviceSet().GetDevice(currentSense, model::DeviceSet::kDriveLevel);
+    model::DeviceSet& workingDevices = GetModel(1).GetElectrical().GetDeviceSet();
+    const model::Device* working = workingDevices.GetDevice(currentSense, model::DeviceSet::kDriveLevel);
+    if (reference == nullptr || (working != nullptr && working->Equals(reference)))
+        return;
+    // Assigned rather than cloned: a clone of a simple device takes its class's raw unit again.
+    std::unique_ptr<model::Device> copy =
+        model::CreateDevice(model::DeviceType::CurrentSensor, 0, 0, &Signals(1), GetConfigVersion());
+    copy->Assign(reference);
+    workingDevices.AddDevice(std::move(copy), model::DeviceSet::kDriveLevel);
 }
 
 ControlBoardFirmwareTransfer::ControlBoardFirmwareTransfer(DriveController* drive, ITransferHost* host)

@@ -23,7 +23,8 @@ inline constexpr int kUserParametersGroup = 51;
 std::string FormatHardwareId(std::uint16_t id);
 
 // The control board's identity texts, signal counts, storage sizes and the signals its
-// functionality table offers, built into the model's signal set. Read-only: nothing goes back.
+// functionality table offers, built into the model's signal set, and the drive's current sensor.
+// Read-only: nothing goes back.
 class ControlBoardTransfer : public ClassTransfer {
 public:
     ControlBoardTransfer(DriveController* drive, ITransferHost* host);

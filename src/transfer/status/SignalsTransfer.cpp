@@ -448,8 +448,8 @@ double SignalsTransfer::GetExtraFactor(int signalId)
             }
             int parameter = -1;
             switch (feedback.objectId) {
-                case kIncrementalFeedbackObject0:
-                case kIncrementalFeedbackObject1: parameter = 16; break;
+                case kIncrementalFeedbackObject1:
+                case kIncrementalFeedbackObject2: parameter = 16; break;
                 case kSerialEncoderObject: parameter = 15; break;
                 case 150: parameter = 14; break;
                 default: return 0.0;
