@@ -107,6 +107,8 @@ protected:
         waitForDrive_ = wait;
     }
     host::comm::ObjectRequester* GetRequester() const { return requester_.get(); }
+    // Whether the drive is connected now (false without host resources).
+    bool IsDriveConnected() const;
 
 private:
     DriveController* drive_;

@@ -1,6 +1,10 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/digital/PDIODeviceTransfer.h"
+#include "transfer/digital/ProgLimitSwitchTransfer.h"
+#include "transfer/digital/RegistersTransfer.h"
+#include "transfer/electrical/CommutationTransfer.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 
@@ -15,6 +19,10 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        case digital::kPDIODeviceGroup: return std::make_unique<digital::PDIODeviceTransfer>(drive, host);
+        case digital::kProgLimitSwitchGroup: return std::make_unique<digital::ProgLimitSwitchTransfer>(drive, host);
+        case digital::kRegistersGroup: return std::make_unique<digital::RegistersTransfer>(drive, host);
+        case electrical::kCommutationGroup: return std::make_unique<electrical::CommutationTransfer>(drive, host);
         default: return nullptr;
     }
 }

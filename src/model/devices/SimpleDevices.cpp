@@ -246,6 +246,7 @@ void Device_PDIO::AssignPDIO(const Device_PDIO& other)
     activeLevel_ = other.activeLevel_;
     firstFunctions_ = other.firstFunctions_;
     secondFunctions_ = other.secondFunctions_;
+    state_ = other.state_;
 }
 
 bool Device_PDIO::EqualsPDIO(const Device_PDIO& other) const
