@@ -140,7 +140,6 @@ bool ProgLimitSwitchTransfer::StoreField(int parameter, unsigned field,
     if (working == get(Record(0)))
         return true;
     config::CacheEditor* editor = GetCacheEditor();
-    // A value the field cannot hold is refused by the field editor and reported there.
     bool ok = working >= 0 && working <= 0xFFFF &&
               editor->setField<unsigned short>(kObject, parameter, field, static_cast<unsigned short>(working));
     if (ok && WriteEachParameter())
@@ -150,7 +149,8 @@ bool ProgLimitSwitchTransfer::StoreField(int parameter, unsigned field,
         return false;
     apply(Record(0), stored);
     apply(Record(1), stored);
-    return ok;
+    // The field editor keeps the bits that fit: a value wider than its field was not stored.
+    return ok && stored == working;
 }
 
 template <class T>
