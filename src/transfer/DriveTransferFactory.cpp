@@ -1,6 +1,8 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/digital/FollowingSourceTransfer.h"
+#include "transfer/digital/HostControllerTransfer.h"
 #include "transfer/digital/PDIODeviceTransfer.h"
 #include "transfer/digital/ProgLimitSwitchTransfer.h"
 #include "transfer/digital/RegistersTransfer.h"
@@ -23,6 +25,8 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case digital::kProgLimitSwitchGroup: return std::make_unique<digital::ProgLimitSwitchTransfer>(drive, host);
         case digital::kRegistersGroup: return std::make_unique<digital::RegistersTransfer>(drive, host);
         case electrical::kCommutationGroup: return std::make_unique<electrical::CommutationTransfer>(drive, host);
+        case digital::kFollowingSourceGroup: return std::make_unique<digital::FollowingSourceTransfer>(drive, host);
+        case digital::kHostControllerGroup: return std::make_unique<digital::HostControllerTransfer>(drive, host);
         default: return nullptr;
     }
 }
