@@ -6,6 +6,7 @@
 #include "transfer/digital/PDIODeviceTransfer.h"
 #include "transfer/digital/ProgLimitSwitchTransfer.h"
 #include "transfer/digital/RegistersTransfer.h"
+#include "transfer/digital/StepAndDirSourceTransfer.h"
 #include "transfer/electrical/CommutationTransfer.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
@@ -27,6 +28,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case electrical::kCommutationGroup: return std::make_unique<electrical::CommutationTransfer>(drive, host);
         case digital::kFollowingSourceGroup: return std::make_unique<digital::FollowingSourceTransfer>(drive, host);
         case digital::kHostControllerGroup: return std::make_unique<digital::HostControllerTransfer>(drive, host);
+        case digital::kStepAndDirSourceGroup: return std::make_unique<digital::StepAndDirSourceTransfer>(drive, host);
         default: return nullptr;
     }
 }

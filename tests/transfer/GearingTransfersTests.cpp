@@ -8,6 +8,11 @@
 #include "transfer/digital/AuxiliaryGearing.h"
 #include "transfer/digital/FollowingSourceTransfer.h"
 #include "transfer/digital/HostControllerTransfer.h"
+#include "transfer/digital/StepAndDirSourceTransfer.h"
+#include "model/devices/FeedbackDevices.h"
+
+#include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +170,41 @@ TEST_F(GearingTransferTest, HostControllerGearing)
     host.logger.SetVerbose(true);
     EXPECT_FALSE(transfer.Exchange(true));
     EXPECT_EQ(host.SentBlocks(), before);
+}
+
+// Step and direction: one output count per input step, the whole ratio in the gain of the
+// velocity triple, in radians per count per 100 microseconds of a 1000-line quadrature encoder;
+// the drive's command input switches to the counter module.
+TEST_F(GearingTransferTest, StepAndDirectionMovesTheRatioIntoTheGain)
+{
+    auto& signals = Model(0).GetDigital().GetSignalSet();
+    signals.AddSignal(std::make_unique<model::digital::EncoderInput>(0));
+    signals.AddSignal(std::make_unique<model::digital::StepAndDirInput>());
+    Model(1).GetDigital().GetSignalSet() = signals;
+    auto encoder = model::CreateDevice(model::DeviceType::Feedback, 1, 0, &signals, nullptr);
+    static_cast<model::Device_Feedback&>(*encoder).SetResolution(1000.0);
+    Model(0).GetElectrical().GetDeviceSet().AddDevice(std::move(encoder), model::DriveModel::kDriveLevel);
+    Model(0).GetControl().driveConfiguration.SetControlSource(4, {SourceKind::Encoder, 0});
+    for (int copy : {0, 1}) {
+        Command(copy, 0).SetMode(model::OperatingMode::Velocity);
+        Command(copy, 0).SetSource(0, {SourceKind::StepAndDirection, 0});
+    }
+    Model(1).GetElectrical().GetDeviceSet().AddDevice(
+        model::CreateDevice(model::DeviceType::StepAndDirection, 0, 0, &Model(1).GetDigital().GetSignalSet(), nullptr),
+        0);
+    const auto gearing = digital::MakeCountGearing(5.0, 2.0);
+    Command(1, 0).SetGearing(gearing.get());
+
+    digital::StepAndDirSourceTransfer transfer{drive, &host};
+    EXPECT_DOUBLE_EQ(transfer.ModeScale(model::OperatingMode::Velocity), 2.0 * std::numbers::pi / 4000.0 / 1e-4);
+    ASSERT_TRUE(transfer.ToCache(false, true));
+    EXPECT_EQ(OnDrive<unsigned short>(kCounter, 7), 5);
+    EXPECT_EQ(OnDrive<short>(kCounter, 8), 1);
+    const double gain = 2.0 * (4000.0 / (2.0 * std::numbers::pi)) * 0.0001;
+    EXPECT_NEAR(OnDrive<double>(kCounter, 9), gain, 1.0 / 65536.0);
+    EXPECT_EQ(OnDrive<unsigned short>(kCounter, 0) & 0xF, 1);
+    ASSERT_NE(Command(0, 0).GetGearing(), nullptr);
+    EXPECT_EQ(Command(0, 0).GetGearing()->GetNumerator(), 5.0);
 }
 
 }  // namespace
