@@ -4,6 +4,7 @@
 #include "transfer/digital/FollowingSourceTransfer.h"
 #include "transfer/digital/HostControllerTransfer.h"
 #include "transfer/digital/PDIODeviceTransfer.h"
+#include "transfer/digital/PolePhaseSourceTransfer.h"
 #include "transfer/digital/ProgLimitSwitchTransfer.h"
 #include "transfer/digital/RegistersTransfer.h"
 #include "transfer/digital/StepAndDirSourceTransfer.h"
@@ -29,6 +30,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case digital::kFollowingSourceGroup: return std::make_unique<digital::FollowingSourceTransfer>(drive, host);
         case digital::kHostControllerGroup: return std::make_unique<digital::HostControllerTransfer>(drive, host);
         case digital::kStepAndDirSourceGroup: return std::make_unique<digital::StepAndDirSourceTransfer>(drive, host);
+        case digital::kPolePhaseSourceGroup: return std::make_unique<digital::PolePhaseSourceTransfer>(drive, host);
         default: return nullptr;
     }
 }
