@@ -9,6 +9,7 @@
 #include "transfer/digital/RegistersTransfer.h"
 #include "transfer/digital/StepAndDirSourceTransfer.h"
 #include "transfer/electrical/CommutationTransfer.h"
+#include "transfer/electrical/FeedbackTransfer.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 
@@ -31,6 +32,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case digital::kHostControllerGroup: return std::make_unique<digital::HostControllerTransfer>(drive, host);
         case digital::kStepAndDirSourceGroup: return std::make_unique<digital::StepAndDirSourceTransfer>(drive, host);
         case digital::kPolePhaseSourceGroup: return std::make_unique<digital::PolePhaseSourceTransfer>(drive, host);
+        case electrical::kFeedbackGroup: return std::make_unique<electrical::FeedbackTransfer>(drive, host);
         default: return nullptr;
     }
 }
