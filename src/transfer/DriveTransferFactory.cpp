@@ -1,5 +1,6 @@
 #include "transfer/DriveTransferFactory.h"
 
+#include "transfer/digital/CaptureTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/digital/FollowingSourceTransfer.h"
 #include "transfer/digital/HostControllerTransfer.h"
@@ -33,6 +34,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case digital::kStepAndDirSourceGroup: return std::make_unique<digital::StepAndDirSourceTransfer>(drive, host);
         case digital::kPolePhaseSourceGroup: return std::make_unique<digital::PolePhaseSourceTransfer>(drive, host);
         case electrical::kFeedbackGroup: return std::make_unique<electrical::FeedbackTransfer>(drive, host);
+        case digital::kCaptureGroup: return std::make_unique<digital::CaptureTransfer>(drive, host);
         default: return nullptr;
     }
 }

@@ -294,6 +294,7 @@ void Device_HighSpeedCapture::Assign(const Device* other)
         trigger_ = source->trigger_;
         edgeConfiguration_ = source->edgeConfiguration_;
         source_ = source->source_;
+        capturedValue_ = source->capturedValue_;
     }
 }
 

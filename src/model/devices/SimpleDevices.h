@@ -197,11 +197,15 @@ public:
     void SetSource(std::int32_t signalNumber) { source_ = signalNumber; }
     std::int32_t GetEdgeConfiguration() const { return edgeConfiguration_; }
     void SetEdgeConfiguration(std::int32_t configuration) { edgeConfiguration_ = configuration; }
+    // The last value the unit captured, as the drive reports it (a reading: no part of equality).
+    std::int32_t GetCapturedValue() const { return capturedValue_; }
+    void SetCapturedValue(std::int32_t value) { capturedValue_ = value; }
 
 private:
     std::int32_t trigger_ = 0;
     std::int32_t source_ = kNoSource;
     std::int32_t edgeConfiguration_ = 0;
+    std::int32_t capturedValue_ = 0;
 };
 
 // The thermistor input.
