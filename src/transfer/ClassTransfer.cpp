@@ -65,6 +65,11 @@ model::DriveModel& ClassTransfer::GetModel(int copy) const
     return *models_[copy != 0 ? 1 : 0];
 }
 
+bool ClassTransfer::IsDriveConnected() const
+{
+    return host_ != nullptr && host_->IsConnected(drive_);
+}
+
 bool ClassTransfer::TransferParameter(int objectId, int parameterId, int direction, bool wait)
 {
     if (requester_ == nullptr || host_ == nullptr || !host_->IsConnected(drive_))

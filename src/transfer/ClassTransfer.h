@@ -129,6 +129,8 @@ protected:
     // title names the transfer, the text is the prefix and the exception's text ("Unknown
     // exception" when it has none).
     void ReportCaught(const std::string& title, const std::string& prefix, const char* what) const;
+    // Whether the drive is connected now (false without host resources).
+    bool IsDriveConnected() const;
 
 private:
     DriveController* drive_;

@@ -7,7 +7,17 @@
 #include "transfer/control/PositionLoopTransfer.h"
 #include "transfer/control/StatusTransfers.h"
 #include "transfer/control/VelocityLoopTransfer.h"
+#include "transfer/digital/CaptureTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/digital/FollowingSourceTransfer.h"
+#include "transfer/digital/HostControllerTransfer.h"
+#include "transfer/digital/PDIODeviceTransfer.h"
+#include "transfer/digital/PolePhaseSourceTransfer.h"
+#include "transfer/digital/ProgLimitSwitchTransfer.h"
+#include "transfer/digital/RegistersTransfer.h"
+#include "transfer/digital/StepAndDirSourceTransfer.h"
+#include "transfer/electrical/CommutationTransfer.h"
+#include "transfer/electrical/FeedbackTransfer.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 #include "transfer/status/SignalsTransfer.h"
@@ -37,6 +47,16 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case control::kGainSet1Group: return std::make_unique<control::GainSet1Transfer>(drive, host);
         case control::kPositionLoopGroup: return std::make_unique<control::PositionLoopTransfer>(drive, host);
         case control::kVelocityLoopGroup: return std::make_unique<control::VelocityLoopTransfer>(drive, host);
+        case digital::kPDIODeviceGroup: return std::make_unique<digital::PDIODeviceTransfer>(drive, host);
+        case digital::kProgLimitSwitchGroup: return std::make_unique<digital::ProgLimitSwitchTransfer>(drive, host);
+        case digital::kRegistersGroup: return std::make_unique<digital::RegistersTransfer>(drive, host);
+        case electrical::kCommutationGroup: return std::make_unique<electrical::CommutationTransfer>(drive, host);
+        case digital::kFollowingSourceGroup: return std::make_unique<digital::FollowingSourceTransfer>(drive, host);
+        case digital::kHostControllerGroup: return std::make_unique<digital::HostControllerTransfer>(drive, host);
+        case digital::kStepAndDirSourceGroup: return std::make_unique<digital::StepAndDirSourceTransfer>(drive, host);
+        case digital::kPolePhaseSourceGroup: return std::make_unique<digital::PolePhaseSourceTransfer>(drive, host);
+        case electrical::kFeedbackGroup: return std::make_unique<electrical::FeedbackTransfer>(drive, host);
+        case digital::kCaptureGroup: return std::make_unique<digital::CaptureTransfer>(drive, host);
         default: return nullptr;
     }
 }

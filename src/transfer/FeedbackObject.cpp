@@ -25,21 +25,27 @@ FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int s
         return {kIncrementalFeedbackObject2, model::Device_Feedback::kIncremental, 1};
     if (sourceIndex < 0 || sourceIndex >= model::DriveConfiguration::kSourceCount)
         return result;
-    const model::control::ControlSource& source =
-        driveModel->GetControl().driveConfiguration.GetControlSource(sourceIndex);
+    return ResolveFeedbackSource(*driveModel,
+                                 driveModel->GetControl().driveConfiguration.GetControlSource(sourceIndex));
+}
+
+FeedbackObjectRef ResolveFeedbackSource(const model::DriveModel& driveModel,
+                                        const model::control::ControlSource& source)
+{
+    FeedbackObjectRef result;
     if (source.GetKind() != model::control::SourceKind::Encoder)
         return result;
 
     int deviceType = 0;
     int encoder = 0;
     if (const auto* feedback = dynamic_cast<const model::Device_Feedback*>(
-            driveModel->GetDevice(sourceIndex, model::DriveModel::kDriveLevel))) {
+            driveModel.GetElectrical().GetDeviceSet().GetDevice(source, model::DriveModel::kDriveLevel))) {
         deviceType = feedback->GetSubtype();
         encoder = feedback->GetInterfaceType();
     } else {
         // Without a device the port's defaults tell. A port the drive does not have names no
         // feedback (a corrupt source must not bring the program down).
-        const model::Functionality& functionality = driveModel->GetDigital().GetFunctionality();
+        const model::Functionality& functionality = driveModel.GetDigital().GetFunctionality();
         try {
             deviceType = functionality.GetFeedbackSubtype(source.GetNumber());
             encoder = functionality.GetFeedbackInterface(source.GetNumber());

@@ -2,6 +2,13 @@
 
 #include "transfer/ITransferHost.h"
 
+namespace jov::motion::drive::model {
+class DriveModel;
+namespace control {
+class ControlSource;
+}
+}  // namespace jov::motion::drive::model
+
 namespace jov::motion::drive::transfer {
 
 // Configuration objects that hold a feedback device's scaling and commutation word.
@@ -26,5 +33,7 @@ struct FeedbackObjectRef {
 // Source 0 is the incremental encoder of object 125. The drive configuration group is created
 // first, so that the sources are known.
 FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int sourceIndex);
+// The same for a feedback source itself, with the drive-level device that serves it.
+FeedbackObjectRef ResolveFeedbackSource(const model::DriveModel& model, const model::control::ControlSource& source);
 
 }  // namespace jov::motion::drive::transfer

@@ -246,6 +246,7 @@ void Device_PDIO::AssignPDIO(const Device_PDIO& other)
     activeLevel_ = other.activeLevel_;
     firstFunctions_ = other.firstFunctions_;
     secondFunctions_ = other.secondFunctions_;
+    state_ = other.state_;
 }
 
 bool Device_PDIO::EqualsPDIO(const Device_PDIO& other) const
@@ -293,6 +294,7 @@ void Device_HighSpeedCapture::Assign(const Device* other)
         trigger_ = source->trigger_;
         edgeConfiguration_ = source->edgeConfiguration_;
         source_ = source->source_;
+        capturedValue_ = source->capturedValue_;
     }
 }
 

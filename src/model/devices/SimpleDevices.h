@@ -141,6 +141,10 @@ public:
     {
         return list == 0 ? firstFunctions_ : secondFunctions_;
     }
+    // The pin's live state (1 set), read from the drive; a reading, no setting: it takes no part
+    // in equality.
+    std::uint32_t GetState() const { return state_; }
+    void SetState(std::uint32_t state) { state_ = state; }
     // A digital input is used while the pin has a function.
     void RefreshSignals() override;
 
@@ -154,6 +158,7 @@ private:
     std::uint32_t activeLevel_ = 1;
     std::vector<std::uint32_t> firstFunctions_;
     std::vector<std::uint32_t> secondFunctions_;
+    std::uint32_t state_ = 0;
 };
 
 class Device_PDIO_PDI : public Device_PDIO {
@@ -192,11 +197,15 @@ public:
     void SetSource(std::int32_t signalNumber) { source_ = signalNumber; }
     std::int32_t GetEdgeConfiguration() const { return edgeConfiguration_; }
     void SetEdgeConfiguration(std::int32_t configuration) { edgeConfiguration_ = configuration; }
+    // The last value the unit captured, as the drive reports it (a reading: no part of equality).
+    std::int32_t GetCapturedValue() const { return capturedValue_; }
+    void SetCapturedValue(std::int32_t value) { capturedValue_ = value; }
 
 private:
     std::int32_t trigger_ = 0;
     std::int32_t source_ = kNoSource;
     std::int32_t edgeConfiguration_ = 0;
+    std::int32_t capturedValue_ = 0;
 };
 
 // The thermistor input.
