@@ -47,6 +47,11 @@ int ClassTransfer::GetVersionIndex() const
     return editor != nullptr ? editor->GetConfigVersion().GetProtocolIndex() : -1;
 }
 
+bool ClassTransfer::IsDriveConnected() const
+{
+    return host_ != nullptr && host_->IsConnected(drive_);
+}
+
 int ClassTransfer::SelectModel(int model)
 {
     selectedModel_ = model != 0 ? 1 : 0;

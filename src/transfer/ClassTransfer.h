@@ -50,6 +50,8 @@ public:
     config::CacheEditor* GetCacheEditor() const { return cacheEditor_; }
     const config::ConfigVersion* GetConfigVersion() const;
     bool HasRequester() const { return requester_ != nullptr; }
+    // Whether the drive's link is connected now (false without host resources).
+    bool IsDriveConnected() const;
 
     // The protocol-version index of the drive's configuration as it stands now; -1 without one.
     int GetVersionIndex() const;

@@ -1,8 +1,13 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/AnalogStatusTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
+#include "transfer/motion/HomingTransfer.h"
+#include "transfer/motion/JoggingTransfer.h"
+#include "transfer/motion/MotionEngineTransfers.h"
+#include "transfer/motion/PhaseDetectTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -15,6 +20,13 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        case electrical::kAnalogStatusGroup: return std::make_unique<electrical::AnalogStatusTransfer>(drive, host);
+        case electrical::kAnalogOutputStatusGroup: return std::make_unique<electrical::AOStatusTransfer>(drive, host);
+        case motion::kHomingGroup: return std::make_unique<motion::HomingTransfer>(drive, host);
+        case motion::kJoggingGroup: return std::make_unique<motion::JoggingTransfer>(drive, host);
+        case motion::kMotionEngineGroup: return std::make_unique<motion::MotionEngineTransfer>(drive, host);
+        case motion::kMotionEngineStartupGroup: return std::make_unique<motion::MotionEngineStartupTransfer>(drive, host);
+        case motion::kPhaseDetectGroup: return std::make_unique<motion::PhaseDetectTransfer>(drive, host);
         default: return nullptr;
     }
 }
