@@ -8,6 +8,9 @@
 #include "transfer/motion/JoggingTransfer.h"
 #include "transfer/motion/MotionEngineTransfers.h"
 #include "transfer/motion/PhaseDetectTransfer.h"
+#include "transfer/protocol/CANOpenTransfer.h"
+#include "transfer/protocol/NetworkTransfer.h"
+#include "transfer/protocol/ProcessDataTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -27,6 +30,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case motion::kMotionEngineGroup: return std::make_unique<motion::MotionEngineTransfer>(drive, host);
         case motion::kMotionEngineStartupGroup: return std::make_unique<motion::MotionEngineStartupTransfer>(drive, host);
         case motion::kPhaseDetectGroup: return std::make_unique<motion::PhaseDetectTransfer>(drive, host);
+        case protocol::kCANOpenGroup: return std::make_unique<protocol::CANOpenTransfer>(drive, host);
+        case protocol::kNetworkGroup: return std::make_unique<protocol::NetworkTransfer>(drive, host);
+        case protocol::kProcessDataGroup: return std::make_unique<protocol::ProcessDataTransfer>(drive, host);
         default: return nullptr;
     }
 }
