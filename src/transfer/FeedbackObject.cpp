@@ -6,11 +6,10 @@
 #include "transfer/TransferSet.h"
 
 namespace jov::motion::drive::transfer {
-
 namespace {
 
 constexpr int kDriveConfigurationGroup = 18;
-constexpr int kSerialEncoder = 2;
+constexpr int kSerialEncoderType = 2;
 
 }  // namespace
 
@@ -19,7 +18,7 @@ FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int s
     const auto driveModel = model::GetDriveModel(drive, model != 0 ? model::kWorkingModel : model::kReferenceModel);
     TransferSet::Get(drive)->EnsureTransfer(kDriveConfigurationGroup);
     if (sourceIndex == 0)
-        return {kSecondEncoderObject, 1, 1};
+        return {kIncrementalFeedbackObject1, 1, 1};
 
     const auto& source = driveModel->GetControl().driveConfiguration.GetControlSource(sourceIndex);
     if (source.GetKind() != model::control::SourceKind::Encoder)
@@ -30,20 +29,21 @@ FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int s
     const model::Device* device = driveModel->GetDevice(sourceIndex, model::DriveModel::kDriveLevel);
     if (const auto* feedback = dynamic_cast<const model::Device_Feedback*>(device)) {
         deviceType = feedback->GetSubtype();
-        encoder = feedback->GetInterfaceType();
+        const model::digital::ControlSignal* signal = feedback->GetKeySignal();
+        encoder = signal != nullptr ? signal->GetNumber() : 0;
     } else {
         const auto& functionality = driveModel->GetDigital().GetFunctionality();
         deviceType = functionality.GetFeedbackSubtype(source.GetNumber());
         encoder = functionality.GetFeedbackInterface(source.GetNumber());
     }
+
     if (source.GetNumber() != 0)
-        return {kSecondEncoderObject, deviceType, 1};
-    if (deviceType == kSerialEncoder) {
-        if (encoder >= 1 && encoder <= 4)
-            return {kSerialEncoderObject, kSerialEncoder, encoder + 1};
-        return {kSerialEncoderObject, kSerialEncoder, given.instance};
+        return {kIncrementalFeedbackObject1, deviceType, 1};
+    if (deviceType == kSerialEncoderType) {
+        const int instance = encoder >= 1 && encoder <= 4 ? encoder + 1 : given.instance;
+        return {kSerialEncoderObject, kSerialEncoderType, instance};
     }
-    return {kMotorEncoderObject, deviceType, 1};
+    return {kIncrementalFeedbackObject0, deviceType, 1};
 }
 
 }  // namespace jov::motion::drive::transfer

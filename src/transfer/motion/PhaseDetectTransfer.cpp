@@ -45,7 +45,7 @@ int PhaseDetectTransfer::FeedbackObject()
 
 bool PhaseDetectTransfer::IsEncoderObject(int objectId)
 {
-    return objectId == kMotorEncoderObject || objectId == kSecondEncoderObject;
+    return objectId == kIncrementalFeedbackObject0 || objectId == kIncrementalFeedbackObject1;
 }
 
 double PhaseDetectTransfer::GetScale(int objectId, int parameter)
