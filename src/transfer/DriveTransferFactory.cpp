@@ -28,7 +28,8 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case motion::kHomingGroup: return std::make_unique<motion::HomingTransfer>(drive, host);
         case motion::kJoggingGroup: return std::make_unique<motion::JoggingTransfer>(drive, host);
         case motion::kMotionEngineGroup: return std::make_unique<motion::MotionEngineTransfer>(drive, host);
-        case motion::kMotionEngineStartupGroup: return std::make_unique<motion::MotionEngineStartupTransfer>(drive, host);
+        case motion::kMotionEngineStartupGroup:
+            return std::make_unique<motion::MotionEngineStartupTransfer>(drive, host);
         case motion::kPhaseDetectGroup: return std::make_unique<motion::PhaseDetectTransfer>(drive, host);
         case protocol::kCANOpenGroup: return std::make_unique<protocol::CANOpenTransfer>(drive, host);
         case protocol::kNetworkGroup: return std::make_unique<protocol::NetworkTransfer>(drive, host);

@@ -53,8 +53,8 @@ bool AnalogStatusTransfer::FromCache(int model)
         for (int input = 0; input < served; ++input) {
             const model::control::ControlSource source(model::control::SourceKind::AnalogInput, input);
             if (model::Device* device = devices.GetDevice(source, list))
-                LoadSensor(*editor, *device, kInputStateObject, kInputVoltageParameters[static_cast<std::size_t>(input)],
-                           kVoltsPerUnit);
+                LoadSensor(*editor, *device, kInputStateObject,
+                           kInputVoltageParameters[static_cast<std::size_t>(input)], kVoltsPerUnit);
         }
     }
     return true;

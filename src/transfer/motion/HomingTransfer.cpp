@@ -138,12 +138,12 @@ bool HomingTransfer::ToCache(bool writeEachParameter, bool wait)
     if (ok && writeEachParameter)
         ok = TransferParameter(kHomingObject, kMethod, kDirectionWrite, wait);
 
-    const bool positionStored = StoreScaledValue<int>(*this, working.GetHomePosition(), reference.GetHomePosition(),
-                                                      HomePositionObject(), HomePositionParameter(),
-                                                      writeEachParameter, wait, [&](double value) {
-                                                          reference.SetHomePosition(value);
-                                                          working.SetHomePosition(value);
-                                                      });
+    const bool positionStored =
+        StoreScaledValue<int>(*this, working.GetHomePosition(), reference.GetHomePosition(), HomePositionObject(),
+                              HomePositionParameter(), writeEachParameter, wait, [&](double value) {
+                                  reference.SetHomePosition(value);
+                                  working.SetHomePosition(value);
+                              });
     if (writeEachParameter)
         return positionStored && ok;
     // The home position goes with the object that holds it at the drive's version.

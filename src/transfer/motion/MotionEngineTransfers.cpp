@@ -136,8 +136,8 @@ bool MotionEngineStartupTransfer::ToCache(bool writeEachParameter, bool wait)
     config::CacheEditor* editor = GetCacheEditor();
     if (editor == nullptr)
         return false;
-    bool ok = editor->setField<unsigned short>(kStartupObject, kStartupWord, 0,
-                                               static_cast<unsigned short>(working.field0));
+    bool ok =
+        editor->setField<unsigned short>(kStartupObject, kStartupWord, 0, static_cast<unsigned short>(working.field0));
     ok = editor->setField<unsigned short>(kStartupObject, kStartupWord, 1,
                                           static_cast<unsigned short>(working.field1)) &&
          ok;

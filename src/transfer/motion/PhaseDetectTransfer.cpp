@@ -84,9 +84,8 @@ bool PhaseDetectTransfer::FromCache(int model)
         LoadScaledValue<unsigned short>(*this, object, kMaxMotion, [&](double value) { record.SetMaxMotion(value); });
         LoadScaledValue<unsigned short>(*this, object, kTimeLimit,
                                         [&](double value) { record.SetSettlingTime(value); });
-        LoadScaledValue<unsigned short>(*this, object, kMotionMode, [&](double value) {
-            record.SetMotionMode(static_cast<std::int32_t>(value));
-        });
+        LoadScaledValue<unsigned short>(*this, object, kMotionMode,
+                                        [&](double value) { record.SetMotionMode(static_cast<std::int32_t>(value)); });
     }
     return !(Record(0) == Record(1));
 }
@@ -110,8 +109,8 @@ bool PhaseDetectTransfer::ToCache(bool writeEachParameter, bool wait)
                                        (working.*set)(value);
                                    });
     };
-    bool ok = store.operator()<float>(kMaxCurrent, &model::PhaseDetect::GetMaxCurrent,
-                                      &model::PhaseDetect::SetMaxCurrent);
+    bool ok =
+        store.operator()<float>(kMaxCurrent, &model::PhaseDetect::GetMaxCurrent, &model::PhaseDetect::SetMaxCurrent);
     ok = store.operator()<unsigned short>(kMaxMotion, &model::PhaseDetect::GetMaxMotion,
                                           &model::PhaseDetect::SetMaxMotion) &&
          ok;

@@ -26,8 +26,8 @@ struct Layout {
 };
 constexpr Layout kLegacyLayout{kCANOpenObject, 0, kCANOpenObject, 2, kCANOpenObject, 3,
                                kCANOpenObject, 6, kCANOpenObject, 7};
-constexpr Layout kOwnObjectsLayout{kCANOpenObject, 10, kGuardTimeObject,    0, kLifetimeObject,    0,
-                                   kCyclicPeriodObject, 0, kCyclicPeriodObject, 1};
+constexpr Layout kOwnObjectsLayout{kCANOpenObject,      10, kGuardTimeObject,    0, kLifetimeObject, 0,
+                                   kCyclicPeriodObject, 0,  kCyclicPeriodObject, 1};
 
 constexpr double kGuardTimeUnit = 0.001;
 constexpr double kByteParameterMaximum = 255.0;

@@ -174,13 +174,13 @@ bool NetworkTransfer::StoreSerialLink(model::Network& reference, model::Network&
 {
     // The serial settings go into the cache every time, without read-back.
     config::CacheEditor* editor = GetCacheEditor();
-    const auto word = static_cast<unsigned short>((working.serialOption ? 1u << kSerialOptionBit : 0u) |
-                                                  (static_cast<unsigned>(working.serialConnection) & kConnectionTypeMask));
+    const auto word =
+        static_cast<unsigned short>((working.serialOption ? 1u << kSerialOptionBit : 0u) |
+                                    (static_cast<unsigned>(working.serialConnection) & kConnectionTypeMask));
     bool ok = editor->setValue<unsigned short>(kLinkObject, kSerialConnection, word);
     const auto code = RateToCode(working.GetType(), working.baudRate);
-    ok = code.has_value() && editor->setValue<unsigned short>(kLinkObject, kSerialBitRate,
-                                                              static_cast<unsigned short>(*code)) &&
-         ok;
+    ok = code.has_value() &&
+         editor->setValue<unsigned short>(kLinkObject, kSerialBitRate, static_cast<unsigned short>(*code)) && ok;
     ok = editor->setValue<unsigned short>(kLinkObject, kSerialAddress, static_cast<unsigned short>(working.address)) &&
          ok;
     if (WriteEachParameter())

@@ -46,10 +46,10 @@ struct DefaultMap {
 const std::vector<DefaultMap>& DefaultMaps()
 {
     static const std::vector<DefaultMap> maps{
-        {0, 1, {2}},      {0, 2, {2, 3}},   {0, 3, {2, 5}},   {0, 4, {2, 11}}, {0, 5, {2, 4}}, {0, 21, {5}},
-        {0, 22, {11}},    {0, 23, {4}},     {0, 24, {12}},    {0, 27, {6}},    {0, 28, {7, 8}}, {1, 1, {56}},
-        {1, 3, {56, 58}}, {1, 4, {56, 60}}, {1, 5, {56, 61}}, {1, 21, {58}},   {1, 22, {60}},  {1, 23, {61}},
-        {1, 24, {45}},    {1, 25, {53}},
+        {0, 1, {2}},     {0, 2, {2, 3}}, {0, 3, {2, 5}},   {0, 4, {2, 11}},  {0, 5, {2, 4}},
+        {0, 21, {5}},    {0, 22, {11}},  {0, 23, {4}},     {0, 24, {12}},    {0, 27, {6}},
+        {0, 28, {7, 8}}, {1, 1, {56}},   {1, 3, {56, 58}}, {1, 4, {56, 60}}, {1, 5, {56, 61}},
+        {1, 21, {58}},   {1, 22, {60}},  {1, 23, {61}},    {1, 24, {45}},    {1, 25, {53}},
     };
     return maps;
 }
@@ -291,8 +291,9 @@ bool ProcessDataTransfer::WriteMapping(int objectId, const ProcessData& pdo)
             list.GetMappingEntry(ids[static_cast<std::size_t>(k - 1)], *GetConfigVersion(), entry);
         ok = editor->setValue<unsigned int>(objectId, k, entry) && ok;
     }
-    ok = editor->setValue<unsigned short>(objectId, CountParameter(objectId), static_cast<unsigned short>(ids.size())) &&
-         ok;
+    ok =
+        editor->setValue<unsigned short>(objectId, CountParameter(objectId), static_cast<unsigned short>(ids.size())) &&
+        ok;
     return TransferObject(objectId, kDirectionWrite, true) && ok;
 }
 
