@@ -8,6 +8,7 @@
 #include "model/DriveModel.h"
 
 #include <algorithm>
+#include <set>
 
 namespace jov::motion::drive::transfer::protocol {
 
@@ -168,12 +169,13 @@ int ProcessDataTransfer::EntryCount(int objectId) const
 {
     const config::ConfigVersion* version = GetConfigVersion();
     int count = 0;
-    while (count < kMaxEntries && version != nullptr && version->FindParameter(objectId, count + 1))
+    while (count < kMaxEntries && count + 1 != CountParameter(objectId) && version != nullptr &&
+           version->FindParameter(objectId, count + 1))
         ++count;
     return count;
 }
 
-bool ProcessDataTransfer::ReadMapping(int objectId, ProcessData& pdo, int& nextCustomId)
+bool ProcessDataTransfer::ReadMapping(int objectId, ProcessData& pdo, std::set<int>& customIds)
 {
     config::CacheEditor* editor = GetCacheEditor();
     auto& list = config::protocol::MappableObjectList::Instance();
@@ -194,12 +196,17 @@ bool ProcessDataTransfer::ReadMapping(int objectId, ProcessData& pdo, int& nextC
         }
         int id = list.FindByMappingEntry(*GetConfigVersion(), entry);
         if (id == 0) {
-            if (nextCustomId > kLastCustomId)
+            // The next user-definable object that this read has not given an address yet.
+            id = kFirstCustomId;
+            while (customIds.contains(id))
+                ++id;
+            if (id > kLastCustomId)
                 return false;
-            id = nextCustomId++;
             list.SetUserEntry(id, static_cast<std::uint16_t>(entry >> 16), static_cast<std::uint8_t>(entry >> 8),
                               static_cast<std::uint16_t>(entry & 0xFF));
         }
+        if (id >= kFirstCustomId && id <= kLastCustomId)
+            customIds.insert(id);
         pdo.GetMappedObjects().push_back(id);
     }
     return true;
@@ -231,7 +238,7 @@ bool ProcessDataTransfer::FromCache(int model)
     }
     model::ProcessDataSet& set = GetSelectedModel().GetProtocol().processData;
     const bool onCAN = set.GetNetworkType() == model::NetworkType::CANOpen;
-    int nextCustomId = kFirstCustomId;
+    std::set<int> customIds;
     for (int direction : {0, 1}) {
         for (int number = 1; number <= kPdoCount; ++number) {
             const int objectId = config::protocol::ProcessDataObjectId(direction, number);
@@ -243,7 +250,7 @@ bool ProcessDataTransfer::FromCache(int model)
             if (IsFixedMapping(objectId)) {
                 pdo->SetConfigurableMapping(0);
                 pdo->GetMappedObjects() = DefaultMapping(direction, number);
-            } else if (!ReadMapping(objectId, *pdo, nextCustomId)) {
+            } else if (!ReadMapping(objectId, *pdo, customIds)) {
                 return false;
             }
             if (auto* can = dynamic_cast<CANPDO*>(pdo); can != nullptr && onCAN)
@@ -328,7 +335,7 @@ bool ProcessDataTransfer::ToCache(bool writeEachParameter, bool wait)
 {
     RecordWriteFlags(writeEachParameter, wait);
     model::ProcessDataSet& reference = Record(0);
-    const model::ProcessDataSet& working = Record(1);
+    model::ProcessDataSet& working = Record(1);
     if (reference.Equals(working))
         return true;
     if (GetCacheEditor() == nullptr)
@@ -343,14 +350,16 @@ bool ProcessDataTransfer::ToCache(bool writeEachParameter, bool wait)
     for (int direction : {0, 1}) {
         for (int number = 1; number <= kPdoCount; ++number) {
             auto* stored = dynamic_cast<CANPDO*>(reference.FindPdo(direction, number));
-            const auto* edited = dynamic_cast<const CANPDO*>(working.FindPdo(direction, number));
+            auto* edited = dynamic_cast<CANPDO*>(working.FindPdo(direction, number));
             if (stored == nullptr || edited == nullptr || !CommunicationDiffers(*stored, *edited))
                 continue;
             if (!editor->setValue<unsigned int>(kCobIdObject, CobIdParameter(direction, number), CobIdEntry(*edited)) ||
                 !editor->setValue<unsigned short>(kCobIdObject, TransmissionTypeParameter(direction, number),
                                                   TransmissionType(*edited)))
                 return false;
+            // Both copies take the values as the drive holds them (a sync period capped, say).
             CopyCommunication(*stored, *edited);
+            CopyCommunication(*edited, *stored);
             written = true;
         }
     }

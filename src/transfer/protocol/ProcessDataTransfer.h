@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace jov::motion::drive::model {
@@ -49,7 +50,7 @@ private:
     model::ProcessDataSet& Record(int copy) const;
     bool HasObject(int objectId) const;
     bool IsFixedMapping(int objectId) const;
-    bool ReadMapping(int objectId, model::protocol::ProcessData& pdo, int& nextCustomId);
+    bool ReadMapping(int objectId, model::protocol::ProcessData& pdo, std::set<int>& customIds);
     void ReadCommunication(model::protocol::CANPDO& pdo, int direction, int number);
     bool StoreMappings(bool& ok);
     bool ClearPdoObject(int objectId, int direction, int number);
