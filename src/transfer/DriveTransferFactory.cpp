@@ -4,6 +4,7 @@
 #include "transfer/electrical/AnalogStatusTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
+#include "transfer/electrical/ThermistorTransfer.h"
 #include "transfer/motion/HomingTransfer.h"
 #include "transfer/motion/JoggingTransfer.h"
 #include "transfer/motion/MotionEngineTransfers.h"
@@ -34,6 +35,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case protocol::kCANOpenGroup: return std::make_unique<protocol::CANOpenTransfer>(drive, host);
         case protocol::kNetworkGroup: return std::make_unique<protocol::NetworkTransfer>(drive, host);
         case protocol::kProcessDataGroup: return std::make_unique<protocol::ProcessDataTransfer>(drive, host);
+        case electrical::kThermistorGroup: return std::make_unique<electrical::ThermistorTransfer>(drive, host);
         default: return nullptr;
     }
 }
