@@ -1,7 +1,9 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/AnalogSourceTransfer.h"
 #include "transfer/electrical/AnalogStatusTransfers.h"
+#include "transfer/electrical/PWMInputTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 #include "transfer/electrical/ThermistorTransfer.h"
@@ -36,6 +38,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case protocol::kNetworkGroup: return std::make_unique<protocol::NetworkTransfer>(drive, host);
         case protocol::kProcessDataGroup: return std::make_unique<protocol::ProcessDataTransfer>(drive, host);
         case electrical::kThermistorGroup: return std::make_unique<electrical::ThermistorTransfer>(drive, host);
+        case electrical::kPWMSourceGroup: return std::make_unique<electrical::PWMSourceTransfer>(drive, host);
+        case electrical::kPWMStatusGroup: return std::make_unique<electrical::PWMStatusTransfer>(drive, host);
+        case electrical::kAnalogSourceGroup: return std::make_unique<electrical::AnalogSourceTransfer>(drive, host);
         default: return nullptr;
     }
 }
