@@ -1,6 +1,7 @@
 #include "transfer/DriveTransferFactory.h"
 
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/AnalogOutputTransfer.h"
 #include "transfer/electrical/AnalogSourceTransfer.h"
 #include "transfer/electrical/AnalogStatusTransfers.h"
 #include "transfer/electrical/PWMInputTransfers.h"
@@ -41,6 +42,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case electrical::kPWMSourceGroup: return std::make_unique<electrical::PWMSourceTransfer>(drive, host);
         case electrical::kPWMStatusGroup: return std::make_unique<electrical::PWMStatusTransfer>(drive, host);
         case electrical::kAnalogSourceGroup: return std::make_unique<electrical::AnalogSourceTransfer>(drive, host);
+        case electrical::kAnalogOutputGroup: return std::make_unique<electrical::AnalogOutputTransfer>(drive, host);
         default: return nullptr;
     }
 }
