@@ -13,6 +13,7 @@
 #include "transfer/motion/MotionEngineTransfers.h"
 #include "transfer/motion/PhaseDetectTransfer.h"
 #include "transfer/protocol/CANOpenTransfer.h"
+#include "transfer/protocol/CANTriggersTransfer.h"
 #include "transfer/protocol/NetworkTransfer.h"
 #include "transfer/protocol/ProcessDataTransfer.h"
 
@@ -43,6 +44,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case electrical::kPWMStatusGroup: return std::make_unique<electrical::PWMStatusTransfer>(drive, host);
         case electrical::kAnalogSourceGroup: return std::make_unique<electrical::AnalogSourceTransfer>(drive, host);
         case electrical::kAnalogOutputGroup: return std::make_unique<electrical::AnalogOutputTransfer>(drive, host);
+        case protocol::kCANTriggersGroup: return std::make_unique<protocol::CANTriggersTransfer>(drive, host);
         default: return nullptr;
     }
 }

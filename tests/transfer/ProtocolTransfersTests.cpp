@@ -2,7 +2,9 @@
 
 #include "config/objects/MappableObjectList.h"
 #include "model/protocol/ProcessData.h"
+#include "transfer/ISignalUnits.h"
 #include "transfer/protocol/CANOpenTransfer.h"
+#include "transfer/protocol/CANTriggersTransfer.h"
 #include "transfer/protocol/NetworkTransfer.h"
 #include "transfer/protocol/ProcessDataTransfer.h"
 
@@ -284,6 +286,60 @@ TEST_F(ProcessDataTransferTest, StoresMappingsAndCommunicationValues)
     EXPECT_TRUE(read->GetValid());
     EXPECT_EQ(read->GetRtrAllowed(), 1);
     EXPECT_EQ(Pdo(0, 1, 26)->GetMappedObjects(), (std::vector<std::int32_t>{56, 58}));
+}
+
+class TwoUnitsPerCount : public ISignalUnits {
+public:
+    double ConvertToUserUnits(int, double raw) override { return 2.0 * raw; }
+    double GetExtraFactor(int) override { return 1.0; }
+};
+
+class CANTriggersTransferTest : public TransferDriveFixture<protocol::CANTriggersTransfer> {
+protected:
+    model::protocol::CANTriggers& Triggers(int copy) { return Model(copy).GetProtocol().canTriggers; }
+    template <class Condition>
+    Condition& ConditionOf(int copy, std::size_t trigger)
+    {
+        return dynamic_cast<Condition&>(*Triggers(copy).GetTrigger(trigger)->GetCondition());
+    }
+    TwoUnitsPerCount units;
+};
+
+// A delta watching mappable object 61 is in the units of signal 29; a TPDO without a bit of the
+// assignment mask is dropped; the watched object is cached as index × 256 + sub-index.
+TEST_F(CANTriggersTransferTest, TriggersRoundTripThroughTheDrive)
+{
+    Start(42, kCANInterface);
+    transfer->SetSignalUnits(&units);
+    ASSERT_TRUE(transfer->Exchange(true));
+    transfer->FromCache(0);
+    transfer->Sync();
+    ConditionOf<model::protocol::TPDOTimer>(1, 0).SetCycleTime(0.5);
+    for (std::int32_t pdo : {1, 2, 21})
+        Triggers(1).GetTrigger(0)->GetOrAddEntry(pdo);
+    ConditionOf<model::protocol::TPDOValueChange>(1, 4).SetObjectId(61);
+    ConditionOf<model::protocol::TPDOValueChange>(1, 4).SetDelta(10.0);
+
+    ASSERT_TRUE(transfer->ToCache(false, true));
+    EXPECT_EQ(*host->failures, 0);
+    EXPECT_EQ(OnDrive<unsigned int>(72, 0), 500u);
+    EXPECT_EQ(OnDrive<unsigned int>(72, 1), 0x11u);
+    EXPECT_EQ(OnDrive<unsigned int>(74, 1), 5u);
+    std::uint32_t code = 0;
+    ASSERT_TRUE(config::protocol::MappableObjectList::Instance().GetIndexAndSubIndex(61, host->version, code));
+    EXPECT_EQ(OnDrive<unsigned int>(74, 0), code);
+    EXPECT_EQ(Triggers(0).GetTrigger(0)->GetAssignedPdos(), (std::vector<std::int32_t>{1, 21}));
+
+    // Watching an object outside the signal table, the delta is in counts.
+    EXPECT_EQ(protocol::CANTriggersTransfer::WatchedSignal(61), 29);
+    EXPECT_EQ(protocol::CANTriggersTransfer::WatchedSignal(2), 0);
+
+    SetOnDrive<unsigned int>(72, 0, 250);
+    ASSERT_TRUE(transfer->Exchange(true));
+    EXPECT_TRUE(transfer->FromCache(0));
+    EXPECT_DOUBLE_EQ(ConditionOf<model::protocol::TPDOTimer>(0, 0).GetCycleTime(), 0.25);
+    EXPECT_EQ(ConditionOf<model::protocol::TPDOValueChange>(0, 4).GetObjectId(), 61);
+    EXPECT_DOUBLE_EQ(ConditionOf<model::protocol::TPDOValueChange>(0, 4).GetDelta(), 10.0);
 }
 
 }  // namespace
