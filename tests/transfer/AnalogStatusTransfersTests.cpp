@@ -49,8 +49,8 @@ TEST_F(AnalogStatusTransferTest, InputVoltagesReachEveryDeviceOfTheInput)
     EXPECT_FALSE(transfer->ToCache(false, true));
 }
 
-class AOStatusTransferTest : public TransferDriveFixture<AOStatusTransfer>, public ::testing::WithParamInterface<int> {
-};
+class AOStatusTransferTest : public TransferDriveFixture<AOStatusTransfer>,
+                             public ::testing::WithParamInterface<int> {};
 
 // Output voltages come in units of 20 V, and only from drives below version 20.
 TEST_P(AOStatusTransferTest, OutputVoltagesOnlyFromOlderDrives)
