@@ -49,6 +49,11 @@ int ClassTransfer::GetVersionIndex() const
     return editor != nullptr ? editor->GetConfigVersion().GetProtocolIndex() : -1;
 }
 
+bool ClassTransfer::IsDriveConnected() const
+{
+    return host_ != nullptr && host_->IsConnected(drive_);
+}
+
 int ClassTransfer::SelectModel(int model)
 {
     selectedModel_ = model != 0 ? 1 : 0;
@@ -63,11 +68,6 @@ model::DriveModel& ClassTransfer::GetSelectedModel() const
 model::DriveModel& ClassTransfer::GetModel(int copy) const
 {
     return *models_[copy != 0 ? 1 : 0];
-}
-
-bool ClassTransfer::IsDriveConnected() const
-{
-    return host_ != nullptr && host_->IsConnected(drive_);
 }
 
 bool ClassTransfer::TransferParameter(int objectId, int parameterId, int direction, bool wait)

@@ -52,6 +52,8 @@ public:
     config::CacheEditor* GetCacheEditor() const { return cacheEditor_; }
     const config::ConfigVersion* GetConfigVersion() const;
     bool HasRequester() const { return requester_ != nullptr; }
+    // Whether the drive's link is connected now (false without host resources).
+    bool IsDriveConnected() const;
 
     // The protocol-version index of the drive's configuration as it stands now; -1 without one.
     int GetVersionIndex() const;
@@ -129,8 +131,6 @@ protected:
     // title names the transfer, the text is the prefix and the exception's text ("Unknown
     // exception" when it has none).
     void ReportCaught(const std::string& title, const std::string& prefix, const char* what) const;
-    // Whether the drive is connected now (false without host resources).
-    bool IsDriveConnected() const;
 
 private:
     DriveController* drive_;

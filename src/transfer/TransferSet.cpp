@@ -152,6 +152,8 @@ ClassTransfer* TransferSet::Create(int index)
     // Transfers that convert signal samples get the drive's signals transfer.
     if (auto* converter = dynamic_cast<status::SignalsTransfer::SignalConverter*>(transfer))
         converter->SetSignalsTransfer(dynamic_cast<status::SignalsTransfer*>(GetTransfer(status::kSignalsGroup)));
+    if (auto* user = dynamic_cast<ISignalUnitsUser*>(transfer))
+        user->SetSignalUnits(dynamic_cast<status::SignalsTransfer*>(GetTransfer(status::kSignalsGroup)));
     transfer->FromCache(0);
     transfer->Sync();
     return transfer;

@@ -41,8 +41,9 @@ private:
 
 class CatalogueTransferHost : public ITransferHost, public host::comm::IRequesterResources {
 public:
-    explicit CatalogueTransferHost(int protocolIndex)
-        : drive(Settings(protocolIndex), log), simulated(drive.Store(), log),
+    // The interface id picks the drive's interface variant (0 serial, 2 CAN, 3 to 6 Ethernet).
+    explicit CatalogueTransferHost(int protocolIndex, std::uint16_t interfaceId = 0)
+        : drive(Settings(protocolIndex, interfaceId), log), simulated(drive.Store(), log),
           version(nullptr, {}, Protocol(protocolIndex), drive.Dictionary().Version().GetTargetVariants(), 0,
                   config::ConfigObjectCatalogue::Get().GetPrototypes()),
           cache(version), editor(version, cache, nullptr), commandSet(&version)
@@ -99,10 +100,11 @@ public:
     bool connected = true;
 
 private:
-    static drivesim::CatalogueDriveSettings Settings(int protocolIndex)
+    static drivesim::CatalogueDriveSettings Settings(int protocolIndex, std::uint16_t interfaceId)
     {
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = protocolIndex;
+        settings.identity.interfaceId = interfaceId;
         return settings;
     }
     static config::ProtocolVersionDescriptor Protocol(int protocolIndex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transfer/ClassTransfer.h"
+#include "transfer/ISignalUnits.h"
 #include "transfer/status/SignalTable.h"
 
 #include <array>
@@ -36,7 +37,7 @@ inline constexpr int kSignalsGroup = 45;
 // The scope acquisition converts samples on its own thread while the user-interface thread may
 // reload the table: the drive's table copy is guarded by a lock of its own, always taken after the
 // transfer set's.
-class SignalsTransfer : public ClassTransfer {
+class SignalsTransfer : public ClassTransfer, public ISignalUnits {
 public:
     // A transfer that converts raw signal samples with the drive's signals transfer; the transfer
     // set hands it that transfer when it creates it.
@@ -61,9 +62,9 @@ public:
     double GetScale(int objectId, int parameter) override;
 
     // A raw sample of the signal in user units; raw unchanged when nothing scales the signal.
-    double ConvertToUserUnits(int signalId, double raw);
+    double ConvertToUserUnits(int signalId, double raw) override;
     // The signal's own factor of that conversion (1 for most signals).
-    double GetExtraFactor(int signalId);
+    double GetExtraFactor(int signalId) override;
     // The first signal whose lower-word code is code; 0 when none.
     int FindSignalId(int code) const;
     static std::uint32_t GetSignalSelector(int signalId) { return SignalTable::GetSignalSelector(signalId); }
