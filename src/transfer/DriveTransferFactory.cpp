@@ -1,5 +1,8 @@
 #include "transfer/DriveTransferFactory.h"
 
+#include "transfer/control/BiquadFilterTransfers.h"
+#include "transfer/control/BrakeControlTransfer.h"
+#include "transfer/control/StartupOptionsTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
@@ -15,6 +18,11 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        case control::kBrakeControlGroup: return std::make_unique<control::BrakeControlTransfer>(drive, host);
+        case control::kBiquadFilterGroup: return std::make_unique<control::BiquadFilterTransfer>(drive, host);
+        case control::kCurrentBiquadFilterGroup:
+            return std::make_unique<control::CurrentBiquadFilterTransfer>(drive, host);
+        case control::kStartupOptionsGroup: return std::make_unique<control::StartupOptionsTransfer>(drive, host);
         default: return nullptr;
     }
 }
