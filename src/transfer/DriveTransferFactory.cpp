@@ -2,6 +2,7 @@
 
 #include "transfer/control/BiquadFilterTransfers.h"
 #include "transfer/control/BrakeControlTransfer.h"
+#include "transfer/control/CommandLimiterTransfers.h"
 #include "transfer/control/StartupOptionsTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
@@ -23,6 +24,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case control::kCurrentBiquadFilterGroup:
             return std::make_unique<control::CurrentBiquadFilterTransfer>(drive, host);
         case control::kStartupOptionsGroup: return std::make_unique<control::StartupOptionsTransfer>(drive, host);
+        case control::kCommandLimiterGroup: return std::make_unique<control::CommandLimiterTransfer>(drive, host);
+        case control::kJerkLimiterVelocityGroup:
+            return std::make_unique<control::JerkLimiterVelocityTransfer>(drive, host);
         default: return nullptr;
     }
 }
