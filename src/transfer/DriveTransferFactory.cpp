@@ -1,5 +1,7 @@
 #include "transfer/DriveTransferFactory.h"
 
+#include "transfer/application/UserParametersTransfer.h"
+#include "transfer/application/WorkingUnitsTransfer.h"
 #include "transfer/control/BiquadFilterTransfers.h"
 #include "transfer/control/BrakeControlTransfer.h"
 #include "transfer/control/CommandLimiterTransfers.h"
@@ -27,6 +29,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case control::kCommandLimiterGroup: return std::make_unique<control::CommandLimiterTransfer>(drive, host);
         case control::kJerkLimiterVelocityGroup:
             return std::make_unique<control::JerkLimiterVelocityTransfer>(drive, host);
+        case application::kUserParametersGroup:
+            return std::make_unique<application::UserParametersTransfer>(drive, host);
+        case application::kWorkingUnitsGroup: return std::make_unique<application::WorkingUnitsTransfer>(drive, host);
         default: return nullptr;
     }
 }
