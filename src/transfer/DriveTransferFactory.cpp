@@ -7,6 +7,7 @@
 #include "transfer/control/CommandLimiterTransfers.h"
 #include "transfer/control/StartupOptionsTransfer.h"
 #include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/MotorTransfer.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 
@@ -32,6 +33,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case application::kUserParametersGroup:
             return std::make_unique<application::UserParametersTransfer>(drive, host);
         case application::kWorkingUnitsGroup: return std::make_unique<application::WorkingUnitsTransfer>(drive, host);
+        case electrical::kMotorGroup: return std::make_unique<electrical::MotorTransfer>(drive, host);
         default: return nullptr;
     }
 }
