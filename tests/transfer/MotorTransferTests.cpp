@@ -153,6 +153,41 @@ TEST_P(LegacyMotorTransferTest, TypeSevenIsAStepperAndUnknownPowerCodesLoadWatts
     EXPECT_EQ(induction->powerUnit, "hp");
 }
 
+// An induction motor's no-load speed caps the current loop's field-weakening speed at 90 %.
+TEST_P(LegacyMotorTransferTest, NoLoadSpeedLowersTheFieldWeakeningSpeed)
+{
+    Upload();
+    transfer.FromCache(0);
+    transfer.Sync();
+    model::GetDriveModel(drive, 0)->GetControl().currentLoop.fifthValue = 1000.0;
+    model::GetDriveModel(drive, 0)->GetElectrical().GetPowerBoard().ratedPeakCurrent = 10.0;
+    Motor& motor = MotorOf(1);
+    motor.SetMotorType(model::electrical::MotorType::ACInduction);
+    dynamic_cast<model::electrical::MotorInductionDynamics&>(motor.GetDynamics()).speedValue = 800.0;
+    ASSERT_TRUE(transfer.ToCache(false, true));
+    EXPECT_DOUBLE_EQ(model::GetDriveModel(drive, 0)->GetControl().currentLoop.fifthValue, 720.0);
+    unsigned short cached = 0;
+    ASSERT_TRUE(host.editor.getValue<unsigned short>(131, 4, cached));
+    EXPECT_EQ(cached, 720);
+    ASSERT_TRUE(host.editor.getValue<unsigned short>(131, 3, cached));
+    EXPECT_EQ(cached, 800);
+}
+
+// A velocity code whose rotary position byte is outside the table loads revolutions; a motor type
+// the model does not know fails the load instead of throwing.
+TEST_P(LegacyMotorTransferTest, CodesOutsideTheTables)
+{
+    host.editor.setValue<unsigned short>(45, 4, 2);
+    host.editor.setValue<float>(30, 12, 2.0F);
+    host.editor.setValue<unsigned short>(29, 35, 0x0902);
+    transfer.FromCache(0);
+    ASSERT_NE(MotorOf(0).GetConstantUnit1(), nullptr);
+    EXPECT_TRUE(*MotorOf(0).GetConstantUnit1() == CatalogueUnit(U::Revolution).Divide(CatalogueUnit(U::Second)));
+
+    host.editor.setValue<unsigned short>(45, 4, 3);
+    EXPECT_NO_THROW(EXPECT_FALSE(transfer.FromCache(0)));
+}
+
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, LegacyMotorTransferTest, ::testing::Values(13));
 
 class SharedRecordMotorTransferTest : public MotorTransferTest {};
@@ -182,6 +217,20 @@ TEST_P(SharedRecordMotorTransferTest, StoredUnitTypes)
 
     edit([](storage::SerializableBlock_Motor& block) { block.MotorKe = storage::StoredUnitValue(0, 50, 1.0F); });
     EXPECT_FALSE(transfer.FromCache(0));
+}
+
+// A user-record motor type the model does not know fails the load rather than throwing.
+TEST(UserRecordMotorTransferTest, UnknownMotorTypeFailsTheLoad)
+{
+    StorageRecordHost host{20};
+    DriveController* drive = reinterpret_cast<DriveController*>(0x5A00);
+    electrical::MotorTransfer transfer{drive, &host};
+    ASSERT_TRUE(storage::ModifyUserStorage(host.editor, [](storage::QORDataStorage_User_DataStruct& record) {
+        record.MotorDisplayedCommutationType = 9;
+        return true;
+    }));
+    EXPECT_NO_THROW(EXPECT_FALSE(transfer.FromCache(0)));
+    model::ReleaseAllDriveModels();
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, SharedRecordMotorTransferTest, ::testing::Values(26));

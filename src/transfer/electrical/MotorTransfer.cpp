@@ -137,6 +137,17 @@ double NoLoadCurrent(const MotorInductionDynamics& d)
     return d.current2;
 }
 
+// A type the model does not know fails the load; the motor keeps its type.
+bool SetKnownMotorType(model::electrical::Motor& motor, std::int32_t type)
+{
+    try {
+        motor.SetMotorType(type);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 UnitExpression VelocityUnitOf(bool linear, std::uint16_t code)
 {
     return units::DistanceUnitOf(linear, code >> 8).Divide(units::TimeUnitOf(code & 0xFF));
@@ -288,7 +299,7 @@ void MotorTransfer::Report(const std::string& text) const
         GetCacheEditor()->GetReporter()->Report("MotorTransfer", text, IDriveReporter::kTrace);
 }
 
-int MotorTransfer::MotorFeedbackObject() const
+std::optional<int> MotorTransfer::MotorFeedbackObject() const
 {
     const model::DriveModel& model = GetSelectedModel();
     const auto& source = model.GetControl().driveConfiguration.GetControlSource(kMotorFeedbackSource);
@@ -300,8 +311,13 @@ int MotorTransfer::MotorFeedbackObject() const
     const model::Device* device = model.GetDevice(kMotorFeedbackSource, model::DriveModel::kDriveLevel);
     if (const auto* feedback = dynamic_cast<const model::Device_Feedback*>(device))
         deviceType = feedback->GetSubtype();
-    else
-        deviceType = model.GetDigital().GetFunctionality().GetFeedbackSubtype(source.GetNumber());
+    else {
+        try {
+            deviceType = model.GetDigital().GetFunctionality().GetFeedbackSubtype(source.GetNumber());
+        } catch (const std::out_of_range&) {
+            return std::nullopt;
+        }
+    }
     return deviceType == kSerialEncoderType ? kSerialObject : kIncrementalObject0;
 }
 
@@ -352,11 +368,8 @@ bool MotorTransfer::LoadObjects(model::electrical::Motor& motor, int feedbackObj
             return false;
         type = TypeOfCommutationKind(static_cast<config::CommutationType>(kind), motor.linear == 1);
     }
-    try {
-        motor.SetMotorType(type);
-    } catch (const std::runtime_error&) {
-        // A type the model does not know keeps the motor's type.
-    }
+    if (!SetKnownMotorType(motor, type))
+        return false;
     editor.getValue<std::string>(kMotorData, 0, motor.manufacturer);
     editor.getValue<std::string>(kMotorData, 1, motor.model);
     if (motor.linear == 1) {
@@ -397,11 +410,8 @@ bool MotorTransfer::LoadUserRecord(model::electrical::Motor& motor)
     storage::QORDataStorage_User_DataStruct record;
     if (!storage::GetUserStorage(*GetCacheEditor(), record))
         return false;
-    try {
-        motor.SetMotorType(record.MotorDisplayedCommutationType);
-    } catch (const std::runtime_error&) {
-        // A type the model does not know keeps the motor's type.
-    }
+    if (!SetKnownMotorType(motor, record.MotorDisplayedCommutationType))
+        return false;
     motor.linear = record.MotorGeometry;
     motor.manufacturer = storage::GetText32(record.MotorManufacturer);
     motor.model = storage::GetText32(record.MotorModel);
@@ -578,7 +588,10 @@ bool MotorTransfer::FromCache(int model)
         return false;
     SelectModel(model);
     model::electrical::Motor& motor = Motor(model);
-    const int feedbackObject = MotorFeedbackObject();
+    const std::optional<int> resolved = MotorFeedbackObject();
+    if (!resolved)
+        return false;
+    const int feedbackObject = *resolved;
     if (version < kFirstUserRecordVersion) {
         if (!LoadObjects(motor, feedbackObject))
             return false;
@@ -875,7 +888,10 @@ bool MotorTransfer::ToCache(bool writeEachParameter, bool wait)
     SelectModel(1);
     const model::electrical::Motor& motor = Motor(1);
     const int version = GetVersionIndex();
-    const int feedbackObject = MotorFeedbackObject();
+    const std::optional<int> resolved = MotorFeedbackObject();
+    if (!resolved)
+        return false;
+    const int feedbackObject = *resolved;
     bool ok = true;
     if (version < kFirstUserRecordVersion) {
         ok = StoreObjects(motor);

@@ -2,6 +2,7 @@
 
 #include "transfer/ClassTransfer.h"
 
+#include <optional>
 #include <string>
 
 namespace jov::motion::drive::model::electrical {
@@ -33,8 +34,9 @@ public:
     double GetScale2(int objectId, int parameter) override;
 
     // The motor-feedback object of the selected copy: the object behind drive-level source 6,
-    // 124 when that source has none.
-    int MotorFeedbackObject() const;
+    // 124 when that source has none; empty when the source names a feedback port the drive's
+    // functionality record does not list.
+    std::optional<int> MotorFeedbackObject() const;
 
 private:
     model::electrical::Motor& Motor(int copy) const;
