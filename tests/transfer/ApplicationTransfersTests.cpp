@@ -6,6 +6,8 @@
 #include "storage/StorageCacheForms.h"
 #include "transfer/UnitCodes.h"
 #include "transfer/application/UserParametersTransfer.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
 #include "transfer/application/WorkingUnitsTransfer.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +214,25 @@ TEST_P(UserParametersTransferTest, NameTooLongIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, UserParametersTransferTest, ::testing::Values(13, 20, 26));
+
+// The program's factory makes these groups; the set creates them with their dependencies and
+// loads them from a fresh cache without a failure.
+TEST(DriveTransferFactoryTest, MakesTheSettingsAndMotorGroups)
+{
+    for (int version : {13, 20, 26}) {
+        StorageRecordHost host{version};
+        const DriveTransferFactory factory;
+        TransferSet::SetEnvironment(&host, &factory);
+        auto* drive = reinterpret_cast<DriveController*>(0x5B00);
+        TransferSet* set = TransferSet::Get(drive);
+        for (int group : {4, 5, 9, 13, 30, 46, 51, 57, 61})
+            EXPECT_NE(set->GetTransfer(group), nullptr) << group << " at " << version;
+        EXPECT_NE(dynamic_cast<application::WorkingUnitsTransfer*>(set->GetTransfer(57)), nullptr);
+        TransferSet::Remove(nullptr);
+        TransferSet::SetEnvironment(nullptr, nullptr);
+        model::ReleaseAllDriveModels();
+    }
+}
 
 }  // namespace
 }  // namespace jov::motion::drive::transfer
