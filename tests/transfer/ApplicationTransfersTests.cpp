@@ -201,10 +201,10 @@ TEST_P(UserParametersTransferTest, NamesRoundTripThroughTheDrive)
 }
 
 // A name too long for the record is refused; nothing reaches cache, drive or copy 0.
-TEST_P(UserParametersTransferTest, NameTooLongIsRefused)
+class UserParametersRecordTest : public ApplicationTransferTest {};
+
+TEST_P(UserParametersRecordTest, NameTooLongIsRefused)
 {
-    if (GetParam() < 15)
-        GTEST_SKIP() << "object 37 cuts the text to its length";
     application::UserParametersTransfer transfer{drive, &host};
     Application(1).userParameters.driveName = "fits";
     Application(1).userParameters.firmwareName = std::string(70, 'f');
@@ -214,6 +214,8 @@ TEST_P(UserParametersTransferTest, NameTooLongIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, UserParametersTransferTest, ::testing::Values(13, 20, 26));
+// Object 37 cuts a long text to its length; the records refuse it.
+INSTANTIATE_TEST_SUITE_P(ProtocolVersions, UserParametersRecordTest, ::testing::Values(20, 26));
 
 // The program's factory makes these groups; the set creates them with their dependencies and
 // loads them from a fresh cache without a failure.

@@ -102,10 +102,10 @@ TEST_P(BiquadFilterTransferTest, StagesRoundTripThroughTheDrive)
 
 // A stage without a design keeps its coefficients; a private-record code outside the table leaves
 // the stage's design as it was.
-TEST_P(BiquadFilterTransferTest, UndesignedStagesAndUnknownCodesKeepTheirValues)
+class PrivateRecordBiquadTest : public BiquadTransferTest {};
+
+TEST_P(PrivateRecordBiquadTest, UndesignedStagesAndUnknownCodesKeepTheirValues)
 {
-    if (GetParam() < 26)
-        GTEST_SKIP() << "only the private record has codes of its own";
     control::BiquadFilterTransfer transfer{drive, &host};
     ASSERT_TRUE(storage::ModifyPrivateStorage(host.editor, [](storage::QORPrivateStorage_DataStruct& record) {
         record.BiquadFilters[1] = {0, 10.0, 1.0};  // none: the stage is not designed
@@ -147,6 +147,8 @@ TEST_P(BiquadFilterTransferTest, CoefficientLimits)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, BiquadFilterTransferTest, ::testing::Values(9, 13, 20, 26));
+// Only the private record codes the types in an order of its own.
+INSTANTIATE_TEST_SUITE_P(ProtocolVersions, PrivateRecordBiquadTest, ::testing::Values(26, 30));
 
 using CurrentBiquadFilterTransferTest = BiquadTransferTest;
 
@@ -185,10 +187,10 @@ TEST_P(CurrentBiquadFilterTransferTest, StagesRoundTripThroughTheDrive)
 }
 
 // A change of the redundant stage alone still writes the stored design.
-TEST_P(CurrentBiquadFilterTransferTest, RedundantChangeRewritesTheRecords)
+class StoredDesignCurrentBiquadTest : public BiquadTransferTest {};
+
+TEST_P(StoredDesignCurrentBiquadTest, RedundantChangeRewritesTheRecords)
 {
-    if (GetParam() < 16)
-        GTEST_SKIP() << "no stored design";
     control::CurrentBiquadFilterTransfer transfer{drive, &host};
     ASSERT_TRUE(transfer.Exchange(true));
     Control(1).currentStage2.SetCoefficients(kNotch);
@@ -197,6 +199,8 @@ TEST_P(CurrentBiquadFilterTransferTest, RedundantChangeRewritesTheRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, CurrentBiquadFilterTransferTest, ::testing::Values(13, 20, 26, 30));
+// From index 16 the current-monitor design is stored.
+INSTANTIATE_TEST_SUITE_P(ProtocolVersions, StoredDesignCurrentBiquadTest, ::testing::Values(20, 26, 30));
 
 }  // namespace
 }  // namespace jov::motion::drive::transfer
