@@ -18,6 +18,14 @@
 #include "transfer/digital/StepAndDirSourceTransfer.h"
 #include "transfer/electrical/CommutationTransfer.h"
 #include "transfer/electrical/FeedbackTransfer.h"
+#include "transfer/application/UserParametersTransfer.h"
+#include "transfer/application/WorkingUnitsTransfer.h"
+#include "transfer/control/BiquadFilterTransfers.h"
+#include "transfer/control/BrakeControlTransfer.h"
+#include "transfer/control/CommandLimiterTransfers.h"
+#include "transfer/control/StartupOptionsTransfer.h"
+#include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/electrical/MotorTransfer.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 #include "transfer/status/SignalsTransfer.h"
@@ -89,6 +97,18 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case electrical::kAnalogSourceGroup: return std::make_unique<electrical::AnalogSourceTransfer>(drive, host);
         case electrical::kAnalogOutputGroup: return std::make_unique<electrical::AnalogOutputTransfer>(drive, host);
         case protocol::kCANTriggersGroup: return std::make_unique<protocol::CANTriggersTransfer>(drive, host);
+        case control::kBrakeControlGroup: return std::make_unique<control::BrakeControlTransfer>(drive, host);
+        case control::kBiquadFilterGroup: return std::make_unique<control::BiquadFilterTransfer>(drive, host);
+        case control::kCurrentBiquadFilterGroup:
+            return std::make_unique<control::CurrentBiquadFilterTransfer>(drive, host);
+        case control::kStartupOptionsGroup: return std::make_unique<control::StartupOptionsTransfer>(drive, host);
+        case control::kCommandLimiterGroup: return std::make_unique<control::CommandLimiterTransfer>(drive, host);
+        case control::kJerkLimiterVelocityGroup:
+            return std::make_unique<control::JerkLimiterVelocityTransfer>(drive, host);
+        case application::kUserParametersGroup:
+            return std::make_unique<application::UserParametersTransfer>(drive, host);
+        case application::kWorkingUnitsGroup: return std::make_unique<application::WorkingUnitsTransfer>(drive, host);
+        case electrical::kMotorGroup: return std::make_unique<electrical::MotorTransfer>(drive, host);
         default: return nullptr;
     }
 }

@@ -244,7 +244,7 @@ TEST(DriveTransferFactoryTest, TransferSetMakesTheBoardTransfers)
     EXPECT_NE(dynamic_cast<digital::ControlBoardTransfer*>(set->GetTransfer(11)), nullptr);
     EXPECT_TRUE(set->HasTransfer(12));
     EXPECT_NE(dynamic_cast<electrical::PowerBoardTransfer*>(set->GetTransfer(38)), nullptr);
-    EXPECT_EQ(set->GetTransfer(13), nullptr);
+    EXPECT_EQ(set->GetTransfer(19), nullptr);  // no group has id 19
     TransferSet::Remove(nullptr);
     TransferSet::SetEnvironment(nullptr, nullptr);
     model::ReleaseAllDriveModels();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "transfer/ClassTransfer.h"
+
+#include <array>
+#include <memory>
+
+namespace jov::motion::drive::model {
+class WorkingUnits;
+class WorkingUnitsSelection;
+}  // namespace jov::motion::drive::model
+
+namespace jov::motion::drive::transfer::application {
+
+inline constexpr int kWorkingUnitsGroup = 57;
+
+class UnitFields;
+
+// The units in which the user sees positions, velocities, loads and temperatures, the ratios of
+// the position and velocity unit sets and the optional user scaling. The drive keeps them in
+// object 29 below protocol index 15, in the user storage record up to 25 and in the private
+// storage record from 26.
+class WorkingUnitsTransfer : public ClassTransfer {
+public:
+    WorkingUnitsTransfer(DriveController* drive, ITransferHost* host);
+
+    std::span<const int> GetDependencies() const override { return dependencies_; }
+    // Throws std::invalid_argument "scale is not a Number." when the position unit ratio is not a
+    // number.
+    bool FromCache(int model) override;
+    bool ToCache(bool writeEachParameter, bool wait) override;
+    // The values travel with object 29 or the storage records; nothing is read here.
+    bool Exchange(bool wait) override;
+    void Sync() override;
+
+    // The units of a drive that keeps none: counts and rpm, ratios 1, degrees Celsius, N-m, user
+    // scaling off; into the selected copy.
+    void SetDefaultWorkingUnits();
+
+private:
+    // The drive configuration, which the feedback calibrations come from.
+    static constexpr std::array<int, 1> dependencies_{18};
+
+    model::WorkingUnitsSelection& Selection(int copy) const;
+    std::unique_ptr<UnitFields> OpenFields();
+    bool LoadFromStorage(UnitFields& fields);
+    bool LoadWorkingUnits(UnitFields& fields, int unitChoice);
+    void LoadLoadAndTemperature(UnitFields& fields);
+    bool SaveWorkingUnits(UnitFields& fields, const model::WorkingUnits& units);
+    bool SaveSelectionUnits(UnitFields& fields, const model::WorkingUnitsSelection& selection,
+                            const model::WorkingUnits& units);
+    // Whether the set's feedback calibration is linear; the unit choice without a calibration.
+    bool IsLinearSet(int set, int unitChoice) const;
+};
+
+}  // namespace jov::motion::drive::transfer::application
