@@ -3,6 +3,7 @@
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
+#include "transfer/status/TraceTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -15,6 +16,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<digital::ControlBoardFirmwareTransfer>(drive, host);
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
+        case status::kTraceGroup: return std::make_unique<status::TraceTransfer>(drive, host);
         default: return nullptr;
     }
 }

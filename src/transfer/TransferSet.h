@@ -21,6 +21,9 @@ class ControlSource;
 namespace jov::motion::drive::transfer {
 
 class ITransferSubscriber;
+namespace status {
+class ScopeAcquisition;
+}
 
 // Subscriber events.
 inline constexpr int kEventChanged = 0;
@@ -96,6 +99,13 @@ public:
     // Whether the slot holds a transfer, without creating one.
     bool HasTransfer(int index) const;
 
+    // The drive's scope acquisition, made on first request with its scope transfer and the
+    // signals group's conversion; it starts paused and its thread only with Start.
+    status::ScopeAcquisition* GetScopeAcquisition();
+    // Stops the acquisition and deletes it; its thread is joined outside the set's lock, since
+    // it may be storing the trace group.
+    void ReleaseScopeAcquisition();
+
 private:
     TransferSet(DriveController* drive, ITransferHost* host, const ITransferFactory* factory);
 
@@ -115,6 +125,7 @@ private:
     std::array<std::unique_ptr<ClassTransfer>, kTransferCount> transfers_;
     std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
     mutable std::recursive_mutex lock_;
+    std::unique_ptr<status::ScopeAcquisition> scopeAcquisition_;
 };
 
 }  // namespace jov::motion::drive::transfer
