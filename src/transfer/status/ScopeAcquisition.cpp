@@ -305,8 +305,8 @@ bool ScopeAcquisition::Collect()
     config::ValueCache& cache = editor->GetValueCache();
     const SignalTable table = SignalTable::ForProtocol(editor->GetConfigVersion().GetProtocolIndex());
     const std::vector<model::status::TracedSignal>& signals = applied_.GetSignals();
-    const bool anyWidth = std::any_of(signals.begin(), signals.end(),
-                                      [](const model::status::TracedSignal& s) { return s.width > 0; });
+    const bool anyWidth =
+        std::any_of(signals.begin(), signals.end(), [](const model::status::TracedSignal& s) { return s.width > 0; });
     const auto isSigned = [&](int id) {
         return id >= 0 && id < SignalTable::kSignalCount && table[id][SignalTable::Signed] != 0;
     };

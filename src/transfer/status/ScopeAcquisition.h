@@ -35,8 +35,7 @@ public:
     // Set-up writes tried before a step gives up (the acquisition then pauses).
     static constexpr int kSetupWriteAttempts = 5;
 
-    ScopeAcquisition(DriveController* drive, std::unique_ptr<IScopeTransfer> scopeTransfer,
-                     ITransferHost* host);
+    ScopeAcquisition(DriveController* drive, std::unique_ptr<IScopeTransfer> scopeTransfer, ITransferHost* host);
     ~ScopeAcquisition() override;
     ScopeAcquisition(const ScopeAcquisition&) = delete;
     ScopeAcquisition& operator=(const ScopeAcquisition&) = delete;

@@ -67,8 +67,7 @@ std::unique_ptr<host::comm::ObjectRequester> ScopeTransfer::Requester() const
 bool ScopeTransfer::ReadStatus()
 {
     const auto requester = Requester();
-    return requester != nullptr &&
-           requester->TransferParameter(kScopeTraceObject, kScopeStatusParameter, true, true);
+    return requester != nullptr && requester->TransferParameter(kScopeTraceObject, kScopeStatusParameter, true, true);
 }
 
 std::uint32_t ScopeTransfer::CachedStatus() const
@@ -94,6 +93,21 @@ unsigned ScopeTransfer::GetAvailableWords()
     return 0;
 }
 
+std::vector<ScopeTransfer::Window> ScopeTransfer::PlanWindows(unsigned totalWords, unsigned rowWords)
+{
+    std::vector<Window> windows;
+    // A row of 0 words never fills a window: nothing to read.
+    while (rowWords != 0 && rowWords <= totalWords) {
+        const Window window = PickWindow(totalWords);
+        const unsigned consumed = window.end / rowWords * rowWords;
+        if (consumed == 0)
+            break;
+        windows.push_back(window);
+        totalWords = consumed > totalWords ? 0 : totalWords - consumed;
+    }
+    return windows;
+}
+
 bool ScopeTransfer::RequestBlocks(unsigned totalWords, unsigned rowWords)
 {
     if (totalWords == 0)
@@ -101,15 +115,8 @@ bool ScopeTransfer::RequestBlocks(unsigned totalWords, unsigned rowWords)
     const auto requester = Requester();
     if (requester == nullptr)
         return false;
-    // A row of 0 words never fits whole into a window: nothing to read.
-    while (rowWords != 0 && rowWords <= totalWords) {
-        const Window window = PickWindow(totalWords);
-        const unsigned consumed = window.end / rowWords * rowWords;
+    for (const Window& window : PlanWindows(totalWords, rowWords))
         pending_.push_back(requester->RequestParameter(kScopeTraceObject, window.parameter, true));
-        totalWords = consumed > totalWords ? 0 : totalWords - consumed;
-        if (consumed == 0)
-            break;
-    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace jov::motion::host::comm {
 class ObjectRequester;
@@ -46,6 +47,9 @@ public:
     // The window a read of `remaining` words takes: the smallest whose end reaches it, the largest
     // (parameter 7) for anything above 201.
     static Window PickWindow(unsigned remaining);
+    // The windows, in order, that cover totalWords in whole rows of rowWords: each read is
+    // counted as delivering the whole rows that fit its end.
+    static std::vector<Window> PlanWindows(unsigned totalWords, unsigned rowWords);
 
     // Makes sure the drive's trace group exists and takes model copy 0's trace.
     ScopeTransfer(DriveController* drive, ITransferHost* host);

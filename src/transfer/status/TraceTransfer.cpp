@@ -63,6 +63,7 @@ bool TraceTransfer::ToCache(bool writeEachParameter, bool wait)
     // The drive stops tracing while its set-up changes; the applied trace says so meanwhile.
     if (editor != nullptr)
         editor->setValue<unsigned short>(kScopeSetupObject, kModeWord, 0);
+    const std::int32_t appliedMode = applied.GetMode();
     applied.SetTriggerMode(kStopMode);
 
     const std::int32_t trigger = edited.GetTriggerSignal();
@@ -111,7 +112,12 @@ bool TraceTransfer::ToCache(bool writeEachParameter, bool wait)
     if (!keepStopped && editor != nullptr)
         editor->setValue<unsigned short>(kScopeSetupObject, kModeWord,
                                          ModeWord(edited.GetMode(), edited.GetTriggerEdge(), triggerFormat));
-    applied = edited;
+    // Only a set-up the drive took becomes the applied one, so that a caller that tries again
+    // writes it again.
+    if (written)
+        applied = edited;
+    else
+        applied.SetTriggerMode(appliedMode);
     return written;
 }
 
