@@ -3,7 +3,10 @@
 #include "transfer/digital/ControlBoardTransfers.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
+#include "transfer/status/CurrentIndicationTransfer.h"
+#include "transfer/status/PositionIndicationTransfer.h"
 #include "transfer/status/TraceTransfer.h"
+#include "transfer/status/VelocityIndicationTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -17,6 +20,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case electrical::kPowerBoardGroup: return std::make_unique<electrical::PowerBoardTransfer>(drive, host);
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
         case status::kTraceGroup: return std::make_unique<status::TraceTransfer>(drive, host);
+        case status::kCurrentIndicationGroup: return std::make_unique<status::CurrentIndicationTransfer>(drive, host);
+        case status::kPositionIndicationGroup: return std::make_unique<status::PositionIndicationTransfer>(drive, host);
+        case status::kVelocityIndicationGroup: return std::make_unique<status::VelocityIndicationTransfer>(drive, host);
         default: return nullptr;
     }
 }

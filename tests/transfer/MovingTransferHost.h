@@ -1,8 +1,8 @@
 #pragma once
 
 // The host resources of one drive over a catalogue drive of the simulator with a motor, in this
-// process: as CatalogueTransferHost, but the drive moves on a clock the test advances, and serves
-// its acquisition module and legacy trace.
+// process: as CatalogueTransferHost, but the drive moves on a clock the test advances, serves
+// its acquisition module and legacy trace, and a front keeps the order of the drive's writes.
 
 #include "comm/IRequesterResources.h"
 #include "comm/ObjectRequester.h"
@@ -25,16 +25,33 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 #include <string>
 
 namespace jov::motion::drive::transfer::testing {
 
-// In front of the drive: while told to, puts another word count into the blocks the legacy
-// trace's windows return, as a faulty drive might.
-class BlockCountOverride : public drivesim::ObjectStoreDecorator {
+// In front of the drive: keeps the order of the writes the drive took and, while told to, puts
+// another word count into the blocks the legacy trace's windows return, as a faulty drive might.
+class DriveFront : public drivesim::ObjectStoreDecorator {
 public:
     using ObjectStoreDecorator::ObjectStoreDecorator;
+
+    drivesim::StoreResult Write(drivesim::ObjectAddress address, std::span<const std::uint8_t> data) override
+    {
+        const drivesim::StoreResult result = Next().Write(address, data);
+        if (result.status == drivesim::StoreStatus::Done) {
+            std::lock_guard lock(mutex_);
+            writes_.push_back(address);
+        }
+        return result;
+    }
+    std::vector<drivesim::ObjectAddress> TakeWrites()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(writes_, {});
+    }
 
     drivesim::StoreResult Read(drivesim::ObjectAddress address, std::vector<std::uint8_t>& value) override
     {
@@ -48,6 +65,10 @@ public:
 
     // The count to put in; -1: the drive's own.
     std::atomic<int> count{-1};
+
+private:
+    std::mutex mutex_;
+    std::vector<drivesim::ObjectAddress> writes_;
 };
 
 class MovingTransferHost : public ITransferHost, public host::comm::IRequesterResources {
@@ -91,7 +112,7 @@ public:
     drivesim::SimulatorLog log;
     drivesim::CatalogueDrive drive;
     drivesim::MovingDrive moving;
-    BlockCountOverride front;
+    DriveFront front;
     drivesim::SimulatedDrive simulated;
     config::ConfigVersion version;
     config::ValueCache cache;
