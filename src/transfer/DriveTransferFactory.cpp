@@ -4,6 +4,7 @@
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 #include "transfer/status/CurrentIndicationTransfer.h"
+#include "transfer/status/EventTransfers.h"
 #include "transfer/status/PositionIndicationTransfer.h"
 #include "transfer/status/TraceTransfer.h"
 #include "transfer/status/VelocityIndicationTransfer.h"
@@ -21,6 +22,9 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case electrical::kServoTimingGroup: return std::make_unique<electrical::ServoTimingTransfer>(drive, host);
         case status::kTraceGroup: return std::make_unique<status::TraceTransfer>(drive, host);
         case status::kCurrentIndicationGroup: return std::make_unique<status::CurrentIndicationTransfer>(drive, host);
+        case status::kEventsGroup: return std::make_unique<status::EventsTransfer>(drive, host);
+        case status::kEventActionsGroup: return std::make_unique<status::EventActionsTransfer>(drive, host);
+        case status::kEventCountersGroup: return std::make_unique<status::EventCountersTransfer>(drive, host);
         case status::kPositionIndicationGroup: return std::make_unique<status::PositionIndicationTransfer>(drive, host);
         case status::kVelocityIndicationGroup: return std::make_unique<status::VelocityIndicationTransfer>(drive, host);
         default: return nullptr;
