@@ -6,6 +6,7 @@
 #include "transfer/status/CurrentIndicationTransfer.h"
 #include "transfer/status/EventTransfers.h"
 #include "transfer/status/PositionIndicationTransfer.h"
+#include "transfer/status/TemperatureIndicationTransfer.h"
 #include "transfer/status/TraceTransfer.h"
 #include "transfer/status/VelocityIndicationTransfer.h"
 
@@ -26,6 +27,8 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case status::kEventActionsGroup: return std::make_unique<status::EventActionsTransfer>(drive, host);
         case status::kEventCountersGroup: return std::make_unique<status::EventCountersTransfer>(drive, host);
         case status::kPositionIndicationGroup: return std::make_unique<status::PositionIndicationTransfer>(drive, host);
+        case status::kTemperatureIndicationGroup:
+            return std::make_unique<status::TemperatureIndicationTransfer>(drive, host);
         case status::kVelocityIndicationGroup: return std::make_unique<status::VelocityIndicationTransfer>(drive, host);
         default: return nullptr;
     }

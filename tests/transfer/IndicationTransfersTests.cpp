@@ -3,11 +3,15 @@
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "transfer/status/CurrentIndicationTransfer.h"
+#include "config/units/PredefinedUnits.h"
+#include "config/units/UnitIds.h"
 #include "transfer/status/PositionIndicationTransfer.h"
+#include "transfer/status/TemperatureIndicationTransfer.h"
 #include "transfer/status/VelocityIndicationTransfer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -222,6 +226,97 @@ TEST_F(IndicationTest, VelocityWindowsAreRewrittenWithTheirObjects)
     double step = 0.0, min = 0.0, max = 1.0;
     transfer.GetScaledLimits(51, 5, step, min, max);
     EXPECT_DOUBLE_EQ(max, 0.0);
+    EXPECT_EQ(*host->failures, 0);
+}
+
+TEST(TemperatureWordTest, TimeConstantInTenthsAboveATenth)
+{
+    EXPECT_EQ(TemperatureIndicationTransfer::TimeConstantWord(2.5), 24);
+    EXPECT_DOUBLE_EQ(TemperatureIndicationTransfer::TimeConstantOf(24), 2.5);
+    EXPECT_EQ(TemperatureIndicationTransfer::TimeConstantWord(3600.0), 35999);
+    EXPECT_EQ(TemperatureIndicationTransfer::TimeConstantWord(0.0), 0);
+}
+
+// From index 23 the resume level follows from the disable level and the hysteresis; levels are
+// held in single precision.
+TEST_F(IndicationTest, TemperatureResumeLevelFollowsTheHysteresis)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(42));
+    TemperatureIndicationTransfer transfer(drive, host.get());
+    ASSERT_TRUE(host->editor.setValue<double>(185, 4, 80.0));
+    ASSERT_TRUE(host->editor.setValue<double>(185, 5, 65.3));
+    ASSERT_TRUE(host->editor.setValue<double>(185, 6, 0.1));
+    transfer.FromCache(0);
+    const auto& settings = Model(0).GetStatus().temperatureIndication;
+    // The drive's hysteresis has 16 fraction bits: 0.1 is held as 0.09999.
+    EXPECT_NEAR(settings.GetEnableLevel(), 72.0, 1e-3);
+    EXPECT_DOUBLE_EQ(settings.GetRegulatorEnableLevel(),
+                     static_cast<double>(static_cast<float>(std::ldexp(std::round(65.3 * 65536), -16))));
+
+    // The enable level's bound follows the disable level, and the board unless a thermistor decides.
+    transfer.Sync();
+    auto& working = Model(1).GetStatus().temperatureIndication;
+    working.SetDisableLevel(100.0);
+    working.SetThermistorConfigurationOption(1);
+    Model(0).GetElectrical().GetPowerBoard().driveEnableTemperature = 85.0;
+    double step = 0.0, min = 0.0, max = 0.0;
+    transfer.GetScaledLimits(185, 5, step, min, max);
+    EXPECT_DOUBLE_EQ(max, 90.0);
+    working.SetThermistorConfigurationOption(2);
+    transfer.GetScaledLimits(185, 5, step, min, max);
+    EXPECT_DOUBLE_EQ(max, 85.0);
+}
+
+// The drive works in degrees Celsius, the model in the user's unit: a level survives a store and
+// a reload unchanged, and display shows it as the model holds it.
+TEST_F(IndicationTest, TemperatureUnitsAgreeOnLoadStoreAndDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(42));
+    for (int copy : {0, 1})
+        Model(copy).GetApplication().workingUnits.SetTemperatureUnit(
+            config::PredefinedUnits::Get(config::UnitIds::DegreeFahrenheit));
+    TemperatureIndicationTransfer transfer(drive, host.get());
+    ASSERT_TRUE(transfer.Exchange(true));
+    transfer.FromCache(0);
+    transfer.Sync();
+    Model(1).GetStatus().temperatureIndication.SetDisableLevel(176.0);  // 80 degrees Celsius
+    ASSERT_TRUE(transfer.ToCache(false, true));
+
+    double celsius = 0.0;
+    ASSERT_TRUE(host->drive.Dictionary().WithEditor(
+        [&](config::CacheEditor& editor) { return editor.getValue<double>(185, 4, celsius); }));
+    EXPECT_NEAR(celsius, 80.0, 1e-4);
+    EXPECT_NEAR(Model(0).GetStatus().temperatureIndication.GetDisableLevel(), 176.0, 1e-3);
+
+    transfer.FromCache(0);
+    EXPECT_NEAR(Model(0).GetStatus().temperatureIndication.GetDisableLevel(), 176.0, 1e-3);
+    EXPECT_NEAR(transfer.GetDisplayValue(185, 4, 1.0), 176.0, 1e-3);
+    double step = 0.0, min = 0.0, max = 0.0;
+    transfer.GetScaledLimits(185, 4, step, min, max);
+    EXPECT_GT(max, 1000.0);  // the degrees Celsius range of the format, in degrees Fahrenheit
+    EXPECT_EQ(*host->failures, 0);
+}
+
+// A new disable level at or below the old enable level writes the enable level first.
+TEST_F(IndicationTest, TemperatureLevelsKeepTheirOrderOnTheDrive)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(9));
+    TemperatureIndicationTransfer transfer(drive, host.get());
+    ASSERT_TRUE(host->editor.setValue<double>(27, 0, 90.0));
+    ASSERT_TRUE(host->editor.setValue<double>(27, 1, 70.0));
+    transfer.FromCache(0);
+    transfer.Sync();
+    auto& working = Model(1).GetStatus().temperatureIndication;
+
+    working.SetDisableLevel(60.0);
+    working.SetEnableLevel(50.0);
+    ASSERT_TRUE(transfer.ToCache(true, true));
+    EXPECT_TRUE(WrittenBefore(host->front.TakeWrites(), AddressOf(27, 1), AddressOf(27, 0)));
+
+    working.SetDisableLevel(95.0);
+    working.SetEnableLevel(85.0);
+    ASSERT_TRUE(transfer.ToCache(true, true));
+    EXPECT_TRUE(WrittenBefore(host->front.TakeWrites(), AddressOf(27, 0), AddressOf(27, 1)));
     EXPECT_EQ(*host->failures, 0);
 }
 
