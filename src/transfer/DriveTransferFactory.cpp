@@ -9,6 +9,7 @@
 #include "transfer/status/TemperatureIndicationTransfer.h"
 #include "transfer/status/TraceTransfer.h"
 #include "transfer/status/VelocityIndicationTransfer.h"
+#include "transfer/status/VoltageIndicationTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -30,6 +31,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
         case status::kTemperatureIndicationGroup:
             return std::make_unique<status::TemperatureIndicationTransfer>(drive, host);
         case status::kVelocityIndicationGroup: return std::make_unique<status::VelocityIndicationTransfer>(drive, host);
+        case status::kVoltageIndicationGroup: return std::make_unique<status::VoltageIndicationTransfer>(drive, host);
         default: return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include "config/units/UnitIds.h"
 #include "transfer/status/PositionIndicationTransfer.h"
 #include "transfer/status/TemperatureIndicationTransfer.h"
+#include "transfer/status/VoltageIndicationTransfer.h"
 #include "transfer/status/VelocityIndicationTransfer.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,48 @@ TEST_F(IndicationTest, VelocityWindowsAreRewrittenWithTheirObjects)
     transfer.GetScaledLimits(51, 5, step, min, max);
     EXPECT_DOUBLE_EQ(max, 0.0);
     EXPECT_EQ(*host->failures, 0);
+}
+
+// A drive whose version keeps no nominal voltage gets the middle of its board's limits; a change
+// of the external shunt alone writes the shunt's parameters and sends the object.
+TEST_F(IndicationTest, VoltageNominalDefaultAndShuntChange)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(42));
+    for (int copy : {0, 1}) {
+        auto& board = Model(copy).GetElectrical().GetPowerBoard();
+        board.hardwareUnderVoltage = 10.0;
+        board.hardwareOverVoltage = 90.0;
+        board.perUnitVoltage = 100.0;
+        board.SetShuntType(model::electrical::ShuntType::External);
+    }
+    VoltageIndicationTransfer transfer(drive, host.get());
+    ASSERT_TRUE(transfer.Exchange(true));
+    transfer.FromCache(0);
+    transfer.Sync();
+    EXPECT_DOUBLE_EQ(Model(0).GetStatus().voltageIndication.nominalBusVoltage, 50.0);
+    double step = 0.0, min = 0.0, max = 0.0;
+    ASSERT_TRUE(transfer.GetRange(VoltageIndicationTransfer::kNominalVoltageValue, 0, step, min, max));
+    EXPECT_DOUBLE_EQ(step, 0.1);
+    EXPECT_DOUBLE_EQ(min, 10.0);
+    EXPECT_DOUBLE_EQ(max, 90.0);
+    EXPECT_FALSE(transfer.GetRange(1077, 0, step, min, max));
+
+    host->front.TakeWrites();
+    Model(1).GetElectrical().GetPowerBoard().GetExternalShunt()->power = 120.0;
+    Model(1).GetElectrical().GetPowerBoard().GetExternalShunt()->inductance = 150e-6;
+    ASSERT_TRUE(transfer.ToCache(false, true));
+    unsigned short word = 0;
+    ASSERT_TRUE(host->editor.getValue<unsigned short>(26, 5, word));
+    EXPECT_EQ(word, 120);
+    ASSERT_TRUE(host->editor.getValue<unsigned short>(26, 6, word));
+    EXPECT_EQ(word, 150);
+    const auto writes = host->front.TakeWrites();
+    EXPECT_NE(std::find(writes.begin(), writes.end(), AddressOf(26, 5)), writes.end());
+    EXPECT_EQ(*host->failures, 0);
+
+    // Without an external shunt its display value is 0.
+    Model(1).GetElectrical().GetPowerBoard().SetShuntType(model::electrical::ShuntType::None);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(26, 5, 1.0), 0.0);
 }
 
 TEST(TemperatureWordTest, TimeConstantInTenthsAboveATenth)
