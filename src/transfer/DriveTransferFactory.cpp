@@ -10,6 +10,7 @@
 #include "transfer/status/TraceTransfer.h"
 #include "transfer/status/VelocityIndicationTransfer.h"
 #include "transfer/status/VoltageIndicationTransfer.h"
+#include "transfer/status/WaveformTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -32,6 +33,7 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<status::TemperatureIndicationTransfer>(drive, host);
         case status::kVelocityIndicationGroup: return std::make_unique<status::VelocityIndicationTransfer>(drive, host);
         case status::kVoltageIndicationGroup: return std::make_unique<status::VoltageIndicationTransfer>(drive, host);
+        case status::kWaveformGroup: return std::make_unique<status::WaveformTransfer>(drive, host);
         default: return nullptr;
     }
 }
