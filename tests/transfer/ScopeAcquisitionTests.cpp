@@ -6,6 +6,7 @@
 #include "transfer/TransferSet.h"
 #include "transfer/status/ScopeAcquisition.h"
 #include "transfer/status/ScopeTransfer.h"
+#include "transfer/status/TraceBlock.h"
 #include "transfer/status/TraceTransfer.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,37 @@ TEST(ScopeWindowTest, WindowsCoverTheTotalInWholeRows)
             parameters.push_back(window.parameter);
         EXPECT_EQ(parameters, c.parameters);
     }
+}
+
+TEST(TraceBlockTest, WordsBecomeValuesSignalBySignal)
+{
+    const std::vector<model::status::TracedSignal> signals{{7, 1}, {24, 2}};
+    const auto signedIf24 = [](int number) { return number == 24; };
+    // Two rows: a one-word value and a signed 32-bit value each.
+    const std::vector<std::uint16_t> words{0xFFFF, 0xFFFE, 0xFFFF, 5, 3, 0};
+    std::vector<double> values;
+    ParseTraceBlock(words, signals, signedIf24, values);
+    EXPECT_EQ(values, (std::vector<double>{65535.0, -2.0, 5.0, 3.0}));
+
+    values.clear();
+    ParseTraceBlock({}, signals, signedIf24, values);
+    ParseTraceBlock(words, std::vector<model::status::TracedSignal>{{7, 0}}, signedIf24, values);
+    EXPECT_TRUE(values.empty());
+    // A 32-bit value cut off at the end of the block is dropped.
+    ParseTraceBlock(std::span(words).first(2), signals, signedIf24, values);
+    EXPECT_EQ(values, (std::vector<double>{65535.0}));
+}
+
+TEST(TraceBlockTest, CountMustFitTheReplyAndTheObject)
+{
+    std::vector<std::uint8_t> reply(12, 0);
+    reply[4] = 3;  // 6 + 2 x 3 = 12 bytes
+    EXPECT_EQ(TraceBlockLength(reply, 255), std::optional<std::size_t>(12));
+    reply[4] = 4;
+    EXPECT_FALSE(TraceBlockLength(reply, 255));
+    reply[4] = 3;
+    EXPECT_FALSE(TraceBlockLength(reply, 5));
+    EXPECT_FALSE(TraceBlockLength(std::span(reply).first(5), 255));
 }
 
 TEST(TraceModeWordTest, ModesAndTriggerFormats)

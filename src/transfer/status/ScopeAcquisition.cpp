@@ -8,6 +8,7 @@
 #include "transfer/TransferSet.h"
 #include "transfer/status/ScopeTransfer.h"
 #include "transfer/status/SignalTable.h"
+#include "transfer/status/TraceBlock.h"
 #include "transfer/status/TraceTransfer.h"
 
 #include <pthread.h>
@@ -305,8 +306,6 @@ bool ScopeAcquisition::Collect()
     config::ValueCache& cache = editor->GetValueCache();
     const SignalTable table = SignalTable::ForProtocol(editor->GetConfigVersion().GetProtocolIndex());
     const std::vector<model::status::TracedSignal>& signals = applied_.GetSignals();
-    const bool anyWidth =
-        std::any_of(signals.begin(), signals.end(), [](const model::status::TracedSignal& s) { return s.width > 0; });
     const auto isSigned = [&](int id) {
         return id >= 0 && id < SignalTable::kSignalCount && table[id][SignalTable::Signed] != 0;
     };
@@ -317,26 +316,10 @@ bool ScopeAcquisition::Collect()
             return false;
         const unsigned count = scope_->GetBlockWordCount();
         std::span<std::uint16_t> object;
-        if (count == 0 || !anyWidth || !cache.locateObject(kScopeTraceObject, object))
+        if (count == 0 || !cache.locateObject(kScopeTraceObject, object))
             continue;
         // TakeBlock has made sure the words lie within the object.
-        const std::span<const std::uint16_t> data = object.subspan(kScopeBlockHeaderWords, count);
-        unsigned consumed = 0;
-        for (std::size_t s = 0; consumed < count; s = (s + 1) % signals.size()) {
-            const model::status::TracedSignal& signal = signals[s];
-            if (signal.width == 0)
-                continue;
-            if (signal.width == 1) {
-                const std::uint16_t word = data[consumed++];
-                values.push_back(isSigned(signal.number) ? static_cast<std::int16_t>(word) : word);
-            } else {
-                if (consumed + 2 > count)
-                    break;
-                const std::uint32_t word = data[consumed] | static_cast<std::uint32_t>(data[consumed + 1]) << 16;
-                consumed += 2;
-                values.push_back(isSigned(signal.number) ? static_cast<std::int32_t>(word) : word);
-            }
-        }
+        ParseTraceBlock(object.subspan(kScopeBlockHeaderWords, count), signals, isSigned, values);
     }
 
     if (converter_ != nullptr && !signals.empty()) {

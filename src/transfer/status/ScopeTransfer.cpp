@@ -8,6 +8,7 @@
 #include "model/DriveModelRegistry.h"
 #include "transfer/ClassTransfer.h"
 #include "transfer/TransferSet.h"
+#include "transfer/status/TraceBlock.h"
 #include "transfer/status/TraceTransfer.h"
 
 #include <array>
@@ -127,8 +128,7 @@ bool ScopeTransfer::TakeBlock(config::ValueCache& cache)
         return false;
     const std::unique_ptr<host::Messages::MessageBuffer> block = std::move(pending_.front());
     pending_.pop_front();
-    constexpr std::uint32_t kHeaderBytes = 2 * kScopeBlockHeaderWords;
-    if (block == nullptr || block->GetSize() < kHeaderBytes)
+    if (block == nullptr)
         return false;
     std::span<std::uint16_t> object;
     if (!cache.locateObject(kScopeTraceObject, object) || object.size() < kScopeBlockHeaderWords)
@@ -136,11 +136,10 @@ bool ScopeTransfer::TakeBlock(config::ValueCache& cache)
     // The drive's word count must lie within the bytes it sent and within the trace object of
     // the cache; a block that claims more is refused rather than copied past either.
     const std::uint8_t* bytes = block->GetData();
-    const std::uint32_t count = static_cast<std::uint32_t>(bytes[4] | bytes[5] << 8);
-    const std::uint32_t length = kHeaderBytes + 2 * count;
-    if (length > block->GetSize() || length > 2 * object.size())
+    const std::optional<std::size_t> length = TraceBlockLength({bytes, block->GetSize()}, object.size());
+    if (!length)
         return false;
-    for (std::uint32_t word = 0; word < length / 2; ++word)
+    for (std::size_t word = 0; word < *length / 2; ++word)
         object[word] = static_cast<std::uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
     return true;
 }
