@@ -1,5 +1,7 @@
 #include "programs/ProgramCodec.h"
 
+#include "storage/DataPacker.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,10 +47,7 @@ std::uint32_t GetU32(const std::uint8_t* at)
 
 std::uint64_t ReadU64(const std::uint8_t* at)
 {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | at[i];
-    return value;
+    return persist::storagearea::DataPacker(true).ReadInt64(at);
 }
 
 /// Truncates toward zero into the integer type, saturating instead of overflowing.

@@ -44,6 +44,14 @@
 #include "transfer/protocol/CANTriggersTransfer.h"
 #include "transfer/protocol/NetworkTransfer.h"
 #include "transfer/protocol/ProcessDataTransfer.h"
+#include "transfer/status/CurrentIndicationTransfer.h"
+#include "transfer/status/EventTransfers.h"
+#include "transfer/status/PositionIndicationTransfer.h"
+#include "transfer/status/TemperatureIndicationTransfer.h"
+#include "transfer/status/TraceTransfer.h"
+#include "transfer/status/VelocityIndicationTransfer.h"
+#include "transfer/status/VoltageIndicationTransfer.h"
+#include "transfer/status/WaveformTransfer.h"
 
 namespace jov::motion::drive::transfer {
 
@@ -109,6 +117,17 @@ std::unique_ptr<ClassTransfer> DriveTransferFactory::Create(int index, DriveCont
             return std::make_unique<application::UserParametersTransfer>(drive, host);
         case application::kWorkingUnitsGroup: return std::make_unique<application::WorkingUnitsTransfer>(drive, host);
         case electrical::kMotorGroup: return std::make_unique<electrical::MotorTransfer>(drive, host);
+        case status::kTraceGroup: return std::make_unique<status::TraceTransfer>(drive, host);
+        case status::kCurrentIndicationGroup: return std::make_unique<status::CurrentIndicationTransfer>(drive, host);
+        case status::kEventsGroup: return std::make_unique<status::EventsTransfer>(drive, host);
+        case status::kEventActionsGroup: return std::make_unique<status::EventActionsTransfer>(drive, host);
+        case status::kEventCountersGroup: return std::make_unique<status::EventCountersTransfer>(drive, host);
+        case status::kPositionIndicationGroup: return std::make_unique<status::PositionIndicationTransfer>(drive, host);
+        case status::kTemperatureIndicationGroup:
+            return std::make_unique<status::TemperatureIndicationTransfer>(drive, host);
+        case status::kVelocityIndicationGroup: return std::make_unique<status::VelocityIndicationTransfer>(drive, host);
+        case status::kVoltageIndicationGroup: return std::make_unique<status::VoltageIndicationTransfer>(drive, host);
+        case status::kWaveformGroup: return std::make_unique<status::WaveformTransfer>(drive, host);
         default: return nullptr;
     }
 }

@@ -5,6 +5,9 @@
 #include "model/control/Control.h"
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/status/SignalsTransfer.h"
+#include "transfer/status/ScopeAcquisition.h"
+#include "transfer/status/ScopeTransfer.h"
+#include "transfer/status/TraceTransfer.h"
 
 #include <algorithm>
 
@@ -24,6 +27,7 @@ constexpr int kPdioDevice = 32;
 constexpr int kPolePhaseSource = 34;
 constexpr int kPositionIndication = 35;
 constexpr int kVelocityIndication = 53;
+constexpr int kSignals = 45;
 constexpr int kJerkLimiterVelocity = 61;
 
 // The transfer serving a control source, by source kind.
@@ -103,11 +107,37 @@ TransferSet::TransferSet(DriveController* drive, ITransferHost* host, const ITra
 
 TransferSet::~TransferSet()
 {
+    ReleaseScopeAcquisition();
     std::lock_guard guard(lock_);
     // The subscribers belong to forms and monitors: they are let go, never deleted.
     subscribers_.clear();
     for (auto& transfer : transfers_)
         transfer.reset();
+}
+
+status::ScopeAcquisition* TransferSet::GetScopeAcquisition()
+{
+    std::lock_guard guard(lock_);
+    if (scopeAcquisition_ == nullptr) {
+        auto* converter = dynamic_cast<ISignalConverter*>(GetTransfer(kSignals));
+        scopeAcquisition_ = std::make_unique<status::ScopeAcquisition>(
+            drive_, std::make_unique<status::ScopeTransfer>(drive_, host_), host_);
+        scopeAcquisition_->SetSignalConverter(converter);
+        if (auto* trace = dynamic_cast<status::TraceTransfer*>(GetTransfer(status::kTraceGroup)))
+            trace->SetSignalConverter(converter);
+    }
+    return scopeAcquisition_.get();
+}
+
+void TransferSet::ReleaseScopeAcquisition()
+{
+    std::unique_ptr<status::ScopeAcquisition> released;
+    {
+        std::lock_guard guard(lock_);
+        released.swap(scopeAcquisition_);
+    }
+    if (released != nullptr)
+        released->Stop();
 }
 
 bool TransferSet::HasTransfer(int index) const

@@ -21,6 +21,9 @@ class ControlSource;
 namespace jov::motion::drive::transfer {
 
 class ITransferSubscriber;
+namespace status {
+class ScopeAcquisition;
+}
 
 // Subscriber events.
 inline constexpr int kEventChanged = 0;
@@ -99,6 +102,12 @@ public:
     // Holds the set's lock, for another thread (the scope acquisition) that works with several
     // of its transfers in one go.
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lock_); }
+    // The drive's scope acquisition, made on first request with its scope transfer and the
+    // signals group's conversion; it starts paused and its thread only with Start.
+    status::ScopeAcquisition* GetScopeAcquisition();
+    // Stops the acquisition and deletes it; its thread is joined outside the set's lock, since
+    // it may be storing the trace group.
+    void ReleaseScopeAcquisition();
 
 private:
     TransferSet(DriveController* drive, ITransferHost* host, const ITransferFactory* factory);
@@ -119,6 +128,7 @@ private:
     std::array<std::unique_ptr<ClassTransfer>, kTransferCount> transfers_;
     std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
     mutable std::recursive_mutex lock_;
+    std::unique_ptr<status::ScopeAcquisition> scopeAcquisition_;
 };
 
 }  // namespace jov::motion::drive::transfer

@@ -2,6 +2,7 @@
 
 #include "transfer/ClassTransfer.h"
 #include "transfer/ISignalUnits.h"
+#include "transfer/status/TraceInterfaces.h"
 #include "transfer/status/SignalTable.h"
 
 #include <array>
@@ -37,7 +38,7 @@ inline constexpr int kSignalsGroup = 45;
 // The scope acquisition converts samples on its own thread while the user-interface thread may
 // reload the table: the drive's table copy is guarded by a lock of its own, always taken after the
 // transfer set's.
-class SignalsTransfer : public ClassTransfer, public ISignalUnits {
+class SignalsTransfer : public ClassTransfer, public ISignalUnits, public ISignalConverter {
 public:
     // A transfer that converts raw signal samples with the drive's signals transfer; the transfer
     // set hands it that transfer when it creates it.

@@ -296,6 +296,8 @@ void MotionSimulation::Step()
     signals_.time = Time();
     if (sampler_)
         sampler_(signals_);
+    if (traceSampler_)
+        traceSampler_(signals_);
 
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
@@ -320,7 +322,7 @@ void MotionSimulation::Run(std::int64_t cycles)
 bool MotionSimulation::AtRest() const
 {
     const MotorState& state = motor_.State();
-    return !sampler_ && !generator_.Running() && !commander_.Active() &&
+    return !sampler_ && !traceSampler_ && !generator_.Running() && !commander_.Active() &&
            routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
            state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&

@@ -123,6 +123,8 @@ public:
 
     // Called after every cycle with its signals (the scope samples here).
     void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
+    // The legacy trace samples here, after the acquisition module.
+    void SetTraceSampler(std::function<void(const DriveSignals&)> sampler) { traceSampler_ = std::move(sampler); }
 
 private:
     void Measure();
@@ -182,6 +184,7 @@ private:
     double vBeta_ = 0;
     DriveSignals signals_;
     std::function<void(const DriveSignals&)> sampler_;
+    std::function<void(const DriveSignals&)> traceSampler_;
 };
 
 }  // namespace jov::motion::drivesim

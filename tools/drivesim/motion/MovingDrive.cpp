@@ -13,7 +13,8 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
                          SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit)
     : motion_(settings, clock, lagLimit), native_(drive.Store(), drive.Dictionary(), motion_, log),
       supervisors_(native_, drive.Dictionary(), motion_), generator_(supervisors_, motion_),
-      commander_(generator_, motion_), acquisition_(commander_, motion_), cia402_(acquisition_, motion_)
+      commander_(generator_, motion_), acquisition_(commander_, motion_),
+      trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_)
 {}
 
 }  // namespace jov::motion::drivesim

@@ -5,6 +5,7 @@
 #include "drivesim/motion/Cia402Objects.h"
 #include "drivesim/motion/CommutationCommanderObjects.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/LegacyTraceObjects.h"
 #include "drivesim/motion/NativeMotionObjects.h"
 #include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
@@ -12,7 +13,7 @@
 namespace jov::motion::drivesim {
 
 // A catalogue drive with a motor: in front of the catalogue drive's chain the
-// drive's own motion objects, its test generator and commutation commander, its acquisition module, then the CiA 402
+// drive's own motion objects, its test generator and commutation commander, its acquisition module, its legacy trace, then the CiA 402
 // objects, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
@@ -36,6 +37,7 @@ private:
     TestGeneratorObjects generator_;
     CommutationCommanderObjects commander_;
     AcquisitionObjects acquisition_;
+    LegacyTraceObjects trace_;
     Cia402Objects cia402_;
 };
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "transfer/ClassTransfer.h"
+
+#include <cstdint>
+
+namespace jov::motion::drive::model {
+class EventActions;
+class Events;
+}  // namespace jov::motion::drive::model
+
+namespace jov::motion::drive::transfer::status {
+
+inline constexpr int kEventsGroup = 20;
+inline constexpr int kEventActionsGroup = 21;
+inline constexpr int kEventCountersGroup = 22;
+
+// Response-time words: milliseconds in bits 0 to 14, bit 15 set when the response is disabled.
+std::uint16_t ResponseTimeWord(double seconds, bool enabled);
+double ResponseTimeOf(std::uint16_t word);
+bool ResponseEnabledOf(std::uint16_t word);
+
+// How the drive reacts to each of its 80 events: the action, the status-summary bits, the
+// response time, the time-out window, the recovery time and the maximum number of recoveries,
+// each in the parameter the event has in its object (events without one get the drive's fixed
+// defaults), and the group's switch flag.
+class EventActionsTransfer : public ClassTransfer {
+public:
+    EventActionsTransfer(DriveController* drive, ITransferHost* host);
+
+    bool ToCache(bool writeEachParameter, bool wait) override;
+    bool FromCache(int model) override;
+    bool Exchange(bool wait) override;
+    void Sync() override;
+
+private:
+    model::EventActions& Actions(int copy) const;
+};
+
+// The active and history flags of the drive's 128 events, and the reset of history flags.
+class EventsTransfer : public ClassTransfer {
+public:
+    EventsTransfer(DriveController* drive, ITransferHost* host);
+
+    bool ToCache(bool writeEachParameter, bool wait) override;
+    bool FromCache(int model) override;
+    bool Exchange(bool wait) override;
+    void Sync() override;
+
+private:
+    model::Events& Events(int copy) const;
+};
+
+// The drive's event log counters and total run time; read only.
+class EventCountersTransfer : public ClassTransfer {
+public:
+    EventCountersTransfer(DriveController* drive, ITransferHost* host);
+
+    bool ToCache(bool writeEachParameter, bool wait) override;
+    bool FromCache(int model) override;
+    bool Exchange(bool wait) override;
+    void Sync() override;
+};
+
+}  // namespace jov::motion::drive::transfer::status

@@ -1,0 +1,238 @@
+#include "transfer/status/VelocityIndicationTransfer.h"
+
+#include "model/DriveModel.h"
+
+#include <array>
+
+namespace jov::motion::drive::transfer::status {
+
+namespace {
+
+constexpr std::array<int, 3> kDependencies{18, 30, 59};
+constexpr int kOldObject = 51;
+constexpr int kNewObject = 180;
+constexpr int kAtVelocityObject = 170;
+constexpr int kZeroVelocityObject = 171;
+constexpr int kFirstWindowObjectsVersion = 17;
+constexpr int kFirstNewObjectVersion = 22;
+constexpr int kVelocitySource = 4;
+constexpr std::int32_t kActiveConfiguration = 2;
+
+using Record = model::VelocityLimits;
+using VelocityField = double Record::*;
+
+struct Layout {
+    int overSpeed, followingError, positive, negative, decay;
+};
+constexpr Layout kOldLayout{0, 3, 4, 5, 6};
+constexpr Layout kNewLayout{3, 4, 5, 6, 7};
+constexpr int kOldZeroSpeed = 1;
+constexpr int kOldAtSpeed = 2;
+
+}  // namespace
+
+VelocityIndicationTransfer::VelocityIndicationTransfer(DriveController* drive, ITransferHost* host)
+    : IndicationTransfer(drive, kVelocityIndicationGroup, host)
+{}
+
+std::span<const int> VelocityIndicationTransfer::GetDependencies() const
+{
+    return kDependencies;
+}
+
+model::VelocityLimits& VelocityIndicationTransfer::Limits(int copy) const
+{
+    return GetModel(copy).GetStatus().velocityIndication;
+}
+
+double VelocityIndicationTransfer::GetScale2(int objectId, int)
+{
+    return objectId == kOldObject ? GetSelectedModel().GetElectrical().GetServoTiming().GetVelocityLoopRate() : 1.0;
+}
+
+double VelocityIndicationTransfer::GetScale(int objectId, int parameter)
+{
+    if (objectId != kOldObject && objectId != kNewObject && objectId != kAtVelocityObject &&
+        objectId != kZeroVelocityObject)
+        return 1.0;
+    return GetSelectedModel().GetSourceScale(kVelocitySource, kActiveConfiguration) * GetScale2(objectId, parameter);
+}
+
+void VelocityIndicationTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
+{
+    ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
+    if (objectId == kOldObject && parameter == kOldLayout.negative) {
+        max = 0.0;  // the negative limit cannot be positive
+    } else if (objectId == kNewObject) {
+        min = 0.0;
+        max = kMaxRawVelocity;
+    } else {
+        min = 0.0;
+    }
+}
+
+double VelocityIndicationTransfer::GetDisplayValue(int objectId, int parameter, double factor)
+{
+    SelectModel(1);
+    const config::FixedPointFormat* format = GetFormat(objectId, parameter);
+    if (format == nullptr)
+        return 0.0;
+    const Record& limits = Limits(1);
+    double value = 0.0;
+    if (objectId == kOldObject || objectId == kNewObject) {
+        const Layout& layout = objectId == kOldObject ? kOldLayout : kNewLayout;
+        if (parameter == layout.overSpeed)
+            value = limits.overSpeedLimit;
+        else if (parameter == layout.followingError)
+            value = limits.followingErrorLimit;
+        else if (parameter == layout.positive)
+            value = limits.positiveVelocityLimit;
+        else if (parameter == layout.negative)
+            value = limits.negativeVelocityLimit;
+        else if (parameter == layout.decay)
+            value = limits.integratorDecayWindow;
+        else if (objectId == kOldObject && parameter == kOldZeroSpeed)
+            value = limits.zeroSpeedWindow;
+        else if (objectId == kOldObject && parameter == kOldAtSpeed)
+            value = limits.atSpeedWindow;
+    } else if (objectId == kZeroVelocityObject) {
+        value = limits.zeroSpeedWindow;
+    } else if (objectId == kAtVelocityObject) {
+        value = limits.atSpeedWindow;
+    }
+    return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
+}
+
+bool VelocityIndicationTransfer::FromCache(int model)
+{
+    SelectModel(model);
+    const int version = GetVersionIndex();
+    if (version < 0)
+        return false;
+    Record& limits = Limits(model);
+    const bool newObject = version >= kFirstNewObjectVersion;
+    const int object = newObject ? kNewObject : kOldObject;
+    const Layout& layout = newObject ? kNewLayout : kOldLayout;
+    const auto load = [&](VelocityField field, int parameter) {
+        if (newObject)
+            Load<unsigned int>(limits, field, object, parameter);
+        else
+            Load<double>(limits, field, object, parameter);
+    };
+    load(&Record::overSpeedLimit, layout.overSpeed);
+    load(&Record::negativeVelocityLimit, layout.negative);
+    load(&Record::positiveVelocityLimit, layout.positive);
+    load(&Record::followingErrorLimit, layout.followingError);
+
+    // Whether the drive has the decay window is kept in copy 0 whichever copy loads.
+    config::CacheEditor* editor = GetCacheEditor();
+    Limits(0).decayWindowPresent = false;
+    if (editor != nullptr) {
+        bool present = false;
+        if (newObject) {
+            unsigned int raw = 0;
+            present = editor->getValue<unsigned int>(object, layout.decay, raw);
+            if (present)
+                limits.integratorDecayWindow = raw * GetScale(object, layout.decay);
+        } else {
+            double raw = 0.0;
+            present = editor->getValue<double>(object, layout.decay, raw);
+            if (present)
+                limits.integratorDecayWindow = raw * GetScale(object, layout.decay);
+        }
+        Limits(0).decayWindowPresent = present;
+    }
+
+    if (version >= kFirstWindowObjectsVersion) {
+        if (!Exchange(true))
+            return false;
+        SelectModel(model);
+        Load<unsigned short>(limits, &Record::zeroSpeedWindow, kZeroVelocityObject, 0);
+        Load<unsigned short>(limits, &Record::atSpeedWindow, kAtVelocityObject, 0);
+    } else {
+        Load<double>(limits, &Record::zeroSpeedWindow, kOldObject, kOldZeroSpeed);
+        Load<double>(limits, &Record::atSpeedWindow, kOldObject, kOldAtSpeed);
+    }
+    return !(Limits(0) == Limits(1));
+}
+
+template <class T>
+void VelocityIndicationTransfer::WriteAlways(double value, int objectId, int parameter, double highest)
+{
+    config::CacheEditor* editor = GetCacheEditor();
+    if (editor == nullptr)
+        return;
+    const double raw = std::min(std::round(value / GetScale(objectId, parameter)), highest);
+    editor->setValue<T>(objectId, parameter, raw > 0.0 ? static_cast<T>(raw) : T{});
+}
+
+bool VelocityIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
+{
+    RecordWriteFlags(writeEachParameter, wait);
+    if (!FromCache(0))
+        return true;
+    SelectModel(1);
+    const int version = GetVersionIndex();
+    if (version < 0)
+        return false;
+    Record& reference = Limits(0);
+    Record& working = Limits(1);
+    const bool decay = reference.decayWindowPresent;
+
+    if (version < kFirstNewObjectVersion) {
+        const auto store = [&](VelocityField field, int parameter) {
+            StoreIfChanged(reference, working, field, kOldObject, parameter);
+        };
+        store(&Record::overSpeedLimit, kOldLayout.overSpeed);
+        store(&Record::negativeVelocityLimit, kOldLayout.negative);
+        store(&Record::positiveVelocityLimit, kOldLayout.positive);
+        store(&Record::followingErrorLimit, kOldLayout.followingError);
+        if (decay)
+            store(&Record::integratorDecayWindow, kOldLayout.decay);
+        if (version < kFirstWindowObjectsVersion) {
+            store(&Record::zeroSpeedWindow, kOldZeroSpeed);
+            store(&Record::atSpeedWindow, kOldAtSpeed);
+        }
+    } else {
+        double step = 0.0, min = 0.0, max = kMaxRawVelocity;
+        GetScaledLimits(kNewObject, kNewLayout.overSpeed, step, min, max);
+        WriteAlways<unsigned int>(working.overSpeedLimit, kNewObject, kNewLayout.overSpeed, max);
+        const auto store = [&](VelocityField field, int parameter) {
+            StoreIfChangedWord<unsigned int>(reference, working, field, kNewObject, parameter);
+        };
+        store(&Record::negativeVelocityLimit, kNewLayout.negative);
+        store(&Record::positiveVelocityLimit, kNewLayout.positive);
+        store(&Record::followingErrorLimit, kNewLayout.followingError);
+        if (decay)
+            store(&Record::integratorDecayWindow, kNewLayout.decay);
+    }
+    if (version >= kFirstWindowObjectsVersion) {
+        WriteAlways<unsigned short>(working.zeroSpeedWindow, kZeroVelocityObject, 0, 65535.0);
+        WriteAlways<unsigned short>(working.atSpeedWindow, kAtVelocityObject, 0, 65535.0);
+    }
+
+    const int main = version < kFirstNewObjectVersion ? kOldObject : kNewObject;
+    if (!TransferObject(main, kDirectionWrite, wait))
+        return false;
+    return version < kFirstWindowObjectsVersion || (TransferObject(kAtVelocityObject, kDirectionWrite, wait) &&
+                                                    TransferObject(kZeroVelocityObject, kDirectionWrite, wait));
+}
+
+bool VelocityIndicationTransfer::Exchange(bool wait)
+{
+    const int version = GetVersionIndex();
+    if (version < 0)
+        return false;
+    if (version < kFirstWindowObjectsVersion)
+        return TransferObject(kOldObject, kDirectionRead, wait);
+    const int main = version < kFirstNewObjectVersion ? kOldObject : kNewObject;
+    return TransferObject(main, kDirectionRead, wait) && TransferObject(kAtVelocityObject, kDirectionRead, wait) &&
+           TransferObject(kZeroVelocityObject, kDirectionRead, wait);
+}
+
+void VelocityIndicationTransfer::Sync()
+{
+    Limits(1) = Limits(0);
+}
+
+}  // namespace jov::motion::drive::transfer::status

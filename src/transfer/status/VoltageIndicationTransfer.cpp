@@ -1,0 +1,211 @@
+#include "transfer/status/VoltageIndicationTransfer.h"
+
+#include "model/DriveModel.h"
+#include "model/electrical/HardwareRecords.h"
+#include "model/electrical/PowerBoard.h"
+
+#include <array>
+
+namespace jov::motion::drive::transfer::status {
+
+namespace {
+
+constexpr std::array<int, 1> kDependencies{38};
+constexpr int kProtectionObject = 26;
+enum Parameter { kOverVoltage, kUnderVoltage, kShuntThreshold, kShuntConfig, kResistance, kPower, kInductance };
+// Below protocol-version index 15 the set-up data holds the nominal bus voltage, in volts.
+constexpr int kSetupObject = 36;
+constexpr int kNominalVoltageParameter = 0;
+constexpr int kLastSetupVersion = 14;
+
+}  // namespace
+
+VoltageIndicationTransfer::VoltageIndicationTransfer(DriveController* drive, ITransferHost* host)
+    : IndicationTransfer(drive, kVoltageIndicationGroup, host)
+{}
+
+std::span<const int> VoltageIndicationTransfer::GetDependencies() const
+{
+    return kDependencies;
+}
+
+model::VoltageLimits& VoltageIndicationTransfer::Limits(int copy) const
+{
+    return GetModel(copy).GetStatus().voltageIndication;
+}
+
+model::electrical::Shunt* VoltageIndicationTransfer::ExternalShunt(int copy) const
+{
+    return GetModel(copy).GetElectrical().GetPowerBoard().GetExternalShunt();
+}
+
+double VoltageIndicationTransfer::GetScale(int objectId, int parameter)
+{
+    if (objectId != kProtectionObject)
+        return 1.0;
+    if (parameter >= kOverVoltage && parameter <= kShuntThreshold)
+        return GetModel(0).GetElectrical().GetPowerBoard().perUnitVoltage;
+    return parameter == kInductance ? 1e-6 : 1.0;
+}
+
+double VoltageIndicationTransfer::GetScale2(int objectId, int parameter)
+{
+    return objectId == kProtectionObject && parameter >= kOverVoltage && parameter <= kShuntThreshold
+               ? GetScale(objectId, parameter)
+               : 1.0;
+}
+
+void VoltageIndicationTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
+{
+    ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
+    const auto& board = GetModel(0).GetElectrical().GetPowerBoard();
+    const double over = board.hardwareOverVoltage;
+    const double under = board.hardwareUnderVoltage;
+    switch (parameter) {
+        case kOverVoltage:
+        case kUnderVoltage:
+            min = under;
+            max = over;
+            break;
+        case kShuntThreshold:
+            min = under;
+            max = over / 0.95;
+            break;
+        case kResistance: min = 1.0; break;
+        case kPower: min = 0.0; break;
+        case kInductance:
+            min = 0.0;
+            max = 0.001;
+            break;
+        default: break;
+    }
+}
+
+bool VoltageIndicationTransfer::GetRange(int valueId, int parameter, double& step, double& min, double& max)
+{
+    if (valueId != kNominalVoltageValue || parameter != 0)
+        return false;
+    const auto& board = GetModel(0).GetElectrical().GetPowerBoard();
+    step = 0.1;
+    min = board.hardwareUnderVoltage;
+    max = board.hardwareOverVoltage;
+    return true;
+}
+
+double VoltageIndicationTransfer::GetModelValue(int valueId, int parameter, double)
+{
+    return valueId == kNominalVoltageValue && parameter == 0 ? Limits(1).nominalBusVoltage : 0.0;
+}
+
+double VoltageIndicationTransfer::GetDisplayValue(int objectId, int parameter, double factor)
+{
+    SelectModel(1);
+    const config::FixedPointFormat* format = GetFormat(objectId, parameter);
+    if (format == nullptr)
+        return 0.0;
+    const model::VoltageLimits& limits = Limits(1);
+    const model::electrical::Shunt* shunt = ExternalShunt(1);
+    double value = 0.0;
+    switch (parameter) {
+        case kOverVoltage: value = limits.overVoltageLimit; break;
+        case kUnderVoltage: value = limits.underVoltageLimit; break;
+        case kShuntThreshold: value = limits.shuntEnableThreshold; break;
+        case kResistance: value = shunt != nullptr ? shunt->resistance : 0.0; break;
+        case kPower: value = shunt != nullptr ? shunt->power : 0.0; break;
+        case kInductance: value = shunt != nullptr ? shunt->inductance : 0.0; break;
+        default: break;
+    }
+    return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
+}
+
+bool VoltageIndicationTransfer::FromCache(int model)
+{
+    SelectModel(model);
+    model::VoltageLimits& limits = Limits(model);
+    const auto& board = GetModel(model).GetElectrical().GetPowerBoard();
+    // Without a value from the drive the nominal voltage lies midway between the board's limits.
+    limits.nominalBusVoltage = (board.hardwareUnderVoltage + board.hardwareOverVoltage) / 2.0;
+    config::CacheEditor* editor = GetCacheEditor();
+    if (editor == nullptr)
+        return !(Limits(0) == Limits(1));
+    float nominal = 0.0f;
+    if (GetVersionIndex() <= kLastSetupVersion &&
+        editor->getValue<float>(kSetupObject, kNominalVoltageParameter, nominal))
+        limits.nominalBusVoltage = nominal;
+
+    Load<double>(limits, &model::VoltageLimits::overVoltageLimit, kProtectionObject, kOverVoltage);
+    Load<double>(limits, &model::VoltageLimits::underVoltageLimit, kProtectionObject, kUnderVoltage);
+    unsigned short config = 0;
+    if (editor->getValue<unsigned short>(kProtectionObject, kShuntConfig, config))
+        limits.SetShuntConfigurationWord(config);
+    Load<double>(limits, &model::VoltageLimits::shuntEnableThreshold, kProtectionObject, kShuntThreshold);
+    if (model::electrical::Shunt* shunt = ExternalShunt(model)) {
+        Load<unsigned short>(*shunt, &model::electrical::Shunt::power, kProtectionObject, kPower);
+        Load<unsigned short>(*shunt, &model::electrical::Shunt::resistance, kProtectionObject, kResistance);
+        Load<unsigned short>(*shunt, &model::electrical::Shunt::inductance, kProtectionObject, kInductance);
+    }
+    return !(Limits(0) == Limits(1));
+}
+
+bool VoltageIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
+{
+    SelectModel(1);
+    model::VoltageLimits& reference = Limits(0);
+    model::VoltageLimits& working = Limits(1);
+    config::CacheEditor* editor = GetCacheEditor();
+    bool changed = false;
+    if (!(reference == working)) {
+        changed = true;
+        RecordWriteFlags(writeEachParameter, wait);
+        if (GetVersionIndex() <= kLastSetupVersion && editor != nullptr) {
+            editor->setValue<float>(kSetupObject, kNominalVoltageParameter,
+                                    static_cast<float>(working.nominalBusVoltage));
+            TransferObject(kSetupObject, kDirectionWrite, wait);
+        }
+        reference.nominalBusVoltage = working.nominalBusVoltage;
+        using Limits = model::VoltageLimits;
+        StoreIfChanged(reference, working, &Limits::overVoltageLimit, kProtectionObject, kOverVoltage, false);
+        StoreIfChanged(reference, working, &Limits::underVoltageLimit, kProtectionObject, kUnderVoltage, false);
+        if (working.GetShuntConfigurationWord() != reference.GetShuntConfigurationWord() && editor != nullptr) {
+            editor->setValue<unsigned short>(kProtectionObject, kShuntConfig,
+                                             static_cast<unsigned short>(working.GetShuntConfigurationWord()));
+            if (writeEachParameter)
+                TransferParameter(kProtectionObject, kShuntConfig, kDirectionWrite, wait);
+            unsigned short stored = 0;
+            if (editor->getValue<unsigned short>(kProtectionObject, kShuntConfig, stored)) {
+                reference.SetShuntConfigurationWord(stored);
+                working.SetShuntConfigurationWord(stored);
+            }
+        }
+        StoreIfChanged(reference, working, &Limits::shuntEnableThreshold, kProtectionObject, kShuntThreshold, false);
+    }
+    model::electrical::Shunt* before = ExternalShunt(0);
+    model::electrical::Shunt* after = ExternalShunt(1);
+    if (before != nullptr && after != nullptr && !(*before == *after)) {
+        changed = true;
+        RecordWriteFlags(writeEachParameter, wait);
+        using Shunt = model::electrical::Shunt;
+        StoreIfChangedWord<unsigned short>(*before, *after, &Shunt::power, kProtectionObject, kPower);
+        StoreIfChangedWord<unsigned short>(*before, *after, &Shunt::resistance, kProtectionObject, kResistance);
+        StoreIfChangedWord<unsigned short>(*before, *after, &Shunt::inductance, kProtectionObject, kInductance);
+    }
+    if (!changed || writeEachParameter)
+        return true;
+    return TransferObject(kProtectionObject, kDirectionWrite, wait);
+}
+
+bool VoltageIndicationTransfer::Exchange(bool wait)
+{
+    return TransferObject(kProtectionObject, kDirectionRead, wait);
+}
+
+void VoltageIndicationTransfer::Sync()
+{
+    Limits(1) = Limits(0);
+    model::electrical::Shunt* before = ExternalShunt(0);
+    model::electrical::Shunt* after = ExternalShunt(1);
+    if (before != nullptr && after != nullptr)
+        *after = *before;
+}
+
+}  // namespace jov::motion::drive::transfer::status

@@ -1,0 +1,73 @@
+#include "drivesim/motion/LegacyTraceRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace jov::motion::drivesim {
+namespace {
+
+DriveSignals At(std::int64_t position)
+{
+    DriveSignals signals;
+    signals.position = position;
+    return signals;
+}
+
+// A capture of the position's two words every other cycle: 3 rows, then complete.
+TEST(LegacyTraceRecorderTest, CaptureFillsWholeRowsEveryDividerCycles)
+{
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 1;
+    setup.divider = 1;
+    setup.captureWords = 7;  // 3 whole rows of 2 words
+    setup.codes = {1, 2, 0, 0, 0, 0, 0, 0};
+    recorder.Arm(setup);
+    EXPECT_EQ(recorder.RowWords(), 2u);
+    EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kInProgress);
+    for (std::int64_t cycle = 0; cycle < 6; ++cycle)
+        recorder.Cycle(At(0x10000 + cycle));
+    EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kComplete);
+    EXPECT_FALSE(recorder.Sampling());
+    EXPECT_EQ(recorder.Take(3), (std::vector<std::uint16_t>{0, 1}));  // whole rows only
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{2, 1, 4, 1}));
+    EXPECT_TRUE(recorder.Take(100).empty());
+}
+
+// A rising trigger keeps the trigger position's rows from before it.
+TEST(LegacyTraceRecorderTest, TriggerKeepsRowsFromBefore)
+{
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 4 + 2;  // rising, signed
+    setup.triggerCode = 1;
+    setup.triggerLevel = 5;
+    setup.triggerPosition = 2;
+    setup.captureWords = 4;
+    setup.codes = {1, 0, 0, 0, 0, 0, 0, 0};
+    recorder.Arm(setup);
+    for (std::int64_t position : {0, 1, 2, 3, 6, 7, 8})
+        recorder.Cycle(At(position));
+    EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kComplete);
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{2, 3, 6, 7}));
+}
+
+// Streaming reports the words ready in the high half of the status.
+TEST(LegacyTraceRecorderTest, StreamingReportsWordsReady)
+{
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 2;
+    setup.codes = {1, 2, 3, 0, 0, 0, 0, 0};
+    recorder.Arm(setup);
+    for (int cycle = 0; cycle < 4; ++cycle)
+        recorder.Cycle(At(cycle));
+    EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kStreaming | 12u << 16);
+    EXPECT_EQ(recorder.Take(7).size(), 6u);
+    EXPECT_EQ(recorder.StatusWord() >> 16, 6u);
+    setup.mode = 0;
+    recorder.Arm(setup);
+    EXPECT_FALSE(recorder.Sampling());
+}
+
+}  // namespace
+}  // namespace jov::motion::drivesim

@@ -1,0 +1,142 @@
+#include "drivesim/motion/LegacyTraceRecorder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+std::int16_t Saturate16(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+}  // namespace
+
+void LegacyTraceRecorder::Arm(const Setup& setup)
+{
+    setup_ = setup;
+    slots_.clear();
+    for (std::uint16_t code : setup.codes) {
+        if (code != 0)
+            slots_.push_back(code);
+    }
+    const unsigned row = RowWords();
+    captureWords_ = row == 0 ? 0 : std::min<unsigned>(setup.captureWords, kBufferWords) / row * row;
+    cycle_ = 0;
+    before_.clear();
+    data_.clear();
+    haveLast_ = false;
+    if (setup.mode == 0 || row == 0)
+        state_ = State::Off;
+    else if (setup.mode == 2)
+        state_ = State::Streaming;
+    else if (setup.mode == 1 || setup.mode == 3)
+        state_ = captureWords_ == 0 ? State::Complete : State::Capturing;
+    else
+        state_ = captureWords_ == 0 ? State::Complete : State::WaitingForTrigger;
+}
+
+std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& signals) const
+{
+    switch (code) {
+        case 1:
+        case 2: return static_cast<std::int32_t>(signals.position);
+        case 6:
+        case 7: return static_cast<std::int32_t>(std::llround(signals.positionTarget));
+        case 3: return Saturate16(signals.velocity);
+        case 4: return Saturate16(signals.velocityTarget);
+        case 13: return Saturate16(signals.iq / currentScale_ * 16384.0);
+        case 14: return Saturate16(signals.id / currentScale_ * 16384.0);
+        default: return 0;
+    }
+}
+
+std::uint16_t LegacyTraceRecorder::Word(std::uint16_t code, const DriveSignals& signals) const
+{
+    const auto value = static_cast<std::uint32_t>(Value(code, signals));
+    return static_cast<std::uint16_t>(code == 2 || code == 7 ? value >> 16 : value & 0xFFFFu);
+}
+
+void LegacyTraceRecorder::Record(const DriveSignals& signals, std::deque<std::uint16_t>& into) const
+{
+    for (std::uint16_t code : slots_)
+        into.push_back(Word(code, signals));
+}
+
+bool LegacyTraceRecorder::Triggered(const DriveSignals& signals)
+{
+    if (setup_.triggerCode == 0)
+        return true;
+    std::int64_t value = Word(setup_.triggerCode, signals);
+    if ((setup_.mode & 2) != 0)
+        value = static_cast<std::int16_t>(value);
+    const bool falling = (setup_.mode & 1) != 0;
+    const bool crossed = haveLast_ && (falling ? last_ > setup_.triggerLevel && value <= setup_.triggerLevel
+                                               : last_ < setup_.triggerLevel && value >= setup_.triggerLevel);
+    last_ = value;
+    haveLast_ = true;
+    return crossed;
+}
+
+void LegacyTraceRecorder::Cycle(const DriveSignals& signals)
+{
+    if (!Sampling())
+        return;
+    if (cycle_++ % (std::uint32_t{setup_.divider} + 1) != 0)
+        return;
+    const unsigned row = RowWords();
+    switch (state_) {
+        case State::Streaming:
+            if (data_.size() + row <= kBufferWords)
+                Record(signals, data_);
+            return;
+        case State::WaitingForTrigger: {
+            if (!Triggered(signals)) {
+                Record(signals, before_);
+                const std::size_t keep =
+                    std::min<std::size_t>(std::size_t{setup_.triggerPosition} * row, captureWords_);
+                while (before_.size() > keep)
+                    before_.erase(before_.begin(), before_.begin() + row);
+                return;
+            }
+            data_ = std::move(before_);
+            before_.clear();
+            state_ = State::Capturing;
+            [[fallthrough]];
+        }
+        case State::Capturing:
+            if (data_.size() + row <= captureWords_)
+                Record(signals, data_);
+            if (data_.size() + row > captureWords_)
+                state_ = State::Complete;
+            return;
+        default: return;
+    }
+}
+
+std::uint32_t LegacyTraceRecorder::StatusWord() const
+{
+    switch (state_) {
+        case State::Complete: return kComplete;
+        case State::Streaming:
+            return kStreaming | static_cast<std::uint32_t>(std::min<std::size_t>(data_.size(), 0xFFFF)) << 16;
+        default: return kInProgress;
+    }
+}
+
+std::vector<std::uint16_t> LegacyTraceRecorder::Take(unsigned maxWords)
+{
+    const unsigned row = RowWords();
+    if (row == 0 || (state_ != State::Complete && state_ != State::Streaming))
+        return {};
+    const std::size_t words = std::min<std::size_t>(data_.size(), maxWords) / row * row;
+    std::vector<std::uint16_t> taken(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(words));
+    data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(words));
+    return taken;
+}
+
+}  // namespace jov::motion::drivesim

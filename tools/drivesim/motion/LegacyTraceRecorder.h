@@ -1,0 +1,85 @@
+#pragma once
+
+#include "drivesim/motion/MotionSimulation.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace jov::motion::drivesim {
+
+// The drive's legacy trace: up to eight 16-bit slots of drive signal codes sampled every
+// divider + 1 cycles into an 800-word buffer, as its set-up object (0x20B1) says. A host polls
+// the status and reads the data in whole rows (one word per slot).
+//
+// Mode word: 0 off; 1 and 3 capture at once; 2 stream (rows go on into the buffer, a full buffer
+// drops new rows, the host takes what is ready); from 4 on wait for the trigger signal to cross
+// the level, rising with bit 0 clear and falling with it set (bit 1: the trigger word is signed),
+// keeping the trigger position's rows from before the trigger (a trigger on code 0, no signal,
+// fires at once). A capture holds the set-up's
+// capture words in whole rows.
+//
+// Signal codes the drive knows (others record 0): 1 and 2 the measured position's low and high
+// word (counts), 6 and 7 the position target's, 3 the measured velocity and 4 its target (counts
+// per second, saturated to 16 bits), 13 and 14 the q- and d-axis currents (fractions of the
+// current scale with 14 fraction bits). Slots that hold the unused code (that of slot 0 of a
+// fresh set-up, 0) are not recorded.
+class LegacyTraceRecorder {
+public:
+    static constexpr unsigned kBufferWords = 800;
+    static constexpr std::size_t kSlotCount = 8;
+    // Status codes: the low 16 bits of the status word.
+    static constexpr std::uint16_t kComplete = 0;
+    static constexpr std::uint16_t kInProgress = 1;
+    static constexpr std::uint16_t kStreaming = 2;
+
+    struct Setup {
+        std::uint16_t mode = 0;
+        std::uint16_t triggerCode = 0;
+        std::int32_t triggerLevel = 0;
+        std::uint16_t triggerPosition = 0;  // rows kept from before the trigger
+        std::uint16_t divider = 0;
+        std::uint16_t captureWords = 0;
+        std::array<std::uint16_t, kSlotCount> codes{};
+    };
+
+    explicit LegacyTraceRecorder(double currentScale) : currentScale_(currentScale) {}
+
+    // Takes the set-up and starts over; the data of an earlier capture is dropped.
+    void Arm(const Setup& setup);
+    void Cycle(const DriveSignals& signals);
+    // Whether cycles still change anything.
+    bool Sampling() const
+    {
+        return state_ == State::WaitingForTrigger || state_ == State::Capturing || state_ == State::Streaming;
+    }
+
+    // Status code in the low, the words ready while streaming in the high 16 bits.
+    std::uint32_t StatusWord() const;
+    unsigned RowWords() const { return static_cast<unsigned>(slots_.size()); }
+    // The oldest whole rows ready, at most maxWords words; taken off the buffer. Nothing before
+    // a capture completes.
+    std::vector<std::uint16_t> Take(unsigned maxWords);
+
+private:
+    enum class State { Off, WaitingForTrigger, Capturing, Complete, Streaming };
+
+    std::int64_t Value(std::uint16_t code, const DriveSignals& signals) const;
+    std::uint16_t Word(std::uint16_t code, const DriveSignals& signals) const;
+    void Record(const DriveSignals& signals, std::deque<std::uint16_t>& into) const;
+    bool Triggered(const DriveSignals& signals);
+
+    double currentScale_;
+    Setup setup_;
+    State state_ = State::Off;
+    std::vector<std::uint16_t> slots_;
+    unsigned captureWords_ = 0;
+    std::uint32_t cycle_ = 0;
+    std::deque<std::uint16_t> before_;
+    std::deque<std::uint16_t> data_;
+    bool haveLast_ = false;
+    std::int64_t last_ = 0;
+};
+
+}  // namespace jov::motion::drivesim
