@@ -2,7 +2,11 @@
 
 #include "app/session/SessionTestSupport.h"
 
+#include "app/session/SessionManager.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/ValueCache.h"
 #include "control/resources/HostResources.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +63,161 @@ TEST(SessionEndToEndTest, ConnectUploadAndDownloadThroughTheSession)
 
     EXPECT_TRUE(session.Disconnect());
     EXPECT_FALSE(session.IsConnected());
+}
+
+// The stored objects' words of the session's cache, by object.
+std::map<int, std::vector<std::uint16_t>> StoredConfiguration(DriveSession& session)
+{
+    host::HostResources& resources = *session.GetHostResources();
+    std::map<int, std::vector<std::uint16_t>> words;
+    for (const auto& object : resources.GetConfigVersion()->GetObjects()) {
+        if (!object->GetObject().IsStored())
+            continue;
+        std::span<const std::uint16_t> span;
+        const int id = object->GetObject().GetObjectId();
+        if (std::as_const(*resources.GetValueCache()).locateObject(id, span))
+            words[id] = {span.begin(), span.end()};
+    }
+    return words;
+}
+
+class SessionOperationsEndToEndTest : public ::testing::Test {
+protected:
+    SessionOperationsEndToEndTest()
+    {
+        settings.protocolIndex = kProtocolIndex;
+        settings.memory.file = folder.Path() / "drive.nvm";
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+        operations.SetChannel(&served->Channel());
+        mfcext::mvc::SessionManager::Instance().RegisterOwner(&operations);
+    }
+    ~SessionOperationsEndToEndTest() override
+    {
+        operations.SetSession(nullptr);
+        mfcext::mvc::SessionManager::Release();
+    }
+
+    DriveSession& Session() { return *operations.GetSession(); }
+    mfcext::mvc::SessionManager& Manager() { return mfcext::mvc::SessionManager::Instance(); }
+
+    void ChangeValue(std::int16_t value)
+    {
+        ASSERT_TRUE(Session().GetCacheEditor()->setValue<std::int16_t>(94, 1, value));
+        Session().RefreshGroupState(DriveSession::kDriveParameters);
+        Session().MarkGroupChanged(DriveSession::kParameterCache);
+    }
+
+    TemporaryFolder folder{"qor-session-operations"};
+    RecordedEnvironment recorded{folder.Path()};
+    testing::RecordingShell shell;
+    testing::ConnectingOperations operations{shell, recorded.environment};
+    motion::drivesim::CatalogueDriveSettings settings;
+    std::unique_ptr<host::testing::ServedDrive> served;
+};
+
+TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
+{
+    ASSERT_TRUE(Manager().Connect(nullptr));
+    ASSERT_NE(operations.GetSession(), nullptr);
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+
+    // Save As into a new project file.
+    const std::string project = (folder.Path() / "drive.qxf").string();
+    shell.saveFile = project;
+    operations.SetSaveAs(true);
+    ASSERT_TRUE(Manager().Save(&Session()));
+    EXPECT_TRUE(std::filesystem::exists(project));
+    EXPECT_EQ(shell.recentFiles, std::vector<std::string>{project});
+    EXPECT_EQ(operations.GetProjectFileName(), "drive.qxf");
+    EXPECT_EQ(shell.lastProjectFolder, folder.Path().string());
+    EXPECT_EQ(shell.mainTitle, "drive.qxf");
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+
+    ChangeValue(5);
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+    ASSERT_TRUE(Session().DownloadToDrive());
+    EXPECT_EQ(DriveValue(*served, 94, 1), 5);
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+
+    // The store asks the user first when asked to ask; Cancel stores nothing.
+    shell.answers = {mfcext::mvc::ISessionShell::kCancel};
+    EXPECT_FALSE(Manager().Apply(mfcext::mvc::SessionManager::StoreVisitor(true), &Session()));
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    ASSERT_TRUE(Manager().Store(&Session()));
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    EXPECT_EQ(shell.openWaitDialogs, 0);
+
+    // A change downloaded but not stored is lost when the drive restarts from what it stored.
+    const auto stored = StoredConfiguration(Session());
+    ChangeValue(7);
+    ASSERT_TRUE(Session().DownloadToDrive());
+    EXPECT_EQ(DriveValue(*served, 94, 1), 7);
+    static_cast<HostDriveSession&>(Session()).SetRebootWait(200);
+    operations.ResetDrive();
+    ASSERT_TRUE(Session().IsConnected());
+    EXPECT_EQ(StoredConfiguration(Session()), stored);
+    std::int16_t value = 0;
+    EXPECT_TRUE(Session().GetCacheEditor()->getValue<std::int16_t>(94, 1, value));
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(DriveValue(*served, 94, 1), 5);
+    EXPECT_TRUE(Session().GetName().empty()) << "the drive no longer matches a project file";
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+    EXPECT_EQ(shell.openWaitDialogs, 0);
+    EXPECT_TRUE(recorded.notices.empty());
+
+    // Save again, into the same file, without asking for a name.
+    shell.saveFile.clear();
+    ASSERT_TRUE(Manager().Save(&Session()));
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory."});
+
+    EXPECT_TRUE(Manager().Disconnect(&Session()));
+    EXPECT_FALSE(Session().IsConnected());
+    EXPECT_EQ(Session().GetAccessMode(), DriveSession::kReadWrite);
+}
+
+// A store the drive does not answer: the non-volatile group stays stale and the user is told.
+TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserTold)
+{
+    ASSERT_TRUE(Manager().Connect(nullptr));
+    ChangeValue(6);
+    ASSERT_TRUE(Session().DownloadToDrive());
+    motion::drivesim::FaultSettings silent;
+    silent.stopAnsweringAfter = 0;
+    served->Drive().Faults().SetSettings(silent);
+
+    EXPECT_FALSE(Manager().Store(&Session()));
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    EXPECT_EQ(recorded.Texts(), std::vector<std::string>{"Failed data exchange. Disconnecting:\nHost is no longer "
+                                                         "synchronized with the drive."});
+    EXPECT_FALSE(Session().IsConnected());
+    EXPECT_EQ(shell.openWaitDialogs, 0);
+}
+
+// A save into a write-protected file, or one the controller cannot write, keeps the project
+// where it was.
+TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProject)
+{
+    ASSERT_TRUE(Manager().Connect(nullptr));
+    const std::string readOnly = (folder.Path() / "locked.qxf").string();
+    {
+        std::ofstream(readOnly) << "[locked]\n";
+    }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    shell.saveFile = readOnly;
+    operations.SetSaveAs(true);
+    EXPECT_FALSE(Manager().Save(&Session()));
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Can not save project to file. File is read only."});
+
+    shell.saveFile = (folder.Path() / "no such folder" / "drive.qxf").string();
+    operations.SetSaveAs(true);
+    EXPECT_FALSE(Manager().Save(&Session()));
+    EXPECT_TRUE(shell.recentFiles.empty());
+    EXPECT_TRUE(operations.GetProjectPath().empty());
+    EXPECT_TRUE(operations.GetProjectFileName().empty());
+    EXPECT_FALSE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+    EXPECT_EQ(shell.openWaitDialogs, 0);
 }
 
 }  // namespace
