@@ -4,6 +4,8 @@
 #include "app/session/DWReporter.h"
 #include "app/session/DWSDOErrorPolicy.h"
 #include "app/session/SessionTestSupport.h"
+#include "app/session/SessionTransferHost.h"
+#include "transfer/TransferSet.h"
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
 #include "config/cache/ValueCache.h"
@@ -196,6 +198,35 @@ TEST_F(ConnectedSessionTest, TheCommunicationLogIsNamedAfterTheLinkAndTheDrive)
 
     session->CloseCommLog();
     EXPECT_TRUE(session->GetCommLogPath().empty());
+}
+
+// The session's transfer set reaches the drive through the session's link.
+TEST_F(ConnectedSessionTest, TransfersReachTheDriveThroughTheSession)
+{
+    SessionTransferHost::InstallTransferEnvironment();
+    ASSERT_TRUE(session->UploadFromDrive());
+    motion::host::DriveController* controller = session->GetDriveController();
+    SessionTransferHost host;
+    EXPECT_EQ(host.GetCacheEditor(controller), session->GetCacheEditor());
+    EXPECT_TRUE(host.IsConnected(controller));
+    auto requester = host.CreateRequester(controller);
+    ASSERT_NE(requester, nullptr);
+    EXPECT_TRUE(requester->TransferObject(94, true, true));
+
+    motion::drive::transfer::TransferSet* set = session->GetTransferSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(session->GetTransferSet(), set);
+    constexpr int kControlBoardGroup = 11;
+    EXPECT_NE(set->GetTransfer(kControlBoardGroup), nullptr);
+    EXPECT_TRUE(set->ExchangeTransfer(kControlBoardGroup, true));
+
+    // Released drive objects are built afresh.
+    session->ReleaseDriveObjects();
+    EXPECT_FALSE(session->GetTransferSet()->HasTransfer(kControlBoardGroup));
+
+    session->Disconnect();
+    EXPECT_FALSE(host.IsConnected(controller));
+    EXPECT_EQ(host.CreateRequester(controller), nullptr);
 }
 
 TEST(CommLogNameTest, UsesOnlySafeCharactersWhateverTheDriveOrAddressSupplies)
