@@ -50,11 +50,9 @@ public:
     virtual void NotifyDetached(DriveSession* session) = 0;
     virtual void RefreshSubscribers(DriveSession* session) = 0;
 
-    // The titles of the open documents that report themselves modified.
-    virtual std::vector<std::string> ModifiedDocuments() = 0;
-    // Asks one modified document to save its changes (marked closing when `ending`); false when
-    // it refuses.
-    virtual bool SaveModifiedDocument(const std::string& title, bool ending) = 0;
+    // Asks every open document that reports itself modified to save its changes (each marked
+    // closing when `ending`); false at the first that refuses. `anyModified` tells whether one was.
+    virtual bool SaveModifiedDocuments(bool ending, bool& anyModified) = 0;
     // Closes every document without asking.
     virtual void CloseAllDocuments() = 0;
     // Runs the session-save dialog listing the titles of the changed forms.

@@ -84,9 +84,14 @@ bool SessionOperations::CanLoad()
 
 bool SessionOperations::DoLoad()
 {
+    loadRan_ = true;
     shell_.BeginWaitCursor();
-    if (session_ == nullptr)
-        return false;
+    if (session_ == nullptr) {
+        session_ = CreateSession();
+        if (session_ == nullptr)
+            return false;
+        session_->InitPresence();
+    }
     session_->SetName(projectPath_);
     if (session_->GetName().empty() || session_->IsConnected())
         return false;
@@ -103,11 +108,15 @@ bool SessionOperations::DoLoad()
 void SessionOperations::OnLoad(bool result)
 {
     shell_.EndWaitCursor();
+    // A load that was refused before it ran (the drive is connected) leaves the session alone.
+    if (!result && !std::exchange(loadRan_, false))
+        return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
         shell_.SetMainTitle({});
         return;
     }
+    loadRan_ = false;
     if (std::filesystem::exists(projectPath_))
         shell_.AddRecentFile(projectPath_);
     AdoptProjectPath(projectPath_);
@@ -118,6 +127,7 @@ void SessionOperations::OnLoad(bool result)
 bool SessionOperations::DoLoadTemplate()
 {
     // The drive controller reads no project templates yet.
+    loadRan_ = true;
     shell_.BeginWaitCursor();
     return false;
 }
@@ -125,11 +135,14 @@ bool SessionOperations::DoLoadTemplate()
 void SessionOperations::OnLoadTemplate(bool result)
 {
     shell_.EndWaitCursor();
+    if (!result && !std::exchange(loadRan_, false))
+        return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
         shell_.SetMainTitle({});
         return;
     }
+    loadRan_ = false;
     projectFileName_.clear();
     shell_.SetMainTitle({});
     shell_.RefreshSubscribers(session_.get());
@@ -312,11 +325,8 @@ void SessionOperations::OnTerminate(bool result)
 bool SessionOperations::SaveModifiedCheck(bool ending)
 {
     bool modified = false;
-    for (const std::string& title : shell_.ModifiedDocuments()) {
-        if (!shell_.SaveModifiedDocument(title, ending))
-            return false;
-        modified = true;
-    }
+    if (!shell_.SaveModifiedDocuments(ending, modified))
+        return false;
     if (session_ != nullptr) {
         if (modified || (session_->IsGroupCurrent(DriveSession::kProjectFile) &&
                          session_->IsGroupCurrent(DriveSession::kDriveNonVolatile))) {

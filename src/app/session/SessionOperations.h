@@ -73,6 +73,8 @@ public:
 
 protected:
     ISessionShell& Shell() { return shell_; }
+    // A new session for a load without one (the program's kind of session); null: none.
+    virtual std::unique_ptr<DriveSession> CreateSession() { return nullptr; }
 
 private:
     // The file part of the project path becomes the file name, the folder the last project folder.
@@ -84,6 +86,8 @@ private:
     std::string projectFolder_;
     std::string projectFileName_;
     bool saveAs_ = false;
+    // Set while a load runs, so that a load refused before it ran does not end the session.
+    bool loadRan_ = false;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -20,6 +20,7 @@ using testing::TemporaryFolder;
 namespace host = motion::host;
 
 constexpr int kProtocolIndex = 13;
+constexpr int kCurrentParametersObject = 176;
 
 std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int parameter)
 {
@@ -175,6 +176,38 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_TRUE(Manager().Disconnect(&Session()));
     EXPECT_FALSE(Session().IsConnected());
     EXPECT_EQ(Session().GetAccessMode(), DriveSession::kReadWrite);
+
+    // The saved project opens offline in a new session, with the values the drive had.
+    Manager().Terminate(&Session());
+    ASSERT_EQ(operations.GetSession(), nullptr);
+    shell.recentFiles.clear();
+    operations.SetProjectPath(project);
+    ASSERT_TRUE(Manager().Load(nullptr));
+    ASSERT_NE(operations.GetSession(), nullptr);
+    EXPECT_EQ(Session().GetName(), project);
+    EXPECT_EQ(Session().GetAccessMode(), DriveSession::kReadWrite);
+    EXPECT_FALSE(Session().IsConnected());
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
+    EXPECT_TRUE(Session().GetCacheEditor()->getValue<std::int16_t>(94, 1, value));
+    EXPECT_EQ(value, 5);
+    // A load marks the current-monitor filter valid; the rest is what the drive held.
+    auto loaded = StoredConfiguration(Session());
+    auto expected = stored;
+    loaded.erase(kCurrentParametersObject);
+    expected.erase(kCurrentParametersObject);
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(shell.recentFiles, std::vector<std::string>{project});
+    EXPECT_EQ(shell.mainTitle, "drive.qxf");
+
+    // Opening another project while connected is refused, and the connected session stays
+    // whatever the user would have answered about saving it.
+    ASSERT_TRUE(Manager().Connect(&Session()));
+    shell.boxes.clear();
+    shell.saveAnswer.result = mfcext::mvc::ISessionShell::kNo;
+    EXPECT_FALSE(Manager().Load(&Session()));
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"You must disconnect from the drive to open a project file."});
+    ASSERT_NE(operations.GetSession(), nullptr);
+    EXPECT_TRUE(Session().IsConnected());
 }
 
 // A store the drive does not answer: the non-volatile group stays stale and the user is told.

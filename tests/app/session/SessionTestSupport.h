@@ -99,11 +99,15 @@ public:
     void StoreLastProjectFolder(const std::string& folder) override { lastProjectFolder = folder; }
     void NotifyDetached(mfcext::mvc::DriveSession*) override { ++detached; }
     void RefreshSubscribers(mfcext::mvc::DriveSession*) override { ++refreshed; }
-    std::vector<std::string> ModifiedDocuments() override { return modifiedDocuments; }
-    bool SaveModifiedDocument(const std::string& title, bool) override
+    bool SaveModifiedDocuments(bool, bool& anyModified) override
     {
-        savedDocuments.push_back(title);
-        return documentsAgree;
+        anyModified = !modifiedDocuments.empty();
+        for (const std::string& title : modifiedDocuments) {
+            savedDocuments.push_back(title);
+            if (!documentsAgree)
+                return false;
+        }
+        return true;
     }
     void CloseAllDocuments() override
     {
@@ -156,6 +160,12 @@ public:
             return false;
         session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
         return session.UploadFromDrive();
+    }
+
+protected:
+    std::unique_ptr<mfcext::mvc::DriveSession> CreateSession() override
+    {
+        return std::make_unique<HostDriveSession>(environment_);
     }
 
 private:
