@@ -19,11 +19,10 @@ namespace jov::mfcext::mvc {
 namespace {
 
 constexpr int kAccessControlObject = 69;
-constexpr int kLinkFlagsParameter = 0;
 constexpr int kAccessLevelParameter = 1;
 
-// The access level the drive is told for each access state. The routing flags of parameter 0
-// (which link the drive answers on) are the drive's own and are written back unchanged.
+// The access level the drive is told for each access state (parameter 1 of the access-control
+// object). Parameter 0 holds the drive's link routing, which the session never changes.
 constexpr std::array<std::uint16_t, 4> kAccessLevels = {0, 1, 2, 3};
 
 }  // namespace
@@ -177,16 +176,15 @@ bool DriveSession::WriteAccessControl(int state)
         return true;
     if (!resources->GetConfigVersion()->FindParameter(kAccessControlObject, kAccessLevelParameter))
         return true;
-    std::uint16_t flags = 0;
-    if (!editor->getValue<std::uint16_t>(kAccessControlObject, kLinkFlagsParameter, flags) ||
-        !editor->setValue<std::uint16_t>(kAccessControlObject, kAccessLevelParameter,
+    if (!editor->setValue<std::uint16_t>(kAccessControlObject, kAccessLevelParameter,
                                          kAccessLevels[static_cast<std::size_t>(state)]))
         return false;
     motion::host::ChannelResources* link = resources->GetLink(resources->SelectLink(0));
     if (link == nullptr)
         return false;
+    // Only the access level travels: the link routing of parameter 0 stays the drive's.
     motion::host::comm::ObjectRequester requester = link->CreateRequester();
-    return requester.TransferObject(kAccessControlObject, false, true);
+    return requester.TransferParameter(kAccessControlObject, kAccessLevelParameter, false, true);
 }
 
 bool DriveSession::IsConnected()

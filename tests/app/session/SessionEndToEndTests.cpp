@@ -22,12 +22,12 @@ namespace host = motion::host;
 constexpr int kProtocolIndex = 13;
 constexpr int kCurrentParametersObject = 176;
 
-std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int parameter)
+template <class Value = std::int16_t>
+Value DriveValue(host::testing::ServedDrive& served, int object, int parameter)
 {
-    std::int16_t value = 0;
-    served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
-        return editor.getValue<std::int16_t>(object, parameter, value);
-    });
+    Value value = 0;
+    EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor(
+        [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<Value>(object, parameter, value); }));
     return value;
 }
 
@@ -43,7 +43,14 @@ TEST(SessionEndToEndTest, ConnectUploadAndDownloadThroughTheSession)
     session.InitPresence();
     std::string error;
     ASSERT_TRUE(session.ConnectDrive(served.Channel(), 1, error)) << error;
+    // The drive is told the access the user chose; its link routing stays as it was.
+    const auto routing = DriveValue<std::uint16_t>(served, 69, 0);
+    EXPECT_TRUE(session.SetAccessMode(DriveSession::kRestrictedReadWrite));
+    EXPECT_EQ(DriveValue<std::uint16_t>(served, 69, 1), 2);
+    EXPECT_FALSE(session.IsDriveEditable());
     EXPECT_TRUE(session.SetAccessMode(DriveSession::kReadWrite));
+    EXPECT_EQ(DriveValue<std::uint16_t>(served, 69, 1), 0);
+    EXPECT_EQ(DriveValue<std::uint16_t>(served, 69, 0), routing);
     EXPECT_TRUE(session.IsDriveEditable());
 
     ASSERT_TRUE(session.UploadFromDrive());
