@@ -174,11 +174,25 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_EQ(shell.openWaitDialogs, 0);
     EXPECT_TRUE(recorded.notices.empty());
 
+    // A restore brings back what the drive stored, in the drive and in the cache.
+    ChangeValue(8);
+    ASSERT_TRUE(Session().DownloadToDrive());
+    EXPECT_EQ(DriveValue(*served, 94, 1), 8);
+    shell.answers = {mfcext::mvc::ISessionShell::kOk};
+    ASSERT_TRUE(Manager().Restore(&Session()));
+    EXPECT_EQ(DriveValue(*served, 94, 1), 5);
+    EXPECT_TRUE(Session().GetCacheEditor()->getValue<std::int16_t>(94, 1, value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    EXPECT_EQ(shell.openWaitDialogs, 0);
+
     // Save again, into the same file, without asking for a name.
     shell.saveFile.clear();
     ASSERT_TRUE(Manager().Save(&Session()));
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
-    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory."});
+    EXPECT_EQ(shell.boxes,
+              (std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory.",
+                                        "Press OK to restore drive parameters to the value in non-volatile memory."}));
 
     EXPECT_TRUE(Manager().Disconnect(&Session()));
     EXPECT_FALSE(Session().IsConnected());
