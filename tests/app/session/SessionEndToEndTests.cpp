@@ -231,6 +231,45 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_TRUE(Session().IsConnected());
 }
 
+// A drive of an old protocol version: its boot loader reboots it on request from version 1.3.0 on;
+// an older one has to be power-cycled by hand, and nothing is sent.
+TEST(SessionResetTest, OldDrivesRebootOnRequestOnlyFromBootLoader1_3)
+{
+    struct Case {
+        std::uint16_t bootLoaderCommandSet;
+        bool reboots;
+    };
+    for (const Case c : {Case{0x0101, false}, Case{0x0103, true}, Case{0x0200, true}}) {
+        TemporaryFolder folder("qor-session-reset");
+        RecordedEnvironment recorded(folder.Path());
+        motion::drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = 5;
+        settings.identity.bootLoaderCommandSet = c.bootLoaderCommandSet;
+        host::testing::ServedDrive served(host::testing::Line::Udp, settings);
+        testing::RecordingShell shell;
+        testing::ConnectingOperations operations(shell, recorded.environment);
+        operations.SetChannel(&served.Channel());
+        mfcext::mvc::SessionManager::Instance().RegisterOwner(&operations);
+        ASSERT_TRUE(mfcext::mvc::SessionManager::Instance().Connect(nullptr)) << c.bootLoaderCommandSet;
+        const std::string bootLoader =
+            operations.GetSession()->GetHostResources()->GetConfigVersion()->GetBootloader().name;
+        operations.GetSession()->SetRebootWait(200);
+
+        operations.ResetDrive();
+        if (c.reboots) {
+            EXPECT_TRUE(shell.boxes.empty()) << bootLoader;
+            EXPECT_EQ(shell.waits, std::vector<std::string>{"Reseting Drive and Resuming Access"});
+        } else {
+            ASSERT_EQ(shell.boxes.size(), 1u) << bootLoader;
+            EXPECT_EQ(shell.boxes[0].rfind("You are using firmware version KALMIR", 0), 0u) << shell.boxes[0];
+            EXPECT_TRUE(shell.waits.empty());
+        }
+        EXPECT_TRUE(operations.GetSession()->IsConnected());
+        operations.SetSession(nullptr);
+        mfcext::mvc::SessionManager::Release();
+    }
+}
+
 // A store the drive does not answer: the non-volatile group stays stale and the user is told.
 TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserTold)
 {
