@@ -6,13 +6,21 @@
 #include "app/CSplashWindow.h"
 #include "app/FormTable.h"
 #include "app/OpeningScreen.h"
+#include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
+#include "app/session/HostDriveSession.h"
+#include "app/session/SessionManager.h"
+#include "app/session/SessionOperations.h"
+#include "app/session/SessionTransferHost.h"
 #include "config/units/UnitCatalogue.h"
 #include "framework/CommandIds.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 namespace jov::setup::qor {
@@ -32,9 +40,41 @@ bool IsStandaloneDocName(const QString& name)
 
 CQORApp* theQorApp = nullptr;
 
+// The program's session operations: its sessions are host sessions, and a failed project load
+// names the log that says why.
+class ProgramSessionOperations : public jov::mfcext::mvc::SessionOperations {
+public:
+    ProgramSessionOperations(CQORApp& app, jov::mfcext::mvc::ISessionShell& shell) : SessionOperations(shell), app_(app)
+    {}
+
+    // The connect dialog is not part of this build: no connection is made.
+    bool DoConnect() override { return false; }
+
+    void OnLoad(bool result) override
+    {
+        SessionOperations::OnLoad(result);
+        if (!result) {
+            app_.DoMessageBox(
+                QObject::tr("Project file is invalid. See for details:\n%1").arg(app_.GetAppConfig().LogFilePath()),
+                QMessageBox::Ok, QMessageBox::Critical);
+        }
+    }
+
+protected:
+    std::unique_ptr<jov::mfcext::mvc::DriveSession> CreateSession() override
+    {
+        return std::make_unique<drive::HostDriveSession>(app_.MakeSessionEnvironment());
+    }
+
+private:
+    CQORApp& app_;
+};
+
 }  // namespace
 
 CQORApp::CQORApp()
+    : sessionShell_(std::make_unique<ProgramSessionShell>(*this)),
+      sessions_(std::make_unique<ProgramSessionOperations>(*this, *sessionShell_))
 {
     theQorApp = this;
     InitAppResources();
@@ -42,9 +82,43 @@ CQORApp::CQORApp()
 
 CQORApp::~CQORApp()
 {
+    sessions_->SetSession(nullptr);
     if (theQorApp == this) {
         theQorApp = nullptr;
     }
+}
+
+jov::mfcext::mvc::DriveSession* CQORApp::CurrentSession() const
+{
+    return sessions_->GetSession();
+}
+
+drive::SessionEnvironment CQORApp::MakeSessionEnvironment()
+{
+    const auto& config = GetAppConfig();
+    QDir().mkpath(QFileInfo(config.LogFilePath()).absolutePath());
+    drive::SessionEnvironment environment;
+    environment.productName = config.Product().toStdString();
+    environment.applicationLogPath = config.LogFilePath().toStdString();
+    environment.commLogFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString();
+    // Reports may come from a drive's worker threads: the box is shown on the user-interface thread.
+    environment.notify = [this](const drive::SessionNotice& notice) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        switch (notice.icon) {
+            case drive::SessionNotice::Icon::None: icon = QMessageBox::NoIcon; break;
+            case drive::SessionNotice::Icon::Information: icon = QMessageBox::Information; break;
+            case drive::SessionNotice::Icon::Warning: icon = QMessageBox::Warning; break;
+            case drive::SessionNotice::Icon::Error: icon = QMessageBox::Critical; break;
+        }
+        const QString text = QString::fromStdString(notice.text);
+        if (QThread::currentThread() == thread()) {
+            DoMessageBox(text, QMessageBox::Ok, icon);
+        } else {
+            QMetaObject::invokeMethod(
+                this, [this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); }, Qt::QueuedConnection);
+        }
+    };
+    return environment;
 }
 
 CQORApp* CQORApp::GetApplication()
@@ -92,6 +166,7 @@ void CQORApp::RegisterDocTemplates()
 void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
+    drive::SessionTransferHost::InstallTransferEnvironment();
 
     CommandLineOptions& options = CommandLineOptions::Instance();
     options.Clear();
@@ -116,6 +191,7 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
 
 void CQORApp::OnMainFrameShown()
 {
+    jov::mfcext::mvc::SessionManager::Instance().RegisterOwner(sessions_.get());
     MainFrame()->showMaximized();
     if (GetAppConfig().IsDefaultCompany()) {
         CSplashWindow::HideSplash();
@@ -149,6 +225,8 @@ void CQORApp::RunStartScreen()
 
 void CQORApp::ReleaseApplicationGlobals()
 {
+    sessions_->SetSession(nullptr);
+    jov::mfcext::mvc::SessionManager::Release();
     jov::motion::drive::config::UnitCatalogue::Unregister();
 }
 
@@ -177,7 +255,8 @@ void CQORApp::OnConnectCommand()
 
 void CQORApp::LoadProject()
 {
-    NotAvailable(tr("Loading the project %1").arg(QFileInfo(ProjectPath()).fileName()));
+    sessions_->SetProjectPath(ProjectPath().toStdString());
+    jov::mfcext::mvc::SessionManager::Instance().Load(sessions_->GetSession());
 }
 
 void CQORApp::OnFileOpen()

@@ -4,11 +4,22 @@
 #include "framework/CJOVApp.h"
 
 #include <functional>
+#include <memory>
+
+namespace jov::mfcext::mvc {
+class DriveSession;
+class SessionOperations;
+}  // namespace jov::mfcext::mvc
+
+namespace jov::setup::qor::drive {
+struct SessionEnvironment;
+}
 
 namespace jov::setup::qor {
 
 class CMainFrame;
 class OpeningScreen;
+class ProgramSessionShell;
 
 // The program's application: its forms, its command line, its main window, the start screen after
 // start-up and the release of the process-wide registries at exit.
@@ -38,6 +49,17 @@ public:
     bool IsVoltageMode() const { return voltageMode_; }
     void SetCaptionMessage(const QString& text);
 
+    // The application's session operations (the session manager's controller) and the session
+    // they hold, null when there is none.
+    jov::mfcext::mvc::SessionOperations& Sessions() { return *sessions_; }
+    jov::mfcext::mvc::DriveSession* CurrentSession() const;
+    ProgramSessionShell& SessionShell() { return *sessionShell_; }
+    // What a new drive session gets: the product name, the application log, the folder of the
+    // communication logs and the message boxes.
+    jov::setup::qor::drive::SessionEnvironment MakeSessionEnvironment();
+    // The group of this program version in the machine-wide settings.
+    QString ProgramSettingsGroup() const { return GetRegistryKeyPath(); }
+
     // Commands the application handles.
     void OnFileNew();
     void OnFileOpen();
@@ -61,6 +83,8 @@ protected:
 private:
     void NotAvailable(const QString& what);
 
+    std::unique_ptr<ProgramSessionShell> sessionShell_;
+    std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
     int hiddenFeatures_ = 0;

@@ -89,14 +89,20 @@ TEST_F(StartupTest, ProjectsOpenAsFarAsTheProgramCanAndDeletedRecentFilesDropOut
     ASSERT_TRUE(Start({project}));
     Settle();
     EXPECT_EQ(startScreens_, 0);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, QStringLiteral("Loading the project Demo.qxf is not available in this version of QOR."));
+    // An empty file is no project: the loader's warning, then where to read why; no session stays.
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("Warning from Project Loader:\n")))
+        << boxes_[0].text.toStdString();
+    EXPECT_TRUE(boxes_[0].text.endsWith(app_.GetAppConfig().LogFilePath())) << boxes_[0].text.toStdString();
+    EXPECT_EQ(boxes_[1].text,
+              QStringLiteral("Project file is invalid. See for details:\n") + app_.GetAppConfig().LogFilePath());
+    EXPECT_EQ(app_.CurrentSession(), nullptr);
     EXPECT_EQ(app_.ProjectPath(), project);
 
     ASSERT_EQ(app_.RecentFiles().Entries().size(), 2);
     Frame().OnCommand(cmd::RecentFile1);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1].title, QStringLiteral("Invalid Project File"));
+    ASSERT_EQ(boxes_.size(), 3u);
+    EXPECT_EQ(boxes_[2].title, QStringLiteral("Invalid Project File"));
     EXPECT_EQ(app_.RecentFiles().Entries(), QStringList{project});
 }
 

@@ -8,6 +8,7 @@
 #include "app/CQORApp.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSplashWindow.h"
+#include "app/CSynchronizeDataDialog.h"
 #include "app/CWaitDialog.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
@@ -119,6 +120,14 @@ int main(int argc, char* argv[])
         CWaitDialog dialog(app.GetAppConfig().Product(),
                            QStringLiteral("Please wait: Writing settings to non volatile memory..."), &frame);
         Save(dialog, QStringLiteral("wait"));
+    }
+    {
+        CSynchronizeDataDialog dialog(true, &frame);
+        Save(dialog, QStringLiteral("download-upload"));
+    }
+    {
+        CSynchronizeDataDialog dialog(false, &frame);
+        Save(dialog, QStringLiteral("download-upload-incompatible"));
     }
     {
         COkToContinueDialog dialog(&frame);

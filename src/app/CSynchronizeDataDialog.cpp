@@ -1,0 +1,89 @@
+#include "app/CSynchronizeDataDialog.h"
+
+#include "app/AppIcons.h"
+#include "framework/ControlId.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace jov::setup::qor {
+
+namespace {
+
+QToolButton* MakeButton(int id)
+{
+    auto* button = new QToolButton;
+    jov::mfcext::mvc::SetControlId(button, id);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(false);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return button;
+}
+
+}  // namespace
+
+CSynchronizeDataDialog::CSynchronizeDataDialog(bool compatible, QWidget* parent)
+    : QDialog(parent), compatible_(compatible), download_(MakeButton(IdDownload)), upload_(MakeButton(IdUpload)),
+      incompatible_(new QLabel(tr("Open project is not compatible with the connected drive")))
+{
+    setWindowTitle(tr("Download/Upload Project"));
+    setModal(true);
+    jov::mfcext::mvc::SetControlId(incompatible_, IdIncompatible);
+    incompatible_->setAlignment(Qt::AlignCenter);
+
+    if (compatible_) {
+        download_->setIcon(ThemedIcon("", "download"));
+        download_->setText(tr("&Download"));
+        download_->setToolTip(tr("Click button to download the active project to the drive"));
+        incompatible_->hide();
+    } else {
+        download_->setIcon(ThemedIcon("", "disconnect"));
+        download_->setText(tr("Dis&connect"));
+        download_->setToolTip(tr("Click to disconnect drive which is not compatibe with open project"));
+    }
+    upload_->setIcon(ThemedIcon("", "upload"));
+    upload_->setText(tr("&Upload"));
+    upload_->setToolTip(tr("Click button to upload the project data from the drive"));
+
+    // At least the template's 56 x 32 dialog units per button.
+    const int unitX = fontMetrics().averageCharWidth() / 4;
+    const int unitY = fontMetrics().height() / 8;
+    for (QToolButton* button : {download_, upload_})
+        button->setMinimumSize(std::max(56 * unitX, 96), std::max(32 * unitY, 64));
+
+    connect(download_, &QToolButton::clicked, this, &CSynchronizeDataDialog::OnDownload);
+    connect(upload_, &QToolButton::clicked, this, &CSynchronizeDataDialog::OnUpload);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(download_);
+    buttons->addWidget(upload_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(incompatible_);
+    layout->addLayout(buttons);
+    download_->setFocus();
+}
+
+void CSynchronizeDataDialog::OnDownload()
+{
+    if (!compatible_) {
+        reject();
+        return;
+    }
+    choice_ = kDownload;
+    accept();
+}
+
+void CSynchronizeDataDialog::OnUpload()
+{
+    choice_ = kUpload;
+    accept();
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QToolButton;
+
+namespace jov::setup::qor {
+
+// After connecting to a drive while a project is open: does the project go into the drive
+// (download) or does the drive's configuration replace the project (upload)? When the project
+// does not fit the drive, the download button disconnects instead and a warning line says why.
+// Accepted when a choice was made; rejected when the user disconnects or closes the dialog.
+class CSynchronizeDataDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum ControlId { IdDownload = 3383, IdUpload = 3384, IdIncompatible = 2797 };
+    enum Choice { kNone = 0, kDownload = 1, kUpload = 2 };
+
+    CSynchronizeDataDialog(bool compatible, QWidget* parent);
+
+    bool IsCompatible() const { return compatible_; }
+    Choice GetChoice() const { return choice_; }
+
+private:
+    void OnDownload();
+    void OnUpload();
+
+    const bool compatible_;
+    Choice choice_ = kNone;
+    QToolButton* download_;
+    QToolButton* upload_;
+    QLabel* incompatible_;
+};
+
+}  // namespace jov::setup::qor

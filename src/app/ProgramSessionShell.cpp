@@ -1,0 +1,166 @@
+#include "app/ProgramSessionShell.h"
+
+#include "app/CMainFrame.h"
+#include "app/CQORApp.h"
+#include "app/CSessionSaveDlg.h"
+#include "app/CWaitDialog.h"
+#include "app/session/DriveSession.h"
+#include "framework/DriveStateNotifier.h"
+#include "framework/Settings.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace jov::setup::qor {
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+ProgramSessionShell::ProgramSessionShell(CQORApp& app) : app_(app)
+{}
+
+ProgramSessionShell::~ProgramSessionShell()
+{
+    delete waitDialog_;
+    while (waitCursors_ > 0)
+        EndWaitCursor();
+}
+
+int ProgramSessionShell::MessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title)
+{
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    switch (buttons) {
+        case Buttons::Ok: shown = QMessageBox::Ok; break;
+        case Buttons::OkCancel: shown = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case Buttons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
+    }
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    switch (icon) {
+        case Icon::None: shownIcon = QMessageBox::NoIcon; break;
+        case Icon::Information: shownIcon = QMessageBox::Information; break;
+        case Icon::Warning: shownIcon = QMessageBox::Warning; break;
+        case Icon::Error: shownIcon = QMessageBox::Critical; break;
+        case Icon::Question: shownIcon = QMessageBox::Question; break;
+    }
+    switch (app_.DoMessageBox(Text(text), shown, shownIcon, Text(title))) {
+        case QMessageBox::Ok: return kOk;
+        case QMessageBox::Yes: return kYes;
+        case QMessageBox::No: return kNo;
+        default: return kCancel;
+    }
+}
+
+void ProgramSessionShell::ShowWaitDialog(const std::string& what)
+{
+    const QString message = QObject::tr("Please wait: %1...").arg(Text(what));
+    if (waitDialog_ == nullptr)
+        waitDialog_ = new CWaitDialog(app_.GetAppConfig().Product(), message, app_.Frame());
+    waitDialog_->show();
+    waitDialog_->SetMessage(message);
+}
+
+void ProgramSessionShell::CloseWaitDialog()
+{
+    delete waitDialog_;
+}
+
+void ProgramSessionShell::BeginWaitCursor()
+{
+    ++waitCursors_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void ProgramSessionShell::EndWaitCursor()
+{
+    if (waitCursors_ == 0)
+        return;
+    --waitCursors_;
+    QApplication::restoreOverrideCursor();
+}
+
+std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
+{
+    QString path;
+    if (saveFileHook_) {
+        path = saveFileHook_(Text(folder));
+    } else {
+        QFileDialog dialog(
+            app_.Frame(), QObject::tr("Save Project"), Text(folder),
+            QObject::tr("%1 Project Files (*.qxf);;All Files (*)").arg(app_.GetAppConfig().Abbreviation()));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("qxf"));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
+    return path.toStdString();
+}
+
+void ProgramSessionShell::AddRecentFile(const std::string& path)
+{
+    app_.RecentFiles().Add(Text(path));
+}
+
+void ProgramSessionShell::SetMainTitle(const std::string& documentTitle)
+{
+    app_.SetMainTitle(Text(documentTitle));
+}
+
+void ProgramSessionShell::StoreLastProjectFolder(const std::string& folder)
+{
+    // The machine-wide settings may not be writable; the folder is then kept for this run only.
+    auto machine = jov::mfcext::mvc::MachineSettings(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    machine->beginGroup(app_.ProgramSettingsGroup());
+    machine->setValue(QStringLiteral("LastProjectPath"), Text(folder));
+    machine->endGroup();
+    jov::mfcext::mvc::Flush(*machine);
+}
+
+void ProgramSessionShell::NotifyDetached(jov::mfcext::mvc::DriveSession* session)
+{
+    jov::mfcext::mvc::DriveStateNotifier::Instance().NotifyDetached(session);
+}
+
+void ProgramSessionShell::RefreshSubscribers(jov::mfcext::mvc::DriveSession* session)
+{
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(session);
+}
+
+bool ProgramSessionShell::SaveModifiedDocuments(bool, bool& anyModified)
+{
+    anyModified = app_.AnyDocumentModified();
+    return !anyModified || app_.SaveAllModified();
+}
+
+void ProgramSessionShell::CloseAllDocuments()
+{
+    app_.CloseAllDocuments();
+}
+
+ProgramSessionShell::SaveAnswer ProgramSessionShell::AskSessionSave(const SaveQuestion& question,
+                                                                    const std::vector<std::string>& changedForms)
+{
+    CSessionSaveDlg dialog(app_.Frame(), question.keepBlocked);
+    dialog.SetHideList(question.hideList);
+    for (const std::string& title : changedForms)
+        dialog.AddChangedView(Text(title));
+    dialog.SetProject(question.project);
+    dialog.SetChangesMade(question.changesMade);
+    dialog.SetStoreFollowsKeep(question.storeFollowsKeep);
+    dialog.SetKeepBlocked(question.hideList && question.keepBlocked);
+    dialog.SetSaveForced(question.saveForced);
+    dialog.exec();
+    SaveAnswer answer;
+    answer.result = dialog.ResultCode();
+    answer.saveToFile = dialog.SaveToFile();
+    answer.storeToDrive = dialog.StoreToDrive();
+    return answer;
+}
+
+}  // namespace jov::setup::qor

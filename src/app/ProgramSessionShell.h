@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/session/ISessionShell.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace jov::setup::qor {
+
+class CQORApp;
+class CWaitDialog;
+
+// The session operations' view of the program: message boxes through the application, the wait
+// dialog, the project file dialog, the recent-file list, the main title, the open forms, the
+// session-save dialog and the drive monitors.
+class ProgramSessionShell : public jov::mfcext::mvc::ISessionShell {
+public:
+    // Answers the save-file dialog in place of the user (tests); given the starting folder.
+    using SaveFileHook = std::function<QString(const QString& folder)>;
+
+    explicit ProgramSessionShell(CQORApp& app);
+    ~ProgramSessionShell() override;
+
+    void SetSaveFileHook(SaveFileHook hook) { saveFileHook_ = std::move(hook); }
+
+    int MessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title = {}) override;
+    void ShowWaitDialog(const std::string& what) override;
+    void CloseWaitDialog() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    std::string AskSaveProjectFile(const std::string& folder) override;
+    void AddRecentFile(const std::string& path) override;
+    void SetMainTitle(const std::string& documentTitle) override;
+    void StoreLastProjectFolder(const std::string& folder) override;
+    void NotifyDetached(jov::mfcext::mvc::DriveSession* session) override;
+    void RefreshSubscribers(jov::mfcext::mvc::DriveSession* session) override;
+    bool SaveModifiedDocuments(bool ending, bool& anyModified) override;
+    void CloseAllDocuments() override;
+    SaveAnswer AskSessionSave(const SaveQuestion& question, const std::vector<std::string>& changedForms) override;
+
+private:
+    CQORApp& app_;
+    QPointer<CWaitDialog> waitDialog_;
+    int waitCursors_ = 0;
+    SaveFileHook saveFileHook_;
+};
+
+}  // namespace jov::setup::qor

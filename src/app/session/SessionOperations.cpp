@@ -1,0 +1,405 @@
+#include "app/session/SessionOperations.h"
+
+#include "app/session/SessionManager.h"
+
+#include "config/cache/ConfigVersion.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/HostResources.h"
+#include "transfer/TransferSet.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace jov::mfcext::mvc {
+
+namespace {
+
+using Buttons = ISessionShell::Buttons;
+using Icon = ISessionShell::Icon;
+
+constexpr const char* kProjectExtension = "qxf";
+// Protocol versions before this one may not reboot on request.
+constexpr int kFirstRebootingProtocol = 6;
+constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
+
+// A file counts as read-only when nobody may write it (the file's attribute, not the caller's
+// rights: an administrator is refused like anyone else).
+bool IsReadOnlyFile(const std::filesystem::path& path)
+{
+    std::error_code failed;
+    const auto status = std::filesystem::status(path, failed);
+    if (failed || !std::filesystem::exists(status))
+        return false;
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
+}
+
+}  // namespace
+
+SessionOperations::SessionOperations(ISessionShell& shell) : shell_(shell)
+{}
+
+SessionOperations::~SessionOperations() = default;
+
+void SessionOperations::SetSession(std::unique_ptr<DriveSession> session)
+{
+    session_ = std::move(session);
+}
+
+void SessionOperations::SetLastProjectPath(const std::string& folder)
+{
+    projectFolder_ = folder;
+    shell_.StoreLastProjectFolder(folder);
+}
+
+void SessionOperations::AdoptProjectPath(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        SetLastProjectPath(file.parent_path().string());
+        projectFileName_ = file.filename().string();
+    } else {
+        projectFileName_ = path;
+    }
+}
+
+// --- load
+
+bool SessionOperations::CanLoad()
+{
+    if (session_ != nullptr && session_->GetAccessMode() != DriveSession::kNoAccess) {
+        if (session_->IsConnected()) {
+            shell_.MessageBox("You must disconnect from the drive to open a project file.", Buttons::Ok, Icon::Warning);
+            return false;
+        }
+        SessionManager::Instance().Terminate(session_.get());
+    }
+    return true;
+}
+
+bool SessionOperations::DoLoad()
+{
+    loadRan_ = true;
+    shell_.BeginWaitCursor();
+    if (session_ == nullptr) {
+        session_ = CreateSession();
+        if (session_ == nullptr)
+            return false;
+        session_->InitPresence();
+    }
+    session_->SetName(projectPath_);
+    if (session_->GetName().empty() || session_->IsConnected())
+        return false;
+    const bool loaded = session_->GetDriveController()->LoadProject(session_->GetName());
+    session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
+    if (loaded) {
+        for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
+                          DriveSession::kMotionStorage})
+            session_->MarkGroupChanged(group);
+    }
+    return loaded;
+}
+
+void SessionOperations::OnLoad(bool result)
+{
+    shell_.EndWaitCursor();
+    // A load that was refused before it ran (the drive is connected) leaves the session alone.
+    if (!result && !std::exchange(loadRan_, false))
+        return;
+    if (!result) {
+        SessionManager::Instance().Terminate(session_.get());
+        shell_.SetMainTitle({});
+        return;
+    }
+    loadRan_ = false;
+    if (std::filesystem::exists(projectPath_))
+        shell_.AddRecentFile(projectPath_);
+    AdoptProjectPath(projectPath_);
+    shell_.SetMainTitle(projectFileName_);
+    shell_.RefreshSubscribers(session_.get());
+}
+
+bool SessionOperations::DoLoadTemplate()
+{
+    // Nothing chooses a project template yet: the project-template dialog is not built.
+    loadRan_ = true;
+    shell_.BeginWaitCursor();
+    return false;
+}
+
+void SessionOperations::OnLoadTemplate(bool result)
+{
+    shell_.EndWaitCursor();
+    if (!result && !std::exchange(loadRan_, false))
+        return;
+    if (!result) {
+        SessionManager::Instance().Terminate(session_.get());
+        shell_.SetMainTitle({});
+        return;
+    }
+    loadRan_ = false;
+    projectFileName_.clear();
+    shell_.SetMainTitle({});
+    shell_.RefreshSubscribers(session_.get());
+}
+
+// --- connect
+
+void SessionOperations::OnConnect(bool)
+{
+    shell_.SetMainTitle(projectFileName_);
+    shell_.RefreshSubscribers(session_.get());
+}
+
+// --- restore
+
+bool SessionOperations::CanRestore()
+{
+    if (session_ != nullptr) {
+        motion::drive::transfer::TransferSet* transfers = session_->GetTransferSet();
+        if (transfers != nullptr && !transfers->NotifyChanged(kRestoreNotice))
+            return false;
+    }
+    if (shell_.MessageBox("Press OK to restore drive parameters to the value in non-volatile memory.",
+                          Buttons::OkCancel, Icon::Question) != ISessionShell::kOk)
+        return false;
+    SaveModifiedCheck(true);
+    return true;
+}
+
+bool SessionOperations::DoRestore()
+{
+    if (session_ == nullptr)
+        return false;
+    shell_.NotifyDetached(session_.get());
+    shell_.ShowWaitDialog("Reading settings from non-volatile memory");
+    session_->SetName({});
+    motion::host::DriveController* controller = session_->GetDriveController();
+    const bool restored =
+        controller->IsConnected() && controller->RestoreConfiguration() && controller->UploadAll() == 1;
+    session_->MarkSynchronized(true);
+    shell_.CloseWaitDialog();
+    if (restored) {
+        session_->ReleaseDriveObjects();
+    } else {
+        shell_.MessageBox("Disconnecting after failed restore. Please open and download a valid project.", Buttons::Ok,
+                          Icon::Error);
+        SessionManager::Instance().Terminate(session_.get());
+    }
+    shell_.RefreshSubscribers(session_.get());
+    return restored;
+}
+
+// --- store
+
+bool SessionOperations::CanStore(bool ask)
+{
+    if (!ask)
+        return true;
+    return shell_.MessageBox("Press OK to store drive parameters to non-volatile memory.", Buttons::OkCancel,
+                             Icon::Question) == ISessionShell::kOk;
+}
+
+bool SessionOperations::DoStore()
+{
+    shell_.ShowWaitDialog("Writing settings to non volatile memory");
+    if (session_ == nullptr || !session_->IsConnected()) {
+        shell_.CloseWaitDialog();
+        return false;
+    }
+    motion::host::DriveController* controller = session_->GetDriveController();
+    motion::host::HostResources& resources = controller->GetHostResources();
+    resources.GetLink(resources.SelectLink(1));
+    const bool stored = controller->StoreConfiguration();
+    // Only a store that succeeded brings the non-volatile copies up to date.
+    if (stored)
+        session_->MarkStored();
+    shell_.CloseWaitDialog();
+    return stored;
+}
+
+// --- save
+
+bool SessionOperations::DoSave()
+{
+    if (session_ == nullptr)
+        return false;
+    std::string target;
+    bool remember = false;
+    const bool saveAs = std::exchange(saveAs_, false);
+    if (saveAs || projectFileName_.empty()) {
+        target = shell_.AskSaveProjectFile(projectFolder_);
+        if (target.empty())
+            return false;
+        remember = target.find(kProjectExtension) != std::string::npos;
+    } else {
+        target = (std::filesystem::path(projectFolder_) / projectFileName_).string();
+    }
+    if (IsReadOnlyFile(target)) {
+        shell_.MessageBox("Can not save project to file. File is read only.", Buttons::Ok, Icon::Warning);
+        return false;
+    }
+
+    const std::string previousName = session_->GetName();
+    session_->SetName(target);
+    shell_.ShowWaitDialog("Writing the project to a file");
+    if (!session_->SavesCurrentVersion()) {
+        // The file is written in the drive's version either way; the question is kept for the
+        // sessions that ask it.
+        shell_.MessageBox("Select Yes to save this project file as the drive's version.\nSelect No to save this "
+                          "project file as the current project file version.",
+                          Buttons::YesNo, Icon::Error, "Saving Project");
+    }
+    const bool saved = session_->SaveProject();
+    shell_.CloseWaitDialog();
+    if (!saved) {
+        // The controller has reported why; the project stays where it was.
+        session_->SetName(previousName);
+        return false;
+    }
+    if (remember) {
+        shell_.AddRecentFile(target);
+        projectPath_ = target;
+    }
+    return true;
+}
+
+void SessionOperations::OnSave(bool)
+{
+    const std::filesystem::path path(projectPath_);
+    if (!projectPath_.empty() && path.has_parent_path()) {
+        SetLastProjectPath(path.parent_path().string());
+        projectFileName_ = path.filename().string();
+        shell_.SetMainTitle(projectFileName_);
+    }
+}
+
+// --- disconnect and terminate
+
+bool SessionOperations::DoDisconnect()
+{
+    if (session_ == nullptr)
+        return true;
+    shell_.NotifyDetached(session_.get());
+    session_->SetAccessMode(DriveSession::kNoAccess);
+    session_->Disconnect();
+    session_->ResetDriveState();
+    return true;
+}
+
+void SessionOperations::OnDisconnect(bool result)
+{
+    if (result)
+        shell_.NotifyDetached(session_.get());
+}
+
+bool SessionOperations::CanTerminate()
+{
+    return SaveModifiedCheck(true);
+}
+
+bool SessionOperations::DoTerminate()
+{
+    if (session_ != nullptr && session_->IsConnected())
+        DoDisconnect();
+    return true;
+}
+
+void SessionOperations::OnTerminate(bool result)
+{
+    if (!result || session_ == nullptr)
+        return;
+    shell_.NotifyDetached(session_.get());
+    // The session ends here: its drive is released with it.
+    session_->ReleaseDrive();
+    session_.reset();
+}
+
+// --- save-modified check, save and store, reset
+
+bool SessionOperations::SaveModifiedCheck(bool ending)
+{
+    bool modified = false;
+    if (!shell_.SaveModifiedDocuments(ending, modified))
+        return false;
+    if (session_ != nullptr) {
+        if (modified || (session_->IsGroupCurrent(DriveSession::kProjectFile) &&
+                         session_->IsGroupCurrent(DriveSession::kDriveNonVolatile))) {
+            if (!ending)
+                return true;
+            if (session_->IsGroupCurrent(DriveSession::kDriveNonVolatile)) {
+                shell_.CloseAllDocuments();
+                return true;
+            }
+        }
+        ISessionShell::SaveQuestion question;
+        question.project = true;
+        question.hideList = true;
+        question.keepBlocked = session_->IsConnected();
+        const ISessionShell::SaveAnswer answer = shell_.AskSessionSave(question, {});
+        if (answer.result == ISessionShell::kOk)
+            SaveAndStore(answer.saveToFile, answer.storeToDrive);
+        else if (answer.result == ISessionShell::kCancel)
+            return false;
+    }
+    if (ending)
+        shell_.CloseAllDocuments();
+    return true;
+}
+
+void SessionOperations::SaveAndStore(bool save, bool store)
+{
+    if (session_ == nullptr)
+        return;
+    if (save && !session_->IsGroupCurrent(DriveSession::kProjectFile))
+        SessionManager::Instance().Save(session_.get());
+    if (store && session_ != nullptr)
+        SessionManager::Instance().Store(session_.get());
+}
+
+bool SessionOperations::BootLoaderRebootsOnRequest(const std::string& bootLoaderText)
+{
+    const std::size_t space = bootLoaderText.rfind(' ');
+    std::istringstream numbers(space == std::string::npos ? bootLoaderText : bootLoaderText.substr(space + 1));
+    std::array<int, 3> version{};
+    char dot = 0;
+    if (!(numbers >> version[0]))
+        return false;
+    for (std::size_t part = 1; part < version.size() && numbers >> dot && dot == '.'; ++part) {
+        if (!(numbers >> version[part]))
+            return false;
+    }
+    return version >= kFirstRebootingBootLoader;
+}
+
+void SessionOperations::ResetDrive()
+{
+    if (session_ == nullptr || !session_->IsConnected())
+        return;
+    motion::host::HostResources* resources = session_->GetHostResources();
+    const motion::drive::config::ConfigVersion* version = resources->GetConfigVersion();
+    const int protocol = version != nullptr ? version->GetProtocolIndex() : -1;
+    const std::string bootLoader = version != nullptr ? version->GetBootloader().name : std::string();
+    if (protocol < kFirstRebootingProtocol && !BootLoaderRebootsOnRequest(bootLoader)) {
+        const std::string name = version != nullptr ? version->GetProtocol().name : std::string();
+        shell_.MessageBox("You are using firmware version " + name +
+                              ",\nwhich doesn't support programmatic reboot. \t\t\t\t\t\t\t\n\nPlease power cycle the "
+                              "drive to apply the updated parameters.",
+                          Buttons::Ok, Icon::Warning);
+        return;
+    }
+    shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
+    shell_.NotifyDetached(session_.get());
+    if (!session_->RebootDrive())
+        shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    shell_.RefreshSubscribers(session_.get());
+    shell_.CloseWaitDialog();
+}
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/session/DriveSession.h"
+#include "app/session/ISessionShell.h"
+#include "app/session/SessionTracker.h"
+
+#include <memory>
+#include <string>
+
+namespace jov::mfcext::mvc {
+
+// The operations of the application as owner of its session: the project load, save, store,
+// restore, disconnect and terminate with their prompts and the session's group bookkeeping, the
+// save-modified check, the save-and-store step and the drive reset. The program's application
+// holds one, registered as the session manager's controller, and supplies the connect (and with
+// it the session) in a derived class. User-interface thread only.
+class SessionOperations : public ISessionController {
+public:
+    static constexpr int kRestoreNotice = 18;  // the transfer group told before a restore
+
+    explicit SessionOperations(ISessionShell& shell);
+    ~SessionOperations() override;
+
+    // ISessionTracker
+    SessionId GetSessionId() override { return session_.get(); }
+    bool CanLoad() override;
+    void OnLoad(bool result) override;
+    void OnLoadTemplate(bool result) override;
+    bool CanConnect() override { return true; }
+    void OnConnect(bool result) override;
+    bool CanRestore() override;
+    void OnRestore(bool) override {}
+    bool CanStore(bool ask) override;
+    void OnStore(bool) override {}
+    bool CanSave() override { return true; }
+    void OnSave(bool result) override;
+    bool CanDisconnect() override { return true; }
+    void OnDisconnect(bool result) override;
+    bool CanTerminate() override;
+    void OnTerminate(bool result) override;
+
+    // ISessionController (DoConnect is the program's)
+    bool DoLoad() override;
+    bool DoLoadTemplate() override;
+    bool DoRestore() override;
+    bool DoStore() override;
+    bool DoSave() override;
+    bool DoDisconnect() override;
+    bool DoTerminate() override;
+
+    // Asks every modified document to save and, with a session whose project or drive is behind,
+    // what to do with it; false when the user cancelled. With `ending` every document is closed
+    // when it answers true.
+    bool SaveModifiedCheck(bool ending);
+    void SaveAndStore(bool save, bool store);
+    // Reboots the drive and takes it up again (only the power-cycle warning on old drives).
+    void ResetDrive();
+
+    DriveSession* GetSession() const { return session_.get(); }
+    // Makes the session current (the old one is deleted); null ends it.
+    void SetSession(std::unique_ptr<DriveSession> session);
+    const std::string& GetProjectPath() const { return projectPath_; }
+    void SetProjectPath(std::string path) { projectPath_ = std::move(path); }
+    const std::string& GetProjectFolder() const { return projectFolder_; }
+    void SetProjectFolder(std::string folder) { projectFolder_ = std::move(folder); }
+    const std::string& GetProjectFileName() const { return projectFileName_; }
+    void SetSaveAs(bool saveAs) { saveAs_ = saveAs; }
+    void SetLastProjectPath(const std::string& folder);
+
+    // Whether a boot loader of this text takes a programmatic reboot (newer than 1.3.0 by
+    // version, not by text).
+    static bool BootLoaderRebootsOnRequest(const std::string& bootLoaderText);
+
+protected:
+    ISessionShell& Shell() { return shell_; }
+    // A new session for a load without one (the program's kind of session); null: none.
+    virtual std::unique_ptr<DriveSession> CreateSession() { return nullptr; }
+
+private:
+    // The file part of the project path becomes the file name, the folder the last project folder.
+    void AdoptProjectPath(const std::string& path);
+
+    ISessionShell& shell_;
+    std::unique_ptr<DriveSession> session_;
+    std::string projectPath_;
+    std::string projectFolder_;
+    std::string projectFileName_;
+    bool saveAs_ = false;
+    // Set while a load runs, so that a load refused before it ran does not end the session.
+    bool loadRan_ = false;
+};
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,59 @@
+// The program's side of the session operations: their questions become the application's message
+// boxes, their wait dialog a real window, their recent files and titles the main window's.
+
+#include "AppFixture.h"
+
+#include "app/CWaitDialog.h"
+#include "app/ProgramSessionShell.h"
+
+#include <QLabel>
+
+namespace {
+
+using jov::mfcext::mvc::ISessionShell;
+using jov::setup::qor::CWaitDialog;
+
+class SessionShellTest : public qortest::AppFixture {};
+
+TEST_F(SessionShellTest, QuestionsBecomeMessageBoxesWithTheirAnswers)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    boxes_.clear();
+    ISessionShell& shell = app_.SessionShell();
+    answer_ = QMessageBox::Cancel;
+    EXPECT_EQ(shell.MessageBox("Press OK to store drive parameters to non-volatile memory.",
+                               ISessionShell::Buttons::OkCancel, ISessionShell::Icon::Question),
+              ISessionShell::kCancel);
+    answer_ = QMessageBox::Yes;
+    EXPECT_EQ(shell.MessageBox("Save?", ISessionShell::Buttons::YesNo, ISessionShell::Icon::Error, "Saving Project"),
+              ISessionShell::kYes);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(boxes_[0].icon, QMessageBox::Question);
+    EXPECT_EQ(boxes_[1].title, QStringLiteral("Saving Project"));
+    EXPECT_EQ(boxes_[1].icon, QMessageBox::Critical);
+}
+
+TEST_F(SessionShellTest, TheWaitDialogShowsWhatRunsAndGoes)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    ISessionShell& shell = app_.SessionShell();
+    shell.ShowWaitDialog("Writing settings to non volatile memory");
+    auto dialogs = Frame().findChildren<CWaitDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    auto* text = jov::mfcext::mvc::FindControl<QLabel>(dialogs[0], CWaitDialog::IdMessage);
+    EXPECT_EQ(text->text(), QStringLiteral("Please wait: Writing settings to non volatile memory..."));
+    shell.CloseWaitDialog();
+    EXPECT_TRUE(Frame().findChildren<CWaitDialog*>().isEmpty());
+
+    shell.AddRecentFile("/projects/drive.qxf");
+    EXPECT_EQ(app_.RecentFiles().Entries().value(0), QStringLiteral("/projects/drive.qxf"));
+    shell.SetMainTitle("drive.qxf");
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("drive.qxf - ")))
+        << Frame().windowTitle().toStdString();
+}
+
+}  // namespace
