@@ -1,0 +1,102 @@
+#include "app/session/DWReporter.h"
+
+#include "app/session/HostDriveSession.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace jov::setup::qor::drive {
+
+namespace {
+
+std::string Printf(const char* format, const std::string& a, const std::string& b = {}, const std::string& c = {})
+{
+    const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format, a.c_str(), b.c_str(), c.c_str());
+    out.resize(out.size() - 1);
+    return out;
+}
+
+}  // namespace
+
+DWReporter::DWReporter(HostDriveSession& session, const SessionEnvironment& environment)
+    : session_(session), environment_(environment), clock_([] { return std::time(nullptr); })
+{}
+
+DWReporter::~DWReporter() = default;
+
+bool DWReporter::OpenLog(const std::string& path)
+{
+    std::lock_guard lock(lock_);
+    auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::app);
+    if (path.empty() || !stream->is_open()) {
+        path_.clear();
+        stream_.reset();
+        return false;
+    }
+    path_ = path;
+    stream_ = std::move(stream);
+    return true;
+}
+
+const char* DWReporter::LevelName(int level)
+{
+    static constexpr std::array<const char*, 5> kNames = {"TRACE", "INFO ", "WARN ", "FAIL ", "     "};
+    return level >= 0 && level < static_cast<int>(kNames.size()) ? kNames[static_cast<std::size_t>(level)] : "     ";
+}
+
+std::string DWReporter::FormatLine(std::time_t when, const std::string& source, const std::string& text, int level)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::array<char, 32> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%y-%m-%d %H:%M:%S", &local);
+    return std::string(stamp.data()) + " | " + LevelName(level) + " | " + source + " | " + text;
+}
+
+void DWReporter::WriteLine(const std::string& source, const std::string& text, int level)
+{
+    std::lock_guard lock(lock_);
+    if (stream_ == nullptr)
+        return;
+    *stream_ << FormatLine(clock_(), source, text, level) << '\n';
+    stream_->flush();
+}
+
+void DWReporter::Report(const std::string& source, const std::string& text, int level)
+{
+    WriteLine(source, text, level);
+    using Icon = SessionNotice::Icon;
+    switch (level) {
+        case kWarn: environment_.Notify(text + "\n\n", Icon::None); break;
+        case kFail:
+            environment_.Notify(
+                Printf("Warning from %s:\n%s\n\nConsult the application log for details.\n%s", source, text, path_),
+                Icon::Warning);
+            break;
+        case kSerious: {
+            motion::host::DriveController* controller = session_.ExistingDriveController();
+            if (controller != nullptr && controller->IsConnected()) {
+                environment_.Notify(Printf("%s has detected a serious failure.\nBreaking connection to avoid unsafe "
+                                           "operation.\n\nConsult the application log for details:\n%s",
+                                           environment_.productName, path_),
+                                    Icon::Error);
+                if (motion::drive::IDriveConnector* connector = controller->GetActiveConnector(1))
+                    connector->Disconnect();
+            } else {
+                environment_.Notify(Printf("%s has detected a serious failure.\nThe configuration may be "
+                                           "corrupted.\n\nConsult the application log for details.\n%s",
+                                           environment_.productName, path_),
+                                    Icon::Error);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace jov::setup::qor::drive

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/session/SessionEnvironment.h"
+#include "config/cache/IDriveReporter.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace jov::setup::qor::drive {
+
+class HostDriveSession;
+
+// The drive reporter of a host session: writes every report as one line of the application log
+// ("yy-mm-dd hh:mm:ss | FAIL  | source | text") and tells the user about warnings and failures.
+// A serious failure (level 4) on a connected drive breaks the connection. Reports are shown and
+// acted on also when the log could not be opened. The log is opened for appending and shared, so
+// that other sessions and other instances of the program log into it too.
+class DWReporter : public motion::drive::IDriveReporter {
+public:
+    static constexpr int kSerious = 4;
+    using Clock = std::function<std::time_t()>;
+
+    DWReporter(HostDriveSession& session, const SessionEnvironment& environment);
+    ~DWReporter() override;
+
+    // Opens the log for appending; false (and no log) when it cannot be opened.
+    bool OpenLog(const std::string& path);
+    bool IsLogOpen() const { return stream_ != nullptr; }
+    const std::string& GetLogPath() const { return path_; }
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    void Report(const std::string& source, const std::string& text, int level) override;
+
+    // The level's name as the log shows it, five characters wide.
+    static const char* LevelName(int level);
+    // One log line without its line end.
+    static std::string FormatLine(std::time_t when, const std::string& source, const std::string& text, int level);
+
+private:
+    void WriteLine(const std::string& source, const std::string& text, int level);
+
+    HostDriveSession& session_;
+    const SessionEnvironment& environment_;
+    std::string path_;
+    std::unique_ptr<std::ofstream> stream_;
+    std::mutex lock_;
+    Clock clock_;
+};
+
+}  // namespace jov::setup::qor::drive

@@ -1,0 +1,325 @@
+#include "app/session/DriveSession.h"
+
+#include "channel/ChannelFactory.h"
+#include "comm/IDriveConnector.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+#include "model/DriveModelRegistry.h"
+#include "transfer/TransferSet.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace jov::mfcext::mvc {
+
+namespace {
+
+constexpr int kAccessControlObject = 69;
+constexpr int kLinkFlagsParameter = 0;
+constexpr int kAccessLevelParameter = 1;
+
+// The access level the drive is told for each access state. The routing flags of parameter 0
+// (which link the drive answers on) are the drive's own and are written back unchanged.
+constexpr std::array<std::uint16_t, 4> kAccessLevels = {0, 1, 2, 3};
+
+}  // namespace
+
+DriveSession::DriveSession()
+{
+    for (auto& row : status_)
+        row.fill(true);
+}
+
+DriveSession::~DriveSession() = default;
+
+// --- group status
+
+void DriveSession::SetColumn(int group, bool current)
+{
+    for (auto& row : status_)
+        row[static_cast<std::size_t>(group)] = current;
+}
+
+void DriveSession::MarkGroupChanged(int group)
+{
+    if (group < 0 || group >= kGroupCount)
+        return;
+    SetColumn(group, true);
+    // What travels on from the changed group: group -> groups it feeds.
+    const auto stale = [this](int row, int fed) {
+        status_[static_cast<std::size_t>(row)][static_cast<std::size_t>(fed)] = !IsGroupPresent(fed);
+    };
+    switch (group) {
+        case kParameterCache:
+            stale(kParameterCache, kDriveWorking);
+            stale(kParameterCache, kDriveNonVolatile);
+            break;
+        case kStorageArea: stale(kStorageArea, kNonVolatileStorageArea); break;
+        case kMotionStorage: stale(kMotionStorage, kNonVolatileMotionStorage); break;
+        case kDriveWorking: stale(kDriveWorking, kDriveNonVolatile); break;
+        default: break;
+    }
+}
+
+void DriveSession::RefreshGroupState(int kind)
+{
+    const auto stale = [this](int group) { status_[0][static_cast<std::size_t>(group)] = !IsGroupPresent(group); };
+    switch (kind) {
+        case kDriveParameters:
+            stale(kParameterCache);
+            stale(kDriveWorking);
+            stale(kDriveNonVolatile);
+            break;
+        case kMotorParameters:
+            stale(kParameterCache);
+            stale(kMotorMark);
+            break;
+        case kDataBlocks: stale(kStorageArea); break;
+        case kMotionPrograms: stale(kMotionStorage); break;
+        default: break;
+    }
+    stale(kProjectFile);
+}
+
+bool DriveSession::IsGroupCurrent(int group) const
+{
+    if (group < 0 || group >= kGroupCount)
+        return true;
+    for (const auto& row : status_) {
+        if (!row[static_cast<std::size_t>(group)])
+            return false;
+    }
+    return true;
+}
+
+bool DriveSession::IsGroupPresent(int group) const
+{
+    return group >= 0 && group < kGroupCount && presence_[static_cast<std::size_t>(group)];
+}
+
+bool DriveSession::GetGroupCell(int row, int group) const
+{
+    return status_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(group));
+}
+
+bool DriveSession::InitPresence()
+{
+    const bool projectGroups = HasProjectGroups();
+    presence_[kSessionGroup] = true;
+    for (int group : {kProjectFile, kParameterCache, kStorageArea, kMotionStorage})
+        presence_[static_cast<std::size_t>(group)] = projectGroups;
+    return projectGroups;
+}
+
+void DriveSession::MarkDriveGroupsCurrent()
+{
+    for (int group = kDriveWorking; group <= kNonVolatileMotionStorage; ++group)
+        SetColumn(group, true);
+}
+
+void DriveSession::MarkSynchronized(bool uploaded)
+{
+    for (int group : {kDriveWorking, kDriveNonVolatile, kNonVolatileStorageArea, kNonVolatileMotionStorage})
+        presence_[static_cast<std::size_t>(group)] = true;
+    MarkDriveGroupsCurrent();
+    if (uploaded) {
+        for (int group : {kParameterCache, kStorageArea, kMotionStorage})
+            status_[0][static_cast<std::size_t>(group)] = true;
+        status_[0][kProjectFile] = false;
+    } else {
+        // Downloaded parameters still have to be stored.
+        status_[kParameterCache][kDriveNonVolatile] = false;
+    }
+}
+
+void DriveSession::ResetDriveState()
+{
+    accessState_ = kReadWrite;
+    for (int group : {kDriveWorking, kDriveNonVolatile, kNonVolatileStorageArea, kNonVolatileMotionStorage})
+        presence_[static_cast<std::size_t>(group)] = false;
+    MarkDriveGroupsCurrent();
+}
+
+void DriveSession::MarkStored()
+{
+    for (int group : {kDriveNonVolatile, kNonVolatileStorageArea, kNonVolatileMotionStorage})
+        SetColumn(group, true);
+}
+
+void DriveSession::MarkProjectSaved()
+{
+    SetColumn(kProjectFile, true);
+}
+
+// --- access
+
+bool DriveSession::SetAccessMode(int state)
+{
+    accessState_ = state;
+    if (!IsDriveReady())
+        return true;
+    return WriteAccessControl(state);
+}
+
+bool DriveSession::WriteAccessControl(int state)
+{
+    motion::host::HostResources* resources = GetHostResources();
+    motion::drive::config::CacheEditor* editor = GetCacheEditor();
+    if (resources == nullptr || editor == nullptr || state < 0 || state >= static_cast<int>(kAccessLevels.size()))
+        return true;
+    motion::drive::IDriveConnector* connector = GetDriveController()->GetActiveConnector(0);
+    // The access-control object is not written over a fieldbus.
+    if (connector == nullptr || connector->UsesCANopen() != 0)
+        return true;
+    if (!resources->GetConfigVersion()->FindParameter(kAccessControlObject, kAccessLevelParameter))
+        return true;
+    std::uint16_t flags = 0;
+    if (!editor->getValue<std::uint16_t>(kAccessControlObject, kLinkFlagsParameter, flags) ||
+        !editor->setValue<std::uint16_t>(kAccessControlObject, kAccessLevelParameter,
+                                         kAccessLevels[static_cast<std::size_t>(state)]))
+        return false;
+    motion::host::ChannelResources* link = resources->GetLink(resources->SelectLink(0));
+    if (link == nullptr)
+        return false;
+    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    return requester.TransferObject(kAccessControlObject, false, true);
+}
+
+bool DriveSession::IsConnected()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    return controller != nullptr && controller->IsConnected();
+}
+
+bool DriveSession::IsDriveReady()
+{
+    // The drive controller talks to drives running their application firmware only.
+    return IsConnected();
+}
+
+bool DriveSession::IsDriveEditable()
+{
+    return IsDriveReady() && accessState_ == kReadWrite;
+}
+
+// --- per-drive objects
+
+motion::host::HostResources* DriveSession::GetHostResources()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    return controller != nullptr ? motion::host::HostResources::Find(controller) : nullptr;
+}
+
+motion::drive::config::CacheEditor* DriveSession::GetCacheEditor()
+{
+    motion::host::HostResources* resources = GetHostResources();
+    return resources != nullptr ? resources->GetCacheEditor() : nullptr;
+}
+
+motion::host::ChannelResources* DriveSession::GetLink(int preferred)
+{
+    motion::host::HostResources* resources = GetHostResources();
+    if (resources == nullptr || resources->GetCacheEditor() == nullptr)
+        return nullptr;
+    return resources->GetLink(resources->SelectLink(preferred));
+}
+
+motion::drive::transfer::TransferSet* DriveSession::GetTransferSet()
+{
+    if (transferSet_ == nullptr && GetDriveController() != nullptr)
+        transferSet_ = motion::drive::transfer::TransferSet::Get(GetDriveController());
+    return transferSet_;
+}
+
+std::shared_ptr<motion::drive::model::DriveModel> DriveSession::GetDriveModel0()
+{
+    return motion::drive::model::GetDriveModel(GetDriveController(), motion::drive::model::kReferenceModel);
+}
+
+std::shared_ptr<motion::drive::model::DriveModel> DriveSession::GetDriveModel1()
+{
+    return motion::drive::model::GetDriveModel(GetDriveController(), motion::drive::model::kWorkingModel);
+}
+
+// --- whole-drive operations
+
+bool DriveSession::UploadFromDrive()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr || !controller->IsConnected() || controller->UploadAll() != 1)
+        return false;
+    MarkSynchronized(true);
+    return true;
+}
+
+bool DriveSession::DownloadToDrive()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr || !controller->IsConnected() || controller->Restore(false) == 0)
+        return false;
+    MarkSynchronized(false);
+    return true;
+}
+
+bool DriveSession::SaveProject()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr || name_.empty() || !controller->SaveProject(name_))
+        return false;
+    MarkProjectSaved();
+    return true;
+}
+
+bool DriveSession::RebootDrive()
+{
+    name_.clear();
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr)
+        return false;
+    motion::drive::IDriveConnector* connector = controller->GetActiveConnector(1);
+    if (connector == nullptr || !controller->ResetDrive())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(rebootWaitMs_));
+    try {
+        if (!connector->Connect())
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    SetAccessMode(kReadWrite);
+    const bool uploaded = controller->UploadAll() == 1;
+    for (int group : {kDriveWorking, kDriveNonVolatile, kNonVolatileStorageArea, kNonVolatileMotionStorage})
+        presence_[static_cast<std::size_t>(group)] = true;
+    MarkDriveGroupsCurrent();
+    for (int group : {kParameterCache, kStorageArea, kMotionStorage})
+        status_[0][static_cast<std::size_t>(group)] = true;
+    status_[0][kProjectFile] = false;
+    ReleaseDriveObjects();
+    return uploaded;
+}
+
+void DriveSession::ReleaseDriveObjects()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr)
+        return;
+    motion::drive::transfer::TransferSet::Remove(controller);
+    motion::drive::model::ReleaseDriveModels(controller);
+    transferSet_ = nullptr;
+}
+
+void DriveSession::ReleaseDrive()
+{
+    if (!Disconnect())
+        return;
+    ReleaseDriveObjects();
+    ReleaseDriveController();
+    for (int group : {kParameterCache, kStorageArea, kMotionStorage})
+        presence_[static_cast<std::size_t>(group)] = false;
+}
+
+}  // namespace jov::mfcext::mvc

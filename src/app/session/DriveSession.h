@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/session/SessionTracker.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace jov::motion::host {
+class ChannelResources;
+class DriveController;
+class HostResources;
+}  // namespace jov::motion::host
+
+namespace jov::motion::drive::config {
+class CacheEditor;
+}
+
+namespace jov::motion::drive::model {
+class DriveModel;
+}
+
+namespace jov::motion::drive::transfer {
+class TransferSet;
+}
+
+namespace jov::mfcext::mvc {
+
+// The GUI's handle on one drive and its project: the project's name, the access the user chose
+// when connecting, which copies of the configuration are current (the group-status table), and
+// the per-drive objects forms need, all found through the drive controller the derived class
+// provides. The session's address is its session id. User-interface thread only.
+class DriveSession {
+public:
+    static constexpr int kGroupCount = 12;
+
+    // The copies of the configuration (columns of the status table, indexes of presence).
+    enum Group : int {
+        kSessionGroup = 0,
+        kProjectFile = 1,
+        kParameterCache = 2,
+        kStorageArea = 3,
+        kMotionStorage = 4,
+        kDriveWorking = 6,
+        kDriveNonVolatile = 8,
+        kMotorMark = 9,  // marked by the motor form, never present
+        kNonVolatileStorageArea = 10,
+        kNonVolatileMotionStorage = 11,
+    };
+
+    // The kinds of form edits (RefreshGroupState).
+    enum EditKind : int { kDriveParameters = 0, kMotorParameters = 1, kDataBlocks = 2, kMotionPrograms = 3 };
+
+    // The access the user chose when connecting.
+    enum AccessState : int { kReadWrite = 0, kReadOnly = 1, kRestrictedReadWrite = 2, kNoAccess = 3 };
+
+    DriveSession();
+    virtual ~DriveSession();
+    DriveSession(const DriveSession&) = delete;
+    DriveSession& operator=(const DriveSession&) = delete;
+
+    // Whether groups 1 to 4 (project file, cache, storage areas) exist for this kind of session.
+    virtual bool HasProjectGroups() const = 0;
+    // Closes the drive's active link; true when the drive may be released.
+    virtual bool Disconnect() = 0;
+    // True when a project is saved without asking which file version to write.
+    virtual bool SavesCurrentVersion() const = 0;
+    // The drive controller, created on first use: the key of every per-drive registry.
+    virtual motion::host::DriveController* GetDriveController() = 0;
+    virtual void ReleaseDriveController() = 0;
+
+    // --- group status
+    // The group now holds the current data; the groups it feeds become stale where present.
+    void MarkGroupChanged(int group);
+    // A form made an edit of the kind: the groups it touches become stale in row 0 where present.
+    void RefreshGroupState(int kind);
+    bool IsGroupCurrent(int group) const;
+    bool IsGroupPresent(int group) const;
+    bool GetGroupCell(int row, int group) const;
+    // Marks the session and, as HasProjectGroups answers, groups 1 to 4 present; that answer.
+    bool InitPresence();
+    // Project and drive were brought into line: by an upload (true) or a download (false).
+    void MarkSynchronized(bool uploaded);
+    // The drive left: access state 0, its groups absent and current.
+    void ResetDriveState();
+    // Marks the drive's non-volatile groups current (after a successful store).
+    void MarkStored();
+    // Marks the project file current for every source (after a successful save).
+    void MarkProjectSaved();
+
+    // --- name and access
+    const std::string& GetName() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    int GetAccessMode() const { return accessState_; }
+    // Keeps the state and, on a connected drive reached by the native protocol, writes it to the
+    // drive's access-control object; false when that write failed.
+    bool SetAccessMode(int state);
+    bool IsConnected();
+    // Connected and running its application firmware.
+    bool IsDriveReady();
+    // Ready and read/write: enables the store, restore and reset commands.
+    bool IsDriveEditable();
+
+    // --- per-drive objects (keyed by the drive controller)
+    motion::host::HostResources* GetHostResources();
+    // Null before a drive version is installed.
+    motion::drive::config::CacheEditor* GetCacheEditor();
+    // The link the drive is reached through with that preference; null without a cache editor.
+    motion::host::ChannelResources* GetLink(int preferred);
+    motion::drive::transfer::TransferSet* GetTransferSet();
+    std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0();
+    std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1();
+
+    // --- whole-drive operations with the group bookkeeping
+    // Reads the drive's whole configuration into the cache and marks the session synchronised by
+    // an upload; false (nothing marked) when the upload failed.
+    bool UploadFromDrive();
+    // Writes the cache into the drive and marks the session synchronised by a download.
+    bool DownloadToDrive();
+    // The controller's project save under the session's name; column 1 current on success.
+    bool SaveProject();
+    // Reboots the drive, reconnects through the same connector and reads its configuration
+    // again; the upload's result, false on a refused reboot or failed reconnect.
+    bool RebootDrive();
+    // How long RebootDrive waits for the drive to come back (8 s; tests shorten it).
+    void SetRebootWait(int milliseconds) { rebootWaitMs_ = milliseconds; }
+
+    // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.
+    void ReleaseDriveObjects();
+    // When Disconnect agrees: releases the drive objects and the controller; groups 2-4 absent.
+    void ReleaseDrive();
+
+private:
+    void SetColumn(int group, bool current);
+    void MarkDriveGroupsCurrent();
+    // Writes the state's words into the access-control object and sends it.
+    bool WriteAccessControl(int state);
+
+    std::array<bool, kGroupCount> presence_{};
+    std::array<std::array<bool, kGroupCount>, kGroupCount> status_{};
+    std::string name_;
+    int accessState_ = kNoAccess;
+    motion::drive::transfer::TransferSet* transferSet_ = nullptr;
+    int rebootWaitMs_ = 8000;
+};
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,188 @@
+#include "app/session/HostDriveSession.h"
+
+#include "app/session/DWReporter.h"
+#include "app/session/DWSDOErrorPolicy.h"
+#include "channel/Channel.h"
+#include "channel/ICommInterface.h"
+#include "comm/CommLogger.h"
+#include "comm/IDriveConnector.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace jov::setup::qor::drive {
+
+namespace {
+
+namespace fieldbus = motion::fieldbus;
+
+// The control board's identification text (ControlBoardConfig, parameter 15).
+constexpr int kControlBoardObject = 35;
+constexpr int kIdentificationParameter = 15;
+// Drives from this protocol index on report the details of line errors.
+constexpr int kLastIndexWithoutErrorDetail = 5;
+
+std::string ChannelTypeName(int type)
+{
+    switch (type) {
+        case fieldbus::channel_type::Ethernet: return "Ethernet";
+        case fieldbus::channel_type::RS232: return "RS232";
+        case fieldbus::channel_type::RS485: return "RS485";
+        case fieldbus::channel_type::USB: return "USB";
+        default: return {};
+    }
+}
+
+}  // namespace
+
+HostDriveSession::HostDriveSession(SessionEnvironment environment) : environment_(std::move(environment))
+{}
+
+HostDriveSession::~HostDriveSession()
+{
+    ReleaseDriveController();
+}
+
+motion::host::DriveController* HostDriveSession::GetDriveController()
+{
+    if (controller_ == nullptr) {
+        controller_ = std::make_unique<motion::host::DriveController>();
+        reporter_ = std::make_unique<DWReporter>(*this, environment_);
+        reporter_->OpenLog(environment_.applicationLogPath);
+        // The reporter tells the user and breaks an unsafe connection also without a log.
+        controller_->SetReporter(reporter_.get());
+    }
+    return controller_.get();
+}
+
+void HostDriveSession::ReleaseDriveController()
+{
+    if (controller_ == nullptr)
+        return;
+    CloseCommLog();
+    ReleaseErrorPolicy();
+    ReleaseDriveObjects();
+    controller_.reset();
+    reporter_.reset();
+}
+
+bool HostDriveSession::Disconnect()
+{
+    if (controller_ != nullptr && controller_->IsConnected()) {
+        if (motion::drive::IDriveConnector* connector = controller_->GetActiveConnector(kSessionLink))
+            connector->Disconnect();
+    }
+    return true;
+}
+
+bool HostDriveSession::ConnectDrive(fieldbus::Channel& channel, int node, std::string& error,
+                                    const std::string& pluginFolder)
+{
+    error.clear();
+    motion::host::DriveController* controller = GetDriveController();
+    motion::drive::IDriveConnector& connector = *controller->GetConnector(kSessionLink);
+    connector.SetChannel(&channel);
+    if (!connector.PrepareLink(pluginFolder)) {
+        motion::host::ChannelResources* link = controller->GetHostResources().GetLink(kSessionLink);
+        error = "Could not load the channel plug-in: " + (link != nullptr ? link->GetLoadError() : std::string());
+        return false;
+    }
+    connector.SetNodeAddress(node);
+    try {
+        if (!connector.Connect()) {
+            error = "Could not open the connection to the drive.";
+            return false;
+        }
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return false;
+    }
+    openCommLog();
+    InstallErrorPolicy();
+    return true;
+}
+
+void HostDriveSession::enableSDOErrorPolicy(bool on)
+{
+    if (errorPolicy_ != nullptr)
+        errorPolicy_->SetEnabled(on);
+}
+
+std::string HostDriveSession::CommLogFileName(const fieldbus::Channel& channel, const std::string& driveText)
+{
+    std::string address;
+    channel.GetAddressText(address);
+    return fieldbus::CommLogger::FileNameFor(ChannelTypeName(channel.GetType()) + address + "_" + driveText);
+}
+
+void HostDriveSession::openCommLog()
+{
+    if (commLogger_ != nullptr || controller_ == nullptr || !controller_->IsConnected())
+        return;
+    motion::host::HostResources& resources = controller_->GetHostResources();
+    motion::host::ChannelResources* link = resources.GetLink(resources.SelectLink(kSessionLink));
+    if (link == nullptr || link->GetChannelDescription() == nullptr)
+        return;
+
+    std::string driveText;
+    motion::drive::config::CacheEditor* editor = resources.GetCacheEditor();
+    if (editor != nullptr &&
+        resources.GetConfigVersion()->FindParameter(kControlBoardObject, kIdentificationParameter)) {
+        motion::host::comm::ObjectRequester requester = link->CreateRequester();
+        if (requester.TransferParameter(kControlBoardObject, kIdentificationParameter, true, true))
+            editor->getValue<std::string>(kControlBoardObject, kIdentificationParameter, driveText);
+    }
+
+    const std::string name = CommLogFileName(*link->GetChannelDescription(), driveText);
+    std::filesystem::path path = name;
+    if (!environment_.commLogFolder.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(environment_.commLogFolder, failed);
+        if (std::filesystem::is_directory(environment_.commLogFolder, failed))
+            path = std::filesystem::path(environment_.commLogFolder) / name;
+    }
+    auto logger = std::make_unique<fieldbus::CommLogger>();
+    if (!logger->Open(path.string()))
+        return;
+    fieldbus::ICommInterface* instance = link->GetChannel();
+    if (instance == nullptr)
+        return;
+    commLogger_ = std::move(logger);
+    commLogPath_ = path.string();
+    instance->SetLogger(commLogger_.get(), resources.GetProtocolIndex() > kLastIndexWithoutErrorDetail);
+}
+
+void HostDriveSession::CloseCommLog()
+{
+    if (commLogger_ == nullptr || controller_ == nullptr)
+        return;
+    bool held = false;
+    motion::host::HostResources& resources = controller_->GetHostResources();
+    for (int index : {0, 1}) {
+        motion::host::ChannelResources* link = resources.GetLink(index);
+        fieldbus::ICommInterface* instance = link != nullptr ? link->GetChannel() : nullptr;
+        if (instance != nullptr && instance->GetLogger() == commLogger_.get()) {
+            instance->SetLogger(nullptr, false);
+            held = true;
+        }
+    }
+    if (held) {
+        commLogger_.reset();
+        commLogPath_.clear();
+    }
+}
+
+void HostDriveSession::InstallErrorPolicy()
+{
+    GetDriveController();
+    auto policy = std::make_unique<DWSDOErrorPolicy>(*this);
+    errorPolicy_ = policy.get();
+    controller_->GetHostResources().GetLink(kSessionLink)->SetErrorPolicy(std::move(policy));
+}
+
+}  // namespace jov::setup::qor::drive

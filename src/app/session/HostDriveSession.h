@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/session/DriveSession.h"
+#include "app/session/SessionEnvironment.h"
+
+#include <memory>
+#include <string>
+
+namespace jov::motion::fieldbus {
+class Channel;
+class CommLogger;
+}  // namespace jov::motion::fieldbus
+
+namespace jov::setup::qor::drive {
+
+class DWReporter;
+class DWSDOErrorPolicy;
+
+// The program's drive session: it creates the drive controller on first use with a reporter that
+// writes the application log and tells the user, gives the connected drive a communication log of
+// its own, and installs on the drive's link the error policy that breaks the connection when a
+// data exchange fails. The drive is reached through link 1.
+class HostDriveSession : public mfcext::mvc::DriveSession {
+public:
+    static constexpr int kSessionLink = 1;
+
+    explicit HostDriveSession(SessionEnvironment environment);
+    ~HostDriveSession() override;
+
+    bool HasProjectGroups() const override { return true; }
+    bool Disconnect() override;
+    bool SavesCurrentVersion() const override { return true; }
+    motion::host::DriveController* GetDriveController() override;
+    void ReleaseDriveController() override;
+
+    // The controller when one was created; never creates one.
+    motion::host::DriveController* ExistingDriveController() const { return controller_.get(); }
+    const SessionEnvironment& Environment() const { return environment_; }
+    DWReporter* GetReporter() const { return reporter_.get(); }
+
+    // Connects the session's link to the drive the channel describes (the description must outlive
+    // the connection) and adopts the connection: its communication log and error policy. False
+    // with the reason in `error` when the plug-in cannot be loaded, the link does not open or the
+    // drive's identity cannot be read.
+    bool ConnectDrive(motion::fieldbus::Channel& channel, int node, std::string& error,
+                      const std::string& pluginFolder = {});
+
+    void enableSDOErrorPolicy(bool on);
+    // Gives the connected drive's link a communication log named after the link and the drive.
+    void openCommLog();
+    void CloseCommLog();
+    const std::string& GetCommLogPath() const { return commLogPath_; }
+    void InstallErrorPolicy();
+    void ReleaseErrorPolicy() { errorPolicy_ = nullptr; }
+    DWSDOErrorPolicy* GetErrorPolicy() const { return errorPolicy_; }
+
+    // The communication log's file name: the link's type and address and the drive's
+    // identification text, in characters that cannot name another folder or file.
+    static std::string CommLogFileName(const motion::fieldbus::Channel& channel, const std::string& driveText);
+
+private:
+    SessionEnvironment environment_;
+    std::unique_ptr<DWReporter> reporter_;
+    std::unique_ptr<motion::fieldbus::CommLogger> commLogger_;
+    std::string commLogPath_;
+    DWSDOErrorPolicy* errorPolicy_ = nullptr;
+    std::unique_ptr<motion::host::DriveController> controller_;
+};
+
+}  // namespace jov::setup::qor::drive

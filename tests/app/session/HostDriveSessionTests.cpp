@@ -1,0 +1,212 @@
+// The host session's reporter (log lines and what the user is told), its error policy (one
+// message and one disconnect per failed operation) and the name of its communication log.
+
+#include "app/session/DWReporter.h"
+#include "app/session/DWSDOErrorPolicy.h"
+#include "app/session/SessionTestSupport.h"
+#include "channel/EthernetChannel.h"
+#include "channel/SerialChannel.h"
+#include "config/cache/ValueCache.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace jov::setup::qor::drive {
+namespace {
+
+using ::testing::MatchesRegex;
+using testing::ReadLines;
+using testing::RecordedEnvironment;
+using testing::TemporaryFolder;
+namespace host = motion::host;
+
+class ReporterTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder{"qor-reporter"};
+    RecordedEnvironment recorded{folder.Path()};
+};
+
+TEST_F(ReporterTest, WritesOneLinePerReportAndTellsWarningsAndFailures)
+{
+    HostDriveSession session(recorded.environment);
+    session.GetDriveController();
+    DWReporter& reporter = *session.GetReporter();
+    ASSERT_TRUE(reporter.IsLogOpen());
+
+    reporter.Report("Configuration Model", "no such parameter", DWReporter::kTrace);
+    reporter.Report("Project Loader", "key skipped", DWReporter::kInfo);
+    reporter.Report("Drive Controller", "slow answer", DWReporter::kWarn);
+    reporter.Report("Drive Controller", "store failed", DWReporter::kFail);
+
+    const auto lines = ReadLines(recorded.environment.applicationLogPath);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string stamp = R"(^[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \| )";
+    EXPECT_THAT(lines[0], MatchesRegex(stamp + R"(TRACE \| Configuration Model \| no such parameter$)"));
+    EXPECT_THAT(lines[1], MatchesRegex(stamp + R"(INFO  \| Project Loader \| key skipped$)"));
+    EXPECT_THAT(lines[2], MatchesRegex(stamp + R"(WARN  \| Drive Controller \| slow answer$)"));
+    EXPECT_THAT(lines[3], MatchesRegex(stamp + R"(FAIL  \| Drive Controller \| store failed$)"));
+    EXPECT_EQ(recorded.Texts(), (std::vector<std::string>{"slow answer\n\n",
+                                                          "Warning from Drive Controller:\nstore failed\n\nConsult the "
+                                                          "application log for details.\n" +
+                                                              recorded.environment.applicationLogPath}));
+    EXPECT_EQ(recorded.notices[1].icon, SessionNotice::Icon::Warning);
+    EXPECT_EQ(session.GetDriveController()->GetReporter(), &reporter);
+}
+
+TEST_F(ReporterTest, FormatsTheTimeOfTheReport)
+{
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 11;
+    when.tm_mday = 7;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 3;
+    when.tm_isdst = -1;
+    EXPECT_EQ(DWReporter::FormatLine(std::mktime(&when), "source", "text", 3),
+              "26-12-07 09:05:03 | FAIL  | source | text");
+}
+
+// A second session (or a second program) appends to the same log.
+TEST_F(ReporterTest, TwoSessionsShareTheLog)
+{
+    HostDriveSession first(recorded.environment);
+    HostDriveSession second(recorded.environment);
+    first.GetDriveController();
+    second.GetDriveController();
+    first.GetReporter()->Report("first", "one", DWReporter::kInfo);
+    second.GetReporter()->Report("second", "two", DWReporter::kInfo);
+    first.GetReporter()->Report("first", "three", DWReporter::kInfo);
+    EXPECT_EQ(ReadLines(recorded.environment.applicationLogPath).size(), 3u);
+}
+
+// Without a log the user is still told, and a serious failure still acts.
+TEST_F(ReporterTest, WithoutALogFailuresAreStillShown)
+{
+    recorded.environment.applicationLogPath = (folder.Path() / "missing" / "QOR.log").string();
+    HostDriveSession session(recorded.environment);
+    session.GetDriveController();
+    EXPECT_FALSE(session.GetReporter()->IsLogOpen());
+    ASSERT_EQ(session.GetDriveController()->GetReporter(), session.GetReporter());
+    session.GetReporter()->Report("Drive Controller", "store failed", DWReporter::kFail);
+    session.GetReporter()->Report("Drive Controller", "cache damaged", DWReporter::kSerious);
+    ASSERT_EQ(recorded.notices.size(), 2u);
+    EXPECT_EQ(recorded.notices[1].text, "QOR has detected a serious failure.\nThe configuration may be corrupted.\n\n"
+                                        "Consult the application log for details.\n");
+    EXPECT_EQ(recorded.notices[1].icon, SessionNotice::Icon::Error);
+}
+
+// A drive connected to the session, with the simulated drive served on UDP.
+class ConnectedSessionTest : public ReporterTest {
+protected:
+    void SetUp() override
+    {
+        motion::drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = 13;
+        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+        session = std::make_unique<HostDriveSession>(recorded.environment);
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(served->Channel(), 1, error)) << error;
+        ASSERT_TRUE(session->IsConnected());
+    }
+    void TearDown() override
+    {
+        session.reset();
+        served.reset();
+    }
+
+    std::unique_ptr<host::testing::ServedDrive> served;
+    std::unique_ptr<HostDriveSession> session;
+};
+
+TEST_F(ConnectedSessionTest, ASeriousFailureOnAConnectedDriveBreaksTheConnection)
+{
+    session->GetReporter()->Report("Drive Controller", "unsafe", DWReporter::kSerious);
+    EXPECT_FALSE(session->IsConnected());
+    ASSERT_EQ(recorded.notices.size(), 1u);
+    EXPECT_EQ(recorded.notices[0].text, "QOR has detected a serious failure.\nBreaking connection to avoid unsafe "
+                                        "operation.\n\nConsult the application log for details:\n" +
+                                            recorded.environment.applicationLogPath);
+    EXPECT_EQ(ReadLines(recorded.environment.applicationLogPath).size(), 1u);
+}
+
+motion::fieldbus::SDORequestList Failures(std::initializer_list<std::int32_t> statuses)
+{
+    motion::fieldbus::SDORequestList failed;
+    for (std::int32_t status : statuses) {
+        auto request = std::make_shared<motion::fieldbus::SDORequest>(94, 1, false, nullptr);
+        request->status = status;
+        failed.push_back(request);
+    }
+    return failed;
+}
+
+constexpr const char* kDisconnectText =
+    "Failed data exchange. Disconnecting:\nHost is no longer synchronized with the drive.";
+
+TEST_F(ConnectedSessionTest, TheErrorPolicyTellsAndDisconnectsOnceAndToleratesIgnoredStatuses)
+{
+    DWSDOErrorPolicy* policy = session->GetErrorPolicy();
+    ASSERT_NE(policy, nullptr);
+    std::unique_ptr<motion::host::comm::ISDOErrorPolicy> clone = policy->Clone();
+    clone->Ignore(7);
+    clone->Ignore(7);
+
+    clone->HandleError(Failures({7}));
+    EXPECT_TRUE(recorded.notices.empty());
+    EXPECT_TRUE(session->IsConnected());
+
+    session->enableSDOErrorPolicy(false);
+    clone->HandleError(Failures({3, 4}));
+    EXPECT_TRUE(recorded.notices.empty()) << "a switched-off policy follows the session's switch in every clone";
+    EXPECT_TRUE(session->IsConnected());
+
+    session->enableSDOErrorPolicy(true);
+    clone->HandleError(Failures({7, 3, 4}));
+    EXPECT_EQ(recorded.Texts(), std::vector<std::string>{kDisconnectText});
+    EXPECT_FALSE(session->IsConnected());
+
+    clone->ClearIgnored();
+    clone->HandleError(Failures({7}));
+    EXPECT_EQ(recorded.notices.size(), 1u) << "no connection left to close";
+}
+
+// A real refusal by the drive, through the link's own policy.
+TEST_F(ConnectedSessionTest, ARefusedWriteDisconnectsTheDrive)
+{
+    ASSERT_TRUE(session->UploadFromDrive());
+    motion::host::ChannelResources* link = session->GetLink(1);
+    ASSERT_NE(link, nullptr);
+    std::span<std::uint16_t> words;
+    ASSERT_TRUE(session->GetHostResources()->GetValueCache()->locateValue(63, 2, words));
+    words[0] = 0;  // a homing method the drive does not have
+    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    EXPECT_FALSE(requester.TransferObject(63, false, true));
+    EXPECT_EQ(recorded.Texts(), std::vector<std::string>{kDisconnectText});
+    EXPECT_FALSE(session->IsConnected());
+}
+
+TEST_F(ConnectedSessionTest, TheCommunicationLogIsNamedAfterTheLinkAndTheDrive)
+{
+    const std::string path = session->GetCommLogPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(recorded.environment.commLogFolder));
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("CommLog_Ethernet", 0), 0u) << path;
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    session->CloseCommLog();
+    EXPECT_TRUE(session->GetCommLogPath().empty());
+}
+
+TEST(CommLogNameTest, UsesOnlySafeCharactersWhateverTheDriveOrAddressSupplies)
+{
+    motion::fieldbus::RS232Channel serial;
+    serial.SetPortName("/dev/ttyUSB0");
+    const std::string name = HostDriveSession::CommLogFileName(serial, "../../etc/passwd");
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_EQ(name.find(".."), std::string::npos) << name;
+    EXPECT_EQ(name.rfind("CommLog_RS232", 0), 0u) << name;
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::drive
