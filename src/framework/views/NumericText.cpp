@@ -1,26 +1,42 @@
 #include "framework/views/NumericText.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace jov::mfcext::mvc {
 
-bool ReadLeadingNumber(const QString& text, double& value)
+int ParseLeadingNumber(const QString& text, double& value)
 {
     const std::string chars = text.toStdString();
-    // Only the forms printf writes: no hexadecimal floats, infinities or NaNs.
-    for (char c : chars) {
-        if (c == 'x' || c == 'X' || c == 'n' || c == 'N' || c == 'i' || c == 'I') {
-            return false;
+    std::size_t start = 0;
+    while (start < chars.size() && (chars[start] == ' ' || chars[start] == '\t')) {
+        ++start;
+    }
+    std::size_t first = start;
+    // from_chars takes no plus sign; a minus after it is no number.
+    if (first < chars.size() && chars[first] == '+') {
+        ++first;
+        if (first < chars.size() && chars[first] == '-') {
+            return 0;
         }
     }
-    char* end = nullptr;
-    const double number = std::strtod(chars.c_str(), &end);
-    if (end == chars.c_str()) {
-        return false;
+    const char* begin = chars.data() + first;
+    const char* end = chars.data() + chars.size();
+    double number = 0.0;
+    // The decimal forms only, whatever the process locale: no infinities or NaNs.
+    const auto result = std::from_chars(begin, end, number, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(number)) {
+        return 0;
     }
     value = number;
-    return true;
+    return static_cast<int>(result.ptr - chars.data());
+}
+
+bool ReadLeadingNumber(const QString& text, double& value)
+{
+    return ParseLeadingNumber(text, value) > 0;
 }
 
 bool IsNumericText(const QString& text)

@@ -16,7 +16,10 @@ bool IsIntegerText(const QString& text, bool hexadecimal);
 bool ReadIntegerText(const QString& text, bool hexadecimal, int& value);
 // The looser test of the views' own edits: only ".-+0123456789", and it must read as a number.
 bool IsPlainNumberText(const QString& text);
-// The number a text begins with, as the C library reads it; false when it begins with none.
+// The number a text begins with (a decimal point, whatever the locale); false when it begins with
+// none.
 bool ReadLeadingNumber(const QString& text, double& value);
+// The same; the number of characters the number took, 0 for none.
+int ParseLeadingNumber(const QString& text, double& value);
 
 }  // namespace jov::mfcext::mvc
