@@ -397,6 +397,7 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::Connect: app_.OnConnectCommand(); break;
             case cmd::AppExit: close(); break;
             case cmd::About: app_.OnAppAbout(); break;
+            case cmd::AboutDrive: app_.OnAboutDrive(); break;
             case cmd::LogFileLocation: {
                 LogFileLocDlg dialog(app_, this);
                 dialog.exec();

@@ -1,5 +1,9 @@
 #include "app/CQORApp.h"
 
+#include "control/resources/DriveTransferHost.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
 #include "app/AppIcons.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -89,9 +93,16 @@ void CQORApp::RegisterDocTemplates()
     }
 }
 
+namespace {
+// What every drive's parameter-group transfers are built with.
+jov::motion::host::DriveTransferHost transferHost;
+const jov::motion::drive::transfer::DriveTransferFactory transferFactory;
+}  // namespace
+
 void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
+    jov::motion::drive::transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
 
     CommandLineOptions& options = CommandLineOptions::Instance();
     options.Clear();
@@ -149,6 +160,7 @@ void CQORApp::RunStartScreen()
 
 void CQORApp::ReleaseApplicationGlobals()
 {
+    jov::motion::drive::transfer::TransferSet::Remove(nullptr);
     jov::motion::drive::config::UnitCatalogue::Unregister();
 }
 
@@ -197,6 +209,15 @@ void CQORApp::OnAppAbout()
 {
     CAboutDlg about(GetAppConfig(), ProgramIcon(GetAppConfig().MainIconFile()), Frame());
     about.exec();
+}
+
+void CQORApp::OnAboutDrive()
+{
+    if (!driveInfoRunner_ || CurrentFormSession() == nullptr) {
+        NotAvailable(tr("Drive Information without a drive session"));
+        return;
+    }
+    driveInfoRunner_(*CurrentFormSession());
 }
 
 }  // namespace jov::setup::qor

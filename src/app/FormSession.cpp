@@ -14,6 +14,11 @@ bool FormSession::IsConnected() const
     return session_.IsConnected();
 }
 
+bool FormSession::IsDriveReady() const
+{
+    return session_.IsDriveReady();
+}
+
 motion::host::DriveController* FormSession::GetDriveController() const
 {
     return session_.GetDriveController();

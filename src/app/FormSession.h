@@ -18,6 +18,7 @@ public:
 
     int GetAccessState() const override;
     bool IsConnected() const override;
+    bool IsDriveReady() const override;
     motion::host::DriveController* GetDriveController() const override;
     motion::drive::transfer::TransferSet* GetTransferSet() override;
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0() override;

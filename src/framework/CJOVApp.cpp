@@ -8,6 +8,7 @@
 #include "control/controller/DriveController.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
+#include "framework/views/CJOVFormView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -309,6 +310,9 @@ QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
     frame->setWindowTitle(document->Title());
     docTemplate.AddDocument(document);
     mainFrame_->AddFormFrame(frame, standalone);
+    if (auto* form = qobject_cast<CJOVFormView*>(view)) {
+        form->OnInitialUpdate();
+    }
     return view;
 }
 

@@ -26,6 +26,8 @@ public:
     virtual int GetAccessState() const = 0;
     // The session's drive is connected.
     virtual bool IsConnected() const = 0;
+    // Connected and running its application firmware (not its boot loader).
+    virtual bool IsDriveReady() const = 0;
     virtual motion::host::DriveController* GetDriveController() const = 0;
     // The transfer set of the session's drive (created on first use).
     virtual motion::drive::transfer::TransferSet* GetTransferSet() = 0;

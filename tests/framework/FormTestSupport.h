@@ -30,6 +30,7 @@ class FakeSession : public mvc::IFormSession {
 public:
     int GetAccessState() const override { return accessState; }
     bool IsConnected() const override { return connected; }
+    bool IsDriveReady() const override { return connected; }
     jov::motion::host::DriveController* GetDriveController() const override { return nullptr; }
     jov::motion::drive::transfer::TransferSet* GetTransferSet() override
     {
