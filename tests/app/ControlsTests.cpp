@@ -79,9 +79,8 @@ TEST(NumEdit, FormatAndParseEdges)
 {
     EnsureApplication();
     CJOVNumEdit edit(4);
-    const std::pair<double, const char*> shown[] = {{0, "0.0"},           {0.00005, "5.000e-05"},
-                                                    {12346, "1.235e+04"}, {-2, "-2.000e+00"},
-                                                    {10000, "10000"},     {123.456, "123.46"},
+    const std::pair<double, const char*> shown[] = {{0, "0.0"},         {0.00005, "5.000e-05"}, {12346, "1.235e+04"},
+                                                    {-2, "-2.000e+00"}, {10000, "10000"},       {123.456, "123.46"},
                                                     {0.5, "0.50000"}};
     for (const auto& [value, text] : shown) {
         edit.SetValue(value);
@@ -92,9 +91,9 @@ TEST(NumEdit, FormatAndParseEdges)
         bool accepted;
         double value;
     };
-    const Parse parses[] = {{"1.5e", true, 1.5}, {"1.5e-", true, 1.5}, {"1.5E", false, 0}, {"1.5x", false, 0},
-                            {"1.5E3", true, 1500}, {"-", true, 0},     {".", true, 0},     {"-.", false, 0},
-                            {"", true, 0},       {"inf", false, 0},   {"0x10", false, 0}};
+    const Parse parses[] = {{"1.5e", true, 1.5},   {"1.5e-", true, 1.5}, {"1.5E", false, 0}, {"1.5x", false, 0},
+                            {"1.5E3", true, 1500}, {"-", true, 0},       {".", true, 0},     {"-.", false, 0},
+                            {"", true, 0},         {"inf", false, 0},    {"0x10", false, 0}};
     for (const Parse& p : parses) {
         double value = -1;
         EXPECT_EQ(edit.ParseText(QString::fromLatin1(p.text), value), p.accepted) << p.text;
@@ -391,7 +390,8 @@ TEST(SmallControls, ToolbarButtonsReportWhetherTheirStateChanged)
     auto* first = new QLabel(QStringLiteral("first"), &pane);
     layout->addWidget(first);
     CPaneToolBar toolbar(&pane);
-    ASSERT_TRUE(toolbar.CreatePaneToolBar(166, {{1, QStringLiteral("Go"), QIcon()}, {2, QStringLiteral("Stop"), QIcon()}}));
+    ASSERT_TRUE(
+        toolbar.CreatePaneToolBar(166, {{1, QStringLiteral("Go"), QIcon()}, {2, QStringLiteral("Stop"), QIcon()}}));
     EXPECT_EQ(layout->indexOf(&toolbar), 0) << "the pane's controls move below it";
     EXPECT_TRUE(toolbar.EnableButton(1, false));
     EXPECT_FALSE(toolbar.EnableButton(1, false));

@@ -100,7 +100,8 @@ public:
     {
         const auto range = ranges.find(id);
         if (range != ranges.end() && (value < range->second.min || value > range->second.max)) {
-            setMessage(QStringLiteral("Allowed range is %1 <= value <= %2 .").arg(range->second.min).arg(range->second.max));
+            setMessage(
+                QStringLiteral("Allowed range is %1 <= value <= %2 .").arg(range->second.min).arg(range->second.max));
             return false;
         }
         values[id] = value;

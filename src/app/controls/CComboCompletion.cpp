@@ -33,8 +33,8 @@ void CComboCompletion::OnEditUpdate(const QString& typed)
     QLineEdit* edit = lineEdit();
     const int n = static_cast<int>(typed.size());
     const int selectionStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    const int selectionEnd = edit->hasSelectedText() ? selectionStart + static_cast<int>(edit->selectedText().size())
-                                                     : selectionStart;
+    const int selectionEnd =
+        edit->hasSelectedText() ? selectionStart + static_cast<int>(edit->selectedText().size()) : selectionStart;
     {
         const QSignalBlocker quiet(this);
         FillList();

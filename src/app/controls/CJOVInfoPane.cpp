@@ -14,7 +14,8 @@ CJOVInfoPane::CJOVInfoPane(QWidget* parent) : CJOVSetupPane(parent)
     auto* icon = new QLabel(this);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(size, size));
-    auto* text = new QLabel(QStringLiteral("Changes made on this View will be Applied to the Drive immediately."), this);
+    auto* text =
+        new QLabel(QStringLiteral("Changes made on this View will be Applied to the Drive immediately."), this);
     text->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(icon, 0, Qt::AlignTop);

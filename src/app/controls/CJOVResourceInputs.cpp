@@ -14,8 +14,13 @@ namespace {
 constexpr int kDriveConfigurationTransfer = 18;
 // Drive-level source slots of rows 1 to 6.
 constexpr int kRowSlots[7] = {-1, 4, 3, 3, 2, 1, 6};
-const char* const kRowNames[7] = {"", "Velocity Loop Feedback", "Position Loop Feedback", "Position Loop Feedback",
-                                  "Motor Temperature", "Current Limiter", "Commutation"};
+const char* const kRowNames[7] = {"",
+                                  "Velocity Loop Feedback",
+                                  "Position Loop Feedback",
+                                  "Position Loop Feedback",
+                                  "Motor Temperature",
+                                  "Current Limiter",
+                                  "Commutation"};
 }  // namespace
 
 using motion::drive::model::control::SourceKind::AnalogInput;

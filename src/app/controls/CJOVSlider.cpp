@@ -164,9 +164,9 @@ void CJOVSlider::CommitEdit()
 bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_) {
-        const bool enter = event->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        const bool enter =
+            event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
         const bool left = event->type() == QEvent::FocusOut &&
                           static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
                           static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason;
@@ -178,8 +178,7 @@ bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-CJOVGainsSlider::CJOVGainsSlider(QWidget* parentPane, const QString& title, const QString& units,
-                                 int significantDigits)
+CJOVGainsSlider::CJOVGainsSlider(QWidget* parentPane, const QString& title, const QString& units, int significantDigits)
     : CJOVSlider(parentPane, kTemplateId, title, significantDigits)
 {
     unitsLabel_ = new QLabel(units, this);

@@ -46,7 +46,9 @@ void CTreeCtrlCheckBoxEx::SetState(QTreeWidgetItem* item, int state)
     if (State(item) == NoCheckBox) {
         return;
     }
-    item->setCheckState(0, state == Checked ? Qt::Checked : state == Indeterminate ? Qt::PartiallyChecked : Qt::Unchecked);
+    item->setCheckState(0, state == Checked         ? Qt::Checked
+                           : state == Indeterminate ? Qt::PartiallyChecked
+                                                    : Qt::Unchecked);
 }
 
 void CTreeCtrlCheckBoxEx::InitChecks()

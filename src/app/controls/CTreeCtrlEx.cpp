@@ -6,7 +6,8 @@
 
 namespace jov::setup::qor {
 
-CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {}
+CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent)
+{}
 
 QPixmap CTreeCtrlEx::CreateDragImage(QTreeWidgetItem* item) const
 {

@@ -81,7 +81,8 @@ void COwnerDrawButton::paintEvent(QPaintEvent*)
     painter.drawImage(QPoint(0, 0), RenderedImage());
 }
 
-CBkColorBitmap::CBkColorBitmap(QWidget* parent) : QLabel(parent), background_(palette().color(QPalette::Button)) {}
+CBkColorBitmap::CBkColorBitmap(QWidget* parent) : QLabel(parent), background_(palette().color(QPalette::Button))
+{}
 
 bool CBkColorBitmap::LoadBitmap(const QString& picture)
 {

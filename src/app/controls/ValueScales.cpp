@@ -126,7 +126,7 @@ int LinLogScale::IndexFor(double x) const
 
 const std::vector<double>& JerkSmoothingValues()
 {
-    static const std::vector<double> values{0,    0.14, 0.35, 0.75,  1.5,   3.1,    6.4,  12.7,
+    static const std::vector<double> values{0,    0.14, 0.35,  0.75,  1.5,   3.1,   6.4,  12.7,
                                             25.5, 51.1, 102.3, 240.8, 409.5, 819.1, 1638, 3277};
     return values;
 }

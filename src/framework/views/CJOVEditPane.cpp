@@ -8,7 +8,8 @@
 
 namespace jov::mfcext::mvc {
 
-CJOVEditPane::CJOVEditPane(QWidget* parent) : CJOVSetupPane(parent), EditHandlers(Host::Pane) {}
+CJOVEditPane::CJOVEditPane(QWidget* parent) : CJOVSetupPane(parent), EditHandlers(Host::Pane)
+{}
 
 CJOVEditPane::~CJOVEditPane() = default;
 

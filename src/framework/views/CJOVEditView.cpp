@@ -52,8 +52,8 @@ void CJOVEditView::Apply()
         }
         QCoreApplication::postEvent(this, new FormEvent(kDataModifiedEvent, 0, 0));
     } catch (const std::exception& error) {
-        const QString text = error.what()[0] != '\0' ? QString::fromUtf8(error.what())
-                                                      : QStringLiteral("Unknown exception");
+        const QString text =
+            error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
         FormMessageBox(QStringLiteral("Applying data failed.\nPlease reboot the drive as the data could be saved "
                                       "partially.\n\nError:\n%1")
                            .arg(text),

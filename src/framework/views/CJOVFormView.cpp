@@ -83,7 +83,8 @@ QWidget* CJOVFormView::TitleWindow() const
     return window();
 }
 
-void CJOVFormView::UpdateTitleAndControls() {}
+void CJOVFormView::UpdateTitleAndControls()
+{}
 
 void CJOVFormView::SetModified(bool modified)
 {
@@ -147,11 +148,10 @@ void CJOVFormView::OnApplyChanges()
         ApplyPanes();
         return;
     }
-    const auto answer =
-        FormMessageBox(QStringLiteral("Applying these changes requires drive parameters to be stored to non-volatile "
-                                      "memory.\n\nPress OK to store drive parameters to non-volatile memory."),
-                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question,
-                       QStringLiteral("Store to NVM Required"));
+    const auto answer = FormMessageBox(
+        QStringLiteral("Applying these changes requires drive parameters to be stored to non-volatile "
+                       "memory.\n\nPress OK to store drive parameters to non-volatile memory."),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, QStringLiteral("Store to NVM Required"));
     CJOVApp* app = CJOVApp::Instance();
     if (answer != QMessageBox::Ok || app == nullptr || !app->CanStore(false)) {
         return;

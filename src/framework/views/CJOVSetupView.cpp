@@ -53,8 +53,9 @@ void CJOVSetupView::ApplyPanes()
         SetLastApplySucceeded(true);
         Apply();
     } catch (const std::exception& error) {
-        FormMessageBox(QStringLiteral("Apply changes failed on exception: %1").arg(QString::fromLocal8Bit(error.what())),
-                       QMessageBox::Ok);
+        FormMessageBox(
+            QStringLiteral("Apply changes failed on exception: %1").arg(QString::fromLocal8Bit(error.what())),
+            QMessageBox::Ok);
     }
 }
 

@@ -44,51 +44,53 @@ CDriveInfoDialog::CDriveInfoDialog(mfcext::mvc::IFormSession& session, bool proj
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* summary = new QGridLayout;
-    AddRow(summary, 0, 3208, QStringLiteral("Part Number:"), IdPartNumber);
-    AddRow(summary, 1, 3209, QStringLiteral("Serial Number:"), IdSerialNumber);
-    AddRow(summary, 2, 3210, QStringLiteral("Drive Firmware:"), IdDriveFirmware);
-    AddRow(summary, 3, 3211, QStringLiteral("Boot Loader:"), IdBootLoader);
-    summary->setColumnStretch(1, 1);
-    layout->addLayout(summary);
+    // One grid, so that summary and details line up; the details rows come and go together.
+    auto* grid = new QGridLayout;
+    AddRow(grid, 0, 3208, QStringLiteral("Part Number:"), IdPartNumber);
+    AddRow(grid, 1, 3209, QStringLiteral("Serial Number:"), IdSerialNumber);
+    AddRow(grid, 2, 3210, QStringLiteral("Drive Firmware:"), IdDriveFirmware);
+    AddRow(grid, 3, 3211, QStringLiteral("Boot Loader:"), IdBootLoader);
 
-    auto* row = new QHBoxLayout;
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     SetControlId(separator, IdSeparator);
     detailsButton_ = new QPushButton(QStringLiteral("Details >>"), this);
     SetControlId(detailsButton_, IdDetails);
-    row->addWidget(separator, 1);
-    row->addWidget(detailsButton_);
-    layout->addLayout(row);
+    grid->addWidget(separator, 4, 0, 1, 2);
+    grid->addWidget(detailsButton_, 4, 2);
 
-    details_ = new QWidget(this);
-    auto* grid = new QGridLayout(details_);
-    grid->setContentsMargins(0, 0, 0, 0);
-    AddRow(grid, 0, 3212, QStringLiteral("Main Firmware:"), IdMainFirmware);
-    AddRow(grid, 1, 3213, QStringLiteral("Control Board:"), IdControlBoard);
-    AddRow(grid, 2, 3214, QStringLiteral("Control Board Version:"), IdControlBoardVersion);
-    AddRow(grid, 3, 3215, QStringLiteral("Control Board Serial Number:"), IdControlBoardSerial);
-    auto* powerLabel = new QLabel(QStringLiteral("Power Board:"), details_);
+    AddRow(grid, 5, 3212, QStringLiteral("Main Firmware:"), IdMainFirmware);
+    AddRow(grid, 6, 3213, QStringLiteral("Control Board:"), IdControlBoard);
+    AddRow(grid, 7, 3214, QStringLiteral("Control Board Version:"), IdControlBoardVersion);
+    AddRow(grid, 8, 3215, QStringLiteral("Control Board Serial Number:"), IdControlBoardSerial);
+    auto* powerLabel = new QLabel(QStringLiteral("Power Board:"), this);
     SetControlId(powerLabel, 3216);
     QFont bold = powerLabel->font();
     bold.setWeight(QFont::Bold);
     powerLabel->setFont(bold);
-    powerBoardName_ = new QTextEdit(details_);
+    powerBoardName_ = new QTextEdit(this);
     powerBoardName_->setReadOnly(true);
     powerBoardName_->setFixedHeight(powerBoardName_->fontMetrics().lineSpacing() * 3);
     QPalette face = powerBoardName_->palette();
     face.setColor(QPalette::Base, palette().color(QPalette::Button));
     powerBoardName_->setPalette(face);
     SetControlId(powerBoardName_, IdPowerBoardName);
-    grid->addWidget(powerLabel, 4, 0, Qt::AlignTop);
-    grid->addWidget(powerBoardName_, 4, 1);
-    AddRow(grid, 5, 3217, QStringLiteral("Power Board Version:"), IdPowerBoardVersion);
-    AddRow(grid, 6, 3218, QStringLiteral("Power Board Serial Number:"), IdPowerBoardSerial);
-    AddRow(grid, 7, 3847, QStringLiteral("Motion Engine Support:"), IdMotionEngine);
+    grid->addWidget(powerLabel, 9, 0, Qt::AlignTop);
+    grid->addWidget(powerBoardName_, 9, 1, 1, 2);
+    AddRow(grid, 10, 3217, QStringLiteral("Power Board Version:"), IdPowerBoardVersion);
+    AddRow(grid, 11, 3218, QStringLiteral("Power Board Serial Number:"), IdPowerBoardSerial);
+    AddRow(grid, 12, 3847, QStringLiteral("Motion Engine Support:"), IdMotionEngine);
     grid->setColumnStretch(1, 1);
-    layout->addWidget(details_);
+    layout->addLayout(grid);
+    details_ = {powerLabel, powerBoardName_};
+    for (int row = 5; row <= 12; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            if (QLayoutItem* item = grid->itemAtPosition(row, column); item != nullptr && item->widget() != nullptr) {
+                details_.push_back(item->widget());
+            }
+        }
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -110,18 +112,17 @@ CDriveInfoDialog::CDriveInfoDialog(mfcext::mvc::IFormSession& session, bool proj
 
 QLabel* CDriveInfoDialog::AddRow(QGridLayout* grid, int row, int labelId, const QString& label, int valueId)
 {
-    QWidget* owner = grid->parentWidget() != nullptr ? grid->parentWidget() : this;
-    auto* name = new QLabel(label, owner);
+    auto* name = new QLabel(label, this);
     QFont bold = name->font();
     bold.setWeight(QFont::Bold);
     name->setFont(bold);
-    auto* value = new QLabel(owner);
+    auto* value = new QLabel(this);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value->setMinimumWidth(value->fontMetrics().averageCharWidth() * 24);
     SetControlId(name, labelId);
     SetControlId(value, valueId);
     grid->addWidget(name, row, 0);
-    grid->addWidget(value, row, 1);
+    grid->addWidget(value, row, 1, 1, 2);
     values_[valueId] = value;
     return value;
 }
@@ -183,8 +184,10 @@ void CDriveInfoDialog::ShowValues()
 void CDriveInfoDialog::SetExpanded(bool expanded)
 {
     expanded_ = expanded;
-    details_->setVisible(expanded);
-    details_->setEnabled(expanded);
+    for (QWidget* widget : details_) {
+        widget->setVisible(expanded);
+        widget->setEnabled(expanded);
+    }
     detailsButton_->setText(expanded ? QStringLiteral("Details <<") : QStringLiteral("Details >>"));
 }
 

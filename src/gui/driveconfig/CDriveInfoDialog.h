@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <map>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -63,7 +64,7 @@ private:
     bool expanded_ = false;
     std::map<int, QLabel*> values_;
     QTextEdit* powerBoardName_;
-    QWidget* details_;
+    std::vector<QWidget*> details_;
     QPushButton* detailsButton_;
     QString savedPartNumber_;
 };

@@ -69,7 +69,11 @@ CDriveSettingsView::CDriveSettingsView(mfcext::mvc::IFormSession* session, QWidg
     : CJOVSetupView(kTemplateId, 0, session, parent)
 {
     setWindowTitle(QStringLiteral("Drive Settings"));
-    auto* layout = new QVBoxLayout(this);
+    // One column at the left, as wide as its contents need, however wide the frame.
+    auto* outer = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
+    outer->addStretch(1);
 
     auto* driveGroup = new QGroupBox(QStringLiteral("Drive"), this);
     auto* driveForm = new QFormLayout(driveGroup);
@@ -125,8 +129,8 @@ CDriveSettingsView::CDriveSettingsView(mfcext::mvc::IFormSession* session, QWidg
     AddControl(IdFrequency, frequency_);
     AddControl(IdFrequencyNote, frequencyNote_);
     RegisterEditControls({IdName});
-    RegisterControls({IdSecondGainSet, IdSecondConfiguration, IdNetworkMode, IdStandAlone, IdProtocol, IdAdvanced,
-                      IdFrequency});
+    RegisterControls(
+        {IdSecondGainSet, IdSecondConfiguration, IdNetworkMode, IdStandAlone, IdProtocol, IdAdvanced, IdFrequency});
     Controls().BindCommit(IdName, [this] { UpdateFromControls(); });
 
     const auto changed = [this] { UpdateFromControls(); };
@@ -302,6 +306,11 @@ void CDriveSettingsView::UpdateTitleAndControls()
     CJOVSetupView::UpdateTitleAndControls();
     ShowData();
     EnableControls(true);
+    for (int id : {IdName, IdSecondConfiguration, IdSecondGainSet, IdNetworkMode, IdStandAlone, IdProtocol}) {
+        // A group this build cannot transfer says so where its control would be edited.
+        Control(id)->setToolTip(IsControlEditable(id) ? QString()
+                                                      : QStringLiteral("Not available in this version of QOR."));
+    }
     if (!networked) {
         networkMode_->setEnabled(false);
         standAlone_->setEnabled(false);
@@ -373,8 +382,8 @@ bool CDriveSettingsView::Validate()
     }
     if (!data_.secondConfiguration && saved_.secondConfiguration && HasGroup(kStartupGroup) &&
         reference->GetControl().startupOptions.sequenceField1 == 1) {
-        mfcext::mvc::FormMessageBox(QStringLiteral("Drive is set to use Configuration 1 on startup."),
-                                    QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("Configuration Conflict"));
+        mfcext::mvc::FormMessageBox(QStringLiteral("Drive is set to use Configuration 1 on startup."), QMessageBox::Ok,
+                                    QMessageBox::Warning, QStringLiteral("Configuration Conflict"));
         return false;
     }
     if (!data_.secondGainSet && saved_.secondGainSet &&

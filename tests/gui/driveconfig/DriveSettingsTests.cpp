@@ -161,8 +161,7 @@ TEST_F(DriveSettingsForm, GroupsThisBuildCannotTransferStayDisabled)
     const bool nameGroup = formSession->GetTransferSet()->GetTransfer(51) != nullptr;
     EXPECT_EQ(FindControl<QWidget>(&view, CDriveSettingsView::IdName)->isEnabled(), nameGroup);
     const bool configurationGroup = formSession->GetTransferSet()->GetTransfer(18) != nullptr;
-    EXPECT_EQ(FindControl<QWidget>(&view, CDriveSettingsView::IdSecondConfiguration)->isEnabled(),
-              configurationGroup);
+    EXPECT_EQ(FindControl<QWidget>(&view, CDriveSettingsView::IdSecondConfiguration)->isEnabled(), configurationGroup);
 }
 
 TEST_F(DriveSettingsForm, ARestrictedSessionEditsNothing)
