@@ -10,7 +10,9 @@
 #include "framework/views/FormEvents.h"
 #include "framework/views/NumericText.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,81 @@ TEST_F(PaneCommit, WithoutATrackerAnEditTellsItsParent)
     ShowActive(parent);
     TypeInto(*orphan.edit, QStringLiteral("3"));
     EXPECT_EQ(parent.wParam, 1);
+}
+
+// A pane of a radio group (parameter 1), a combo box (parameter 2) and a check box (parameter 3).
+class ChoicePane : public mvc::CJOVEditPane {
+public:
+    enum : int { kRadioA = 3001, kRadioB = 3002, kCombo = 3003, kCheck = 3004 };
+    ChoicePane()
+    {
+        editor = new MapEditor;
+        editor->values = {{1, 0}, {2, 4}, {3, 0}};
+        editor->ranges[1] = {0, 0};
+        editor->ranges[3] = {0, 0};
+        editor->setMessage(QString());
+        editor->choices[2] = {{4, QStringLiteral("Only"), false}};
+        SetEditor(editor, true);
+        auto* layout = new QVBoxLayout(this);
+        radioA = new QRadioButton(QStringLiteral("A"), this);
+        radioB = new QRadioButton(QStringLiteral("B"), this);
+        combo = new QComboBox(this);
+        check = new QCheckBox(QStringLiteral("Check"), this);
+        for (auto* button : {radioA, radioB}) {
+            button->setAutoExclusive(false);
+        }
+        for (QWidget* widget : std::initializer_list<QWidget*>{radioA, radioB, combo, check}) {
+            layout->addWidget(widget);
+        }
+        AddControl(kRadioA, radioA);
+        AddControl(kRadioB, radioB);
+        AddControl(kCombo, combo);
+        AddControl(kCheck, check);
+        RegisterControls({kRadioA, kRadioB, kCombo, kCheck});
+        AddRadioButton(1, kRadioA, 0);
+        AddRadioButton(1, kRadioB, 1);
+        connect(radioB, &QRadioButton::clicked, this, [this] { OnRadioClicked(1, kRadioB); });
+        connect(check, &QCheckBox::clicked, this, [this] { OnCheckBoxClicked(3, kCheck); });
+    }
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    int GetTemplateId() const override { return 2; }
+    void UpdateControls() override
+    {
+        ShowRadioGroup(1);
+        FillEnumCombo(2, kCombo, 0);
+        SelectEnumValue(2, kCombo);
+        ShowCheckBox(3, kCheck);
+    }
+
+    MapEditor* editor;
+    QRadioButton *radioA, *radioB;
+    QComboBox* combo;
+    QCheckBox* check;
+};
+
+TEST(EditPaneChoices, RefusedRadioStaysCheckedSilentlySingleChoiceIsFixedRefusedCheckIsReset)
+{
+    EnsureApplication();
+    RecordingApp app;
+    ChoicePane pane;
+    pane.InitializePane();
+    pane.UpdateControls();
+    EXPECT_TRUE(pane.radioA->isChecked());
+    EXPECT_FALSE(pane.combo->isEnabled()) << "a single choice cannot be changed";
+    EXPECT_EQ(pane.combo->currentText(), QStringLiteral("Only"));
+
+    pane.radioB->click();
+    EXPECT_TRUE(pane.radioB->isChecked());
+    EXPECT_FALSE(pane.radioA->isChecked());
+    EXPECT_EQ(pane.editor->values[1], 0.0) << "the editor refused 1";
+    EXPECT_FALSE(pane.editor->isModified());
+    EXPECT_TRUE(app.boxes.empty()) << "a refused radio says nothing";
+
+    pane.check->click();
+    EXPECT_FALSE(pane.check->isChecked()) << "the refused check box is put back";
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].icon, QMessageBox::Critical);
 }
 
 TEST(NumericText, NumbersThePanesAccept)

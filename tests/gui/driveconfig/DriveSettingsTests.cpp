@@ -173,6 +173,18 @@ TEST_F(DriveSettingsForm, ARestrictedSessionEditsNothing)
     EXPECT_FALSE(FindControl<QWidget>(&view, CDriveSettingsView::IdFrequency)->isEnabled());
 }
 
+TEST(DriveSettingsWithoutSession, ShowsDisabledControlsAndAppliesNothing)
+{
+    qortest::EnsureApplication();
+    CDriveSettingsView view;
+    view.OnInitialUpdate();
+    EXPECT_TRUE(FindControl<QWidget>(&view, CDriveSettingsView::IdAdvanced)->isHidden());
+    EXPECT_FALSE(FindControl<QWidget>(&view, CDriveSettingsView::IdName)->isEnabled());
+    EXPECT_TRUE(view.ValidateAll());
+    view.ApplyPanes();
+    EXPECT_TRUE(view.LastApplySucceeded());
+}
+
 TEST_F(DriveSettingsForm, InformationDialogShowsTheDrivesIdentity)
 {
     CDriveInfoDialog dialog(*formSession, true);
