@@ -59,7 +59,7 @@ void FormControls::BindCommit(int id, std::function<void()> handler)
     commits_[id] = std::move(handler);
     if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) {
         connect(edit, &QLineEdit::textChanged, this, [this, id] {
-            if (changed_) {
+            if (changed_ && !settingText_) {
                 changed_(id);
             }
         });
@@ -132,10 +132,17 @@ QString FormControls::GetControlText(int id) const
 
 void FormControls::SetControlText(int id, const QString& text)
 {
+    // A value shown by the program is no edit of the user's: the focused edit takes it as its
+    // focus text, and no change is reported.
+    settingText_ = true;
     if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) {
         edit->setText(text);
     } else if (QWidget* control = Control(id)) {
         control->setProperty("text", text);
+    }
+    settingText_ = false;
+    if (id == focusedEdit_) {
+        focusText_ = GetControlText(id);
     }
 }
 

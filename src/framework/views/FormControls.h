@@ -60,6 +60,7 @@ public:
 
     // The control's text trimmed of white space; empty when there is no such control.
     QString GetControlText(int id) const;
+    // Shows a text the program gives (not an edit: no change is reported).
     void SetControlText(int id, const QString& text);
     // Trimmed text differs from the focus text on the focused edit.
     bool IsEditTextChanged(int id) const;
@@ -89,6 +90,7 @@ private:
     QString focusText_;
     int focusedEdit_ = -1;
     int committing_ = -1;
+    bool settingText_ = false;
     Balloon balloon_;
 };
 
