@@ -48,6 +48,7 @@ public:
     void PostCommand(int commandId);
     // Sets the enabled and checked state of every command from the program's state.
     void UpdateCommandStates();
+    void OnFormModified() override { UpdateCommandStates(); }
     // The form view of the active tab, or null.
     jov::mfcext::mvc::CJOVFormView* ActiveFormView() const;
 

@@ -166,8 +166,7 @@ TEST_F(OpenViewTest, ApplyChangesActsOnTheActiveFormWhileItIsModified)
     EXPECT_FALSE(apply->isEnabled()) << "nothing to apply";
     view->MarkModified(true);
     EXPECT_EQ(Document(QStringLiteral("Drive Settings"))->Frame().windowTitle(), QStringLiteral("Drive Settings*"));
-    Frame().UpdateCommandStates();
-    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_TRUE(apply->isEnabled()) << "at once";
     Frame().OnCommand(jov::mfcext::mvc::cmd::ApplyChanges);
     EXPECT_EQ(pane->editor->applied, 1);
     EXPECT_FALSE(apply->isEnabled());

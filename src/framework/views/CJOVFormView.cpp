@@ -3,6 +3,7 @@
 #include "framework/CJOVApp.h"
 #include "framework/CJOVChildFrame.h"
 #include "framework/CJOVDoc.h"
+#include "framework/CJOVMainFrame.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
@@ -100,6 +101,9 @@ void CJOVFormView::MarkModified(bool modified)
         return;
     }
     SetModified(modified);
+    if (CJOVApp* app = CJOVApp::Instance(); app != nullptr && app->MainFrame() != nullptr) {
+        app->MainFrame()->OnFormModified();
+    }
     QWidget* frame = TitleWindow();
     if (frame == nullptr) {
         return;
