@@ -8,6 +8,7 @@
 #include "app/ShellServices.h"
 #include "config/support/DebugLog.h"
 #include "framework/CommandIds.h"
+#include "framework/views/CJOVFormView.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -397,6 +399,12 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::Connect: app_.OnConnectCommand(); break;
             case cmd::AppExit: close(); break;
             case cmd::About: app_.OnAppAbout(); break;
+            case cmd::AboutDrive: app_.OnAboutDrive(); break;
+            case cmd::ApplyChanges:
+                if (auto* view = ActiveFormView()) {
+                    view->OnApplyChanges();
+                }
+                break;
             case cmd::LogFileLocation: {
                 LogFileLocDlg dialog(app_, this);
                 dialog.exec();
@@ -439,6 +447,12 @@ void CMainFrame::OnCommand(int commandId)
     UpdateCommandStates();
 }
 
+jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
+{
+    QMdiSubWindow* active = Tabs().ActiveFrame();
+    return active != nullptr ? qobject_cast<jov::mfcext::mvc::CJOVFormView*>(active->widget()) : nullptr;
+}
+
 void CMainFrame::UpdateCommandStates()
 {
     // No drive session exists in this build: every command that needs one stays disabled.
@@ -474,6 +488,9 @@ void CMainFrame::UpdateCommandStates()
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
     }
+    // Apply Changes belongs to the active form: enabled while it may edit and has changes.
+    auto* form = ActiveFormView();
+    actions_[cmd::ApplyChanges]->setEnabled(form != nullptr && form->CanApplyChanges());
     actions_[cmd::AutoApply]->setChecked(false);
     actions_[cmd::MotionEngineRun]->setChecked(false);
     // The toolbar customisation sheet and the help pane do not exist here.

@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QPalette>
 
+namespace jov::mfcext::mvc {
+class CJOVFormView;
+}
+
 class QAction;
 class QDockWidget;
 class QMenu;
@@ -44,6 +48,9 @@ public:
     void PostCommand(int commandId);
     // Sets the enabled and checked state of every command from the program's state.
     void UpdateCommandStates();
+    void OnFormModified() override { UpdateCommandStates(); }
+    // The form view of the active tab, or null.
+    jov::mfcext::mvc::CJOVFormView* ActiveFormView() const;
 
     void SetCaptionMessage(const QString& text);
     void UpdateIdleStatus();

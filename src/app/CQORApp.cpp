@@ -1,5 +1,7 @@
 #include "app/CQORApp.h"
 
+#include "transfer/TransferSet.h"
+
 #include "app/AppIcons.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -11,7 +13,7 @@
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionManager.h"
 #include "app/session/SessionOperations.h"
-#include "app/session/SessionTransferHost.h"
+#include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "framework/CommandIds.h"
 
@@ -166,7 +168,7 @@ void CQORApp::RegisterDocTemplates()
 void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
-    drive::SessionTransferHost::InstallTransferEnvironment();
+    drive::InstallTransferEnvironment();
 
     CommandLineOptions& options = CommandLineOptions::Instance();
     options.Clear();
@@ -227,6 +229,7 @@ void CQORApp::ReleaseApplicationGlobals()
 {
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
+    jov::motion::drive::transfer::TransferSet::Remove(nullptr);
     jov::motion::drive::config::UnitCatalogue::Unregister();
 }
 
@@ -276,6 +279,15 @@ void CQORApp::OnAppAbout()
 {
     CAboutDlg about(GetAppConfig(), ProgramIcon(GetAppConfig().MainIconFile()), Frame());
     about.exec();
+}
+
+void CQORApp::OnAboutDrive()
+{
+    if (!driveInfoRunner_ || CurrentFormSession() == nullptr) {
+        NotAvailable(tr("Drive Information without a drive session"));
+        return;
+    }
+    driveInfoRunner_(*CurrentFormSession());
 }
 
 }  // namespace jov::setup::qor

@@ -30,6 +30,8 @@ public:
     using FormRegistration = std::function<void(jov::mfcext::mvc::CJOVDocTemplateRegistry&)>;
     // Runs the start screen and returns its dialog result (tests answer in place of the user).
     using StartScreenRunner = std::function<int(OpeningScreen&)>;
+    // Shows the drive information dialog of a session (the drive configuration forms provide it).
+    using DriveInfoRunner = std::function<void(jov::mfcext::mvc::IFormSession&)>;
 
     CQORApp();
     ~CQORApp() override;
@@ -38,6 +40,7 @@ public:
 
     void SetFormRegistration(FormRegistration registration) { formRegistration_ = std::move(registration); }
     void SetStartScreenRunner(StartScreenRunner runner) { startScreenRunner_ = std::move(runner); }
+    void SetDriveInfoRunner(DriveInfoRunner runner) { driveInfoRunner_ = std::move(runner); }
 
     CMainFrame* Frame() const;
 
@@ -65,6 +68,8 @@ public:
     void OnFileOpen();
     void OnConnectCommand();
     void OnAppAbout();
+    // The drive information dialog of the current session.
+    void OnAboutDrive();
     // Runs the start screen and posts the command of the user's choice to the main window.
     void RunStartScreen();
 
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
+    DriveInfoRunner driveInfoRunner_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     jov::setup::qor::CQORApp app;
     app.SetFormRegistration(jov::setup::qor::RegisterFormViews);
+    jov::setup::qor::RegisterFormDialogs(app);
     // The start-up benchmark (tools/startbench) only wants to know when the main window is up.
     const bool exitWhenShown = std::getenv("QOR_EXIT_WHEN_SHOWN") != nullptr;
     if (exitWhenShown) {

@@ -3,8 +3,12 @@
 #include "framework/CJOVChildFrame.h"
 #include "framework/CJOVDoc.h"
 #include "framework/CJOVMainFrame.h"
+#include "framework/CJOVSaveDlg.h"
+#include "framework/IFormSession.h"
+#include "control/controller/DriveController.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
+#include "framework/views/CJOVFormView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -149,6 +153,59 @@ QMessageBox::StandardButton CJOVApp::DoMessageBox(const QString& text, QMessageB
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+SaveAnswer CJOVApp::AskSessionSave(const SaveQuestion& question)
+{
+    if (saveQuestionHook_) {
+        return saveQuestionHook_(question);
+    }
+    std::unique_ptr<CJOVSaveDlg> dialog = BuildSessionSaveDialog(question);
+    SaveAnswer answer;
+    if (dialog == nullptr) {
+        // Without a dialog the changes are kept, as with auto apply.
+        answer.result = CJOVSaveDlg::ResultOk;
+        answer.keepChanges = true;
+        return answer;
+    }
+    dialog->exec();
+    answer.result = dialog->ResultCode();
+    answer.keepChanges = dialog->KeepChanges();
+    answer.storeToDrive = dialog->StoreToDrive();
+    answer.saveToFile = dialog->SaveToFile();
+    return answer;
+}
+
+std::unique_ptr<CJOVSaveDlg> CJOVApp::BuildSessionSaveDialog(const SaveQuestion& /*question*/)
+{
+    return nullptr;
+}
+
+bool CJOVApp::CanStore(bool /*ask*/)
+{
+    return formSession_ != nullptr && formSession_->IsConnected();
+}
+
+bool CJOVApp::DoStore()
+{
+    if (formSession_ == nullptr || formSession_->GetDriveController() == nullptr) {
+        return false;
+    }
+    return formSession_->GetDriveController()->StoreConfiguration();
+}
+
+bool CJOVApp::ResetDrive()
+{
+    if (formSession_ == nullptr || formSession_->GetDriveController() == nullptr) {
+        return false;
+    }
+    return formSession_->GetDriveController()->ResetDrive();
+}
+
+bool CJOVApp::SaveAndStore(bool /*saveToFile*/, bool storeToDrive)
+{
+    // Saving the project belongs to the session layer; the base stores only.
+    return !storeToDrive || DoStore();
+}
+
 bool CJOVApp::OpenProject(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
@@ -253,6 +310,9 @@ QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
     frame->setWindowTitle(document->Title());
     docTemplate.AddDocument(document);
     mainFrame_->AddFormFrame(frame, standalone);
+    if (auto* form = qobject_cast<CJOVFormView*>(view)) {
+        form->OnInitialUpdate();
+    }
     return view;
 }
 

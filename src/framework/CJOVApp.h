@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -18,6 +19,26 @@ class QWidget;
 namespace jov::mfcext::mvc {
 
 class CJOVDoc;
+class CJOVSaveDlg;
+class IFormSession;
+
+// What a form asks before it closes with unapplied changes (the session-save dialog's flags).
+struct SaveQuestion {
+    bool changesMade = false;
+    bool project = false;
+    bool hideList = false;
+    bool storeFollowsKeep = false;
+    bool saveForced = false;
+};
+
+// The answer: the dialog's result (1 OK, 2 Cancel, 7 No) and, for OK, the three choices.
+struct SaveAnswer {
+    int result = 2;
+    bool keepChanges = false;
+    bool storeToDrive = false;
+    bool saveToFile = false;
+};
+using SaveQuestionHook = std::function<SaveAnswer(const SaveQuestion&)>;
 
 // The framework's application: start-up and shut-down, the configuration, the document templates
 // and the opening of forms by template id, the project-file commands and every message box of the
@@ -54,6 +75,27 @@ public:
                                              QMessageBox::Icon icon = QMessageBox::NoIcon,
                                              const QString& title = QString());
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+
+    // The drive session that forms edit (the session layer sets it); null while there is none.
+    IFormSession* CurrentFormSession() const { return formSession_; }
+    void SetCurrentFormSession(IFormSession* session) { formSession_ = session; }
+    // "Auto Apply": a modified form closes by applying its changes without a question, unless
+    // they need a store to non-volatile memory.
+    bool IsAutoApply() const { return autoApply_; }
+    void SetAutoApply(bool on) { autoApply_ = on; }
+    // Set by "Save Project As...": the next save asks for a file name.
+    bool IsSaveAs() const { return saveAs_; }
+    void SetSaveAs(bool on) { saveAs_ = on; }
+
+    // Asks what to do with a form's unapplied changes (the session-save dialog).
+    SaveAnswer AskSessionSave(const SaveQuestion& question);
+    void SetSaveQuestionHook(SaveQuestionHook hook) { saveQuestionHook_ = std::move(hook); }
+    // The session operations that forms start. The base runs them on the current session's drive
+    // controller; the program's application runs them as session operations with their prompts.
+    virtual bool CanStore(bool ask);
+    virtual bool DoStore();
+    virtual bool ResetDrive();
+    virtual bool SaveAndStore(bool saveToFile, bool storeToDrive);
 
     // Opens a project file: a missing file is reported ("Invalid Project File") and gives false.
     bool OpenProject(const QString& path);
@@ -99,6 +141,8 @@ protected:
     // The project file named on the command line, or empty.
     virtual QString ProjectFileArgument(const QStringList& arguments) const = 0;
     virtual void OnViewOpened(QWidget* view);
+    // The program's session-save dialog, prepared with the question's flags; null for none.
+    virtual std::unique_ptr<CJOVSaveDlg> BuildSessionSaveDialog(const SaveQuestion& question);
 
     // The settings group of this program version in the machine-wide settings.
     QString GetRegistryKeyPath() const;
@@ -117,6 +161,10 @@ private:
     QString projectPath_;
     QString executablePath_;
     MessageBoxHook messageBoxHook_;
+    SaveQuestionHook saveQuestionHook_;
+    IFormSession* formSession_ = nullptr;
+    bool autoApply_ = false;
+    bool saveAs_ = false;
 };
 
 }  // namespace jov::mfcext::mvc

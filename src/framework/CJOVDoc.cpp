@@ -2,7 +2,10 @@
 
 #include "framework/CJOVChildFrame.h"
 #include "framework/CJOVDocTemplate.h"
+#include "framework/CJOVApp.h"
+#include "framework/CJOVSaveDlg.h"
 #include "framework/ICloseCheck.h"
+#include "framework/views/CJOVFormView.h"
 
 namespace jov::mfcext::mvc {
 
@@ -21,13 +24,65 @@ QString CJOVDoc::Title() const
     return modified_ ? docTemplate_.DocName() + QLatin1Char('*') : docTemplate_.DocName();
 }
 
+bool CJOVDoc::DoSave()
+{
+    auto* view = qobject_cast<CJOVFormView*>(view_.data());
+    if (view == nullptr) {
+        return false;
+    }
+    view->ApplyPanes();
+    return view->LastApplySucceeded();
+}
+
 bool CJOVDoc::SaveModified()
 {
+    auto* view = qobject_cast<CJOVFormView*>(view_.data());
+    if (view == nullptr) {
+        if (auto* check = dynamic_cast<ICloseCheck*>(view_.data()); check != nullptr && modified_) {
+            return check->SaveModified();
+        }
+        return true;
+    }
     if (!modified_) {
         return true;
     }
-    if (auto* check = dynamic_cast<ICloseCheck*>(view_.data())) {
-        return check->SaveModified();
+    const bool closing = closing_;
+    closing_ = false;
+    const bool needsStore = view->RequiresStore();
+    const bool needsReboot = view->RequiresReboot();
+    CJOVApp* app = CJOVApp::Instance();
+
+    bool keep = true;
+    bool store = false;
+    bool save = false;
+    if (app != nullptr && (!app->IsAutoApply() || needsStore)) {
+        SaveQuestion question;
+        question.project = closing;
+        question.storeFollowsKeep = needsStore;
+        question.saveForced = app->IsSaveAs();
+        const SaveAnswer answer = app->AskSessionSave(question);
+        if (answer.result == CJOVSaveDlg::ResultNo) {
+            view->DiscardChanges();
+            return true;
+        }
+        if (answer.result != CJOVSaveDlg::ResultOk) {
+            return false;
+        }
+        keep = answer.keepChanges;
+        store = answer.storeToDrive;
+        save = answer.saveToFile;
+    }
+    if (!keep && !save) {
+        return true;
+    }
+    if (!view->ValidateAll() || !DoSave()) {
+        return false;
+    }
+    if ((save || store) && app != nullptr) {
+        app->SaveAndStore(save, store);
+    }
+    if (needsReboot && app != nullptr) {
+        app->ResetDrive();
     }
     return true;
 }

@@ -26,9 +26,17 @@ public:
     bool IsModified() const { return modified_; }
     // Stores the flag and shows it in the frame title ("Motor*").
     void SetModifiedFlag(bool modified);
-    // Asked before the form closes: true when it may. Unmodified documents always may; a
-    // modified one asks its view when the view has a close check.
+    // Stores the flag only (a form view keeps its frame title itself).
+    void StoreModifiedFlag(bool modified) { modified_ = modified; }
+    // Asked before the form closes: true when it may. Unmodified documents always may. A form
+    // view's modified document asks what to do with the changes (unless auto apply decides), then
+    // validates and applies them, saves and stores as chosen and resets the drive when the view
+    // needs it; other views are asked through their close check.
     bool SaveModified();
+    // Set by the application's save-all pass just before it asks the document to save.
+    void SetClosing(bool closing) { closing_ = closing; }
+    // Applies the view's changes; the view's result.
+    bool DoSave();
     // The frame's title: the document name, followed by "*" while modified.
     QString Title() const;
 
@@ -37,6 +45,7 @@ private:
     QPointer<QWidget> view_;
     CJOVChildFrame& frame_;
     bool modified_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -35,6 +35,8 @@ public:
     void MoveActiveFrame(int step);
     // Puts bars and panes back where they were when the window was made.
     virtual void ResetWindowLayout();
+    // A form was marked modified or unmarked: the commands that depend on it follow.
+    virtual void OnFormModified() {}
 
 protected:
     virtual void OnSessionChanged() = 0;

@@ -5,6 +5,8 @@
 #include "framework/ICloseCheck.h"
 #include "app/FormTable.h"
 #include "framework/TabGroupArea.h"
+#include "framework/CommandIds.h"
+#include "framework/FormTestSupport.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -137,6 +139,38 @@ TEST_F(OpenViewTest, ClosingTheWindowAsksModifiedFormsFirst)
     EXPECT_TRUE(Frame().close());
     EXPECT_EQ(Document(QStringLiteral("Motor")), nullptr);
     EXPECT_NE(Document(QStringLiteral("Help")), nullptr) << "the help page is left to the frame's own end";
+}
+
+}  // namespace
+
+namespace {
+
+// A form of one pane whose apply the test counts.
+class ApplyCountingView : public qortest::PanesView {
+public:
+    ApplyCountingView() : PanesView(nullptr) {}
+};
+
+TEST_F(OpenViewTest, ApplyChangesActsOnTheActiveFormWhileItIsModified)
+{
+    qortest::RealPane* pane = nullptr;
+    app_.DocTemplates().Add(652, jov::setup::qor::FormDocName(652), [&pane] {
+        auto* view = new ApplyCountingView;
+        pane = view->AddRealPane();
+        return view;
+    });
+    auto* view = qobject_cast<jov::mfcext::mvc::CJOVFormView*>(app_.OpenView(652));
+    ASSERT_NE(view, nullptr);
+    QAction* apply = Frame().Action(jov::mfcext::mvc::cmd::ApplyChanges);
+    Frame().UpdateCommandStates();
+    EXPECT_FALSE(apply->isEnabled()) << "nothing to apply";
+    view->MarkModified(true);
+    EXPECT_EQ(Document(QStringLiteral("Drive Settings"))->Frame().windowTitle(), QStringLiteral("Drive Settings*"));
+    EXPECT_TRUE(apply->isEnabled()) << "at once";
+    Frame().OnCommand(jov::mfcext::mvc::cmd::ApplyChanges);
+    EXPECT_EQ(pane->editor->applied, 1);
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(Document(QStringLiteral("Drive Settings"))->Frame().windowTitle(), QStringLiteral("Drive Settings"));
 }
 
 }  // namespace

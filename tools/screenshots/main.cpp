@@ -15,8 +15,22 @@
 #include "app/OpeningScreen.h"
 #include "app/AppIcons.h"
 #include "app/ProgramVersion.h"
+#include "app/FormSession.h"
+#include "app/FormViews.h"
+#include "app/session/HostDriveSession.h"
+#include "channel/EthernetChannel.h"
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "framework/ControlId.h"
+#include "gui/driveconfig/CDriveInfoDialog.h"
+#include "gui/driveconfig/CDriveSettingsView.h"
+#include "transfer/TransferSet.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QLabel>
@@ -58,6 +72,7 @@ int main(int argc, char* argv[])
 
     using namespace jov::setup::qor;
     CQORApp app;
+    app.SetFormRegistration(RegisterFormViews);
     // The product name comes from the executable's name: render as the program does.
     app.SetExecutablePath(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("QOR")));
     bool startScreenShown = false;
@@ -132,6 +147,51 @@ int main(int argc, char* argv[])
     {
         COkToContinueDialog dialog(&frame);
         Save(dialog, QStringLiteral("ok-to-continue"));
+    }
+    {
+        // The forms, on a simulated drive of the newest protocol version connected through a
+        // drive session, as a user sees them in the main window.
+        namespace drivesim = jov::motion::drivesim;
+        drivesim::SimulatorLog log;
+        drivesim::CatalogueDriveSettings settings;
+        drivesim::CatalogueDrive drive(settings, log);
+        drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
+        jov::motion::fieldbus::EthernetChannel channel;
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        jov::setup::qor::drive::HostDriveSession session(jov::setup::qor::drive::SessionEnvironment{});
+        session.InitPresence();
+        std::string error;
+        if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
+            std::fprintf(stderr, "qorshots: the simulated drive did not connect: %s\n", error.c_str());
+            ++failures;
+        } else {
+            session.SetAccessMode(jov::mfcext::mvc::DriveSession::kReadWrite);
+            FormSession forms(session);
+            app.SetCurrentFormSession(&forms);
+            if (auto* view = qobject_cast<CDriveSettingsView*>(app.OpenView(CDriveSettingsView::kTemplateId))) {
+                Save(frame, QStringLiteral("drive-settings"));
+                jov::mfcext::mvc::FindControl<QCheckBox>(view, CDriveSettingsView::IdAdvanced)->click();
+                auto* frequency = jov::mfcext::mvc::FindControl<QComboBox>(view, CDriveSettingsView::IdFrequency);
+                const int other = frequency->currentIndex() == 2 ? 3 : 2;
+                frequency->setCurrentIndex(other);
+                Q_EMIT frequency->activated(other);
+                Save(frame, QStringLiteral("drive-settings-advanced"));
+            } else {
+                std::fprintf(stderr, "qorshots: the Drive Settings form did not open\n");
+                ++failures;
+            }
+            {
+                CDriveInfoDialog dialog(forms, true, &frame);
+                Save(dialog, QStringLiteral("drive-information"));
+                dialog.ToggleDetails();
+                Save(dialog, QStringLiteral("drive-information-details"));
+            }
+            app.CloseAllDocuments();
+            app.SetCurrentFormSession(nullptr);
+            jov::motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+            session.Disconnect();
+        }
     }
     app.ExitInstance();
     return failures == 0 ? 0 : 1;

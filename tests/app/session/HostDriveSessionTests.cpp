@@ -4,7 +4,8 @@
 #include "app/session/DWReporter.h"
 #include "app/session/DWSDOErrorPolicy.h"
 #include "app/session/SessionTestSupport.h"
-#include "app/session/SessionTransferHost.h"
+#include "app/session/TransferEnvironment.h"
+#include "control/resources/DriveTransferHost.h"
 #include "transfer/TransferSet.h"
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
@@ -203,10 +204,10 @@ TEST_F(ConnectedSessionTest, TheCommunicationLogIsNamedAfterTheLinkAndTheDrive)
 // The session's transfer set reaches the drive through the session's link.
 TEST_F(ConnectedSessionTest, TransfersReachTheDriveThroughTheSession)
 {
-    SessionTransferHost::InstallTransferEnvironment();
+    InstallTransferEnvironment();
     ASSERT_TRUE(session->UploadFromDrive());
     motion::host::DriveController* controller = session->GetDriveController();
-    SessionTransferHost host;
+    motion::host::DriveTransferHost host;
     EXPECT_EQ(host.GetCacheEditor(controller), session->GetCacheEditor());
     EXPECT_TRUE(host.IsConnected(controller));
     auto requester = host.CreateRequester(controller);

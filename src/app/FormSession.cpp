@@ -1,0 +1,52 @@
+#include "app/FormSession.h"
+
+#include "app/session/DriveSession.h"
+
+namespace jov::setup::qor {
+
+int FormSession::GetAccessState() const
+{
+    return session_.GetAccessMode();
+}
+
+bool FormSession::IsConnected() const
+{
+    return session_.IsConnected();
+}
+
+bool FormSession::IsDriveReady() const
+{
+    return session_.IsDriveReady();
+}
+
+motion::host::DriveController* FormSession::GetDriveController() const
+{
+    return session_.GetDriveController();
+}
+
+motion::drive::transfer::TransferSet* FormSession::GetTransferSet()
+{
+    return session_.GetTransferSet();
+}
+
+std::shared_ptr<motion::drive::model::DriveModel> FormSession::GetDriveModel0()
+{
+    return session_.GetDriveModel0();
+}
+
+std::shared_ptr<motion::drive::model::DriveModel> FormSession::GetDriveModel1()
+{
+    return session_.GetDriveModel1();
+}
+
+void FormSession::MarkGroupChanged(int group)
+{
+    session_.MarkGroupChanged(group);
+}
+
+void FormSession::RefreshGroupState(int group)
+{
+    session_.RefreshGroupState(group);
+}
+
+}  // namespace jov::setup::qor

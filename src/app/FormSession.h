@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/IFormSession.h"
+
+namespace jov::mfcext::mvc {
+class DriveSession;
+}
+
+namespace jov::setup::qor {
+
+// A drive session as the forms see it: the face the form framework asks of a session, answered
+// by the program's drive session.
+class FormSession : public mfcext::mvc::IFormSession {
+public:
+    explicit FormSession(mfcext::mvc::DriveSession& session) : session_(session) {}
+
+    mfcext::mvc::DriveSession& Session() const { return session_; }
+
+    int GetAccessState() const override;
+    bool IsConnected() const override;
+    bool IsDriveReady() const override;
+    motion::host::DriveController* GetDriveController() const override;
+    motion::drive::transfer::TransferSet* GetTransferSet() override;
+    std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0() override;
+    std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1() override;
+    void MarkGroupChanged(int group) override;
+    void RefreshGroupState(int group) override;
+
+private:
+    mfcext::mvc::DriveSession& session_;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace jov::mfcext::mvc {
+
+// The checks typed numbers pass before they reach a data editor.
+
+// Digits, at most one point, a sign first or right after the exponent letter, a lower-case "e"
+// followed by a sign; and the text must read as a number. 1.5e+3 and -2 pass; 1.5e3, 1E+3, 1..2
+// and the empty text do not.
+bool IsNumericText(const QString& text);
+// Hexadecimal: hexadecimal digits, the last may be "h" (1Fh, 1f; not 0x1F). Decimal: digits only.
+bool IsIntegerText(const QString& text, bool hexadecimal);
+// The number of a text that passed IsIntegerText.
+bool ReadIntegerText(const QString& text, bool hexadecimal, int& value);
+// The looser test of the views' own edits: only ".-+0123456789", and it must read as a number.
+bool IsPlainNumberText(const QString& text);
+// The number a text begins with (a decimal point, whatever the locale); false when it begins with
+// none.
+bool ReadLeadingNumber(const QString& text, double& value);
+// The same; the number of characters the number took, 0 for none.
+int ParseLeadingNumber(const QString& text, double& value);
+
+}  // namespace jov::mfcext::mvc
