@@ -8,10 +8,10 @@
 
 namespace jov::motion::host::FileTransfer {
 
+using jov::persist::storagearea::Crc16;
 using Messages::GetU16;
 using Messages::ParseException;
 using Messages::PutU16;
-using jov::persist::storagearea::Crc16;
 
 namespace {
 

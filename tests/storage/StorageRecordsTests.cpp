@@ -16,10 +16,10 @@ namespace jov::motion::host::FileTransfer {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using jov::persist::storagearea::Crc16;
 using Messages::GetU16;
 using Messages::ParseException;
 using Messages::PutU16;
-using jov::persist::storagearea::Crc16;
 
 struct Failure {
     std::string text;

@@ -21,7 +21,8 @@ bool TransferStoredData::Find(DriveController* drive, Key& key, drive::transfer:
     using jov::persist::storagearea::StorageAreaRegistry;
     StorageAreaRegistry::GetReader(drive);
     jov::persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
-    const jov::persist::storagearea::Record* record = StorageAreaRegistry::GetArea(drive).Records().Lookup(recordKey, false);
+    const jov::persist::storagearea::Record* record =
+        StorageAreaRegistry::GetArea(drive).Records().Lookup(recordKey, false);
     if (record == nullptr)
         return false;
     key.version = recordKey.tag;
@@ -31,7 +32,8 @@ bool TransferStoredData::Find(DriveController* drive, Key& key, drive::transfer:
 
 void TransferStoredData::Replace(DriveController* drive, const Key& key, drive::transfer::StoredBlocks&& blocks)
 {
-    jov::persist::storagearea::RecordStore& records = jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
+    jov::persist::storagearea::RecordStore& records =
+        jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
     jov::persist::storagearea::RecordKey recordKey = RecordKeyOf(key);
     // Created or emptied, with the version the blocks are written in.
     records.Lookup(recordKey, true)->tag = key.version;
