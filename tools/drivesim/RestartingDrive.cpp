@@ -66,6 +66,12 @@ void RestartingDrive::Start(bool bootLoader) const
         moving_ = std::make_unique<MovingDrive>(*catalogue_, *motion_, clock_, log_, lagLimit_);
 }
 
+std::map<std::uint8_t, std::vector<std::uint8_t>> RestartingDrive::ReceivedImages() const
+{
+    std::lock_guard lock(lock_);
+    return session_.ReceivedImages();
+}
+
 bool RestartingDrive::InBootLoader() const
 {
     std::lock_guard lock(lock_);
@@ -102,6 +108,8 @@ ObjectLookup RestartingDrive::Lookup(ObjectAddress address) const
         return {true, ObjectInfo{4, ObjectAccess::WriteOnly}};
     if (IsDaemonVersion(address))
         return {true, ObjectInfo{fm::kDaemonRecordSize, ObjectAccess::ReadOnly}};
+    if (FirmwareSession::Serves(address) && catalogue_->Identity().bootLoader)
+        return FirmwareSession::Lookup(address);
     return Front().Lookup(address);
 }
 
@@ -115,6 +123,9 @@ StoreResult RestartingDrive::Read(ObjectAddress address, std::vector<std::uint8_
         value = DaemonRecord();
         return {};
     }
+    if (FirmwareSession::Serves(address) && catalogue_->Identity().bootLoader)
+        return FirmwareSession::Lookup(address).info ? StoreResult{StoreStatus::NotReadable}
+                                                     : StoreResult{StoreStatus::UnknownSubIndex};
     return Front().Read(address, value);
 }
 
@@ -124,6 +135,8 @@ StoreResult RestartingDrive::Write(ObjectAddress address, std::span<const std::u
     Update();
     if (IsDaemonVersion(address))
         return {StoreStatus::NotWritable};
+    if (FirmwareSession::Serves(address) && catalogue_->Identity().bootLoader)
+        return session_.Write(address, data);
     if (!IsModeChange(address))
         return Front().Write(address, data);
     if (data.size() != 4)

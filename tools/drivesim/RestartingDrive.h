@@ -1,12 +1,14 @@
 #pragma once
 
 #include "drivesim/CatalogueDrive.h"
+#include "drivesim/FirmwareSession.h"
 #include "drivesim/IObjectStore.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/SimulationClock.h"
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,7 +24,8 @@ class SimulatorLog;
 // new mode: its dictionary rebuilt (the boot loader's objects in boot-loader
 // mode), the values of its non-volatile memory loaded again, its motor at
 // rest with the bridge off. It serves the daemon version record (0x2088/4) in
-// either mode.
+// either mode. In boot-loader mode it takes firmware images through its
+// firmware session (0x2210).
 class RestartingDrive : public IObjectStore {
 public:
     // motion: the motor of the main firmware (none: a drive without one).
@@ -35,6 +38,8 @@ public:
     ~RestartingDrive() override;
 
     bool InBootLoader() const;
+    // The images the boot loader received in closed sessions, by sub-index.
+    std::map<std::uint8_t, std::vector<std::uint8_t>> ReceivedImages() const;
     // Runs use(CatalogueDrive&, MovingDrive*) on the present drive, under the lock.
     template <class Use>
     decltype(auto) With(Use&& use)
@@ -68,6 +73,7 @@ private:
     mutable std::unique_ptr<MovingDrive> moving_;
     mutable std::optional<std::chrono::nanoseconds> backAt_;
     mutable bool restartIntoBootLoader_ = false;
+    FirmwareSession session_;
 };
 
 }  // namespace jov::motion::drivesim

@@ -95,5 +95,36 @@ TEST_F(Restarting, DaemonVersionRecordInEitherMode)
     EXPECT_FALSE(drive.InBootLoader());
 }
 
+TEST_F(Restarting, BootLoaderTakesAnImageInWholeBlocksWithinASession)
+{
+    const auto write = [this](std::uint8_t subIndex, Bytes value) {
+        return link.object->WriteObject(FirmwareSession::kIndex, subIndex, value.data(),
+                                        static_cast<int>(value.size()));
+    };
+    Bytes first(FirmwareSession::kBlockSize, 0x11);
+    Bytes second(FirmwareSession::kBlockSize, 0x22);
+    const Bytes open{0x10, 0, 0x20, 0, 0, 0, 0x34, 0x12};  // end id 0x1234
+
+    EXPECT_NE(write(6, first), 0);  // the main firmware takes no image
+    ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
+    clock.Advance(fm::kRestartTime);
+
+    EXPECT_NE(write(6, first), 0);  // no session open
+    ASSERT_EQ(write(FirmwareSession::kOpenSubIndex, open), 0);
+    EXPECT_NE(write(6, Bytes(1024, 0)), 0);  // only whole blocks
+    ASSERT_EQ(write(6, first), 0);
+    EXPECT_NE(write(7, second), 0);                                      // one image per session
+    EXPECT_NE(write(FirmwareSession::kCloseSubIndex, {0x35, 0x12}), 0);  // not its end id
+    ASSERT_EQ(write(6, second), 0);
+    EXPECT_TRUE(drive.ReceivedImages().empty());  // nothing counts before the session is closed
+    ASSERT_EQ(write(FirmwareSession::kCloseSubIndex, {0x34, 0x12}), 0);
+
+    const auto images = drive.ReceivedImages();
+    ASSERT_EQ(images.count(6), 1u);
+    Bytes expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(images.at(6), expected);
+}
+
 }  // namespace
 }  // namespace jov::motion::drivesim
