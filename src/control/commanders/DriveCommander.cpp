@@ -6,6 +6,10 @@
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -23,8 +27,12 @@ bool IsShapedTarget(int target)
 
 }  // namespace
 
-DriveCommander::DriveCommander(DriveController* controller) : controller_(controller)
-{}
+DriveCommander::DriveCommander(DriveController* controller)
+    : controller_(controller), model_(drive::model::GetDriveModel(controller, 1)),
+      transfers_(drive::transfer::TransferSet::Get(controller))
+{
+    transfers_->EnsureTransfer(drive::transfer::status::kEventsGroup);
+}
 
 bool DriveCommander::IsConnected() const
 {
@@ -74,7 +82,24 @@ bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int&
     // The mode controller's own answer is not what counts: F0 is a single bit
     // on the drive, so a 2 left in it means the read did not arrive.
     modes->ReadSupervisorStatus(configuration, mode, status);
-    return configuration.f0 != 2;
+    if (configuration.f0 != 0 && configuration.f0 != 1)
+        return false;
+    if (model_ == nullptr)
+        return true;
+    // The drive reports the network and PVT command paths as supervisor 0;
+    // the command configuration it runs tells them apart.
+    const drive::model::CommandConfiguration& command =
+        model_->GetControl().driveConfiguration.GetConfiguration(configuration.f0);
+    if (mode == 0) {
+        const std::int32_t kind = command.GetSource(0).GetKind();
+        if (kind == drive::model::control::SourceKind::Network)
+            mode = 2;
+        else if (kind == drive::model::control::SourceKind::PVT)
+            mode = 3;
+    }
+    if (configuration.f1 == 0)
+        configuration.f1 = command.GetMode();
+    return true;
 }
 
 void DriveCommander::Release()
@@ -83,6 +108,10 @@ void DriveCommander::Release()
         return;
     if (ModeController* modes = GetModeController())
         modes->RefreshSupervisor();
+    constexpr int events = drive::transfer::status::kEventsGroup;
+    transfers_->ExchangeTransfer(events, true);
+    transfers_->TransferFromCache(events, 0);
+    transfers_->SyncTransfer(events);
     OnRelease();
 }
 
@@ -145,6 +174,40 @@ bool DriveCommander::StopTestMode(bool disableBridge)
     const bool disabled = modes->EnableSupervisor(false);
     const bool deactivated = modes->DeactivateSupervisor();
     return disabled && deactivated;
+}
+
+bool DriveCommander::IsEventActive(std::size_t event) const
+{
+    return model_ != nullptr && model_->GetStatus().events.At(event).active;
+}
+
+bool DriveCommander::IsStopActive() const
+{
+    return IsEventActive(kEventStopActive);
+}
+
+bool DriveCommander::IsAbsolutePositionValid() const
+{
+    return IsEventActive(kEventAbsolutePositionValid);
+}
+
+bool DriveCommander::ClearLatchedEvent(std::size_t event)
+{
+    if (model_ == nullptr)
+        return false;
+    model_->GetStatus().events.At(event).inHistory = false;
+    return transfers_->TransferToCache(drive::transfer::status::kEventsGroup, true, true);
+}
+
+bool DriveCommander::SoftwareStop()
+{
+    if (!ClearLatchedEvent(kEventSoftwareStop))
+        return false;
+    if (controller_->IsConnected()) {
+        if (BridgeController* bridge = GetBridgeController())
+            bridge->SetStop(true);
+    }
+    return true;
 }
 
 void DriveCommander::WaitMilliseconds(unsigned milliseconds)
