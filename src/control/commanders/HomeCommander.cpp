@@ -21,7 +21,8 @@ bool HomeCommander::CanHome() const
     ModeConfiguration configuration = kUnreadConfiguration;
     int mode = 0;
     std::uint16_t status = 0;
-    if (!ReadSupervisorStatus(configuration, mode, status))
+    // The drive's own homing keeps the basic mode and tells by the status.
+    if (!ReadSupervisorStatus(configuration, mode, status) || status == kHomingStatus)
         return false;
     switch (mode) {
         case supervisor::kTestMode:

@@ -15,7 +15,8 @@ public:
 
     using DriveCommander::DriveCommander;
 
-    // The bridge is on, no stop is active, no other routine runs and the
+    // The bridge is on, no stop is active, the drive neither homes already
+    // nor runs another routine, and the
     // drive runs a position mode.
     bool CanHome() const;
     bool IsHoming() const;
