@@ -54,23 +54,24 @@ drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& mo
 
 class MotionCommanderTest : public ::testing::Test {
 protected:
-    // Before the commanders of the fixtures below take the drive's transfer set.
-    MotionCommanderTest() { TransferSet::SetEnvironment(&host, &factory); }
-
-    void SetUp() override
+    // Connected before the commanders of the fixtures below are made: the
+    // transfer groups they make take the drive's cache and link then.
+    MotionCommanderTest()
     {
+        TransferSet::SetEnvironment(&host, &factory);
         // The drive runs position over the velocity loop (mode 4 in bits 1 to
         // 3 of its mode configuration word), where it homes and jogs.
-        OnDrive([](cfg::CacheEditor& editor) {
+        catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
             std::uint16_t word = 0;
             return editor.getValue<std::uint16_t>(kModeState, 0, word) &&
                    editor.setValue<std::uint16_t>(kModeState, 0, static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
         });
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
-        ASSERT_TRUE(connected.Connect());
-        ASSERT_EQ(connected.controller.UploadAll(), 1);
+        ready = connected.Connect() && connected.controller.UploadAll() == 1;
     }
+
+    void SetUp() override { ASSERT_TRUE(ready); }
     void TearDown() override
     {
         TransferSet::Remove(nullptr);
@@ -117,6 +118,7 @@ protected:
     DriveTransferHost host;
     drive::transfer::DriveTransferFactory factory;
     std::vector<DriveCommander*> commanders;
+    bool ready = false;
 };
 
 class JogCommanderTest : public MotionCommanderTest {
@@ -238,6 +240,82 @@ TEST_F(HomeCommanderTest, StopEndsHomingAndTheMotorComesToRest)
     EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::None);
     EXPECT_FALSE(home.IsHoming());
     EXPECT_TRUE(home.DeactivateIfIdle());
+}
+
+// What the commander base reads and writes through the drive model and its
+// transfer groups.
+class CommanderModelTest : public MotionCommanderTest {
+protected:
+    void SetUp() override
+    {
+        MotionCommanderTest::SetUp();
+        commanders.push_back(&commander);
+    }
+    void SetDriveWord(int object, int parameter, std::uint16_t value)
+    {
+        OnDrive([&](cfg::CacheEditor& editor) { return editor.setValue<std::uint16_t>(object, parameter, value); });
+    }
+    std::uint16_t DriveWord(int object, int parameter)
+    {
+        std::uint16_t value = 0;
+        catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(object, parameter, value); });
+        return value;
+    }
+    WaveformCommander commander{&connected.controller};
+};
+
+TEST_F(CommanderModelTest, ReleaseReadsTheDrivesEvents)
+{
+    EXPECT_FALSE(commander.IsStopActive());
+    EXPECT_FALSE(commander.IsAbsolutePositionValid());
+    SetDriveWord(13, 0, 1u << 2);  // "Stop Active"
+    SetDriveWord(13, 6, 1u << 0);  // "Absolute Position Valid"
+    commander.Release();
+    EXPECT_TRUE(commander.IsStopActive());
+    EXPECT_TRUE(commander.IsAbsolutePositionValid());
+    SetDriveWord(13, 0, 0);
+    commander.Release();
+    EXPECT_FALSE(commander.IsStopActive());
+}
+
+TEST_F(CommanderModelTest, SoftwareStopClearsItsLatchedEventOnTheDrive)
+{
+    SetDriveWord(39, 5, 1u << 6);  // "Software Stop" latched
+    commander.Release();
+    ASSERT_TRUE(commander.GetDriveModel()->GetStatus().events.At(DriveCommander::kEventSoftwareStop).inHistory);
+    EXPECT_TRUE(commander.SoftwareStop());
+    EXPECT_EQ(DriveWord(28, 5), 1u << 6) << "the drive is asked to clear it";
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+TEST_F(CommanderModelTest, PresetPositionStoresThePresetAndPulsesItsBit)
+{
+    ASSERT_TRUE(commander.PresetPosition(1234));
+    std::int32_t preset = 0;
+    catalogue.Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::int32_t>(60, 0, preset); });
+    EXPECT_NE(preset, 0);
+    EXPECT_EQ(DriveAmplifierControl(0) & (1u << 3), 0u) << "the preset bit is left clear";
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+TEST_F(CommanderModelTest, SupervisorZeroOnThePvtPathReadsAsPvt)
+{
+    ModeConfiguration configuration = DriveCommander::kUnreadConfiguration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    ASSERT_TRUE(commander.ReadSupervisorStatus(configuration, mode, status));
+    ASSERT_EQ(mode, 0);
+    auto& command = commander.GetDriveModel()->GetControl().driveConfiguration.GetConfiguration(configuration.f0);
+    for (const auto& [kind, expected] : {std::pair{drive::model::control::SourceKind::PVT, 3},
+                                         std::pair{drive::model::control::SourceKind::Network, 2}}) {
+        command.SetSource(0, {kind, 0});
+        configuration = DriveCommander::kUnreadConfiguration;
+        mode = 0;
+        ASSERT_TRUE(commander.ReadSupervisorStatus(configuration, mode, status));
+        EXPECT_EQ(mode, expected);
+    }
 }
 
 TEST(MotionCommanderWithoutDriveTest, RefusesWithoutAConnection)

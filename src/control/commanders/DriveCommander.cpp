@@ -1,6 +1,7 @@
 #include "control/commanders/DriveCommander.h"
 
 #include "comm/IDriveConnector.h"
+#include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
@@ -10,6 +11,7 @@
 #include "model/DriveModelRegistry.h"
 #include "transfer/TransferSet.h"
 #include "transfer/status/EventTransfers.h"
+#include "transfer/status/PositionIndicationTransfer.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -18,6 +20,10 @@
 namespace jov::motion::host::control {
 
 namespace {
+
+// The amplifier control, and its bit field that takes the preset position.
+constexpr int kAmplifierControl = 19;
+constexpr unsigned kPresetField = 3;
 
 // The waveform targets the shaped test-mode supervisor runs.
 bool IsShapedTarget(int target)
@@ -197,6 +203,35 @@ bool DriveCommander::ClearLatchedEvent(std::size_t event)
         return false;
     model_->GetStatus().events.At(event).inHistory = false;
     return transfers_->TransferToCache(drive::transfer::status::kEventsGroup, true, true);
+}
+
+bool DriveCommander::PresetPosition(double position)
+{
+    if (model_ == nullptr)
+        return false;
+    constexpr int group = drive::transfer::status::kPositionIndicationGroup;
+    transfers_->EnsureTransfer(group);
+    model_->GetStatus().positionIndication.presetPosition = position;
+    if (!transfers_->TransferToCache(group, true, true))
+        return false;
+    std::unique_ptr<comm::ObjectRequester> requester;
+    try {
+        requester = CreateRequester();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    drive::config::CacheEditor* editor = controller_->GetHostResources().GetCacheEditor();
+    if (editor == nullptr)
+        return false;
+    if (!requester->TransferParameter(kAmplifierControl, 0, true, true))
+        return false;
+    // The drive takes the preset on the rising edge; the bit is cleared again
+    // so that the next preset makes an edge of its own.
+    const bool raised = editor->setField<unsigned short>(kAmplifierControl, 0, kPresetField, 1) &&
+                        requester->TransferParameter(kAmplifierControl, 0, false, true);
+    const bool lowered = editor->setField<unsigned short>(kAmplifierControl, 0, kPresetField, 0) &&
+                         requester->TransferParameter(kAmplifierControl, 0, false, true);
+    return raised && lowered;
 }
 
 bool DriveCommander::SoftwareStop()

@@ -89,6 +89,10 @@ public:
     // "Stop Active" and "Absolute Position Valid" as the drive model holds them.
     bool IsStopActive() const;
     bool IsAbsolutePositionValid() const;
+    // Stores the position as the drive's preset (the position-indication
+    // group), then pulses the preset bit of the amplifier control so that the
+    // drive's position reads it from here on.
+    bool PresetPosition(double position);
     // Clears the latched "Software Stop" on the drive, then asks the bridge
     // of the selected link to stop (nothing is sent when not connected).
     bool SoftwareStop();
