@@ -1,11 +1,17 @@
 #include "control/commanders/DriveCommander.h"
 
 #include "comm/IDriveConnector.h"
+#include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
+#include "transfer/status/PositionIndicationTransfer.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -15,6 +21,10 @@ namespace jov::motion::host::control {
 
 namespace {
 
+// The amplifier control, and its bit field that takes the preset position.
+constexpr int kAmplifierControl = 19;
+constexpr unsigned kPresetField = 3;
+
 // The waveform targets the shaped test-mode supervisor runs.
 bool IsShapedTarget(int target)
 {
@@ -23,8 +33,12 @@ bool IsShapedTarget(int target)
 
 }  // namespace
 
-DriveCommander::DriveCommander(DriveController* controller) : controller_(controller)
-{}
+DriveCommander::DriveCommander(DriveController* controller)
+    : controller_(controller), model_(drive::model::GetDriveModel(controller, 1)),
+      transfers_(drive::transfer::TransferSet::Get(controller))
+{
+    transfers_->EnsureTransfer(drive::transfer::status::kEventsGroup);
+}
 
 bool DriveCommander::IsConnected() const
 {
@@ -74,7 +88,24 @@ bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int&
     // The mode controller's own answer is not what counts: F0 is a single bit
     // on the drive, so a 2 left in it means the read did not arrive.
     modes->ReadSupervisorStatus(configuration, mode, status);
-    return configuration.f0 != 2;
+    if (configuration.f0 != 0 && configuration.f0 != 1)
+        return false;
+    if (model_ == nullptr)
+        return true;
+    // The drive reports the network and PVT command paths as supervisor 0;
+    // the command configuration it runs tells them apart.
+    const drive::model::CommandConfiguration& command =
+        model_->GetControl().driveConfiguration.GetConfiguration(configuration.f0);
+    if (mode == 0) {
+        const std::int32_t kind = command.GetSource(0).GetKind();
+        if (kind == drive::model::control::SourceKind::Network)
+            mode = 2;
+        else if (kind == drive::model::control::SourceKind::PVT)
+            mode = 3;
+    }
+    if (configuration.f1 == 0)
+        configuration.f1 = command.GetMode();
+    return true;
 }
 
 void DriveCommander::Release()
@@ -83,6 +114,10 @@ void DriveCommander::Release()
         return;
     if (ModeController* modes = GetModeController())
         modes->RefreshSupervisor();
+    constexpr int events = drive::transfer::status::kEventsGroup;
+    transfers_->ExchangeTransfer(events, true);
+    transfers_->TransferFromCache(events, 0);
+    transfers_->SyncTransfer(events);
     OnRelease();
 }
 
@@ -145,6 +180,69 @@ bool DriveCommander::StopTestMode(bool disableBridge)
     const bool disabled = modes->EnableSupervisor(false);
     const bool deactivated = modes->DeactivateSupervisor();
     return disabled && deactivated;
+}
+
+bool DriveCommander::IsEventActive(std::size_t event) const
+{
+    return model_ != nullptr && model_->GetStatus().events.At(event).active;
+}
+
+bool DriveCommander::IsStopActive() const
+{
+    return IsEventActive(kEventStopActive);
+}
+
+bool DriveCommander::IsAbsolutePositionValid() const
+{
+    return IsEventActive(kEventAbsolutePositionValid);
+}
+
+bool DriveCommander::ClearLatchedEvent(std::size_t event)
+{
+    if (model_ == nullptr)
+        return false;
+    model_->GetStatus().events.At(event).inHistory = false;
+    return transfers_->TransferToCache(drive::transfer::status::kEventsGroup, true, true);
+}
+
+bool DriveCommander::PresetPosition(double position)
+{
+    if (model_ == nullptr)
+        return false;
+    constexpr int group = drive::transfer::status::kPositionIndicationGroup;
+    transfers_->EnsureTransfer(group);
+    model_->GetStatus().positionIndication.presetPosition = position;
+    if (!transfers_->TransferToCache(group, true, true))
+        return false;
+    std::unique_ptr<comm::ObjectRequester> requester;
+    try {
+        requester = CreateRequester();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    drive::config::CacheEditor* editor = controller_->GetHostResources().GetCacheEditor();
+    if (editor == nullptr)
+        return false;
+    if (!requester->TransferParameter(kAmplifierControl, 0, true, true))
+        return false;
+    // The drive takes the preset on the rising edge; the bit is cleared again
+    // so that the next preset makes an edge of its own.
+    const bool raised = editor->setField<unsigned short>(kAmplifierControl, 0, kPresetField, 1) &&
+                        requester->TransferParameter(kAmplifierControl, 0, false, true);
+    const bool lowered = editor->setField<unsigned short>(kAmplifierControl, 0, kPresetField, 0) &&
+                         requester->TransferParameter(kAmplifierControl, 0, false, true);
+    return raised && lowered;
+}
+
+bool DriveCommander::SoftwareStop()
+{
+    if (!ClearLatchedEvent(kEventSoftwareStop))
+        return false;
+    if (controller_->IsConnected()) {
+        if (BridgeController* bridge = GetBridgeController())
+            bridge->SetStop(true);
+    }
+    return true;
 }
 
 void DriveCommander::WaitMilliseconds(unsigned milliseconds)

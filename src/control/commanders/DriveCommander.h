@@ -3,11 +3,20 @@
 #include "comm/ObjectRequester.h"
 #include "control/resources/SupervisorState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace jov::motion::host {
 class DriveController;
+}
+
+namespace jov::motion::drive::model {
+class DriveModel;
+}
+
+namespace jov::motion::drive::transfer {
+class TransferSet;
 }
 
 namespace jov::motion::host::control {
@@ -29,6 +38,13 @@ public:
     // What the bridge is given to settle after it is switched.
     static constexpr unsigned kBridgeSettleMilliseconds = 300;
 
+    // Status events the commanders test, by number.
+    static constexpr std::size_t kEventSoftwareStop = 38;
+    static constexpr std::size_t kEventStopActive = 82;
+    static constexpr std::size_t kEventAbsolutePositionValid = 96;
+
+    // Takes the controller's drive model (instance 1) and transfer set and
+    // makes sure the events group is there; needs no connection.
     explicit DriveCommander(DriveController* controller);
     virtual ~DriveCommander() = default;
 
@@ -36,6 +52,8 @@ public:
     DriveCommander& operator=(const DriveCommander&) = delete;
 
     DriveController* GetController() const { return controller_; }
+    drive::model::DriveModel* GetDriveModel() const { return model_.get(); }
+    drive::transfer::TransferSet* GetTransferSet() const { return transfers_; }
 
     // The drive's link is connected and answers.
     bool IsConnected() const;
@@ -52,7 +70,8 @@ public:
     // False when not connected or when the configuration could not be read.
     bool ReadSupervisorStatus(ModeConfiguration& configuration, int& mode, std::uint16_t& status) const;
 
-    // Reads the supervisor state back from the drive, then runs OnRelease.
+    // Reads the supervisor state and the events group back from the drive,
+    // then runs OnRelease.
     virtual void Release();
 
     bool IsSupervisorInMode1Or6() const;
@@ -67,14 +86,37 @@ public:
     // deactivation.
     bool StopTestMode(bool disableBridge);
 
+    // "Stop Active" and "Absolute Position Valid" as the drive model holds them.
+    bool IsStopActive() const;
+    bool IsAbsolutePositionValid() const;
+    // Stores the position as the drive's preset (the position-indication
+    // group), then pulses the preset bit of the amplifier control so that the
+    // drive's position reads it from here on.
+    bool PresetPosition(double position);
+    // Clears the latched "Software Stop" on the drive, then asks the bridge
+    // of the selected link to stop (nothing is sent when not connected).
+    bool SoftwareStop();
+
     // Blocks the calling thread for at least that long (monotonic clock).
     static void WaitMilliseconds(unsigned milliseconds);
 
 protected:
     virtual void OnRelease() {}
 
+    // Operating modes 3 and 4 (position over the current or the velocity
+    // loop), the only ones in which the drive homes, jogs and runs its
+    // motion engine.
+    static bool IsPositionMode(std::int32_t mode) { return mode == 3 || mode == 4; }
+    // Clears an event's latched flag in the drive model and stores the
+    // events group to the drive.
+    bool ClearLatchedEvent(std::size_t event);
+    // An event's active flag in the drive model; false without a model.
+    bool IsEventActive(std::size_t event) const;
+
 private:
     DriveController* controller_;
+    std::shared_ptr<drive::model::DriveModel> model_;
+    drive::transfer::TransferSet* transfers_;
 };
 
 // The commander of the waveform-generator pane and the closed-loop tuning
