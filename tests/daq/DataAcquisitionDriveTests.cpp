@@ -3,6 +3,7 @@
 // and written to a CSV file.
 
 #include "control/ControlTestSupport.h"
+#include "control/resources/DriveTransferHost.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/acquisition/IDataAcquisition.h"
 #include "daq/collect/CollectorTiming.h"
@@ -10,6 +11,10 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModelRegistry.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,53 @@ TEST(DataAcquisitionOnADrive, AnImmediateCaptureThroughTheDriveControllersLinkIs
         ASSERT_EQ(lines[i].rfind(prefix, 0), 0U) << lines[i];
         EXPECT_NEAR(std::stod(lines[i].substr(prefix.size())), 0.001 * static_cast<double>(i - 1), 1e-9) << lines[i];
     }
+}
+
+// The groups the scaling is read from, loaded into the working model from the uploaded cache.
+class ScalingFromADrive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(connected.Connect());
+        ASSERT_EQ(connected.controller.UploadAll(), 1);
+        drive::transfer::TransferSet::SetEnvironment(&host, &factory);
+        drive::transfer::TransferSet& transfers = *drive::transfer::TransferSet::Get(&connected.controller);
+        for (const int group : {18, 38, 57, 59})
+            transfers.TransferFromCache(group, drive::model::kWorkingModel);
+    }
+    void TearDown() override
+    {
+        drive::transfer::TransferSet::Remove(nullptr);
+        drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+
+    ServedMovingDrive served;
+    testing::ConnectedController connected{served.channel};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+};
+
+TEST_F(ScalingFromADrive, TheScalingFollowsTheDrivesModelAndReachesTheCollection)
+{
+    HostResources& resources = connected.controller.GetHostResources();
+    std::unique_ptr<IDataAcquisition> acquisition;
+    CreateDataAcquisition(acquisition, IDataAcquisition::kDrive, &resources);
+
+    const auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    const SignalScaling& scaling = acquisition->GetSignalScaling();
+    EXPECT_EQ(scaling.currentFullScale, model->GetElectrical().GetPowerBoard().ratedPeakCurrent);
+    EXPECT_EQ(scaling.velocityLoopRate, model->GetElectrical().GetServoTiming().GetVelocityLoopRate());
+    // The bridge voltage was read from the drive just now.
+    EXPECT_EQ(scaling.outputVoltageFullScale, model->GetControl().powerBridgeStatus.values[0]);
+    EXPECT_GT(scaling.positionCountsPerUnit, 0.0);
+    EXPECT_FALSE(scaling.positionUnitName.empty());
+    EXPECT_FALSE(scaling.velocityUnitName.empty());
+
+    // Without the drive the defaults come back, and the collection gets them too.
+    acquisition->UpdateSignalScaling(nullptr);
+    EXPECT_EQ(acquisition->GetSignalScaling().positionUnitName, "Cts");
 }
 
 }  // namespace

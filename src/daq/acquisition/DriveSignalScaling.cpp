@@ -105,7 +105,9 @@ void ReadDriveScaling(HostResources& resources, SignalScaling& scaling)
     const model::DriveConfiguration& configurations = driveModel->GetControl().driveConfiguration;
     scaling.loopMode = LoopModeOf(configurations.GetConfiguration(0).GetMode());
 
-    ChannelResources* link = resources.GetLink(1);
+    // Link 1 where it is open, else the link the drive is reached through now.
+    const int linkIndex = resources.SelectLink(1);
+    ChannelResources* link = linkIndex == HostResources::kNoLink ? nullptr : resources.GetLink(linkIndex);
     ModeConfiguration running{2, 5, 1, 0, 4};
     int supervisor = 0;
     std::uint16_t status = 0;
