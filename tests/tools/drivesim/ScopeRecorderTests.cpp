@@ -78,6 +78,17 @@ TEST(ScopeRecorder, ImmediateCaptureFillsBothBuffersThenStopsUnread)
     EXPECT_EQ((*first)[14] | (*first)[15] << 8, kCurrentTarget << 6 | 2 << 2);
     EXPECT_EQ((*first)[18], 0);
     EXPECT_EQ(recorder.StatusWord(), 0x0001);
+    // Record headers: 16-bit record number, then the interrupt in 50 us ticks.
+    auto word = [](const std::vector<std::uint8_t>& block, int record, int index) {
+        const std::size_t at = ScopeRecorder::kRecordsStart + static_cast<std::size_t>(record) * (12 + 10) +
+                               2 * static_cast<std::size_t>(index);
+        return block[at] | block[at + 1] << 8;
+    };
+    EXPECT_EQ(word(*first, 1, 0), 1);
+    EXPECT_EQ(word(*first, 1, 1) - word(*first, 0, 1), 1);
+    EXPECT_EQ(word(*second, 0, 0), 200);
+    EXPECT_EQ(word(*second, 0, 1) - word(*first, 0, 1), 200);
+    EXPECT_EQ(word(*first, 1, 2), 0);
 }
 
 TEST(ScopeRecorder, TriggerPutsItsPositionIntoTheBuffer)

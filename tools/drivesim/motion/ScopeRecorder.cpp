@@ -39,12 +39,6 @@ void PutU16(std::uint8_t* at, std::uint16_t value)
     at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void PutU32(std::uint8_t* at, std::uint32_t value)
-{
-    PutU16(at, static_cast<std::uint16_t>(value));
-    PutU16(at + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
 }  // namespace
 
 ScopeRecorder::ScopeRecorder(const ScopeSignals& signals) : signals_(signals)
@@ -170,9 +164,10 @@ void ScopeRecorder::Arm()
 std::vector<std::uint8_t> ScopeRecorder::Record(const DriveSignals& signals)
 {
     std::vector<std::uint8_t> record(kRecordHeaderBytes, 0);
-    // Header: the record's number and the cycle it was taken in.
-    PutU32(record.data(), recordNumber_++);
-    PutU32(record.data() + 4, static_cast<std::uint32_t>(cycle_));
+    // Header: six 16-bit words, the record's number and the 50 us interrupt it was taken in, both
+    // wrapping at 65536; the other four words stay 0.
+    PutU16(record.data(), static_cast<std::uint16_t>(recordNumber_++));
+    PutU16(record.data() + 2, static_cast<std::uint16_t>(cycle_));
     for (const std::uint8_t id : traceIds_) {
         if (id == 0)
             continue;
