@@ -24,6 +24,8 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "framework/ControlId.h"
+#include "gui/connect/CConnectDialog.h"
+#include "gui/connect/ChannelEditorSet.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "transfer/TransferSet.h"
@@ -35,6 +37,8 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -143,6 +147,22 @@ int main(int argc, char* argv[])
     {
         CSynchronizeDataDialog dialog(false, &frame);
         Save(dialog, QStringLiteral("download-upload-incompatible"));
+    }
+    {
+        // The connect dialog on a session without a drive, with the profile of a fresh user; the
+        // serial ports are the ones this machine has.
+        QTemporaryDir profileFolder;
+        QSettings profile(profileFolder.filePath(QStringLiteral("profile.conf")), QSettings::IniFormat);
+        jov::setup::qor::ChannelEditorSet editors(profile);
+        jov::setup::qor::drive::HostDriveSession session(jov::setup::qor::drive::SessionEnvironment{});
+        session.InitPresence();
+        for (const auto& [type, name] :
+             {std::pair{jov::motion::fieldbus::channel_type::RS232, "connect-serial"},
+              std::pair{jov::motion::fieldbus::channel_type::Ethernet, "connect-ethernet"}}) {
+            profile.setValue(QStringLiteral("Connect To Drive/Interface"), type);
+            jov::setup::qor::CConnectDialog dialog(session, editors, profile, &frame);
+            Save(dialog, QString::fromLatin1(name));
+        }
     }
     {
         COkToContinueDialog dialog(&frame);

@@ -1,0 +1,189 @@
+#include "gui/connect/CConnectDialog.h"
+
+#include "app/session/HostDriveSession.h"
+#include "channel/Channel.h"
+#include "control/controller/DriveController.h"
+#include "gui/connect/ChannelEditorSet.h"
+#include "gui/connect/ChannelPanes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+
+namespace channel_type = jov::motion::fieldbus::channel_type;
+using mfcext::mvc::DriveSession;
+
+namespace {
+constexpr int kDefaultInterface = channel_type::USB;
+constexpr int kSessionLink = 1;
+}  // namespace
+
+CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSet& editors, QSettings& profile,
+                               QWidget* parent)
+    : QDialog(parent), session_(session), editors_(editors), profile_(profile),
+      showError_([this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); }),
+      interface_(new QComboBox(this)), settings_(new QGroupBox(tr("Settings"), this)),
+      paneArea_(new QVBoxLayout(settings_)), report_(new QPlainTextEdit(this)), access_(new QComboBox(this)),
+      checkForUpdate_(new QCheckBox(tr("Check for FW Update"), this)), connect_(new QPushButton(tr("Connect"), this))
+{
+    interface_->setObjectName(QStringLiteral("interface"));
+    access_->setObjectName(QStringLiteral("accessControl"));
+    report_->setObjectName(QStringLiteral("report"));
+    checkForUpdate_->setObjectName(QStringLiteral("checkForUpdate"));
+    connect_->setObjectName(QStringLiteral("connect"));
+    connect_->setDefault(true);
+    report_->setReadOnly(true);
+    report_->hide();
+
+    // Listed in the order of their texts.
+    interface_->addItem(QStringLiteral("Ethernet"), channel_type::Ethernet);
+    interface_->addItem(QStringLiteral("RS232"), channel_type::RS232);
+    interface_->addItem(QStringLiteral("RS485"), channel_type::RS485);
+    access_->addItems({tr("Read/Write"), tr("Read-Only"), tr("Restricted R/W")});
+
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(connect_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CConnectDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CConnectDialog::reject);
+
+    auto* top = new QFormLayout;
+    top->addRow(tr("Interface: "), interface_);
+    auto* bottom = new QFormLayout;
+    bottom->addRow(tr("Access Control:"), access_);
+    bottom->addRow(QString(), checkForUpdate_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(settings_);
+    layout->addWidget(report_);
+    layout->addLayout(bottom);
+    layout->addWidget(buttons);
+
+    connected_ = session_.IsConnected();
+    const int stored = profile_.value(QStringLiteral("Connect To Drive/Interface"), kDefaultInterface).toInt();
+    interface_->setCurrentIndex(interface_->findData(stored));  // none when the stored one is not listed
+    connect(interface_, &QComboBox::currentIndexChanged, this, &CConnectDialog::interfaceChanged);
+    interfaceChanged();
+
+    if (connected_) {
+        interface_->setEnabled(false);
+        connect_->setText(tr("OK"));
+        setWindowTitle(tr("Connection Settings"));
+    } else {
+        setWindowTitle(tr("Connect To Drive"));
+    }
+    checkForUpdate_->setChecked(profile_.value(QStringLiteral("Settings/CheckForFWUpdate"), 1).toInt() != 0);
+    // A session that never chose an access mode starts read-only.
+    const int access = session_.GetAccessMode();
+    access_->setCurrentIndex(access >= DriveSession::kReadWrite && access <= DriveSession::kRestrictedReadWrite
+                                 ? access
+                                 : static_cast<int>(DriveSession::kReadOnly));
+}
+
+CConnectDialog::~CConnectDialog() = default;
+
+int CConnectDialog::selectedInterface() const
+{
+    return interface_->currentIndex() < 0 ? ChannelEditor::kNoInterface : interface_->currentData().toInt();
+}
+
+void CConnectDialog::interfaceChanged()
+{
+    const int type = selectedInterface();
+    if (pane_ != nullptr && editor_ != nullptr && editor_->channel() != nullptr &&
+        editor_->channel()->GetType() == type)
+        return;  // the same interface again: the pane keeps its values
+    pane_.reset();
+    editor_ = editors_.editorFor(type);
+    if (editor_ == nullptr) {
+        updateConnectButton();
+        return;
+    }
+    editor_->setSession(nullptr);
+    report_->clear();
+    report_->hide();
+    try {
+        editor_->enumerateChannels();
+        editor_->initialize();
+    } catch (const std::exception& failure) {
+        report_->setPlainText(QString::fromStdString(failure.what()));
+        report_->show();
+    }
+    if (type == channel_type::Ethernet)
+        pane_ = std::make_unique<ChannelPane_Ethernet>(*editor_, connected_, settings_);
+    else
+        pane_ = std::make_unique<ChannelPane_Serial>(*editor_, connected_, settings_);
+    // Read-only or restricted access to a connected drive leaves nothing to edit.
+    if (connected_ && session_.GetAccessMode() != DriveSession::kReadWrite)
+        pane_->setEnabled(false);
+    paneArea_->addWidget(pane_.get());
+    connect(pane_.get(), &CChannelPane::changed, this, &CConnectDialog::editorChanged);
+    updateConnectButton();
+}
+
+void CConnectDialog::editorChanged()
+{
+    updateConnectButton();
+}
+
+void CConnectDialog::updateConnectButton()
+{
+    // Nothing to connect with before an interface with a port is chosen.
+    connect_->setEnabled(connected_ || (editor_ != nullptr && editor_->getChannelCount() > 0 && report_->isHidden()));
+}
+
+void CConnectDialog::accept()
+{
+    profile_.setValue(QStringLiteral("Settings/CheckForFWUpdate"), checkForUpdate_->isChecked() ? 1 : 0);
+    if (connected_) {
+        if (access_->currentIndex() == session_.GetAccessMode() || applyAccessMode())
+            QDialog::accept();
+        return;
+    }
+    if (editor_ == nullptr || pane_ == nullptr || editor_->channel() == nullptr)
+        return;
+    if (!pane_->validate()) {
+        showError_(tr("Please correct the connection parameters."));
+        return;
+    }
+    int node = 0;
+    editor_->getIntParam(0, node);
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool connected = session_.ConnectDrive(*editor_->channel(), node, error, pluginFolder_);
+    QApplication::restoreOverrideCursor();
+    if (!connected) {
+        showError_(error.empty() ? tr("Could not connect to drive")
+                                 : tr("Cannot connect.\n\nError: %1.").arg(QString::fromStdString(error)));
+        return;
+    }
+    editor_->setConnector(session_.GetDriveController()->GetConnector(kSessionLink));
+    saveConnectionProfile();
+    if (applyAccessMode())
+        QDialog::accept();
+}
+
+void CConnectDialog::saveConnectionProfile()
+{
+    profile_.setValue(QStringLiteral("Connect To Drive/Interface"), selectedInterface());
+    editor_->apply();
+}
+
+bool CConnectDialog::applyAccessMode()
+{
+    return session_.SetAccessMode(access_->currentIndex());
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSettings;
+class QVBoxLayout;
+
+namespace jov::setup::qor::drive {
+class HostDriveSession;
+}
+
+namespace jov::setup::qor {
+
+class CChannelPane;
+class ChannelEditor;
+class ChannelEditorSet;
+
+// The modal dialog in which the user picks the interface, sets up its channel, chooses the access
+// mode and connects the session's drive. With the drive already connected it opens as "Connection
+// Settings": the interface is fixed and only the access mode may change.
+class CConnectDialog : public QDialog {
+    Q_OBJECT
+public:
+    CConnectDialog(drive::HostDriveSession& session, ChannelEditorSet& editors, QSettings& profile,
+                   QWidget* parent = nullptr);
+    ~CConnectDialog() override;
+
+    // Where the channel plug-ins are loaded from; empty: beside the program.
+    void setPluginFolder(const std::string& folder) { pluginFolder_ = folder; }
+    // Shows an error; a message box unless replaced.
+    void setErrorSink(std::function<void(const QString&)> sink) { showError_ = std::move(sink); }
+
+    CChannelPane* pane() const { return pane_.get(); }
+
+public Q_SLOTS:
+    void accept() override;
+
+private:
+    void interfaceChanged();
+    void editorChanged();
+    void updateConnectButton();
+    int selectedInterface() const;
+    void saveConnectionProfile();
+    bool applyAccessMode();
+
+    drive::HostDriveSession& session_;
+    ChannelEditorSet& editors_;
+    QSettings& profile_;
+    std::unique_ptr<CChannelPane> pane_;
+    ChannelEditor* editor_ = nullptr;
+    bool connected_ = false;
+    std::string pluginFolder_;
+    std::function<void(const QString&)> showError_;
+
+    QComboBox* interface_;
+    QGroupBox* settings_;
+    QVBoxLayout* paneArea_;
+    QPlainTextEdit* report_;
+    QComboBox* access_;
+    QCheckBox* checkForUpdate_;
+    QPushButton* connect_;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,25 @@
+#include "gui/connect/ChannelEditorSet.h"
+
+namespace jov::setup::qor {
+
+namespace channel_type = jov::motion::fieldbus::channel_type;
+
+ChannelEditorSet::ChannelEditorSet(QSettings& profile, const std::string& deviceFolder)
+    : rs232_(profile, deviceFolder), rs485_(profile, deviceFolder), ethernet_(profile)
+{
+    rs232_.setChannel(&rs232Channel);
+    rs485_.setChannel(&rs485Channel);
+    ethernet_.setChannel(&ethernetChannel);
+}
+
+ChannelEditor* ChannelEditorSet::editorFor(int channelType)
+{
+    switch (channelType) {
+        case channel_type::RS232: return &rs232_;
+        case channel_type::RS485: return &rs485_;
+        case channel_type::Ethernet: return &ethernet_;
+        default: return nullptr;
+    }
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,312 @@
+#include "gui/connect/ChannelEditors.h"
+
+#include "channel/EthernetChannel.h"
+#include "channel/SerialChannel.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
+#include "framework/IFormSession.h"
+
+namespace jov::setup::qor {
+
+namespace fieldbus = jov::motion::fieldbus;
+
+namespace {
+constexpr int kNodeAddress = 63;   // the address of a single drive on USB and Ethernet
+constexpr int kLinkConnector = 1;  // the link that serial, USB and Ethernet channels use
+constexpr const char* kBusySuffix = " (busy)";
+}  // namespace
+
+// ----- ChannelEditor
+
+bool ChannelEditor::initialize()
+{
+    const int stored = readProfile("Interface", kNoInterface).toInt();
+    if (channel_ != nullptr && stored == channel_->GetType())
+        loadSettings();
+    else
+        discardChanges();
+    return true;
+}
+
+void ChannelEditor::collectGroups(std::vector<int>& groups)
+{
+    groups.push_back(2);
+    groups.push_back(6);
+}
+
+void ChannelEditor::markSessionPending()
+{
+    if (session_ != nullptr)
+        session_->RefreshGroupState(0);
+}
+
+void ChannelEditor::attachConnector()
+{
+    auto* controller = session_ != nullptr ? session_->GetDriveController() : nullptr;
+    if (controller == nullptr) {
+        connector_ = nullptr;
+        connectedAtProbe_ = false;
+    } else {
+        connector_ = controller->GetConnector(kLinkConnector);
+        if (connector_ != nullptr) {
+            connector_->SetChannel(channel_);
+            connectedAtProbe_ = connector_->IsConnected();
+        }
+    }
+    enumerateChannels();
+}
+
+QVariant ChannelEditor::readProfile(const char* key, const QVariant& absent) const
+{
+    return profile_.value(QStringLiteral("%1/%2").arg(QLatin1String(kProfileSection), QLatin1String(key)), absent);
+}
+
+void ChannelEditor::writeProfile(const char* key, const QVariant& value)
+{
+    profile_.setValue(QStringLiteral("%1/%2").arg(QLatin1String(kProfileSection), QLatin1String(key)), value);
+}
+
+// ----- ChannelEditor_Serial
+
+ChannelEditor_Serial::ChannelEditor_Serial(QSettings& profile, std::string deviceFolder)
+    : ChannelEditor(profile), deviceFolder_(std::move(deviceFolder))
+{}
+
+fieldbus::SerialChannel* ChannelEditor_Serial::serial() const
+{
+    return dynamic_cast<fieldbus::SerialChannel*>(channel_);
+}
+
+bool ChannelEditor_Serial::getIntParam(int id, int& value)
+{
+    if (id != 0)
+        return JOVDataEditor::getIntParam(id, value);
+    value = driveAddress_;
+    return true;
+}
+
+bool ChannelEditor_Serial::acceptIntParam(int id, int value)
+{
+    if (id != 0)
+        return JOVDataEditor::acceptIntParam(id, value);
+    driveAddress_ = value;
+    return true;
+}
+
+bool ChannelEditor_Serial::getEnumParam(int id, int& value)
+{
+    auto* line = serial();
+    if (line == nullptr || (id != 1 && id != 2))
+        return JOVDataEditor::getEnumParam(id, value);
+    if (id == 1) {
+        value = line->GetBaudRate();
+        return true;
+    }
+    const int position = findPort(line->GetPortName());
+    if (position < 0)
+        return false;
+    value = position;
+    return true;
+}
+
+bool ChannelEditor_Serial::acceptEnumParam(int id, int value)
+{
+    auto* line = serial();
+    if (line == nullptr || (id != 1 && id != 2))
+        return JOVDataEditor::acceptEnumParam(id, value);
+    if (id == 1) {
+        line->SetBaudRate(value);
+        return true;
+    }
+    if (value < 0 || value >= static_cast<int>(ports_.size()))
+        return false;
+    line->SetPortName(ports_[static_cast<std::size_t>(value)].path);
+    return true;
+}
+
+bool ChannelEditor_Serial::getStringParam(int id, QString& text)
+{
+    auto* line = serial();
+    if (line == nullptr || id != 2)
+        return JOVDataEditor::getStringParam(id, text);
+    text = QString::fromStdString(line->GetPortName());
+    return true;
+}
+
+bool ChannelEditor_Serial::acceptStringParam(int id, const QString& text)
+{
+    auto* line = serial();
+    if (line == nullptr || id != 2)
+        return JOVDataEditor::acceptStringParam(id, text);
+    const std::string path = text.trimmed().toStdString();
+    if (findPort(path) < 0 && !addPort(path)) {
+        setMessage(QStringLiteral("The serial port %1 is not present.").arg(text.trimmed()));
+        return false;
+    }
+    line->SetPortName(path);
+    return true;
+}
+
+bool ChannelEditor_Serial::getEnumEntries(int id, EnumEntries& entries)
+{
+    entries.clear();
+    if (id == 1) {
+        for (int i = 0; i < baudRateCount(); ++i)
+            entries.push_back({kBaudRates[static_cast<std::size_t>(i)].rate,
+                               QString::fromLatin1(kBaudRates[static_cast<std::size_t>(i)].text), false});
+        return true;
+    }
+    if (id == 2) {
+        for (std::size_t i = 0; i < ports_.size(); ++i) {
+            QString text = QString::fromStdString(ports_[i].path);
+            if (ports_[i].busy)
+                text += QLatin1String(kBusySuffix);
+            entries.push_back({static_cast<int>(i), text, false});
+        }
+        return true;
+    }
+    return JOVDataEditor::getEnumEntries(id, entries);
+}
+
+int ChannelEditor_Serial::enumerateChannels()
+{
+    // The ports are listed once per editor; ports given by path join the list later.
+    if (enumerated_)
+        return getChannelCount();
+    enumerated_ = true;
+    ports_ = listSerialPorts(deviceFolder_);
+    if (!ports_.empty() && serial() != nullptr)
+        serial()->SetPortName(ports_.front().path);
+    return getChannelCount();
+}
+
+int ChannelEditor_Serial::findPort(const std::string& path) const
+{
+    for (std::size_t i = 0; i < ports_.size(); ++i)
+        if (ports_[i].path == path)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ChannelEditor_Serial::addPort(const std::string& path)
+{
+    SerialPort port{path, false};
+    if (path.empty() || !probeSerialPort(path, port.busy))
+        return false;
+    ports_.push_back(port);
+    return true;
+}
+
+std::string ChannelEditor_Serial::getDefaultPort() const
+{
+    return ports_.empty() ? std::string("/dev/ttyS0") : ports_.front().path;
+}
+
+int ChannelEditor_Serial::baudRateOf(const QString& text) const
+{
+    for (int i = 0; i < baudRateCount(); ++i)
+        if (text == QLatin1String(kBaudRates[static_cast<std::size_t>(i)].text))
+            return kBaudRates[static_cast<std::size_t>(i)].rate;
+    return kBaudRates[kDefaultBaudIndex].rate;
+}
+
+bool ChannelEditor_Serial::loadSettings()
+{
+    auto* line = serial();
+    if (line == nullptr)
+        return false;
+    // A stored port that is gone (an adapter unplugged) gives way to the first present one.
+    const std::string stored = readProfile("Serial Port", QString()).toString().toStdString();
+    if (findPort(stored) >= 0 || addPort(stored))
+        line->SetPortName(stored);
+    else if (!ports_.empty())
+        line->SetPortName(ports_.front().path);
+    line->SetBaudRate(
+        baudRateOf(readProfile("Baud Rate", QLatin1String(kBaudRates[kDefaultBaudIndex].text)).toString()));
+    driveAddress_ = readProfile("Drive Address", 0).toInt();
+    return true;
+}
+
+bool ChannelEditor_Serial::discardChanges()
+{
+    JOVDataEditor::discardChanges();
+    if (auto* line = serial()) {
+        line->SetPortName(getDefaultPort());
+        line->SetBaudRate(kBaudRates[static_cast<std::size_t>(getDefaultBaudIndex())].rate);
+    }
+    driveAddress_ = getDefaultAddress();
+    return true;
+}
+
+bool ChannelEditor_Serial::apply()
+{
+    auto* line = serial();
+    if (line == nullptr)
+        return false;
+    writeProfile("Serial Port", QString::fromStdString(line->GetPortName()));
+    for (const auto& entry : kBaudRates)
+        if (entry.rate == line->GetBaudRate())
+            writeProfile("Baud Rate", QLatin1String(entry.text));
+    writeProfile("Drive Address", driveAddress_);
+    return true;
+}
+
+// ----- ChannelEditor_Ethernet
+
+fieldbus::EthernetChannel* ChannelEditor_Ethernet::ethernet() const
+{
+    return dynamic_cast<fieldbus::EthernetChannel*>(channel_);
+}
+
+bool ChannelEditor_Ethernet::getIntParam(int id, int& value)
+{
+    if (id == 0) {
+        value = kNodeAddress;
+        return true;
+    }
+    if (id == 2 && ethernet() != nullptr) {
+        value = static_cast<std::int32_t>(ethernet()->GetAddress());
+        return true;
+    }
+    return JOVDataEditor::getIntParam(id, value);
+}
+
+bool ChannelEditor_Ethernet::acceptIntParam(int id, int value)
+{
+    if (id != 2 || ethernet() == nullptr)
+        return JOVDataEditor::acceptIntParam(id, value);
+    ethernet()->SetAddress(static_cast<std::uint32_t>(value));
+    return true;
+}
+
+bool ChannelEditor_Ethernet::loadSettings()
+{
+    const int stored = readProfile("Network", -1).toInt();
+    if (stored == -1 || ethernet() == nullptr)
+        return false;
+    ethernet()->SetAddress(static_cast<std::uint32_t>(stored));
+    return true;
+}
+
+bool ChannelEditor_Ethernet::discardChanges()
+{
+    JOVDataEditor::discardChanges();
+    if (ethernet() != nullptr)
+        ethernet()->SetAddress(fieldbus::EthernetChannel::kDefaultAddress);
+    return true;
+}
+
+bool ChannelEditor_Ethernet::apply()
+{
+    if (ethernet() == nullptr)
+        return false;
+    if (connectedAtProbe_) {
+        jov::mfcext::mvc::MarkEditorGroupsChanged(*this);
+        if (connector_ != nullptr)
+            connector_->SetNodeAddress(kNodeAddress);
+    }
+    writeProfile("Network", static_cast<std::int32_t>(ethernet()->GetAddress()));
+    return true;
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,176 @@
+#include "gui/connect/ChannelPanes.h"
+
+#include "gui/connect/ChannelEditors.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+
+using Entries = jov::mfcext::mvc::JOVDataEditor::EnumEntries;
+
+namespace {
+
+// "a.b.c.d", each part 0 to 255; the first part lands in the most significant byte.
+bool parseIPv4(const QString& text, quint32& address)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    address = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok);
+        if (!ok || value > 255)
+            return false;
+        address = (address << 8) | value;
+    }
+    return true;
+}
+
+QString formatIPv4(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
+}
+
+}  // namespace
+
+CChannelPane::CChannelPane(ChannelEditor& editor, bool connected, QWidget* parent)
+    : QWidget(parent), editor_(editor), connected_(connected)
+{}
+
+QPushButton* CChannelPane::addRestoreButton()
+{
+    auto* button = new QPushButton(tr("Restore Defaults"), this);
+    button->setObjectName(QStringLiteral("restoreDefaults"));
+    button->setEnabled(!connected_);
+    button->setVisible(!connected_);
+    connect(button, &QPushButton::clicked, this, [this] {
+        editor_.discardChanges();
+        updateControls();
+        Q_EMIT changed();
+    });
+    return button;
+}
+
+// ----- ChannelPane_Serial
+
+ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QWidget* parent)
+    : CChannelPane(editor, connected, parent), address_(new QLineEdit(this)), port_(new QComboBox(this)),
+      baud_(new QComboBox(this))
+{
+    address_->setObjectName(QStringLiteral("driveAddress"));
+    address_->setValidator(new QIntValidator(0, 255, address_));
+    port_->setObjectName(QStringLiteral("serialPort"));
+    baud_->setObjectName(QStringLiteral("baudRate"));
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("Drive Address:"), address_);
+    form->addRow(tr("Serial Port:"), port_);
+    form->addRow(tr("Baud Rate:"), baud_);
+    form->addRow(QString(), addRestoreButton());
+    port_->setEnabled(!connected);
+    baud_->setEnabled(!connected);
+    address_->setEnabled(!connected);
+
+    Entries rates;
+    editor_.getEnumEntries(1, rates);
+    for (const auto& rate : rates)
+        baud_->addItem(rate.text, rate.value);
+
+    connect(baud_, &QComboBox::activated, this, [this] {
+        if (editor_.setEnumParam(1, baud_->currentData().toInt()))
+            Q_EMIT changed();
+    });
+    connect(port_, &QComboBox::activated, this, [this] {
+        if (editor_.setEnumParam(2, port_->currentData().toInt()))
+            Q_EMIT changed();
+    });
+    connect(address_, &QLineEdit::editingFinished, this, &ChannelPane_Serial::addressEdited);
+    updateControls();
+}
+
+void ChannelPane_Serial::fillPorts()
+{
+    port_->clear();
+    Entries ports;
+    editor_.getEnumEntries(2, ports);
+    for (const auto& port : ports)
+        port_->addItem(port.text, port.value);
+}
+
+void ChannelPane_Serial::updateControls()
+{
+    fillPorts();
+    int value = 0;
+    address_->setText(editor_.getIntParam(0, value) ? QString::number(value) : QString());
+    if (editor_.getEnumParam(2, value))
+        port_->setCurrentIndex(port_->findData(value));
+    if (editor_.getEnumParam(1, value))
+        baud_->setCurrentIndex(baud_->findData(value));
+}
+
+void ChannelPane_Serial::addressEdited()
+{
+    int before = 0;
+    editor_.getIntParam(0, before);
+    bool ok = false;
+    const int address = address_->text().toInt(&ok);
+    if (ok && address != before && editor_.setIntParam(0, address))
+        Q_EMIT changed();
+    int now = 0;
+    address_->setText(editor_.getIntParam(0, now) ? QString::number(now) : QString());
+}
+
+bool ChannelPane_Serial::validate()
+{
+    return port_->count() > 0 && port_->currentIndex() >= 0;
+}
+
+// ----- ChannelPane_Ethernet
+
+ChannelPane_Ethernet::ChannelPane_Ethernet(ChannelEditor& editor, bool connected, QWidget* parent)
+    : CChannelPane(editor, connected, parent), address_(new QLineEdit(this))
+{
+    address_->setObjectName(QStringLiteral("ipAddress"));
+    address_->setEnabled(!connected);
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("Ip Address:"), address_);
+    form->addRow(QString(), addRestoreButton());
+    connect(address_, &QLineEdit::editingFinished, this, &ChannelPane_Ethernet::addressEdited);
+    updateControls();
+}
+
+void ChannelPane_Ethernet::updateControls()
+{
+    int address = 0;
+    if (editor_.getIntParam(2, address))
+        address_->setText(formatIPv4(static_cast<quint32>(address)));
+}
+
+void ChannelPane_Ethernet::addressEdited()
+{
+    quint32 typed = 0;
+    if (!parseIPv4(address_->text(), typed))
+        return;  // validate() keeps the dialog from connecting with it
+    int before = 0;
+    editor_.getIntParam(2, before);
+    const auto address = static_cast<int>(typed);
+    if (address != before && editor_.setIntParam(2, address))
+        Q_EMIT changed();
+}
+
+bool ChannelPane_Ethernet::validate()
+{
+    quint32 typed = 0;
+    return parseIPv4(address_->text(), typed);
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,158 @@
+// The connect dialog with real widgets on Qt's offscreen platform: a simulated drive served on UDP
+// or on a pseudo-terminal, connected through a drive session as a user would.
+
+#include "app/session/SessionTestSupport.h"
+#include "framework/FormTestSupport.h"
+#include "gui/connect/CConnectDialog.h"
+#include "gui/connect/ChannelEditorSet.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace host = motion::host;
+namespace channel_type = motion::fieldbus::channel_type;
+
+class ConnectDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        devices = folder.filePath(QStringLiteral("dev")).toStdString();
+        std::filesystem::create_directory(devices);
+        profile = std::make_unique<QSettings>(folder.filePath(QStringLiteral("profile.conf")), QSettings::IniFormat);
+        session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        session->InitPresence();
+    }
+    void TearDown() override
+    {
+        if (session != nullptr)
+            session->Disconnect();
+    }
+
+    template <typename T>
+    T* find(QWidget& dialog, const char* name)
+    {
+        return dialog.findChild<T*>(QString::fromLatin1(name));
+    }
+    void choose(QComboBox& combo, const QString& text)
+    {
+        const int index = combo.findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo.setCurrentIndex(index);
+        Q_EMIT combo.activated(index);
+    }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    QTemporaryDir folder;
+    std::string devices;
+    std::unique_ptr<QSettings> profile;
+    drive::testing::TemporaryFolder logs{"qor-connect"};
+    drive::testing::RecordedEnvironment recorded{logs.Path()};
+    motion::drivesim::CatalogueDriveSettings settings;
+    std::unique_ptr<drive::HostDriveSession> session;
+    QStringList errors;
+};
+
+TEST_F(ConnectDialogTest, ConnectsOverUdpAndRemembersTheInterface)
+{
+    host::testing::ServedDrive served(host::testing::Line::Udp, settings);
+    auto& udp = static_cast<motion::fieldbus::EthernetChannel&>(served.Channel());
+    ChannelEditorSet editors(*profile, devices);
+    editors.ethernetChannel.SetPort(udp.GetPort());  // the simulated drive listens on a port of its own
+
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.setErrorSink([this](const QString& text) { errors << text; });
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Connect To Drive"));
+    auto* connectButton = find<QPushButton>(dialog, "connect");
+    ASSERT_NE(connectButton, nullptr);
+    // USB is stored by default and not offered: nothing is chosen, nothing can be connected.
+    EXPECT_EQ(find<QComboBox>(dialog, "interface")->currentIndex(), -1);
+    EXPECT_FALSE(connectButton->isEnabled());
+    EXPECT_EQ(find<QComboBox>(dialog, "accessControl")->currentIndex(), 1);  // Read-Only for a new session
+
+    choose(*find<QComboBox>(dialog, "interface"), QStringLiteral("Ethernet"));
+    auto* address = find<QLineEdit>(dialog, "ipAddress");
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->text(), QStringLiteral("192.168.100.1"));
+    address->setText(QStringLiteral("127.0.0.1"));
+    Q_EMIT address->editingFinished();
+    find<QComboBox>(dialog, "accessControl")->setCurrentIndex(0);
+    ASSERT_TRUE(connectButton->isEnabled());
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_EQ(session->GetAccessMode(), mfcext::mvc::DriveSession::kReadWrite);
+    EXPECT_EQ(profile->value("Connect To Drive/Interface").toInt(), channel_type::Ethernet);
+    EXPECT_EQ(profile->value("Connect To Drive/Network").toInt(), 0x7F000001);
+
+    // Opened again on the connected drive: settings only, the interface fixed.
+    CConnectDialog settingsDialog(*session, editors, *profile);
+    EXPECT_EQ(settingsDialog.windowTitle(), QStringLiteral("Connection Settings"));
+    EXPECT_FALSE(find<QComboBox>(settingsDialog, "interface")->isEnabled());
+    EXPECT_EQ(find<QComboBox>(settingsDialog, "interface")->currentText(), QStringLiteral("Ethernet"));
+    EXPECT_FALSE(find<QLineEdit>(settingsDialog, "ipAddress")->isEnabled());
+    QTest::mouseClick(find<QPushButton>(settingsDialog, "connect"), Qt::LeftButton);
+    EXPECT_EQ(settingsDialog.result(), QDialog::Accepted);
+}
+
+TEST_F(ConnectDialogTest, ConnectsOverAPseudoTerminalListedAsASerialPort)
+{
+    host::testing::ServedDrive served(host::testing::Line::PseudoTerminal, settings);
+    auto& line = static_cast<motion::fieldbus::SerialChannel&>(served.Channel());
+    std::filesystem::create_symlink(line.GetPortName(), devices + "/ttyUSB0");
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    ChannelEditorSet editors(*profile, devices);
+
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.setErrorSink([this](const QString& text) { errors << text; });
+    EXPECT_EQ(find<QComboBox>(dialog, "interface")->currentText(), QStringLiteral("RS232"));
+    auto* port = find<QComboBox>(dialog, "serialPort");
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(port->count(), 1);
+    EXPECT_EQ(port->currentText().toStdString(), devices + "/ttyUSB0");
+    EXPECT_EQ(find<QComboBox>(dialog, "baudRate")->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(find<QLineEdit>(dialog, "driveAddress")->text(), QStringLiteral("0"));  // nothing stored yet
+    auto* address = find<QLineEdit>(dialog, "driveAddress");
+    address->setText(QStringLiteral("63"));
+    Q_EMIT address->editingFinished();
+    QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_EQ(profile->value("Connect To Drive/Drive Address").toInt(), 63);
+    EXPECT_EQ(profile->value("Connect To Drive/Serial Port").toString().toStdString(), devices + "/ttyUSB0");
+}
+
+TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
+{
+    ChannelEditorSet editors(*profile, devices);
+    editors.ethernetChannel.SetPort(9);  // nobody answers there
+    profile->setValue("Connect To Drive/Interface", channel_type::Ethernet);
+    profile->setValue("Connect To Drive/Network", 0x7F000001);
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.setErrorSink([this](const QString& text) { errors << text; });
+    QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().startsWith(QStringLiteral("Cannot connect.")) ||
+                errors.front() == QStringLiteral("Could not connect to drive"))
+        << errors.front().toStdString();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(session->IsConnected());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
