@@ -149,6 +149,26 @@ TEST(WorkingUnitsDefaults, CountsRpmCelsiusNewtonMetre)
     model::ReleaseAllDriveModels();
 }
 
+// A drive whose storage area keeps no record 1069 gets the default units in copy 0 on a refresh;
+// the user parameters of a drive without record 1075 are named "Drive Name".
+TEST(StoredRecordAbsence, RefreshGivesTheDefaults)
+{
+    CatalogueTransferHost host{26};
+    DriveController* drive = reinterpret_cast<DriveController*>(0x5701);
+    application::WorkingUnitsTransfer units{drive, &host};
+    model::GetDriveModel(drive, 0)->GetApplication().workingUnits = model::WorkingUnitsSelection{};
+    EXPECT_TRUE(units.Exchange(true));
+    const model::WorkingUnitsSelection& selection = model::GetDriveModel(drive, 0)->GetApplication().workingUnits;
+    ASSERT_NE(selection.GetWorkingUnits(), nullptr);
+    EXPECT_TRUE(*selection.GetWorkingUnits()->GetUnit(0, 1) == CatalogueUnit(U::RevolutionsPerMinute));
+
+    application::UserParametersTransfer names{drive, &host};
+    names.SelectModel(1);
+    names.LoadStoredData(application::UserParametersTransfer::kStoredNameKey, 0);
+    EXPECT_EQ(model::GetDriveModel(drive, 1)->GetApplication().userParameters.driveName, "Drive Name");
+    model::ReleaseAllDriveModels();
+}
+
 // Codes outside the tables give the defaults; units save to the codes the drive knows.
 TEST(UnitCodes, TablesAndReverseLookups)
 {

@@ -117,4 +117,10 @@ void UserParametersTransfer::Sync()
     Texts(1) = Texts(0);
 }
 
+void UserParametersTransfer::NoStoredData(int key, int /*index*/)
+{
+    if (key == kStoredNameKey)
+        Texts(GetSelectedModelIndex()).driveName = "Drive Name";
+}
+
 }  // namespace jov::motion::drive::transfer::application

@@ -24,7 +24,12 @@ public:
     // The names travel with the storage records or object 37 when they are stored; reading them
     // from the drive is left to those.
     bool Exchange(bool) override { return false; }
+    // The stored record whose absence names the drive "Drive Name".
+    static constexpr int kStoredNameKey = 1075;
     void Sync() override;
+
+protected:
+    void NoStoredData(int key, int index) override;
 
 private:
     using Text = std::string model::UserParameters::*;

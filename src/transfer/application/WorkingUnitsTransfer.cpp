@@ -467,8 +467,16 @@ bool WorkingUnitsTransfer::ToCache(bool writeEachParameter, bool wait)
 
 bool WorkingUnitsTransfer::Exchange(bool)
 {
+    // The drive is not asked for object 29: a drive without the stored record gets the defaults.
     SelectModel(0);
+    LoadStoredData(kStoredUnitsKey, 0);
     return true;
+}
+
+void WorkingUnitsTransfer::NoStoredData(int key, int /*index*/)
+{
+    if (key == kStoredUnitsKey)
+        SetDefaultWorkingUnits();
 }
 
 void WorkingUnitsTransfer::Sync()

@@ -29,13 +29,19 @@ public:
     // number.
     bool FromCache(int model) override;
     bool ToCache(bool writeEachParameter, bool wait) override;
-    // The values travel with object 29 or the storage records; nothing is read here.
+    // The values travel with object 29 or the storage records: the drive is not asked; only the
+    // storage area's record 1069 is looked up, and without it copy 0 gets the default units.
     bool Exchange(bool wait) override;
+    // The record the drive's storage area keeps for this group; the group never writes it.
+    static constexpr int kStoredUnitsKey = 1069;
     void Sync() override;
 
     // The units of a drive that keeps none: counts and rpm, ratios 1, degrees Celsius, N-m, user
     // scaling off; into the selected copy.
     void SetDefaultWorkingUnits();
+
+protected:
+    void NoStoredData(int key, int index) override;
 
 private:
     // The drive configuration, which the feedback calibrations come from.
