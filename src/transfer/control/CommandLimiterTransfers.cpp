@@ -255,7 +255,9 @@ bool CommandLimiterTransfer::StoreVelocityFD(int configuration, CommandLimiter& 
     }};
     bool ok = true;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto [get, set] = values[i];
+        // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
+        const auto get = values[i].first;
+        const auto set = values[i].second;
         ok = StoreIfChangedValue((ref.*get)(), (work.*get)(),
                                  [&](double v) {
                                      (ref.*set)(v);
@@ -509,7 +511,9 @@ bool JerkLimiterVelocityTransfer::StoreProfiler(int configuration)
         {&JerkLimitVelProfiler::GetMaxVelocity, &JerkLimitVelProfiler::SetMaxVelocity},
     }};
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto [get, set] = values[i];
+        // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
+        const auto get = values[i].first;
+        const auto set = values[i].second;
         ok = StoreIfChangedValue((ref.*get)(), (work.*get)(),
                                  [&](double v) {
                                      (ref.*set)(v);

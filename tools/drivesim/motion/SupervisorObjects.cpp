@@ -265,12 +265,15 @@ void SupervisorObjects::ApplyAmplifierControl(bool controlWritten, bool jogWritt
 
 void SupervisorObjects::ReportState()
 {
-    const auto [homing, jogging] = motion_.With([](MotionSimulation& drive) {
+    // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
+    const auto activity = motion_.With([](MotionSimulation& drive) {
         const MotionRoutines& routines = drive.Routines();
         return std::pair{routines.Active() == MotionRoutines::Routine::Homing &&
                              routines.Homing() == MotionRoutines::HomingResult::Running,
                          routines.Active() == MotionRoutines::Routine::Jog};
     });
+    const bool homing = activity.first;
+    const bool jogging = activity.second;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         const std::uint16_t status = homing ? kStatusHoming : jogging ? kStatusJogging : 0;
         editor.setValue<std::uint16_t>(kModeState, kSupervisorStatus, status);
