@@ -110,9 +110,8 @@ cfg::TargetVariantList VariantsOf(const DriveIdentity& identity)
 void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identity)
 {
     dictionary.WithEditor([&](cfg::CacheEditor& editor) {
-        const std::uint16_t mode = identity.Mode();
-        SetIfPresent(editor, kModeControl, kModeParameter, mode);
-        SetIfPresent(editor, kOperationMode, kModeParameter, mode);
+        SetIfPresent(editor, kModeControl, kModeParameter, std::uint16_t{identity.Mode()});
+        SetIfPresent(editor, kOperationMode, kModeParameter, std::uint16_t{identity.OperationMode()});
         SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
 

@@ -1,5 +1,6 @@
 #include "drivesim/DriveIdentity.h"
 
+#include "drivesim/FirmwareModes.h"
 #include "drivesim/MemoryObjectStore.h"
 
 #include <stdexcept>
@@ -11,6 +12,9 @@ namespace jov::motion::drivesim {
 namespace {
 
 constexpr std::uint8_t kBootLoaderMode = 1;
+constexpr std::uint8_t kCombinedBootLoaderMode = 2;
+// The first command sets whose boot loaders report the combined operation mode.
+constexpr std::uint16_t kFirstCombinedModeCommandSet = 0x0201;
 constexpr int kTextSize = 32;
 constexpr int kBootLoaderRecordSize = 160;
 constexpr int kBootLoaderCommandSetOffset = 40;
@@ -49,6 +53,13 @@ std::uint8_t DriveIdentity::Mode() const
     return bootLoader ? kBootLoaderMode : applicationMode;
 }
 
+std::uint8_t DriveIdentity::OperationMode() const
+{
+    if (!bootLoader)
+        return applicationMode;
+    return bootLoaderCommandSet >= kFirstCombinedModeCommandSet ? kCombinedBootLoaderMode : kBootLoaderMode;
+}
+
 void AddProtocolRecords(MemoryObjectStore& store, const DriveIdentity& identity)
 {
     CheckText(identity.bootLoaderText);
@@ -58,6 +69,9 @@ void AddProtocolRecords(MemoryObjectStore& store, const DriveIdentity& identity)
     if (!identity.bootLoader)
         return;
     std::vector<std::uint8_t> record(kBootLoaderRecordSize, 0);
+    // The first record's version is the daemon's: byte 0 minor, byte 1 major.
+    record[0] = firmware_mode::kDaemonMinor;
+    record[1] = firmware_mode::kDaemonMajor;
     PutLittleEndian(record, kBootLoaderCommandSetOffset, identity.bootLoaderCommandSet, 2);
     PutText(record, kBootLoaderTextOffset, identity.bootLoaderText);
     store.Add({0x2088, 3}, kBootLoaderRecordSize, readOnly, std::move(record));
@@ -70,7 +84,7 @@ void AddIdentityObjects(MemoryObjectStore& store, const DriveIdentity& identity)
     AddProtocolRecords(store, identity);
     constexpr auto readOnly = ObjectAccess::ReadOnly;
     store.Add({0x2081, 1}, 6, readOnly, Word(identity.Mode(), 6));
-    store.Add({0x2088, 1}, 2, readOnly, Word(identity.Mode(), 2));
+    store.Add({0x2088, 1}, 2, readOnly, Word(identity.OperationMode(), 2));
     if (identity.bootLoader)
         return;
 

@@ -12,8 +12,7 @@ class MemoryObjectStore;
 // boot loader's command set, and its control board's hardware information.
 struct DriveIdentity {
     bool bootLoader = false;
-    // Reported in application mode (4, the main firmware); boot-loader mode
-    // reports 1 (below 2).
+    // Reported in application mode (4, the main firmware).
     std::uint8_t applicationMode = 4;
     // "<name> <major>.<minor>.<patch>": the host reads major and minor behind the first space.
     std::string firmwareText = "DRIVESIM 3.8.5";
@@ -27,8 +26,14 @@ struct DriveIdentity {
     std::uint32_t hardwareValue = 0;
     std::uint16_t bootLoaderCommandSet = 0x0300;
 
-    // The mode the drive reports: below 2 in boot-loader mode.
+    // The mode the mode-control object (0x2081) reports: 1 in boot-loader
+    // mode (below 2, what a host tells the boot loader by), else the
+    // application mode.
     std::uint8_t Mode() const;
+    // The mode the operation-mode object (0x2088/1) reports. Boot loaders of
+    // the older command sets (up to 0x0200) report 1 ("Bootloader"); those of
+    // 0x0201 and 0x0300 report the combined code 2 ("C1 Bootloader").
+    std::uint8_t OperationMode() const;
 };
 
 // Adds the read-only records that a host reads but that are no configuration

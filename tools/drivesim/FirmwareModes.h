@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,5 +34,17 @@ constexpr std::uint8_t kDaemonMajor = 2;
 constexpr std::uint8_t kDaemonMinor = 1;
 constexpr std::uint16_t kDaemonBuild = 0;
 constexpr std::string_view kDaemonText = "DSIM DAEMON 2.1";
+
+// A main-firmware image for the simulated drive starts with a header of its
+// own: these eight bytes, then the protocol type and the protocol version
+// word the firmware speaks (16 bits each, little-endian). A drive that
+// restarts into such an image reports that protocol version.
+constexpr std::string_view kImageMagic = "DSIM-FW1";
+constexpr std::size_t kImageHeaderSize = 12;
+
+// The session sub-indexes: boot-loader updaters, main firmware of core 1 and of core 2.
+constexpr std::uint8_t kUpdaterSubIndex = 5;
+constexpr std::uint8_t kMainCore1SubIndex = 6;
+constexpr std::uint8_t kMainCore2SubIndex = 7;
 
 }  // namespace jov::motion::drivesim::firmware_mode

@@ -29,6 +29,10 @@ public:
 
     // The images received in closed sessions, by the sub-index they were written to.
     const std::map<std::uint8_t, std::vector<std::uint8_t>>& ReceivedImages() const { return received_; }
+    // The sub-index an open session writes to, once its first block came.
+    std::optional<std::uint8_t> Receiving() const { return open_ ? open_->subIndex : std::nullopt; }
+    // A restart or a power loss ends an open session; what it received is lost.
+    void Abandon() { open_.reset(); }
 
 private:
     struct OpenSession {

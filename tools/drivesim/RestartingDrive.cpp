@@ -5,8 +5,14 @@
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
 
+#include "config/version/VersionDecoding.h"
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace jov::motion::drivesim {
 
@@ -35,6 +41,35 @@ std::vector<std::uint8_t> DaemonRecord()
     return record;
 }
 
+// The protocol version a main-firmware image names in its header; none for an image without one
+// or with a version no drive speaks.
+std::optional<int> ProtocolOfImage(const std::vector<std::uint8_t>& image)
+{
+    if (image.size() < fm::kImageHeaderSize ||
+        !std::equal(fm::kImageMagic.begin(), fm::kImageMagic.end(), image.begin()))
+        return std::nullopt;
+    const auto type = static_cast<std::uint16_t>(image[8] | image[9] << 8);
+    const auto word = static_cast<std::uint16_t>(image[10] | image[11] << 8);
+    drive::config::ProtocolVersionDescriptor protocol;
+    std::string error;
+    if (!drive::config::DecodeProtocolVersion(type, word, protocol, error) || protocol.index < 0)
+        return std::nullopt;
+    return protocol.index;
+}
+
+// A file name for a memory of the drive's own, in the temporary folder; the file itself is not
+// there until the first store.
+std::filesystem::path PrivateMemoryFile()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "drivesim-nvm-XXXXXX").string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0)
+        throw std::runtime_error("cannot create a file for the drive's non-volatile memory");
+    close(descriptor);
+    std::filesystem::remove(pattern);
+    return pattern;
+}
+
 }  // namespace
 
 RestartingDrive::RestartingDrive(const CatalogueDriveSettings& settings, std::optional<SimulationSettings> motion,
@@ -42,12 +77,24 @@ RestartingDrive::RestartingDrive(const CatalogueDriveSettings& settings, std::op
                                  std::optional<std::chrono::nanoseconds> lagLimit,
                                  std::function<void(CatalogueDrive&)> started)
     : settings_(settings), motion_(std::move(motion)), clock_(clock), log_(log), lagLimit_(lagLimit),
-      started_(std::move(started))
+      started_(std::move(started)), memoryFile_(settings.memory.file), memoryProtocolIndex_(settings.protocolIndex)
 {
+    if (memoryFile_.empty()) {
+        memoryFile_ = PrivateMemoryFile();
+        ownMemoryFile_ = true;
+    }
     Start(settings_.identity.bootLoader);
 }
 
-RestartingDrive::~RestartingDrive() = default;
+RestartingDrive::~RestartingDrive()
+{
+    moving_.reset();
+    catalogue_.reset();
+    if (ownMemoryFile_) {
+        std::error_code ignored;
+        std::filesystem::remove(memoryFile_, ignored);
+    }
+}
 
 void RestartingDrive::Start(bool bootLoader) const
 {
@@ -56,6 +103,19 @@ void RestartingDrive::Start(bool bootLoader) const
     catalogue_.reset();
     CatalogueDriveSettings settings = settings_;
     settings.identity.bootLoader = bootLoader;
+    // The boot loader's dictionary is not the main firmware's: it leaves the memory alone.
+    settings.memory.file = bootLoader ? std::filesystem::path() : memoryFile_;
+    if (!bootLoader && settings.protocolIndex != memoryProtocolIndex_) {
+        std::error_code ignored;
+        if (ownMemoryFile_)
+            std::filesystem::remove(memoryFile_, ignored);
+        else
+            std::filesystem::rename(memoryFile_, memoryFile_.string() + "." + std::to_string(memoryProtocolIndex_),
+                                    ignored);
+        log_.Write("the new firmware starts from its defaults: the stored values were of protocol version " +
+                   std::to_string(memoryProtocolIndex_));
+        memoryProtocolIndex_ = settings.protocolIndex;
+    }
     const bool withMotor = motion_ && !bootLoader;  // a boot loader runs no motor
     if (withMotor)
         MovingDrive::Prepare(settings, *motion_);
@@ -70,6 +130,55 @@ std::map<std::uint8_t, std::vector<std::uint8_t>> RestartingDrive::ReceivedImage
 {
     std::lock_guard lock(lock_);
     return session_.ReceivedImages();
+}
+
+int RestartingDrive::MainProtocolIndex() const
+{
+    std::lock_guard lock(lock_);
+    return settings_.protocolIndex;
+}
+
+void RestartingDrive::PowerCycle()
+{
+    std::lock_guard lock(lock_);
+    log_.Write("power cycle");
+    RestartIn(!mainFirmwareValid_);
+}
+
+void RestartingDrive::RestartIn(bool bootLoader)
+{
+    session_.Abandon();
+    updaterReceived_ = false;
+    restartIntoBootLoader_ = bootLoader;
+    backAt_ = clock_.Now() + std::chrono::duration_cast<std::chrono::nanoseconds>(fm::kRestartTime);
+}
+
+void RestartingDrive::NoteSessionWrite(ObjectAddress address, std::optional<std::uint8_t> receivingBefore,
+                                       bool accepted)
+{
+    const auto isMain = [](std::optional<std::uint8_t> subIndex) {
+        return subIndex == fm::kMainCore1SubIndex || subIndex == fm::kMainCore2SubIndex;
+    };
+    // Writing a main image erases the firmware it replaces.
+    if (isMain(session_.Receiving()))
+        mainFirmwareValid_ = false;
+    if (!accepted || address.subIndex != FirmwareSession::kCloseSubIndex || !receivingBefore)
+        return;
+    if (*receivingBefore == fm::kUpdaterSubIndex)
+        updaterReceived_ = true;
+    if (isMain(receivingBefore))
+        mainFirmwareValid_ = true;
+    if (*receivingBefore != fm::kMainCore1SubIndex)
+        return;
+    if (const auto protocol = ProtocolOfImage(session_.ReceivedImages().at(fm::kMainCore1SubIndex))) {
+        if (*protocol != settings_.protocolIndex)
+            settings_.imageFile.clear();  // a value image of another version does not fit
+        settings_.protocolIndex = *protocol;
+        settings_.firmwareText.reset();
+        log_.Write("received main firmware of protocol version " + std::to_string(*protocol));
+    } else {
+        log_.Write("received a main firmware image that names no protocol version: the version stays");
+    }
 }
 
 bool RestartingDrive::InBootLoader() const
@@ -135,8 +244,12 @@ StoreResult RestartingDrive::Write(ObjectAddress address, std::span<const std::u
     Update();
     if (IsDaemonVersion(address))
         return {StoreStatus::NotWritable};
-    if (FirmwareSession::Serves(address) && catalogue_->Identity().bootLoader)
-        return session_.Write(address, data);
+    if (FirmwareSession::Serves(address) && catalogue_->Identity().bootLoader) {
+        const std::optional<std::uint8_t> receiving = session_.Receiving();
+        const StoreResult result = session_.Write(address, data);
+        NoteSessionWrite(address, receiving, result.status == StoreStatus::Done);
+        return result;
+    }
     if (!IsModeChange(address))
         return Front().Write(address, data);
     if (data.size() != 4)
@@ -145,9 +258,17 @@ StoreResult RestartingDrive::Write(ObjectAddress address, std::span<const std::u
     std::memcpy(&word, data.data(), 4);  // little-endian, as the protocol
     if (word != fm::kEnterBootLoader && word != fm::kEnterUpdater && word != fm::kEnterMain)
         return {StoreStatus::Refused, application_error::ParameterOutOfRange};
+    // A boot loader runs no firmware it has not received whole.
+    if (word == fm::kEnterMain && !mainFirmwareValid_) {
+        log_.Write("refused to start the main firmware: its image was not received whole");
+        return {StoreStatus::Refused, application_error::GenericVerificationFailure};
+    }
+    if (word == fm::kEnterUpdater && !updaterReceived_) {
+        log_.Write("refused to start the updater: no updater image was received");
+        return {StoreStatus::Refused, application_error::GenericVerificationFailure};
+    }
     // The drive acknowledges, then restarts: away for the restart time.
-    restartIntoBootLoader_ = word != fm::kEnterMain;
-    backAt_ = clock_.Now() + std::chrono::duration_cast<std::chrono::nanoseconds>(fm::kRestartTime);
+    RestartIn(word != fm::kEnterMain);
     log_.Write(restartIntoBootLoader_ ? "restarting into the boot loader" : "restarting into the main firmware");
     return {};
 }

@@ -7,6 +7,7 @@
 #include "drivesim/motion/SimulationClock.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,17 @@ class SimulatorLog;
 // rest with the bridge off. It serves the daemon version record (0x2088/4) in
 // either mode. In boot-loader mode it takes firmware images through its
 // firmware session (0x2210).
+//
+// Its non-volatile memory outlives every restart: without a memory file of
+// its settings the drive keeps it in a file of its own. A main-firmware image
+// (sub-index 6) whose header names a protocol version (FirmwareModes.h) makes
+// the next main firmware speak that version; a firmware of another version
+// starts from its defaults, as its stored values no longer fit (a file given
+// in the settings is kept beside, with ".<old protocol index>" appended).
+// While a main image is being written the main firmware is invalid: the drive
+// then refuses to restart into it and comes back in its boot loader from a
+// power cycle, until a whole image was received. The updater runs only after
+// an updater image (sub-index 5) was received in the same boot-loader stay.
 class RestartingDrive : public IObjectStore {
 public:
     // motion: the motor of the main firmware (none: a drive without one).
@@ -38,6 +50,12 @@ public:
     ~RestartingDrive() override;
 
     bool InBootLoader() const;
+    // The protocol-version index the main firmware speaks.
+    int MainProtocolIndex() const;
+    // Power off and on again: an open firmware session is lost, and the drive
+    // is away for the restart time, then runs its main firmware, or its boot
+    // loader when the main firmware is invalid.
+    void PowerCycle();
     // The images the boot loader received in closed sessions, by sub-index.
     std::map<std::uint8_t, std::vector<std::uint8_t>> ReceivedImages() const;
     // Runs use(CatalogueDrive&, MovingDrive*) on the present drive, under the lock.
@@ -56,6 +74,9 @@ public:
 
 private:
     void Start(bool bootLoader) const;
+    // Takes note of what a firmware-session write did to the drive's flash.
+    void NoteSessionWrite(ObjectAddress address, std::optional<std::uint8_t> receivingBefore, bool accepted);
+    void RestartIn(bool bootLoader);
     // Comes back once the restart time is over.
     void Update() const;
     IObjectStore& Front() const;
@@ -74,6 +95,13 @@ private:
     mutable std::optional<std::chrono::nanoseconds> backAt_;
     mutable bool restartIntoBootLoader_ = false;
     FirmwareSession session_;
+    // The memory file of the main firmware; ownMemoryFile_ when the drive made it.
+    std::filesystem::path memoryFile_;
+    bool ownMemoryFile_ = false;
+    // The protocol version the memory file was written by.
+    mutable int memoryProtocolIndex_;
+    bool mainFirmwareValid_ = true;
+    bool updaterReceived_ = false;
 };
 
 }  // namespace jov::motion::drivesim

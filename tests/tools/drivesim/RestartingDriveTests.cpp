@@ -1,6 +1,7 @@
 #include "channel/EthernetChannel.h"
 #include "comm/ConnectorTestSupport.h"
 #include "comm/DriveConnector.h"
+#include "config/version/VersionDecoding.h"
 #include "drivesim/FirmwareModes.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/SimulatedDrive.h"
@@ -67,7 +68,10 @@ TEST_F(Restarting, ModeChangeRestartsIntoTheBootLoaderAndBack)
     ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
     EXPECT_FALSE(Read(fm::kOperationModeIndex, 1, 2));  // away while it restarts
     clock.Advance(fm::kRestartTime);
-    EXPECT_EQ(Mode(), 1);
+    // Boot loaders of command set 0x0300 report the combined mode, 2; the mode-control object the
+    // classic 1, which a host reads on connecting.
+    EXPECT_EQ(Mode(), 2);
+    EXPECT_EQ(Read(0x2081, 1, 6).value_or(Bytes{0xFF})[0], 1);
     EXPECT_TRUE(drive.InBootLoader());
     EXPECT_TRUE(Read(fm::kOperationModeIndex, 3, 160));  // the boot loader's record
     EXPECT_FALSE(Read(0x6041, 0, 2));                    // no motor in the boot loader
@@ -83,7 +87,7 @@ TEST_F(Restarting, ModeChangeRestartsIntoTheBootLoaderAndBack)
 
 TEST_F(Restarting, DaemonVersionRecordInEitherMode)
 {
-    for (const std::uint32_t mode : {fm::kEnterUpdater, fm::kEnterMain}) {
+    for (const std::uint32_t mode : {fm::kEnterBootLoader, fm::kEnterMain}) {
         const auto record = Read(fm::kOperationModeIndex, fm::kDaemonVersionSubIndex, fm::kDaemonRecordSize);
         ASSERT_TRUE(record);
         EXPECT_EQ((*record)[1], fm::kDaemonMajor);
@@ -124,6 +128,97 @@ TEST_F(Restarting, BootLoaderTakesAnImageInWholeBlocksWithinASession)
     Bytes expected = first;
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(images.at(6), expected);
+}
+
+// A main-firmware image of the given protocol version, as the simulated drive reads it.
+Bytes MainImage(int protocolIndex)
+{
+    std::uint16_t type = 0;
+    std::uint16_t word = 0;
+    EXPECT_TRUE(drive::config::EncodeProtocolVersion(protocolIndex, type, word));
+    Bytes image(FirmwareSession::kBlockSize, 0x5A);
+    std::copy(fm::kImageMagic.begin(), fm::kImageMagic.end(), image.begin());
+    image[8] = static_cast<std::uint8_t>(type);
+    image[9] = static_cast<std::uint8_t>(type >> 8);
+    image[10] = static_cast<std::uint8_t>(word);
+    image[11] = static_cast<std::uint8_t>(word >> 8);
+    return image;
+}
+
+class Flashing : public Restarting {
+protected:
+    int Write(std::uint8_t subIndex, Bytes value)
+    {
+        return link.object->WriteObject(FirmwareSession::kIndex, subIndex, value.data(),
+                                        static_cast<int>(value.size()));
+    }
+    int Open() { return Write(FirmwareSession::kOpenSubIndex, {0x10, 0, 0x20, 0, 0, 0, 0x34, 0x12}); }
+    int Close() { return Write(FirmwareSession::kCloseSubIndex, {0x34, 0x12}); }
+    void EnterBootLoader()
+    {
+        ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
+        clock.Advance(fm::kRestartTime);
+    }
+};
+
+TEST_F(Flashing, RestartsIntoTheVersionItsImageNamesAndKeepsItsMemory)
+{
+    // A stored value survives the boot loader and a restart into the same version.
+    const auto stored = [this] {
+        return drive.With([](CatalogueDrive& catalogue, MovingDrive*) { return catalogue.Memory().Image(); });
+    };
+    drive.With([](CatalogueDrive& catalogue, MovingDrive*) {
+        auto words = catalogue.Dictionary().Words();
+        words.back() ^= 0x0101;
+        catalogue.Dictionary().SetWords(words);
+        return catalogue.Memory().Store();
+    });
+    const auto before = stored();
+    EnterBootLoader();
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(Write(6, MainImage(42)), 0);
+    ASSERT_EQ(Close(), 0);
+    ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
+    clock.Advance(fm::kRestartTime);
+    EXPECT_EQ(drive.MainProtocolIndex(), 42);
+    EXPECT_EQ(stored(), before);
+
+    // Another version starts from its defaults.
+    EnterBootLoader();
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(Write(6, MainImage(30)), 0);
+    ASSERT_EQ(Close(), 0);
+    ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
+    clock.Advance(fm::kRestartTime);
+    EXPECT_FALSE(drive.InBootLoader());
+    EXPECT_EQ(drive.MainProtocolIndex(), 30);
+    ASSERT_TRUE(connector.Disconnect());
+    ASSERT_TRUE(connector.Connect());
+    EXPECT_EQ(host.versions.back().protocol.index, 30);
+}
+
+TEST_F(Flashing, RunsNoFirmwareItDidNotReceiveWhole)
+{
+    EnterBootLoader();
+    EXPECT_NE(ChangeMode(fm::kEnterUpdater), 0);  // no updater received
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(Write(5, Bytes(FirmwareSession::kBlockSize, 1)), 0);
+    ASSERT_EQ(Close(), 0);
+
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(Write(6, MainImage(42)), 0);  // the old main firmware is being replaced
+    EXPECT_NE(ChangeMode(fm::kEnterMain), 0);
+    drive.PowerCycle();  // power lost in the middle of the image
+    clock.Advance(fm::kRestartTime);
+    EXPECT_TRUE(drive.InBootLoader());
+    EXPECT_NE(ChangeMode(fm::kEnterUpdater), 0);  // the restart forgot the updater
+
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(Write(6, MainImage(42)), 0);
+    ASSERT_EQ(Close(), 0);
+    drive.PowerCycle();
+    clock.Advance(fm::kRestartTime);
+    EXPECT_FALSE(drive.InBootLoader());
 }
 
 }  // namespace
