@@ -72,7 +72,7 @@ class FWDownloadMachineTest : public ::testing::Test {
 protected:
     std::unique_ptr<FWDownloadSM> StartOn(const std::filesystem::path& folder)
     {
-        auto machine = std::make_unique<FWDownloadSM>(dialog, kDrive, folder.string(), false);
+        auto machine = std::make_unique<FWDownloadSM>(dialog, nullptr, kDrive, folder.string(), false);
         machine->Start();
         return machine;
     }
@@ -123,7 +123,7 @@ TEST_F(FWDownloadMachineTest, NothingUsableEndsWaitingForAnotherFolder)
         for (const auto& [name, content] : testCase.files) {
             own.Write(name, content);
         }
-        FWDownloadSM machine(seen, kDrive, own.Path().string(), false);
+        FWDownloadSM machine(seen, nullptr, kDrive, own.Path().string(), false);
         machine.Start();
 
         EXPECT_NE(machine.state_downcast<const State_NoValidFirmware*>(), nullptr);
@@ -154,7 +154,7 @@ TEST_F(FWDownloadMachineTest, AnotherFolderIsSearchedFromWaitingAndFromSelecting
     EXPECT_EQ(dialog.listsCleared, 2);
 }
 
-TEST_F(FWDownloadMachineTest, ChoosingAPackageStoresItsImagesBeforeTheyAreChecked)
+TEST_F(FWDownloadMachineTest, WithoutHostResourcesThePreDownloadCheckEndsTheMachine)
 {
     folder.Write("a.fcf", CompatiblePackage());
     auto machine = StartOn(folder.Path());
@@ -162,13 +162,17 @@ TEST_F(FWDownloadMachineTest, ChoosingAPackageStoresItsImagesBeforeTheyAreChecke
     auto package = std::dynamic_pointer_cast<const FileFCF>(dialog.shown.at(0).packages.at(0));
     ASSERT_TRUE(package);
 
-    machine->process_event(Event_FirmwareSelected(package, package->GetMain1Images().at(0), nullptr, nullptr));
+    EXPECT_THROW(
+        machine->process_event(Event_FirmwareSelected(package, package->GetMain1Images().at(0), nullptr, nullptr)),
+        std::runtime_error);
 
-    ASSERT_TRUE(In<State_InitializeDownload>(*machine));
-    const auto& downloading = machine->state_cast<const State_Downloading&>();
-    EXPECT_EQ(downloading.main1Image, package->GetMain1Images().at(0));
+    EXPECT_TRUE(machine->terminated());
     EXPECT_EQ(dialog.progress, (std::vector<std::int32_t>{10, 33}));
-    EXPECT_TRUE(dialog.LoggedVerbose("Exiting Preparing State."));
+    const Lines expected{"Entering Pre-Download Check State.", "HostResources is nullptr.",
+                         "Exiting Pre-Download Check State.", "Exiting Downloading State."};
+    EXPECT_TRUE(std::search(dialog.verbose.begin(), dialog.verbose.end(), expected.begin(), expected.end()) !=
+                dialog.verbose.end());
+    EXPECT_FALSE(dialog.Logged("Transitioning to Bootloader Mode."));
 }
 
 TEST_F(FWDownloadMachineTest, AnImageThatCannotBeWrittenWholeIsRefusedBeforeTheDrive)
