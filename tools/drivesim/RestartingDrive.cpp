@@ -41,6 +41,9 @@ std::vector<std::uint8_t> DaemonRecord()
     return record;
 }
 
+// The storage files a host reads: the configuration file and the shared-data file.
+constexpr int kStorageFileTypes[] = {3, 5};
+
 // The protocol version a main-firmware image names in its header; none for an image without one
 // or with a version no drive speaks.
 std::optional<int> ProtocolOfImage(const std::vector<std::uint8_t>& image)
@@ -99,6 +102,10 @@ RestartingDrive::~RestartingDrive()
 void RestartingDrive::Start(bool bootLoader) const
 {
     // The old drive goes first: the new one reads the non-volatile memory the old one wrote.
+    if (catalogue_ && !catalogue_->Identity().bootLoader) {
+        for (const int fileType : kStorageFileTypes)
+            storageFiles_[fileType] = catalogue_->Files().File(fileType);
+    }
     moving_.reset();
     catalogue_.reset();
     CatalogueDriveSettings settings = settings_;
@@ -112,6 +119,7 @@ void RestartingDrive::Start(bool bootLoader) const
         else
             std::filesystem::rename(memoryFile_, memoryFile_.string() + "." + std::to_string(memoryProtocolIndex_),
                                     ignored);
+        storageFiles_.clear();
         log_.Write("the new firmware starts from its defaults: the stored values were of protocol version " +
                    std::to_string(memoryProtocolIndex_));
         memoryProtocolIndex_ = settings.protocolIndex;
@@ -120,6 +128,10 @@ void RestartingDrive::Start(bool bootLoader) const
     if (withMotor)
         MovingDrive::Prepare(settings, *motion_);
     catalogue_ = std::make_unique<CatalogueDrive>(settings, log_);
+    if (!bootLoader) {
+        for (const auto& [fileType, bytes] : storageFiles_)
+            catalogue_->Files().SetFile(fileType, bytes);
+    }
     if (started_)
         started_(*catalogue_);
     if (withMotor)

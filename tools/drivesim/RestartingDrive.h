@@ -28,8 +28,9 @@ class SimulatorLog;
 // either mode. In boot-loader mode it takes firmware images through its
 // firmware session (0x2210).
 //
-// Its non-volatile memory outlives every restart: without a memory file of
-// its settings the drive keeps it in a file of its own. A main-firmware image
+// Its non-volatile memory and its storage files (0x2200) outlive every
+// restart: without a memory file of its settings the drive keeps the memory
+// in a file of its own. A main-firmware image
 // (sub-index 6) whose header names a protocol version (FirmwareModes.h) makes
 // the next main firmware speak that version; a firmware of another version
 // starts from its defaults, as its stored values no longer fit (a file given
@@ -100,6 +101,8 @@ private:
     bool ownMemoryFile_ = false;
     // The protocol version the memory file was written by.
     mutable int memoryProtocolIndex_;
+    // The storage files of the file-transfer service, kept while the boot loader runs.
+    mutable std::map<int, std::vector<std::uint8_t>> storageFiles_;
     bool mainFirmwareValid_ = true;
     bool updaterReceived_ = false;
 };

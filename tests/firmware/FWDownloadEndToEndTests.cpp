@@ -1,0 +1,341 @@
+// A whole firmware download against the simulated drive through the real plug-ins: a package
+// made here is found, chosen and written in the drive's boot loader; the drive restarts into
+// the version the image names, gets its project back and stores it. Over UDP and over a
+// pseudo-terminal; a drive that loses power in the middle of the image stays in its boot
+// loader until the download is restarted.
+
+#include "FirmwareTestSupport.h"
+
+#include "channel/EthernetChannel.h"
+#include "channel/SerialChannel.h"
+#include "comm/IDriveConnector.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/version/VersionDecoding.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/HostResources.h"
+#include "drivesim/FirmwareModes.h"
+#include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "firmware/download/FWDownloadStates.h"
+#include "storage/StorageCacheForms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace jov::motion::host::FWDownload {
+namespace {
+
+using testing::Image;
+using testing::ImageFields;
+using testing::ImageSection;
+using testing::Package;
+using testing::PackageFields;
+using testing::TemporaryFolder;
+namespace fm = drivesim::firmware_mode;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kBootLoaderName = "DRIVESIM-BOOT 3.0.0";
+
+// The dialog's side: keeps what the machine tells it.
+class RecordingDialog : public IFWCallbacks {
+public:
+    void LogMessage(const std::string& text) override { messages.push_back(text); }
+    void LogVerbose(const std::string& text) override { verbose.push_back(text); }
+    void ClearFirmwareList() override {}
+    void ShowFirmwareFiles(const std::vector<std::shared_ptr<const IFirmwareFile>>& shown, const std::string&) override
+    {
+        packages = shown;
+    }
+    void DownloadFinished() override { ++finished; }
+    void RequestUserDecision(std::uint32_t decision) override { decisions.push_back(decision); }
+    void ReportPreCheckResult(std::int32_t failure) override { preChecks.push_back(failure); }
+    void ReportProgress(std::int32_t percent) override { progress.push_back(percent); }
+
+    bool Logged(const std::string& line) const
+    {
+        return std::find(messages.begin(), messages.end(), line) != messages.end();
+    }
+    // Whether the lines appear in this order, others between them allowed.
+    bool LoggedInOrder(const Lines& lines) const
+    {
+        auto at = messages.begin();
+        for (const std::string& line : lines) {
+            at = std::find(at, messages.end(), line);
+            if (at == messages.end())
+                return false;
+        }
+        return true;
+    }
+
+    Lines messages;
+    Lines verbose;
+    std::vector<std::shared_ptr<const IFirmwareFile>> packages;
+    std::vector<std::uint32_t> decisions;
+    std::vector<std::int32_t> preChecks;
+    std::vector<std::int32_t> progress;
+    int finished = 0;
+};
+
+// The data of a main image for the simulated drive of the protocol version: its header, then
+// filler, in two whole blocks and a part of a third.
+std::string ImageData(int protocolIndex)
+{
+    std::uint16_t type = 0;
+    std::uint16_t word = 0;
+    EXPECT_TRUE(drive::config::EncodeProtocolVersion(protocolIndex, type, word));
+    std::string data(2 * 4096 + 500, 'F');
+    std::copy(fm::kImageMagic.begin(), fm::kImageMagic.end(), data.begin());
+    data[8] = static_cast<char>(type & 0xFF);
+    data[9] = static_cast<char>(type >> 8);
+    data[10] = static_cast<char>(word & 0xFF);
+    data[11] = static_cast<char>(word >> 8);
+    return data;
+}
+
+// "Main a.b.c.d": the protocol type's bytes, then the version word's.
+std::string VersionText(int protocolIndex)
+{
+    std::uint16_t type = 0;
+    std::uint16_t word = 0;
+    EXPECT_TRUE(drive::config::EncodeProtocolVersion(protocolIndex, type, word));
+    return "Main " + std::to_string(type >> 8) + "." + std::to_string(type & 0xFF) + "." + std::to_string(word >> 8) +
+           "." + std::to_string(word & 0xFF);
+}
+
+std::string DrivePackage(int protocolIndex)
+{
+    const std::string data = ImageData(protocolIndex);
+    const std::string image = ImageSection(ImageFields(std::to_string(data.size()))
+                                               .Set("COMM_INFO", "COC")
+                                               .Set("VERSION_INFO", VersionText(protocolIndex)),
+                                           data);
+    return Package({image}, PackageFields().Set("BOOTLOADER_REQUIREMENTS", kBootLoaderName).Set("NAME", "Axis.fcf"));
+}
+
+// Loses power once, after the given number of blocks of a main image.
+class PowerFailure : public drivesim::ObjectStoreDecorator {
+public:
+    PowerFailure(drivesim::RestartingDrive& drive) : ObjectStoreDecorator(drive), drive_(drive) {}
+
+    void AfterBlocks(int blocks) { remaining_ = blocks; }
+
+    drivesim::StoreResult Write(drivesim::ObjectAddress address, std::span<const std::uint8_t> data) override
+    {
+        const drivesim::StoreResult result = Next().Write(address, data);
+        if (address.index == drivesim::FirmwareSession::kIndex && address.subIndex == fm::kMainCore1SubIndex &&
+            remaining_ > 0 && --remaining_ == 0)
+            drive_.PowerCycle();
+        return result;
+    }
+
+private:
+    drivesim::RestartingDrive& drive_;
+    std::atomic<int> remaining_{0};
+};
+
+enum class Line { Udp, PseudoTerminal };
+
+// A drive that restarts, served on a line, and a drive controller connected to it on link 1.
+class DownloadEndToEnd : public ::testing::TestWithParam<Line> {
+protected:
+    void Serve(int protocolIndex)
+    {
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
+        front = std::make_unique<PowerFailure>(*drive);
+        if (GetParam() == Line::Udp) {
+            udp = std::make_unique<drivesim::RunningUdpDrive>(*front, "127.0.0.1", 0);
+            ethernet.SetAddress(0x7F000001);
+            ethernet.SetPort(udp->server.Port());
+            channel = &ethernet;
+        } else {
+            pty = std::make_unique<drivesim::RunningPtyDrive>(*front, 115200);
+            serial.SetPortName(pty->server.DevicePath());
+            serial.SetBaudRate(115200);
+            channel = &serial;
+        }
+    }
+
+    // Connects a fresh controller and reads the drive's configuration.
+    std::unique_ptr<DriveController> Connect()
+    {
+        auto controller = std::make_unique<DriveController>();
+        drive::IDriveConnector& connector = *controller->GetConnector(FWDownloadSM::kLink);
+        connector.SetChannel(channel);
+        connector.SetNodeAddress(1);
+        connector.PrepareLink({});
+        EXPECT_TRUE(connector.Connect());
+        EXPECT_EQ(controller->UploadAll(), 1);
+        return controller;
+    }
+
+    std::unique_ptr<FWDownloadSM> MachineFor(DriveController& controller)
+    {
+        const DriveFacts facts{2, kBootLoaderName, "CB-100"};
+        auto machine = std::make_unique<FWDownloadSM>(dialog, &controller.GetHostResources(), facts,
+                                                      folder.Path().string(), false);
+        // The drive is away 1.5 s after a mode change.
+        machine->SetReconnectWait(std::chrono::milliseconds(2500));
+        return machine;
+    }
+
+    void Choose(FWDownloadSM& machine)
+    {
+        ASSERT_EQ(dialog.packages.size(), 1u);
+        const auto package = std::dynamic_pointer_cast<const FileFCF>(dialog.packages[0]);
+        ASSERT_TRUE(package);
+        machine.process_event(Event_FirmwareSelected(package, package->GetMain1Images().at(0), nullptr, nullptr));
+    }
+
+    // The values a project changes, and the drive's values after a power cycle.
+    static void ChangeProject(drive::config::CacheEditor& editor)
+    {
+        EXPECT_TRUE(editor.setValue<std::int16_t>(94, 1, 3));   // GearRatioControl: output count
+        EXPECT_TRUE(editor.setValue<std::uint16_t>(94, 0, 7));  // GearRatioControl: input count
+    }
+    static std::pair<std::int16_t, std::uint16_t> GearRatio(DriveController& controller)
+    {
+        std::pair<std::int16_t, std::uint16_t> ratio{};
+        drive::config::CacheEditor& editor = *controller.GetHostResources().GetCacheEditor();
+        EXPECT_TRUE(editor.getValue<std::int16_t>(94, 1, ratio.first));
+        EXPECT_TRUE(editor.getValue<std::uint16_t>(94, 0, ratio.second));
+        return ratio;
+    }
+
+    void WaitUntilBack()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!drive->Answering() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(drive->Answering());
+    }
+
+    static const Lines kRestoreLog;
+
+    TemporaryFolder folder;
+    RecordingDialog dialog;
+    drivesim::WallClock clock;
+    drivesim::SimulatorLog log;
+    std::unique_ptr<drivesim::RestartingDrive> drive;
+    std::unique_ptr<PowerFailure> front;
+    std::unique_ptr<drivesim::RunningUdpDrive> udp;
+    std::unique_ptr<drivesim::RunningPtyDrive> pty;
+    fieldbus::EthernetChannel ethernet;
+    fieldbus::RS232Channel serial;
+    fieldbus::Channel* channel = nullptr;
+};
+
+const Lines DownloadEndToEnd::kRestoreLog{"Successfully Transitioned to Bootloader Mode.",
+                                          "Successfully Wrote Firmware Main 1.",
+                                          "Successfully Transitioned to Main Mode.",
+                                          "Downloading Project...",
+                                          "Successfully Downloaded project.",
+                                          "Storing Project to NVM...",
+                                          "Successfully Stored Project to NVM.",
+                                          "Successfully Reset Events."};
+
+TEST_P(DownloadEndToEnd, DownloadsRestartsIntoTheNewVersionAndRestoresTheProject)
+{
+    // UDP: an upgrade to the newest version, whose firmware name goes into the shared storage
+    // record; the serial line: an older version, its name in the user data object.
+    const bool udpLine = GetParam() == Line::Udp;
+    const int before = udpLine ? 41 : 13;
+    const int after = udpLine ? 42 : 13;
+    Serve(before);
+    folder.Write("Axis.fcf", DrivePackage(after));
+    auto controller = Connect();
+    ChangeProject(*controller->GetHostResources().GetCacheEditor());
+
+    auto machine = MachineFor(*controller);
+    machine->Start();
+    ASSERT_TRUE(machine->state_downcast<const State_SelectingFirmware*>() != nullptr);
+    Choose(*machine);
+
+    ASSERT_TRUE(machine->state_downcast<const State_Complete*>() != nullptr)
+        << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(dialog.finished, 1);
+    EXPECT_TRUE(dialog.LoggedInOrder(kRestoreLog)) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(dialog.progress, (std::vector<std::int32_t>{10, 33, 66, 70, 75, 90, 95}));
+    EXPECT_EQ(controller->GetHostResources().GetProtocolIndex(), after);
+    EXPECT_FALSE(drive->InBootLoader());
+    EXPECT_EQ(drive->MainProtocolIndex(), after);
+    const std::string data = ImageData(after);
+    std::vector<std::uint8_t> padded(data.begin(), data.end());
+    padded.resize(3 * 4096, 0);
+    EXPECT_EQ(drive->ReceivedImages().at(fm::kMainCore1SubIndex), padded);
+
+    // The project and the firmware name were stored: a power cycle gives them back.
+    machine.reset();
+    controller.reset();
+    drive->PowerCycle();
+    WaitUntilBack();
+    auto again = Connect();
+    EXPECT_EQ(GearRatio(*again), (std::pair<std::int16_t, std::uint16_t>{3, 7}));
+    drive::config::CacheEditor& editor = *again->GetHostResources().GetCacheEditor();
+    if (udpLine) {
+        FileTransfer::QORSharedStorage_DataStruct shared;
+        ASSERT_TRUE(FileTransfer::GetSharedStorage(editor, shared));
+        EXPECT_EQ(shared.FirmwareName.GetText(), "Axis.fcf");
+    } else {
+        std::string name;
+        EXPECT_TRUE(editor.getValue<std::string>(37, 1, name));
+        EXPECT_EQ(name, "Axis.fcf");
+    }
+}
+
+TEST_P(DownloadEndToEnd, APowerLossInTheImageLeavesTheBootLoaderAndARestartRecovers)
+{
+    Serve(13);
+    folder.Write("Axis.fcf", DrivePackage(13));
+    auto controller = Connect();
+    auto machine = MachineFor(*controller);
+    machine->Start();
+    front->AfterBlocks(2);
+    Choose(*machine);
+
+    ASSERT_TRUE(machine->state_downcast<const State_DownloadError*>() != nullptr)
+        << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(dialog.decisions, (std::vector<std::uint32_t>{kDecisionRestart}));
+    EXPECT_TRUE(dialog.Logged("Failed Writing Firmware."));
+    WaitUntilBack();
+    EXPECT_TRUE(drive->InBootLoader());  // no whole main firmware to run
+
+    machine->process_event(Event_RestartDownload());
+
+    ASSERT_TRUE(machine->state_downcast<const State_Complete*>() != nullptr)
+        << ::testing::PrintToString(dialog.messages);
+    EXPECT_FALSE(drive->InBootLoader());
+    EXPECT_EQ(drive->MainProtocolIndex(), 13);
+}
+
+TEST_P(DownloadEndToEnd, ATruncatedPackageIsRefusedBeforeTheBootLoader)
+{
+    Serve(13);
+    std::string package = DrivePackage(13);
+    package.resize(package.size() - 5000);
+    folder.Write("Axis.fcf", package);
+    auto controller = Connect();
+    auto machine = MachineFor(*controller);
+    machine->Start();
+
+    EXPECT_TRUE(machine->state_downcast<const State_NoValidFirmware*>() != nullptr);
+    EXPECT_TRUE(dialog.Logged("Axis.fcf is invalid."));
+    EXPECT_FALSE(dialog.Logged("Transitioning to Bootloader Mode."));
+    EXPECT_FALSE(drive->InBootLoader());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DownloadEndToEnd, ::testing::Values(Line::Udp, Line::PseudoTerminal),
+                         [](const ::testing::TestParamInfo<Line>& info) {
+                             return info.param == Line::Udp ? "Udp" : "PseudoTerminal";
+                         });
+
+}  // namespace
+}  // namespace jov::motion::host::FWDownload
