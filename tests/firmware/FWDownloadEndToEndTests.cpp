@@ -4,7 +4,7 @@
 // pseudo-terminal; a drive that loses power in the middle of the image stays in its boot
 // loader until the download is restarted.
 
-#include "FirmwareTestSupport.h"
+#include "firmware/DrivePackages.h"
 
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
@@ -31,16 +31,12 @@
 namespace jov::motion::host::FWDownload {
 namespace {
 
-using testing::Image;
-using testing::ImageFields;
-using testing::ImageSection;
-using testing::Package;
-using testing::PackageFields;
+using testing::DrivePackage;
+using testing::ImageData;
+using testing::kBootLoaderName;
 using testing::TemporaryFolder;
 namespace fm = drivesim::firmware_mode;
 using Lines = std::vector<std::string>;
-
-constexpr const char* kBootLoaderName = "DRIVESIM-BOOT 3.0.0";
 
 // The dialog's side: keeps what the machine tells it.
 class RecordingDialog : public IFWCallbacks {
@@ -81,42 +77,6 @@ public:
     std::vector<std::int32_t> progress;
     int finished = 0;
 };
-
-// The data of a main image for the simulated drive of the protocol version: its header, then
-// filler, in two whole blocks and a part of a third.
-std::string ImageData(int protocolIndex)
-{
-    std::uint16_t type = 0;
-    std::uint16_t word = 0;
-    EXPECT_TRUE(drive::config::EncodeProtocolVersion(protocolIndex, type, word));
-    std::string data(2 * 4096 + 500, 'F');
-    std::copy(fm::kImageMagic.begin(), fm::kImageMagic.end(), data.begin());
-    data[8] = static_cast<char>(type & 0xFF);
-    data[9] = static_cast<char>(type >> 8);
-    data[10] = static_cast<char>(word & 0xFF);
-    data[11] = static_cast<char>(word >> 8);
-    return data;
-}
-
-// "Main a.b.c.d": the protocol type's bytes, then the version word's.
-std::string VersionText(int protocolIndex)
-{
-    std::uint16_t type = 0;
-    std::uint16_t word = 0;
-    EXPECT_TRUE(drive::config::EncodeProtocolVersion(protocolIndex, type, word));
-    return "Main " + std::to_string(type >> 8) + "." + std::to_string(type & 0xFF) + "." + std::to_string(word >> 8) +
-           "." + std::to_string(word & 0xFF);
-}
-
-std::string DrivePackage(int protocolIndex)
-{
-    const std::string data = ImageData(protocolIndex);
-    const std::string image = ImageSection(ImageFields(std::to_string(data.size()))
-                                               .Set("COMM_INFO", "COC")
-                                               .Set("VERSION_INFO", VersionText(protocolIndex)),
-                                           data);
-    return Package({image}, PackageFields().Set("BOOTLOADER_REQUIREMENTS", kBootLoaderName).Set("NAME", "Axis.fcf"));
-}
 
 // Loses power once, after the given number of blocks of a main image.
 class PowerFailure : public drivesim::ObjectStoreDecorator {

@@ -104,6 +104,10 @@ public:
     // False when the name does not fit or cannot be written or sent.
     bool UpdateFirmwareName(const std::string& name, int protocolIndex);
 
+    // Queues an event behind the one being processed: how the dialog answers a question the
+    // machine asks from inside a reaction (process_event must not be called then).
+    void PostEvent(const sc::event_base& event) { post_event(event); }
+
     // How long a mode switch waits before each of its two reconnection attempts.
     void SetReconnectWait(std::chrono::milliseconds wait) { reconnectWait_ = wait; }
 

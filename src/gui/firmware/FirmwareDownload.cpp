@@ -1,0 +1,723 @@
+#include "gui/firmware/FirmwareDownload.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/version/VersionDecoding.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/HostResources.h"
+#include "firmware/FileFCF.h"
+#include "firmware/FileIFF.h"
+#include "framework/ControlId.h"
+#include "storage/StorageCacheForms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace jov::setup::qor {
+
+namespace fw = motion::host::FWDownload;
+using mfcext::mvc::SetControlId;
+
+namespace {
+
+constexpr const char* kRecommended = "Recommended";
+constexpr const char* kOther = "Other";
+constexpr int kUserDataObject = 37;
+constexpr int kUserDataNameParameter = 1;
+constexpr int kLastUserDataNameIndex = 14;
+
+QString Local(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.c_str());
+}
+
+// A name from a table; an id the table lacks is shown as its number.
+QString NameOf(const std::map<int, const char*>& names, int id)
+{
+    const auto found = names.find(id);
+    return found != names.end() ? QString::fromLatin1(found->second) : QStringLiteral("(%1)").arg(id);
+}
+
+const std::map<int, const char*> kNetworkNames{
+    {0, "USB"},      {1, "Serial"},      {2, "CANOpen"}, {3, "EtherCAT"}, {4, "PowerLink"},
+    {5, "Ethernet"}, {6, "Ethernet-IP"}, {7, "Modbus"},  {15, "SynqNET"}, {16, "Hybrid CAN"},
+};
+
+const std::map<int, const char*> kFeedbackNames{
+    {-1, "Invalid"},
+    {0, "Incremental Encoder"},
+    {1, "Biss-C Serial Encoder"},
+    {2, "Tamagawa Serial Encoder"},
+    {3, "Analog Input"},
+    {4, "Endat 2.2 Serial Encoder"},
+    {5, "Hyperface Serial Encoder"},
+    {6, "SSI Encoder"},
+    {7, "Resolver"},
+    {8, "Tamagawa Serial Encoder"},
+};
+
+const std::map<int, const char*> kPackageNetworkNames{
+    {-1, "Invalid"}, {0, "USB"},    {1, "Inter-Processor Communication"}, {2, "Ethernet-IP"}, {3, "CANOpen"},
+    {4, "EtherCAT"}, {5, "Serial"},
+};
+
+// The drive's network, as the current firmware names it, by its communication interface code.
+const std::map<int, int> kNetworkOfInterface{{1, 1}, {2, 2}, {3, 3}, {6, 6}};
+
+// Compares two versions on their first three numbers (slots 3, 2, 1).
+bool Greater(const fw::FirmwareVersion& a, const fw::FirmwareVersion& b)
+{
+    return std::tie(a.slots[3], a.slots[2], a.slots[1]) > std::tie(b.slots[3], b.slots[2], b.slots[1]);
+}
+
+bool SameRelease(const fw::FirmwareVersion& a, const fw::FirmwareVersion& b)
+{
+    return !Greater(a, b) && !Greater(b, a);
+}
+
+// The version of a package's first Main 1 image; none without one.
+std::optional<fw::FirmwareVersion> Main1Version(const fw::FileFCF& package)
+{
+    for (const auto& image : package.GetImages()) {
+        if (image->GetHeader().fileType.Get() == fw::MAIN1)
+            return image->GetHeader().firmwareVersion;
+    }
+    return std::nullopt;
+}
+
+QString VersionText(const fw::FirmwareVersion& version)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(version.slots[3])
+        .arg(version.slots[2])
+        .arg(version.slots[1])
+        .arg(version.slots[0]);
+}
+
+QLineEdit* ReadOnlyBox(QWidget* parent, int id, const QString& text = {})
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setReadOnly(true);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    SetControlId(box, id);
+    return box;
+}
+
+QComboBox* OptionList(QWidget* parent, int id)
+{
+    auto* list = new QComboBox(parent);
+    list->setEnabled(false);
+    list->setMinimumContentsLength(20);
+    SetControlId(list, id);
+    return list;
+}
+
+// Fills a list with named ids, sorted by their text as the lists show them.
+void Fill(QComboBox* list, const std::vector<int>& ids, const std::map<int, const char*>& names)
+{
+    for (const int id : ids)
+        list->addItem(NameOf(names, id), id);
+    list->model()->sort(0);
+}
+
+}  // namespace
+
+FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
+                                            std::string controlBoardHardwareId)
+{
+    FirmwareDialogDrive drive;
+    drive.controller = &controller;
+    drive.firmwareFolder = std::move(firmwareFolder);
+    drive.facts.controlBoardHardwareId = std::move(controlBoardHardwareId);
+    motion::host::HostResources& resources = controller.GetHostResources();
+    const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion();
+    if (version == nullptr)
+        return drive;
+    int interfaceCode = 0;
+    if (version->GetInterfaceVariant(interfaceCode))
+        drive.facts.communicationInterfaceCode = interfaceCode;
+    drive.facts.bootloaderVersionName = version->GetBootloader().name;
+    drive.bootloaderVersion = version->GetBootloader().name;
+    drive.main1Version = version->GetProtocol().name;
+    const auto network = kNetworkOfInterface.find(interfaceCode);
+    drive.primaryNetwork =
+        NameOf(kNetworkNames, network != kNetworkOfInterface.end() ? network->second : 0).toStdString();
+
+    // The firmware name, where the download stored it.
+    namespace ft = motion::host::FileTransfer;
+    if (const motion::drive::config::CacheEditor* editor = resources.GetCacheEditor()) {
+        const int index = version->GetProtocolIndex();
+        if (index <= kLastUserDataNameIndex) {
+            editor->getValue<std::string>(kUserDataObject, kUserDataNameParameter, drive.firmwareName);
+        } else if (index < ft::kFirstVer2ProtocolIndex) {
+            ft::QORDataStorage_User_DataStruct user;
+            if (ft::GetUserStorage(*editor, user))
+                drive.firmwareName = ft::GetText32(user.FirmwareName);
+        } else {
+            ft::QORSharedStorage_DataStruct shared;
+            if (ft::GetSharedStorage(*editor, shared))
+                drive.firmwareName = shared.FirmwareName.GetText();
+        }
+    }
+    return drive;
+}
+
+FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool()> hiddenDiagnostics, QWidget* parent,
+                                   Questions questions)
+    : QDialog(parent), drive_(std::move(drive)), hiddenDiagnostics_(std::move(hiddenDiagnostics)),
+      questions_(std::move(questions))
+{
+    setWindowTitle(QStringLiteral("Firmware Download"));
+    if (!questions_.confirmRetry) {
+        questions_.confirmRetry = [this](const QString& text) {
+            for (;;) {
+                if (QMessageBox::critical(this, QStringLiteral("Firmware Download Error"), text,
+                                          QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+                    return true;
+                if (QMessageBox::warning(this, QStringLiteral("Confirm Abort"),
+                                         QStringLiteral("Are you sure you want to abort?\nAborting now will likely "
+                                                        "leave the device in an unusable state.\nClick OK to continue "
+                                                        "aborting or CANCEL to retry again.\n"),
+                                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok)
+                    return false;
+            }
+        };
+    }
+    if (!questions_.confirmWarning) {
+        questions_.confirmWarning = [this](const QString& text) {
+            return QMessageBox::question(this, QStringLiteral("Firmware Download"), text) == QMessageBox::Yes;
+        };
+    }
+    if (!questions_.askFolder) {
+        questions_.askFolder = [this] { return QFileDialog::getExistingDirectory(this); };
+    }
+
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
+
+    auto* current = new QGroupBox(QStringLiteral("Current Firmware"), this);
+    auto* currentGrid = new QGridLayout(current);
+    const auto addCurrent = [&](int row, int column, const QString& label, int id, const std::string& text) {
+        currentGrid->addWidget(new QLabel(label, current), row, column);
+        currentGrid->addWidget(ReadOnlyBox(current, id, Local(text)), row, column + 1);
+    };
+    addCurrent(0, 0, QStringLiteral("Firmware Name"), IdFirmwareName, drive_.firmwareName);
+    addCurrent(1, 0, QStringLiteral("Primary Network"), IdPrimaryNetworkNow, drive_.primaryNetwork);
+    addCurrent(2, 0, QStringLiteral("Secondary Network"), IdSecondaryNetworkNow, "USB");
+    addCurrent(0, 2, QStringLiteral("Firmware Main 1"), IdMain1Now, drive_.main1Version);
+    addCurrent(1, 2, QStringLiteral("Firmware Main 2"), IdMain2Now, drive_.main2Version);
+    addCurrent(2, 2, QStringLiteral("Bootloader"), IdBootloaderNow, drive_.bootloaderVersion);
+    left->addWidget(current);
+
+    left->addWidget(new QLabel(QStringLiteral("Select Firmware:"), this));
+    fileList_ = new QTreeWidget(this);
+    fileList_->setColumnCount(4);
+    fileList_->setHeaderLabels({QStringLiteral("Firmware File Name"), QStringLiteral("File Type"),
+                                QStringLiteral("Compatible"), QStringLiteral("ID")});
+    fileList_->setColumnHidden(ColumnLabel, true);
+    fileList_->setColumnHidden(ColumnId, true);
+    fileList_->header()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
+    fileList_->header()->setStretchLastSection(false);
+    fileList_->setRootIsDecorated(false);
+    fileList_->setMinimumHeight(fileList_->fontMetrics().lineSpacing() * 8);
+    SetControlId(fileList_, IdFileList);
+    left->addWidget(fileList_, 1);
+
+    browse_ = new QPushButton(QStringLiteral("Browse Folder ..."), this);
+    browse_->setEnabled(false);
+    browse_->setAutoDefault(false);
+    SetControlId(browse_, IdBrowse);
+    auto* browseRow = new QHBoxLayout;
+    browseRow->addWidget(browse_);
+    browseRow->addStretch();
+    left->addLayout(browseRow);
+
+    log_ = new QPlainTextEdit(this);
+    log_->setReadOnly(true);
+    log_->setMinimumHeight(log_->fontMetrics().lineSpacing() * 5);
+    SetControlId(log_, IdLog);
+    left->addWidget(log_);
+
+    auto* feedback = new QGroupBox(QStringLiteral("Feedback"), this);
+    auto* feedbackGrid = new QGridLayout(feedback);
+    feedback1_ = OptionList(feedback, IdFeedback1);
+    feedback2_ = OptionList(feedback, IdFeedback2);
+    analog_ = new QCheckBox(feedback);
+    analog_->setEnabled(false);
+    SetControlId(analog_, IdAnalog);
+    feedbackGrid->addWidget(new QLabel(QStringLiteral("Feedback 1"), feedback), 0, 0);
+    feedbackGrid->addWidget(feedback1_, 0, 1);
+    feedbackGrid->addWidget(new QLabel(QStringLiteral("Feedback 2"), feedback), 1, 0);
+    feedbackGrid->addWidget(feedback2_, 1, 1);
+    feedbackGrid->addWidget(new QLabel(QStringLiteral("Analog Feedback"), feedback), 2, 0);
+    feedbackGrid->addWidget(analog_, 2, 1);
+    right->addWidget(feedback);
+
+    auto* network = new QGroupBox(QStringLiteral("Network"), this);
+    auto* networkGrid = new QGridLayout(network);
+    primaryNetwork_ = OptionList(network, IdPrimaryNetwork);
+    secondaryNetwork_ = OptionList(network, IdSecondaryNetwork);
+    networkGrid->addWidget(new QLabel(QStringLiteral("Primary Network"), network), 0, 0);
+    networkGrid->addWidget(primaryNetwork_, 0, 1);
+    networkGrid->addWidget(new QLabel(QStringLiteral("Secondary Network"), network), 1, 0);
+    networkGrid->addWidget(secondaryNetwork_, 1, 1);
+    right->addWidget(network);
+
+    auto* summary = new QGroupBox(QStringLiteral("Selection Summary"), this);
+    auto* summaryGrid = new QGridLayout(summary);
+    selectedMain1Text_ = ReadOnlyBox(summary, IdSelectedMain1);
+    selectedMain2Text_ = ReadOnlyBox(summary, IdSelectedMain2);
+    selectedUpdaterText_ = ReadOnlyBox(summary, IdSelectedUpdater);
+    summaryGrid->addWidget(new QLabel(QStringLiteral("Firmware Main 1"), summary), 0, 0);
+    summaryGrid->addWidget(selectedMain1Text_, 0, 1);
+    summaryGrid->addWidget(new QLabel(QStringLiteral("Firmware Main 2"), summary), 1, 0);
+    summaryGrid->addWidget(selectedMain2Text_, 1, 1);
+    summaryGrid->addWidget(new QLabel(QStringLiteral("Bootloader Updater"), summary), 2, 0);
+    summaryGrid->addWidget(selectedUpdaterText_, 2, 1);
+    right->addWidget(summary);
+    right->addStretch();
+
+    closeOnComplete_ = new QCheckBox(QStringLiteral("Close the dialog box when download completes"), this);
+    closeOnComplete_->setChecked(true);
+    SetControlId(closeOnComplete_, IdCloseOnComplete);
+    download_ = new QPushButton(QStringLiteral("Download"), this);
+    download_->setDefault(true);
+    download_->setEnabled(false);
+    SetControlId(download_, IdDownload);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(closeOnComplete_);
+    bottom->addStretch();
+    bottom->addWidget(download_);
+    right->addLayout(bottom);
+
+    connect(browse_, &QPushButton::clicked, this, &FirmwareDownload::OnBrowseFolder);
+    connect(download_, &QPushButton::clicked, this, &FirmwareDownload::OnDownload);
+    connect(fileList_, &QTreeWidget::currentItemChanged, this, &FirmwareDownload::OnFileSelChanged);
+    for (QComboBox* list : {feedback1_, feedback2_, primaryNetwork_})
+        connect(list, &QComboBox::activated, this, &FirmwareDownload::OnOptionSelChange);
+}
+
+FirmwareDownload::~FirmwareDownload()
+{
+    EndMachine();
+}
+
+void FirmwareDownload::EndMachine()
+{
+    if (machine_ && !inMachine_) {
+        machine_->terminate();
+        machine_.reset();
+    }
+}
+
+void FirmwareDownload::done(int result)
+{
+    // Closing from inside the machine (the end of a download) leaves the machine to the
+    // destructor: it cannot be ended in the middle of its own reaction.
+    EndMachine();
+    QDialog::done(result);
+}
+
+template <class Event>
+void FirmwareDownload::Give(const Event& event)
+{
+    if (!machine_)
+        return;
+    if (inMachine_) {
+        // An answer given while the machine asks: it goes on once the question's reaction ends.
+        machine_->PostEvent(event);
+        return;
+    }
+    inMachine_ = true;
+    try {
+        machine_->process_event(event);
+    } catch (...) {
+        inMachine_ = false;
+        throw;
+    }
+    inMachine_ = false;
+}
+
+void FirmwareDownload::Start()
+{
+    setCursor(Qt::WaitCursor);
+    machine_ = std::make_unique<fw::FWDownloadSM>(
+        *this, drive_.controller != nullptr ? &drive_.controller->GetHostResources() : nullptr, drive_.facts,
+        drive_.firmwareFolder, hiddenDiagnostics_());
+    inMachine_ = true;
+    try {
+        machine_->Start();
+    } catch (const std::exception& error) {
+        LogMessage(std::string("ERROR: ") + error.what());
+    }
+    inMachine_ = false;
+    unsetCursor();
+}
+
+void FirmwareDownload::LogMessage(const std::string& text)
+{
+    log_->appendPlainText(Local(text));
+    log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+}
+
+void FirmwareDownload::LogVerbose(const std::string& text)
+{
+    if (hiddenDiagnostics_())
+        LogMessage(text);
+}
+
+void FirmwareDownload::StartSearch(const std::string& folder)
+{
+    browse_->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    if (machine_)
+        machine_->hiddenDiagnostics = hiddenDiagnostics_();
+    Give(fw::Event_SearchUpdated(std::filesystem::path(folder)));
+    unsetCursor();
+}
+
+void FirmwareDownload::OnBrowseFolder()
+{
+    const std::string folder = questions_.askFolder().toLocal8Bit().toStdString();
+    if (QString::fromStdString(folder).compare(QString::fromStdString(listedFolder_), Qt::CaseInsensitive) != 0)
+        StartSearch(folder);
+}
+
+void FirmwareDownload::ClearFirmwareList()
+{
+    const QSignalBlocker quiet(fileList_);
+    fileList_->clear();
+    ClearSelection();
+    DisableOptionControls();
+    browse_->setEnabled(!locked_);
+}
+
+void FirmwareDownload::ShowFirmwareFiles(const std::vector<std::shared_ptr<const fw::IFirmwareFile>>& packages,
+                                         const std::string& folder)
+{
+    listedFolder_ = folder;
+    {
+        const QSignalBlocker quiet(fileList_);
+        fileList_->clear();
+    }
+    std::vector<std::shared_ptr<const fw::FileFCF>> fcfPackages;
+    std::vector<std::shared_ptr<const fw::IFirmwareFile>> imageFiles;
+    for (const auto& file : packages) {
+        if (file->GetKind() == 0) {
+            listedFiles_.push_back(file);
+            if (auto package = std::dynamic_pointer_cast<const fw::FileFCF>(file))
+                fcfPackages.push_back(std::move(package));
+        } else if (file->GetKind() == 1) {
+            listedFiles_.push_back(file);
+            imageFiles.push_back(file);
+        }
+    }
+
+    if (!fcfPackages.empty()) {
+        // The best release among the packages' Main 1 images is recommended, unless it would
+        // take the drive back to an older protocol version.
+        std::optional<fw::FirmwareVersion> best;
+        for (const auto& package : fcfPackages) {
+            const auto version = Main1Version(*package);
+            if (version && (!best || Greater(*version, *best)))
+                best = version;
+        }
+        bool recommend = false;
+        if (best) {
+            motion::drive::config::ProtocolVersionDescriptor protocol;
+            std::string error;
+            if (motion::drive::config::DecodeProtocolVersion(best->Packed(), protocol, error) && protocol.index >= 0) {
+                const int present = drive_.controller != nullptr
+                                        ? drive_.controller->GetHostResources().GetProtocolIndex()
+                                        : protocol.index;
+                recommend = protocol.index >= present && !machine_->hiddenDiagnostics;
+            } else {
+                LogMessage("Failed to translate firmware version. Please provide an alternate folder.");
+                LogVerbose("CSID: " + VersionText(*best).toStdString() + "Error: " + error);
+            }
+        }
+        for (const auto& package : fcfPackages) {
+            const auto version = Main1Version(*package);
+            const bool isBest = recommend && version && SameRelease(*version, *best);
+            AddFileRow(package, QString::fromLatin1(isBest ? kRecommended : kOther));
+        }
+    }
+    for (const auto& file : imageFiles)
+        AddFileRow(file, QString::fromLatin1(kOther));
+
+    fileList_->expandAll();
+    fileList_->resizeColumnToContents(ColumnType);
+    if (fileList_->topLevelItemCount() > 0) {
+        // The first file of the first group (recommended files come first) is offered.
+        fileList_->setCurrentItem(fileList_->topLevelItem(0)->child(0));
+        download_->setEnabled(!locked_);
+    }
+    browse_->setEnabled(!locked_);
+}
+
+void FirmwareDownload::AddFileRow(const std::shared_ptr<const fw::IFirmwareFile>& file, const QString& label)
+{
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < fileList_->topLevelItemCount(); ++i) {
+        if (fileList_->topLevelItem(i)->text(ColumnName) == label)
+            group = fileList_->topLevelItem(i);
+    }
+    if (group == nullptr) {
+        group = new QTreeWidgetItem({label});
+        group->setFlags(Qt::ItemIsEnabled);
+        QFont bold = group->font(ColumnName);
+        bold.setBold(true);
+        group->setFont(ColumnName, bold);
+        // "Recommended" before "Other".
+        if (label == QLatin1String(kRecommended))
+            fileList_->insertTopLevelItem(0, group);
+        else
+            fileList_->addTopLevelItem(group);
+    }
+    auto* row = new QTreeWidgetItem(group, {Local(file->GetDescription()),
+                                            file->GetKind() == 0 ? QStringLiteral("FCF") : QStringLiteral("IFF"), label,
+                                            QString::number(file->GetInstanceId())});
+    row->setData(ColumnId, Qt::UserRole, file->GetInstanceId());
+}
+
+void FirmwareDownload::RejectSelection()
+{
+    selectedPackage_.reset();
+    LogMessage("Invalid Firmware File Selection.");
+    ClearSelection();
+    DisableOptionControls();
+    download_->setEnabled(false);
+}
+
+void FirmwareDownload::OnFileSelChanged()
+{
+    QTreeWidgetItem* row = fileList_->currentItem();
+    if (listedFiles_.empty() || row == nullptr)
+        return;
+    if (!row->data(ColumnId, Qt::UserRole).isValid()) {
+        RejectSelection();
+        return;
+    }
+    const int id = row->data(ColumnId, Qt::UserRole).toInt();
+    const auto found = std::find_if(listedFiles_.begin(), listedFiles_.end(),
+                                    [id](const auto& file) { return file->GetInstanceId() == id; });
+    if (found == listedFiles_.end()) {
+        RejectSelection();
+        return;
+    }
+    download_->setEnabled(!locked_);
+    if (*found == selectedPackage_)
+        return;
+    selectedPackage_ = *found;
+    if (const auto package = std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_)) {
+        ShowPackageOptions(*package);
+    } else {
+        selectedUpdater_.reset();
+        selectedUpdaterText_->clear();
+        ClearSelection();
+        DisableOptionControls();
+        UpdateSelectedImages();
+    }
+}
+
+void FirmwareDownload::ShowPackageOptions(const fw::FileFCF& package)
+{
+    ClearSelection();
+    DisableOptionControls();
+    std::vector<int> primary;
+    std::vector<int> secondary;
+    for (const fw::E_IFF_COMM_INFO type : package.GetCommTypes()) {
+        const int id = static_cast<int>(type);
+        if (id == 0)
+            secondary.push_back(id);
+        else if (id != 1 && id != 6)
+            primary.push_back(id);
+    }
+    std::vector<int> first;
+    std::vector<int> second;
+    bool offersAnalog = false;
+    for (const fw::E_IFF_FEEDBACK_INFO type : package.GetFeedbackTypes()) {
+        const int id = static_cast<int>(type);
+        if (id == 3) {
+            offersAnalog = true;
+        } else if (std::find(first.begin(), first.end(), id) == first.end()) {
+            first.push_back(id);
+        } else if (std::find(second.begin(), second.end(), id) == second.end()) {
+            second.push_back(id);
+        }
+    }
+    // The drive's own feedback is not known here: incremental where offered, else the first.
+    const auto defaultOf = [](const std::vector<int>& ids) {
+        if (ids.empty())
+            return 0;
+        return std::find(ids.begin(), ids.end(), 0) != ids.end() ? 0 : ids.front();
+    };
+    analog_->setEnabled(offersAnalog);
+    analog_->setChecked(false);
+    Fill(feedback1_, first, kFeedbackNames);
+    Fill(feedback2_, second, kFeedbackNames);
+    feedback1_->setCurrentIndex(std::max(0, feedback1_->findData(defaultOf(first))));
+    feedback2_->setCurrentIndex(std::max(0, feedback2_->findData(defaultOf(second))));
+    Fill(primaryNetwork_, primary, kPackageNetworkNames);
+    Fill(secondaryNetwork_, secondary, kPackageNetworkNames);
+    primaryNetwork_->setCurrentIndex(primaryNetwork_->count() > 0 ? 0 : -1);
+    secondaryNetwork_->setCurrentIndex(secondaryNetwork_->count() > 0 ? 0 : -1);
+    for (QComboBox* list : {feedback1_, feedback2_, primaryNetwork_, secondaryNetwork_})
+        list->setEnabled(list->count() > 1);
+    UpdateSelectedImages();
+}
+
+void FirmwareDownload::UpdateSelectedImages()
+{
+    selectedMain1Text_->clear();
+    selectedMain2Text_->clear();
+    selectedUpdaterText_->clear();
+    const auto show = [](QLineEdit* box, const std::shared_ptr<const fw::FileIFF>& image) {
+        if (image)
+            box->setText(Local(image->GetHeader().versionInfo));
+    };
+    if (const auto package = std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_)) {
+        const auto dataOf = [](const QComboBox* list) {
+            return list->currentIndex() >= 0 ? list->currentData().toInt() : -1;
+        };
+        const fw::SelectedImages images = package->SelectImages(
+            dataOf(feedback1_), dataOf(feedback2_), analog_->checkState() == Qt::Checked, dataOf(primaryNetwork_), 0);
+        selectedMain1_ = images.main1;
+        selectedMain2_ = images.main2;
+        selectedUpdater_ = images.updater;
+        show(selectedUpdaterText_, selectedUpdater_);
+        show(selectedMain1Text_, selectedMain1_);
+        show(selectedMain2Text_, selectedMain2_);
+    } else if (const auto image = std::dynamic_pointer_cast<const fw::FileIFF>(selectedPackage_)) {
+        switch (image->GetHeader().fileType.Get()) {
+            case fw::UPDATER_D:
+                selectedUpdater_ = image;
+                show(selectedUpdaterText_, image);
+                break;
+            case fw::MAIN1:
+                selectedMain1_ = image;
+                show(selectedMain1Text_, image);
+                break;
+            case fw::MAIN2:
+                selectedMain2_ = image;
+                show(selectedMain2Text_, image);
+                break;
+            default: break;
+        }
+    }
+}
+
+void FirmwareDownload::OnOptionSelChange()
+{
+    if (selectedPackage_) {
+        UpdateSelectedImages();
+    } else {
+        ClearSelection();
+        DisableOptionControls();
+    }
+}
+
+void FirmwareDownload::ClearSelection()
+{
+    selectedMain1_.reset();
+    selectedMain2_.reset();
+    selectedMain1Text_->clear();
+    selectedMain2Text_->clear();
+    for (QComboBox* list : {feedback1_, feedback2_, secondaryNetwork_, primaryNetwork_})
+        list->clear();
+    analog_->setChecked(false);
+}
+
+void FirmwareDownload::DisableOptionControls()
+{
+    for (QComboBox* list : {feedback1_, feedback2_, primaryNetwork_, secondaryNetwork_})
+        list->setEnabled(false);
+    analog_->setEnabled(false);
+}
+
+void FirmwareDownload::OnDownload()
+{
+    download_->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    try {
+        Give(fw::Event_FirmwareSelected(std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_), selectedMain1_,
+                                        selectedMain2_, selectedUpdater_));
+    } catch (const std::exception& error) {
+        const std::string text = error.what();
+        LogMessage("ERROR: " + (text.empty() ? std::string("Unknown exception") : text));
+    }
+    unsetCursor();
+}
+
+void FirmwareDownload::DownloadFinished()
+{
+    if (closeOnComplete_->isChecked())
+        reject();
+}
+
+void FirmwareDownload::RequestUserDecision(std::uint32_t decision)
+{
+    bool retry = false;
+    if (decision == fw::kDecisionRestart) {
+        retry = questions_.confirmRetry(
+            QStringLiteral("Communication Failure During FW Download.\nPower cycle device then press OK\n"));
+        if (retry)
+            Give(fw::Event_RestartDownload());
+    } else if (decision >= fw::kDecisionResumeBootloader && decision <= fw::kDecisionRebootKind2) {
+        retry = questions_.confirmRetry(
+            QStringLiteral("Failed to reconnect after reboot.\nDisconnect and Reconnect USB then press OK\n"));
+        if (retry && decision == fw::kDecisionResumeBootloader)
+            Give(fw::Event_ResumeDownload(1));
+        else if (retry && decision == fw::kDecisionResumeMain)
+            Give(fw::Event_ResumeDownload(0));
+    }
+    if (!retry) {
+        locked_ = true;
+        browse_->setEnabled(false);
+        download_->setEnabled(false);
+    }
+}
+
+void FirmwareDownload::ReportPreCheckResult(std::int32_t failure)
+{
+    bool goOn = false;
+    if (failure == fw::kPreCheckPassed) {
+        goOn = true;
+    } else if (failure == fw::kPreCheckDowngrade) {
+        goOn = questions_.confirmWarning(
+            QStringLiteral("Downgrading firmware can cause some data to not migrate.\nWould you like to continue?"));
+    } else if (failure == fw::kPreCheckMotionComments) {
+        const int used =
+            drive_.controller != nullptr ? drive_.controller->GetStorageTransfer()->GetStorageAreaDataSize(0) : 0;
+        goOn = questions_.confirmWarning(
+            QStringLiteral("Due to exceeding new size limits Motion Engine Comments and Labels will not be carried "
+                           "over with the current firmware change.\nAllowed size = 2048 : Used Capactiy = %1\n"
+                           "Would you like to Continue\n")
+                .arg(used));
+    }
+    if (goOn)
+        Give(fw::Event_PreCheckSucceeded());
+    else
+        Give(fw::Event_DownloadFailed());
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "firmware/download/FWDownloadSM.h"
+#include "firmware/download/IFWCallbacks.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace jov::motion::host {
+class DriveController;
+}
+
+namespace jov::setup::qor {
+
+// What the firmware dialog shows of the drive it works on and where it looks for packages.
+struct FirmwareDialogDrive {
+    motion::host::DriveController* controller = nullptr;
+    motion::host::FWDownload::DriveFacts facts;
+    std::string firmwareFolder;
+    // The texts of "Current Firmware".
+    std::string firmwareName;
+    std::string primaryNetwork;
+    std::string main1Version;
+    std::string main2Version;
+    std::string bootloaderVersion;
+};
+
+// Reads what the connected drive of the controller runs: the firmware name it stores, its
+// protocol and boot-loader versions and the facts the package judgement needs.
+FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
+                                            std::string controlBoardHardwareId);
+
+// The dialog "Firmware Download": lists the packages of a folder, grouped as recommended or
+// other, offers the feedback and network options of a package and downloads the images they
+// choose. It owns the download machine and answers its callbacks; the whole download runs
+// inside the click on "Download", and the user is asked only after failures and at the
+// pre-download check.
+class FirmwareDownload : public QDialog, public motion::host::FWDownload::IFWCallbacks {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 180;
+    enum ControlIds : int {
+        IdFirmwareName = 4264,
+        IdPrimaryNetworkNow = 1114,
+        IdSecondaryNetworkNow = 1115,
+        IdMain1Now = 4261,
+        IdMain2Now = 1113,
+        IdBootloaderNow = 1116,
+        IdFileList = 4120,
+        IdBrowse = 1486,
+        IdLog = 1886,
+        IdCloseOnComplete = 3028,
+        IdDownload = 1487,
+        IdFeedback1 = 4246,
+        IdFeedback2 = 4248,
+        IdAnalog = 4255,
+        IdPrimaryNetwork = 4252,
+        IdSecondaryNetwork = 4271,
+        IdSelectedMain1 = 4253,
+        IdSelectedMain2 = 1112,
+        IdSelectedUpdater = 1117,
+    };
+    // The file list's hidden columns.
+    enum Columns : int { ColumnName = 0, ColumnType = 1, ColumnLabel = 2, ColumnId = 3 };
+
+    // How the dialog asks the user; the defaults show message boxes. Tests answer them.
+    struct Questions {
+        // Retry after a failure (true) or give up.
+        std::function<bool(const QString& text)> confirmRetry;
+        // Go on despite the pre-download check's warning.
+        std::function<bool(const QString& text)> confirmWarning;
+        // A folder to search; empty when cancelled.
+        std::function<QString()> askFolder;
+    };
+
+    // `hiddenDiagnostics`: the application's flag, read at every use.
+    FirmwareDownload(FirmwareDialogDrive drive, std::function<bool()> hiddenDiagnostics, QWidget* parent = nullptr,
+                     Questions questions = {});
+    ~FirmwareDownload() override;
+
+    // Creates the machine and runs the first search; the dialog's start.
+    void Start();
+    bool IsLocked() const { return locked_; }
+    motion::host::FWDownload::FWDownloadSM* Machine() const { return machine_.get(); }
+
+    // IFWCallbacks
+    void LogMessage(const std::string& text) override;
+    void LogVerbose(const std::string& text) override;
+    void ClearFirmwareList() override;
+    void ShowFirmwareFiles(const std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>>& packages,
+                           const std::string& folder) override;
+    void DownloadFinished() override;
+    void RequestUserDecision(std::uint32_t decision) override;
+    void ReportPreCheckResult(std::int32_t failure) override;
+    void ReportProgress(std::int32_t) override {}
+
+protected:
+    void done(int result) override;
+
+private:
+    template <class Event>
+    void Give(const Event& event);
+    void StartSearch(const std::string& folder);
+    void OnBrowseFolder();
+    void OnDownload();
+    void OnFileSelChanged();
+    void OnOptionSelChange();
+    void AddFileRow(const std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>& file, const QString& label);
+    void RejectSelection();
+    void ShowPackageOptions(const motion::host::FWDownload::FileFCF& package);
+    void UpdateSelectedImages();
+    void ClearSelection();
+    void DisableOptionControls();
+    void EndMachine();
+
+    FirmwareDialogDrive drive_;
+    std::function<bool()> hiddenDiagnostics_;
+    Questions questions_;
+    std::unique_ptr<motion::host::FWDownload::FWDownloadSM> machine_;
+    // Set while the dialog is inside the machine: answers are then posted, not processed.
+    bool inMachine_ = false;
+    bool locked_ = false;
+    std::string listedFolder_;
+
+    std::shared_ptr<const motion::host::FWDownload::IFirmwareFile> selectedPackage_;
+    std::shared_ptr<const motion::host::FWDownload::FileIFF> selectedMain1_;
+    std::shared_ptr<const motion::host::FWDownload::FileIFF> selectedMain2_;
+    std::shared_ptr<const motion::host::FWDownload::FileIFF> selectedUpdater_;
+    std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>> listedFiles_;
+
+    QTreeWidget* fileList_;
+    QPushButton* browse_;
+    QPushButton* download_;
+    QPlainTextEdit* log_;
+    QCheckBox* closeOnComplete_;
+    QComboBox* feedback1_;
+    QComboBox* feedback2_;
+    QCheckBox* analog_;
+    QComboBox* primaryNetwork_;
+    QComboBox* secondaryNetwork_;
+    QLineEdit* selectedMain1Text_;
+    QLineEdit* selectedMain2Text_;
+    QLineEdit* selectedUpdaterText_;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,166 @@
+// The firmware dialog with real widgets on Qt's offscreen platform, on a simulated drive that
+// restarts, served on UDP: the listing with its groups and options, and a download started with
+// the Download button that closes the dialog when it is complete.
+
+#include "firmware/DrivePackages.h"
+#include "framework/QtTestEnvironment.h"
+
+#include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/ControlId.h"
+#include "gui/firmware/FirmwareDownload.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace fwt = motion::host::FWDownload::testing;
+namespace drivesim = motion::drivesim;
+using mfcext::mvc::FindControl;
+
+constexpr int kProtocolIndex = 13;
+
+class FirmwareDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = kProtocolIndex;
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
+        served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served->server.Port());
+        motion::drive::IDriveConnector& connector = *controller.GetConnector(1);
+        connector.SetChannel(&channel);
+        connector.SetNodeAddress(1);
+        connector.PrepareLink({});
+        ASSERT_TRUE(connector.Connect());
+        ASSERT_EQ(controller.UploadAll(), 1);
+    }
+
+    std::unique_ptr<FirmwareDownload> Open()
+    {
+        auto dialog = std::make_unique<FirmwareDownload>(
+            ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"), [] { return false; });
+        dialog->show();
+        dialog->Start();
+        // The drive is away 1.5 s after a mode change.
+        dialog->Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
+        return dialog;
+    }
+
+    static QStringList Texts(const QComboBox& list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts << list.itemText(i);
+        return texts;
+    }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    fwt::TemporaryFolder folder;
+    drivesim::WallClock clock;
+    drivesim::SimulatorLog log;
+    std::unique_ptr<drivesim::RestartingDrive> drive;
+    std::unique_ptr<drivesim::RunningUdpDrive> served;
+    motion::fieldbus::EthernetChannel channel;
+    motion::host::DriveController controller;
+};
+
+TEST_F(FirmwareDialogTest, ListsPackagesByRecommendationAndOffersTheirOptions)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    folder.Write("Older.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Older.fcf"));
+    auto dialog = Open();
+
+    auto* list = FindControl<QTreeWidget>(dialog.get(), FirmwareDownload::IdFileList);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Recommended"));
+    ASSERT_EQ(list->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->child(0)->text(0), QStringLiteral("Axis.fcf"));
+    EXPECT_EQ(list->topLevelItem(0)->child(0)->text(1), QStringLiteral("FCF"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("Other"));
+    EXPECT_EQ(list->topLevelItem(1)->child(0)->text(0), QStringLiteral("Older.fcf"));
+
+    // The recommended package is offered: its feedback kinds (incremental and BiSS) and network.
+    auto* feedback1 = FindControl<QComboBox>(dialog.get(), FirmwareDownload::IdFeedback1);
+    EXPECT_EQ(Texts(*feedback1),
+              (QStringList{QStringLiteral("Biss-C Serial Encoder"), QStringLiteral("Incremental Encoder")}));
+    EXPECT_TRUE(feedback1->isEnabled());
+    EXPECT_EQ(feedback1->currentText(), QStringLiteral("Incremental Encoder"));
+    EXPECT_FALSE(FindControl<QComboBox>(dialog.get(), FirmwareDownload::IdFeedback2)->isEnabled());
+    auto* network = FindControl<QComboBox>(dialog.get(), FirmwareDownload::IdPrimaryNetwork);
+    EXPECT_EQ(Texts(*network), QStringList{QStringLiteral("CANOpen")});
+    EXPECT_FALSE(network->isEnabled());
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdSelectedMain1)->text(),
+              QString::fromStdString(fwt::VersionText(kProtocolIndex)));
+    EXPECT_TRUE(FindControl<QPushButton>(dialog.get(), FirmwareDownload::IdDownload)->isEnabled());
+
+    // Choosing the other package shows its image.
+    list->setCurrentItem(list->topLevelItem(1)->child(0));
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdSelectedMain1)->text(),
+              QString::fromStdString(fwt::VersionText(kProtocolIndex - 1)));
+    EXPECT_FALSE(drive->InBootLoader());
+}
+
+TEST_F(FirmwareDialogTest, ADownloadFromTheButtonClosesTheDialogWhenComplete)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    auto dialog = Open();
+    auto* download = FindControl<QPushButton>(dialog.get(), FirmwareDownload::IdDownload);
+    ASSERT_TRUE(download->isEnabled());
+    ASSERT_TRUE(FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdCloseOnComplete)->isChecked());
+
+    download->click();
+
+    const QString log = FindControl<QPlainTextEdit>(dialog.get(), FirmwareDownload::IdLog)->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Successfully Reset Events."))) << log.toStdString();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(drive->InBootLoader());
+    EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u);
+    dialog.reset();  // the machine, in its final state, ends with the dialog
+}
+
+TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    std::vector<QString> asked;
+    FirmwareDownload::Questions questions;
+    questions.confirmRetry = [&asked](const QString& text) {
+        asked.push_back(text);
+        return false;
+    };
+    FirmwareDownload dialog(
+        ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"), [] { return false; }, nullptr,
+        questions);
+    dialog.show();
+    dialog.Start();
+    dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(1));
+    served.reset();  // the drive is gone: the switch into the boot loader fails
+
+    FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Failed to reconnect after reboot.")));
+    EXPECT_TRUE(dialog.IsLocked());
+    EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdBrowse)->isEnabled());
+    FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->setCurrentItem(nullptr);
+    EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->isEnabled());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
