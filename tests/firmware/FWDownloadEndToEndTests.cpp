@@ -26,6 +26,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace jov::motion::host::FWDownload {
@@ -78,15 +81,33 @@ public:
     int finished = 0;
 };
 
-// Loses power once, after the given number of blocks of a main image.
+// Faults in front of the drive: a power loss after the given number of blocks of a main image,
+// and objects whose writes the drive refuses. Counts the writes of every object.
 class PowerFailure : public drivesim::ObjectStoreDecorator {
 public:
     PowerFailure(drivesim::RestartingDrive& drive) : ObjectStoreDecorator(drive), drive_(drive) {}
 
     void AfterBlocks(int blocks) { remaining_ = blocks; }
+    void Refuse(drivesim::ObjectAddress address)
+    {
+        std::lock_guard lock(lock_);
+        refused_.insert(address);
+    }
+    int Writes(drivesim::ObjectAddress address) const
+    {
+        std::lock_guard lock(lock_);
+        const auto found = writes_.find(address);
+        return found != writes_.end() ? found->second : 0;
+    }
 
     drivesim::StoreResult Write(drivesim::ObjectAddress address, std::span<const std::uint8_t> data) override
     {
+        {
+            std::lock_guard lock(lock_);
+            ++writes_[address];
+            if (refused_.count(address) != 0)
+                return {drivesim::StoreStatus::Refused, 1};
+        }
         const drivesim::StoreResult result = Next().Write(address, data);
         if (address.index == drivesim::FirmwareSession::kIndex && address.subIndex == fm::kMainCore1SubIndex &&
             remaining_ > 0 && --remaining_ == 0)
@@ -97,6 +118,9 @@ public:
 private:
     drivesim::RestartingDrive& drive_;
     std::atomic<int> remaining_{0};
+    mutable std::mutex lock_;
+    std::set<drivesim::ObjectAddress> refused_;
+    std::map<drivesim::ObjectAddress, int> writes_;
 };
 
 enum class Line { Udp, PseudoTerminal };
@@ -291,6 +315,115 @@ TEST_P(DownloadEndToEnd, ATruncatedPackageIsRefusedBeforeTheBootLoader)
     EXPECT_FALSE(dialog.Logged("Transitioning to Bootloader Mode."));
     EXPECT_FALSE(drive->InBootLoader());
 }
+
+// The failures of single steps, on UDP only.
+class DownloadSteps : public DownloadEndToEnd {
+protected:
+    // Serves a drive, lists a package of the version and chooses it.
+    void DownloadOn(int driveVersion, const std::string& package)
+    {
+        Serve(driveVersion);
+        folder.Write("Axis.fcf", package);
+        controller = Connect();
+        machine = MachineFor(*controller);
+        machine->Start();
+        Choose(*machine);
+    }
+    template <class State>
+    bool In() const
+    {
+        return machine->state_downcast<const State*>() != nullptr;
+    }
+
+    std::unique_ptr<DriveController> controller;
+    std::unique_ptr<FWDownloadSM> machine;
+};
+
+TEST_P(DownloadSteps, ADowngradeAsksTheUserBeforeTheDriveIsTouched)
+{
+    DownloadOn(13, DrivePackage(12));
+
+    EXPECT_TRUE(In<State_PreDownloadCheckFailed>());
+    EXPECT_EQ(dialog.preChecks, std::vector<std::int32_t>{kPreCheckDowngrade});
+    machine->process_event(Event_DownloadFailed());
+    EXPECT_TRUE(In<State_DownloadError>());
+    EXPECT_FALSE(drive->InBootLoader());
+    EXPECT_EQ(front->Writes({fm::kOperationModeIndex, fm::kModeChangeSubIndex}), 0);
+}
+
+TEST_P(DownloadSteps, ADriveThatDoesNotComeBackFailsTheSwitchAfterTwoAttempts)
+{
+    Serve(13);
+    folder.Write("Axis.fcf", DrivePackage(13));
+    controller = Connect();
+    machine = MachineFor(*controller);
+    machine->SetReconnectWait(std::chrono::milliseconds(1));  // shorter than the drive's restart
+    machine->Start();
+    Choose(*machine);
+
+    EXPECT_TRUE(In<State_DownloadError>());
+    EXPECT_EQ(dialog.decisions, std::vector<std::uint32_t>{kDecisionResumeBootloader});
+    EXPECT_TRUE(dialog.LoggedInOrder({"Transitioning to Bootloader Mode.", "Reconnect Attempt: 1",
+                                      "Reconnect Attempt: 2", "Failed Transition to Bootloader Mode."}));
+    EXPECT_FALSE(dialog.Logged("Reconnect Attempt: 3"));
+}
+
+TEST_P(DownloadSteps, ADriveThatRestartsIntoAnotherVersionFailsTheRestore)
+{
+    // The package names version 13, but its image carries the header of version 12.
+    std::string package = DrivePackage(13);
+    const std::string named = ImageData(13).substr(0, 12);
+    package.replace(package.find(named), named.size(), ImageData(12).substr(0, 12));
+    DownloadOn(13, package);
+
+    EXPECT_TRUE(In<State_CompleteWithError>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(drive->MainProtocolIndex(), 12);
+    EXPECT_TRUE(dialog.Logged("After the restart the drive reports protocol version KALMIR 1.1.7, not "
+                              "KALMIR 1.1.8 of the downloaded firmware."))
+        << ::testing::PrintToString(dialog.messages);
+    EXPECT_FALSE(dialog.Logged("Downloading Project..."));
+    EXPECT_EQ(dialog.finished, 0);
+}
+
+TEST_P(DownloadSteps, ARefusedRestoreStepEndsWithTheFirmwareInTheDrive)
+{
+    // The drive refuses the third history word: the first two are cleared, the rest not tried.
+    Serve(13);
+    folder.Write("Axis.fcf", DrivePackage(13));
+    front->Refuse({0x2003, 4});
+    controller = Connect();
+    machine = MachineFor(*controller);
+    machine->Start();
+    Choose(*machine);
+
+    EXPECT_TRUE(In<State_CompleteWithError>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_TRUE(dialog.LoggedInOrder({"Successfully Stored Project to NVM.",
+                                      "Failed Reset Drive Status 1 Events Request.", "Failed Reset Events.",
+                                      "The firmware download succeeded, but restoring the previous project failed."}));
+    EXPECT_EQ(front->Writes({0x2003, 1}), 1);
+    EXPECT_EQ(front->Writes({0x2003, 2}), 1);
+    EXPECT_EQ(front->Writes({0x2003, 5}), 0);
+    EXPECT_EQ(front->Writes({0x2003, 3}), 0);
+    EXPECT_EQ(dialog.finished, 0);
+    EXPECT_FALSE(drive->InBootLoader());
+}
+
+TEST_P(DownloadSteps, ARefusedWriteAccessStopsTheRestoreBeforeTheProject)
+{
+    Serve(13);
+    folder.Write("Axis.fcf", DrivePackage(13));
+    front->Refuse({0x2007, 1});
+    controller = Connect();
+    machine = MachineFor(*controller);
+    machine->Start();
+    Choose(*machine);
+
+    EXPECT_TRUE(In<State_CompleteWithError>());
+    EXPECT_TRUE(dialog.Logged("Failed Setting Write Access Control."));
+    EXPECT_FALSE(dialog.Logged("Downloading Project..."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Udp, DownloadSteps, ::testing::Values(Line::Udp));
 
 INSTANTIATE_TEST_SUITE_P(Lines, DownloadEndToEnd, ::testing::Values(Line::Udp, Line::PseudoTerminal),
                          [](const ::testing::TestParamInfo<Line>& info) {
