@@ -16,8 +16,10 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "framework/CommandIds.h"
+#include "framework/IFormSession.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -288,6 +290,20 @@ void CQORApp::OnAboutDrive()
         return;
     }
     driveInfoRunner_(*CurrentFormSession());
+}
+
+QString CQORApp::GetFirmwareFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("My Firmware Files"));
+}
+
+void CQORApp::OnFirmwareDownload()
+{
+    if (!firmwareDownloadRunner_ || CurrentFormSession() == nullptr || !CurrentFormSession()->IsConnected()) {
+        NotAvailable(tr("Firmware Download without a connected drive"));
+        return;
+    }
+    firmwareDownloadRunner_(*CurrentFormSession());
 }
 
 }  // namespace jov::setup::qor

@@ -41,6 +41,10 @@ public:
     void SetFormRegistration(FormRegistration registration) { formRegistration_ = std::move(registration); }
     void SetStartScreenRunner(StartScreenRunner runner) { startScreenRunner_ = std::move(runner); }
     void SetDriveInfoRunner(DriveInfoRunner runner) { driveInfoRunner_ = std::move(runner); }
+    // Runs the firmware download dialog of a session (the firmware dialog provides it).
+    void SetFirmwareDownloadRunner(DriveInfoRunner runner) { firmwareDownloadRunner_ = std::move(runner); }
+    // "My Firmware Files" beside the executable: where the firmware dialog looks first.
+    static QString GetFirmwareFolder();
 
     CMainFrame* Frame() const;
 
@@ -70,6 +74,8 @@ public:
     void OnAppAbout();
     // The drive information dialog of the current session.
     void OnAboutDrive();
+    // The firmware download dialog of the current session; the session reconnects afterwards.
+    void OnFirmwareDownload();
     // Runs the start screen and posts the command of the user's choice to the main window.
     void RunStartScreen();
 
@@ -93,6 +99,7 @@ private:
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;
+    DriveInfoRunner firmwareDownloadRunner_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

@@ -6,6 +6,9 @@
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/firmware/FirmwareDownload.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferSet.h"
 
 namespace jov::setup::qor {
 
@@ -21,6 +24,23 @@ void RegisterFormDialogs(CQORApp& app)
 {
     app.SetDriveInfoRunner([&app](jov::mfcext::mvc::IFormSession& session) {
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
+        dialog.exec();
+    });
+    app.SetFirmwareDownloadRunner([&app](jov::mfcext::mvc::IFormSession& session) {
+        // The control board's hardware id, which main images must name, comes from its group.
+        if (auto* transfers = session.GetTransferSet()) {
+            for (int group : {11, 12})
+                transfers->EnsureTransfer(group);
+        }
+        std::string board;
+        if (const auto model = session.GetDriveModel0())
+            board = model->GetDigital().GetSignalSet().GetControlBoardHardwareId();
+        if (session.GetDriveController() == nullptr)
+            return;
+        FirmwareDownload dialog(
+            ReadFirmwareDialogDrive(*session.GetDriveController(), CQORApp::GetFirmwareFolder().toStdString(), board),
+            [&app] { return app.HiddenFeatures() != 0; }, app.MainFrame());
+        dialog.Start();
         dialog.exec();
     });
 }

@@ -192,6 +192,8 @@ int main(int argc, char** argv)
                      "A mode change written to 0x2088/2 restarts the drive into its boot loader or\n"
                      "its main firmware: it answers nothing for 1.5 s, then comes back in the new\n"
                      "mode with the values of its non-volatile memory (tools/drivesim/README.md).\n"
+                     "A main image received in the boot loader names the protocol version the drive\n"
+                     "restarts into.\n"
                   << all << "\nMotor file keys (units, default):\n"
                   << MotorFileHelp()
                   << "\nExamples:\n"
