@@ -391,6 +391,33 @@ TEST_F(IndicationTest, TemperatureUnitsAgreeOnLoadStoreAndDisplay)
     EXPECT_EQ(*host->failures, 0);
 }
 
+// Below index 23 the sensor's levels stay at or below the motor's maximum temperature, in the
+// motor's own unit there and in the user's unit here; a motor that names none sets no bound.
+TEST_F(IndicationTest, TemperatureLevelsCappedByTheMotor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(20));
+    TemperatureIndicationTransfer transfer(drive, host.get());
+    auto& motor = Model(0).GetElectrical().GetMotor();
+    double step = 0.0, min = 0.0, max = 0.0;
+    transfer.GetScaledLimits(27, 0, step, min, max);
+    EXPECT_GT(max, 1000.0);
+
+    motor.fourthValue = 176.0;
+    motor.SetConstantUnit2(&config::PredefinedUnits::Get(config::UnitIds::DegreeFahrenheit));
+    for (const int parameter : {0, 1}) {
+        transfer.GetScaledLimits(27, parameter, step, min, max);
+        EXPECT_NEAR(max, 80.0, 1e-9);
+        EXPECT_DOUBLE_EQ(min, -273.0);
+    }
+    for (int copy : {0, 1})
+        Model(copy).GetApplication().workingUnits.SetTemperatureUnit(
+            config::PredefinedUnits::Get(config::UnitIds::DegreeFahrenheit));
+    transfer.GetScaledLimits(27, 0, step, min, max);
+    EXPECT_NEAR(max, 176.0, 1e-9);
+    transfer.GetScaledLimits(27, 2, step, min, max);
+    EXPECT_DOUBLE_EQ(max, 5000.0);
+}
+
 // A new disable level at or below the old enable level writes the enable level first.
 TEST_F(IndicationTest, TemperatureLevelsKeepTheirOrderOnTheDrive)
 {

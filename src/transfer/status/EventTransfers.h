@@ -32,6 +32,9 @@ public:
     bool FromCache(int model) override;
     bool Exchange(bool wait) override;
     void Sync() override;
+    // The group's stored record 1067 holds the switch flag as its first 16-bit word (1 set).
+    void ApplyStoredData(int key, int index, int version, StoredBlocks& blocks) override;
+    void NoStoredData(int key, int index) override;
 
 private:
     model::EventActions& Actions(int copy) const;
