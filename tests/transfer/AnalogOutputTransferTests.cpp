@@ -2,6 +2,7 @@
 
 #include "config/units/UnitIds.h"
 #include "model/devices/SimpleDevices.h"
+#include "storage/StorageCacheForms.h"
 #include "transfer/ISignalUnits.h"
 #include "transfer/electrical/AnalogOutputTransfer.h"
 
@@ -41,9 +42,12 @@ TEST(AnalogOutputGain, ShiftBringsTheMultiplierToOneOrAbove)
 
 class AnalogOutputTransferTest : public TransferDriveFixture<AnalogOutputTransfer> {
 protected:
-    void StartWithOutput(int protocolIndex)
+    void StartWithOutput(int protocolIndex, bool storageRecords = false)
     {
-        Start(protocolIndex);
+        if (storageRecords)
+            StartWithRecords(protocolIndex);
+        else
+            Start(protocolIndex);
         transfer->SetSignalUnits(&units);
         for (int copy : {0, 1}) {
             model::DriveModel& model = Model(copy);
@@ -106,6 +110,40 @@ TEST_F(AnalogOutputTransferTest, LoadsAndStoresTheMultiplier)
     EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 0), 0);
     EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 1), 79);
     EXPECT_DOUBLE_EQ(OnDrive<double>(kOutputs, 3), 0.0);
+}
+
+// At index 15 and 16 the signal ids live in the user storage record, which goes to the drive with
+// the outputs; switching an output off empties its stored record.
+TEST_F(AnalogOutputTransferTest, SignalIdsInTheUserRecord)
+{
+    namespace storage = host::FileTransfer;
+    StartWithOutput(16, true);
+    ASSERT_TRUE(storage::ModifyUserStorage(host->editor, [](storage::QORDataStorage_User_DataStruct& record) {
+        record.AnalogOutput1SignalAssignment = kSignal;
+        return true;
+    }));
+    host->editor.setValue<double>(kOutputs, 3, 1.2);
+    transfer->FromCache(0);
+    transfer->Sync();
+    model::Device_Simple_AnalogOutput* output = Output(1);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->GetSource().has_value());
+    EXPECT_EQ(output->GetSource()->signalNumber, kSignal);
+
+    Calibration(*output).SetOffset(2.0);
+    ASSERT_TRUE(transfer->ToCache(false, true));
+    EXPECT_EQ(records->recordWrites, 1);
+    storage::QORDataStorage_User_DataStruct onDrive;
+    storage::FromImage(records->driveUser, onDrive);
+    EXPECT_EQ(onDrive.AnalogOutput1SignalAssignment, kSignal);
+    EXPECT_NEAR(OnDrive<double>(kOutputs, 2), 0.1, 1e-4);
+
+    const std::pair<std::uint16_t, std::uint32_t> outputRecord{1064, 0};
+    records->stored.records[outputRecord] = {1, {{1, 2, 3}}};
+    Model(1).GetControl().driveConfiguration.activateOption(model::FirstAnalogOutputOption, 0);
+    ASSERT_TRUE(transfer->ToCache(false, true));
+    EXPECT_TRUE(records->stored.records[outputRecord].second.empty());
+    EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 1), 79);
 }
 
 // From version 17 on the outputs are neither read nor written.

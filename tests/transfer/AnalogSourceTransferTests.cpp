@@ -1,6 +1,7 @@
 #include "transfer/TransferDriveFixture.h"
 
 #include "model/devices/SimpleDevices.h"
+#include "storage/StorageCacheForms.h"
 #include "transfer/electrical/AnalogSourceTransfer.h"
 
 #include <cmath>
@@ -40,6 +41,51 @@ protected:
                    : nullptr;
     }
 };
+
+// From index 15 the storage record names the analog feedback of the position slot: a
+// potentiometer (101) is not this group's to build, no stored kind (0) builds the tachometer, and
+// a store names the tachometer there, sending the records only when that changed them.
+TEST_F(AnalogSourceTransferTest, StoredFeedbackKindOfThePositionSlot)
+{
+    namespace storage = host::FileTransfer;
+    for (const int version : {20, 30}) {
+        SCOPED_TRACE(version);
+        StartWithRecords(version);
+        for (int copy : {0, 1}) {
+            model::DriveModel& model = Model(copy);
+            model.GetDigital().GetSignalSet().SetSignalCount(model::SignalSet::AnalogInputs, 1);
+            model.GetDigital().GetSignalSet().AddSignal(
+                std::make_unique<model::digital::ControlSignal>(model::digital::SignalKind::AnalogInput, 0));
+            model.GetControl().driveConfiguration.SetControlSource(3, {SourceKind::AnalogInput, 0});
+        }
+        const auto device = [&](int copy) {
+            return dynamic_cast<model::Device_AnalogFeedback*>(
+                Model(copy).GetElectrical().GetDeviceSet().GetDevice({SourceKind::AnalogInput, 0}, 2));
+        };
+        const model::control::ControlSource input{SourceKind::AnalogInput, 0};
+        ASSERT_TRUE(storage::SetStoredSourceEntry(host->editor, true, {101, 0.0}, version));
+        EXPECT_EQ(transfer->LoadSourceDevice(input, 3, model::DeviceSet::kDriveLevel), nullptr);
+        EXPECT_NE(transfer->LoadSourceDevice(input, 4, model::DeviceSet::kDriveLevel), nullptr);  // the velocity's own
+
+        ASSERT_TRUE(storage::SetStoredSourceEntry(host->editor, true, {0, 0.0}, version));
+        transfer->FromCache(0);
+        transfer->Sync();
+        ASSERT_NE(device(1), nullptr);
+        EXPECT_EQ(device(1)->GetSubtype(), 103);
+
+        device(1)->SetCalibration(2.0, 0.5, 0.0, 0);
+        ASSERT_TRUE(transfer->ToCache(false, true));
+        storage::StoredSourceEntry entry;
+        ASSERT_TRUE(storage::GetStoredSourceEntry(host->editor, true, entry, version));
+        EXPECT_EQ(entry.kind, 103);
+        EXPECT_EQ(records->recordWrites, 1);
+
+        device(1)->SetCalibration(3.0, 0.5, 0.0, 0);
+        ASSERT_TRUE(transfer->ToCache(false, true));
+        EXPECT_EQ(records->recordWrites, 1);
+        EXPECT_EQ(*host->failures, 0);
+    }
+}
 
 // The output limits are the outputs at ±10 V in 16 fraction bits; the word's bit 0 tells a
 // negative gain and bit 2 a deadband; input limits and filter are always the same.

@@ -1,4 +1,5 @@
 #include "transfer/CatalogueTransferHost.h"
+#include "transfer/ISignalUnits.h"
 
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
@@ -83,6 +84,36 @@ TEST_P(CaptureTransferTest, UnitParametersFollowTheVersion)
         EXPECT_EQ(Cached(6), table[0][SignalTable::LowCode]);
         EXPECT_EQ(Cached(7), table[0][SignalTable::HighCode]);
     }
+}
+
+// Units of a signal that show which signal converted the value.
+class SignalNumberUnits : public ISignalUnits {
+public:
+    double ConvertToUserUnits(int signalId, double raw) override { return 0.5 * raw + 1000.0 * signalId; }
+    double GetExtraFactor(int) override { return 1.0; }
+};
+
+// Exchange shows the value the drive captured last, raw and in the captured signal's units, and
+// asks for the next one without waiting; a unit that captures no signal is left alone.
+TEST_P(CaptureTransferTest, CapturedValueInSignalUnits)
+{
+    transfer.FromCache(0);
+    transfer.Sync();
+    ASSERT_NE(Unit(1, 1), nullptr);
+    Unit(1, 1)->SetSource(9);
+    ASSERT_TRUE(host.editor.setValue<int>(79, 1, -1234));
+    ASSERT_TRUE(host.editor.setValue<int>(79, 0, 77));
+    SignalNumberUnits units;
+    transfer.SetSignalUnits(&units);
+    EXPECT_TRUE(transfer.Exchange(false));
+    EXPECT_EQ(Unit(1, 1)->GetCapturedValue(), -1234);
+    EXPECT_DOUBLE_EQ(Unit(1, 1)->GetConvertedValue(), -617.0 + 9000.0);
+
+    // Without the signals group the value shows as counted.
+    transfer.SetSignalUnits(nullptr);
+    ASSERT_TRUE(host.editor.setValue<int>(79, 1, 40));
+    EXPECT_TRUE(transfer.Exchange(false));
+    EXPECT_DOUBLE_EQ(Unit(1, 1)->GetConvertedValue(), 40.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, CaptureTransferTest, ::testing::Values(16, 17));

@@ -2,6 +2,7 @@
 
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
+#include "storage/StorageCacheForms.h"
 #include "transfer/status/EventTransfers.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,51 @@ TEST_F(EventTransfersTest, EventsWithoutParametersTakeTheDefaults)
     EXPECT_TRUE(Action(0, 3).IsActionAllowed(2));
     EXPECT_TRUE(Action(0, 3).IsActionAllowed(5));
     EXPECT_FALSE(Action(0, 3).IsActionAllowed(0));
+}
+
+// From protocol index 15 the switch flag is a byte of the user record, from 26 of the private
+// record: it loads from there and a change is edited into the record, the rest of it kept.
+TEST_F(EventTransfersTest, SwitchFlagLivesInTheStorageRecord)
+{
+    namespace storage = host::FileTransfer;
+    for (const int version : {20, 30}) {
+        SCOPED_TRACE(version);
+        ASSERT_NO_FATAL_FAILURE(Start(version));
+        const auto read = [&](bool& flag, double& kept) {
+            if (version < 26) {
+                storage::QORDataStorage_User_DataStruct record;
+                const bool ok = storage::GetUserStorage(host->editor, record);
+                flag = record.IsBrakeStopEnabled;
+                kept = record.PosScaling;
+                return ok;
+            }
+            storage::QORPrivateStorage_DataStruct record;
+            const bool ok = storage::GetPrivateStorage(host->editor, record);
+            flag = record.IsBrakeStopEnabled;
+            kept = record.PosScaling;
+            return ok;
+        };
+        const auto set = [](auto& record) {
+            record.IsBrakeStopEnabled = true;
+            record.PosScaling = 2.5;
+            return true;
+        };
+        ASSERT_TRUE(version < 26 ? storage::ModifyUserStorage(host->editor, set)
+                                 : storage::ModifyPrivateStorage(host->editor, set));
+        EventActionsTransfer transfer(drive, host.get());
+        transfer.FromCache(0);
+        transfer.Sync();
+        auto& working = model::GetDriveModel(drive, 1)->GetStatus().eventActions;
+        EXPECT_TRUE(working.GetSwitchFlag());
+
+        working.SetSwitchFlag(false);
+        ASSERT_TRUE(transfer.ToCache(false, true));
+        bool flag = true;
+        double kept = 0.0;
+        ASSERT_TRUE(read(flag, kept));
+        EXPECT_FALSE(flag);
+        EXPECT_DOUBLE_EQ(kept, 2.5);
+    }
 }
 
 TEST_F(EventTransfersTest, ClearingAHistoryFlagResetsItOnTheDrive)

@@ -230,11 +230,12 @@ TEST_F(IndicationTest, VelocityWindowsAreRewrittenWithTheirObjects)
     EXPECT_EQ(*host->failures, 0);
 }
 
-// A drive whose version keeps no nominal voltage gets the middle of its board's limits; a change
-// of the external shunt alone writes the shunt's parameters and sends the object.
+// A drive whose version keeps no nominal voltage, and that has no record of it, gets the middle of
+// its board's limits; a change of the external shunt alone writes the shunt's parameters and
+// sends the object.
 TEST_F(IndicationTest, VoltageNominalDefaultAndShuntChange)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(42));
+    ASSERT_NO_FATAL_FAILURE(Start(16));
     for (int copy : {0, 1}) {
         auto& board = Model(copy).GetElectrical().GetPowerBoard();
         board.hardwareUnderVoltage = 10.0;
@@ -270,6 +271,56 @@ TEST_F(IndicationTest, VoltageNominalDefaultAndShuntChange)
     // Without an external shunt its display value is 0.
     Model(1).GetElectrical().GetPowerBoard().SetShuntType(model::electrical::ShuntType::None);
     EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(26, 5, 1.0), 0.0);
+}
+
+// The nominal voltage: volts in the set-up data below index 15, per unit of the board's voltage in
+// the current loop's object from 17 (object 178 from 22), and always in the group's record, which is
+// all a drive of index 15 or 16 has; a stored value reloads from the record.
+TEST_F(IndicationTest, VoltageNominalByVersionAndRecord)
+{
+    struct Case {
+        int version;
+        int objectId;  // 0: none
+        bool perUnit;
+    };
+    for (const Case& c : {Case{13, 36, false}, Case{16, 0, false}, Case{20, 3, true}, Case{42, 178, true}}) {
+        SCOPED_TRACE(c.version);
+        ASSERT_NO_FATAL_FAILURE(Start(c.version));
+        for (int copy : {0, 1}) {
+            auto& board = Model(copy).GetElectrical().GetPowerBoard();
+            board.hardwareUnderVoltage = 10.0;
+            board.hardwareOverVoltage = 90.0;
+            board.perUnitVoltage = 100.0;
+        }
+        if (c.objectId != 0) {
+            ASSERT_TRUE(c.perUnit ? host->editor.setValue<double>(c.objectId, 0, 0.48)
+                                  : host->editor.setValue<float>(c.objectId, 0, 48.0f));
+        }
+        VoltageIndicationTransfer transfer(drive, host.get());
+        transfer.FromCache(0);
+        transfer.Sync();
+        EXPECT_NEAR(Model(0).GetStatus().voltageIndication.nominalBusVoltage, c.objectId != 0 ? 48.0 : 50.0,
+                    0.01);  // 2^-14 per unit
+
+        Model(1).GetStatus().voltageIndication.nominalBusVoltage = 60.0;
+        ASSERT_TRUE(transfer.ToCache(false, true));
+        if (c.objectId != 0) {
+            double onDrive = 0.0;
+            ASSERT_TRUE(host->drive.Dictionary().WithEditor([&](config::CacheEditor& editor) {
+                float volts = 0.0f;
+                const bool read = c.perUnit ? editor.getValue<double>(c.objectId, 0, onDrive)
+                                            : editor.getValue<float>(c.objectId, 0, volts);
+                onDrive = c.perUnit ? onDrive * 100.0 : volts;
+                return read;
+            }));
+            EXPECT_NEAR(onDrive, 60.0, 0.01);
+        }
+        // Reloaded from the record where the drive keeps it nowhere else.
+        Model(0).GetStatus().voltageIndication.nominalBusVoltage = 0.0;
+        transfer.FromCache(0);
+        EXPECT_NEAR(Model(0).GetStatus().voltageIndication.nominalBusVoltage, 60.0, 0.01);
+        EXPECT_EQ(*host->failures, 0);
+    }
 }
 
 TEST(TemperatureWordTest, TimeConstantInTenthsAboveATenth)
@@ -338,6 +389,33 @@ TEST_F(IndicationTest, TemperatureUnitsAgreeOnLoadStoreAndDisplay)
     transfer.GetScaledLimits(185, 4, step, min, max);
     EXPECT_GT(max, 1000.0);  // the degrees Celsius range of the format, in degrees Fahrenheit
     EXPECT_EQ(*host->failures, 0);
+}
+
+// Below index 23 the sensor's levels stay at or below the motor's maximum temperature, in the
+// motor's own unit there and in the user's unit here; a motor that names none sets no bound.
+TEST_F(IndicationTest, TemperatureLevelsCappedByTheMotor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(20));
+    TemperatureIndicationTransfer transfer(drive, host.get());
+    auto& motor = Model(0).GetElectrical().GetMotor();
+    double step = 0.0, min = 0.0, max = 0.0;
+    transfer.GetScaledLimits(27, 0, step, min, max);
+    EXPECT_GT(max, 1000.0);
+
+    motor.fourthValue = 176.0;
+    motor.SetConstantUnit2(&config::PredefinedUnits::Get(config::UnitIds::DegreeFahrenheit));
+    for (const int parameter : {0, 1}) {
+        transfer.GetScaledLimits(27, parameter, step, min, max);
+        EXPECT_NEAR(max, 80.0, 1e-9);
+        EXPECT_DOUBLE_EQ(min, -273.0);
+    }
+    for (int copy : {0, 1})
+        Model(copy).GetApplication().workingUnits.SetTemperatureUnit(
+            config::PredefinedUnits::Get(config::UnitIds::DegreeFahrenheit));
+    transfer.GetScaledLimits(27, 0, step, min, max);
+    EXPECT_NEAR(max, 176.0, 1e-9);
+    transfer.GetScaledLimits(27, 2, step, min, max);
+    EXPECT_DOUBLE_EQ(max, 5000.0);
 }
 
 // A new disable level at or below the old enable level writes the enable level first.

@@ -22,6 +22,7 @@
 #include "plugins/packet/SimulatedLink.h"
 #include "transfer/CatalogueTransferHost.h"
 #include "transfer/ITransferHost.h"
+#include "transfer/MemoryStoredData.h"
 
 #include <atomic>
 #include <memory>
@@ -106,7 +107,9 @@ public:
     }
     bool ReadStorageRecords(DriveController*, int) override { return false; }
     bool WriteStorageRecords(DriveController*) override { return false; }
+    ITransferStoredData* GetStoredData() override { return &stored; }
 
+    MemoryStoredData stored;
     drivesim::SimulationSettings motion;
     drivesim::ManualClock clock;
     drivesim::SimulatorLog log;

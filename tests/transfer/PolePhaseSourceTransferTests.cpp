@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace jov::motion::drive::transfer {
 namespace {
@@ -90,6 +92,30 @@ TEST_F(PolePhaseSourceTransferTest, HallAnglesRoundTrip)
     EXPECT_DOUBLE_EQ(loaded->GetHallAngle(1), std::numbers::pi / 2);
     EXPECT_EQ(loaded->GetHallMask(), sensor->GetHallMask());
     EXPECT_EQ(Load(5), nullptr);
+}
+
+// Loading finds the Hall sequence the drive's angles follow: 60-degree Halls whose angles are
+// those of sequence 4 moved by 20 degrees load as sequence 4 with its mask; moved by 70 degrees
+// they follow no sequence and load as sequence 0.
+TEST_F(PolePhaseSourceTransferTest, LoadDetectsTheHallSequence)
+{
+    constexpr std::uint8_t kSequence4Mask = 231;
+    config::SineIncCommutationConfig word(kFeedback);
+    word.SetHallStateMask(kSequence4Mask);
+    ASSERT_TRUE(host.editor.setValue<unsigned int>(kFeedback, 0, word.Encode()));
+    for (const auto& [offset, sequence] : {std::pair{20.0, 4}, std::pair{70.0, 0}}) {
+        SCOPED_TRACE(offset);
+        for (int state = 0; state < 8; ++state) {
+            const double degrees = std::fmod(me::PolePhaseCommutation::TableAngle(0, 4, state) + offset, 360.0);
+            const bool valid = (kSequence4Mask >> state) & 1;
+            ASSERT_TRUE(host.editor.setValue<unsigned short>(
+                kFeedback, 9, valid ? static_cast<unsigned short>(degrees * 65536.0 / 360.0 + 0.5) : 0, state));
+        }
+        auto sensor = Load(7);
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->GetMethod(), me::PolePhaseCommutation::kHalls60);
+        EXPECT_EQ(sensor->GetSequence(), sequence);
+    }
 }
 
 // The Hall sensors serve only the velocity and the commutation slots.

@@ -2,10 +2,11 @@
 
 // A catalogue-drive host whose drive also keeps the storage records (object 147): writing the
 // object copies the cache's record images to the drive side, reading copies them back, as the
-// drive's file storage would.
+// drive's file storage would. The groups' own records of the storage area are kept in memory.
 
 #include "config/objects/StorageRecordImage.h"
 #include "transfer/CatalogueTransferHost.h"
+#include "transfer/MemoryStoredData.h"
 
 namespace jov::motion::drive::transfer::testing {
 
@@ -24,6 +25,9 @@ public:
         return Copy(driveUser, 0, true) && Copy(drivePrivate, 1, true) && Copy(driveShared, 2, true);
     }
 
+    ITransferStoredData* GetStoredData() override { return &stored; }
+
+    MemoryStoredData stored;
     config::data::UserStorageRecordImage driveUser;
     config::data::PrivateStorageRecordImage drivePrivate;
     config::data::SharedStorageRecordImage driveShared;

@@ -4,7 +4,7 @@
 // version and interface: what the transfer writes is checked by the drive's own parameter checks
 // and read back from its dictionary.
 
-#include "transfer/CatalogueTransferHost.h"
+#include "transfer/StorageRecordHost.h"
 
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
@@ -25,6 +25,17 @@ protected:
         transfer.reset();
         model::ReleaseAllDriveModels();
         host = std::make_unique<CatalogueTransferHost>(protocolIndex, interfaceId);
+        ASSERT_TRUE(host->opened);
+        transfer = std::make_unique<Transfer>(drive, host.get());
+    }
+    // As Start, on a drive that also keeps the storage records.
+    void StartWithRecords(int protocolIndex)
+    {
+        transfer.reset();
+        model::ReleaseAllDriveModels();
+        auto withRecords = std::make_unique<StorageRecordHost>(protocolIndex);
+        records = withRecords.get();
+        host = std::move(withRecords);
         ASSERT_TRUE(host->opened);
         transfer = std::make_unique<Transfer>(drive, host.get());
     }
@@ -58,6 +69,7 @@ protected:
     DriveController* drive = reinterpret_cast<DriveController*>(0x5500);
     std::unique_ptr<CatalogueTransferHost> host;
     std::unique_ptr<Transfer> transfer;
+    StorageRecordHost* records = nullptr;  // set by StartWithRecords
 };
 
 }  // namespace jov::motion::drive::transfer::testing

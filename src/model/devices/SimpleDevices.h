@@ -200,12 +200,16 @@ public:
     // The last value the unit captured, as the drive reports it (a reading: no part of equality).
     std::int32_t GetCapturedValue() const { return capturedValue_; }
     void SetCapturedValue(std::int32_t value) { capturedValue_ = value; }
+    // The same value in the units of the captured signal (a reading as well).
+    double GetConvertedValue() const { return convertedValue_; }
+    void SetConvertedValue(double value) { convertedValue_ = value; }
 
 private:
     std::int32_t trigger_ = 0;
     std::int32_t source_ = kNoSource;
     std::int32_t edgeConfiguration_ = 0;
     std::int32_t capturedValue_ = 0;
+    double convertedValue_ = 0.0;
 };
 
 // The thermistor input.

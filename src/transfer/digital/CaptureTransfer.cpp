@@ -128,8 +128,12 @@ bool CaptureTransfer::Exchange(bool)
             continue;
         // A failed read is reported by the cache editor; the value shown stays.
         int value = 0;
-        if (editor->getValue<int>(kCaptureState, unit, value))
+        if (editor->getValue<int>(kCaptureState, unit, value)) {
             capture->SetCapturedValue(value);
+            // Without the signals group the value has no scaling: it shows as counted.
+            capture->SetConvertedValue(signals_ != nullptr ? signals_->ConvertToUserUnits(capture->GetSource(), value)
+                                                           : static_cast<double>(value));
+        }
         TransferParameter(kCaptureState, unit, kDirectionRead, false);
     }
     return true;

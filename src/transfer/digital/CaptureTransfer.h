@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/ISignalUnits.h"
 #include "transfer/OptionTransfer.h"
 
 #include <array>
@@ -11,8 +12,9 @@ inline constexpr int kCaptureGroup = 8;
 // The drive's three high-speed capture units (drive options 0 to 2): each enabled unit is a
 // capture device of the drive level with its edge configuration, trigger and captured signal,
 // kept in object 78 up to protocol-version index 16; later drives keep them elsewhere and this
-// group leaves them alone. The captured values come from object 79.
-class CaptureTransfer : public OptionTransfer {
+// group leaves them alone. The captured values come from object 79 and are shown in the units of
+// the captured signal through the drive's signals group.
+class CaptureTransfer : public OptionTransfer, public ISignalUnitsUser {
 public:
     CaptureTransfer(DriveController* drive, ITransferHost* host);
 
@@ -27,9 +29,11 @@ public:
     bool StoreOptionDevice(model::Device& device, const OptionCursor& options) override;
     bool ClearOption(const OptionCursor& options) override;
     bool WriteOptions(bool wait) override;
+    void SetSignalUnits(ISignalUnits* signals) override { signals_ = signals; }
 
 private:
     static constexpr std::array<int, 2> dependencies_{11, 45};
+    ISignalUnits* signals_ = nullptr;
 
     // Object 78 holds the configuration before this protocol-version index.
     bool HasConfiguration() const;

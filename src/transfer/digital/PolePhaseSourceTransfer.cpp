@@ -112,6 +112,8 @@ bool PolePhaseSourceTransfer::LoadHallData(model::Device_Simple_CommutationSenso
         if (editor->getValue<unsigned short>(objectId, kHallAngles, raw, state))
             sensor.SetHallAngle(state, raw * std::numbers::pi / 180.0 * scale);
     }
+    // The angles decide which Hall sequence the sensors follow (and so its mask).
+    sensor.DetectHallSequence();
     return true;
 }
 

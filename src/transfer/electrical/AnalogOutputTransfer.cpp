@@ -5,6 +5,7 @@
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/SimpleDevices.h"
+#include "storage/StorageCacheForms.h"
 #include "transfer/ISignalUnits.h"
 #include "transfer/electrical/AnalogStatusTransfers.h"
 #include "transfer/status/SignalTable.h"
@@ -25,6 +26,9 @@ constexpr int kParametersPerOutput = 5;
 // has nothing to do from 17 on.
 constexpr int kStorageRecordVersion = 15;
 constexpr int kNoOutputsVersion = 17;
+constexpr int kStorageRecordsObject = 147;
+// The group's stored record of an output, emptied when the output is switched off.
+constexpr int kOutputRecordKey = 1064;
 
 constexpr double kVoltsPerUnit = 20.0;
 constexpr double kGainUnit = 1.0 / 131072.0;  // 2^-17
@@ -202,11 +206,16 @@ std::unique_ptr<model::Device> AnalogOutputTransfer::LoadOptionDevice(const Opti
     if (device == nullptr || editor == nullptr || version >= kNoOutputsVersion)
         return created;
 
-    // The signal ids in the user storage record (versions 15 and 16) are not read by this group.
+    // A signal id that cannot be read is no signal.
     unsigned short signal = 0;
-    if (version >= kStorageRecordVersion ||
-        !editor->getField<unsigned short>(kSetupObject, kSignalParameter, SignalField(output), signal))
+    if (version >= kStorageRecordVersion) {
+        namespace storage = host::FileTransfer;
+        storage::QORDataStorage_User_DataStruct record;
+        if (storage::GetUserStorage(*editor, record))
+            signal = output == 0 ? record.AnalogOutput1SignalAssignment : record.AnalogOutput2SignalAssignment;
+    } else if (!editor->getField<unsigned short>(kSetupObject, kSignalParameter, SignalField(output), signal)) {
         signal = 0;
+    }
     if (signal == 0 || signal >= model::ScopeSignalTable::kSignalCount)
         return created;
     const model::SignalsSettings& entry = selected.GetStatus().signalTable[signal];
@@ -238,9 +247,16 @@ bool AnalogOutputTransfer::StoreOptionDevice(model::Device& device, const Option
         return true;
 
     const int signal = SignalOf(*analogOutput);
-    if (version < kStorageRecordVersion)
+    if (version < kStorageRecordVersion) {
         editor->setField<unsigned short>(kSetupObject, kSignalParameter, SignalField(output),
                                          static_cast<unsigned short>(signal));
+    } else {
+        host::FileTransfer::ModifyUserStorage(*editor, [&](host::FileTransfer::QORDataStorage_User_DataStruct& record) {
+            (output == 0 ? record.AnalogOutput1SignalAssignment : record.AnalogOutput2SignalAssignment) =
+                static_cast<std::uint16_t>(signal);
+            return true;
+        });
+    }
     const status::SignalTable table = status::SignalTable::ForProtocol(version);
     const int row = signal > 0 && signal < status::SignalTable::kSignalCount ? signal : 0;
     editor->setValue<unsigned short>(kOutputObject, Parameter(output, kLowCode),
@@ -270,6 +286,7 @@ bool AnalogOutputTransfer::StoreOptionDevice(model::Device& device, const Option
 bool AnalogOutputTransfer::ClearOption(const OptionCursor& options)
 {
     const int output = options.front() - kFirstOutputOption;
+    ResetStoredData(kOutputRecordKey, output);
     config::CacheEditor* editor = GetCacheEditor();
     if (editor == nullptr || GetVersionIndex() >= kNoOutputsVersion)
         return true;
@@ -287,9 +304,10 @@ bool AnalogOutputTransfer::WriteOptions(bool wait)
     const int version = GetVersionIndex();
     if (version >= kNoOutputsVersion)
         return true;
+    // The signal ids go with the set-up data, or from index 15 with the user storage record.
     const bool outputs = TransferObject(kOutputObject, kDirectionWrite, wait);
     if (version >= kStorageRecordVersion)
-        return outputs;
+        return TransferParameter(kStorageRecordsObject, 0, kDirectionWrite, wait) && outputs;
     return TransferObject(kSetupObject, kDirectionWrite, wait) && outputs;
 }
 

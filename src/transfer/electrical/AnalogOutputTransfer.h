@@ -17,7 +17,8 @@ namespace jov::motion::drive::transfer::electrical {
 // The drive's two analog outputs (drive options 8 and 9): each puts one drive signal out as a
 // voltage through a fixed-point multiplier (object 20: signal codes, offset, gain and right
 // shift). Below protocol-version index 15 the signal id of each output is kept in the setup data
-// (object 36); from 17 on the group neither reads nor writes the outputs.
+// (object 36), at 15 and 16 in the user storage record; from 17 on the group neither reads nor
+// writes the outputs.
 class AnalogOutputTransfer : public OptionTransfer, public ISignalUnitsUser {
 public:
     AnalogOutputTransfer(DriveController* drive, ITransferHost* host);

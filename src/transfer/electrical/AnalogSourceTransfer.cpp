@@ -8,12 +8,14 @@
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/SimpleDevices.h"
+#include "storage/StorageCacheForms.h"
 #include "transfer/SelectorCode.h"
 #include "transfer/ValueStore.h"
 #include "transfer/electrical/AnalogStatusTransfers.h"
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace jov::motion::drive::transfer::electrical {
 
@@ -138,6 +140,10 @@ const SensorUse* FindSensorUse(int slot)
 
 constexpr int kPositionFeedbackSlot = 3;
 constexpr int kVelocityFeedbackSlot = 4;
+// The storage record keeps the analog feedback's subtype from this protocol index on.
+constexpr int kFirstStoredFeedbackVersion = 15;
+constexpr int kStorageRecordsObject = 147;
+constexpr std::int32_t kFirstFeedbackSubtype = 101;
 constexpr std::int32_t kTachometer = 103;
 
 }  // namespace
@@ -510,8 +516,39 @@ std::unique_ptr<model::Device> AnalogSourceTransfer::LoadSensorDevice(int input,
     return device;
 }
 
+std::int32_t AnalogSourceTransfer::StoredFeedbackSubtype(int slot) const
+{
+    host::FileTransfer::StoredSourceEntry entry;
+    const config::CacheEditor* editor = GetCacheEditor();
+    // A record that cannot be read, or names no analog feedback, stands for the tachometer.
+    if (editor == nullptr ||
+        !host::FileTransfer::GetStoredSourceEntry(*editor, slot == kPositionFeedbackSlot, entry, GetVersionIndex()) ||
+        entry.kind < kFirstFeedbackSubtype || entry.kind > kTachometer)
+        return kTachometer;
+    return entry.kind;
+}
+
+bool AnalogSourceTransfer::StoreFeedbackSubtype(int slot, std::int32_t subtype)
+{
+    config::CacheEditor* editor = GetCacheEditor();
+    if (editor == nullptr)
+        return false;
+    const bool position = slot == kPositionFeedbackSlot;
+    const host::FileTransfer::StoredSourceEntry entry{static_cast<std::uint16_t>(subtype), 0.0};
+    host::FileTransfer::StoredSourceEntry stored;
+    if (host::FileTransfer::GetStoredSourceEntry(*editor, position, stored, GetVersionIndex()) && stored == entry)
+        return true;
+    if (!host::FileTransfer::SetStoredSourceEntry(*editor, position, entry, GetVersionIndex()))
+        return false;
+    recordChanged_ = true;
+    return true;
+}
+
 std::unique_ptr<model::Device> AnalogSourceTransfer::LoadFeedbackDevice(int input, int slot)
 {
+    // This group builds the tachometer only; the potentiometers come from elsewhere.
+    if (GetVersionIndex() >= kFirstStoredFeedbackVersion && StoredFeedbackSubtype(slot) != kTachometer)
+        return nullptr;
     model::DriveModel& reference = GetModel(0);
     std::unique_ptr<model::Device> device =
         model::CreateDevice(model::DeviceType::AnalogFeedback, kTachometer, input,
@@ -596,16 +633,19 @@ bool AnalogSourceTransfer::StoreSourceDevice(model::Device& device, int slot, co
         if (!first.ok || !second.ok)
             return false;
         feedback->SetCalibration(second.gain, second.offset, second.deadband, 0);
-        return true;
+        return GetVersionIndex() < kFirstStoredFeedbackVersion || StoreFeedbackSubtype(slot, feedback->GetSubtype());
     }
     return false;
 }
 
 bool AnalogSourceTransfer::WriteSources(bool wait)
 {
+    const bool recordChanged = std::exchange(recordChanged_, false);
     if (!TransferObject(kInputObject, kDirectionWrite, wait))
         return false;
-    return GetVersionIndex() >= kBlockVersion || TransferObject(kDeadbandObject, kDirectionWrite, wait);
+    if (GetVersionIndex() < kBlockVersion)
+        return TransferObject(kDeadbandObject, kDirectionWrite, wait);
+    return !recordChanged || TransferParameter(kStorageRecordsObject, 0, kDirectionWrite, wait);
 }
 
 bool AnalogSourceTransfer::Exchange(bool wait)

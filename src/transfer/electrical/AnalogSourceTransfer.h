@@ -40,6 +40,8 @@ public:
     std::unique_ptr<model::Device> LoadSourceDevice(const SourceCursor& source, int slot, int configuration) override;
     bool StoreSourceDevice(model::Device& device, int slot, const SourceCursor& source, int configuration) override;
     bool ClearSourceDevice(const SourceCursor&, int) override { return true; }
+    // Writes the scaling blocks, and the storage records when a store changed the analog
+    // feedback kept there.
     bool WriteSources(bool wait) override;
 
     // The block of input n and configuration c for device class d and role r; the store writes
@@ -65,9 +67,15 @@ private:
     std::unique_ptr<model::Device> LoadCommandDevice(int input, int configuration);
     std::unique_ptr<model::Device> LoadSensorDevice(int input, int slot);
     std::unique_ptr<model::Device> LoadFeedbackDevice(int input, int slot);
+    // From protocol index 15 the storage record names the analog feedback of the position and the
+    // velocity slot; a store writes it only when it changes.
+    std::int32_t StoredFeedbackSubtype(int slot) const;
+    bool StoreFeedbackSubtype(int slot, std::int32_t subtype);
 
     // The command device under construction, for GetScale; null otherwise.
     model::Device* loadingDevice_ = nullptr;
+    // A store changed the storage record, which WriteSources then sends.
+    bool recordChanged_ = false;
 };
 
 }  // namespace jov::motion::drive::transfer::electrical

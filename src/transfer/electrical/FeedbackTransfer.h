@@ -8,6 +8,7 @@
 namespace jov::motion::drive::model {
 class Device_Feedback;
 class Device_Feedback_Encoder;
+class Device_Feedback_DigitalAbsoluteEncoder;
 }  // namespace jov::motion::drive::model
 
 namespace jov::motion::drive::transfer::electrical {
@@ -16,8 +17,9 @@ inline constexpr int kFeedbackGroup = 23;
 
 // The feedback devices on the drive's two feedback ports, from the commutation word and the
 // commutation counts of their feedback objects (124 and 125 for incremental encoders, 126 for the
-// serial encoder). Incremental encoders are transferred; a serial encoder's object is read and
-// written with the others, but its device is not built from it (see the class's source).
+// serial encoder: BiSS-C, EnDat 2.2, Tamagawa or SSI). A serial encoder's data layout lives in
+// object 126, its maker texts and BiSS serial format in the set-up objects or the storage records
+// (SerialEncoderRecords.h).
 class FeedbackTransfer : public SourceTransfer {
 public:
     FeedbackTransfer(DriveController* drive, ITransferHost* host);
@@ -36,7 +38,8 @@ public:
     std::unique_ptr<model::Device> LoadSourceDevice(const SourceCursor& source, int slot, int configuration) override;
     bool StoreSourceDevice(model::Device& device, int slot, const SourceCursor& source, int configuration) override;
     bool ClearSourceDevice(const SourceCursor&, int) override { return true; }
-    // Writes the feedback objects of the position, velocity and commutation feedbacks.
+    // Writes the feedback objects of the position, velocity and commutation feedbacks, then the
+    // objects or the storage records that hold the serial encoder's texts and format.
     bool WriteSources(bool wait) override;
 
 private:
@@ -46,8 +49,17 @@ private:
     // motor.
     double CountsPerResolution(const model::Device_Feedback& device) const;
     bool LoadCounts(model::Device_Feedback& device, int objectId);
+    std::unique_ptr<model::Device> LoadEncoder(const SourceCursor& source, int objectId);
+    std::unique_ptr<model::Device> LoadSerialEncoder(const SourceCursor& source, int kind);
+    bool LoadSerialLayout(model::Device_Feedback_DigitalAbsoluteEncoder& encoder);
+    bool LoadSerialCommutation(model::Device_Feedback_DigitalAbsoluteEncoder& encoder);
+    bool LoadInterfaceFields(model::Device_Feedback_DigitalAbsoluteEncoder& encoder);
+    bool LoadCommutationFlags(model::Device_Feedback& device, int objectId);
     bool StoreCommutationFlags(const model::Device_Feedback& device, int objectId);
     bool StoreIncrementalOption(const model::Device_Feedback_Encoder& encoder, int objectId);
+    bool StoreSerialEncoder(const model::Device_Feedback_DigitalAbsoluteEncoder& encoder);
+    bool StoreSerialCommutation(const model::Device_Feedback_DigitalAbsoluteEncoder& encoder);
+    bool StoreInterfaceFields(const model::Device_Feedback_DigitalAbsoluteEncoder& encoder);
     void Report(const std::string& text, const char* what);
 };
 

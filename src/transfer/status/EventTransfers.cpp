@@ -5,6 +5,7 @@
 #include "config/cache/ObjectVersion.h"
 #include "config/values/CachedParameter_Native.h"
 #include "model/DriveModel.h"
+#include "storage/StorageCacheForms.h"
 
 #include <array>
 #include <cmath>
@@ -161,6 +162,36 @@ constexpr int kLastSetupSwitchVersion = 14;
 constexpr int kSetupObject = 36;
 constexpr int kSwitchParameter = 22;
 constexpr unsigned kSwitchField = 2;
+// From index 15 the flag is a byte of the user storage record, from 26 of the private one.
+constexpr int kSwitchRecordKey = 1067;
+
+namespace storage = host::FileTransfer;
+
+bool ReadStoredSwitch(const config::CacheEditor& editor, int version, bool& flag)
+{
+    if (version < storage::kFirstVer2ProtocolIndex) {
+        storage::QORDataStorage_User_DataStruct record;
+        if (!storage::GetUserStorage(editor, record))
+            return false;
+        flag = record.IsBrakeStopEnabled;
+        return true;
+    }
+    storage::QORPrivateStorage_DataStruct record;
+    if (!storage::GetPrivateStorage(editor, record))
+        return false;
+    flag = record.IsBrakeStopEnabled;
+    return true;
+}
+
+bool WriteStoredSwitch(config::CacheEditor& editor, int version, bool flag)
+{
+    const auto edit = [flag](auto& record) {
+        record.IsBrakeStopEnabled = flag;
+        return true;
+    };
+    return version < storage::kFirstVer2ProtocolIndex ? storage::ModifyUserStorage(editor, edit)
+                                                      : storage::ModifyPrivateStorage(editor, edit);
+}
 
 constexpr unsigned short kResponseDisabled = 0x8000;
 constexpr unsigned short kMillisecondMask = 0x7FFF;
@@ -323,6 +354,9 @@ bool EventActionsTransfer::FromCache(int model)
     if (version >= 0 && version <= kLastSetupSwitchVersion && editor != nullptr &&
         editor->getField<unsigned short>(kSetupObject, kSwitchParameter, kSwitchField, field))
         Actions(0).SetSwitchFlag(field == 1);
+    bool stored = false;
+    if (version > kLastSetupSwitchVersion && editor != nullptr && ReadStoredSwitch(*editor, version, stored))
+        Actions(0).SetSwitchFlag(stored);
     return !Actions(0).Equals(Actions(1));
 }
 
@@ -400,6 +434,9 @@ bool EventActionsTransfer::ToCache(bool writeEachParameter, bool wait)
         }
     }
 
+    // The record is only edited here; it reaches the drive with the storage records.
+    if (version > kLastSetupSwitchVersion && working.GetSwitchFlag() != reference.GetSwitchFlag())
+        ok = editor != nullptr && WriteStoredSwitch(*editor, version, working.GetSwitchFlag()) && ok;
     if (version >= 0 && version <= kLastSetupSwitchVersion) {
         if (editor != nullptr)
             editor->setField<unsigned short>(kSetupObject, kSwitchParameter, kSwitchField,
@@ -408,6 +445,24 @@ bool EventActionsTransfer::ToCache(bool writeEachParameter, bool wait)
     }
     reference = working;
     return ok;
+}
+
+void EventActionsTransfer::ApplyStoredData(int key, int index, int, StoredBlocks& blocks)
+{
+    if (key != kSwitchRecordKey)
+        return;
+    if (blocks.empty() || blocks.front().size() < 2) {
+        NoStoredData(key, index);
+        return;
+    }
+    const StoredBlock& block = blocks.front();
+    Actions(GetSelectedModelIndex()).SetSwitchFlag((block[0] | block[1] << 8) == 1);
+}
+
+void EventActionsTransfer::NoStoredData(int key, int)
+{
+    if (key == kSwitchRecordKey)
+        Actions(GetSelectedModelIndex()).SetSwitchFlag(false);
 }
 
 bool EventActionsTransfer::Exchange(bool wait)

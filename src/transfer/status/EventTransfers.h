@@ -23,7 +23,8 @@ bool ResponseEnabledOf(std::uint16_t word);
 // How the drive reacts to each of its 80 events: the action, the status-summary bits, the
 // response time, the time-out window, the recovery time and the maximum number of recoveries,
 // each in the parameter the event has in its object (events without one get the drive's fixed
-// defaults), and the group's switch flag.
+// defaults), and the group's switch flag (in the set-up data below protocol index 15, then in a
+// storage record).
 class EventActionsTransfer : public ClassTransfer {
 public:
     EventActionsTransfer(DriveController* drive, ITransferHost* host);
@@ -32,6 +33,9 @@ public:
     bool FromCache(int model) override;
     bool Exchange(bool wait) override;
     void Sync() override;
+    // The group's stored record 1067 holds the switch flag as its first 16-bit word (1 set).
+    void ApplyStoredData(int key, int index, int version, StoredBlocks& blocks) override;
+    void NoStoredData(int key, int index) override;
 
 private:
     model::EventActions& Actions(int copy) const;

@@ -1,9 +1,13 @@
 #include "transfer/status/TemperatureIndicationTransfer.h"
 
+#include "config/units/UnitIds.h"
 #include "model/DriveModel.h"
 #include "model/status/TemperatureSettings.h"
+#include "transfer/UnitCodes.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace jov::motion::drive::transfer::status {
 
@@ -32,6 +36,17 @@ constexpr double kNoLevel = -1.0;
 double Single(double value)
 {
     return static_cast<double>(static_cast<float>(value));
+}
+
+// The motor's maximum temperature in degrees Celsius; none while the motor names none (0, as a
+// motor that was never loaded has).
+std::optional<double> MaxMotorCelsius(const model::electrical::Motor& motor)
+{
+    if (!(motor.fourthValue > 0.0))
+        return std::nullopt;
+    const config::UnitExpression* unit = motor.GetConstantUnit2();
+    const bool fahrenheit = unit != nullptr && *unit == units::CatalogueUnit(config::UnitIds::DegreeFahrenheit);
+    return fahrenheit ? (motor.fourthValue - 32.0) / 1.8 : motor.fourthValue;
 }
 
 }  // namespace
@@ -82,9 +97,12 @@ void TemperatureIndicationTransfer::GetScaledLimits(int objectId, int parameter,
     const bool level = (objectId == kOldObject && (parameter == 0 || parameter == 1)) ||
                        (objectId == kRegulatorObject && (parameter == 4 || parameter == 5));
     if (objectId == kOldObject) {
-        if (parameter == 0 || parameter == 1)
+        if (parameter == 0 || parameter == 1) {
             min = -273.0;
-        else if (parameter == 2 || parameter == 3) {
+            // The sensor's levels protect the motor: none lies above its maximum temperature.
+            if (const auto motorMax = MaxMotorCelsius(GetModel(0).GetElectrical().GetMotor()))
+                max = std::min(max, *motorMax);
+        } else if (parameter == 2 || parameter == 3) {
             min = 0.0;
             max = 5000.0;
         }

@@ -5,6 +5,8 @@
 #include "model/electrical/PowerBoard.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace jov::motion::drive::transfer::status {
 
@@ -13,10 +15,17 @@ namespace {
 constexpr std::array<int, 1> kDependencies{38};
 constexpr int kProtectionObject = 26;
 enum Parameter { kOverVoltage, kUnderVoltage, kShuntThreshold, kShuntConfig, kResistance, kPower, kInductance };
-// Below protocol-version index 15 the set-up data holds the nominal bus voltage, in volts.
+// The nominal bus voltage: below protocol-version index 15 a float in volts in the set-up data;
+// from 17 a per-unit fixed-point value of the current loop's object (3, from 22 on 178); at 15 and
+// 16 the drive has no object for it.
 constexpr int kSetupObject = 36;
+constexpr int kCurrentLoopObject = 3;
+constexpr int kCurrentLoopObject2 = 178;
 constexpr int kNominalVoltageParameter = 0;
 constexpr int kLastSetupVersion = 14;
+constexpr int kFirstCurrentLoopVersion = 17;
+constexpr int kFirstCurrentLoop2Version = 22;
+constexpr int kNominalVoltageKey = 1076;
 
 }  // namespace
 
@@ -118,20 +127,96 @@ double VoltageIndicationTransfer::GetDisplayValue(int objectId, int parameter, d
     return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
 }
 
+int VoltageIndicationTransfer::NominalVoltageObject() const
+{
+    const int version = GetVersionIndex();
+    if (version < 0)
+        return 0;
+    if (version <= kLastSetupVersion)
+        return kSetupObject;
+    if (version < kFirstCurrentLoopVersion)
+        return 0;
+    return version < kFirstCurrentLoop2Version ? kCurrentLoopObject : kCurrentLoopObject2;
+}
+
+void VoltageIndicationTransfer::CollectStoredData(int key, int, int, StoredBlocks& blocks)
+{
+    if (key != kNominalVoltageKey)
+        return;
+    // The float's bits, little-endian as the drive's storage area keeps its values.
+    const auto bits =
+        std::bit_cast<std::uint32_t>(static_cast<float>(Limits(GetSelectedModelIndex()).nominalBusVoltage));
+    blocks.push_back({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                      static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+}
+
+void VoltageIndicationTransfer::ApplyStoredData(int key, int index, int, StoredBlocks& blocks)
+{
+    if (key != kNominalVoltageKey)
+        return;
+    // A record too short for the value counts as none.
+    if (blocks.empty() || blocks.front().size() < sizeof(float)) {
+        NoStoredData(key, index);
+        return;
+    }
+    const StoredBlock& block = blocks.front();
+    const std::uint32_t bits = block[0] | block[1] << 8 | block[2] << 16 | static_cast<std::uint32_t>(block[3]) << 24;
+    Limits(GetSelectedModelIndex()).nominalBusVoltage = std::bit_cast<float>(bits);
+}
+
+void VoltageIndicationTransfer::NoStoredData(int key, int)
+{
+    if (key != kNominalVoltageKey)
+        return;
+    const auto& board = GetSelectedModel().GetElectrical().GetPowerBoard();
+    Limits(GetSelectedModelIndex()).nominalBusVoltage = (board.hardwareUnderVoltage + board.hardwareOverVoltage) / 2.0;
+}
+
+void VoltageIndicationTransfer::LoadNominalVoltage(model::VoltageLimits& limits)
+{
+    config::CacheEditor* editor = GetCacheEditor();
+    const int objectId = NominalVoltageObject();
+    if (editor == nullptr || objectId == 0)
+        return;
+    if (objectId == kSetupObject) {
+        float volts = 0.0f;
+        if (editor->getValue<float>(objectId, kNominalVoltageParameter, volts))
+            limits.nominalBusVoltage = volts;
+        return;
+    }
+    // The current loop holds it per unit of the board's voltage, like the protection levels.
+    double perUnit = 0.0;
+    if (editor->getValue<double>(objectId, kNominalVoltageParameter, perUnit))
+        limits.nominalBusVoltage = perUnit * GetModel(0).GetElectrical().GetPowerBoard().perUnitVoltage;
+}
+
+void VoltageIndicationTransfer::StoreNominalVoltage(double volts, bool wait)
+{
+    config::CacheEditor* editor = GetCacheEditor();
+    const int objectId = NominalVoltageObject();
+    if (editor == nullptr || objectId == 0)
+        return;
+    if (objectId == kSetupObject) {
+        editor->setValue<float>(objectId, kNominalVoltageParameter, static_cast<float>(volts));
+    } else {
+        const double perUnitVoltage = GetModel(0).GetElectrical().GetPowerBoard().perUnitVoltage;
+        if (perUnitVoltage == 0.0)
+            return;
+        editor->setValue<double>(objectId, kNominalVoltageParameter, volts / perUnitVoltage);
+    }
+    // The record keeps the value as well: a refused write does not fail the group.
+    TransferObject(objectId, kDirectionWrite, wait);
+}
+
 bool VoltageIndicationTransfer::FromCache(int model)
 {
     SelectModel(model);
     model::VoltageLimits& limits = Limits(model);
-    const auto& board = GetModel(model).GetElectrical().GetPowerBoard();
-    // Without a value from the drive the nominal voltage lies midway between the board's limits.
-    limits.nominalBusVoltage = (board.hardwareUnderVoltage + board.hardwareOverVoltage) / 2.0;
+    LoadStoredData(kNominalVoltageKey, 0);
+    LoadNominalVoltage(limits);
     config::CacheEditor* editor = GetCacheEditor();
     if (editor == nullptr)
         return !(Limits(0) == Limits(1));
-    float nominal = 0.0f;
-    if (GetVersionIndex() <= kLastSetupVersion &&
-        editor->getValue<float>(kSetupObject, kNominalVoltageParameter, nominal))
-        limits.nominalBusVoltage = nominal;
 
     Load<double>(limits, &model::VoltageLimits::overVoltageLimit, kProtectionObject, kOverVoltage);
     Load<double>(limits, &model::VoltageLimits::underVoltageLimit, kProtectionObject, kUnderVoltage);
@@ -157,11 +242,8 @@ bool VoltageIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
     if (!(reference == working)) {
         changed = true;
         RecordWriteFlags(writeEachParameter, wait);
-        if (GetVersionIndex() <= kLastSetupVersion && editor != nullptr) {
-            editor->setValue<float>(kSetupObject, kNominalVoltageParameter,
-                                    static_cast<float>(working.nominalBusVoltage));
-            TransferObject(kSetupObject, kDirectionWrite, wait);
-        }
+        SaveStoredData(kNominalVoltageKey, 0, 0);
+        StoreNominalVoltage(working.nominalBusVoltage, wait);
         reference.nominalBusVoltage = working.nominalBusVoltage;
         using Limits = model::VoltageLimits;
         StoreIfChanged(reference, working, &Limits::overVoltageLimit, kProtectionObject, kOverVoltage, false);
