@@ -91,8 +91,7 @@ bool EncoderMemoryCommander::Run(std::uint8_t high, std::uint8_t low, IEncoderMe
             if (step_ > 0 && step_ < kRestartPositionTransfers) {
                 try {
                     ExecuteStep(kRestartPositionTransfers);
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
             }
             return false;
         }
@@ -148,8 +147,8 @@ bool EncoderMemoryCommander::ExecuteStep(int step)
         case 3: {
             value = static_cast<std::uint16_t>((statusWord3_ & ~kResetLock) | kResetEnable);
             char text[96];
-            std::snprintf(text, sizeof text, "!! SequenceID::TurnOnMTResetEnable: m_statusWord3 value After is 0x%04x.\n",
-                          value);
+            std::snprintf(text, sizeof text,
+                          "!! SequenceID::TurnOnMTResetEnable: m_statusWord3 value After is 0x%04x.\n", value);
             drive::config::debugLog(text);
             break;
         }

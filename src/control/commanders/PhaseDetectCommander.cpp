@@ -126,9 +126,13 @@ bool PhaseDetectCommander::WriteRequest(bool on)
 {
     try {
         drive::config::CacheEditor* editor = GetController()->GetHostResources().GetCacheEditor();
-        if (editor == nullptr || !editor->setField<unsigned short>(kAmplifierControl, 0, kRequestField, on ? 1 : 0))
+        std::unique_ptr<comm::ObjectRequester> requester = CreateRequester();
+        // The other bits of the word (the bridge's disable among them) go back
+        // as the drive has them, never as an old copy in the cache.
+        if (editor == nullptr || !requester->TransferParameter(kAmplifierControl, 0, true, true) ||
+            !editor->setField<unsigned short>(kAmplifierControl, 0, kRequestField, on ? 1 : 0))
             return false;
-        return CreateRequester()->TransferParameter(kAmplifierControl, 0, false, true);
+        return requester->TransferParameter(kAmplifierControl, 0, false, true);
     } catch (const std::exception&) {
         return false;
     }

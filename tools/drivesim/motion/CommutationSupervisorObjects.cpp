@@ -26,8 +26,9 @@ StoreResult CommutationSupervisorObjects::Write(ObjectAddress address, std::span
         return result;
     // The supervisors behind have taken the configuration: the mode state tells what runs now.
     std::uint16_t code = 0;
-    dictionary_.WithEditor(
-        [&](drive::config::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kModeState, kModeCode, code); });
+    dictionary_.WithEditor([&](drive::config::CacheEditor& editor) {
+        return editor.getValue<std::uint16_t>(kModeState, kModeCode, code);
+    });
     const bool commutating = code == kCommutationMode;
     if (commutating != commutating_) {
         motion_.With([&](MotionSimulation& drive) {

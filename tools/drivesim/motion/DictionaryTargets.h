@@ -26,8 +26,9 @@ inline bool EntryCarries(const CatalogueDictionary& dictionary, ObjectAddress ad
     const EntryTarget* target = EntryTargetOf(dictionary, address, write);
     if (target == nullptr || target->objectId != object)
         return false;
-    return !parameter || std::any_of(target->parameters.begin(), target->parameters.end(),
-                                     [&](const EntryParameter& p) { return p.parameter->GetParameterId() == *parameter; });
+    return !parameter ||
+           std::any_of(target->parameters.begin(), target->parameters.end(),
+                       [&](const EntryParameter& p) { return p.parameter->GetParameterId() == *parameter; });
 }
 
 }  // namespace jov::motion::drivesim

@@ -21,8 +21,9 @@ EncoderMemoryObjects::EncoderMemoryObjects(IObjectStore& next, CatalogueDictiona
     : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion)
 {
     // The encoder comes with its multi-turn reset locked.
-    dictionary_.WithEditor(
-        [](drive::config::CacheEditor& editor) { return editor.setValue<std::uint16_t>(kEncoderState, kStatusWord3, kResetLock); });
+    dictionary_.WithEditor([](drive::config::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(kEncoderState, kStatusWord3, kResetLock);
+    });
 }
 
 StoreResult EncoderMemoryObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
@@ -51,8 +52,8 @@ bool EncoderMemoryObjects::Execute(std::uint16_t command, std::uint16_t, std::ui
         case kReadLocation: return transfersStopped_;
         case kWriteStatus:
             return transfersStopped_ && dictionary_.WithEditor([&](drive::config::CacheEditor& editor) {
-                       return editor.setValue<std::uint16_t>(kEncoderState, kStatusWord3, value);
-                   });
+                return editor.setValue<std::uint16_t>(kEncoderState, kStatusWord3, value);
+            });
         case kMultiTurnReset: {
             std::uint16_t status = 0;
             dictionary_.WithEditor([&](drive::config::CacheEditor& editor) {

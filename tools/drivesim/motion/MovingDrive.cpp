@@ -1,11 +1,15 @@
 #include "drivesim/motion/MovingDrive.h"
 
+#include "drivesim/motion/CommutationFeedbackSettings.h"
+
 namespace jov::motion::drivesim {
 
 void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion)
 {
     drive.factorySettings = [motion](CatalogueDictionary& dictionary) {
         NativeMotionObjects::WriteFactorySettings(dictionary, motion);
+        WriteCommutationFeedback(dictionary, motion);
+        WritePowerBoardRating(dictionary, motion);
     };
 }
 

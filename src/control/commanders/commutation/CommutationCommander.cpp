@@ -346,8 +346,7 @@ double CommutationCommander::ReadSensorParameter8()
         if (editor != nullptr && requester->TransferParameter(kSensorStateObject, 8, true, true) &&
             editor->getValue<std::int32_t>(kSensorStateObject, 8, value))
             return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return 0.0;
 }
 
