@@ -9,6 +9,8 @@
 #include "control/commanders/EncoderMemoryCommander.h"
 #include "control/commanders/PhaseDetectCommander.h"
 #include "control/commanders/commutation/CommutationCommander.h"
+#include "control/commanders/commutation/ManualCommCommander.h"
+#include "model/status/Waveform.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/DriveTransferHost.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <numbers>
 
 namespace jov::motion::host::control {
 namespace {
@@ -326,6 +329,17 @@ TEST_F(CommutationCommanderTest, AFailedStepLeavesTheBridgeDisabled)
     EXPECT_FALSE(BridgeOn());
     recorder.refuseRead = nullptr;
     EXPECT_TRUE(commander.Restore());
+
+    // A commutation word the program cannot read is reported, and nothing is switched on.
+    ASSERT_TRUE(connected.controller.GetHostResources().GetCacheEditor()->setValue<std::uint32_t>(124, 0, 5));
+    EXPECT_FALSE(commander.Run());
+    EXPECT_FALSE(BridgeOn());
+    const std::vector<std::string> reports = connected.reporter.Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(
+        reports.back().rfind("Commutation Commander: Caught invalid argument setting up commutation commander: ", 0),
+        0u)
+        << reports.back();
 }
 
 TEST_F(CommutationCommanderTest, TraceSignalsAreRecordedOnce)
@@ -384,6 +398,34 @@ TEST_F(ClassicCommutationTest, EnergizeRampsTheCurrentAndAnAbortTakesItAway)
     EXPECT_TRUE(commander.IsStopped());
     ASSERT_EQ(ramp.size(), 12u);
     EXPECT_EQ(ramp.back(), 0.0) << "an aborted ramp leaves no current";
+}
+
+TEST_F(ClassicCommutationTest, ManualMoveTurnsTheFieldOnceFromItsPresentAngle)
+{
+    ManualCommCommander commander(&connected.controller);
+    commander.GetDriveModel()->GetElectrical().GetPowerBoard().ratedPeakCurrent = 10.0;
+    commander.SetCommutationCurrent(1.0);
+    ASSERT_TRUE(commander.SetAngle(180.0 / std::numbers::pi));  // 1 rad
+    commander.SyncWaveformCopy();
+
+    ASSERT_TRUE(commander.MoveOneCycle(false));
+    EXPECT_TRUE(commander.IsCommutating());
+    const auto* wave = commander.GetDriveModel()->GetStatus().GetWaveform();
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->GetType(), drive::model::status::Waveform::kSawtooth);
+    EXPECT_EQ(wave->GetTarget(), drive::model::status::Waveform::kCommutation);
+    EXPECT_NEAR(wave->GetOffset(), 1 - std::numbers::pi, 1e-12);
+    EXPECT_NEAR(wave->GetAmplitude(), std::numbers::pi, 1e-12);
+    EXPECT_EQ(wave->GetSymmetry(), 1.0) << "rising";
+    EXPECT_EQ(OnDrive<std::uint16_t>(46, 0), 2) << "the drive's generator runs the sawtooth";
+    ASSERT_NE(commander.GetWaveformCopy(), nullptr);
+    EXPECT_EQ(commander.GetWaveformCopy()->GetType(), drive::model::status::Waveform::kSawtooth);
+
+    ASSERT_TRUE(commander.HoldAtAngle(90));
+    EXPECT_EQ(commander.GetDriveModel()->GetStatus().GetWaveform()->GetType(), drive::model::status::Waveform::kDC);
+    EXPECT_NEAR(OnDrive<double>(52, 3), 0.0, 1e-9) << "held without current";
+    ASSERT_TRUE(commander.Restore());
+    EXPECT_FALSE(BridgeOn());
 }
 
 // --- encoder memory
