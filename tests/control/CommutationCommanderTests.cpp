@@ -230,7 +230,14 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     const std::uint16_t beforeCode = OnDrive<std::uint16_t>(kModeState, 1);
     EXPECT_FALSE(BridgeOn());
 
+    // Time passes between the supervisor's selection and the bridge, as it does on a line.
+    recorder.afterWrite = [this](const DriveWrite& write) {
+        if (write.object == 111)
+            clock.Advance(milliseconds(10));
+    };
     ASSERT_TRUE(commander.Run());
+    recorder.afterWrite = nullptr;
+    EXPECT_TRUE(Simulation([](drivesim::MotionSimulation& drive) { return drive.Commander().Active(); }));
     EXPECT_TRUE(commander.IsCommutating());
     EXPECT_EQ(OnDrive<std::uint16_t>(kModeState, 1), 15) << "the commutation supervisor runs";
     EXPECT_TRUE(BridgeOn());
@@ -263,7 +270,7 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     EXPECT_EQ(sweep[1].Word(), 2000u + 15000u * 65536u);
     EXPECT_EQ(sweep[2].Word(), 5u) << "sweep up";
     const double moved = static_cast<double>(After(milliseconds(3000)).position - start);
-    EXPECT_NEAR(std::fabs(moved), 3.0 / 15.0 * kTurn / 4, 0.15 * kTurn / 20);
+    EXPECT_NEAR(moved, -3.0 / 15.0 * kTurn / 4, 0.15 * kTurn / 20) << "the drive turns the field backwards";
     ASSERT_TRUE(commander.Halt());
     const std::int64_t held = After(milliseconds(500)).position;
     EXPECT_NEAR(static_cast<double>(After(milliseconds(1000)).position - held), 0, 20) << "halted";

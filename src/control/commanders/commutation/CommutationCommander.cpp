@@ -70,6 +70,10 @@ CommutationCommander::CommutationCommander(DriveController* controller) : DriveC
 
 CommutationCommander::~CommutationCommander()
 {
+    // A commander that goes away leaves no motor under the host's angle.
+    try {
+        Restore();
+    } catch (const std::exception&) {}
     if (drive::model::DriveModel* model = GetDriveModel()) {
         model->GetStatus().trace.RemoveSignal(kAngleSignal);
         if (HasSecondAngleSignal())
@@ -129,27 +133,29 @@ bool CommutationCommander::Run()
 
     // No wave may drive the angle when the supervisor takes over.
     model->GetStatus().SetWaveform(nullptr);
-    if (!StoreWaveform(false, true))
+    if (!StoreWaveform(false, true)) {
+        AbandonRun(false);
         return false;
+    }
 
     savedCommutationWord_.reset();
     try {
         const drive::transfer::FeedbackObjectRef feedback =
             drive::transfer::ResolveFeedbackObject(GetController(), 1, kCommutationFeedbackSource);
-        if (!feedback.IsFeedback())
+        if (!feedback.IsFeedback()) {
+            AbandonRun(false);
             return false;
+        }
         feedbackObject_ = feedback.objectId;
         std::unique_ptr<comm::ObjectRequester> requester = CreateRequester();
         cfg::CacheEditor* editor = commutation::EditorOf(GetController());
         if (editor == nullptr ||
             !editor->setValue<double>(commutation::kRegisterControl, commutation::kRegisterCurrentParameter, 0.0) ||
             !requester->TransferParameter(commutation::kRegisterControl, commutation::kRegisterCurrentParameter, false,
-                                          true))
-            return false;
-        if (!AdjustCommutationWord(feedbackObject_))
-            return false;
-        if (feedbackObject_ != drive::transfer::kSerialEncoderObject &&
-            !requester->TransferObject(feedbackObject_, false, true)) {
+                                          true) ||
+            !AdjustCommutationWord(feedbackObject_) ||
+            (feedbackObject_ != drive::transfer::kSerialEncoderObject &&
+             !requester->TransferObject(feedbackObject_, false, true))) {
             AbandonRun(false);
             return false;
         }
@@ -226,6 +232,7 @@ bool CommutationCommander::RestoreCommutationWord()
 
 void CommutationCommander::AbandonRun(bool supervisorSelected)
 {
+    // Whatever failed, the bridge is off afterwards: it may have been on before Run.
     if (BridgeController* bridge = GetBridgeController())
         bridge->SetEnable(false);
     RestoreCommutationWord();
