@@ -145,6 +145,17 @@ bool MotionSimulation::CommanderAction(std::uint16_t action)
     return commander_.Act(action);
 }
 
+void MotionSimulation::PresetPosition(std::int64_t counts)
+{
+    const std::int64_t shift = counts - signals_.position;
+    positionShift_ += shift;
+    signals_.position += shift;
+    lastVelocityCount_ += shift;
+    positionTarget_ += static_cast<double>(shift);
+    lastPositionTarget_ += static_cast<double>(shift);
+    effectivePositionTarget_ += static_cast<double>(shift);
+}
+
 void MotionSimulation::RunCommander()
 {
     commander_.Cycle(period_);
@@ -186,12 +197,7 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
     const std::optional<CommandMode> mode = command ? std::optional(command->mode) : std::nullopt;
     if (command && command->presetPosition) {
         // Home found: the position reads the preset from here on, and every position kept moves with it.
-        const auto shift = static_cast<std::int64_t>(std::llround(*command->presetPosition)) - signals_.position;
-        positionShift_ += shift;
-        signals_.position += shift;
-        lastVelocityCount_ += shift;
-        positionTarget_ += static_cast<double>(shift);
-        lastPositionTarget_ += static_cast<double>(shift);
+        PresetPosition(std::llround(*command->presetPosition));
     }
     if (mode != routineMode_) {
         // A routine starts, ends or changes loops: they start again from where the motor is.

@@ -112,6 +112,10 @@ public:
     MotionRoutines& Routines() { return routines_; }
     const MotionRoutines& Routines() const { return routines_; }
 
+    // The position reads `counts` from here on; every position the drive
+    // keeps (targets, the loops' memory) moves with it, so the motor stays.
+    void PresetPosition(std::int64_t counts);
+
     // One current-loop cycle, or many.
     void Step();
     void Run(std::int64_t cycles);

@@ -1,18 +1,24 @@
 #include "drivesim/motion/MovingDrive.h"
 
+#include "drivesim/motion/CommutationFeedbackSettings.h"
+
 namespace jov::motion::drivesim {
 
 void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion)
 {
     drive.factorySettings = [motion](CatalogueDictionary& dictionary) {
         NativeMotionObjects::WriteFactorySettings(dictionary, motion);
+        WriteCommutationFeedback(dictionary, motion);
+        WritePowerBoardRating(dictionary, motion);
     };
 }
 
 MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
                          SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit)
     : motion_(settings, clock, lagLimit), native_(drive.Store(), drive.Dictionary(), motion_, log),
-      supervisors_(native_, drive.Dictionary(), motion_), generator_(supervisors_, motion_),
+      supervisors_(native_, drive.Dictionary(), motion_), phaseDetection_(supervisors_, drive.Dictionary(), motion_),
+      preset_(phaseDetection_, drive.Dictionary(), motion_), encoderMemory_(preset_, drive.Dictionary(), motion_),
+      commutation_(encoderMemory_, drive.Dictionary(), motion_), generator_(commutation_, motion_),
       commander_(generator_, motion_), acquisition_(commander_, motion_),
       trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_)
 {}

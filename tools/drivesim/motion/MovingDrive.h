@@ -4,16 +4,21 @@
 #include "drivesim/motion/AcquisitionObjects.h"
 #include "drivesim/motion/Cia402Objects.h"
 #include "drivesim/motion/CommutationCommanderObjects.h"
+#include "drivesim/motion/CommutationSupervisorObjects.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/EncoderMemoryObjects.h"
 #include "drivesim/motion/LegacyTraceObjects.h"
 #include "drivesim/motion/NativeMotionObjects.h"
+#include "drivesim/motion/PhaseDetectionObjects.h"
+#include "drivesim/motion/PositionPresetObjects.h"
 #include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
 
 namespace jov::motion::drivesim {
 
 // A catalogue drive with a motor: in front of the catalogue drive's chain the
-// drive's own motion objects, its test generator and commutation commander, its acquisition module, its legacy trace, then the CiA 402
+// drive's own motion objects, its supervisors, phase detection, position preset, encoder memory and
+// commutation supervisor, its test generator and commutation commander, its acquisition module, its legacy trace, then the CiA 402
 // objects, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
@@ -34,6 +39,10 @@ private:
     DriveMotion motion_;
     NativeMotionObjects native_;
     SupervisorObjects supervisors_;
+    PhaseDetectionObjects phaseDetection_;
+    PositionPresetObjects preset_;
+    EncoderMemoryObjects encoderMemory_;
+    CommutationSupervisorObjects commutation_;
     TestGeneratorObjects generator_;
     CommutationCommanderObjects commander_;
     AcquisitionObjects acquisition_;

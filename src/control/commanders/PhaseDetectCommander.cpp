@@ -1,0 +1,141 @@
+#include "control/commanders/PhaseDetectCommander.h"
+
+#include "config/cache/CacheEditor.h"
+#include "control/controller/DriveController.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
+
+#include <exception>
+
+namespace jov::motion::host::control {
+
+namespace {
+
+constexpr int kAmplifierControl = 19;
+constexpr unsigned kRequestField = 2;
+constexpr int kCommutationFeedbackSource = 6;
+constexpr int kAngleSourceSlot = 7;
+constexpr std::int32_t kHostAngleSourceKind = 2;
+
+}  // namespace
+
+PhaseDetectCommander::PhaseDetectCommander(DriveController* controller) : DriveCommander(controller)
+{
+    UpdateNeed();
+}
+
+bool PhaseDetectCommander::UpdateNeed()
+{
+    needsBridge_ = false;
+    needed_ = false;
+    const drive::model::DriveModel* model = GetDriveModel();
+    if (model == nullptr)
+        return needed_;
+    const auto* feedback = dynamic_cast<const drive::model::Device_Feedback*>(
+        model->GetDevice(kCommutationFeedbackSource, drive::model::DriveModel::kDriveLevel));
+    if (feedback == nullptr)
+        return needed_;
+    if (model->GetControl().driveConfiguration.GetControlSource(kAngleSourceSlot).GetKind() == kHostAngleSourceKind)
+        return needed_;
+    if (feedback->GetSubtype() != drive::model::Device_Feedback::kIncremental) {
+        needed_ = true;
+        return needed_;
+    }
+    needsBridge_ = true;
+    const auto& motor = model->GetElectrical().GetMotor();
+    const std::int32_t type = motor.GetMotorType();
+    needed_ = type != drive::model::electrical::MotorType::Brushed &&
+              type != drive::model::electrical::MotorType::VoiceCoil &&
+              motor.GetDynamics().GetKind() != drive::model::electrical::MotorDynamics::kInduction;
+    return needed_;
+}
+
+bool PhaseDetectCommander::CanStart()
+{
+    if (!needed_ || !IsConnected() || IsStopActive())
+        return false;
+    if (ReadRequest() || IsEventActive(kEventPhaseDetectActive))
+        return false;
+    if (needsBridge_ && !CanCommand())
+        return false;
+    const ModeController* modes = GetModeController();
+    if (modes == nullptr)
+        return false;
+    const int active = modes->GetActiveSupervisor();
+    return active != supervisor::kHoming && active != supervisor::kMotionEngine && active != supervisor::kJog;
+}
+
+bool PhaseDetectCommander::IsPhaseDetecting()
+{
+    if (!IsConnected())
+        return false;
+    return ReadRequest() || IsEventActive(kEventPhaseDetectActive);
+}
+
+bool PhaseDetectCommander::StartDetection()
+{
+    drive::model::DriveModel* model = GetDriveModel();
+    if (model == nullptr)
+        return false;
+    auto& events = model->GetStatus().events;
+    for (const std::size_t event : {kEventFeedbackSensorError, kEventPhaseDetectDone, kEventPhaseDetectError})
+        events.At(event).inHistory = false;
+    const bool cleared = GetTransferSet()->TransferToCache(drive::transfer::status::kEventsGroup, false, true);
+    return cleared && WriteRequest(true);
+}
+
+bool PhaseDetectCommander::IsLatched(std::size_t event) const
+{
+    const drive::model::DriveModel* model = GetDriveModel();
+    return model != nullptr && model->GetStatus().events.At(event).inHistory;
+}
+
+bool PhaseDetectCommander::IsFinished() const
+{
+    if (!IsConnected())
+        return true;
+    return IsLatched(kEventPhaseDetectDone) || IsLatched(kEventPhaseDetectError) ||
+           IsEventActive(kEventPhaseDetectDone) || IsEventActive(kEventPhaseDetectError);
+}
+
+bool PhaseDetectCommander::HasFailed() const
+{
+    if (!IsConnected())
+        return true;
+    return IsLatched(kEventFeedbackSensorError) || IsLatched(kEventPhaseDetectError);
+}
+
+bool PhaseDetectCommander::ReadRequest()
+{
+    try {
+        drive::config::CacheEditor* editor = GetController()->GetHostResources().GetCacheEditor();
+        std::unique_ptr<comm::ObjectRequester> requester = CreateRequester();
+        unsigned short field = 0;
+        return editor != nullptr && requester->TransferParameter(kAmplifierControl, 0, true, true) &&
+               editor->getField<unsigned short>(kAmplifierControl, 0, kRequestField, field) && field == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool PhaseDetectCommander::WriteRequest(bool on)
+{
+    try {
+        drive::config::CacheEditor* editor = GetController()->GetHostResources().GetCacheEditor();
+        std::unique_ptr<comm::ObjectRequester> requester = CreateRequester();
+        // The other bits of the word (the bridge's disable among them) go back
+        // as the drive has them, never as an old copy in the cache.
+        if (editor == nullptr || !requester->TransferParameter(kAmplifierControl, 0, true, true) ||
+            !editor->setField<unsigned short>(kAmplifierControl, 0, kRequestField, on ? 1 : 0))
+            return false;
+        return requester->TransferParameter(kAmplifierControl, 0, false, true);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace jov::motion::host::control

@@ -1,0 +1,61 @@
+#include "drivesim/motion/CommutationFeedbackSettings.h"
+
+#include "config/cache/CacheEditor.h"
+#include "config/commutation/IncCommutationConfigs.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/MotorParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace jov::motion::drivesim {
+
+namespace {
+
+constexpr int kDriveControl = 47;
+constexpr int kCommutationSourceCode = 32;
+constexpr unsigned short kEncoderPort0Commutates = 8;
+constexpr int kFirstEncoder = 124;
+constexpr std::uint32_t kAllHallStates = 0x7E;  // states 1 to 6
+constexpr std::uint32_t kHallsSelected = 1;
+
+}  // namespace
+
+void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationSettings& settings)
+{
+    if (settings.motor.kind != MotorKind::Brushless)
+        return;
+    drive::config::SineIncCommutationConfig commutation(kFirstEncoder);
+    commutation.SetHallStateMask(kAllHallStates);
+    commutation.SetSourceSelect1(kHallsSelected);
+    dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
+        // Only what the version has: a look first, which fails quietly.
+        unsigned short code = 0;
+        if (editor.getValue<unsigned short>(kDriveControl, kCommutationSourceCode, code))
+            editor.setValue<unsigned short>(kDriveControl, kCommutationSourceCode, kEncoderPort0Commutates);
+        std::uint32_t word = 0;
+        if (editor.getValue<std::uint32_t>(kFirstEncoder, 0, word))
+            editor.setValue<std::uint32_t>(kFirstEncoder, 0, commutation.Encode());
+        return true;
+    });
+}
+
+void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings)
+{
+    constexpr int kPowerBoard = 25;
+    // The rated peak current in tenths of an ampere: parameter 11 in the
+    // early layout, 57 from the later one.
+    const auto tenths =
+        static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.currentScale * 10, 0.0, 65535.0)));
+    dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
+        for (const int parameter : {11, 57}) {
+            std::uint16_t present = 0;
+            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
+                editor.setValue<std::uint16_t>(kPowerBoard, parameter, tenths);
+        }
+        return true;
+    });
+}
+
+}  // namespace jov::motion::drivesim
