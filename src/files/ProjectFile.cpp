@@ -574,7 +574,7 @@ bool ProjectFile::WriteStorageArea(const std::string& section, const std::string
 
 void ProjectFile::RecountTpdo26Objects()
 {
-    const std::string& section = keyMap_.SectionOf(kTpdo26MappingObject);
+    const std::string& section = keyMap_->SectionOf(kTpdo26MappingObject);
     int count = 0;
     for (int n = 1; n <= 8; ++n) {
         unsigned int value = 0;
@@ -618,7 +618,9 @@ bool ProjectFile::CopyToCache()
         ReadLegacyScaleInputs();
     }
     if (schema_ < 3) {
-        keyMap_.SetSection(kServoTimingStateObject, names::kLegacyServoTimingSection);
+        auto moved = std::make_shared<ProjectKeyMap>(*keyMap_);
+        moved->SetSection(kServoTimingStateObject, names::kLegacyServoTimingSection);
+        keyMap_ = std::move(moved);
     } else if (drive_.storageRecords != nullptr && Version().FindObjectVersion(kStorageRecordObject) != nullptr &&
                !drive_.storageRecords->ReadSections(tree_, Version().GetProtocolIndex())) {
         Report("Failed copying QOR FT Data to cache.", IDriveReporter::kInfo);
@@ -628,7 +630,7 @@ bool ProjectFile::CopyToCache()
         RecountTpdo26Objects();
     }
 
-    for (const auto& [objectId, section] : keyMap_.GetSections()) {
+    for (const auto& [objectId, section] : keyMap_->GetSections()) {
         if (!ShouldProcessObject(objectId, false)) {
             continue;
         }
@@ -642,7 +644,7 @@ bool ProjectFile::CopyToCache()
             }
             continue;
         }
-        const std::vector<KeyEntry>& entries = keyMap_.EntriesOf(objectId);
+        const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
         for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
             const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
             if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
@@ -651,7 +653,7 @@ bool ProjectFile::CopyToCache()
             if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
                 continue;
             }
-            const std::string& keySection = keyMap_.SectionOf(objectId, parameterId);
+            const std::string& keySection = keyMap_->SectionOf(objectId, parameterId);
             if (!ReadKey(objectId, parameterId, keySection, entry)) {
                 fail(JoinPath(keySection, entry.key));
             }
@@ -694,17 +696,17 @@ bool ProjectFile::Save(const std::string& path)
         return false;
     }
 
-    for (const auto& [objectId, section] : keyMap_.GetSections()) {
+    for (const auto& [objectId, section] : keyMap_->GetSections()) {
         if (!ShouldProcessObject(objectId, true)) {
             continue;
         }
-        const std::vector<KeyEntry>& entries = keyMap_.EntriesOf(objectId);
+        const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
         for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
             const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
             if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
                 continue;
             }
-            const std::string& keySection = keyMap_.SectionOf(objectId, parameterId);
+            const std::string& keySection = keyMap_->SectionOf(objectId, parameterId);
             if (!WriteKey(objectId, parameterId, keySection, entry)) {
                 Report("Failed translation of " + JoinPath(keySection, entry.key), IDriveReporter::kInfo);
                 allWritten = false;

@@ -107,7 +107,7 @@ public:
 
     int GetSchema() const noexcept { return schema_; }
     void SetSchema(int schema) noexcept { schema_ = schema; }
-    const ProjectKeyMap& GetKeyMap() const noexcept { return keyMap_; }
+    const ProjectKeyMap& GetKeyMap() const noexcept { return *keyMap_; }
     boost::property_tree::ptree& GetTree() noexcept { return tree_; }
     const std::string& GetPath() const noexcept { return path_; }
     const LegacyScaleInputs& GetLegacyScaleInputs() const noexcept { return legacy_; }
@@ -132,7 +132,7 @@ private:
     void ApplyCommonSections(const boost::property_tree::ptree& templates, const TemplateSelection& selection);
 
     int schema_ = 0;
-    ProjectKeyMap keyMap_;
+    std::shared_ptr<const ProjectKeyMap> keyMap_ = ProjectKeyMap::Shared();
     ProjectDrive drive_;
     std::string path_;
     boost::property_tree::ptree tree_;

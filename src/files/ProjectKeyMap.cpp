@@ -88,6 +88,12 @@ ProjectKeyMap::ProjectKeyMap()
     sections_[69] = "Access Control";
 }
 
+std::shared_ptr<const ProjectKeyMap> ProjectKeyMap::Shared()
+{
+    static const std::shared_ptr<const ProjectKeyMap> map = std::make_shared<const ProjectKeyMap>();
+    return map;
+}
+
 void ProjectKeyMap::AddObject(int objectId, const std::string& section, std::vector<KeyEntry> entries)
 {
     sections_[objectId] = section;

@@ -3,6 +3,7 @@
 #include "files/ValueForm.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     /// The complete map, whatever drive it will serve.
     ProjectKeyMap();
+    /// The complete map built once for the process and shared: building it takes longer than
+    /// copying a whole project's values. Never changed; a file that needs a change copies it.
+    static std::shared_ptr<const ProjectKeyMap> Shared();
 
     const SectionMap& GetSections() const noexcept { return sections_; }
     const KeyLists& GetKeyLists() const noexcept { return keys_; }

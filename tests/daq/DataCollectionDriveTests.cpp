@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
@@ -23,6 +25,7 @@ using namespace std::chrono_literals;
 using testing::DriveLink;
 using testing::Refs;
 using testing::Trace;
+namespace sim = drivesim;
 
 constexpr int kCurrentSignal = 38;
 constexpr auto kImmediateCapture = E_DataAqOperationalMode{2};
@@ -212,6 +215,61 @@ TEST_F(DataCollectionOnADrive, StoppingWhileTheDriveWaitsForATriggerEndsWithoutA
     EXPECT_EQ(recorder.FileCount(), 0U);
     EXPECT_EQ(recorder.HandOvers(), 1);
     EXPECT_EQ(recorder.Debug().back(), "Entering State_Shutdown");
+}
+
+// The recorded samples are the motor's own: with the drive turning at a set
+// speed in velocity mode, the recorded position advances at that speed from
+// sample to sample, across files too, and the recorded velocity matches it.
+TEST_F(DataCollectionOnADrive, ACaptureFollowsTheMotorsOwnMotion)
+{
+    constexpr int kPositionMeasured = 58;
+    constexpr int kVelocityMeasured = 51;
+    constexpr double kSpeed = 200000;  // counts a second
+    const sim::DriveHardware& hardware = drive.motion.hardware;
+    // The drive records velocity in counts a velocity-loop cycle, in 16.16 fixed point.
+    const double countsPerSecondPerRaw = hardware.currentLoopRate / hardware.velocityLoopDivider / 65536.0;
+    drive.moving.Motion().With([](sim::MotionSimulation& motor) {
+        motor.SetMode(sim::CommandMode::Velocity);
+        motor.WriteControlword(sim::Cia402StateMachine::kShutdown);
+        motor.WriteControlword(sim::Cia402StateMachine::kSwitchOnCommand);
+        motor.WriteControlword(sim::Cia402StateMachine::kEnableOperationCommand);
+        motor.SetVelocityTarget(kSpeed);
+    });
+    // Let the motor come up to speed before recording.
+    const auto settled = std::chrono::steady_clock::now() + 300ms;
+    while (std::chrono::steady_clock::now() < settled)
+        std::this_thread::sleep_for(10ms);
+
+    trace = Trace({kPositionMeasured, kVelocityMeasured});
+    Capture(kImmediateCapture);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.FileCount() >= 3; }))
+        << ::testing::PrintToString(recorder.Codes()) << ::testing::PrintToString(recorder.Debug());
+    collection.Stop();
+
+    std::vector<std::pair<double, double>> samples;  // position, velocity in counts and counts a second
+    for (const DataFilePtr& file : recorder.Files()) {
+        ASSERT_EQ(file->GetSignalIds(), (std::vector<std::int32_t>{kPositionMeasured, kVelocityMeasured}));
+        for (auto record = file->RecordsBegin(); record != file->RecordsEnd(); ++record)
+            samples.emplace_back(static_cast<double>(record->signals[0]->GetRaw()),
+                                 static_cast<double>(record->signals[1]->GetRaw()) * countsPerSecondPerRaw);
+    }
+    ASSERT_GT(samples.size(), 2U);
+    // The drive measures velocity as encoder counts a velocity-loop cycle: a sample may be one count off.
+    const double oneCount = hardware.currentLoopRate / hardware.velocityLoopDivider;
+    const double period = 0.001;
+    double velocitySum = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        EXPECT_NEAR(samples[i].second, kSpeed, oneCount + 0.01 * kSpeed) << i;
+        EXPECT_NEAR(samples[i].first - samples[i - 1].first, kSpeed * period, 0.01 * kSpeed * period) << i;
+        velocitySum += samples[i].second;
+    }
+    const double slope = (samples.back().first - samples.front().first) / (period * (samples.size() - 1));
+    EXPECT_NEAR(slope, kSpeed, 0.002 * kSpeed);
+    EXPECT_NEAR(velocitySum / (samples.size() - 1), slope, 0.01 * kSpeed);
+    // The recording is no older than the motor: its last position lies behind where the motor is now.
+    const double now = drive.moving.Motion().With(
+        [](sim::MotionSimulation& motor) { return static_cast<double>(motor.Signals().position); });
+    EXPECT_LE(samples.back().first, now);
 }
 
 TEST_F(DataCollectionOnADrive, BlocksOfOtherSignalsThanTheCollectorExpectsEndTheCaptureWithTheirReason)

@@ -57,12 +57,11 @@ const ParameterSlot* ObjectVersion::FindSlot(int parameterId) const
         AsUnsigned(parameterId) > AsUnsigned(parameterTable_.back().parameterId)) {
         return nullptr;
     }
-    for (const ParameterSlot& slot : parameterTable_) {
-        if (slot.parameterId == parameterId) {
-            return &slot;
-        }
-    }
-    return nullptr;
+    // The table is sorted (stably) by id: the first slot of an id is the one a search from the front finds.
+    const auto slot =
+        std::lower_bound(parameterTable_.begin(), parameterTable_.end(), AsUnsigned(parameterId),
+                         [](const ParameterSlot& entry, unsigned id) { return AsUnsigned(entry.parameterId) < id; });
+    return slot != parameterTable_.end() && slot->parameterId == parameterId ? &*slot : nullptr;
 }
 
 const ConfigParameter* ObjectVersion::FindParameter(int parameterId) const

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,10 +37,17 @@ namespace collection_machine {
 namespace sc = boost::statechart;
 namespace mpl = boost::mpl;
 namespace msg = Messages;
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::int64_t kSlowBufferMicroseconds = 20000;  // from here on, poll every 10 ms
-constexpr std::int64_t kCycleMicroseconds = 250000;      // auto and normal modes cycle no faster
+// Fast buffers: a poll every millisecond until a buffer's full moment can be
+// foreseen, then polls this fraction of a fill time apart around it.
+constexpr std::int64_t kCloseStepsPerBuffer = 40;
+constexpr std::int64_t kShortestStepMicroseconds = 100;
+constexpr int kStepsBeforeDue = 2;
+constexpr std::int64_t kCycleMicroseconds = 250000;  // auto and normal modes cycle no faster
 constexpr int kResetTimeoutMs = 1000;
 constexpr int kResetStepMs = 10;
 constexpr int kTransferTimeoutMs = 100;
@@ -135,6 +143,10 @@ protected:
 private:
     TransferStatus ReadTransferStatus();
     std::unique_ptr<IDataFile> ReadBuffer();
+    microseconds PollInterval(SteadyClock::time_point now) const;
+
+    // When a poll last found a buffer full (the poll's start: the buffer was full by then).
+    std::optional<SteadyClock::time_point> lastFullSeen_;
 };
 
 struct State_Initialize : sc::state<State_Initialize, DataCollectorSM> {
@@ -276,7 +288,7 @@ void DataCollectorSM::PollModuleStatus()
                    ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
                    ", DAQ Module Status = " + status.GetRuntimeMode().ToString();
         };
-        const milliseconds interval(bufferFillTime_ >= kSlowBufferMicroseconds ? 10 : 1);
+        SteadyClock::time_point polled = SteadyClock::now();
         std::unique_ptr<msg::RO_ModuleStatus> status = read();
         const auto running = [&status] { return IsRunningMode(ValueOf(status->GetRuntimeMode())); };
         const auto ready = [this, &status] {
@@ -284,7 +296,8 @@ void DataCollectorSM::PollModuleStatus()
         };
         while (running() && !ready() && KeepRunning()) {
             Debug("Sleeping: " + describe(*status));
-            std::this_thread::sleep_for(interval);
+            std::this_thread::sleep_for(PollInterval(SteadyClock::now()));
+            polled = SteadyClock::now();
             status = read();
         }
         if (!KeepRunning()) {
@@ -303,6 +316,7 @@ void DataCollectorSM::PollModuleStatus()
             return;
         }
         if (IsFull(ValueOf(status->GetFirstBufferStatus())) || IsFull(ValueOf(status->GetSecondBufferStatus()))) {
+            lastFullSeen_ = polled;
             Debug("Buffer Ready: " + describe(*status));
             post_event(Event_BufferReady());
         } else {
@@ -311,6 +325,30 @@ void DataCollectorSM::PollModuleStatus()
     } catch (const DataAcquisitionException& error) {
         PostError(error.code, error.what());
     }
+}
+
+// Slow buffers are polled every 10 ms, fast ones every millisecond; but a
+// buffer that fills in a few milliseconds leaves the collector too little of
+// its fill time to take the other buffer before the drive needs it again.
+// While buffers follow one another (the next one due a fill time after the
+// last was seen full), the poll therefore sleeps until shortly before that
+// moment and then looks in short steps, so a full buffer is seen within a
+// fortieth of its fill time. Starting the steps a little early keeps the
+// estimate from drifting late. Waits for a trigger, and the auto and normal
+// modes' cycles, fall back to the millisecond.
+microseconds DataCollectorSM::PollInterval(SteadyClock::time_point now) const
+{
+    if (bufferFillTime_ >= kSlowBufferMicroseconds)
+        return milliseconds(10);
+    const microseconds fill(bufferFillTime_);
+    const microseconds step(std::max(kShortestStepMicroseconds, bufferFillTime_ / kCloseStepsPerBuffer));
+    if (!lastFullSeen_ || step >= milliseconds(1))
+        return milliseconds(1);
+    const SteadyClock::time_point due = *lastFullSeen_ + fill;
+    if (now > due + fill)
+        return milliseconds(1);  // no buffer came when due: a trigger or a cycle wait
+    const auto untilSteps = std::chrono::duration_cast<microseconds>(due - kStepsBeforeDue * step - now);
+    return std::clamp(untilSteps, step, fill);
 }
 
 std::unique_ptr<IDataFile> DataCollectorSM::ReadBuffer()
