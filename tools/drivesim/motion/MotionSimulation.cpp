@@ -130,7 +130,9 @@ void MotionSimulation::Enable()
 
 void MotionSimulation::EndPoweredRoutines()
 {
-    if (routines_.Active() == MotionRoutines::Routine::Homing || routines_.Active() == MotionRoutines::Routine::Jog)
+    const MotionRoutines::Routine routine = routines_.Active();
+    if (routine == MotionRoutines::Routine::Homing || routine == MotionRoutines::Routine::Jog ||
+        routine == MotionRoutines::Routine::Move || routine == MotionRoutines::Routine::Pvt)
         routines_.Abort();
 }
 

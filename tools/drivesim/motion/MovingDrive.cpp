@@ -14,7 +14,8 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
     : motion_(settings, clock, lagLimit), native_(drive.Store(), drive.Dictionary(), motion_, log),
       supervisors_(native_, drive.Dictionary(), motion_), generator_(supervisors_, motion_),
       commander_(generator_, motion_), acquisition_(commander_, motion_),
-      trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_)
+      trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_),
+      engine_(cia402_, drive.Dictionary(), motion_), pvt_(engine_, drive.Dictionary(), motion_)
 {}
 
 }  // namespace jov::motion::drivesim

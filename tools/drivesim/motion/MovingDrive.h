@@ -6,7 +6,9 @@
 #include "drivesim/motion/CommutationCommanderObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/LegacyTraceObjects.h"
+#include "drivesim/motion/MotionEngineObjects.h"
 #include "drivesim/motion/NativeMotionObjects.h"
+#include "drivesim/motion/PvtStreamObjects.h"
 #include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
 
@@ -27,7 +29,7 @@ public:
                 SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
 
     // The front of the chain: what the packet server serves.
-    IObjectStore& Store() { return cia402_; }
+    IObjectStore& Store() { return pvt_; }
     DriveMotion& Motion() { return motion_; }
 
 private:
@@ -39,6 +41,8 @@ private:
     AcquisitionObjects acquisition_;
     LegacyTraceObjects trace_;
     Cia402Objects cia402_;
+    MotionEngineObjects engine_;
+    PvtStreamObjects pvt_;
 };
 
 }  // namespace jov::motion::drivesim
