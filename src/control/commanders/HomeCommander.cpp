@@ -26,6 +26,11 @@ bool HomeCommander::CanHome() const
     // The drive's own homing keeps the basic mode and tells by the status.
     if (!ReadSupervisorStatus(configuration, mode, status) || status == kHomingStatus)
         return false;
+    // On the drive's own protocol the motion engine keeps the basic mode: the
+    // host knows that it switched the engine on.
+    if (const ModeController* modes = GetModeController();
+        mode == 0 && modes != nullptr && modes->GetActiveSupervisor() == supervisor::kMotionEngine)
+        mode = supervisor::kMotionEngine;
     switch (mode) {
         case supervisor::kTestMode:
         case supervisor::kPvt:

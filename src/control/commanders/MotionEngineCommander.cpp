@@ -76,6 +76,9 @@ bool MotionEngineCommander::ReadEngineState()
     drive::transfer::TransferSet* transfers = GetTransferSet();
     const bool read = transfers->ExchangeTransfer(kEngineGroup, true);
     transfers->TransferFromCache(kEngineGroup, 0);
+    // The read lands in the reference copy; the working copy the state is
+    // taken from follows it, or a poll would never see the state change.
+    transfers->SyncTransfer(kEngineGroup);
     return read;
 }
 

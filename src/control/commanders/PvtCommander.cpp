@@ -15,6 +15,7 @@
 #include "transfer/TransferSet.h"
 #include "transfer/electrical/ServoTimingTransfer.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace jov::motion::host::control {
@@ -53,6 +54,12 @@ const comm::PVTSpooler::StatusEditor* FindStatusEditor(const drive::config::Conf
                                                                                 : nullptr);
 }
 
+// A drive that reports no servo period has no loop rate to count in.
+double UsableRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0 && rate < 1e9 ? rate : 0.0;
+}
+
 }  // namespace
 
 PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(controller)
@@ -60,6 +67,8 @@ PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(cont
     drive::transfer::TransferSet* transfers = GetTransferSet();
     transfers->EnsureTransfer(kPvtTransferGroup);
     transfers->EnsureTransfer(drive::transfer::electrical::kServoTimingGroup);
+    // A group made just now has not filled the model yet.
+    transfers->TransferFromCache(drive::transfer::electrical::kServoTimingGroup, 0);
     HostResources& resources = controller->GetHostResources();
     const int versionIndex = resources.GetProtocolIndex();
     const StatusLayout layout = StatusLayoutFor(versionIndex);
@@ -73,7 +82,7 @@ PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(cont
         // The drive counts point velocities and times in its position-loop cycles.
         const std::shared_ptr<drive::model::DriveModel> model = drive::model::GetDriveModel(controller, 0);
         const double rate =
-            model != nullptr ? model->GetElectrical().GetServoTiming().GetPositionLoopRate() : 0.0;
+            model != nullptr ? UsableRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()) : 0.0;
         // Put the drive's point buffer into its execution mode.
         drive::config::CacheEditor* editor = resources.GetCacheEditor();
         unsigned short inputMode = 1;
@@ -96,6 +105,17 @@ PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(cont
     SetPointSource(spooler_.get());
 }
 
+bool PVTCommander::DisableSupervisor(ModeController& modes)
+{
+    if (modes.EnableSupervisor(false))
+        return true;
+    // The mode controller stops the exchange only while the drive reports the
+    // stream active; a stream that ran to its end is stopped here, or the
+    // supervisor could never be left.
+    fieldbus::ICommInterface* channel = GetChannel();
+    return !spooler_->IsActive() && channel != nullptr && channel->StopProcessExchange();
+}
+
 PVTCommander::~PVTCommander()
 {
     ModeController* modes = IsConnected() ? GetModeController() : nullptr;
@@ -103,7 +123,7 @@ PVTCommander::~PVTCommander()
         spooler_->ResetCounter();
         if (IsRunning())
             SoftwareStop();
-        if (modes->EnableSupervisor(false))
+        if (DisableSupervisor(*modes))
             modes->DeactivateSupervisor();
         Detach();
     }
@@ -172,7 +192,7 @@ bool PVTCommander::Stop()
         SoftwareStop();
     bool result = true;
     if (ModeController* modes = GetModeController())
-        result = modes->EnableSupervisor(false) && modes->DeactivateSupervisor();
+        result = DisableSupervisor(*modes) && modes->DeactivateSupervisor();
     Detach();
     return result;
 }

@@ -58,6 +58,7 @@ public:
     void ClearPoints() override;
 
 private:
+    bool DisableSupervisor(ModeController& modes);
     void Detach();
 
     std::unique_ptr<comm::PVTSpooler> spooler_;

@@ -18,14 +18,23 @@ namespace {
 constexpr int kCanChannel = 3;
 constexpr int kShortBlockVersion = comm::JOVPVTSpooler::kShortBlockVersion;
 
+// A drive that reports no servo period has no loop rate to count in.
+double UsableRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0 && rate < 1e9 ? rate : 0.0;
+}
+
 }  // namespace
 
 PVTPointList::PVTPointList(DriveController* controller, comm::IPointSource* source) : source_(source)
 {
-    drive::transfer::TransferSet::Get(controller)->EnsureTransfer(drive::transfer::electrical::kServoTimingGroup);
+    // The servo timing as the drive's cache holds it: a group made just now has not filled the model yet.
+    drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(controller);
+    transfers->EnsureTransfer(drive::transfer::electrical::kServoTimingGroup);
+    transfers->TransferFromCache(drive::transfer::electrical::kServoTimingGroup, 0);
     const auto model = drive::model::GetDriveModel(controller, 0);
     loopRate_ = model != nullptr
-                    ? static_cast<std::int32_t>(model->GetElectrical().GetServoTiming().GetPositionLoopRate())
+                    ? static_cast<std::int32_t>(UsableRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()))
                     : 0;
     drive::IDriveConnector* connector = controller->GetActiveConnector(1);
     const fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
@@ -57,7 +66,10 @@ int PVTPointList::AddPoint(double position, double velocity, std::int32_t time)
     if ((time > maxTime_ || time < minTime_) && velocity != 0.0)
         return kTimeOutOfRange;
     comm::PvtPoint point;
+    // The stream sends the second position; the first carries the same, so
+    // that a drive set to take the first gets the path too.
     point.position = position;
+    point.position2 = position;
     point.velocity = velocity;
     point.time = time / 1000.0;
     const bool first = points_.empty();
@@ -84,7 +96,7 @@ void PVTPointList::Clear()
 
 bool PVTPointList::IsClosed() const
 {
-    return !points_.empty() && points_.front().position == points_.back().position;
+    return !points_.empty() && points_.front().position2 == points_.back().position2;
 }
 
 bool PVTPointList::Feed(double lookAhead)

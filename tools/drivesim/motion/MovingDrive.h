@@ -31,6 +31,7 @@ public:
     // The front of the chain: what the packet server serves.
     IObjectStore& Store() { return pvt_; }
     DriveMotion& Motion() { return motion_; }
+    PvtStreamObjects& PvtStream() { return pvt_; }
 
 private:
     DriveMotion motion_;

@@ -16,6 +16,8 @@ namespace cfg = drive::config;
 
 namespace {
 
+constexpr int kServoTiming = 139;
+
 // The objects and parameters the drive runs with.
 constexpr int kStatusState = 13;
 constexpr int kAmplifierControl = 19;
@@ -98,6 +100,12 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
         set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
         set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
+        // The servo timing a host derives its loop rates from: the PWM period
+        // in 10 ns and the current-loop period in ns.
+        const double period = 1.0 / settings.hardware.currentLoopRate;
+        auto ticks = [](double value) { return static_cast<std::uint16_t>(std::clamp(std::lround(value), 1L, 65535L)); };
+        set(kServoTiming, 0, ticks(period * 1e8));
+        set(kServoTiming, 1, ticks(period * 1e9));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "drivesim/motion/PvtStreamObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
@@ -16,7 +17,10 @@ namespace {
 constexpr int kModeState = 112;
 constexpr std::uint16_t kPvtModeCode = 3;
 constexpr int kPvtConfig = 64;
-constexpr int kInputModeParameter = 1;
+// "PVT Buffer Empty": status word 5, bit 1.
+constexpr int kStatusState = 13;
+constexpr int kBufferEmptyWord = 5;
+constexpr std::uint16_t kBufferEmptyBit = 1u << 1;
 
 std::int32_t Int32At(const std::uint8_t* at)
 {
@@ -40,6 +44,9 @@ ObjectLookup PvtStreamObjects::Lookup(ObjectAddress address) const
         return {true, ObjectInfo{2, ObjectAccess::ReadWrite}};
     if (address.index == kPointIndex && address.subIndex == kPointSubIndex)
         return {true, ObjectInfo{kPointBytes, ObjectAccess::WriteOnly}};
+    if (const DictionaryEntry* entry = dictionary_.Layout().Find(address);
+        entry != nullptr && entry->read && entry->read->objectId == kPvtConfig)
+        return {true, ObjectInfo{entry->size, ObjectAccess::ReadWrite}};
     return Next().Lookup(address);
 }
 
@@ -51,10 +58,26 @@ bool PvtStreamObjects::PvtSelected()
     });
 }
 
+void PvtStreamObjects::ReportBufferEmpty()
+{
+    const bool empty = motion_.With([](MotionSimulation& drive) { return !drive.Routines().PvtExecuting(); });
+    dictionary_.WithEditor([empty](cfg::CacheEditor& editor) {
+        std::uint16_t word = 0;
+        return editor.getValue<std::uint16_t>(kStatusState, kBufferEmptyWord, word) &&
+               editor.setValue<std::uint16_t>(kStatusState, kBufferEmptyWord,
+                                              static_cast<std::uint16_t>(empty ? word | kBufferEmptyBit
+                                                                               : word & ~kBufferEmptyBit));
+    });
+}
+
 StoreResult PvtStreamObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
-    if (address.index != kStatusIndex || address.subIndex != kStatusSubIndex)
+    if (address.index != kStatusIndex || address.subIndex != kStatusSubIndex) {
+        if (const DictionaryEntry* entry = dictionary_.Layout().Find(address);
+            entry != nullptr && entry->read && entry->read->objectId == kStatusState)
+            ReportBufferEmpty();
         return Next().Read(address, value);
+    }
     const bool selected = PvtSelected();
     const auto word = motion_.With([&](MotionSimulation& drive) {
         MotionRoutines& routines = drive.Routines();
@@ -76,13 +99,21 @@ StoreResult PvtStreamObjects::Read(ObjectAddress address, std::vector<std::uint8
 
 StoreResult PvtStreamObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
-    if (address.index == kConfigIndex) {
-        // The host selects the execution mode here; the dictionary keeps the object read-only.
-        if (address.subIndex != kInputModeParameter + 1 || data.size() != 2)
-            return Next().Write(address, data);
-        const auto mode = static_cast<std::uint16_t>(data[0] | data[1] << 8);
-        dictionary_.WithEditor(
-            [mode](cfg::CacheEditor& editor) { return editor.setValue<std::uint16_t>(kPvtConfig, 1, mode); });
+    // The host selects the execution mode in the PVT configuration, which the
+    // dictionary otherwise keeps read-only.
+    if (const DictionaryEntry* entry = dictionary_.Layout().Find(address);
+        entry != nullptr && entry->read && entry->read->objectId == kPvtConfig && !entry->write) {
+        if (static_cast<int>(data.size()) != entry->size)
+            return {StoreStatus::WrongSize};
+        dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+            for (const EntryParameter& parameter : entry->read->parameters) {
+                const auto at = static_cast<std::size_t>(parameter.wordOffset) * 2;
+                if (parameter.wordCount == 1 && at + 2 <= data.size())
+                    editor.setValue<std::uint16_t>(kPvtConfig, parameter.parameter->GetParameterId(),
+                                                   static_cast<std::uint16_t>(data[at] | data[at + 1] << 8));
+            }
+            return true;
+        });
         return {};
     }
     if (address.index != kPointIndex)
@@ -120,6 +151,9 @@ StoreResult PvtStreamObjects::AddPoint(std::span<const std::uint8_t> block)
     if (!taken)
         return refused;
     expectedCounter_ = static_cast<std::uint8_t>(counter + 1);
+    ++pointsTaken_;
+    if (counter == 0xFF)
+        ++counterWraps_;
     return {};
 }
 
