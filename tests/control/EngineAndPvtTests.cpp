@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -274,6 +275,47 @@ TEST_F(PvtStreamTest, PointsStreamAlongThePathWithTheCounterWrapping)
     EXPECT_NEAR(static_cast<double>(After(milliseconds(50)).position), kAmplitude * std::sin(kOmega * kPoints * kSegment), 20);
     EXPECT_TRUE(pvt.Stop());
     EXPECT_NE(pvt.GetModeController()->GetActiveSupervisor(), supervisor::kPvt);
+}
+
+TEST_F(PvtStreamTest, PointListFeedsAndLoopsFromTheSecondPoint)
+{
+    comm::JOVPVTSpooler spooler(22, nullptr, 0, 8, 10000.0, true);
+    PVTPointList points(&connected.controller, &spooler);
+    EXPECT_FALSE(points.IsClosed());
+    ASSERT_EQ(points.AddPoint(0, 0, 10), PVTPointList::kAdded);
+    ASSERT_EQ(points.AddPoint(100, 0, 40), PVTPointList::kAdded);
+    ASSERT_EQ(points.AddPoint(0, 0, 20), PVTPointList::kAdded);
+    EXPECT_DOUBLE_EQ(spooler.GetLookAhead(), 0.12) << "three times the longest segment";
+    EXPECT_TRUE(points.IsClosed());
+    EXPECT_EQ(points.AddPoint(3e9, 0, 10), PVTPointList::kPositionOutOfRange);
+    EXPECT_EQ(points.AddPoint(0, 4e8, 10), PVTPointList::kVelocityOutOfRange);
+    EXPECT_EQ(points.Size(), 3u);
+
+    // Without the loop the three points go once, then there is nothing to feed.
+    ASSERT_TRUE(points.Feed(spooler.GetLookAhead()));
+    EXPECT_EQ(spooler.GetQueuedCount(), 3);
+    EXPECT_FALSE(points.Feed(spooler.GetLookAhead()));
+
+    // With it the stream goes on from the second point: 0, 100, 0, 100, 0, ...
+    spooler.Clear();
+    points.Clear();
+    points.SetLoop(true);
+    for (const double position : {0.0, 100.0, 0.0})
+        points.AddPoint(position, 0, 20);
+    ASSERT_TRUE(points.Feed(spooler.GetLookAhead()));
+    std::vector<double> fed;
+    spooler.BeginOutputs();
+    // The queue is locked from here to EndOutputs: the blocks are taken until none is left.
+    for (std::array<std::uint8_t, 16> block{}; fed.size() < 100;) {
+        int written = 0;
+        if (!spooler.FillOutput(nullptr, comm::JOVPVTSpooler::kPointKind, block.data(), 16, &written))
+            break;
+        fed.push_back(static_cast<double>(block[0] | block[1] << 8));
+        spooler.OnCycleDone();
+    }
+    spooler.EndOutputs();
+    ASSERT_GE(fed.size(), 5u);
+    EXPECT_EQ(std::vector<double>(fed.begin(), fed.begin() + 5), (std::vector<double>{0, 100, 0, 100, 0}));
 }
 
 }  // namespace
