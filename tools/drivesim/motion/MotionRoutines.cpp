@@ -26,7 +26,7 @@ void MotionRoutines::StartWaveform(CommandMode loop, double time, double positio
 
 bool MotionRoutines::StartHoming(const HomingSettings& settings, double position)
 {
-    const bool searches = settings.method == 33 || settings.method == 34;
+    const bool searches = settings.method != 35 && settings.method != 37;
     if (!CanHome(settings.method) || (searches && !(std::fabs(settings.searchSpeed) > 0))) {
         routine_ = Routine::None;
         homing_ = HomingResult::Error;
@@ -37,6 +37,8 @@ bool MotionRoutines::StartHoming(const HomingSettings& settings, double position
     homingSettings_ = settings;
     homing_ = HomingResult::Running;
     homeFound_ = false;
+    homingPrimed_ = false;
+    limitReached_ = false;
     homePosition_ = position;
     settled_ = 0;
     velocityCommand_ = 0;
@@ -140,18 +142,49 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             homing_ = HomingResult::Attained;
         return Command{CommandMode::Position, homePosition_, {}};
     }
-    if (s.method == 35 || s.method == 37 || feedback.index) {
+    if (!homingPrimed_) {
+        homingPrimed_ = true;
+        homeSwitchAtStart_ = feedback.homeSwitch;
+    }
+    // Where home is found, and the direction the search goes until then.
+    bool found = false;
+    bool atIndex = false;
+    double direction = 1;
+    switch (s.method) {
+        case 1:  // the negative limit, then the first index beyond it
+        case 2:  // the positive limit, then the first index before it
+        {
+            const bool negative = s.method == 1;
+            const bool limit = negative ? feedback.negativeLimit : feedback.positiveLimit;
+            limitReached_ = limitReached_ || limit;
+            found = limitReached_ && !limit && feedback.index;
+            atIndex = true;
+            direction = (negative != limitReached_) ? -1 : 1;
+            break;
+        }
+        case 17: found = feedback.negativeLimit; direction = -1; break;
+        case 18: found = feedback.positiveLimit; break;
+        case 19:
+        case 20:
+            // The home switch's edge, from whichever side the motor starts on.
+            found = feedback.homeSwitch != homeSwitchAtStart_;
+            direction = homeSwitchAtStart_ ? -1 : 1;
+            break;
+        case 33: found = feedback.index; atIndex = true; direction = -1; break;
+        case 34: found = feedback.index; atIndex = true; break;
+        default: found = true; break;  // 35 and 37: home is here
+    }
+    if (found) {
         // Home here (or at the index just crossed): the position reads the home offset there.
         homeFound_ = true;
         homePosition_ = s.homeOffset;
-        const double beyond = s.method == 35 || s.method == 37 ? 0.0 : feedback.position - feedback.indexPosition;
+        const double beyond = atIndex ? feedback.position - feedback.indexPosition : 0.0;
         if (s.method == 35 || s.method == 37)
             homing_ = HomingResult::Attained;
         return Command{CommandMode::Position, homePosition_, s.homeOffset + beyond};
     }
-    const double direction = s.method == 33 ? -1 : 1;
-    return Command{
-        CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period), {}};
+    return Command{CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period),
+                   {}};
 }
 
 std::optional<MotionRoutines::Command> MotionRoutines::CycleMove(const Feedback& feedback)

@@ -11,9 +11,9 @@ namespace jov::motion::drivesim {
 
 enum class CommandMode;
 
-// How the drive looks for its home (CiA 402 homing methods it can run: there
-// are no limit or home switches on the simulated axis, so only the index
-// pulse and the present position can define home).
+// How the drive looks for its home (the CiA 402 homing methods it can run:
+// on the limit switches, with or without the index beyond them, on the home
+// switch's edge, on the index pulse, or where the motor stands).
 struct HomingSettings {
     int method = 35;
     double searchSpeed = 0;   // counts/s, towards the index
@@ -65,6 +65,9 @@ public:
         double velocity = 0;       // counts/s
         bool index = false;        // the index pulse was crossed since the last cycle
         double indexPosition = 0;  // where (counts)
+        bool negativeLimit = false;
+        bool positiveLimit = false;
+        bool homeSwitch = false;
     };
 
     Routine Active() const { return routine_; }
@@ -102,7 +105,11 @@ public:
     // None when no routine runs.
     std::optional<Command> Cycle(const Feedback& feedback);
 
-    static bool CanHome(int method) { return method == 33 || method == 34 || method == 35 || method == 37; }
+    static bool CanHome(int method)
+    {
+        return method == 1 || method == 2 || method == 17 || method == 18 || method == 19 || method == 20 ||
+               method == 33 || method == 34 || method == 35 || method == 37;
+    }
 
 private:
     double Ramp(double target, double acceleration, double period);
@@ -116,6 +123,9 @@ private:
     HomingSettings homingSettings_;
     HomingResult homing_ = HomingResult::None;
     bool homeFound_ = false;
+    bool homingPrimed_ = false;      // the switches' state at the start is known
+    bool homeSwitchAtStart_ = false;
+    bool limitReached_ = false;      // methods 1 and 2: the limit switch was found
     double homePosition_ = 0;
     double settled_ = 0;  // s the motor has stood at home
 
