@@ -175,7 +175,8 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
 TEST_F(MotionEngineTest, HomesAsAnEngineMoveWhileTheEngineIsOn)
 {
     OnDrive([](cfg::CacheEditor& editor) {
-        return editor.setValue<std::uint16_t>(kHomingConfig, 2, 35) && editor.setValue<std::int32_t>(kHomeOffset, 0, 7000);
+        return editor.setValue<std::uint16_t>(kHomingConfig, 2, 35) &&
+               editor.setValue<std::int32_t>(kHomeOffset, 0, 7000);
     });
     ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(engine.Enable(true));
@@ -259,7 +260,8 @@ TEST_F(PvtStreamTest, PointsStreamAlongThePathWithTheCounterWrapping)
         const drivesim::DriveSignals signals = After(milliseconds(5));
         time += 0.005;
         if (time > 0.1)
-            worst = std::max(worst, std::fabs(static_cast<double>(signals.position) - kAmplitude * std::sin(kOmega * time)));
+            worst = std::max(worst,
+                             std::fabs(static_cast<double>(signals.position) - kAmplitude * std::sin(kOmega * time)));
     }
     EXPECT_GE(time, kPoints * kSegment - 0.02) << "the stream kept up";
     EXPECT_LE(highest, drivesim::MotionRoutines::kPvtBufferPoints);
@@ -272,7 +274,8 @@ TEST_F(PvtStreamTest, PointsStreamAlongThePathWithTheCounterWrapping)
     // The last point reached, the stream ends and the supervisor is left.
     After(milliseconds(100));
     EXPECT_FALSE(points.Feed(pvt.GetPointSource()->GetLookAhead()));
-    EXPECT_NEAR(static_cast<double>(After(milliseconds(50)).position), kAmplitude * std::sin(kOmega * kPoints * kSegment), 20);
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(50)).position),
+                kAmplitude * std::sin(kOmega * kPoints * kSegment), 20);
     EXPECT_TRUE(pvt.Stop());
     EXPECT_NE(pvt.GetModeController()->GetActiveSupervisor(), supervisor::kPvt);
 }

@@ -96,7 +96,7 @@ bool HomeCommander::Stop()
 {
     if (throughEngine_ && engine_ != nullptr)
         return engine_->GetMotionEngineState().state == MotionEngineCommander::kStateExecuting ? engine_->Abort()
-                                                                                                : true;
+                                                                                               : true;
     if (ModeController* modes = GetModeController())
         modes->EnableSupervisor(false);
     return true;

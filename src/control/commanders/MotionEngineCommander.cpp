@@ -190,8 +190,8 @@ bool MotionEngineCommander::ConfigureBreakpoints(unsigned n)
         const bool held = sequence->GetBreakpoint(slot, stepNumber, item);
         if (held) {
             const std::uint16_t offset = packer_->ItemWordOffset(n, static_cast<unsigned>(stepNumber), item);
-            const auto packed = static_cast<std::uint16_t>((slot & 0x3u) | (static_cast<unsigned>(stepNumber) & 0xFu) << 2 |
-                                                           (offset & 0x3FFu) << 6);
+            const auto packed = static_cast<std::uint16_t>(
+                (slot & 0x3u) | (static_cast<unsigned>(stepNumber) & 0xFu) << 2 | (offset & 0x3FFu) << 6);
             sent = SendCommand(kSetBreakpoint, packed) && sent;
         }
         sent = SendCommand(kArmBreakpoint, static_cast<std::uint16_t>((held ? 4u : 0u) | slot)) && sent;

@@ -45,13 +45,13 @@ StatusLayout StatusLayoutFor(int versionIndex)
 }
 
 const comm::PVTSpooler::StatusEditor* FindStatusEditor(const drive::config::ConfigVersion* version,
-                                                      const StatusLayout& layout)
+                                                       const StatusLayout& layout)
 {
     if (version == nullptr)
         return nullptr;
     const drive::config::ObjectVersion* object = version->FindObjectVersion(layout.object);
-    return dynamic_cast<const comm::PVTSpooler::StatusEditor*>(object != nullptr ? object->FindFieldEditor(layout.editor)
-                                                                                : nullptr);
+    return dynamic_cast<const comm::PVTSpooler::StatusEditor*>(
+        object != nullptr ? object->FindFieldEditor(layout.editor) : nullptr);
 }
 
 // A drive that reports no servo period has no loop rate to count in.
@@ -165,8 +165,8 @@ bool PVTCommander::Start()
     if (channel == nullptr)
         return false;
     ModeController* modes = GetModeController();
-    if (!channel->SetProcessSource(spooler_.get()) || !channel->SetProcessTracker(spooler_.get()) ||
-        modes == nullptr || !modes->ChangeSupervisor(supervisor::kPvt)) {
+    if (!channel->SetProcessSource(spooler_.get()) || !channel->SetProcessTracker(spooler_.get()) || modes == nullptr ||
+        !modes->ChangeSupervisor(supervisor::kPvt)) {
         Stop();
         return false;
     }

@@ -33,9 +33,10 @@ PVTPointList::PVTPointList(DriveController* controller, comm::IPointSource* sour
     transfers->EnsureTransfer(drive::transfer::electrical::kServoTimingGroup);
     transfers->TransferFromCache(drive::transfer::electrical::kServoTimingGroup, 0);
     const auto model = drive::model::GetDriveModel(controller, 0);
-    loopRate_ = model != nullptr
-                    ? static_cast<std::int32_t>(UsableRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()))
-                    : 0;
+    loopRate_ =
+        model != nullptr
+            ? static_cast<std::int32_t>(UsableRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()))
+            : 0;
     drive::IDriveConnector* connector = controller->GetActiveConnector(1);
     const fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
     if (channel != nullptr && channel->GetType() == kCanChannel) {

@@ -110,12 +110,11 @@ TEST_F(Routines, HomingOnTheLimitAndHomeSwitches)
     settings.hardware.positiveLimit = 25000;
     settings.hardware.indexCount = 1000;
     const Case cases[] = {
-        {17, 1e18, -20000, false},
-        {18, 1e18, 25000, false},
-        {19, 8000, 8000, false},   // the switch off at the start: forwards onto it
-        {20, -8000, -8000, false}, // on at the start: backwards off it
-        {1, 1e18, 0, true},        // the negative limit, then forwards to the index
-        {2, 1e18, 0, true},        // the positive limit, then backwards to the index
+        {17, 1e18, -20000, false}, {18, 1e18, 25000, false},
+        {19, 8000, 8000, false},    // the switch off at the start: forwards onto it
+        {20, -8000, -8000, false},  // on at the start: backwards off it
+        {1, 1e18, 0, true},         // the negative limit, then forwards to the index
+        {2, 1e18, 0, true},         // the positive limit, then backwards to the index
     };
     for (const Case& c : cases) {
         settings.hardware.homeSwitch = c.homeSwitch;

@@ -81,8 +81,9 @@ MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary
 StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     const DictionaryEntry* entry = dictionary_.Layout().Find(address);
-    if (entry != nullptr && entry->read && (entry->read->objectId == kEngineState || entry->read->objectId == kStatusState ||
-                                             entry->read->objectId == kModeState))
+    if (entry != nullptr && entry->read &&
+        (entry->read->objectId == kEngineState || entry->read->objectId == kStatusState ||
+         entry->read->objectId == kModeState))
         ReportState();
     return Next().Read(address, value);
 }
@@ -106,9 +107,8 @@ StoreResult MotionEngineObjects::Write(ObjectAddress address, std::span<const st
 
 bool MotionEngineObjects::Enabled()
 {
-    return dictionary_.WithEditor([](cfg::CacheEditor& editor) {
-        return (Value16(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0;
-    });
+    return dictionary_.WithEditor(
+        [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0; });
 }
 
 StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t /*argument*/)
@@ -160,7 +160,8 @@ StoreResult MotionEngineObjects::ExecuteImmediate()
     return motion_.With([&](MotionSimulation& drive) -> StoreResult {
         const StoreResult refused{StoreStatus::Refused, application_error::InvalidParameter};
         MotionRoutines& routines = drive.Routines();
-        if (!drive.PowerState().BridgeOn() || (routines.Active() != MotionRoutines::Routine::None && !routines.ByEngine()))
+        if (!drive.PowerState().BridgeOn() ||
+            (routines.Active() != MotionRoutines::Routine::None && !routines.ByEngine()))
             return refused;
         const auto position = static_cast<double>(drive.Signals().position);
         if (record[0] == kHomeRecord) {
@@ -208,9 +209,9 @@ void MotionEngineObjects::ReportState()
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         editor.setValue<std::uint16_t>(kEngineState, kStateParameter, state);
         const std::uint16_t word = Value16(editor, kStatusState, kExecutingWord);
-        editor.setValue<std::uint16_t>(kStatusState, kExecutingWord,
-                                       static_cast<std::uint16_t>(executing ? word | kExecutingBit
-                                                                            : word & ~kExecutingBit));
+        editor.setValue<std::uint16_t>(
+            kStatusState, kExecutingWord,
+            static_cast<std::uint16_t>(executing ? word | kExecutingBit : word & ~kExecutingBit));
         return true;
     });
 }

@@ -162,7 +162,10 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             direction = (negative != limitReached_) ? -1 : 1;
             break;
         }
-        case 17: found = feedback.negativeLimit; direction = -1; break;
+        case 17:
+            found = feedback.negativeLimit;
+            direction = -1;
+            break;
         case 18: found = feedback.positiveLimit; break;
         case 19:
         case 20:
@@ -170,8 +173,15 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             found = feedback.homeSwitch != homeSwitchAtStart_;
             direction = homeSwitchAtStart_ ? -1 : 1;
             break;
-        case 33: found = feedback.index; atIndex = true; direction = -1; break;
-        case 34: found = feedback.index; atIndex = true; break;
+        case 33:
+            found = feedback.index;
+            atIndex = true;
+            direction = -1;
+            break;
+        case 34:
+            found = feedback.index;
+            atIndex = true;
+            break;
         default: found = true; break;  // 35 and 37: home is here
     }
     if (found) {
@@ -183,8 +193,8 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             homing_ = HomingResult::Attained;
         return Command{CommandMode::Position, homePosition_, s.homeOffset + beyond};
     }
-    return Command{CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period),
-                   {}};
+    return Command{
+        CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period), {}};
 }
 
 std::optional<MotionRoutines::Command> MotionRoutines::CycleMove(const Feedback& feedback)
@@ -193,13 +203,14 @@ std::optional<MotionRoutines::Command> MotionRoutines::CycleMove(const Feedback&
     const double remaining = move_.target - movePosition_;
     if (remaining != 0) {
         // The fastest speed from which the deceleration still stops at the target.
-        const double braking = move_.deceleration > 0 ? std::sqrt(2 * move_.deceleration * std::fabs(remaining))
-                                                       : std::fabs(move_.speed);
+        const double braking =
+            move_.deceleration > 0 ? std::sqrt(2 * move_.deceleration * std::fabs(remaining)) : std::fabs(move_.speed);
         const double direction = remaining > 0 ? 1.0 : -1.0;
         const double desired = direction * std::min(std::fabs(move_.speed), braking);
         const bool speedingUp = std::fabs(desired) > std::fabs(velocityCommand_) && desired * velocityCommand_ >= 0;
         const double velocity = Ramp(desired, speedingUp ? move_.acceleration : move_.deceleration, dt);
-        if (std::fabs(remaining) <= std::fabs(velocity) * dt || (velocity * direction <= 0 && std::fabs(remaining) < 1)) {
+        if (std::fabs(remaining) <= std::fabs(velocity) * dt ||
+            (velocity * direction <= 0 && std::fabs(remaining) < 1)) {
             movePosition_ = move_.target;
             velocityCommand_ = 0;
         } else {

@@ -123,9 +123,9 @@ private:
     HomingSettings homingSettings_;
     HomingResult homing_ = HomingResult::None;
     bool homeFound_ = false;
-    bool homingPrimed_ = false;      // the switches' state at the start is known
+    bool homingPrimed_ = false;  // the switches' state at the start is known
     bool homeSwitchAtStart_ = false;
-    bool limitReached_ = false;      // methods 1 and 2: the limit switch was found
+    bool limitReached_ = false;  // methods 1 and 2: the limit switch was found
     double homePosition_ = 0;
     double settled_ = 0;  // s the motor has stood at home
 
@@ -137,8 +137,8 @@ private:
     double movePosition_ = 0;  // counts, the profile's present position
 
     std::deque<PvtSegment> pvtPoints_;
-    PvtSegment pvtStart_;     // where the executing segment starts
-    double pvtElapsed_ = 0;   // s into it
+    PvtSegment pvtStart_;    // where the executing segment starts
+    double pvtElapsed_ = 0;  // s into it
 
     double jogTarget_ = 0;
     double jogAcceleration_ = 0;

@@ -191,9 +191,9 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     positive(drive.overCurrentLevel, "over_current", 10);
     positive(drive.followingErrorLimit, "following_error", 4294967295.0);
     notNegative(drive.currentNoise, "current_noise", drive.currentScale);
-    for (const auto& [value, name] : {std::pair{drive.negativeLimit, "negative_limit"},
-                                      std::pair{drive.positiveLimit, "positive_limit"},
-                                      std::pair{drive.homeSwitch, "home_switch"}})
+    for (const auto& [value, name] :
+         {std::pair{drive.negativeLimit, "negative_limit"}, std::pair{drive.positiveLimit, "positive_limit"},
+          std::pair{drive.homeSwitch, "home_switch"}})
         need(std::fabs(value) <= DriveHardware::kNoSwitch, std::string(name) + " must be a number of counts");
     need(drive.negativeLimit < drive.positiveLimit, "negative_limit must lie below positive_limit");
     need(settings.substeps >= 1 && settings.substeps <= 1000, "substeps must be 1 to 1000");

@@ -106,7 +106,9 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
         // The servo timing a host derives its loop rates from: the PWM period
         // in 10 ns and the current-loop period in ns.
         const double period = 1.0 / settings.hardware.currentLoopRate;
-        auto ticks = [](double value) { return static_cast<std::uint16_t>(std::clamp(std::lround(value), 1L, 65535L)); };
+        auto ticks = [](double value) {
+            return static_cast<std::uint16_t>(std::clamp(std::lround(value), 1L, 65535L));
+        };
         set(kServoTiming, 0, ticks(period * 1e8));
         set(kServoTiming, 1, ticks(period * 1e9));
     });

@@ -64,9 +64,9 @@ void PvtStreamObjects::ReportBufferEmpty()
     dictionary_.WithEditor([empty](cfg::CacheEditor& editor) {
         std::uint16_t word = 0;
         return editor.getValue<std::uint16_t>(kStatusState, kBufferEmptyWord, word) &&
-               editor.setValue<std::uint16_t>(kStatusState, kBufferEmptyWord,
-                                              static_cast<std::uint16_t>(empty ? word | kBufferEmptyBit
-                                                                               : word & ~kBufferEmptyBit));
+               editor.setValue<std::uint16_t>(
+                   kStatusState, kBufferEmptyWord,
+                   static_cast<std::uint16_t>(empty ? word | kBufferEmptyBit : word & ~kBufferEmptyBit));
     });
 }
 
