@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -165,9 +166,20 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     engine.Release();
     EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
 
-    // Sequences are not stored on this drive: a run is refused, and the group is closed.
-    EXPECT_FALSE(engine.RunProgram(0));
-    EXPECT_TRUE(engine.ConfigureBreakpoints(0));
+    // Loading takes the drive 100 ms of its time, which passes meanwhile; sequences
+    // are not run by this drive, so a run is refused (and its group closed).
+    std::atomic<bool> loading{true};
+    std::thread time([&] {
+        while (loading)
+            After(milliseconds(20));
+    });
+    const bool loaded = engine.LoadSequence(1);
+    const bool ran = engine.RunIndexTable(0);
+    loading = false;
+    time.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(engine.ConfigureBreakpoints(0)) << "sends nothing";
     EXPECT_TRUE(engine.Enable(false));
     EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
 }
