@@ -624,7 +624,7 @@ TEST(MovingDrive, Cia402HomingFindsTheIndex)
     EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), -1234, 3);
 
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
-    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 17), 0);  // needs a limit switch
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 21), 0);  // a method the drive does not run
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x2400);
 }
