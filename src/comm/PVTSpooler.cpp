@@ -233,3 +233,57 @@ bool CANOpenPVTSpooler::FillOutput(void* /*context*/, int /*kind*/, std::uint8_t
 }
 
 }  // namespace jov::motion::host::comm
+
+namespace jov::motion::host::comm {
+
+namespace {
+
+void PutLittle(std::uint8_t* out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+JOVPVTSpooler::JOVPVTSpooler(int versionIndex, const StatusEditor* statusEditor, unsigned levelField,
+                             unsigned activeField, double rate, bool selectSecond)
+    : PVTSpooler(versionIndex, statusEditor, levelField, activeField), rate_(rate), selectSecond_(selectSecond)
+{}
+
+int JOVPVTSpooler::GetDataSize(int kind)
+{
+    if (kind == kStatusKind)
+        return 2;
+    if (kind == kPointKind)
+        return kPointBlockCapacity;
+    return 0;
+}
+
+bool JOVPVTSpooler::FillOutput(void* /*context*/, int /*kind*/, std::uint8_t* buffer, int capacity, int* written)
+{
+    const PvtPoint* point = FrontPoint();
+    if (point == nullptr || capacity != kPointBlockCapacity || buffer == nullptr || !(rate_ > 0))
+        return false;
+    const double position = selectSecond_ ? point->position2 : point->position;
+    PutLittle(buffer, static_cast<std::uint32_t>(Truncate(position)), 4);
+    PutLittle(buffer + 4, static_cast<std::uint32_t>(Truncate(point->velocity * 65536.0 / rate_)), 4);
+    int length = kPointBlockCapacity;
+    if (IsProtocolBefore(kShortBlockVersion)) {
+        PutLittle(buffer + 8, static_cast<std::uint32_t>(Truncate(rate_ * point->time)), 2);
+        PutLittle(buffer + 10, GetCounter(), 2);
+        PutLittle(buffer + 12, 3, 4);
+    } else {
+        // The segment time in whole milliseconds: a byte of loop cycles would
+        // hold only a few milliseconds of motion.
+        buffer[8] = static_cast<std::uint8_t>(Truncate(point->time * 1000.0));
+        buffer[9] = GetCounter();
+        buffer[10] = buffer[11] = 0;
+        length = kShortBlockSize;
+    }
+    if (written != nullptr)
+        *written = length;
+    return true;
+}
+
+}  // namespace jov::motion::host::comm

@@ -103,6 +103,7 @@ protected:
     // The point the next block carries; null with an empty queue. Only
     // inside BeginOutputs/EndOutputs.
     const PvtPoint* FrontPoint() const { return queue_.empty() ? nullptr : &queue_.front(); }
+    void SetCounter(std::uint8_t counter) { counter_ = counter; }
 
 private:
     void TrimSent(std::uint16_t level);
@@ -145,6 +146,39 @@ public:
 
 protected:
     std::uint16_t LevelLimit() const override { return 15; }
+};
+
+// The spooler of a drive addressed with the native command set: 16-byte
+// point blocks before protocol index 22 (position, velocity, segment time in
+// loop cycles, counter), 10-byte blocks from it (position, velocity, segment
+// time in milliseconds, counter); the drive's buffer held below 16 points.
+// Velocities go out in counts per loop cycle with 16 fraction bits.
+class JOVPVTSpooler : public PVTSpooler {
+public:
+    static constexpr int kStatusKind = 12;
+    static constexpr int kPointKind = 71;
+    static constexpr int kPointBlockCapacity = 16;
+    static constexpr int kShortBlockVersion = 22;
+    static constexpr int kShortBlockSize = 10;
+    // What a segment time the 10-byte block carries can be at most, seconds.
+    static constexpr double kLongestShortSegment = 0.255;
+
+    // rate: the drive's loop rate in Hz that velocities and old-style times
+    // count in; selectSecond: the blocks carry position2 instead of position.
+    JOVPVTSpooler(int versionIndex, const StatusEditor* statusEditor, unsigned levelField, unsigned activeField,
+                  double rate, bool selectSecond);
+
+    int GetDataSize(int kind) override;
+    bool FillOutput(void* context, int kind, std::uint8_t* buffer, int capacity, int* written) override;
+    void ResetCounter() override { SetCounter(0); }
+    double GetRate() const { return rate_; }
+
+protected:
+    std::uint16_t LevelLimit() const override { return 16; }
+
+private:
+    double rate_;
+    bool selectSecond_;
 };
 
 }  // namespace jov::motion::host::comm

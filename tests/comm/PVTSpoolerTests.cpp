@@ -204,5 +204,60 @@ TEST_F(PVTSpoolerTest, StreamsWhileTheMotionSideQueues)
     EXPECT_EQ(last.id, kPoints - 1) << "the motion side continues from the last point sent";
 }
 
+// The native point block, old and new layout: position (the second one when
+// the drive takes it), velocity in counts per loop cycle with 16 fraction
+// bits, the segment time and the counter; the drive's buffer holds 16.
+TEST(JOVPVTSpoolerTest, PointBlocksInBothLayouts)
+{
+    struct Case {
+        int version;
+        bool selectSecond;
+        int length;
+        std::vector<std::uint8_t> expected;
+    };
+    // Position 1000 (second position 2000), 5000 counts/s at 10 kHz (0x8000), 20 ms.
+    const Case cases[] = {
+        {22, true, 10, {0xD0, 0x07, 0, 0, 0x00, 0x80, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0}},
+        {22, false, 10, {0xE8, 0x03, 0, 0, 0x00, 0x80, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0}},
+        {21, true, 16, {0xD0, 0x07, 0, 0, 0x00, 0x80, 0, 0, 0xC8, 0, 0, 0, 3, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        JOVPVTSpooler spooler(c.version, &kStatus, 0, 1, 10000.0, c.selectSecond);
+        PvtPoint point = Point(1, 0.02, 2000.0, 5000.0);
+        point.position = 1000.0;
+        spooler.AddPoint(point);
+        spooler.BeginOutputs();
+        std::array<std::uint8_t, 16> block{};
+        int written = 0;
+        EXPECT_FALSE(spooler.FillOutput(nullptr, JOVPVTSpooler::kPointKind, block.data(), 8, &written))
+            << "only a 16-byte block is filled";
+        ASSERT_TRUE(spooler.FillOutput(nullptr, JOVPVTSpooler::kPointKind, block.data(), 16, &written));
+        spooler.EndOutputs();
+        EXPECT_EQ(written, c.length) << "version " << c.version;
+        EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), c.expected) << "version " << c.version;
+    }
+
+    // Level 15 still takes a point, 16 does not; the counter wraps after 256 points and resets.
+    JOVPVTSpooler spooler(22, &kStatus, 0, 1, 10000.0, true);
+    for (int k = 0; k < 300; ++k)
+        spooler.AddPoint(Point(k, 0.001));
+    const auto status = [&](unsigned level) {
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(level), 1};
+        spooler.ConsumeInputs(JOVPVTSpooler::kStatusKind, bytes, 2, nullptr);
+    };
+    status(15);
+    spooler.SetLookAhead(10.0);
+    spooler.BeginOutputs();
+    EXPECT_TRUE(spooler.HasOutput());
+    for (int k = 0; k < 256; ++k)
+        spooler.OnCycleDone();
+    EXPECT_EQ(spooler.GetCounter(), 0);
+    spooler.OnCycleDone();
+    EXPECT_FALSE(spooler.HasOutput()) << "the level went past 15";
+    spooler.EndOutputs();
+    spooler.ResetCounter();
+    EXPECT_EQ(spooler.GetCounter(), 0);
+}
+
 }  // namespace
 }  // namespace jov::motion::host::comm

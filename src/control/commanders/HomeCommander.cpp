@@ -1,6 +1,8 @@
 #include "control/commanders/HomeCommander.h"
 
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/modes/ModeControllers.h"
+#include "programs/MotionCache.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 #include "transfer/status/EventTransfers.h"
@@ -24,15 +26,24 @@ bool HomeCommander::CanHome() const
     // The drive's own homing keeps the basic mode and tells by the status.
     if (!ReadSupervisorStatus(configuration, mode, status) || status == kHomingStatus)
         return false;
+    // On the drive's own protocol the motion engine keeps the basic mode: the
+    // host knows that it switched the engine on.
+    if (const ModeController* modes = GetModeController();
+        mode == 0 && modes != nullptr && modes->GetActiveSupervisor() == supervisor::kMotionEngine)
+        mode = supervisor::kMotionEngine;
     switch (mode) {
         case supervisor::kTestMode:
         case supervisor::kPvt:
         case supervisor::kTestModeShaped:
         case supervisor::kCommutation:
         case supervisor::kHoming:
-        case supervisor::kJog:
-        // Homing in the motion engine needs the engine's commander.
-        case supervisor::kMotionEngine: return false;
+        case supervisor::kJog: return false;
+        case supervisor::kMotionEngine: {
+            if (engine_ == nullptr)
+                return false;
+            const std::int32_t state = engine_->GetMotionEngineState().state;
+            return state == MotionEngineCommander::kStateReady || state == MotionEngineCommander::kStateBadProgram;
+        }
         default: return IsPositionMode(configuration.f1);
     }
 }
@@ -61,23 +72,47 @@ bool HomeCommander::Start()
         return false;
 
     ModeController* modes = GetModeController();
-    if (modes == nullptr || modes->GetActiveSupervisor() == supervisor::kMotionEngine)
+    if (modes == nullptr)
         return false;
-    if (!modes->ChangeSupervisor(supervisor::kHoming))
+    if (modes->GetActiveSupervisor() != supervisor::kMotionEngine) {
+        throughEngine_ = false;
+        if (!modes->ChangeSupervisor(supervisor::kHoming))
+            return false;
+        modes->EnableSupervisor(true);
+        return true;
+    }
+    if (engine_ == nullptr)
         return false;
-    modes->EnableSupervisor(true);
-    return true;
+    // The drive's homing as the engine's immediate move.
+    constexpr int kMotionCategory = 0;
+    constexpr int kHomeCode = 1;
+    const std::unique_ptr<drive::programs::Step> item = drive::programs::MakeStepItem(kMotionCategory, kHomeCode, 0, 0);
+    const bool started = item != nullptr && engine_->DownloadImmediate(*item) && engine_->ExecuteImmediate();
+    throughEngine_ = true;
+    return started;
 }
 
 bool HomeCommander::Stop()
 {
+    if (throughEngine_ && engine_ != nullptr)
+        return engine_->GetMotionEngineState().state == MotionEngineCommander::kStateExecuting ? engine_->Abort()
+                                                                                               : true;
     if (ModeController* modes = GetModeController())
         modes->EnableSupervisor(false);
     return true;
 }
 
+bool HomeCommander::IsDone() const
+{
+    if (throughEngine_ && engine_ != nullptr)
+        return !engine_->IsRunning();
+    return IsStopActive();
+}
+
 bool HomeCommander::DeactivateIfIdle()
 {
+    if (throughEngine_)
+        return true;
     ModeController* modes = GetModeController();
     return modes != nullptr && modes->DeactivateSupervisor();
 }

@@ -4,9 +4,10 @@
 
 namespace jov::motion::host::control {
 
-// Runs homing in the drive's homing supervisor. While the motion engine runs
-// homing would be an immediate move of the engine; this commander has no
-// engine to hand it to, so it refuses then.
+class MotionEngineCommander;
+
+// Runs homing in the drive's homing supervisor or, while the motion engine's
+// supervisor is on, as an immediate homing move of the engine.
 class HomeCommander : public DriveCommander {
 public:
     // Status events of homing, by number.
@@ -15,21 +16,31 @@ public:
 
     using DriveCommander::DriveCommander;
 
+    // The engine that homes while its supervisor is on; not owned.
+    void SetMotionEngine(MotionEngineCommander* engine) { engine_ = engine; }
+
     // The bridge is on, no stop is active, the drive neither homes already
-    // nor runs another routine, and the
-    // drive runs a position mode.
+    // nor runs another routine (the motion engine only when it is ready and an
+    // engine is attached), and the drive runs a position mode.
     bool CanHome() const;
     bool IsHoming() const;
     // Clears "Home Active" and "Home Done" on the drive, then starts and
-    // enables the homing supervisor. False while homing runs already.
+    // enables the homing supervisor, or has the motion engine execute a
+    // homing move while its supervisor is on. False while homing runs already.
     bool Start();
-    // Disables the homing supervisor; it stays selected until DeactivateIfIdle.
+    // Disables the homing supervisor (it stays selected until
+    // DeactivateIfIdle), or aborts the engine's homing move.
     bool Stop();
-    bool IsDone() const { return IsStopActive(); }
+    bool IsDone() const;
     // "Home Done" as the drive model holds it.
     bool GetHomedFlag() const { return IsEventActive(kEventHomeDone); }
-    // Leaves the homing supervisor.
+    // Leaves the homing supervisor; nothing to leave after the engine homed.
     bool DeactivateIfIdle();
+
+private:
+    MotionEngineCommander* engine_ = nullptr;
+    // The last homing ran as a move of the motion engine.
+    bool throughEngine_ = false;
 };
 
 }  // namespace jov::motion::host::control

@@ -96,6 +96,49 @@ TEST_F(Routines, HomingOnTheIndexSetsThePositionThere)
     }
 }
 
+// The switch methods find home where their switch changes (with the index
+// beyond a limit for methods 1 and 2), searching the method's way.
+TEST_F(Routines, HomingOnTheLimitAndHomeSwitches)
+{
+    struct Case {
+        int method;
+        double homeSwitch;  // counts from the power-up position
+        double edge;        // where home lies, in raw counts
+        bool atIndex;
+    };
+    settings.hardware.negativeLimit = -20000;
+    settings.hardware.positiveLimit = 25000;
+    settings.hardware.indexCount = 1000;
+    const Case cases[] = {
+        {17, 1e18, -20000, false}, {18, 1e18, 25000, false},
+        {19, 8000, 8000, false},    // the switch off at the start: forwards onto it
+        {20, -8000, -8000, false},  // on at the start: backwards off it
+        {1, 1e18, 0, true},         // the negative limit, then forwards to the index
+        {2, 1e18, 0, true},         // the positive limit, then backwards to the index
+    };
+    for (const Case& c : cases) {
+        settings.hardware.homeSwitch = c.homeSwitch;
+        MotionSimulation& sim = Enabled();
+        const std::int64_t start = sim.Signals().position;
+        HomingSettings homing{c.method, 4 * countsPerTurn, 200 * countsPerTurn, 500};
+        ASSERT_TRUE(sim.Routines().StartHoming(homing, static_cast<double>(start))) << c.method;
+        ASSERT_TRUE(RunUntil([&] { return sim.Routines().Homing() == HomingResult::Attained; }, 5)) << c.method;
+        EXPECT_NEAR(static_cast<double>(sim.Signals().position), 500, 3) << c.method;
+        const std::int64_t raw = RawCount() - start;
+        if (c.atIndex) {
+            const auto turn = static_cast<std::int64_t>(countsPerTurn);
+            const std::int64_t withinTurn = ((RawCount() - settings.hardware.indexCount) % turn + turn) % turn;
+            EXPECT_LE(std::min(withinTurn, turn - withinTurn), 3) << c.method;
+            // The first index beyond the switch.
+            const std::int64_t limit = c.method == 1 ? -20000 : 25000;
+            EXPECT_GT((raw - limit) * (c.method == 1 ? 1 : -1), 0) << c.method;
+            EXPECT_LT(std::llabs(raw - limit), turn) << c.method;
+        } else {
+            EXPECT_NEAR(static_cast<double>(raw), c.edge, 60) << c.method;
+        }
+    }
+}
+
 TEST_F(Routines, HomingHereAndHomingItCannotRun)
 {
     MotionSimulation& sim = Enabled();
@@ -104,8 +147,8 @@ TEST_F(Routines, HomingHereAndHomingItCannotRun)
     EXPECT_EQ(sim.Routines().Homing(), HomingResult::Attained);
     EXPECT_NEAR(static_cast<double>(sim.Signals().position), -500, 2);
 
-    // No limit or home switches on this axis; no speed to search with.
-    EXPECT_FALSE(sim.Routines().StartHoming({1, countsPerTurn, 0, 0}, 0));
+    // A method the drive does not run; no speed to search with.
+    EXPECT_FALSE(sim.Routines().StartHoming({21, countsPerTurn, 0, 0}, 0));
     EXPECT_EQ(sim.Routines().Homing(), HomingResult::Error);
     EXPECT_FALSE(sim.Routines().StartHoming({34, 0, 0, 0}, 0));
 

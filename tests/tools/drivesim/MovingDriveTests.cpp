@@ -228,6 +228,39 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
 }
 
+// A biquad stage written to 0x203B filters the velocity loop's current
+// command at once: a stage of gain one half halves the loop's gain and slows
+// the velocity step; an unstable stage is a parameter fault.
+TEST(MovingDrive, AWrittenBiquadStageChangesTheVelocityResponse)
+{
+    MovingLink drive;
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);
+    drive.EnableOperation();
+    constexpr std::int32_t kTarget = 20000;  // counts per second
+    const auto riseTime = [&drive] {
+        EXPECT_EQ(drive.Write<std::int32_t>(0x60FF, kTarget), 0);
+        int elapsed = 0;
+        while (elapsed < 1000 && drive.Read<std::int32_t>(0x606C) < 0.9 * kTarget) {
+            drive.Wait(milliseconds(1));
+            ++elapsed;
+        }
+        EXPECT_EQ(drive.Write<std::int32_t>(0x60FF, 0), 0);
+        drive.Wait(milliseconds(500));
+        return elapsed;
+    };
+    const int unfiltered = riseTime();
+    ASSERT_LT(unfiltered, 1000);
+    drive.WriteParameter(93, 36, 0.5);  // stage 1: gain
+    drive.WriteParameter(93, 37, 1.0);  // B0
+    const int halved = riseTime();
+    EXPECT_GT(static_cast<double>(halved) / unfiltered, 1.4) << unfiltered << " ms, then " << halved << " ms";
+
+    drive.WriteParameter(93, 40, 1.5);   // A1
+    drive.WriteParameter(93, 41, -0.9);  // A2: a pole outside the unit circle
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+}
+
 TEST(MovingDrive, AmplifierControlSwitchesTheBridgeAndTheStatusShowsIt)
 {
     MovingLink drive;
@@ -591,7 +624,7 @@ TEST(MovingDrive, Cia402HomingFindsTheIndex)
     EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), -1234, 3);
 
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
-    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 17), 0);  // needs a limit switch
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 21), 0);  // a method the drive does not run
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x2400);
 }

@@ -17,6 +17,7 @@ constexpr double kHomeSettling = 0.01;
 
 void MotionRoutines::StartWaveform(CommandMode loop, double time, double position)
 {
+    byEngine_ = false;
     routine_ = Routine::Waveform;
     waveformLoop_ = loop;
     start_ = time;
@@ -25,16 +26,19 @@ void MotionRoutines::StartWaveform(CommandMode loop, double time, double positio
 
 bool MotionRoutines::StartHoming(const HomingSettings& settings, double position)
 {
-    const bool searches = settings.method == 33 || settings.method == 34;
+    const bool searches = settings.method != 35 && settings.method != 37;
     if (!CanHome(settings.method) || (searches && !(std::fabs(settings.searchSpeed) > 0))) {
         routine_ = Routine::None;
         homing_ = HomingResult::Error;
         return false;
     }
+    byEngine_ = false;
     routine_ = Routine::Homing;
     homingSettings_ = settings;
     homing_ = HomingResult::Running;
     homeFound_ = false;
+    homingPrimed_ = false;
+    limitReached_ = false;
     homePosition_ = position;
     settled_ = 0;
     velocityCommand_ = 0;
@@ -45,14 +49,42 @@ void MotionRoutines::StartJog(double speed, double acceleration, double decelera
 {
     if (routine_ != Routine::Jog)
         velocityCommand_ = velocity;
+    byEngine_ = false;
     routine_ = Routine::Jog;
     jogTarget_ = speed;
     jogAcceleration_ = acceleration;
     jogDeceleration_ = deceleration;
 }
 
+void MotionRoutines::StartMove(const MoveSettings& settings, double position, double velocity)
+{
+    byEngine_ = false;
+    routine_ = Routine::Move;
+    move_ = settings;
+    movePosition_ = position;
+    velocityCommand_ = velocity;
+    settled_ = 0;
+}
+
+bool MotionRoutines::AddPvtPoint(const PvtSegment& point, double position)
+{
+    if (pvtPoints_.size() >= kPvtBufferPoints)
+        return false;
+    if (routine_ != Routine::Pvt || pvtPoints_.empty()) {
+        // A stream starts, or goes on after the buffer ran dry, from where the motor stands.
+        if (routine_ != Routine::Pvt)
+            pvtStart_ = {position, 0, 0};
+        byEngine_ = false;
+        routine_ = Routine::Pvt;
+        pvtElapsed_ = 0;
+    }
+    pvtPoints_.push_back(point);
+    return true;
+}
+
 void MotionRoutines::Stop()
 {
+    pvtPoints_.clear();
     if (routine_ == Routine::Jog) {
         jogTarget_ = 0;
         return;
@@ -64,6 +96,7 @@ void MotionRoutines::Stop()
 
 void MotionRoutines::Abort()
 {
+    pvtPoints_.clear();
     jogTarget_ = velocityCommand_ = 0;
     if (routine_ == Routine::Homing && homing_ == HomingResult::Running)
         homing_ = HomingResult::None;
@@ -98,6 +131,8 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             }
             return Command{CommandMode::Velocity, speed, {}};
         }
+        case Routine::Move: return CycleMove(feedback);
+        case Routine::Pvt: return CyclePvt(feedback);
         case Routine::Homing: break;
     }
     const HomingSettings& s = homingSettings_;
@@ -107,18 +142,115 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             homing_ = HomingResult::Attained;
         return Command{CommandMode::Position, homePosition_, {}};
     }
-    if (s.method == 35 || s.method == 37 || feedback.index) {
+    if (!homingPrimed_) {
+        homingPrimed_ = true;
+        homeSwitchAtStart_ = feedback.homeSwitch;
+    }
+    // Where home is found, and the direction the search goes until then.
+    bool found = false;
+    bool atIndex = false;
+    double direction = 1;
+    switch (s.method) {
+        case 1:  // the negative limit, then the first index beyond it
+        case 2:  // the positive limit, then the first index before it
+        {
+            const bool negative = s.method == 1;
+            const bool limit = negative ? feedback.negativeLimit : feedback.positiveLimit;
+            limitReached_ = limitReached_ || limit;
+            found = limitReached_ && !limit && feedback.index;
+            atIndex = true;
+            direction = (negative != limitReached_) ? -1 : 1;
+            break;
+        }
+        case 17:
+            found = feedback.negativeLimit;
+            direction = -1;
+            break;
+        case 18: found = feedback.positiveLimit; break;
+        case 19:
+        case 20:
+            // The home switch's edge, from whichever side the motor starts on.
+            found = feedback.homeSwitch != homeSwitchAtStart_;
+            direction = homeSwitchAtStart_ ? -1 : 1;
+            break;
+        case 33:
+            found = feedback.index;
+            atIndex = true;
+            direction = -1;
+            break;
+        case 34:
+            found = feedback.index;
+            atIndex = true;
+            break;
+        default: found = true; break;  // 35 and 37: home is here
+    }
+    if (found) {
         // Home here (or at the index just crossed): the position reads the home offset there.
         homeFound_ = true;
         homePosition_ = s.homeOffset;
-        const double beyond = s.method == 35 || s.method == 37 ? 0.0 : feedback.position - feedback.indexPosition;
+        const double beyond = atIndex ? feedback.position - feedback.indexPosition : 0.0;
         if (s.method == 35 || s.method == 37)
             homing_ = HomingResult::Attained;
         return Command{CommandMode::Position, homePosition_, s.homeOffset + beyond};
     }
-    const double direction = s.method == 33 ? -1 : 1;
     return Command{
         CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period), {}};
+}
+
+std::optional<MotionRoutines::Command> MotionRoutines::CycleMove(const Feedback& feedback)
+{
+    const double dt = feedback.period;
+    const double remaining = move_.target - movePosition_;
+    if (remaining != 0) {
+        // The fastest speed from which the deceleration still stops at the target.
+        const double braking =
+            move_.deceleration > 0 ? std::sqrt(2 * move_.deceleration * std::fabs(remaining)) : std::fabs(move_.speed);
+        const double direction = remaining > 0 ? 1.0 : -1.0;
+        const double desired = direction * std::min(std::fabs(move_.speed), braking);
+        const bool speedingUp = std::fabs(desired) > std::fabs(velocityCommand_) && desired * velocityCommand_ >= 0;
+        const double velocity = Ramp(desired, speedingUp ? move_.acceleration : move_.deceleration, dt);
+        if (std::fabs(remaining) <= std::fabs(velocity) * dt ||
+            (velocity * direction <= 0 && std::fabs(remaining) < 1)) {
+            movePosition_ = move_.target;
+            velocityCommand_ = 0;
+        } else {
+            movePosition_ += velocity * dt;
+        }
+    }
+    if (movePosition_ == move_.target) {
+        settled_ = std::fabs(feedback.position - move_.target) <= kHomeWindow ? settled_ + dt : 0.0;
+        if (settled_ >= kHomeSettling) {
+            // In place: the host's mode holds the motor from here.
+            routine_ = Routine::None;
+            return Command{CommandMode::Position, move_.target, {}};
+        }
+    }
+    return Command{CommandMode::Position, movePosition_, {}};
+}
+
+std::optional<MotionRoutines::Command> MotionRoutines::CyclePvt(const Feedback& feedback)
+{
+    if (pvtPoints_.empty())
+        return Command{CommandMode::Position, pvtStart_.position, {}};  // ran dry: holds the last point
+    pvtElapsed_ += feedback.period;
+    while (!pvtPoints_.empty() && pvtElapsed_ >= pvtPoints_.front().time) {
+        pvtElapsed_ -= pvtPoints_.front().time;
+        pvtStart_ = pvtPoints_.front();
+        pvtPoints_.pop_front();
+    }
+    if (pvtPoints_.empty()) {
+        pvtElapsed_ = 0;
+        return Command{CommandMode::Position, pvtStart_.position, {}};
+    }
+    // Cubic Hermite from the last point to the next: positions and velocities meet at both ends.
+    const PvtSegment& end = pvtPoints_.front();
+    const double T = end.time;
+    const double s = T > 0 ? pvtElapsed_ / T : 1.0;
+    const double s2 = s * s;
+    const double s3 = s2 * s;
+    const double position = (2 * s3 - 3 * s2 + 1) * pvtStart_.position + (s3 - 2 * s2 + s) * T * pvtStart_.velocity +
+                            (-2 * s3 + 3 * s2) * end.position + (s3 - s2) * T * end.velocity;
+    return Command{CommandMode::Position, position, {}};
 }
 
 }  // namespace jov::motion::drivesim

@@ -130,7 +130,9 @@ void MotionSimulation::Enable()
 
 void MotionSimulation::EndPoweredRoutines()
 {
-    if (routines_.Active() == MotionRoutines::Routine::Homing || routines_.Active() == MotionRoutines::Routine::Jog)
+    const MotionRoutines::Routine routine = routines_.Active();
+    if (routine == MotionRoutines::Routine::Homing || routine == MotionRoutines::Routine::Jog ||
+        routine == MotionRoutines::Routine::Move || routine == MotionRoutines::Routine::Pvt)
         routines_.Abort();
 }
 
@@ -181,6 +183,10 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
     const std::int64_t count = signals_.position - positionShift_;
     MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
+    const auto raw = static_cast<double>(count);
+    feedback.negativeLimit = raw <= settings_.hardware.negativeLimit;
+    feedback.positiveLimit = raw >= settings_.hardware.positiveLimit;
+    feedback.homeSwitch = raw >= settings_.hardware.homeSwitch;
     // The index pulse may lie between two cycles' counts at speed; only homing looks for it.
     const bool homing = routines_.Active() == MotionRoutines::Routine::Homing;
     for (std::int64_t c = std::min(lastCount_, count) + (count > lastCount_ ? 1 : 0),

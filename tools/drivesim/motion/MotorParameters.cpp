@@ -116,6 +116,11 @@ const std::vector<MotorKey>& Keys()
         drive("over_current", "fraction of the current scale that trips the drive", &DriveHardware::overCurrentLevel);
         drive("following_error", "counts, the default following-error window", &DriveHardware::followingErrorLimit);
         drive("current_noise", "A rms on each measured current", &DriveHardware::currentNoise);
+        drive("negative_limit", "counts from the power-up position: the negative limit switch (none by default)",
+              &DriveHardware::negativeLimit);
+        drive("positive_limit", "counts: the positive limit switch (none by default)", &DriveHardware::positiveLimit);
+        drive("home_switch", "counts: the home switch, active at or above it (none by default)",
+              &DriveHardware::homeSwitch);
         list.push_back({"seed", "seed of the measurement noise",
                         [](SimulationSettings& s, const std::string& t) {
                             const int value = ParseInteger(t);
@@ -186,6 +191,11 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     positive(drive.overCurrentLevel, "over_current", 10);
     positive(drive.followingErrorLimit, "following_error", 4294967295.0);
     notNegative(drive.currentNoise, "current_noise", drive.currentScale);
+    for (const auto& [value, name] :
+         {std::pair{drive.negativeLimit, "negative_limit"}, std::pair{drive.positiveLimit, "positive_limit"},
+          std::pair{drive.homeSwitch, "home_switch"}})
+        need(std::fabs(value) <= DriveHardware::kNoSwitch, std::string(name) + " must be a number of counts");
+    need(drive.negativeLimit < drive.positiveLimit, "negative_limit must lie below positive_limit");
     need(settings.substeps >= 1 && settings.substeps <= 1000, "substeps must be 1 to 1000");
     if (problems.empty()) {
         // The fixed-step integration must resolve the fastest modes: the

@@ -49,6 +49,14 @@ struct DriveHardware {
     double overCurrentLevel = 1.25;      // of the current scale: above it the drive faults
     double followingErrorLimit = 65536;  // counts, until a host sets its own window
     double currentNoise = 0.0;           // A rms on each measured current (from the seed)
+    // The axis's switches, at encoder counts from where the rotor stood at
+    // power-up: the negative limit is active at or below its position, the
+    // positive limit and the home switch at or above theirs. Beyond 1e15
+    // counts a switch is never reached (the defaults: none).
+    double negativeLimit = -kNoSwitch;
+    double positiveLimit = kNoSwitch;
+    double homeSwitch = kNoSwitch;
+    static constexpr double kNoSwitch = 1e18;
 };
 
 struct SimulationSettings {

@@ -8,9 +8,11 @@
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/EncoderMemoryObjects.h"
 #include "drivesim/motion/LegacyTraceObjects.h"
+#include "drivesim/motion/MotionEngineObjects.h"
 #include "drivesim/motion/NativeMotionObjects.h"
 #include "drivesim/motion/PhaseDetectionObjects.h"
 #include "drivesim/motion/PositionPresetObjects.h"
+#include "drivesim/motion/PvtStreamObjects.h"
 #include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
 
@@ -32,8 +34,9 @@ public:
                 SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
 
     // The front of the chain: what the packet server serves.
-    IObjectStore& Store() { return cia402_; }
+    IObjectStore& Store() { return pvt_; }
     DriveMotion& Motion() { return motion_; }
+    PvtStreamObjects& PvtStream() { return pvt_; }
 
 private:
     DriveMotion motion_;
@@ -48,6 +51,8 @@ private:
     AcquisitionObjects acquisition_;
     LegacyTraceObjects trace_;
     Cia402Objects cia402_;
+    MotionEngineObjects engine_;
+    PvtStreamObjects pvt_;
 };
 
 }  // namespace jov::motion::drivesim

@@ -1,6 +1,7 @@
 #include "drivesim/motion/NativeMotionObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
 #include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
@@ -15,6 +16,10 @@ namespace jov::motion::drivesim {
 namespace cfg = drive::config;
 
 namespace {
+
+constexpr int kServoTiming = 139;
+constexpr int kBiquadConfig = 93;
+constexpr int kEightBiquadVersion = 10;
 
 // The objects and parameters the drive runs with.
 constexpr int kStatusState = 13;
@@ -98,8 +103,44 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
         set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
         set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
+        // The servo timing a host derives its loop rates from: the PWM period
+        // in 10 ns and the current-loop period in ns.
+        const double period = 1.0 / settings.hardware.currentLoopRate;
+        auto ticks = [](double value) {
+            return static_cast<std::uint16_t>(std::clamp(std::lround(value), 1L, 65535L));
+        };
+        set(kServoTiming, 0, ticks(period * 1e8));
+        set(kServoTiming, 1, ticks(period * 1e9));
     });
 }
+
+namespace {
+
+// The biquad stages of 0x203B: six of six coefficients (parameters 0 to 35)
+// before protocol index 10, eight from it (36 to 83), each gain, B0, B1, B2,
+// A1, A2 with H(z) = gain (B0 + B1/z + B2/z^2) / (1 + A1/z + A2/z^2).
+// Pass-through and all-zero stages filter nothing.
+std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
+{
+    const bool eightStages = editor.GetConfigVersion().GetProtocolIndex() >= kEightBiquadVersion;
+    const int stages = eightStages ? 8 : 6;
+    const int first = eightStages ? 36 : 0;
+    std::vector<Biquad::Coefficients> filters;
+    for (int stage = 0; stage < stages; ++stage) {
+        double c[6] = {};
+        bool read = true;
+        for (int j = 0; j < 6; ++j)
+            read = editor.getValue<double>(kBiquadConfig, first + 6 * stage + j, c[j]) && read;
+        const bool passThrough = c[0] == 1 && c[1] == 1 && c[2] == 0 && c[3] == 0 && c[4] == 0 && c[5] == 0;
+        const bool zero = c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0 && c[4] == 0 && c[5] == 0;
+        if (!read || passThrough || zero)
+            continue;
+        filters.push_back({c[0] * c[1], c[0] * c[2], c[0] * c[3], c[4], c[5]});
+    }
+    return filters;
+}
+
+}  // namespace
 
 std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
 {
@@ -117,6 +158,7 @@ std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dic
                               Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         if (!complete)
             return std::nullopt;
+        gains.commandFilters = ReadBiquads(editor);
         return gains;
     });
 }
@@ -198,6 +240,7 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kCurrentLoop:
         case kVelocityLoop:
         case kPositionLoop:
+        case kBiquadConfig:
         case kConfigRestore: LoadSettings(); break;
         case kAmplifierControl:
             if (std::any_of(target->parameters.begin(), target->parameters.end(),

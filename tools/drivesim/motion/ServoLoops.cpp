@@ -59,6 +59,14 @@ std::vector<std::string> GainProblems(const LoopGains& gains)
     cutoff(gains.positionCutoff, "position-loop cutoff");
     if (!std::isfinite(gains.velocityFeedForward))
         problems.push_back("velocity feed-forward must be a number");
+    for (const Biquad::Coefficients& stage : gains.commandFilters) {
+        const double a1 = stage.a1;
+        const double a2 = stage.a2;
+        // Poles inside the unit circle (the stability triangle), with a margin.
+        const bool stable = std::fabs(a2) < 0.9999 && std::fabs(a1) < 1 + a2 - 1e-6;
+        if (!std::isfinite(stage.b0 + stage.b1 + stage.b2 + a1 + a2) || !stable)
+            problems.push_back("a biquad stage must be a stable filter");
+    }
     if (!(gains.peakCurrent > 0 && gains.peakCurrent <= 2))
         problems.push_back("peak current must lie above 0 and at most twice the current scale");
     return problems;
@@ -75,6 +83,9 @@ void ServoLoops::SetGains(const LoopGains& gains)
     velocity_.SetGains(gains.velocityKp, gains.velocityCutoff);
     position_.SetGains(gains.positionKp, gains.positionCutoff);
     velocityFilter_ = gains.velocityFilter ? Biquad(*gains.velocityFilter) : Biquad();
+    commandFilters_.clear();
+    for (const Biquad::Coefficients& stage : gains.commandFilters)
+        commandFilters_.emplace_back(stage);
 }
 
 void ServoLoops::Reset()
@@ -84,6 +95,8 @@ void ServoLoops::Reset()
     velocity_.Reset();
     position_.Reset();
     velocityFilter_.Reset();
+    for (Biquad& stage : commandFilters_)
+        stage.Reset();
 }
 
 double ServoLoops::VoltageLimit() const
@@ -102,8 +115,12 @@ double ServoLoops::PositionCycle(double target, double position, double targetCh
 
 double ServoLoops::VelocityCycle(double target, double measured)
 {
-    const double command = velocity_.Update(target - measured, gains_.peakCurrent);
-    return velocityFilter_.Filter(command) * hardware_.currentScale;
+    double command = velocityFilter_.Filter(velocity_.Update(target - measured, gains_.peakCurrent));
+    for (Biquad& stage : commandFilters_)
+        command = stage.Filter(command);
+    // The filters may ring above the limit; the current command never does.
+    command = std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
+    return command * hardware_.currentScale;
 }
 
 ServoLoops::Voltages ServoLoops::CurrentCycle(double idTarget, double iqTarget, double id, double iq)

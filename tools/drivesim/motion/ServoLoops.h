@@ -27,6 +27,9 @@ struct LoopGains {
     double peakCurrent = 1.0;        // the current command's limit
     // A low-pass on the velocity loop's current command: none when empty.
     std::optional<Biquad::Coefficients> velocityFilter;
+    // The drive's biquad cascade (0x203B) on the same command, stages in
+    // order; pass-through stages are left out.
+    std::vector<Biquad::Coefficients> commandFilters;
 };
 
 // Gains a drive would come with for this motor: a current loop of a
@@ -73,6 +76,7 @@ private:
     PiController flux_;
     PiController torque_;
     Biquad velocityFilter_;
+    std::vector<Biquad> commandFilters_;
 };
 
 }  // namespace jov::motion::drivesim

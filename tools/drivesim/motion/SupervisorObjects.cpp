@@ -54,6 +54,7 @@ constexpr std::uint16_t kJogActiveBit = 1u << 3;
 // Supervisor status as the mode state reports it.
 constexpr std::uint16_t kStatusHoming = 1;
 constexpr std::uint16_t kStatusJogging = 2;
+constexpr std::uint16_t kStatusMotionEngine = 3;
 
 // The words of an object an entry carries, when it carries any.
 const EntryTarget* TargetOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
@@ -274,8 +275,12 @@ void SupervisorObjects::ReportState()
     });
     const bool homing = activity.first;
     const bool jogging = activity.second;
+    const bool engine = motion_.With([](MotionSimulation& drive) { return drive.Routines().ByEngine(); });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        const std::uint16_t status = homing ? kStatusHoming : jogging ? kStatusJogging : 0;
+        const std::uint16_t status = engine    ? kStatusMotionEngine
+                                     : homing  ? kStatusHoming
+                                     : jogging ? kStatusJogging
+                                               : 0;
         editor.setValue<std::uint16_t>(kModeState, kSupervisorStatus, status);
         auto setBit = [&editor](int word, std::uint16_t bit, bool on) {
             std::uint16_t value = 0;

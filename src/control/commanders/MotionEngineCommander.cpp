@@ -1,0 +1,281 @@
+#include "control/commanders/MotionEngineCommander.h"
+
+#include "config/cache/CacheEditor.h"
+#include "control/controller/DriveController.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/digital/Functionality.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
+#include "programs/ProgramPacker.h"
+#include "transfer/TransferSet.h"
+#include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/motion/MotionEngineTransfers.h"
+#include "transfer/status/EventTransfers.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace jov::motion::host::control {
+
+namespace {
+
+constexpr int kEngineControl = 109;
+constexpr int kEngineGroup = drive::transfer::motion::kMotionEngineGroup;
+// The byte of the engine-error event's actions that is set when the drive's
+// configuration has its maximum-recoveries setting.
+constexpr std::size_t kRecoveriesActionByte = 5;
+// Signal kinds the engine needs on the drive.
+constexpr int kSignalKindA = 4;
+constexpr int kSignalKindB = 7;
+// The high byte of the state word that reports a program the drive refused.
+constexpr std::int32_t kRefusedRun = 0xFF;
+// Supervisor status while the engine runs.
+constexpr std::uint16_t kEngineStatus = 3;
+
+}  // namespace
+
+MotionEngineCommander::MotionEngineCommander(DriveController* controller) : DriveCommander(controller)
+{
+    GetTransferSet()->EnsureTransfer(kEngineGroup);
+}
+
+void MotionEngineCommander::SetProgram(drive::programs::ProgramPacker* packer, drive::programs::MotionCache* cache)
+{
+    packer_ = packer;
+    cache_ = cache;
+}
+
+bool MotionEngineCommander::SendCommand(std::uint16_t code, std::uint16_t argument)
+{
+    std::unique_ptr<comm::ObjectRequester> requester;
+    try {
+        requester = CreateRequester();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    drive::config::CacheEditor* editor = GetController()->GetHostResources().GetCacheEditor();
+    return editor != nullptr && editor->setValue<std::uint16_t>(kEngineControl, 1, argument) &&
+           editor->setValue<std::uint16_t>(kEngineControl, 0, code) &&
+           requester->TransferObject(kEngineControl, false, true);
+}
+
+bool MotionEngineCommander::StopSequence()
+{
+    GetTransferSet()->EnsureTransfer(drive::transfer::status::kEventActionsGroup);
+    const drive::model::DriveModel* model = GetDriveModel();
+    const bool recovers =
+        model != nullptr &&
+        model->GetStatus().eventActions.GetActions()[kEventEngineError].GetActionByte(kRecoveriesActionByte) != 0;
+    return SendCommand(recovers ? kAbort : kAbortWithoutRecovery, 0);
+}
+
+bool MotionEngineCommander::ReadEngineState()
+{
+    drive::transfer::TransferSet* transfers = GetTransferSet();
+    const bool read = transfers->ExchangeTransfer(kEngineGroup, true);
+    transfers->TransferFromCache(kEngineGroup, 0);
+    // The read lands in the reference copy; the working copy the state is
+    // taken from follows it, or a poll would never see the state change.
+    transfers->SyncTransfer(kEngineGroup);
+    return read;
+}
+
+bool MotionEngineCommander::ExecuteImmediate()
+{
+    const bool executed = SendCommand(kExecuteImmediate, 0);
+    ReadEngineState();
+    return executed;
+}
+
+const drive::model::SequenceStatus& MotionEngineCommander::GetMotionEngineState() const
+{
+    return GetDriveModel()->GetMotion().sequenceStatus;
+}
+
+bool MotionEngineCommander::IsRunning() const
+{
+    if (IsStopActive() || !IsConnected())
+        return false;
+    ModeConfiguration configuration = kUnreadConfiguration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    return ReadSupervisorStatus(configuration, mode, status) && status == kEngineStatus;
+}
+
+bool MotionEngineCommander::CanEnable() const
+{
+    if (!IsConnected() || IsStopActive())
+        return false;
+    ModeConfiguration configuration = kUnreadConfiguration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    if (!ReadSupervisorStatus(configuration, mode, status))
+        return false;
+    switch (mode) {
+        case supervisor::kTestMode:
+        case supervisor::kPvt:
+        case supervisor::kTestModeShaped:
+        case supervisor::kCommutation:
+        case supervisor::kJog: return false;
+        case supervisor::kHoming: return status == kEngineStatus;
+        default: return IsPositionMode(configuration.f1);
+    }
+}
+
+bool MotionEngineCommander::Enable(bool on)
+{
+    ModeController* modes = GetModeController();
+    if (modes == nullptr)
+        return false;
+    if (on)
+        return modes->ChangeSupervisor(supervisor::kMotionEngine) && modes->EnableSupervisor(true);
+    return modes->EnableSupervisor(false) && modes->DeactivateSupervisor();
+}
+
+bool MotionEngineCommander::CanRun()
+{
+    drive::transfer::TransferSet* transfers = GetTransferSet();
+    transfers->EnsureTransfer(drive::transfer::digital::kControlBoardGroup);
+    transfers->EnsureTransfer(drive::transfer::digital::kControlBoardFirmwareGroup);
+    const drive::model::DriveModel* model = GetDriveModel();
+    if (model == nullptr)
+        return false;
+    const auto& digital = model->GetDigital();
+    return digital.GetSignalSet().GetSignalCount(kSignalKindA) != 0 &&
+           digital.GetSignalSet().GetSignalCount(kSignalKindB) != 0 &&
+           !digital.GetFunctionality().IsDisabled(drive::model::Feature::MotionEngine);
+}
+
+bool MotionEngineCommander::IsExecutionLatched() const
+{
+    const drive::model::DriveModel* model = GetDriveModel();
+    return model != nullptr && model->GetStatus().events.At(kEventExecuting).inHistory;
+}
+
+bool MotionEngineCommander::LoadSequence(unsigned n)
+{
+    if (!SendCommand(kLoad, static_cast<std::uint16_t>(n)))
+        return false;
+    // The drive reports the loading state until the sequence is in; a drive
+    // that never leaves it is not waited on for ever.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kLoadTimeoutMilliseconds);
+    do {
+        WaitMilliseconds(kLoadPollMilliseconds);
+        ReadEngineState();
+        if (!IsConnected())
+            return true;
+        if (GetMotionEngineState().state != kStateLoading)
+            return true;
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+bool MotionEngineCommander::ConfigureBreakpoints(unsigned n)
+{
+    drive::programs::MotionSequence* sequence = nullptr;
+    if (n != 0) {
+        if (packer_ == nullptr || cache_ == nullptr)
+            return false;
+        sequence = cache_->GetSequence(n);
+    }
+    if (sequence == nullptr)
+        return true;
+    bool sent = true;
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        int stepNumber = 0;
+        drive::programs::Step* item = nullptr;
+        const bool held = sequence->GetBreakpoint(slot, stepNumber, item);
+        if (held) {
+            const std::uint16_t offset = packer_->ItemWordOffset(n, static_cast<unsigned>(stepNumber), item);
+            const auto packed = static_cast<std::uint16_t>(
+                (slot & 0x3u) | (static_cast<unsigned>(stepNumber) & 0xFu) << 2 | (offset & 0x3FFu) << 6);
+            sent = SendCommand(kSetBreakpoint, packed) && sent;
+        }
+        sent = SendCommand(kArmBreakpoint, static_cast<std::uint16_t>((held ? 4u : 0u) | slot)) && sent;
+    }
+    return sent;
+}
+
+bool MotionEngineCommander::RunSequence(unsigned n, std::uint16_t argument)
+{
+    bool ran = false;
+    if (SendCommand(kGroup, 1)) {
+        if (LoadSequence(n) && ConfigureBreakpoints(n)) {
+            ClearLatchedEvent(kEventExecuting);
+            ran = SendCommand(kRun, argument);
+        }
+        SendCommand(kGroup, 0);
+    }
+    OnRelease();
+    return ran && GetMotionEngineState().statusWord1 != kRefusedRun;
+}
+
+bool MotionEngineCommander::Resume(std::uint16_t code)
+{
+    if (!SendCommand(kGroup, 1))
+        return false;
+    ClearLatchedEvent(kEventExecuting);
+    const bool sent = SendCommand(code, 0);
+    SendCommand(kGroup, 0);
+    return sent;
+}
+
+bool MotionEngineCommander::StartSingleStep(std::uint16_t argument)
+{
+    if (!SendCommand(kGroup, 1))
+        return false;
+    const bool stepped = LoadSequence(1) && ConfigureBreakpoints(1) && StepFrom(argument);
+    SendCommand(kGroup, 0);
+    return stepped;
+}
+
+bool MotionEngineCommander::StepFrom(std::uint16_t argument)
+{
+    ClearLatchedEvent(kEventExecuting);
+    return SendCommand(kStep, argument);
+}
+
+bool MotionEngineCommander::UpdateBreakpoints()
+{
+    if (!SendCommand(kGroup, 1))
+        return false;
+    const bool configured = ConfigureBreakpoints(1);
+    SendCommand(kGroup, 0);
+    return configured;
+}
+
+bool MotionEngineCommander::DownloadImmediate(const drive::programs::Step& item)
+{
+    return packer_ != nullptr && packer_->PackImmediate(item);
+}
+
+bool MotionEngineCommander::DownloadIndex(const drive::programs::index::Index& index)
+{
+    if (!index.IsValid())
+        return false;
+    std::unique_ptr<drive::programs::index::Index> copy = drive::programs::index::MakeIndex(1, index.GetKind(), 0);
+    if (copy == nullptr)
+        return false;
+    copy->CopyFrom(index);
+    drive::programs::MoveStep step;
+    step.AdoptIndex(std::move(copy));
+    return DownloadImmediate(step);
+}
+
+void MotionEngineCommander::OnRelease()
+{
+    drive::transfer::TransferSet* transfers = GetTransferSet();
+    if (IsConnected()) {
+        transfers->TransferFromCache(kEngineGroup, 0);
+        transfers->ExchangeTransfer(kEngineGroup, false);
+        transfers->SyncTransfer(kEngineGroup);
+    } else {
+        transfers->ExchangeTransfer(kEngineGroup, false);
+        transfers->TransferFromCache(kEngineGroup, 0);
+    }
+}
+
+}  // namespace jov::motion::host::control

@@ -1,0 +1,337 @@
+// The motion-engine and PVT commanders on a simulated drive with a motor,
+// reached over UDP: an immediate move of the engine takes the motor to its
+// target, homing runs as an engine move while the engine is on, and a PVT
+// stream fed through the channel's cyclic exchange moves the motor along its
+// path with the point counter wrapping. The drive's clock is in the test's hand.
+
+#include "control/ControlTestSupport.h"
+
+#include "config/cache/CacheEditor.h"
+#include "control/commanders/HomeCommander.h"
+#include "control/commanders/MotionEngineCommander.h"
+#include "control/commanders/PvtCommander.h"
+#include "control/commanders/PvtPointList.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
+#include "programs/ProgramPacker.h"
+#include "storage/RecordStore.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace jov::motion::host::control {
+namespace {
+
+using drive::transfer::TransferSet;
+using std::chrono::milliseconds;
+using testing::ConnectedController;
+namespace cfg = drive::config;
+namespace programs = drive::programs;
+
+constexpr int kModeState = 112;
+constexpr int kHomingConfig = 63;
+constexpr int kHomeOffset = 175;
+constexpr double kVelocityRate = 10000;  // velocity-loop cycles a second
+
+drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+{
+    drivesim::CatalogueDriveSettings settings;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    return settings;
+}
+
+class EngineAndPvtTest : public ::testing::Test {
+protected:
+    EngineAndPvtTest()
+    {
+        TransferSet::SetEnvironment(&host, &factory);
+        // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode configuration word).
+        catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+            std::uint16_t word = 0;
+            return editor.getValue<std::uint16_t>(kModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(kModeState, 0, static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
+        });
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        ready = connected.Connect() && connected.controller.UploadAll() == 1;
+    }
+
+    void SetUp() override { ASSERT_TRUE(ready); }
+    void TearDown() override
+    {
+        TransferSet::Remove(nullptr);
+        TransferSet::SetEnvironment(nullptr, nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+
+    template <typename Edit>
+    void OnDrive(Edit edit)
+    {
+        ASSERT_TRUE(catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) { return edit(editor); }));
+    }
+    drivesim::DriveSignals After(milliseconds time)
+    {
+        clock.Advance(time);
+        return moving.Motion().With([](drivesim::MotionSimulation& simulation) { return simulation.Signals(); });
+    }
+    std::size_t DriveLevel()
+    {
+        return moving.Motion().With(
+            [](drivesim::MotionSimulation& simulation) { return simulation.Routines().PvtLevel(); });
+    }
+
+    drivesim::SimulationSettings motion;
+    drivesim::SimulatorLog log;
+    drivesim::ManualClock clock;
+    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    fieldbus::EthernetChannel channel;
+    ConnectedController connected{channel};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+    bool ready = false;
+};
+
+class MotionEngineTest : public EngineAndPvtTest {
+protected:
+    void SetUp() override
+    {
+        EngineAndPvtTest::SetUp();
+        // Positions in counts, speeds in counts a second at the drive's loop rate.
+        packer = std::make_unique<programs::ProgramPacker>(connected.controller, cache, texts,
+                                                           programs::MotionScales{1.0, kVelocityRate}, 1024);
+        engine.SetProgram(packer.get(), &cache);
+        home.SetMotionEngine(&engine);
+    }
+    bool RunUntilIdle()
+    {
+        for (int k = 0; k < 400; ++k) {
+            After(milliseconds(10));
+            if (!engine.IsRunning())
+                return true;
+        }
+        return false;
+    }
+
+    programs::MotionCache cache;
+    jov::persist::storagearea::RecordStore texts;
+    std::unique_ptr<programs::ProgramPacker> packer;
+    MotionEngineCommander engine{&connected.controller};
+    HomeCommander home{&connected.controller};
+};
+
+TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(engine.CanEnable());
+    ASSERT_TRUE(engine.Enable(true));
+    EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kMotionEngine);
+    engine.Release();
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
+
+    programs::index::AbsoluteIndex index(0);
+    index.SetTarget(30000);
+    ASSERT_TRUE(index.SetVelocity(60000));
+    ASSERT_TRUE(index.SetAcceleration(600000));
+    ASSERT_TRUE(index.SetDeceleration(300000));
+    ASSERT_TRUE(engine.DownloadIndex(index));
+    ASSERT_TRUE(engine.ExecuteImmediate());
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateExecuting);
+    EXPECT_TRUE(engine.IsRunning());
+    // Halfway through the profile the motor moves at no more than the index's speed.
+    const drivesim::DriveSignals cruising = After(milliseconds(300));
+    EXPECT_LE(std::fabs(cruising.velocity), 60000 * 1.05);
+    EXPECT_GT(cruising.position, 1000);
+
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(0)).position), 30000, 3);
+    engine.Release();
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
+
+    // Loading takes the drive 100 ms of its time, which passes meanwhile; sequences
+    // are not run by this drive, so a run is refused (and its group closed).
+    std::atomic<bool> loading{true};
+    std::thread time([&] {
+        while (loading)
+            After(milliseconds(20));
+    });
+    const bool loaded = engine.LoadSequence(1);
+    const bool ran = engine.RunIndexTable(0);
+    loading = false;
+    time.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(engine.ConfigureBreakpoints(0)) << "sends nothing";
+    EXPECT_TRUE(engine.Enable(false));
+    EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
+}
+
+TEST_F(MotionEngineTest, HomesAsAnEngineMoveWhileTheEngineIsOn)
+{
+    OnDrive([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(kHomingConfig, 2, 35) &&
+               editor.setValue<std::int32_t>(kHomeOffset, 0, 7000);
+    });
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(engine.Enable(true));
+    engine.Release();
+
+    HomeCommander withoutEngine{&connected.controller};
+    EXPECT_FALSE(withoutEngine.CanHome()) << "homing while the engine is on needs the engine";
+    ASSERT_TRUE(home.CanHome());
+    ASSERT_TRUE(home.Start());
+    EXPECT_EQ(home.GetModeController()->GetActiveSupervisor(), supervisor::kMotionEngine)
+        << "the supervisor is not changed";
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(home.IsDone());
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(20)).position), 7000, 3);
+    EXPECT_TRUE(home.Stop());
+    EXPECT_TRUE(home.DeactivateIfIdle());
+    EXPECT_EQ(home.GetModeController()->GetActiveSupervisor(), supervisor::kMotionEngine);
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+TEST_F(MotionEngineTest, EngineCommandsFailWithoutAConnection)
+{
+    connected.controller.GetConnector(0)->Disconnect();
+    EXPECT_FALSE(engine.SendCommand(MotionEngineCommander::kAbort, 0));
+    EXPECT_FALSE(engine.LoadSequence(1));
+    EXPECT_FALSE(engine.IsRunning());
+}
+
+class PvtStreamTest : public EngineAndPvtTest {};
+
+TEST_F(PvtStreamTest, PointsStreamAlongThePathWithTheCounterWrapping)
+{
+    std::unique_ptr<PVTCommander> made;
+    try {
+        made = std::make_unique<PVTCommander>(&connected.controller);
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << " " << ::testing::PrintToString(connected.Failures());
+    }
+    PVTCommander& pvt = *made;
+    PVTPointList points(&connected.controller, pvt.GetPointSource());
+
+    // A sine of 20000 counts at 1 Hz in 10 ms segments: 300 points, more than the counter holds.
+    constexpr double kAmplitude = 20000;
+    constexpr double kOmega = 2 * std::numbers::pi;
+    constexpr int kPoints = 300;
+    constexpr double kSegment = 0.01;
+    for (int k = 1; k <= kPoints; ++k) {
+        const double t = k * kSegment;
+        ASSERT_EQ(points.AddPoint(kAmplitude * std::sin(kOmega * t), kAmplitude * kOmega * std::cos(kOmega * t), 10),
+                  PVTPointList::kAdded);
+    }
+    EXPECT_DOUBLE_EQ(pvt.GetPointSource()->GetLookAhead(), 3 * kSegment);
+    EXPECT_EQ(points.AddPoint(0, 1000, 256), PVTPointList::kTimeOutOfRange) << "the point block carries a byte of ms";
+    EXPECT_EQ(points.AddPoint(0, 0, 256), PVTPointList::kAdded) << "a point at rest may take any time";
+    points.Clear();
+    for (int k = 1; k <= kPoints; ++k) {
+        const double t = k * kSegment;
+        points.AddPoint(kAmplitude * std::sin(kOmega * t), kAmplitude * kOmega * std::cos(kOmega * t), 10);
+    }
+
+    ASSERT_TRUE(pvt.GetBridgeController()->SetEnable(true));
+    EXPECT_FALSE(pvt.CanStart()) << "nothing queued yet";
+    ASSERT_TRUE(points.Feed(pvt.GetPointSource()->GetLookAhead()));
+    ASSERT_TRUE(pvt.CanStart());
+    ASSERT_TRUE(pvt.Start());
+    ASSERT_TRUE(pvt.Engage());
+
+    // Each step: wait (in real time) until the exchange has topped the drive's
+    // buffer up, then let the drive run for one segment's half.
+    double worst = 0;
+    std::size_t highest = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    double time = 0;
+    while (time < kPoints * kSegment - 0.02 && std::chrono::steady_clock::now() < deadline) {
+        const bool more = points.Feed(pvt.GetPointSource()->GetLookAhead());
+        const auto topUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (DriveLevel() < 3 && (more || pvt.GetPointSource()->GetQueuedCount() != 0) &&
+               std::chrono::steady_clock::now() < topUp)
+            std::this_thread::sleep_for(milliseconds(1));
+        highest = std::max(highest, DriveLevel());
+        const drivesim::DriveSignals signals = After(milliseconds(5));
+        time += 0.005;
+        if (time > 0.1)
+            worst = std::max(worst,
+                             std::fabs(static_cast<double>(signals.position) - kAmplitude * std::sin(kOmega * time)));
+    }
+    EXPECT_GE(time, kPoints * kSegment - 0.02) << "the stream kept up";
+    EXPECT_LE(highest, drivesim::MotionRoutines::kPvtBufferPoints);
+    EXPECT_EQ(moving.PvtStream().CounterErrors(), 0);
+    EXPECT_EQ(moving.PvtStream().PointsTaken(), kPoints);
+    EXPECT_GE(moving.PvtStream().CounterWraps(), 1) << "the buffer never ran dry, so the counter went past 255";
+    // The motor follows the path to within 1% of its amplitude.
+    EXPECT_LT(worst, 0.01 * kAmplitude);
+
+    // The last point reached, the stream ends and the supervisor is left.
+    After(milliseconds(100));
+    EXPECT_FALSE(points.Feed(pvt.GetPointSource()->GetLookAhead()));
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(50)).position),
+                kAmplitude * std::sin(kOmega * kPoints * kSegment), 20);
+    EXPECT_TRUE(pvt.Stop());
+    EXPECT_NE(pvt.GetModeController()->GetActiveSupervisor(), supervisor::kPvt);
+}
+
+TEST_F(PvtStreamTest, PointListFeedsAndLoopsFromTheSecondPoint)
+{
+    comm::JOVPVTSpooler spooler(22, nullptr, 0, 8, 10000.0, true);
+    PVTPointList points(&connected.controller, &spooler);
+    EXPECT_FALSE(points.IsClosed());
+    ASSERT_EQ(points.AddPoint(0, 0, 10), PVTPointList::kAdded);
+    ASSERT_EQ(points.AddPoint(100, 0, 40), PVTPointList::kAdded);
+    ASSERT_EQ(points.AddPoint(0, 0, 20), PVTPointList::kAdded);
+    EXPECT_DOUBLE_EQ(spooler.GetLookAhead(), 0.12) << "three times the longest segment";
+    EXPECT_TRUE(points.IsClosed());
+    EXPECT_EQ(points.AddPoint(3e9, 0, 10), PVTPointList::kPositionOutOfRange);
+    EXPECT_EQ(points.AddPoint(0, 4e8, 10), PVTPointList::kVelocityOutOfRange);
+    EXPECT_EQ(points.Size(), 3u);
+
+    // Without the loop the three points go once, then there is nothing to feed.
+    ASSERT_TRUE(points.Feed(spooler.GetLookAhead()));
+    EXPECT_EQ(spooler.GetQueuedCount(), 3);
+    EXPECT_FALSE(points.Feed(spooler.GetLookAhead()));
+
+    // With it the stream goes on from the second point: 0, 100, 0, 100, 0, ...
+    spooler.Clear();
+    points.Clear();
+    points.SetLoop(true);
+    for (const double position : {0.0, 100.0, 0.0})
+        points.AddPoint(position, 0, 20);
+    ASSERT_TRUE(points.Feed(spooler.GetLookAhead()));
+    std::vector<double> fed;
+    spooler.BeginOutputs();
+    // The queue is locked from here to EndOutputs: the blocks are taken until none is left.
+    for (std::array<std::uint8_t, 16> block{}; fed.size() < 100;) {
+        int written = 0;
+        if (!spooler.FillOutput(nullptr, comm::JOVPVTSpooler::kPointKind, block.data(), 16, &written))
+            break;
+        fed.push_back(static_cast<double>(block[0] | block[1] << 8));
+        spooler.OnCycleDone();
+    }
+    spooler.EndOutputs();
+    ASSERT_GE(fed.size(), 5u);
+    EXPECT_EQ(std::vector<double>(fed.begin(), fed.begin() + 5), (std::vector<double>{0, 100, 0, 100, 0}));
+}
+
+}  // namespace
+}  // namespace jov::motion::host::control

@@ -1,0 +1,219 @@
+#include "drivesim/motion/MotionEngineObjects.h"
+
+#include "config/cache/CacheEditor.h"
+#include "drivesim/CatalogueDictionary.h"
+#include "drivesim/DriveError.h"
+#include "drivesim/motion/DriveMotion.h"
+
+#include <array>
+#include <utility>
+#include <cmath>
+#include <cstring>
+
+namespace jov::motion::drivesim {
+
+namespace cfg = drive::config;
+
+namespace {
+
+constexpr int kStatusState = 13;
+constexpr int kAmplifierControl = 19;
+constexpr int kHomingConfig = 63;
+constexpr int kEngineControl = 109;
+constexpr int kEngineState = 110;
+constexpr int kImmediateRecord = 114;
+constexpr int kModeState = 112;
+constexpr int kHomeOffset = 175;
+
+constexpr std::uint16_t kEngineEnableBit = 1u << 4;
+constexpr int kStateParameter = 3;
+// "Motion Engine Executing": status word 3, bit 12.
+constexpr int kExecutingWord = 3;
+constexpr std::uint16_t kExecutingBit = 1u << 12;
+
+// Command codes.
+constexpr std::uint16_t kRun = 1;
+constexpr std::uint16_t kAbort = 2;
+constexpr std::uint16_t kAbortHard = 3;
+constexpr std::uint16_t kExecuteImmediate = 4;
+constexpr std::uint16_t kGroup = 5;
+constexpr std::uint16_t kLoad = 6;
+
+// Immediate records: the record code in byte 0; an index carries its flags
+// (bit 4: relative) in bytes 2-3, the target or distance in counts in bytes
+// 8-11, the speed in counts per velocity-loop cycle (32 fraction bits) in
+// bytes 12-19 and the acceleration and deceleration as shares of the speed
+// per cycle (27 fraction bits) in bytes 20-27; little-endian.
+constexpr std::uint8_t kHomeRecord = 0x10;
+constexpr std::uint8_t kIndexRecord = 0x20;
+constexpr std::uint16_t kRelativeFlag = 0x0010;
+constexpr std::size_t kRecordBytes = 32;
+
+std::uint64_t Little(const std::uint8_t* at, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | at[i];
+    return value;
+}
+
+std::uint16_t Value16(cfg::CacheEditor& editor, int object, int parameter)
+{
+    std::uint16_t value = 0;
+    editor.getValue<std::uint16_t>(object, parameter, value);
+    return value;
+}
+
+template <typename T>
+T Value(cfg::CacheEditor& editor, int object, int parameter)
+{
+    T value{};
+    editor.getValue<T>(object, parameter, value);
+    return value;
+}
+
+}  // namespace
+
+MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion)
+{}
+
+StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
+{
+    const DictionaryEntry* entry = dictionary_.Layout().Find(address);
+    if (entry != nullptr && entry->read &&
+        (entry->read->objectId == kEngineState || entry->read->objectId == kStatusState ||
+         entry->read->objectId == kModeState))
+        ReportState();
+    return Next().Read(address, value);
+}
+
+StoreResult MotionEngineObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+{
+    StoreResult result = Next().Write(address, data);
+    const DictionaryEntry* entry = dictionary_.Layout().Find(address);
+    if (result.status != StoreStatus::Done || entry == nullptr || !entry->write ||
+        entry->write->objectId != kEngineControl)
+        return result;
+    std::uint16_t code = 0;
+    std::uint16_t argument = 0;
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        code = Value16(editor, kEngineControl, 0);
+        argument = Value16(editor, kEngineControl, 1);
+        return true;
+    });
+    return Command(code, argument);
+}
+
+bool MotionEngineObjects::Enabled()
+{
+    return dictionary_.WithEditor(
+        [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0; });
+}
+
+StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t /*argument*/)
+{
+    const StoreResult refused{StoreStatus::Refused, application_error::InvalidParameter};
+    switch (code) {
+        case kGroup: return {};
+        case kAbort:
+        case kAbortHard:
+            motion_.With([](MotionSimulation& drive) {
+                if (drive.Routines().ByEngine())
+                    drive.Routines().Stop();
+            });
+            return {};
+        case kLoad:
+            if (!Enabled())
+                return refused;
+            motion_.With([this](MotionSimulation& drive) { loadingUntil_ = drive.Time() + kLoadSeconds; });
+            return {};
+        case kExecuteImmediate: return Enabled() ? ExecuteImmediate() : refused;
+        case kRun:
+        default:
+            // Stored sequences, single steps and breakpoints are not simulated.
+            return refused;
+    }
+}
+
+StoreResult MotionEngineObjects::ExecuteImmediate()
+{
+    std::array<std::uint8_t, kRecordBytes> record{};
+    HomingSettings homing;
+    double velocityRate = 0;
+    motion_.With([&](MotionSimulation& drive) {
+        const DriveHardware& hardware = drive.Settings().hardware;
+        velocityRate = hardware.currentLoopRate / hardware.velocityLoopDivider;
+    });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        for (std::size_t word = 0; word < kRecordBytes / 2; ++word) {
+            const std::uint16_t value = Value16(editor, kImmediateRecord, static_cast<int>(word));
+            record[2 * word] = static_cast<std::uint8_t>(value);
+            record[2 * word + 1] = static_cast<std::uint8_t>(value >> 8);
+        }
+        homing.method = Value16(editor, kHomingConfig, 2);
+        homing.searchSpeed = Value<double>(editor, kHomingConfig, 1) * velocityRate;
+        homing.acceleration = Value<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
+        homing.homeOffset = Value<std::int32_t>(editor, kHomeOffset, 0);
+        return true;
+    });
+    return motion_.With([&](MotionSimulation& drive) -> StoreResult {
+        const StoreResult refused{StoreStatus::Refused, application_error::InvalidParameter};
+        MotionRoutines& routines = drive.Routines();
+        if (!drive.PowerState().BridgeOn() ||
+            (routines.Active() != MotionRoutines::Routine::None && !routines.ByEngine()))
+            return refused;
+        const auto position = static_cast<double>(drive.Signals().position);
+        if (record[0] == kHomeRecord) {
+            if (!routines.StartHoming(homing, position))
+                return refused;
+        } else if (record[0] == kIndexRecord) {
+            const auto flags = static_cast<std::uint16_t>(Little(&record[2], 2));
+            const auto counts = static_cast<double>(static_cast<std::int32_t>(Little(&record[8], 4)));
+            const double speed = static_cast<double>(static_cast<std::int64_t>(Little(&record[12], 8))) / 4294967296.0;
+            const auto share = [&](int at) {
+                return static_cast<std::int32_t>(Little(&record[at], 4)) / 134217728.0 * std::fabs(speed);
+            };
+            MoveSettings move;
+            // Counts per velocity-loop cycle (squared) into counts per second (squared).
+            move.speed = std::fabs(speed) * velocityRate;
+            move.acceleration = share(20) * velocityRate * velocityRate;
+            move.deceleration = share(24) * velocityRate * velocityRate;
+            move.target = (flags & kRelativeFlag) != 0 ? position + counts : counts;
+            if (!(move.speed > 0))
+                return refused;
+            routines.StartMove(move, position, drive.Signals().velocity);
+        } else {
+            return refused;
+        }
+        routines.SetByEngine(true);
+        return {};
+    });
+}
+
+void MotionEngineObjects::ReportState()
+{
+    const bool enabled = Enabled();
+    // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
+    const auto activity = motion_.With([this](MotionSimulation& drive) {
+        MotionRoutines& routines = drive.Routines();
+        // Homing the engine started ends the engine's move once home is attained (or missed).
+        if (routines.ByEngine() && routines.Active() == MotionRoutines::Routine::Homing &&
+            routines.Homing() != MotionRoutines::HomingResult::Running)
+            routines.Stop();
+        return std::pair{routines.ByEngine(), drive.Time() < loadingUntil_};
+    });
+    const bool executing = activity.first;
+    const bool loading = activity.second;
+    const std::uint16_t state = !enabled ? kDisabled : executing ? kExecuting : loading ? kLoading : kReady;
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<std::uint16_t>(kEngineState, kStateParameter, state);
+        const std::uint16_t word = Value16(editor, kStatusState, kExecutingWord);
+        editor.setValue<std::uint16_t>(
+            kStatusState, kExecutingWord,
+            static_cast<std::uint16_t>(executing ? word | kExecutingBit : word & ~kExecutingBit));
+        return true;
+    });
+}
+
+}  // namespace jov::motion::drivesim

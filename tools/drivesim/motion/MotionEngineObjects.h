@@ -1,0 +1,45 @@
+#pragma once
+
+#include "drivesim/ObjectStoreDecorator.h"
+
+#include <cstdint>
+
+namespace jov::motion::drivesim {
+
+class CatalogueDictionary;
+class DriveMotion;
+
+// The drive's motion engine as a host commands it: the command channel
+// (0x20C9, command code and argument), the engine's state (0x2029, its program
+// state in parameter 3) and the immediate-move record a host writes into
+// 0x20CA before command 4 executes it (a homing move or an absolute or
+// relative index). The engine runs while its enable bit (bit 4 of the
+// amplifier control) is set; stored sequences are not interpreted, so
+// commands that run or step one are refused.
+class MotionEngineObjects : public ObjectStoreDecorator {
+public:
+    // Program states as the drive reports them.
+    static constexpr std::uint16_t kDisabled = 0;
+    static constexpr std::uint16_t kReady = 1;
+    static constexpr std::uint16_t kExecuting = 2;
+    static constexpr std::uint16_t kLoading = 3;
+    // How long loading a sequence takes.
+    static constexpr double kLoadSeconds = 0.1;
+
+    MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
+
+    StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
+    StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+private:
+    StoreResult Command(std::uint16_t code, std::uint16_t argument);
+    StoreResult ExecuteImmediate();
+    bool Enabled();
+    void ReportState();
+
+    CatalogueDictionary& dictionary_;
+    DriveMotion& motion_;
+    double loadingUntil_ = -1;  // s of simulated time
+};
+
+}  // namespace jov::motion::drivesim
