@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace jov::mfcext::mvc {
 class DriveSession;
@@ -12,12 +13,14 @@ class SessionOperations;
 }  // namespace jov::mfcext::mvc
 
 namespace jov::setup::qor::drive {
+class SessionConnect;
 struct SessionEnvironment;
-}
+}  // namespace jov::setup::qor::drive
 
 namespace jov::setup::qor {
 
 class CMainFrame;
+class FormSession;
 class OpeningScreen;
 class ProgramSessionShell;
 
@@ -41,6 +44,8 @@ public:
     void SetFormRegistration(FormRegistration registration) { formRegistration_ = std::move(registration); }
     void SetStartScreenRunner(StartScreenRunner runner) { startScreenRunner_ = std::move(runner); }
     void SetDriveInfoRunner(DriveInfoRunner runner) { driveInfoRunner_ = std::move(runner); }
+    // The connect operation: the program gives it the connect dialog, tests their answers.
+    drive::SessionConnect& Connector() { return *connector_; }
 
     CMainFrame* Frame() const;
 
@@ -67,6 +72,14 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnConnectCommand();
+    // The drive commands of the main menu (disconnect, store, restore, reset, firmware download)
+    // and whether each may run now.
+    void OnSessionCommand(int commandId);
+    bool IsSessionCommandEnabled(int commandId);
+    // Hands the current session (or none) to the main window and the forms.
+    bool AttachSession(std::string& error);
+    // Forgets the drive objects of the current session so that the forms rebuild them.
+    bool RebindSession(std::string& error);
     void OnAppAbout();
     // The drive information dialog of the current session.
     void OnAboutDrive();
@@ -87,9 +100,15 @@ protected:
 
 private:
     void NotAvailable(const QString& what);
+    void OnDisconnectCommand();
+    void OnStoreToDrive();
+    void OnRestoreFromDrive();
+    void OnResetDrive();
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
+    std::unique_ptr<drive::SessionConnect> connector_;
+    std::unique_ptr<FormSession> formSession_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;

@@ -5,6 +5,7 @@
 #include "framework/CJOVDocTemplate.h"
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
+#include "gui/connect/ProgramConnect.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 
 namespace jov::setup::qor {
@@ -23,6 +24,7 @@ void RegisterFormDialogs(CQORApp& app)
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
         dialog.exec();
     });
+    InstallConnectDialog(app);
 }
 
 }  // namespace jov::setup::qor

@@ -94,6 +94,11 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
 
 CConnectDialog::~CConnectDialog() = default;
 
+bool CConnectDialog::checkForFirmwareUpdate() const
+{
+    return checkForUpdate_->isChecked();
+}
+
 int CConnectDialog::selectedInterface() const
 {
     return interface_->currentIndex() < 0 ? ChannelEditor::kNoInterface : interface_->currentData().toInt();
