@@ -200,9 +200,8 @@ bool SessionConnect::Synchronize(bool hadProject)
                                   "configuration.");
                 return false;
             }
-            if (!RunWithProgress("Downloading the project to the drive", [session] {
-                    return session->DownloadToDrive();
-                })) {
+            if (!RunWithProgress("Downloading the project to the drive",
+                                 [session] { return session->DownloadToDrive(); })) {
                 FailAndDisconnect("Failed download. Disconnecting from drive.");
                 return false;
             }

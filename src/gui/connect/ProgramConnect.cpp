@@ -8,7 +8,6 @@
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ChannelEditorSet.h"
 
-
 namespace jov::setup::qor {
 
 void InstallConnectDialog(CQORApp& app, ConnectDialogSetup setup)
