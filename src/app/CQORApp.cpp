@@ -12,6 +12,7 @@
 #include "app/OpeningScreen.h"
 #include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
+#include "app/UpdateCheck.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
@@ -19,6 +20,7 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "framework/CommandIds.h"
+#include "framework/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -271,8 +273,30 @@ void CQORApp::OnMainFrameShown()
 void CQORApp::AfterStartup()
 {
     SetCaptionMessage(tr("Open an existing project file or connect to a drive."));
+    StartUpdateCheck();
     // The start screen runs from the event loop, so that start-up ends first.
     QTimer::singleShot(0, this, &CQORApp::RunStartScreen);
+}
+
+void CQORApp::StartUpdateCheck()
+{
+    if (GetAppConfig().UpdateCheckSetting() != 1)
+        return;
+    // No host is set unless the installation names one: then nothing is asked of the network.
+    const QString host = mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())
+                             ->value(QStringLiteral("Settings/UpdateCheckHost"))
+                             .toString();
+    updateCheck_ = std::make_unique<CheckForQORUpdate>(ProgramVersion());
+    if (updateCheckPreparer_)
+        updateCheckPreparer_(*updateCheck_);
+    connect(updateCheck_.get(), &CheckForQORUpdate::finished, this, [this](bool newer) {
+        if (!newer || Frame() == nullptr)
+            return;
+        QORUpgradeMessageBox box(GetAppConfig().Product(), updateCheck_->latest(), Frame());
+        if (upgradeBoxRunner_ ? upgradeBoxRunner_(box) : box.exec(); box.doNotShowAgain())
+            GetAppConfig().DisableUpdateCheck();
+    });
+    updateCheck_->start(host);
 }
 
 void CQORApp::RunStartScreen()

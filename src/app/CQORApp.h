@@ -20,7 +20,9 @@ struct SessionEnvironment;
 namespace jov::setup::qor {
 
 class CMainFrame;
+class CheckForQORUpdate;
 class FormSession;
+class QORUpgradeMessageBox;
 class OpeningScreen;
 class ProgramSessionShell;
 
@@ -44,6 +46,13 @@ public:
     void SetFormRegistration(FormRegistration registration) { formRegistration_ = std::move(registration); }
     void SetStartScreenRunner(StartScreenRunner runner) { startScreenRunner_ = std::move(runner); }
     void SetDriveInfoRunner(DriveInfoRunner runner) { driveInfoRunner_ = std::move(runner); }
+    // The start-up update check: tests trust their own authority and answer the upgrade box.
+    void SetUpdateCheckPreparer(std::function<void(CheckForQORUpdate&)> prepare)
+    {
+        updateCheckPreparer_ = std::move(prepare);
+    }
+    void SetUpgradeBoxRunner(std::function<int(QORUpgradeMessageBox&)> run) { upgradeBoxRunner_ = std::move(run); }
+    CheckForQORUpdate* UpdateCheck() const { return updateCheck_.get(); }
     // The connect operation: the program gives it the connect dialog, tests their answers.
     drive::SessionConnect& Connector() { return *connector_; }
 
@@ -100,6 +109,7 @@ protected:
 
 private:
     void NotAvailable(const QString& what);
+    void StartUpdateCheck();
     void OnDisconnectCommand();
     void OnStoreToDrive();
     void OnRestoreFromDrive();
@@ -109,6 +119,9 @@ private:
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     std::unique_ptr<drive::SessionConnect> connector_;
     std::unique_ptr<FormSession> formSession_;
+    std::unique_ptr<CheckForQORUpdate> updateCheck_;
+    std::function<void(CheckForQORUpdate&)> updateCheckPreparer_;
+    std::function<int(QORUpgradeMessageBox&)> upgradeBoxRunner_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;
