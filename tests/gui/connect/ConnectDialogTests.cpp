@@ -4,6 +4,7 @@
 #include "app/session/SessionTestSupport.h"
 #include "framework/FormTestSupport.h"
 #include "gui/connect/CConnectDialog.h"
+#include "gui/connect/CConnectionFailureDialog.h"
 #include "gui/connect/CScanForAmpDialog.h"
 #include "gui/connect/ChannelPanes.h"
 #include "gui/connect/ChannelEditorSet.h"
@@ -240,6 +241,30 @@ TEST_F(ConnectDialogTest, CancelStopsAScanOfASilentLine)
         EXPECT_NE(find<QLineEdit>(scan, "scanStatus")->text(), QStringLiteral("Found drive"));
     }
     ::close(silent);
+}
+
+TEST(TravelConfirmationTest, TheButtonsCarryTheTravelWithTwoDecimals)
+{
+    qortest::EnsureApplication();
+    CConnectionFailureDialog rotary;
+    rotary.SetRevolutions(1.5);
+    rotary.show();
+    EXPECT_EQ(rotary.findChild<QPushButton*>(QStringLiteral("confirmTravel"))->text(),
+              QStringLiteral("The motor rotated 1.50 revolutions in each direction."));
+    EXPECT_EQ(rotary.findChild<QPushButton*>(QStringLiteral("denyTravel"))->text(),
+              QStringLiteral("The motor did not rotate 1.50 revolutions in each direction.  Edit the Motor Data."));
+    QTest::mouseClick(rotary.findChild<QPushButton*>(QStringLiteral("confirmTravel")), Qt::LeftButton);
+    EXPECT_EQ(rotary.result(), QDialog::Accepted);
+
+    CConnectionFailureDialog linear;
+    linear.SetLinear(true);
+    linear.SetDistance(2.5);
+    linear.SetUnits(QStringLiteral("mm"));
+    linear.show();
+    EXPECT_EQ(linear.findChild<QPushButton*>(QStringLiteral("confirmTravel"))->text(),
+              QStringLiteral("The motor traveled 2.50 mm in each direction."));
+    QTest::mouseClick(linear.findChild<QPushButton*>(QStringLiteral("denyTravel")), Qt::LeftButton);
+    EXPECT_EQ(linear.result(), QDialog::Rejected);
 }
 
 }  // namespace
