@@ -397,6 +397,11 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::FileNew: app_.OnFileNew(); break;
             case cmd::FileOpen: app_.OnFileOpen(); break;
             case cmd::Connect: app_.OnConnectCommand(); break;
+            case cmd::Disconnect:
+            case cmd::StoreToDrive:
+            case cmd::RestoreFromDrive:
+            case cmd::ResetDrive:
+            case cmd::FirmwareDownload: app_.OnSessionCommand(commandId); break;
             case cmd::AppExit: close(); break;
             case cmd::About: app_.OnAppAbout(); break;
             case cmd::AboutDrive: app_.OnAboutDrive(); break;
@@ -488,6 +493,10 @@ void CMainFrame::UpdateCommandStates()
     };
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
+    }
+    for (int id : {cmd::Connect, cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive,
+                   cmd::FirmwareDownload}) {
+        actions_[id]->setEnabled(app_.IsSessionCommandEnabled(id));
     }
     // Apply Changes belongs to the active form: enabled while it may edit and has changes.
     auto* form = ActiveFormView();

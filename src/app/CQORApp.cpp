@@ -6,17 +6,22 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
+#include "app/CSynchronizeDataDialog.h"
+#include "app/FormSession.h"
 #include "app/FormTable.h"
 #include "app/OpeningScreen.h"
 #include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
+#include "app/UpdateCheck.h"
 #include "app/session/HostDriveSession.h"
+#include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
 #include "app/session/SessionOperations.h"
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
+#include "framework/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,17 +56,50 @@ public:
     ProgramSessionOperations(CQORApp& app, jov::mfcext::mvc::ISessionShell& shell) : SessionOperations(shell), app_(app)
     {}
 
-    // The connect dialog is not part of this build: no connection is made.
-    bool DoConnect() override { return false; }
+    bool DoConnect() override { return app_.Connector().Connect(); }
+
+    void OnConnect(bool result) override
+    {
+        if (result)
+            Attach();
+        SessionOperations::OnConnect(result);
+        if (!result)
+            Attach();  // a refused connect may have ended the session it made
+    }
 
     void OnLoad(bool result) override
     {
         SessionOperations::OnLoad(result);
+        Attach();
         if (!result) {
             app_.DoMessageBox(
                 QObject::tr("Project file is invalid. See for details:\n%1").arg(app_.GetAppConfig().LogFilePath()),
                 QMessageBox::Ok, QMessageBox::Critical);
         }
+    }
+
+    bool CanDisconnect() override { return SaveModifiedCheck(true); }
+
+    bool DoDisconnect() override
+    {
+        SessionOperations::DoDisconnect();
+        if (auto* session = dynamic_cast<drive::HostDriveSession*>(GetSession())) {
+            session->CloseCommLog();
+            session->ReleaseErrorPolicy();
+        }
+        return true;
+    }
+
+    void OnDisconnect(bool result) override
+    {
+        SessionOperations::OnDisconnect(result);
+        Attach();
+    }
+
+    void OnTerminate(bool result) override
+    {
+        SessionOperations::OnTerminate(result);
+        Attach();
     }
 
 protected:
@@ -71,21 +109,53 @@ protected:
     }
 
 private:
+    void Attach()
+    {
+        std::string ignored;
+        app_.AttachSession(ignored);
+    }
+
     CQORApp& app_;
 };
+
+// Runs an upload or a download while a window says what is going on.
+bool RunWithProgressWindow(QWidget* parent, const QString& what, const std::function<bool()>& work)
+{
+    CSynchronizeProgress progress(what, parent);
+    progress.show();
+    QApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = work();
+    QApplication::restoreOverrideCursor();
+    return done;
+}
 
 }  // namespace
 
 CQORApp::CQORApp()
     : sessionShell_(std::make_unique<ProgramSessionShell>(*this)),
-      sessions_(std::make_unique<ProgramSessionOperations>(*this, *sessionShell_))
+      sessions_(std::make_unique<ProgramSessionOperations>(*this, *sessionShell_)),
+      connector_(std::make_unique<drive::SessionConnect>(*sessions_, *sessionShell_,
+                                                         [this] { return MakeSessionEnvironment(); }))
 {
     theQorApp = this;
     InitAppResources();
+    connector_->SetDirectionChooser([this](bool compatible) {
+        CSynchronizeDataDialog dialog(compatible, Frame());
+        if (dialog.exec() != QDialog::Accepted)
+            return drive::SessionConnect::kCancel;
+        return dialog.GetChoice() == CSynchronizeDataDialog::kDownload ? drive::SessionConnect::kDownload
+                                                                       : drive::SessionConnect::kUpload;
+    });
+    connector_->SetProgressRunner([this](const std::string& what, const std::function<bool()>& work) {
+        return RunWithProgressWindow(Frame(), QString::fromStdString(what), work);
+    });
 }
 
 CQORApp::~CQORApp()
 {
+    SetCurrentFormSession(nullptr);
+    formSession_.reset();
     sessions_->SetSession(nullptr);
     if (theQorApp == this) {
         theQorApp = nullptr;
@@ -205,8 +275,30 @@ void CQORApp::OnMainFrameShown()
 void CQORApp::AfterStartup()
 {
     SetCaptionMessage(tr("Open an existing project file or connect to a drive."));
+    StartUpdateCheck();
     // The start screen runs from the event loop, so that start-up ends first.
     QTimer::singleShot(0, this, &CQORApp::RunStartScreen);
+}
+
+void CQORApp::StartUpdateCheck()
+{
+    if (GetAppConfig().UpdateCheckSetting() != 1)
+        return;
+    // No host is set unless the installation names one: then nothing is asked of the network.
+    const QString host = mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())
+                             ->value(QStringLiteral("Settings/UpdateCheckHost"))
+                             .toString();
+    updateCheck_ = std::make_unique<CheckForQORUpdate>(ProgramVersion());
+    if (updateCheckPreparer_)
+        updateCheckPreparer_(*updateCheck_);
+    connect(updateCheck_.get(), &CheckForQORUpdate::finished, this, [this](bool newer) {
+        if (!newer || Frame() == nullptr)
+            return;
+        QORUpgradeMessageBox box(GetAppConfig().Product(), updateCheck_->latest(), Frame());
+        if (upgradeBoxRunner_ ? upgradeBoxRunner_(box) : box.exec(); box.doNotShowAgain())
+            GetAppConfig().DisableUpdateCheck();
+    });
+    updateCheck_->start(host);
 }
 
 void CQORApp::RunStartScreen()
@@ -229,6 +321,10 @@ void CQORApp::RunStartScreen()
 
 void CQORApp::ReleaseApplicationGlobals()
 {
+    if (Frame() != nullptr)
+        Frame()->SetSession(nullptr);
+    SetCurrentFormSession(nullptr);
+    formSession_.reset();
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
@@ -255,7 +351,131 @@ void CQORApp::OnFileNew()
 
 void CQORApp::OnConnectCommand()
 {
-    NotAvailable(tr("Connecting to a drive"));
+    using jov::mfcext::mvc::SessionManager;
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    if (session == nullptr || !session->IsConnected()) {
+        SessionManager::Instance().Connect(session);
+        return;
+    }
+    // Connected: the dialog shows the connection's settings; no session operation runs.
+    if (!sessions_->SaveModifiedCheck(false))
+        return;
+    CloseAllDocuments();
+    sessionShell_->NotifyDetached(session);
+    const drive::SessionConnect::DialogAnswer answer =
+        connector_->RunDialog(static_cast<drive::HostDriveSession&>(*session));
+    sessionShell_->RefreshSubscribers(session);
+    if (answer.accepted)
+        connector_->KeepFirmwareCheck(answer.checkFirmware);
+    if (Frame() != nullptr)
+        Frame()->UpdateCommandStates();
+}
+
+void CQORApp::OnSessionCommand(int commandId)
+{
+    switch (commandId) {
+        case cmd::Disconnect: OnDisconnectCommand(); break;
+        case cmd::StoreToDrive: OnStoreToDrive(); break;
+        case cmd::RestoreFromDrive: OnRestoreFromDrive(); break;
+        case cmd::ResetDrive: OnResetDrive(); break;
+        case cmd::FirmwareDownload:
+            connector_->ClearFirmwareCheck();
+            NotAvailable(tr("Firmware download"));
+            break;
+        default: break;
+    }
+}
+
+bool CQORApp::IsSessionCommandEnabled(int commandId)
+{
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    switch (commandId) {
+        case cmd::Connect: return true;
+        case cmd::Disconnect: return session != nullptr && session->IsConnected();
+        case cmd::FirmwareDownload:
+            return session != nullptr && session->IsConnected() &&
+                   session->GetAccessMode() == jov::mfcext::mvc::DriveSession::kReadWrite;
+        case cmd::StoreToDrive:
+        case cmd::RestoreFromDrive:
+        case cmd::ResetDrive: return session != nullptr && session->IsDriveEditable();
+        default: return false;
+    }
+}
+
+void CQORApp::OnDisconnectCommand()
+{
+    jov::mfcext::mvc::SessionManager::Instance().Disconnect(CurrentSession());
+}
+
+void CQORApp::OnStoreToDrive()
+{
+    // The store asks its own question and writes with the wait window.
+    jov::mfcext::mvc::SessionManager::Instance().Store(CurrentSession());
+}
+
+void CQORApp::OnRestoreFromDrive()
+{
+    jov::mfcext::mvc::SessionManager::Instance().Restore(CurrentSession());
+    std::string reason;
+    if (!RebindSession(reason)) {
+        QString text = tr("Failed Restore Communication.");
+        if (!reason.empty())
+            text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
+        DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+    }
+}
+
+void CQORApp::OnResetDrive()
+{
+    using jov::mfcext::mvc::DriveSession;
+    if (DoMessageBox(tr("Press OK to reset the drive"), QMessageBox::Ok | QMessageBox::Cancel,
+                     QMessageBox::Information) != QMessageBox::Ok)
+        return;
+    DriveSession* session = CurrentSession();
+    if (session == nullptr)
+        return;
+    constexpr int kDriveConfigurationTransfer = 18;
+    if (auto* transfers = session->GetTransferSet();
+        transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+        return;
+    if (!sessions_->SaveModifiedCheck(true))
+        return;
+    if (!session->IsGroupCurrent(DriveSession::kDriveNonVolatile) && session->IsConnected() &&
+        DoMessageBox(tr("Do you want to store settings on the drive before disconnecting?"),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
+        sessions_->DoStore();
+    sessions_->ResetDrive();
+    std::string ignored;
+    AttachSession(ignored);
+}
+
+bool CQORApp::AttachSession(std::string& error)
+{
+    error.clear();
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    const bool changed = formSession_ == nullptr ? session != nullptr : &formSession_->Session() != session;
+    if (changed) {
+        // The forms hold the old session's objects: they close before it goes.
+        if (formSession_ != nullptr)
+            CloseAllDocuments();
+        SetCurrentFormSession(nullptr);
+        formSession_ = session != nullptr ? std::make_unique<FormSession>(*session) : nullptr;
+        SetCurrentFormSession(formSession_.get());
+    }
+    if (Frame() != nullptr) {
+        Frame()->SetSession(session);
+        Frame()->UpdateCommandStates();
+    }
+    return true;
+}
+
+bool CQORApp::RebindSession(std::string& error)
+{
+    if (jov::mfcext::mvc::DriveSession* session = CurrentSession())
+        session->ReleaseDriveObjects();
+    if (Frame() != nullptr)
+        Frame()->SetSession(nullptr);
+    return AttachSession(error);
 }
 
 void CQORApp::LoadProject()

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace jov::mfcext::mvc {
 class DriveSession;
@@ -12,12 +13,16 @@ class SessionOperations;
 }  // namespace jov::mfcext::mvc
 
 namespace jov::setup::qor::drive {
+class SessionConnect;
 struct SessionEnvironment;
-}
+}  // namespace jov::setup::qor::drive
 
 namespace jov::setup::qor {
 
 class CMainFrame;
+class CheckForQORUpdate;
+class FormSession;
+class QORUpgradeMessageBox;
 class OpeningScreen;
 class ProgramSessionShell;
 
@@ -45,6 +50,15 @@ public:
     void SetFirmwareDownloadRunner(DriveInfoRunner runner) { firmwareDownloadRunner_ = std::move(runner); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
     static QString GetFirmwareFolder();
+    // The start-up update check: tests trust their own authority and answer the upgrade box.
+    void SetUpdateCheckPreparer(std::function<void(CheckForQORUpdate&)> prepare)
+    {
+        updateCheckPreparer_ = std::move(prepare);
+    }
+    void SetUpgradeBoxRunner(std::function<int(QORUpgradeMessageBox&)> run) { upgradeBoxRunner_ = std::move(run); }
+    CheckForQORUpdate* UpdateCheck() const { return updateCheck_.get(); }
+    // The connect operation: the program gives it the connect dialog, tests their answers.
+    drive::SessionConnect& Connector() { return *connector_; }
 
     CMainFrame* Frame() const;
 
@@ -71,6 +85,14 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnConnectCommand();
+    // The drive commands of the main menu (disconnect, store, restore, reset, firmware download)
+    // and whether each may run now.
+    void OnSessionCommand(int commandId);
+    bool IsSessionCommandEnabled(int commandId);
+    // Hands the current session (or none) to the main window and the forms.
+    bool AttachSession(std::string& error);
+    // Forgets the drive objects of the current session so that the forms rebuild them.
+    bool RebindSession(std::string& error);
     void OnAppAbout();
     // The drive information dialog of the current session.
     void OnAboutDrive();
@@ -93,9 +115,19 @@ protected:
 
 private:
     void NotAvailable(const QString& what);
+    void StartUpdateCheck();
+    void OnDisconnectCommand();
+    void OnStoreToDrive();
+    void OnRestoreFromDrive();
+    void OnResetDrive();
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
+    std::unique_ptr<drive::SessionConnect> connector_;
+    std::unique_ptr<FormSession> formSession_;
+    std::unique_ptr<CheckForQORUpdate> updateCheck_;
+    std::function<void(CheckForQORUpdate&)> updateCheckPreparer_;
+    std::function<int(QORUpgradeMessageBox&)> upgradeBoxRunner_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +85,21 @@ void CSynchronizeDataDialog::OnUpload()
 {
     choice_ = kUpload;
     accept();
+}
+
+CSynchronizeProgress::CSynchronizeProgress(const QString& what, QWidget* parent)
+    : QDialog(parent), text_(new QLabel(tr("%1...").arg(what), this)), bar_(new QProgressBar(this))
+{
+    setWindowTitle(tr("Synchronizing with the drive"));
+    setObjectName(QStringLiteral("synchronizeProgress"));
+    setWindowModality(Qt::ApplicationModal);
+    text_->setObjectName(QStringLiteral("progressText"));
+    bar_->setRange(0, 0);  // busy: the transfer has no steps to count
+    bar_->setTextVisible(false);
+    bar_->setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    layout->addWidget(bar_);
 }
 
 }  // namespace jov::setup::qor

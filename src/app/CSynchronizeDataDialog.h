@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QProgressBar;
 class QToolButton;
 
 namespace jov::setup::qor {
@@ -31,6 +32,18 @@ private:
     QToolButton* download_;
     QToolButton* upload_;
     QLabel* incompatible_;
+};
+
+// The window shown while the drive's configuration is uploaded or the project downloaded. The
+// transfer reports no steps: the bar only shows that work is going on.
+class CSynchronizeProgress : public QDialog {
+    Q_OBJECT
+public:
+    CSynchronizeProgress(const QString& what, QWidget* parent);
+
+private:
+    QLabel* text_;
+    QProgressBar* bar_;
 };
 
 }  // namespace jov::setup::qor

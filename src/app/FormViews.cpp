@@ -5,6 +5,7 @@
 #include "framework/CJOVDocTemplate.h"
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
+#include "gui/connect/ProgramConnect.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "model/DriveModel.h"
@@ -43,6 +44,7 @@ void RegisterFormDialogs(CQORApp& app)
         dialog.Start();
         dialog.exec();
     });
+    InstallConnectDialog(app);
 }
 
 }  // namespace jov::setup::qor

@@ -57,9 +57,11 @@ TEST_F(StartupTest, StartScreenChoiceBecomesTheCommand)
     startChoice_ = OpeningScreen::Connect;
     ASSERT_TRUE(Start());
     Settle();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, QStringLiteral("Connecting to a drive is not available in this version of QOR."));
-    EXPECT_EQ(boxes_[0].title, QStringLiteral("QOR"));
+    // Connect ran the connect operation; without a connect dialog in this test nothing connects,
+    // and the session it made for the connect is discarded.
+    EXPECT_EQ(startScreens_, 1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(app_.CurrentSession(), nullptr);
 }
 
 TEST_F(StartupTest, MissingProjectOnTheCommandLineIsReportedAndNoStartScreenFollows)

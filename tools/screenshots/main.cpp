@@ -24,7 +24,10 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "framework/ControlId.h"
+#include "app/UpdateCheck.h"
 #include "gui/connect/CConnectDialog.h"
+#include "gui/connect/CConnectionFailureDialog.h"
+#include "gui/connect/CScanForAmpDialog.h"
 #include "gui/connect/ChannelEditorSet.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
@@ -181,6 +184,26 @@ int main(int argc, char* argv[])
             jov::setup::qor::CConnectDialog dialog(session, editors, profile, &frame);
             Save(dialog, QString::fromLatin1(name));
         }
+    }
+    {
+        // The drive scan before a scan, over the serial ports this machine has and one given by path.
+        jov::setup::qor::CScanForAmpDialog dialog(&frame);
+        dialog.addPort(QStringLiteral("/dev/pts/3"));
+        Save(dialog, QStringLiteral("scan-for-drive"));
+    }
+    {
+        CSynchronizeProgress dialog(QStringLiteral("Uploading the drive configuration"), &frame);
+        Save(dialog, QStringLiteral("synchronize-progress"));
+    }
+    {
+        QORUpgradeMessageBox dialog(app.GetAppConfig().Product(),
+                                    {QStringLiteral("1.2024.10.0"), QStringLiteral("2025-01-31")}, &frame);
+        Save(dialog, QStringLiteral("upgrade-available"));
+    }
+    {
+        jov::setup::qor::CConnectionFailureDialog dialog(&frame);
+        dialog.SetRevolutions(1.5);
+        Save(dialog, QStringLiteral("travel-confirmation"));
     }
     {
         COkToContinueDialog dialog(&frame);

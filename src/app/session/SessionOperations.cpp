@@ -57,6 +57,12 @@ void SessionOperations::SetLastProjectPath(const std::string& folder)
     shell_.StoreLastProjectFolder(folder);
 }
 
+void SessionOperations::ForgetProjectFile()
+{
+    projectPath_.clear();
+    projectFileName_.clear();
+}
+
 void SessionOperations::AdoptProjectPath(const std::string& path)
 {
     const std::filesystem::path file(path);

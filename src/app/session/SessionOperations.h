@@ -64,6 +64,8 @@ public:
     const std::string& GetProjectFolder() const { return projectFolder_; }
     void SetProjectFolder(std::string folder) { projectFolder_ = std::move(folder); }
     const std::string& GetProjectFileName() const { return projectFileName_; }
+    // The project is no longer a file's (an upload replaced it): no path, no file name.
+    void ForgetProjectFile();
     void SetSaveAs(bool saveAs) { saveAs_ = saveAs; }
     void SetLastProjectPath(const std::string& folder);
 

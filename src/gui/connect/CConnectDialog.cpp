@@ -2,6 +2,9 @@
 
 #include "app/session/HostDriveSession.h"
 #include "channel/Channel.h"
+#include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
+#include "control/resources/ChannelResources.h"
 #include "control/controller/DriveController.h"
 #include "gui/connect/ChannelEditorSet.h"
 #include "gui/connect/ChannelPanes.h"
@@ -26,6 +29,11 @@ using mfcext::mvc::DriveSession;
 namespace {
 constexpr int kDefaultInterface = channel_type::USB;
 constexpr int kSessionLink = 1;
+// The drive's mode (ModeControl) and its over-voltage limit (VoltageProtectionConfig).
+constexpr int kModeControlObject = 32;
+constexpr int kVoltageProtectionObject = 26;
+// Modes up to this one take no test write.
+constexpr double kLastBasicMode = 3;
 }  // namespace
 
 CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSet& editors, QSettings& profile,
@@ -93,6 +101,11 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
 }
 
 CConnectDialog::~CConnectDialog() = default;
+
+bool CConnectDialog::checkForFirmwareUpdate() const
+{
+    return checkForUpdate_->isChecked();
+}
 
 int CConnectDialog::selectedInterface() const
 {
@@ -183,7 +196,32 @@ void CConnectDialog::saveConnectionProfile()
 
 bool CConnectDialog::applyAccessMode()
 {
-    return session_.SetAccessMode(access_->currentIndex());
+    const int previous = session_.GetAccessMode();
+    const int access = access_->currentIndex();
+    if (!session_.SetAccessMode(access))
+        return false;
+    // Read/write access to a drive past its basic modes is proven by writing back one harmless
+    // value: the over-voltage limit, read from the drive first and written only when that read
+    // succeeded. The cache keeps the value it had.
+    motion::drive::config::CacheEditor* editor = session_.GetCacheEditor();
+    motion::host::ChannelResources* link = session_.GetLink(kSessionLink);
+    double mode = 0;
+    if (editor == nullptr || link == nullptr || access != DriveSession::kReadWrite ||
+        !editor->getValue<double>(kModeControlObject, 0, mode) || mode <= kLastBasicMode)
+        return true;
+    double kept = 0;
+    const bool cached = editor->getValue<double>(kVoltageProtectionObject, 0, kept);
+    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    const bool written = requester.TransferParameter(kVoltageProtectionObject, 0, true, true) &&
+                         requester.TransferParameter(kVoltageProtectionObject, 0, false, true);
+    if (cached)
+        editor->setValue<double>(kVoltageProtectionObject, 0, kept);
+    if (written)
+        return true;
+    session_.SetAccessMode(previous);
+    showError_(tr("Failed test write to the drive."));
+    access_->setCurrentIndex(DriveSession::kReadOnly);
+    return false;
 }
 
 }  // namespace jov::setup::qor

@@ -40,6 +40,8 @@ public:
     void setErrorSink(std::function<void(const QString&)> sink) { showError_ = std::move(sink); }
 
     CChannelPane* pane() const { return pane_.get(); }
+    // The state of "Check for FW Update".
+    bool checkForFirmwareUpdate() const;
 
 public Q_SLOTS:
     void accept() override;

@@ -112,6 +112,7 @@ public:
     int getChannelCount() override { return static_cast<int>(ports_.size()); }
     bool loadSettings() override;
     const std::vector<SerialPort>& ports() const { return ports_; }
+    const std::string& deviceFolder() const { return deviceFolder_; }
 
     // The first port present, else the first UART's usual path.
     std::string getDefaultPort() const;

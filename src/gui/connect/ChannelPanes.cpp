@@ -1,9 +1,11 @@
 #include "gui/connect/ChannelPanes.h"
 
+#include "gui/connect/CScanForAmpDialog.h"
 #include "gui/connect/ChannelEditors.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,7 +77,16 @@ ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QW
     form->addRow(tr("Drive Address:"), address_);
     form->addRow(tr("Serial Port:"), port_);
     form->addRow(tr("Baud Rate:"), baud_);
-    form->addRow(QString(), addRestoreButton());
+    auto* detect = new QPushButton(tr("Auto Detect..."), this);
+    detect->setObjectName(QStringLiteral("autoDetect"));
+    detect->setEnabled(!connected);
+    detect->setVisible(!connected);
+    connect(detect, &QPushButton::clicked, this, &ChannelPane_Serial::autoDetect);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(detect);
+    buttons->addWidget(addRestoreButton());
+    buttons->addStretch();
+    form->addRow(QString(), buttons);
     port_->setEnabled(!connected);
     baud_->setEnabled(!connected);
     address_->setEnabled(!connected);
@@ -127,6 +138,28 @@ void ChannelPane_Serial::addressEdited()
         Q_EMIT changed();
     int now = 0;
     address_->setText(editor_.getIntParam(0, now) ? QString::number(now) : QString());
+}
+
+void ChannelPane_Serial::autoDetect()
+{
+    auto* serial = dynamic_cast<ChannelEditor_Serial*>(&editor_);
+    CScanForAmpDialog scan(this, serial != nullptr ? serial->deviceFolder() : std::string("/dev"));
+    // A port given by path is scanned too.
+    QString current;
+    if (editor_.getStringParam(2, current))
+        scan.addPort(current);
+    if ((runScan_ ? runScan_(scan) : scan.exec()) != QDialog::Accepted)
+        return;
+    editor_.setIntParam(0, scan.driveAddress());
+    editor_.setStringParam(2, scan.port());
+    Entries rates;
+    editor_.getEnumEntries(1, rates);
+    for (const auto& rate : rates) {
+        if (rate.text == QString::number(scan.baudRate()))
+            editor_.setEnumParam(1, rate.value);
+    }
+    updateControls();
+    Q_EMIT changed();
 }
 
 bool ChannelPane_Serial::validate()

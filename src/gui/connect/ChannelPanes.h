@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace jov::setup::qor {
 
+class CScanForAmpDialog;
 class ChannelEditor;
 
 // The pane of the connect dialog that shows one channel editor's values. It tells the dialog of
@@ -42,10 +45,16 @@ public:
     ChannelPane_Serial(ChannelEditor& editor, bool connected, QWidget* parent);
     void updateControls() override;
     bool validate() override;
+    // Runs the drive scan of "Auto Detect..." and returns its result (tests answer in place of
+    // the user); a modal run unless replaced.
+    void setScanRunner(std::function<int(CScanForAmpDialog&)> runner) { runScan_ = std::move(runner); }
 
 private:
     void fillPorts();
     void addressEdited();
+    void autoDetect();
+
+    std::function<int(CScanForAmpDialog&)> runScan_;
 
     QLineEdit* address_;
     QComboBox* port_;

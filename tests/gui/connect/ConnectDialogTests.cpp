@@ -4,9 +4,13 @@
 #include "app/session/SessionTestSupport.h"
 #include "framework/FormTestSupport.h"
 #include "gui/connect/CConnectDialog.h"
+#include "gui/connect/CConnectionFailureDialog.h"
+#include "gui/connect/CScanForAmpDialog.h"
+#include "gui/connect/ChannelPanes.h"
 #include "gui/connect/ChannelEditorSet.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -14,6 +18,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -152,6 +160,111 @@ TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
         << errors.front().toStdString();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(session->IsConnected());
+}
+
+TEST(ScanForAmpDialogTest, ThePortRangeRunsFromStartToEndInEitherDirection)
+{
+    const QStringList ports = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    const struct {
+        const char* start;
+        const char* end;
+        QStringList range;
+    } cases[] = {
+        {"a", "d", ports},
+        {"d", "a", {QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}},
+        {"b", "b", {QStringLiteral("b")}},
+        {"b", "x", {}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CScanForAmpDialog::portRange(ports, QString::fromLatin1(c.start), QString::fromLatin1(c.end)),
+                  c.range)
+            << c.start << "-" << c.end;
+}
+
+TEST_F(ConnectDialogTest, AutoDetectFindsTheDriveOnAPseudoTerminalAndFillsThePane)
+{
+    host::testing::ServedDrive served(host::testing::Line::PseudoTerminal, settings);
+    auto& line = static_cast<motion::fieldbus::SerialChannel&>(served.Channel());
+    std::filesystem::create_symlink(line.GetPortName(), devices + "/ttyUSB0");
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    profile->setValue("Connect To Drive/Baud Rate", 9600);
+    ChannelEditorSet editors(*profile, devices);
+    CConnectDialog dialog(*session, editors, *profile);
+    auto* pane = dynamic_cast<ChannelPane_Serial*>(dialog.pane());
+    ASSERT_NE(pane, nullptr);
+    QStringList warnings;
+    pane->setScanRunner([&](CScanForAmpDialog& scan) {
+        scan.setWarningSink([&](const QString& text) { warnings << text; });
+        EXPECT_EQ(find<QComboBox>(scan, "rangeStart")->currentText().toStdString(), devices + "/ttyUSB0");
+        auto* apply = find<QPushButton>(scan, "applySettings");
+        EXPECT_FALSE(apply->isEnabled());
+        QTest::mouseClick(find<QPushButton>(scan, "startScan"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return apply->isEnabled() || !warnings.isEmpty(); }, 60000));
+        EXPECT_EQ(find<QLineEdit>(scan, "scanStatus")->text(), QStringLiteral("Found drive"));
+        EXPECT_EQ(find<QLineEdit>(scan, "foundAddress")->text(), QStringLiteral("63"));
+        EXPECT_EQ(find<QLineEdit>(scan, "foundBaudRate")->text(), QStringLiteral("115200"));
+        EXPECT_EQ(find<QLineEdit>(scan, "foundPort")->text().toStdString(), devices + "/ttyUSB0");
+        EXPECT_EQ(find<QProgressBar>(scan, "scanProgress")->value(), 1000);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        return scan.result();
+    });
+    QTest::mouseClick(find<QPushButton>(dialog, "autoDetect"), Qt::LeftButton);
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(find<QLineEdit>(dialog, "driveAddress")->text(), QStringLiteral("63"));
+    EXPECT_EQ(find<QComboBox>(dialog, "baudRate")->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(find<QComboBox>(dialog, "serialPort")->currentText().toStdString(), devices + "/ttyUSB0");
+}
+
+TEST_F(ConnectDialogTest, CancelStopsAScanOfASilentLine)
+{
+    // A pseudo-terminal nobody answers on.
+    const int silent = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(::grantpt(silent), 0);
+    ASSERT_EQ(::unlockpt(silent), 0);
+    std::filesystem::create_symlink(::ptsname(silent), devices + "/ttyUSB0");
+    {
+        CScanForAmpDialog scan(nullptr, devices);
+        QStringList warnings;
+        scan.setWarningSink([&](const QString& text) { warnings << text; });
+        QTest::mouseClick(find<QPushButton>(scan, "startScan"), Qt::LeftButton);
+        auto* status = find<QLineEdit>(scan, "scanStatus");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("Searching for drive on")); },
+                                    10000));
+        EXPECT_TRUE(scan.scanning());
+        QTest::mouseClick(find<QPushButton>(scan, "cancel"), Qt::LeftButton);
+        EXPECT_EQ(scan.result(), QDialog::Rejected);
+        QApplication::processEvents();
+        EXPECT_TRUE(warnings.isEmpty());  // a cancelled scan reports nothing
+        EXPECT_NE(find<QLineEdit>(scan, "scanStatus")->text(), QStringLiteral("Found drive"));
+    }
+    ::close(silent);
+}
+
+TEST(TravelConfirmationTest, TheButtonsCarryTheTravelWithTwoDecimals)
+{
+    qortest::EnsureApplication();
+    CConnectionFailureDialog rotary;
+    rotary.SetRevolutions(1.5);
+    rotary.show();
+    EXPECT_EQ(rotary.findChild<QPushButton*>(QStringLiteral("confirmTravel"))->text(),
+              QStringLiteral("The motor rotated 1.50 revolutions in each direction."));
+    EXPECT_EQ(rotary.findChild<QPushButton*>(QStringLiteral("denyTravel"))->text(),
+              QStringLiteral("The motor did not rotate 1.50 revolutions in each direction.  Edit the Motor Data."));
+    QTest::mouseClick(rotary.findChild<QPushButton*>(QStringLiteral("confirmTravel")), Qt::LeftButton);
+    EXPECT_EQ(rotary.result(), QDialog::Accepted);
+
+    CConnectionFailureDialog linear;
+    linear.SetLinear(true);
+    linear.SetDistance(2.5);
+    linear.SetUnits(QStringLiteral("mm"));
+    linear.show();
+    EXPECT_EQ(linear.findChild<QPushButton*>(QStringLiteral("confirmTravel"))->text(),
+              QStringLiteral("The motor traveled 2.50 mm in each direction."));
+    QTest::mouseClick(linear.findChild<QPushButton*>(QStringLiteral("denyTravel")), Qt::LeftButton);
+    EXPECT_EQ(linear.result(), QDialog::Rejected);
 }
 
 }  // namespace

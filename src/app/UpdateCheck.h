@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace jov::setup::qor {
+
+// Compares two dotted version texts number by number ("1.2024.10.0" is newer than
+// "1.2024.2.0"); a missing part counts as 0 and a part that is no number as -1. Negative when
+// `a` is older, 0 when equal, positive when newer.
+int CompareVersions(const QString& a, const QString& b);
+
+// What the version file names: the latest version and its release date. Empty latest version: the
+// file names another product or no version.
+struct VersionFileContent {
+    QString latestVersion;
+    QString releaseDate;
+};
+// Reads "JOV_QOR_Version.xml"; false when it is no XML document with an element.
+bool ParseVersionFile(const QByteArray& xml, VersionFileContent& content);
+
+// The application update check: asks the update host over HTTPS (with the system's certificate
+// checks) for the version file and tells whether it names a newer version than the program's.
+// The request runs in the network layer's own thread; the answer arrives as `finished` on the
+// user-interface thread. Anything that goes wrong (no host, no answer in time, another status, a
+// damaged or missing file) answers "no update", with the reason in `failure`.
+class CheckForQORUpdate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kVersionFile = "JOV_QOR_Version.xml";
+    static constexpr std::chrono::milliseconds kTimeout{10000};
+
+    explicit CheckForQORUpdate(QString programVersion, QObject* parent = nullptr);
+    ~CheckForQORUpdate() override;
+
+    // Certificates trusted besides the system's (a test's own authority); checks stay on.
+    void addTrustedAuthorities(const QList<QSslCertificate>& authorities) { extraAuthorities_ << authorities; }
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+    // Starts the check against https://<host>/software_check/; false (and nothing starts) when no
+    // host is set.
+    bool start(const QString& host);
+
+    const VersionFileContent& latest() const { return content_; }
+    const QString& failure() const { return failure_; }
+
+Q_SIGNALS:
+    void finished(bool newer);
+
+private:
+    void answered(QNetworkReply* reply);
+
+    QString programVersion_;
+    QNetworkAccessManager* network_;
+    QList<QSslCertificate> extraAuthorities_;
+    std::chrono::milliseconds timeout_ = kTimeout;
+    VersionFileContent content_;
+    QString failure_;
+};
+
+// "A new version of QOR is now available": the latest version and, when known, its release date;
+// "Do not show this message again" switches the check off.
+class QORUpgradeMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    QORUpgradeMessageBox(const QString& product, const VersionFileContent& latest, QWidget* parent);
+    // Whether the user chose not to be told again.
+    bool doNotShowAgain() const { return doNotShowAgain_; }
+
+private:
+    bool doNotShowAgain_ = false;
+};
+
+}  // namespace jov::setup::qor

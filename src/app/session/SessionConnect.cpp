@@ -1,0 +1,234 @@
+#include "app/session/SessionConnect.h"
+
+#include "app/session/HostDriveSession.h"
+#include "app/session/ISessionShell.h"
+#include "app/session/SessionManager.h"
+#include "app/session/SessionOperations.h"
+#include "channel/Channel.h"
+#include "comm/IDriveConnector.h"
+#include "config/cache/ConfigVersion.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/HostResources.h"
+#include "transfer/TransferSet.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace jov::setup::qor::drive {
+
+namespace {
+
+using mfcext::mvc::DriveSession;
+using Buttons = mfcext::mvc::ISessionShell::Buttons;
+using Icon = mfcext::mvc::ISessionShell::Icon;
+
+// The transfer group whose subscribers check the configuration before it goes into the drive.
+constexpr int kDriveConfigurationTransfer = 18;
+// The drive's application target in the configuration version's variant list.
+constexpr int kApplicationTarget = 0;
+
+}  // namespace
+
+SessionConnect::SessionConnect(mfcext::mvc::SessionOperations& operations, mfcext::mvc::ISessionShell& shell,
+                               std::function<SessionEnvironment()> environment)
+    : operations_(operations), shell_(shell), environment_(std::move(environment))
+{}
+
+bool SessionConnect::Connect()
+{
+    auto* current = static_cast<HostDriveSession*>(operations_.GetSession());
+    const bool hadProject = current != nullptr;
+    // With a project the connect runs in a session of its own until the drive is known to fit.
+    std::unique_ptr<HostDriveSession> separate;
+    HostDriveSession* temporary = nullptr;
+    if (hadProject) {
+        if (!operations_.SaveModifiedCheck(true))
+            return false;
+        shell_.NotifyDetached(current);
+        separate = std::make_unique<HostDriveSession>(environment_());
+        if (!separate->InitPresence()) {
+            shell_.RefreshSubscribers(current);
+            return false;
+        }
+        temporary = separate.get();
+    } else {
+        auto created = std::make_unique<HostDriveSession>(environment_());
+        if (!created->InitPresence())
+            return false;
+        temporary = created.get();
+        operations_.SetSession(std::move(created));
+    }
+
+    temporary->enableSDOErrorPolicy(false);
+    const DialogAnswer answer = dialog_ ? dialog_(*temporary) : DialogAnswer{};
+    if (!answer.accepted) {
+        DiscardConnection(temporary);
+        if (hadProject)
+            shell_.RefreshSubscribers(current);
+        return false;
+    }
+    temporary->enableSDOErrorPolicy(true);
+    checkFirmware_ = answer.checkFirmware;
+
+    compatible_ = Compatible(hadProject ? *current : *temporary, *temporary);
+    if (!compatible_ && (chooser_ ? chooser_(false) : kCancel) == kCancel) {
+        // The user disconnects: the drive is told that nobody holds it any more.
+        shell_.NotifyDetached(temporary);
+        temporary->SetAccessMode(DriveSession::kNoAccess);
+        DiscardConnection(temporary);
+        if (hadProject)
+            shell_.RefreshSubscribers(current);
+        return false;
+    }
+
+    if (hadProject) {
+        const bool adopted = AdoptConnection(*separate, *current);
+        separate.reset();
+        if (!adopted) {
+            shell_.RefreshSubscribers(current);
+            return false;
+        }
+    }
+    auto& session = static_cast<HostDriveSession&>(*operations_.GetSession());
+    if (!session.GetDriveController()->IsConnected())
+        return false;
+    session.openCommLog();
+    session.InstallErrorPolicy();
+    const bool synchronized = Synchronize(hadProject);
+    if (synchronized)
+        shell_.RefreshSubscribers(operations_.GetSession());
+    return synchronized;
+}
+
+bool SessionConnect::Compatible(HostDriveSession& current, HostDriveSession& temporary)
+{
+    motion::host::HostResources* projectResources = current.GetHostResources();
+    motion::host::HostResources* driveResources = temporary.GetHostResources();
+    const auto* project = projectResources != nullptr ? projectResources->GetConfigVersion() : nullptr;
+    const auto* drive = driveResources != nullptr ? driveResources->GetConfigVersion() : nullptr;
+    int projectVariant = 0;
+    int driveVariant = 0;
+    if (project == nullptr || drive == nullptr || !project->GetTargetVariant(kApplicationTarget, projectVariant) ||
+        !drive->GetTargetVariant(kApplicationTarget, driveVariant))
+        return false;
+    return projectVariant == driveVariant && project->GetPrimaryCapability() == drive->GetPrimaryCapability();
+}
+
+bool SessionConnect::AdoptConnection(HostDriveSession& temporary, HostDriveSession& current)
+{
+    motion::host::DriveController* controller = temporary.ExistingDriveController();
+    motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetActiveConnector(HostDriveSession::kSessionLink) : nullptr;
+    if (connector == nullptr || connector->GetChannel() == nullptr)
+        return false;
+    motion::fieldbus::Channel& channel = *connector->GetChannel();
+    const int node = connector->GetNodeAddress();
+    const int access = temporary.GetAccessMode();
+    // A serial line can be held by one link only: the temporary link lets go before the project's
+    // link opens the same channel.
+    temporary.Disconnect();
+    temporary.ReleaseDrive();
+    std::string error;
+    if (!current.ConnectDrive(channel, node, error, pluginFolder_)) {
+        shell_.MessageBox("Cannot connect.\n\nError: " + (error.empty() ? std::string("Unknown exception") : error) +
+                              ".",
+                          Buttons::Ok, Icon::Error);
+        return false;
+    }
+    return current.SetAccessMode(access);
+}
+
+void SessionConnect::DiscardConnection(HostDriveSession* temporary)
+{
+    temporary->Disconnect();
+    temporary->ResetDriveState();
+    if (temporary == operations_.GetSession())
+        EndCurrentSession();
+    // A separate temporary session is deleted by its owner.
+}
+
+void SessionConnect::EndCurrentSession()
+{
+    if (DriveSession* session = operations_.GetSession())
+        session->ReleaseDrive();
+    operations_.SetSession(nullptr);
+    shell_.RefreshSubscribers(nullptr);
+}
+
+void SessionConnect::FailAndDisconnect(const std::string& text)
+{
+    operations_.DoDisconnect();
+    shell_.MessageBox(text, Buttons::Ok, Icon::Error);
+}
+
+bool SessionConnect::RunWithProgress(const std::string& what, const std::function<bool()>& work)
+{
+    if (progress_)
+        return progress_(what, work);
+    shell_.BeginWaitCursor();
+    const bool done = work();
+    shell_.EndWaitCursor();
+    return done;
+}
+
+bool SessionConnect::Synchronize(bool hadProject)
+{
+    auto* session = static_cast<HostDriveSession*>(operations_.GetSession());
+    if (session == nullptr)
+        return false;
+    try {
+        // This controller cannot tell whether host and drive already hold the same configuration:
+        // the drive's is taken unless the user sends the project.
+        Direction direction = kUpload;
+        motion::drive::IDriveConnector* connector =
+            session->GetDriveController()->GetActiveConnector(HostDriveSession::kSessionLink);
+        const bool can = connector != nullptr && connector->GetChannel() != nullptr &&
+                         connector->GetChannel()->GetType() == motion::fieldbus::channel_type::CAN;
+        if (hadProject && compatible_ && session->GetAccessMode() == DriveSession::kReadWrite && !can) {
+            direction = chooser_ ? chooser_(true) : kCancel;
+            if (direction == kCancel) {
+                operations_.DoDisconnect();
+                shell_.MessageBox("Disconnecting from drive", Buttons::Ok, Icon::Warning);
+                return false;
+            }
+        }
+
+        if (direction == kDownload) {
+            motion::drive::transfer::TransferSet* transfers = session->GetTransferSet();
+            if (transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer)) {
+                FailAndDisconnect("Validate configuration failed. Disconnecting from drive.\n\nError:\nInvalid "
+                                  "configuration.");
+                return false;
+            }
+            if (!RunWithProgress("Downloading the project to the drive",
+                                 [session] { return session->DownloadToDrive(); })) {
+                FailAndDisconnect("Failed download. Disconnecting from drive.");
+                return false;
+            }
+            // The forms rebuild their drive objects from the written cache.
+            session->ReleaseDriveObjects();
+            mfcext::mvc::SessionManager::Instance().Store(session);
+            return true;
+        }
+
+        operations_.ForgetProjectFile();
+        session->SetName({});
+        shell_.SetMainTitle({});
+        if (!RunWithProgress("Uploading the drive configuration", [session] { return session->UploadFromDrive(); })) {
+            mfcext::mvc::SessionManager::Instance().Terminate(session);
+            shell_.MessageBox("Failed upload. Project may be corrupt.\nDisconnecting from drive.", Buttons::Ok,
+                              Icon::Error);
+            return false;
+        }
+        session->ReleaseDriveObjects();
+        return true;
+    } catch (const std::exception& failure) {
+        const std::string text = failure.what();
+        shell_.MessageBox(text.empty() ? "Unknown exception" : text, Buttons::Ok, Icon::Error);
+    } catch (...) {
+        shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
+    }
+    return false;
+}
+
+}  // namespace jov::setup::qor::drive

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/session/SessionEnvironment.h"
+
+#include <functional>
+#include <string>
+
+namespace jov::mfcext::mvc {
+class ISessionShell;
+class SessionOperations;
+}  // namespace jov::mfcext::mvc
+
+namespace jov::setup::qor::drive {
+
+class HostDriveSession;
+
+// The program's connect operation: the user picks the channel in the connect dialog over a
+// temporary session, the connection moves into the project's session, and project and drive are
+// brought into line by an upload (the drive's configuration replaces the project's) or a download
+// (the project goes into the drive and is stored there). Without a project the session made for
+// the connect becomes the current one. User-interface thread only; the dialogs are supplied by
+// the program (tests answer in their place).
+class SessionConnect {
+public:
+    struct DialogAnswer {
+        bool accepted = false;
+        bool checkFirmware = false;  // the dialog's "Check for FW Update"
+    };
+    // Runs the connect dialog over the session; accepted when the session's drive is connected.
+    using ConnectDialog = std::function<DialogAnswer(HostDriveSession&)>;
+    // Upload or download after the connect; also tells when the project does not fit the drive.
+    enum Direction : int { kCancel = 0, kDownload = 1, kUpload = 2 };
+    using DirectionChooser = std::function<Direction(bool compatible)>;
+    // Runs `work` while the user sees what is going on (a progress window), then closes it.
+    using ProgressRunner = std::function<bool(const std::string& what, const std::function<bool()>& work)>;
+
+    SessionConnect(mfcext::mvc::SessionOperations& operations, mfcext::mvc::ISessionShell& shell,
+                   std::function<SessionEnvironment()> environment);
+
+    void SetConnectDialog(ConnectDialog dialog) { dialog_ = std::move(dialog); }
+    void SetDirectionChooser(DirectionChooser chooser) { chooser_ = std::move(chooser); }
+    void SetProgressRunner(ProgressRunner runner) { progress_ = std::move(runner); }
+    // Where the channel plug-ins are loaded from when the connection moves into the project's
+    // session; empty: beside the program.
+    void SetPluginFolder(std::string folder) { pluginFolder_ = std::move(folder); }
+
+    // The connect dialog alone, over a session (its connection settings while connected).
+    DialogAnswer RunDialog(HostDriveSession& session) { return dialog_ ? dialog_(session) : DialogAnswer{}; }
+    void KeepFirmwareCheck(bool on) { checkFirmware_ = on; }
+
+    // The connect: true when the session is connected and synchronised.
+    bool Connect();
+    // Whether the last connect's drive fits the project (same target variant and capability).
+    bool IsCompatible() const { return compatible_; }
+    // The connect dialog's firmware-check choice, kept until the firmware download takes it.
+    bool FirmwareCheckRequested() const { return checkFirmware_; }
+    void ClearFirmwareCheck() { checkFirmware_ = false; }
+
+    // Upload or download after a connect; `hadProject` tells whether a project was open.
+    bool Synchronize(bool hadProject);
+
+private:
+    // Moves the connection of the temporary session into the current one.
+    bool AdoptConnection(HostDriveSession& temporary, HostDriveSession& current);
+    // Closes the temporary session's link and ends or deletes it.
+    void DiscardConnection(HostDriveSession* temporary);
+    // The drive behind the temporary session fits the project of the current one.
+    static bool Compatible(HostDriveSession& current, HostDriveSession& temporary);
+    // Closes the link, then tells the user why (so that the text is true when it is read).
+    void FailAndDisconnect(const std::string& text);
+    bool RunWithProgress(const std::string& what, const std::function<bool()>& work);
+    void EndCurrentSession();
+
+    mfcext::mvc::SessionOperations& operations_;
+    mfcext::mvc::ISessionShell& shell_;
+    std::function<SessionEnvironment()> environment_;
+    ConnectDialog dialog_;
+    DirectionChooser chooser_;
+    ProgressRunner progress_;
+    std::string pluginFolder_;
+    bool compatible_ = false;
+    bool checkFirmware_ = false;
+};
+
+}  // namespace jov::setup::qor::drive

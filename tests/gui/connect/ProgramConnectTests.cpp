@@ -1,0 +1,250 @@
+// The program's Connect command end to end, offscreen with real windows: the connect dialog, the
+// upload or download after it with the synchronise dialog, and the drive commands of the menu,
+// against a simulated drive served on UDP.
+
+#include "app/AppFixture.h"
+#include "app/CSessionSaveDlg.h"
+#include "app/CSynchronizeDataDialog.h"
+#include "app/ProgramSessionShell.h"
+#include "app/session/SessionConnect.h"
+#include "app/session/SessionTestSupport.h"
+#include "config/cache/CacheEditor.h"
+#include "framework/CommandIds.h"
+#include "gui/connect/CConnectDialog.h"
+#include "gui/connect/ProgramConnect.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace host = motion::host;
+namespace cmd = mfcext::mvc::cmd;
+using mfcext::mvc::DriveSession;
+using mfcext::mvc::FindControl;
+
+std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int parameter)
+{
+    std::int16_t value = 0;
+    EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor(
+        [&](motion::drive::config::CacheEditor& editor) { return editor.getValue(object, parameter, value); }));
+    return value;
+}
+
+// Answers the modal windows the program opens while a command runs, as a user would.
+class ModalAnswerer : public QObject {
+public:
+    ModalAnswerer()
+    {
+        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Look);
+        timer_.start(10);
+    }
+    std::function<void(CSynchronizeDataDialog&)> synchronize;
+    std::function<void(CSessionSaveDlg&)> sessionSave;
+    QStringList seen;
+
+private:
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->property("answered").toBool())
+            return;
+        modal->setProperty("answered", true);
+        seen << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* dialog = qobject_cast<CSynchronizeDataDialog*>(modal); dialog != nullptr && synchronize)
+            synchronize(*dialog);
+        else if (auto* save = qobject_cast<CSessionSaveDlg*>(modal); save != nullptr && sessionSave)
+            sessionSave(*save);
+    }
+
+    QTimer timer_;
+};
+
+// A drive whose every stored value passes its own checks, so that a project of it downloads, and
+// that stores quickly.
+motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::path& folder)
+{
+    motion::drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = 13;
+    settings.memory.file = folder / "drive.nvm";
+    settings.memory.storeTime = std::chrono::milliseconds(20);
+    return settings;
+}
+
+class ProgramConnectTest : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Settle();
+        ConnectDialogSetup setup;
+        setup.profile = std::make_unique<QSettings>(QString::fromStdString((logs.Path() / "profile.conf").string()),
+                                                    QSettings::IniFormat);
+        setup.editors = std::make_unique<ChannelEditorSet>(*setup.profile, logs.Path().string());
+        setup.editors->ethernetChannel.SetPort(
+            static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort());
+        setup.run = [this](CConnectDialog& dialog) {
+            ++connectDialogs;
+            auto* interface = dialog.findChild<QComboBox*>(QStringLiteral("interface"));
+            interface->setCurrentIndex(interface->findText(QStringLiteral("Ethernet")));
+            auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("ipAddress"));
+            if (address->isEnabled()) {
+                address->setText(QStringLiteral("127.0.0.1"));
+                Q_EMIT address->editingFinished();
+            }
+            dialog.findChild<QComboBox*>(QStringLiteral("accessControl"))->setCurrentIndex(access);
+            dialog.setErrorSink([this](const QString& text) { dialogErrors << text; });
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("connect")), Qt::LeftButton);
+            return dialog.result();
+        };
+        InstallConnectDialog(app_, std::move(setup));
+        // A save the user is asked for is cancelled in the file dialog.
+        app_.SessionShell().SetSaveFileHook([](const QString&) { return QString(); });
+    }
+    void TearDown() override
+    {
+        if (DriveSession* session = app_.CurrentSession())
+            session->Disconnect();
+        AppFixture::TearDown();
+    }
+
+    void Command(int id)
+    {
+        Frame().OnCommand(id);
+        Settle();
+    }
+    // The boxes that told of a failure (the simulated drive also warns of data it never had).
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : boxes_) {
+            if (box.icon != QMessageBox::Warning || !box.text.startsWith(QStringLiteral("Warning from ")))
+                texts << box.text;
+        }
+        return texts;
+    }
+    // The session-save question answered with neither save nor store.
+    static void KeepUnsaved(CSessionSaveDlg& dialog)
+    {
+        for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore}) {
+            if (auto* box = FindControl<QAbstractButton>(&dialog, id))
+                box->setChecked(false);
+        }
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+    }
+
+    drive::testing::TemporaryFolder logs{"qor-program-connect"};
+    motion::drivesim::CatalogueDriveSettings settings = DriveSettings(logs.Path());
+    host::testing::ServedDrive served{host::testing::Line::Udp, settings};
+    int access = DriveSession::kReadWrite;
+    int connectDialogs = 0;
+    QStringList dialogErrors;
+};
+
+TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDriveCommands)
+{
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+
+    ASSERT_EQ(connectDialogs, 1);
+    EXPECT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+    // Without a project nothing is asked: the drive's configuration is uploaded.
+    EXPECT_FALSE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_EQ(session->GetAccessMode(), DriveSession::kReadWrite);
+    EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kParameterCache));
+    std::int16_t cached = 0;
+    ASSERT_TRUE(session->GetCacheEditor()->getValue<std::int16_t>(94, 1, cached));
+    EXPECT_EQ(cached, DriveValue(served, 94, 1));
+    EXPECT_EQ(Frame().GetSession(), session);
+    EXPECT_NE(app_.CurrentFormSession(), nullptr);
+    for (int id : {cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive, cmd::FirmwareDownload})
+        EXPECT_TRUE(app_.IsSessionCommandEnabled(id)) << id;
+
+    // Disconnect: the unsaved upload is offered for saving; the user keeps it unsaved.
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Disconnect);
+    ASSERT_EQ(app_.CurrentSession(), session);
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::Disconnect));
+    EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::StoreToDrive));
+    EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::Connect));
+}
+
+TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
+{
+    // Upload, change a value, disconnect with the change kept in the project.
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    const std::int16_t projectValue = DriveValue(served, 94, 1) + 3;
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, projectValue));
+    Command(cmd::Disconnect);
+    ASSERT_FALSE(session->IsConnected());
+
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        EXPECT_TRUE(dialog.IsCompatible());
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
+    };
+    Command(cmd::Connect);
+    EXPECT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
+    ASSERT_EQ(app_.CurrentSession(), session);  // the connection moved into the project's session
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_TRUE(app_.Connector().IsCompatible());
+    EXPECT_EQ(DriveValue(served, 94, 1), projectValue);
+    EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kDriveNonVolatile));  // stored after the download
+    EXPECT_EQ(Frame().GetSession(), session);
+}
+
+TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
+{
+    const std::string project = (logs.Path() / "project.qxf").string();
+    {
+        drive::testing::RecordedEnvironment recorded(logs.Path());
+        drive::HostDriveSession maker(recorded.environment);
+        maker.InitPresence();
+        std::string error;
+        ASSERT_TRUE(maker.ConnectDrive(served.Channel(), 1, error)) << error;
+        ASSERT_TRUE(maker.UploadFromDrive());
+        maker.SetName(project);
+        ASSERT_TRUE(maker.SaveProject());
+        maker.Disconnect();
+    }
+    ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
+    Settle();
+    DriveSession* session = app_.CurrentSession();
+    bool connectedWhenTold = true;
+    app_.SetMessageBoxHook([&](const mfcext::mvc::MessageBoxRequest& request) {
+        boxes_.push_back(request);
+        connectedWhenTold = session->IsConnected();
+        return QMessageBox::Ok;
+    });
+    ModalAnswerer answerer;
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) { dialog.reject(); };
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Connect);
+
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Disconnecting from drive")});
+    EXPECT_FALSE(connectedWhenTold);
+    ASSERT_EQ(app_.CurrentSession(), session);
+    EXPECT_FALSE(session->IsConnected());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
