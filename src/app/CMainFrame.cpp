@@ -405,7 +405,6 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::AppExit: close(); break;
             case cmd::About: app_.OnAppAbout(); break;
             case cmd::AboutDrive: app_.OnAboutDrive(); break;
-            case cmd::FirmwareDownload: app_.OnFirmwareDownload(); break;
             case cmd::ApplyChanges:
                 if (auto* view = ActiveFormView()) {
                     view->OnApplyChanges();

@@ -380,7 +380,7 @@ void CQORApp::OnSessionCommand(int commandId)
         case cmd::ResetDrive: OnResetDrive(); break;
         case cmd::FirmwareDownload:
             connector_->ClearFirmwareCheck();
-            NotAvailable(tr("Firmware download"));
+            OnFirmwareDownload();
             break;
         default: break;
     }
