@@ -17,6 +17,7 @@
 #include "control/blockstore/BlockStoreExchange.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "storage/StorageAreaRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -490,9 +491,24 @@ bool DriveController::StoreConfiguration()
     if (!stored)
         return false;
     EnsureStoreExchanges();
+    const bool records = WriteStorageRecords();
     const bool area0 = exchanges_[0]->Initialize() && exchanges_[0]->ExchangeModified();
     const bool area2 = area0 && exchanges_[2]->Initialize() && exchanges_[2]->ExchangeModified();
-    return area0 && area2;
+    return records && area0 && area2;
+}
+
+bool DriveController::WriteStorageRecords()
+{
+    using jov::persist::storagearea::StorageAreaReader;
+    StorageAreaReader* reader = jov::persist::storagearea::StorageAreaRegistry::FindReader(this);
+    if (reader == nullptr)
+        return true;  // nobody has kept records of this drive
+    // The reader refuses to write over records it never read, and records that do not fit.
+    if (!reader->Write()) {
+        Report("The records of storage area 0 could not be written to the drive.", drive::IDriveReporter::kFail);
+        return false;
+    }
+    return true;
 }
 
 bool DriveController::RestoreConfiguration()

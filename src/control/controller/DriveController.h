@@ -107,6 +107,9 @@ private:
     bool WriteGuardWord(std::uint32_t word);
     bool RunStoreSequence();
     bool RunRestoreSequence();
+    // The records the host keeps of storage area 0 (program texts, the groups' stored data) into
+    // the area, so that the store sends them with it; reported when they cannot go.
+    bool WriteStorageRecords();
     bool ReadFirmwareConfig();
     void Report(const std::string& text, int level);
     // The rest of a project or template load once its file is open: the file's version, then the copy.
