@@ -16,8 +16,10 @@
 #include "config/objects/StorageRecordImage.h"
 #include "control/blockstore/BlockStoreExchange.h"
 #include "control/resources/ChannelResources.h"
+#include "control/resources/DriveTransferHost.h"
 #include "control/resources/HostResources.h"
 #include "storage/StorageAreaRegistry.h"
+#include "transfer/status/ScopeTransfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -587,6 +589,13 @@ bool DriveController::ResetDrive()
     if (drive::IDriveConnector* connector = GetActiveConnector(0))
         connector->Disconnect();
     return true;
+}
+
+std::unique_ptr<drive::transfer::status::ScopeTransfer> DriveController::CreateScopeTransfer()
+{
+    if (transferHost_ == nullptr)
+        transferHost_ = std::make_unique<DriveTransferHost>();
+    return std::make_unique<drive::transfer::status::ScopeTransfer>(this, transferHost_.get());
 }
 
 // --- storage areas
