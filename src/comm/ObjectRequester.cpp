@@ -242,22 +242,44 @@ bool ObjectRequester::TransferObject(int objectId, bool isRead, bool wait, std::
 {
     if (objectId == kStorageRecordsObjectId)
         return TransferStorageRecords(isRead, 0);
+    PendingObject pending = QueueObject(objectId, isRead);
+    if (!pending.prepared)
+        return false;
+    if (!wait && pending.allQueued)
+        return true;
+    return CompleteObject(pending, std::move(policy));
+}
+
+ObjectRequester::PendingObject ObjectRequester::QueueObject(int objectId, bool isRead)
+{
+    PendingObject pending;
+    pending.objectId = objectId;
+    pending.isRead = isRead;
     RefreshBindings();
+    pending.prepared = BuildObjectRequests(objectId, isRead, pending.requests);
+    if (pending.prepared)
+        for (const PreparedRequest& prepared : pending.requests)
+            pending.allQueued = Submit(prepared.request, false) && pending.allQueued;
+    return pending;
+}
+
+bool ObjectRequester::CompleteObject(PendingObject& pending, std::unique_ptr<ISDOErrorPolicy> policy)
+{
+    if (!pending.prepared)
+        return false;
     bool result = true;
     SDORequestList failed;
     for (int pass = 0;; ++pass) {
-        std::vector<PreparedRequest> requests;
-        if (!BuildObjectRequests(objectId, isRead, requests))
-            return false;
-
-        bool allQueued = true;
-        for (const PreparedRequest& prepared : requests)
-            allQueued = Submit(prepared.request, false) && allQueued;
-        if (!wait && allQueued)
-            return true;
-
+        if (pass > 0) {
+            // The whole object once more.
+            RefreshBindings();
+            if (!BuildObjectRequests(pending.objectId, pending.isRead, pending.requests))
+                return false;
+            for (const PreparedRequest& prepared : pending.requests)
+                Submit(prepared.request, false);
+        }
         bool repeat = false;
-        for (const PreparedRequest& prepared : requests) {
+        for (const PreparedRequest& prepared : pending.requests) {
             prepared.request->Wait();
             if (prepared.request->status == status_class::Success)
                 continue;

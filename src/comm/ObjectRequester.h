@@ -58,6 +58,38 @@ public:
     // the object cannot be prepared.
     bool TransferObject(int objectId, bool isRead, bool wait, std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
 
+private:
+    // One prepared access: empty when the command set or the cache refused it.
+    struct PreparedRequest {
+        std::shared_ptr<fieldbus::SDORequest> request;
+        // The data of an access that does not go to the cache.
+        std::unique_ptr<Messages::MessageBuffer> buffer;
+        bool ok() const { return request != nullptr; }
+    };
+
+public:
+    // An object's requests queued on the link and not yet waited for.
+    struct PendingObject {
+        int objectId = 0;
+        bool isRead = true;
+        bool prepared = false;  // every access of the object could be prepared
+        bool allQueued = true;
+        std::vector<PreparedRequest> requests;
+
+        // Until the worker has executed the object's queued requests; the
+        // worker runs them in order, so the last one tells.
+        void WaitExecuted() const
+        {
+            if (!requests.empty())
+                requests.back().request->Wait();
+        }
+    };
+    // TransferObject with waiting, in two halves: a caller may queue the next
+    // object before it waits for this one, so that the link's worker always
+    // has a request at hand. Not for the storage records (object 147).
+    PendingObject QueueObject(int objectId, bool isRead);
+    bool CompleteObject(PendingObject& pending, std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
+
     // Reads one parameter into a new buffer instead of the cache; always
     // waits. Null on failure.
     std::unique_ptr<Messages::MessageBuffer> RequestParameter(int objectId, int parameterId, bool isRead,
@@ -78,14 +110,6 @@ public:
     ISDOErrorPolicy& GetErrorPolicy() const { return *errorPolicy_; }
 
 private:
-    // One prepared access: empty when the command set or the cache refused it.
-    struct PreparedRequest {
-        std::shared_ptr<fieldbus::SDORequest> request;
-        // The data of an access that does not go to the cache.
-        std::unique_ptr<Messages::MessageBuffer> buffer;
-        bool ok() const { return request != nullptr; }
-    };
-
     // Reads the records from firstRecord on, or writes them all.
     bool TransferStorageRecords(bool isRead, int firstRecord);
     // Looks the drive's link up again; every operation starts with it.

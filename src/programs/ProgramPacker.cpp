@@ -1,10 +1,20 @@
 #include "programs/ProgramPacker.h"
 
+#include "comm/IDataRequester.h"
 #include "comm/IStorageTransfer.h"
+#include "model/DriveModelRegistry.h"
+#include "programs/IProgramDrives.h"
 #include "storage/Crc16.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/TransferSet.h"
+#include "transfer/control/DriveConfigurationTransfer.h"
+#include "transfer/digital/ControlBoardTransfers.h"
+#include "transfer/motion/MotionEngineTransfers.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace jov::motion::drive::programs {
 
@@ -80,8 +90,113 @@ private:
 
 ProgramPacker::ProgramPacker(IStorageTransfer& transfer, MotionCache& cache, RecordStore& texts, MotionScales scales,
                              std::uint16_t pageSize)
-    : transfer_(transfer), cache_(cache), texts_(texts), scales_(scales), pageSize_(pageSize)
+    : transfer_(transfer), cache_(cache), texts_(&texts), scales_(scales), pageSize_(pageSize)
 {}
+
+ProgramPacker::~ProgramPacker() = default;
+
+// --- the registry of the drives' packers
+
+namespace {
+
+struct PackerRegistry {
+    IProgramDrives* drives = nullptr;
+    std::map<host::DriveController*, std::unique_ptr<ProgramPacker>> packers;
+};
+
+std::unique_ptr<PackerRegistry>& TheRegistry()
+{
+    static std::unique_ptr<PackerRegistry> registry;
+    return registry;
+}
+
+}  // namespace
+
+ProgramPacker::ProgramPacker(host::DriveController* drive, IDataRequester& requester)
+    : drive_(drive), requester_(&requester), transfer_(*requester.GetStorageTransfer()),
+      cache_(MotionCache::ForDrive(drive)), texts_(nullptr), pageSize_(kDefaultPageSize)
+{
+    // The texts live in the drive's storage area 0, read from the drive the first time.
+    jov::persist::storagearea::StorageAreaRegistry::GetReader(requester_);
+    RefreshFromDrive();
+}
+
+void ProgramPacker::RefreshFromDrive()
+{
+    transfer::TransferSet* set = transfer::TransferSet::Get(drive_);
+    if (set != nullptr) {
+        set->EnsureTransfer(transfer::digital::kControlBoardGroup);
+        set->EnsureTransfer(transfer::control::kDriveConfigurationGroup);
+        set->EnsureTransfer(transfer::motion::kMotionEngineGroup);
+        set->EnsureTransfer(transfer::digital::kPowerBoardGroup);
+    }
+    const std::shared_ptr<model::DriveModel> drive = model::GetDriveModel(drive_, model::kReferenceModel);
+    const std::int32_t area =
+        drive->GetDigital().GetSignalSet().GetStorageAreaSize(model::SignalSet::MotionEngineScripts);
+    scriptAreaSize_ = area > 0 ? static_cast<std::size_t>(area) : 0;
+    const std::int32_t page = drive->GetMotion().sequenceStatus.programPageSize;
+    pageSize_ = page > 0 && page <= 0xFFFF ? static_cast<std::uint16_t>(page) : kDefaultPageSize;
+    const double rate = drive->GetElectrical().GetServoTiming().GetPositionLoopRate();
+    const double scale = drive->GetSourceScale(3, 2);
+    // A drive model not filled yet has no loop rate; the records cannot be scaled by nothing.
+    scales_ = MotionScales{scale > 0 ? scale : 1.0, rate > 0 ? rate : 1.0};
+}
+
+RecordStore& ProgramPacker::Texts()
+{
+    if (texts_ != nullptr)
+        return *texts_;
+    return jov::persist::storagearea::StorageAreaRegistry::GetArea(requester_).Records();
+}
+
+void ProgramPacker::CreateRegistry(IProgramDrives* drives)
+{
+    auto& registry = TheRegistry();
+    if (registry == nullptr)
+        registry = std::make_unique<PackerRegistry>();
+    registry->drives = drives;
+}
+
+ProgramPacker* ProgramPacker::ForDrive(host::DriveController* drive)
+{
+    auto& registry = TheRegistry();
+    if (registry == nullptr || drive == nullptr)
+        return nullptr;
+    if (const auto found = registry->packers.find(drive); found != registry->packers.end())
+        return found->second.get();
+    IDataRequester* requester = registry->drives != nullptr ? registry->drives->RequesterOf(drive) : nullptr;
+    if (requester == nullptr || requester->GetStorageTransfer() == nullptr)
+        return nullptr;
+    std::unique_ptr<ProgramPacker> made(new ProgramPacker(drive, *requester));
+    ProgramPacker* packer = made.get();
+    registry->packers[drive] = std::move(made);
+    return packer->Unpack() ? packer : nullptr;
+}
+
+bool ProgramPacker::Reload(host::DriveController* drive)
+{
+    auto& registry = TheRegistry();
+    if (registry == nullptr || drive == nullptr)
+        return false;
+    const bool existed = registry->packers.count(drive) != 0;
+    ProgramPacker* packer = ForDrive(drive);
+    if (!existed)
+        return packer != nullptr;  // its first read has just run
+    packer = registry->packers[drive].get();
+    packer->RefreshFromDrive();
+    return packer->Unpack();
+}
+
+void ProgramPacker::ReleaseDrive(host::DriveController* drive)
+{
+    if (auto& registry = TheRegistry(); registry != nullptr)
+        registry->packers.erase(drive);
+}
+
+void ProgramPacker::ReleaseAll()
+{
+    TheRegistry().reset();
+}
 
 std::vector<std::string> ProgramPacker::StoreProblems()
 {
@@ -279,9 +394,10 @@ bool ProgramPacker::Pack(std::size_t areaSize, std::vector<std::uint8_t>& image,
     packed[149] = static_cast<std::uint8_t>(crc);
 
     // Every check passed: only now are the old texts replaced.
-    texts_.RemoveClass(0);
-    texts_.RemoveClass(1);
-    RecordCopier copier(texts_);
+    RecordStore& texts = Texts();
+    texts.RemoveClass(0);
+    texts.RemoveClass(1);
+    RecordCopier copier(texts);
     newTexts.Visit(copier);
     cache_.SetHeaderName(kHeaderName);
     cache_.SetMajorVersion(1);
@@ -304,6 +420,11 @@ bool ProgramPacker::PackAndStore(std::string& error)
         return false;
     if (!transfer_.WriteStorageArea(2, image.data(), image.size())) {
         error = "The drive did not take the program.";
+        return false;
+    }
+    // The texts of the program go with the rest of storage area 0.
+    if (requester_ != nullptr && !jov::persist::storagearea::StorageAreaRegistry::GetReader(requester_).Write()) {
+        error = "The drive did not take the program's texts.";
         return false;
     }
     return true;
@@ -383,7 +504,9 @@ bool ProgramPacker::Unpack()
     std::vector<std::uint8_t> image(static_cast<std::size_t>(size));
     if (!transfer_.ReadStorageArea(2, image.data(), image.size()))
         return false;
-    return UnpackImage(image, static_cast<std::size_t>(transfer_.GetStorageAreaSize(2)));
+    const std::size_t areaSize =
+        scriptAreaSize_ != 0 ? scriptAreaSize_ : static_cast<std::size_t>(transfer_.GetStorageAreaSize(2));
+    return UnpackImage(image, areaSize);
 }
 
 bool ProgramPacker::UnpackImage(std::span<const std::uint8_t> image, std::size_t areaSize)
@@ -447,7 +570,7 @@ bool ProgramPacker::UnpackImage(std::span<const std::uint8_t> image, std::size_t
     if (jov::persist::storagearea::Crc16(covered.data(), covered.size()) != 0)
         return false;
 
-    ProgramCodec codec(scales_, &texts_);
+    ProgramCodec codec(scales_, &Texts());
     for (unsigned i = 0; i < count; ++i)
         if (sections[i].length != 0)
             UnpackSection(static_cast<int>(i), image.subspan(sections[i].offset * 2, sections[i].length * 2), codec);

@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
-namespace jov::motion::drive {
-class IStorageTransfer;
+namespace jov::motion::host {
+class DriveController;
 }
 
+namespace jov::motion::drive {
+class IDataRequester;
+class IStorageTransfer;
+}  // namespace jov::motion::drive
+
 namespace jov::motion::drive::programs {
+
+class IProgramDrives;
 
 /// Packs a drive's motion cache into its motion-script storage area (area 2) and reads it back.
 ///
@@ -26,9 +33,34 @@ public:
     static constexpr const char* kHeaderName = "Packed I1S1";
     static constexpr std::size_t kHeaderBytes = 150;
 
-    /// `texts` is the record store of the drive's storage area 0 (classes 0 and 1 are ours).
+    /// The page size a drive that does not tell its own has, in words.
+    static constexpr std::uint16_t kDefaultPageSize = 1024;
+
+    /// A packer of its own, not registered: `texts` is the record store of the drive's storage
+    /// area 0 (classes 0 and 1 are ours), which the caller writes to the drive.
     ProgramPacker(IStorageTransfer& transfer, MotionCache& cache, jov::persist::storagearea::RecordStore& texts,
                   MotionScales scales, std::uint16_t pageSize);
+    ~ProgramPacker();
+    ProgramPacker(const ProgramPacker&) = delete;
+    ProgramPacker& operator=(const ProgramPacker&) = delete;
+
+    /// The process's packers, one per drive controller. `drives` (not owned) turns a controller
+    /// into its storage face; a second call keeps the registry and takes the new `drives`.
+    static void CreateRegistry(IProgramDrives* drives);
+    /// The drive's packer, made on first use: it reads the drive's storage area 0 (the texts) and
+    /// takes the script area's size, the page size and the motion scales from the drive model,
+    /// then reads the program. Null without a registry, and when the first read of a new packer
+    /// failed (the packer stays registered and later calls return it).
+    static ProgramPacker* ForDrive(host::DriveController* drive);
+    /// Gets or makes the drive's packer as ForDrive does and reads the program again.
+    static bool Reload(host::DriveController* drive);
+    static void ReleaseDrive(host::DriveController* drive);
+    /// Deletes every packer and the registry.
+    static void ReleaseAll();
+
+    /// The script area's size in bytes and the page size in words the packer works with.
+    std::size_t ScriptAreaSize() const { return scriptAreaSize_; }
+    std::uint16_t PageSize() const { return pageSize_; }
 
     /// What the records cannot hold; a program with any of these is not packed, so that a store
     /// never changes a program behind the user's back.
@@ -39,6 +71,7 @@ public:
     /// image and the record store are left as they were.
     bool Pack(std::size_t areaSize, std::vector<std::uint8_t>& image, std::string& error);
     /// Packs and writes storage area 2; false, with nothing changed, when the program is refused.
+    /// A registered packer then writes the texts into storage area 0 as well.
     bool PackAndStore(std::string& error);
 
     /// Empties the program and stores the empty program.
@@ -61,6 +94,12 @@ public:
     bool UnpackImage(std::span<const std::uint8_t> image, std::size_t areaSize);
 
 private:
+    ProgramPacker(host::DriveController* drive, IDataRequester& requester);
+    /// A registered packer's record store of storage area 0 and its drive's values, as the drive
+    /// model and the registry hold them now.
+    jov::persist::storagearea::RecordStore& Texts();
+    void RefreshFromDrive();
+
     struct WorkItem {
         Step* item = nullptr;
         int itemIndex = 0;
@@ -75,11 +114,14 @@ private:
     void ResolveReferences(int sequence, SequenceStep& step, std::vector<WorkItem>& work);
     void ResetHeader();
 
+    host::DriveController* drive_ = nullptr;  // set for a registered packer
+    IDataRequester* requester_ = nullptr;     // its storage face
     IStorageTransfer& transfer_;
     MotionCache& cache_;
-    jov::persist::storagearea::RecordStore& texts_;
+    jov::persist::storagearea::RecordStore* texts_;  // of a packer of its own
     MotionScales scales_;
     std::uint16_t pageSize_;
+    std::size_t scriptAreaSize_ = 0;  // 0: the size storage area 2 reports
 };
 
 }  // namespace jov::motion::drive::programs

@@ -72,7 +72,7 @@ bool StorageAreaReader::Write()
     if (transfer == nullptr || area_ == nullptr)
         return false;
     const int capacity = transfer->GetStorageAreaSize(kArea);
-    if (capacity <= 0 || !area_->Pack())
+    if (capacity <= 0 || (!hasRead_ && !hasWritten_ && transfer->GetStorageAreaDataSize(kArea) != 0) || !area_->Pack())
         return false;
     const std::vector<std::uint8_t>& image = area_->Image();
     if (image.size() > static_cast<std::size_t>(capacity))
@@ -82,7 +82,10 @@ bool StorageAreaReader::Write()
     for (std::size_t n = 0; n < kLengthBytes; ++n)
         bytes[n] = static_cast<std::uint8_t>(length >> (8 * n));
     std::copy(image.begin(), image.end(), bytes.begin() + kLengthBytes);
-    return transfer->WriteStorageArea(kArea, bytes.data(), bytes.size());
+    if (!transfer->WriteStorageArea(kArea, bytes.data(), bytes.size()))
+        return false;
+    hasWritten_ = true;
+    return true;
 }
 
 StorageArea& StorageAreaRegistry::GetArea(motion::drive::IDataRequester* drive)
@@ -104,6 +107,14 @@ StorageAreaReader& StorageAreaRegistry::GetReader(motion::drive::IDataRequester*
     if (!entry.reader->HasRead())
         entry.reader->Read();
     return *entry.reader;
+}
+
+StorageAreaReader* StorageAreaRegistry::FindReader(motion::drive::IDataRequester* drive)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    const auto found = registry.drives.find(drive);
+    return found != registry.drives.end() ? found->second.reader.get() : nullptr;
 }
 
 void StorageAreaRegistry::Remove(motion::drive::IDataRequester* drive)

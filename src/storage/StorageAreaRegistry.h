@@ -20,7 +20,8 @@ public:
     /// Reads the area from the drive into the records; false when the drive has no storage, the
     /// area is empty, the read fails or the image does not load (the records then stay).
     bool Read();
-    /// Packs the records and writes them to the drive; false when they do not fit the area.
+    /// Packs the records and writes them to the drive; false when they do not fit the area, and
+    /// when the drive's area holds records this reader has never read (writing would lose them).
     bool Write();
     /// Whether a Read has succeeded since the reader was made.
     bool HasRead() const { return hasRead_; }
@@ -29,6 +30,7 @@ private:
     motion::drive::IDataRequester* drive_;
     StorageArea* area_ = nullptr;
     bool hasRead_ = false;
+    bool hasWritten_ = false;
 };
 
 /// The storage areas 0 of the drives and their readers, one of each per drive, made on first use
@@ -38,6 +40,8 @@ public:
     static StorageArea& GetArea(motion::drive::IDataRequester* drive);
     /// The drive's reader, bound to its area; reads the area from the drive until a read succeeds.
     static StorageAreaReader& GetReader(motion::drive::IDataRequester* drive);
+    /// The drive's reader when it has one; makes and reads nothing.
+    static StorageAreaReader* FindReader(motion::drive::IDataRequester* drive);
     /// Forgets the drive's area and reader; null forgets every drive.
     static void Remove(motion::drive::IDataRequester* drive);
 };

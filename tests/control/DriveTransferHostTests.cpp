@@ -13,6 +13,7 @@
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 #include "transfer/control/DriveConfigurationTransfer.h"
+#include "transfer/status/ScopeTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,15 @@ TEST_F(DriveTransferHostTest, AGroupRecordKeptInTheStorageAreaComesBackFromTheDr
     TextKeepingTransfer reader{drive, &host};
     reader.LoadStoredData(1, 0);
     EXPECT_EQ(reader.text, "kept on the drive");
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+TEST_F(DriveTransferHostTest, TheControllersScopeTransferReadsTheDrivesTraceStatus)
+{
+    const auto scope = connected.controller.CreateScopeTransfer();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->ReadStatus());
+    EXPECT_TRUE(scope->WriteSetup());
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 

@@ -3,7 +3,13 @@
 #include "control/ControlTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "control/blockstore/BlockStoreExchange.h"
+#include "control/resources/DriveTransferHost.h"
+#include "control/storage/ProgramDrives.h"
+#include "model/DriveModelRegistry.h"
 #include "programs/ProgramPacker.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,108 @@ TEST(ProgramDriveTest, ProgramStoredOnTheDriveReadsBackEqual)
     EXPECT_NEAR(relative->Acceleration(), 500.0, 1e-3);
     EXPECT_TRUE(read.GetStep(1, 0)->Items()[1]->Equals(*written.GetStep(1, 0)->Items()[1]));
     EXPECT_TRUE(read.GetStep(1, 1)->Items().at(0)->Equals(*written.GetStep(1, 1)->Items()[0]));
+}
+
+// The packers of the drives, made through the registry: each takes its sizes from the drive model
+// and keeps its texts in the drive's storage area 0, which goes to the drive when the drive
+// stores its configuration.
+class PackerRegistryTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kScriptArea = 4096;
+
+    PackerRegistryTest()
+    {
+        drive::transfer::TransferSet::SetEnvironment(&host, &factory);
+        served.Catalogue().Dictionary().WithEditor(
+            [](drive::config::CacheEditor& editor) { return editor.setValue<std::uint32_t>(35, 19, kScriptArea); });
+    }
+    ~PackerRegistryTest() override
+    {
+        ProgramPacker::ReleaseAll();
+        MotionCache::ReleaseAll();
+        drive::transfer::TransferSet::Remove(nullptr);
+        drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+    static drivesim::CatalogueDriveSettings Settings()
+    {
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = 42;
+        return settings;
+    }
+
+    ServedDrive served{Line::Udp, Settings()};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+    ProgramDrives drives;
+};
+
+TEST_F(PackerRegistryTest, AProgramAndItsTextsReachTheDriveWithTheStoredConfiguration)
+{
+    auto first = std::make_unique<ConnectedController>(served.Channel());
+    ASSERT_TRUE(first->Connect());
+    ASSERT_EQ(first->controller.UploadAll(), 1);
+    EXPECT_EQ(ProgramPacker::ForDrive(&first->controller), nullptr);  // no registry yet
+    ProgramPacker::CreateRegistry(&drives);
+
+    ProgramPacker* packer = ProgramPacker::ForDrive(&first->controller);
+    ASSERT_NE(packer, nullptr);
+    EXPECT_EQ(ProgramPacker::ForDrive(&first->controller), packer);
+    EXPECT_EQ(packer->ScriptAreaSize(), kScriptArea);
+    EXPECT_EQ(packer->PageSize(), ProgramPacker::kDefaultPageSize);  // the drive does not tell its own
+
+    MotionCache& cache = MotionCache::ForDrive(&first->controller);
+    cache.GetStep(1, 2)->SetComment("fill the hopper");
+    auto wait = std::make_unique<action::WaitTime>();
+    wait->SetTime(0.5);
+    cache.GetStep(1, 2)->Append(std::make_unique<ActionStep>(std::move(wait)));
+    std::string error;
+    ASSERT_TRUE(packer->PackAndStore(error)) << error;
+    ASSERT_TRUE(first->controller.StoreConfiguration())
+        << ::testing::PrintToString(first->reporter.Reports()) << ::testing::PrintToString(first->Failures());
+    EXPECT_EQ(first->Failures(), std::vector<std::string>{});
+    ProgramPacker::ReleaseDrive(&first->controller);
+    MotionCache::ReleaseDrive(&first->controller);
+    jov::persist::storagearea::StorageAreaRegistry::Remove(&first->controller);
+    first.reset();
+
+    ConnectedController second(served.Channel());
+    ASSERT_TRUE(second.Connect());
+    ASSERT_EQ(second.controller.UploadAll(), 1);
+    ASSERT_TRUE(ProgramPacker::Reload(&second.controller));
+    const SequenceStep* step = MotionCache::ForDrive(&second.controller).GetStep(1, 2);
+    ASSERT_EQ(step->Items().size(), 1u);
+    EXPECT_EQ(step->Comment(), "fill the hopper");
+    const auto* read = dynamic_cast<const ActionStep*>(step->Items()[0].get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(dynamic_cast<const action::WaitTime*>(read->GetAction()), nullptr);
+}
+
+TEST_F(PackerRegistryTest, AProgramThatDoesNotFitIsRefusedWithTheDriveUnchanged)
+{
+    ConnectedController connected(served.Channel());
+    ASSERT_TRUE(connected.Connect());
+    ASSERT_EQ(connected.controller.UploadAll(), 1);
+    ProgramPacker::CreateRegistry(&drives);
+    ProgramPacker* packer = ProgramPacker::ForDrive(&connected.controller);
+    ASSERT_NE(packer, nullptr);
+    std::vector<std::uint8_t> before(kScriptArea);
+    ASSERT_TRUE(connected.controller.ReadStorageArea(2, before.data(), before.size()));
+
+    MotionCache& cache = MotionCache::ForDrive(&connected.controller);
+    for (unsigned s = 0; s < MotionSequence::kStepsPerSequence; ++s)
+        for (int n = 0; n < 12; ++n) {  // 16 x 12 index records of 16 words: more than the area holds
+            auto move = std::make_unique<MoveStep>();
+            move->AdoptIndex(std::make_unique<index::RelativeIndex>(0));
+            cache.GetStep(1, s)->Append(std::move(move));
+        }
+    std::string error;
+    EXPECT_FALSE(packer->PackAndStore(error));
+    EXPECT_FALSE(error.empty());
+    std::vector<std::uint8_t> after(kScriptArea);
+    ASSERT_TRUE(connected.controller.ReadStorageArea(2, after.data(), after.size()));
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ TEST_F(StorageAreaRegistryTest, RefusesRecordsLargerThanTheAreaAndRereadsUntilAR
     drive.failReads = true;
     StorageAreaRegistry::Remove(&drive);
     EXPECT_FALSE(StorageAreaRegistry::GetReader(&drive).HasRead());
+    // A reader that never read the drive's records does not write over them.
+    StorageAreaRegistry::GetArea(&drive).Records().SetSingleItem(key, std::vector<std::uint8_t>(4, 1));
+    EXPECT_FALSE(StorageAreaRegistry::GetReader(&drive).Write());
     drive.failReads = false;
     EXPECT_TRUE(StorageAreaRegistry::GetReader(&drive).HasRead());
     const int reads = drive.reads;

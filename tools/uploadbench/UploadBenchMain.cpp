@@ -3,7 +3,7 @@
 // COM-port plug-in on a pseudo-terminal paced at the baud rate, against the
 // limit of one request at a time: a bare loop that reads the same objects in
 // the same frames, each request waiting for its reply, through the same
-// plug-in on the same line. Prints both and their ratio.
+// plug-in on the same line, a round of each in turn. Prints both and their ratio.
 //
 // A measurement, not a test: it is built with the tools and run by hand.
 
@@ -140,12 +140,21 @@ void Print(const char* line, const Measurement& upload, const Measurement& bare)
     std::printf("  ratio to one request at a time: %.3f\n", uploadRate / bareRate);
 }
 
-// Measures the upload and the bare loop on one line.
+// Measures the upload and the bare loop on one line, a round of each in turn, so that a
+// machine whose load changes slows both alike.
 void MeasureLine(const char* name, fieldbus::Channel& channel, int rounds, drivesim::SimulatedDrive& served)
 {
     std::vector<Access> accesses;
-    const Measurement upload = MeasureUpload(channel, rounds, accesses, served);
-    const Measurement bare = MeasureBareLoop(channel, rounds, accesses);
+    Measurement upload;
+    Measurement bare;
+    for (int round = 0; round < rounds; ++round) {
+        const Measurement uploaded = MeasureUpload(channel, 1, accesses, served);
+        const Measurement read = MeasureBareLoop(channel, 1, accesses);
+        upload.requests += uploaded.requests;
+        upload.seconds += uploaded.seconds;
+        bare.requests += read.requests;
+        bare.seconds += read.seconds;
+    }
     Print(name, upload, bare);
 }
 
@@ -156,12 +165,14 @@ int main(int argc, char** argv)
     std::string protocol = "13";
     int rounds = 3;
     int baud = 115200;
+    std::string line = "both";
     po::options_description options("Usage: uploadbench [options]");
     options.add_options()("help", "this text")(
         "protocol", po::value(&protocol)->default_value(protocol),
         "the drive's protocol version: its index or its name; its whole configuration must travel as plain objects "
         "(below index 15)")("rounds", po::value(&rounds)->default_value(rounds), "how often the upload runs")(
-        "baud", po::value(&baud)->default_value(baud), "baud rate of the serial line");
+        "baud", po::value(&baud)->default_value(baud), "baud rate of the serial line")(
+        "line", po::value(&line)->default_value(line), "the lines measured: serial, udp or both");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -170,7 +181,8 @@ int main(int argc, char** argv)
         std::cerr << "uploadbench: " << error.what() << "\n" << options;
         return 2;
     }
-    if (values.count("help") != 0 || rounds <= 0 || baud <= 0) {
+    if (values.count("help") != 0 || rounds <= 0 || baud <= 0 ||
+        (line != "serial" && line != "udp" && line != "both")) {
         std::cout << options;
         return values.count("help") != 0 ? 0 : 2;
     }
@@ -181,7 +193,7 @@ int main(int argc, char** argv)
         drivesim::SimulatorLog log;
         drivesim::CatalogueDrive catalogue(settings, log);
         std::printf("whole-configuration upload of protocol version %d, %d rounds\n", settings.protocolIndex, rounds);
-        {
+        if (line != "udp") {
             drivesim::RunningPtyDrive drive(catalogue.Store(), baud);
             fieldbus::RS232Channel serial;
             serial.SetPortName(drive.server.DevicePath());
@@ -189,7 +201,7 @@ int main(int argc, char** argv)
             MeasureLine("COM port (pseudo-terminal; the simulated drive paces its replies at the baud rate)", serial,
                         rounds, drive.drive);
         }
-        {
+        if (line != "serial") {
             drivesim::RunningUdpDrive drive(catalogue.Store(), "127.0.0.1", 0);
             fieldbus::EthernetChannel ethernet;
             ethernet.SetAddress(0x7F000001);

@@ -16,11 +16,15 @@
 #include "config/objects/StorageRecordImage.h"
 #include "control/blockstore/BlockStoreExchange.h"
 #include "control/resources/ChannelResources.h"
+#include "control/resources/DriveTransferHost.h"
 #include "control/resources/HostResources.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/status/ScopeTransfer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -33,6 +37,9 @@ using comm::BlockStoreExchange;
 using comm::ObjectRequester;
 
 namespace {
+
+// How many objects an upload keeps queued on the link at least, once under way (at most twice as many).
+constexpr std::size_t kUploadQueueDepth = 8;
 
 // Objects the whole-drive operations address.
 constexpr int kPowerBoardObject = 25;
@@ -182,13 +189,60 @@ int DriveController::UploadAll()
     cfg::ConfigVersion* version = resources_->GetConfigVersion();
     if (link == nullptr || version == nullptr)
         return 0;
+    // Objects' reads wait in the link's queue several objects ahead of the one waited for, so that
+    // the worker never idles while this thread wakes: the drive still gets one request at a time,
+    // in the version's order (a failed object's second pass follows the objects queued after it).
+    struct InFlight {
+        ObjectRequester requester;
+        ObjectRequester::PendingObject pending;
+    };
+    std::deque<InFlight> inFlight;
+    const auto completeOldest = [&inFlight] {
+        const bool done = inFlight.front().requester.CompleteObject(inFlight.front().pending);
+        inFlight.pop_front();
+        return done;
+    };
+    // Completes the oldest objects until `keep` remain, after one wait for the newest of them:
+    // this thread then sleeps once, not once per request.
+    const auto completeDownTo = [&](std::size_t keep) {
+        if (inFlight.size() > keep)
+            inFlight[inFlight.size() - keep - 1].pending.WaitExecuted();
+        bool all = true;
+        while (inFlight.size() > keep && all)
+            all = completeOldest();
+        return all;
+    };
+    // Waits for every queued object (their requests read into the cache), true when all succeeded.
+    const auto completeAll = [&] {
+        bool all = completeDownTo(0);
+        while (!inFlight.empty())
+            all = completeOldest() && all;
+        return all;
+    };
     for (const auto& object : version->GetObjects()) {
         if (!object->GetObject().IsStored())
             continue;
+        const int objectId = object->GetObject().GetObjectId();
         ObjectRequester requester = link->CreateRequester();
-        if (!requester.TransferObject(object->GetObject().GetObjectId(), true, true))
+        if (objectId == ObjectRequester::kStorageRecordsObjectId) {
+            // The storage records run an exchange of their own, alone on the link.
+            if (!completeAll() || !requester.TransferObject(objectId, true, true))
+                return 0;
+            continue;
+        }
+        ObjectRequester::PendingObject pending = requester.QueueObject(objectId, true);
+        inFlight.push_back(InFlight{std::move(requester), std::move(pending)});
+        // Waiting only once the queue is full, down to half of it, wakes this thread once per
+        // several objects instead of once per object.
+        if (inFlight.size() < 2 * kUploadQueueDepth)
+            continue;
+        if (!completeDownTo(kUploadQueueDepth)) {
+            completeAll();
             return 0;
+        }
     }
+    if (!completeAll())
+        return 0;
     if (!ReadFirmwareConfig())
         return 0;
     BlockStoreExchange* area0 = exchanges_[0].get();
@@ -490,9 +544,24 @@ bool DriveController::StoreConfiguration()
     if (!stored)
         return false;
     EnsureStoreExchanges();
+    const bool records = WriteStorageRecords();
     const bool area0 = exchanges_[0]->Initialize() && exchanges_[0]->ExchangeModified();
     const bool area2 = area0 && exchanges_[2]->Initialize() && exchanges_[2]->ExchangeModified();
-    return area0 && area2;
+    return records && area0 && area2;
+}
+
+bool DriveController::WriteStorageRecords()
+{
+    using jov::persist::storagearea::StorageAreaReader;
+    StorageAreaReader* reader = jov::persist::storagearea::StorageAreaRegistry::FindReader(this);
+    if (reader == nullptr)
+        return true;  // nobody has kept records of this drive
+    // The reader refuses to write over records it never read, and records that do not fit.
+    if (!reader->Write()) {
+        Report("The records of storage area 0 could not be written to the drive.", drive::IDriveReporter::kFail);
+        return false;
+    }
+    return true;
 }
 
 bool DriveController::RestoreConfiguration()
@@ -520,6 +589,13 @@ bool DriveController::ResetDrive()
     if (drive::IDriveConnector* connector = GetActiveConnector(0))
         connector->Disconnect();
     return true;
+}
+
+std::unique_ptr<drive::transfer::status::ScopeTransfer> DriveController::CreateScopeTransfer()
+{
+    if (transferHost_ == nullptr)
+        transferHost_ = std::make_unique<DriveTransferHost>();
+    return std::make_unique<drive::transfer::status::ScopeTransfer>(this, transferHost_.get());
 }
 
 // --- storage areas

@@ -14,6 +14,10 @@ namespace jov::motion::drive {
 class IDriveReporter;
 }
 
+namespace jov::motion::drive::transfer::status {
+class ScopeTransfer;
+}
+
 namespace jov::motion::persist {
 class ProjectFile;
 }
@@ -21,6 +25,7 @@ class ProjectFile;
 namespace jov::motion::host {
 
 class ChannelResources;
+class DriveTransferHost;
 class HostResources;
 class ProjectStorageAreas;
 
@@ -69,6 +74,9 @@ public:
     drive::IDriveConnector* GetDefaultConnector() override { return GetActiveConnector(0); }
     drive::IDriveReporter* GetReporter() override { return reporter_; }
     drive::IStorageTransfer* GetStorageTransfer() override { return this; }
+    // A new transfer of the drive's scope trace (status, data windows, set-up) over the link the
+    // drive uses now; the caller owns it and ends it before the controller.
+    std::unique_ptr<drive::transfer::status::ScopeTransfer> CreateScopeTransfer();
     bool IsConnected() override;
     int UploadAll() override;
     int Restore(bool ignoreFailures) override;
@@ -107,6 +115,9 @@ private:
     bool WriteGuardWord(std::uint32_t word);
     bool RunStoreSequence();
     bool RunRestoreSequence();
+    // The records the host keeps of storage area 0 (program texts, the groups' stored data) into
+    // the area, so that the store sends them with it; reported when they cannot go.
+    bool WriteStorageRecords();
     bool ReadFirmwareConfig();
     void Report(const std::string& text, int level);
     // The rest of a project or template load once its file is open: the file's version, then the copy.
@@ -117,6 +128,8 @@ private:
     std::atomic<int> transferPhase_{kIdle};
     HostResources* resources_;
     std::array<std::unique_ptr<comm::DriveConnector>, 2> connectors_;
+    // What the scope transfers this controller makes reach the drive through.
+    std::unique_ptr<DriveTransferHost> transferHost_;
 };
 
 }  // namespace jov::motion::host
