@@ -3,6 +3,11 @@
 #include "app/AppIcons.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
+#include "app/frame/CInhibitActionDialog.h"
+#include "app/frame/DriveCommands.h"
+#include "app/frame/DriveStatusBar.h"
+#include "app/frame/GlobalHotKey.h"
+#include "app/session/DriveSession.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
@@ -19,6 +24,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMdiArea>
@@ -123,7 +131,7 @@ CMainFrame::CMainFrame(CQORApp& app) : app_(app)
     CreateMenus();
     CreateToolBars();
     CreatePanes();
-    statusBar()->showMessage(tr("Ready"));
+    CreateDriveStatus();
 
     CaptureDefaultLayout();
 
@@ -230,6 +238,11 @@ void CMainFrame::CreateActions()
                QIcon::fromTheme(QStringLiteral("help-contents")));
     MakeAction(cmd::About, tr("&About %1...").arg(config.Product()), QKeySequence(),
                QIcon::fromTheme(QStringLiteral("help-about")));
+
+    // Bound to a key only: Esc disables the drive's bridge at once.
+    QAction* emergency = MakeAction(kEmergencyDisable, tr("Disables drive"), QKeySequence(Qt::Key_Escape));
+    emergency->setStatusTip(tr("Emergency Stop"));
+    addAction(emergency);
 
     // Bound to a key only: switches on the hidden diagnostic features.
     QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
@@ -418,6 +431,22 @@ void CMainFrame::OnCommand(int commandId)
                 break;
             }
             case cmd::CheckForUpdates: app_.GetAppConfig().ToggleUpdateCheck(); break;
+            case cmd::EnableDrive:
+            case cmd::DisableDrive:
+            case cmd::StopMotion:
+            case cmd::MotionReady:
+            case cmd::SwitchConfigurations:
+            case cmd::SwitchGains:
+            case kEmergencyDisable: RunDriveCommand(commandId); break;
+            case cmd::HotKeySettings: {
+                const int access = GetSession() != nullptr ? GetSession()->GetAccessMode() : 3;
+                CInhibitActionDialog dialog(*hotKey_, access, this);
+                dialog.SetMessageBox([this](const QString& text, const QString&) {
+                    app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
+                });
+                dialog.exec();
+                break;
+            }
             case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
             case cmd::StatusPanel: ToggleStatusPanes(); break;
             case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
@@ -496,6 +525,17 @@ void CMainFrame::UpdateCommandStates()
     // The toolbar customisation sheet and the help pane do not exist here.
     actions_[cmd::CustomizeToolbars]->setEnabled(false);
     actions_[cmd::Help]->setEnabled(false);
+
+    // The drive commands follow the drive and the access the user chose.
+    const DriveFacts facts = CurrentDriveFacts();
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        if (const auto state = DriveCommandState(it.key(), facts)) {
+            it.value()->setEnabled(state->enabled);
+            if (it.value()->isCheckable()) {
+                it.value()->setChecked(state->checked);
+            }
+        }
+    }
 
     const auto& config = app_.GetAppConfig();
     actions_[cmd::CheckForUpdates]->setChecked(config.UpdateCheckSetting() == 1);
@@ -636,15 +676,87 @@ void CMainFrame::ApplyTheme(int themeCommand)
 
 void CMainFrame::StopMonitoring()
 {
-    // The drive-status polls belong to the drive-status layer; nothing polls in this build.
+    statusPanes_->StopMonitoring();
 }
 
 void CMainFrame::Monitor(bool on)
 {
-    if (!on) {
-        statusBar()->showMessage(tr("Not connected"));
-    }
+    statusPanes_->Monitor(on);
     ResetToolbars();
+}
+
+void CMainFrame::CreateDriveStatus()
+{
+    DriveStatusBar::Sources sources;
+    sources.session = [this] { return GetSession(); };
+    sources.hotKeyName = [this] { return hotKey_->CurrentText(); };
+    sources.hiddenFeatures = [this] { return app_.HiddenFeatures() != 0; };
+    sources.buildDate = [this] {
+        const QFileInfo program(app_.ExecutablePath());
+        return program.exists() ? QLocale::system().toString(program.lastModified(), QLocale::ShortFormat) : QString();
+    };
+    statusPanes_ = new DriveStatusBar(*statusBar(), std::move(sources));
+    connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
+    statusPanes_->ShowNotConnected();
+
+    const auto& config = app_.GetAppConfig();
+    hotKey_ = new GlobalHotKey(*this, config.Company(), config.Product(), [this] { OnHotKey(); });
+    hotKey_->Install();
+
+    // A session's monitors poll while its drive is connected and runs its application.
+    jov::mfcext::mvc::DriveStateNotifier::Instance().SetStateProbe(
+        [](jov::mfcext::mvc::DriveSession& session) { return session.IsDriveReady(); });
+}
+
+DriveFacts CMainFrame::CurrentDriveFacts() const
+{
+    return drive_commands::ReadFacts(GetSession(), statusPanes_->SupervisorIdle());
+}
+
+void CMainFrame::UpdateDriveStatus()
+{
+    statusPanes_->UpdateDriveStatus();
+}
+
+void CMainFrame::RunDriveCommand(int commandId)
+{
+    jov::mfcext::mvc::DriveSession* session = GetSession();
+    if (session == nullptr || !session->IsConnected()) {
+        return;
+    }
+    // Only what the command's state allows runs; Esc disables whatever the panes show.
+    if (const auto state = DriveCommandState(commandId, CurrentDriveFacts()); !state || !state->enabled) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    switch (commandId) {
+        case cmd::EnableDrive: drive_commands::Enable(*session); break;
+        case cmd::DisableDrive:
+        case kEmergencyDisable: drive_commands::Disable(*session); break;
+        case cmd::StopMotion: drive_commands::SetStop(*session, true); break;
+        case cmd::MotionReady: drive_commands::SetStop(*session, false); break;
+        case cmd::SwitchGains: drive_commands::SwitchGains(*session); break;
+        case cmd::SwitchConfigurations: drive_commands::SwitchConfigurations(*session); break;
+        default: break;
+    }
+    QApplication::restoreOverrideCursor();
+    UpdateDriveStatus();
+}
+
+void CMainFrame::OnHotKey()
+{
+    // Sent to a connected drive whatever the bridge pane or a toolbar button last showed: what
+    // they show may be two seconds old.
+    jov::mfcext::mvc::DriveSession* session = GetSession();
+    if (session == nullptr || !session->IsConnected()) {
+        return;
+    }
+    if (hotKey_->Action() == GlobalHotKey::SoftwareStop) {
+        drive_commands::SetStop(*session, true);
+    } else {
+        drive_commands::Disable(*session);
+    }
+    UpdateDriveStatus();
 }
 
 void CMainFrame::ResetWindowLayout()

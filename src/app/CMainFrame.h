@@ -18,6 +18,9 @@ namespace jov::setup::qor {
 
 class CQORApp;
 class CaptionBar;
+class DriveStatusBar;
+class GlobalHotKey;
+struct DriveFacts;
 
 // The program's main window: menu bar, the Standard, Configuration and Command toolbars, the
 // caption bar over the tabbed form area, the docking panes and the status bar. Every menu item,
@@ -66,6 +69,15 @@ public:
     void Monitor(bool on) override;
     void ResetWindowLayout() override;
 
+    // The status bar's drive panes and their polls.
+    DriveStatusBar& StatusPanes() const { return *statusPanes_; }
+    GlobalHotKey& HotKey() const { return *hotKey_; }
+    // One drive-status poll now (also after every drive command).
+    void UpdateDriveStatus();
+    // The disable hot key: disables (or stops) this program's connected drive, whatever the panes
+    // last showed.
+    void OnHotKey();
+
 protected:
     void OnSessionChanged() override;
 
@@ -80,9 +92,14 @@ private:
     bool OpensView(int commandId, int& templateId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();
+    void CreateDriveStatus();
+    void RunDriveCommand(int commandId);
+    DriveFacts CurrentDriveFacts() const;
 
     CQORApp& app_;
     CaptionBar* caption_ = nullptr;
+    DriveStatusBar* statusPanes_ = nullptr;
+    GlobalHotKey* hotKey_ = nullptr;
     QHash<int, QAction*> actions_;
     QHash<int, QDockWidget*> panes_;
     QHash<int, QToolBar*> toolBars_;

@@ -1,0 +1,162 @@
+#include "app/frame/DriveCommands.h"
+
+#include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
+#include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
+#include "framework/CommandIds.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
+
+namespace jov::setup::qor {
+
+namespace cmd = jov::mfcext::mvc::cmd;
+using jov::mfcext::mvc::DriveSession;
+
+namespace {
+
+constexpr int kSoftwareDisableEvent = 1;
+constexpr int kSoftwareStopEvent = 38;
+constexpr int kSetupObject = 36;
+constexpr int kSwitchOptions = 22;
+constexpr unsigned kGainSwitchField = 0;
+constexpr unsigned kConfigurationSwitchField = 1;
+constexpr int kModeState = 112;
+constexpr int kSupervisorParameters = 3;
+constexpr int kAmplifierControl = 19;
+constexpr int kControlFields = 2;
+constexpr int kDriveConfigurationGroup = 18;
+
+jov::motion::host::ChannelResources* Link(DriveSession& session)
+{
+    return session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
+}
+
+bool Field(DriveSession& session, int object, int parameter, unsigned field)
+{
+    auto* editor = session.GetCacheEditor();
+    unsigned short value = 0;
+    return editor != nullptr && editor->getField<unsigned short>(object, parameter, field, value) && value != 0;
+}
+
+}  // namespace
+
+std::optional<CommandState> DriveCommandState(int commandId, const DriveFacts& facts)
+{
+    switch (commandId) {
+        case cmd::DisableDrive: return CommandState{facts.writable && !facts.softwareDisable};
+        case cmd::EnableDrive: return CommandState{facts.writable && facts.connected && facts.softwareDisable};
+        case cmd::StopMotion: return CommandState{facts.writable && !facts.softwareStop};
+        case cmd::MotionReady: return CommandState{facts.writable && facts.softwareStop};
+        case cmd::SwitchConfigurations: return CommandState{facts.writable && facts.supervisorIdle};
+        case cmd::SwitchGains: return CommandState{facts.writable && facts.supervisorIdle && facts.gainSwitchOption};
+        // The motion engine cannot be run from this program yet.
+        case cmd::MotionEngineRun: return CommandState{false, false};
+        case kEmergencyDisable: return CommandState{facts.connected};
+        case cmd::HotKeySettings:
+        case cmd::Scope:
+        case cmd::Multimeter:
+        case cmd::UserUnits:
+        case cmd::MotorDiagnostics:
+        case cmd::AdvancedCommutation: return CommandState{facts.session};
+        case cmd::ManualComm: return CommandState{facts.session && facts.permanentMagnetMotor && facts.connected};
+        default: return std::nullopt;
+    }
+}
+
+namespace drive_commands {
+
+DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
+{
+    DriveFacts facts;
+    if (session == nullptr) {
+        return facts;
+    }
+    facts.session = true;
+    facts.connected = session->IsConnected();
+    facts.writable = facts.connected && session->GetAccessMode() == DriveSession::kReadWrite;
+    facts.supervisorIdle = facts.connected && supervisorIdle;
+    if (auto model = session->GetDriveModel0()) {
+        const auto& events = model->GetStatus().events;
+        facts.softwareDisable = events.At(kSoftwareDisableEvent).active;
+        facts.softwareStop = events.At(kSoftwareStopEvent).active;
+        const auto& motor = model->GetElectrical().GetMotor();
+        facts.permanentMagnetMotor = motor.GetMotorType() != 0 && motor.GetDynamics().GetKind() == 0;
+    }
+    facts.gainSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kGainSwitchField);
+    facts.configurationSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    return facts;
+}
+
+bool RefreshEvents(DriveSession& session)
+{
+    namespace status = jov::motion::drive::transfer::status;
+    auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
+    if (transfers == nullptr) {
+        return false;
+    }
+    transfers->EnsureTransfer(status::kEventActionsGroup);
+    if (!transfers->ExchangeTransfer(status::kEventsGroup, true)) {
+        return false;
+    }
+    transfers->TransferFromCache(status::kEventsGroup, 0);
+    transfers->SyncTransfer(status::kEventsGroup);
+    return true;
+}
+
+bool Enable(DriveSession& session)
+{
+    auto* link = Link(session);
+    return link != nullptr && link->GetBridgeController().SetEnable(true);
+}
+
+bool Disable(DriveSession& session)
+{
+    auto* link = Link(session);
+    return link != nullptr && link->GetBridgeController().SetEnable(false);
+}
+
+bool SetStop(DriveSession& session, bool stop)
+{
+    auto* link = Link(session);
+    return link != nullptr && link->GetBridgeController().SetStop(stop);
+}
+
+bool SwitchGains(DriveSession& session)
+{
+    auto* link = Link(session);
+    auto* editor = session.GetCacheEditor();
+    unsigned short active = 0;
+    return link != nullptr && editor != nullptr &&
+           editor->getField<unsigned short>(kModeState, kSupervisorParameters, 0, active) &&
+           editor->setField<unsigned short>(kAmplifierControl, kControlFields, 0, active != 0 ? 0 : 1) &&
+           link->GetWriter().WriteParameter(kAmplifierControl, kControlFields);
+}
+
+bool SwitchConfigurations(DriveSession& session)
+{
+    auto* link = Link(session);
+    auto* transfers = session.GetTransferSet();
+    if (link == nullptr || transfers == nullptr || !transfers->NotifyChanged(kDriveConfigurationGroup)) {
+        return false;
+    }
+    jov::motion::host::ModeConfiguration configuration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    auto& modes = link->GetModeController();
+    if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
+        return false;
+    }
+    transfers->EnsureTransfer(kDriveConfigurationGroup);
+    const bool canSwitch = Field(session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    configuration.f0 = canSwitch && configuration.f0 == 0 ? 1 : 0;
+    return modes.SelectSupervisor(configuration, mode);
+}
+
+}  // namespace drive_commands
+
+}  // namespace jov::setup::qor
