@@ -3,11 +3,15 @@
 #include "app/AppIcons.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
+#include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CInhibitActionDialog.h"
+#include "app/frame/CStatus.h"
+#include "app/frame/CSystemBrowser.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/GlobalHotKey.h"
 #include "app/session/DriveSession.h"
+#include "model/DriveModel.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
@@ -152,6 +156,7 @@ CMainFrame::~CMainFrame()
     for (QDockWidget* pane : std::as_const(panes_)) {
         pane->disconnect(this);
     }
+    disconnect(focusWatch_);
     jov::mfcext::mvc::DriveStateNotifier::Instance().Unsubscribe(this);
 }
 
@@ -348,30 +353,96 @@ void CMainFrame::CreateToolBars()
 void CMainFrame::CreatePanes()
 {
     const QString missing = tr("Not available in this version of %1.").arg(app_.GetAppConfig().Product());
-    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
-        auto* pane = new QDockWidget(title, this);
+    const auto place = [&](QDockWidget* pane, int id, const QString& objectName, Qt::DockWidgetArea area) {
         pane->setObjectName(objectName);
         jov::mfcext::mvc::SetControlId(pane, id);
-        pane->setWidget(PaneNote(missing));
         addDockWidget(area, pane);
         panes_.insert(id, pane);
         connect(pane, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandStates);
         return pane;
     };
+    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
+        auto* pane = new QDockWidget(title, this);
+        pane->setWidget(PaneNote(missing));
+        return place(pane, id, objectName, area);
+    };
+    systemBrowser_ = new CSystemBrowser(this);
+    systemBrowser_->Tree().SetFactsSource([this] { return ReadBrowserFacts(GetSession()); });
+    systemBrowser_->Tree().SetProjectProbe([this] {
+        jov::mfcext::mvc::DriveSession* session = GetSession();
+        return session != nullptr && session->GetAccessMode() != jov::mfcext::mvc::DriveSession::kNoAccess &&
+               (!session->IsConnected() || session->IsDriveReady());
+    });
+    connect(systemBrowser_, &CSystemBrowser::CommandChosen, this, &CMainFrame::PostCommand);
     QDockWidget* browser =
-        make(SystemBrowserPane, tr("System Browser"), QStringLiteral("SystemBrowser"), Qt::LeftDockWidgetArea);
-    QDockWidget* status =
-        make(DriveStatusPane, tr("Drive Status"), QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
+        place(systemBrowser_, SystemBrowserPane, QStringLiteral("SystemBrowser"), Qt::LeftDockWidgetArea);
+    driveStatus_ = new CStatus(this);
+    connect(driveStatus_, &CStatus::ResetFailed, this,
+            [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning); });
+    QDockWidget* status = place(driveStatus_, DriveStatusPane, QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
     QDockWidget* activity = make(EventActivityPane, tr("Critical Event Activity"),
                                  QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
     QDockWidget* counters =
         make(EventCountersPane, tr("Event Counters"), QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
-    QDockWidget* help =
-        make(HelpBrowserPane, tr("Help Browser"), QStringLiteral("HelpBrowser"), Qt::RightDockWidgetArea);
+    helpBar_ = new CDynamicHelpViewBar(
+        app_.GetAppConfig().Product(), QFileInfo(app_.ExecutablePath()).absolutePath() + QStringLiteral("/Help"),
+        [this] { return qobject_cast<CHtmlHelpView*>(app_.OpenView(CHtmlHelpView::kTemplateId)); },
+        [this] { return qobject_cast<CHtmlHelpView*>(app_.FindViewByDocName(QStringLiteral("Help"))); }, this);
+    QDockWidget* help = place(helpBar_, HelpBrowserPane, QStringLiteral("HelpBrowser"), Qt::RightDockWidgetArea);
     splitDockWidget(status, help, Qt::Vertical);
     activity->hide();
     counters->hide();
     resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
+    systemBrowser_->RebuildTree();
+
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' 707.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        int topic = 0;
+        int page = 0;
+        if (HelpTopicOf(now, topic, page)) {
+            helpBar_->ShowHelpFor(topic, page, false);
+        }
+    });
+}
+
+bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
+{
+    constexpr int kStatusTopic = 707;
+    for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+        if (qobject_cast<CHtmlHelpView*>(up) != nullptr || up == helpBar_) {
+            return false;
+        }
+        if (auto* form = qobject_cast<jov::mfcext::mvc::CJOVFormView*>(up)) {
+            topic = form->HelpTopic();
+            page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
+            return topic != 0;
+        }
+        if (up == systemBrowser_ || up == driveStatus_) {
+            topic = page = kStatusTopic;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::ShowContextHelp()
+{
+    constexpr int kStepsTopic = 737;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* up = focus; up != nullptr; up = up->parentWidget()) {
+        if (qobject_cast<CHtmlHelpView*>(up) != nullptr) {
+            return;
+        }
+    }
+    int topic = kStepsTopic;
+    int page = kStepsTopic;
+    if (!HelpTopicOf(focus, topic, page)) {
+        if (auto* form = ActiveFormView(); form != nullptr && form->HelpTopic() != 0) {
+            topic = form->HelpTopic();
+            page = form->HelpContext() != 0 ? form->HelpContext() : topic;
+        }
+    }
+    helpBar_->ShowHelpFor(topic, page, true);
 }
 
 void CMainFrame::PostCommand(int commandId)
@@ -438,6 +509,7 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::SwitchConfigurations:
             case cmd::SwitchGains:
             case kEmergencyDisable: RunDriveCommand(commandId); break;
+            case cmd::Help: ShowContextHelp(); break;
             case cmd::HotKeySettings: {
                 const int access = GetSession() != nullptr ? GetSession()->GetAccessMode() : 3;
                 CInhibitActionDialog dialog(*hotKey_, access, this);
@@ -524,7 +596,6 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::MotionEngineRun]->setChecked(false);
     // The toolbar customisation sheet and the help pane do not exist here.
     actions_[cmd::CustomizeToolbars]->setEnabled(false);
-    actions_[cmd::Help]->setEnabled(false);
 
     // The drive commands follow the drive and the access the user chose.
     const DriveFacts facts = CurrentDriveFacts();
@@ -767,6 +838,12 @@ void CMainFrame::ResetWindowLayout()
 
 void CMainFrame::OnSessionChanged()
 {
+    driveStatus_->SetSession(GetSession());
+    systemBrowser_->RebuildTree();
+    if (GetSession() != nullptr) {
+        auto model = GetSession()->GetDriveModel0();
+        helpBar_->SetEtherCat(model != nullptr && model->GetProtocol().network.GetType() == 3);
+    }
     UpdateIdleStatus();
     ResetToolbars();
 }
