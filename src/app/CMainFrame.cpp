@@ -768,6 +768,7 @@ void CMainFrame::CreateDriveStatus()
     };
     statusPanes_ = new DriveStatusBar(*statusBar(), std::move(sources));
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
+    connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });
     statusPanes_->ShowNotConnected();
 
     const auto& config = app_.GetAppConfig();
@@ -843,6 +844,7 @@ void CMainFrame::OnSessionChanged()
     if (GetSession() != nullptr) {
         auto model = GetSession()->GetDriveModel0();
         helpBar_->SetEtherCat(model != nullptr && model->GetProtocol().network.GetType() == 3);
+        caption_->Refresh(GetSession());
     }
     UpdateIdleStatus();
     ResetToolbars();

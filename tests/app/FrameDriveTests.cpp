@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 
+#include "app/CaptionBar.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/DriveStatusTexts.h"
@@ -127,7 +128,16 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
               QStringLiteral("Action: Disable Power Bridge | Event: Multiple Events"));
 
+    // The caption bar says how the drive is commanded.
+    Frame().Caption().Refresh(&Session());
+    EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>Gain ")) << Frame().Caption().Message().toStdString();
+    EXPECT_TRUE(Frame().Caption().Message().contains("Loops : <b>"));
+
     Session().Disconnect();
+    Frame().Caption().Refresh(&Session());
+    EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>N/A</b>"));
+    Frame().Caption().Refresh(nullptr);
+    EXPECT_EQ(Frame().Caption().Message(), QStringLiteral("Open an existing project file or connect to a drive."));
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_EQ(Pane(DriveStatusBar::BridgePane).text(), texts::kBridgeBlank);
