@@ -130,7 +130,8 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
         if (modes.ReadSupervisorStatus(reported, reportedMode, status) && (reported.f0 == 0 || reported.f0 == 1) &&
             modes.ReadSupervisorParameter(0, gains)) {
             const model::CommandConfiguration& stored = configuration.GetConfiguration(reported.f0);
-            mode = reportedMode != 0 ? reportedMode : stored.GetMode();
+            // Field 1 of the mode state is the operating mode; 0 leaves the configured one.
+            mode = reported.f1 != 0 ? reported.f1 : stored.GetMode();
             gainSet = gains != 0 ? 1 : 0;
             encoderFollowing = stored.HasFeatureBit(1);
             command = stored.GetSource(kCommandSlot);

@@ -1,6 +1,9 @@
 #include "app/frame/CSystemBrowser.h"
 
 #include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
@@ -263,8 +266,21 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
     const int protocol = resources->GetProtocolIndex();
     // The mode of the active configuration as the cache last read it; configuration 0's when not
     // known.
+    // The operating mode of the active configuration: read from the drive while it is connected
+    // (none when it cannot be read), configuration 0's otherwise.
     const auto& configuration = model0->GetControl().driveConfiguration;
-    const int mode = configuration.GetConfiguration(0).GetMode();
+    int active = 0;
+    if (session->IsConnected()) {
+        active = 2;
+        auto* link = session->GetLink(drive::HostDriveSession::kSessionLink);
+        jov::motion::host::ModeConfiguration reported;
+        int supervisor = 0;
+        std::uint16_t status = 0;
+        if (link != nullptr && link->GetModeController().ReadSupervisorStatus(reported, supervisor, status)) {
+            active = reported.f0;
+        }
+    }
+    const int mode = active == 0 || active == 1 ? configuration.GetConfiguration(active).GetMode() : 0;
     return BrowserFacts::From(*model0, *model1, protocol, mode);
 }
 

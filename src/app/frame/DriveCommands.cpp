@@ -12,6 +12,9 @@
 #include "transfer/TransferSet.h"
 #include "transfer/status/EventTransfers.h"
 
+#include <chrono>
+#include <thread>
+
 namespace jov::setup::qor {
 
 namespace cmd = jov::mfcext::mvc::cmd;
@@ -30,6 +33,10 @@ constexpr int kSupervisorParameters = 3;
 constexpr int kAmplifierControl = 19;
 constexpr int kControlFields = 2;
 constexpr int kDriveConfigurationGroup = 18;
+constexpr unsigned kPositionPresetField = 1;
+constexpr int kPositionAroundCurrent = 3;
+constexpr int kPositionAroundVelocity = 4;
+constexpr std::chrono::milliseconds kPresetPulse{100};
 
 jov::motion::host::ChannelResources* Link(DriveSession& session)
 {
@@ -111,7 +118,39 @@ bool RefreshEvents(DriveSession& session)
 bool Enable(DriveSession& session)
 {
     auto* link = Link(session);
-    return link != nullptr && link->GetBridgeController().SetEnable(true);
+    if (link == nullptr) {
+        return false;
+    }
+    // In the position modes the drive takes its position target from where the motor stands
+    // once a field of the bridge control is pulsed; the enable is not sent when that fails.
+    jov::motion::host::ModeConfiguration configuration;
+    int supervisor = 0;
+    std::uint16_t status = 0;
+    int mode = 0;
+    if (link->GetModeController().ReadSupervisorStatus(configuration, supervisor, status)) {
+        mode = configuration.f1;
+    }
+    if (mode == 0) {
+        if (auto model = session.GetDriveModel0()) {
+            mode = model->GetControl().driveConfiguration.GetConfiguration(0).GetMode();
+        }
+    }
+    if (mode == kPositionAroundCurrent || mode == kPositionAroundVelocity) {
+        auto* editor = session.GetCacheEditor();
+        const auto pulse = [&](unsigned short value) {
+            return editor != nullptr &&
+                   editor->setField<unsigned short>(kAmplifierControl, 0, kPositionPresetField, value) &&
+                   link->GetWriter().WriteParameter(kAmplifierControl, 0);
+        };
+        if (!pulse(1)) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPresetPulse);
+        if (!pulse(0)) {
+            return false;
+        }
+    }
+    return link->GetBridgeController().SetEnable(true);
 }
 
 bool Disable(DriveSession& session)
