@@ -241,7 +241,10 @@ int main(int argc, char* argv[])
         jov::motion::fieldbus::EthernetChannel channel;
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
-        auto owned = std::make_unique<jov::setup::qor::drive::HostDriveSession>(app.MakeSessionEnvironment());
+        // The drive's start-up notices (a fresh drive has no file-transfer data) are not part of the
+        // picture.
+        auto owned =
+            std::make_unique<jov::setup::qor::drive::HostDriveSession>(jov::setup::qor::drive::SessionEnvironment{});
         auto& session = *owned;
         session.InitPresence();
         std::string error;

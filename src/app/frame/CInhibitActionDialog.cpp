@@ -54,7 +54,6 @@ CInhibitActionDialog::CInhibitActionDialog(GlobalHotKey& hotKey, int accessState
     auto* note = new QLabel(tr("The key acts while a window of this program has the focus, and only on the drive "
                                "this program is connected to."));
     note->setWordWrap(true);
-    note->setEnabled(false);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(accessState == 0);
