@@ -83,6 +83,8 @@ protected:
         tree.SetProjectProbe([this] { return loaded; });
         tree.SetFactsSource([this] { return BrowserFacts::From(model0, model1, protocol, mode); });
     }
+    // The tree is a widget: the application exists before it.
+    bool applicationReady = (qortest::EnsureApplication(), true);
     model::DriveModel model0;
     model::DriveModel model1;
     int protocol = 42;
