@@ -3,6 +3,15 @@
 #include "app/AppIcons.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
+#include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/CInhibitActionDialog.h"
+#include "app/frame/CStatus.h"
+#include "app/frame/CSystemBrowser.h"
+#include "app/frame/DriveCommands.h"
+#include "app/frame/DriveStatusBar.h"
+#include "app/frame/GlobalHotKey.h"
+#include "app/session/DriveSession.h"
+#include "model/DriveModel.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
@@ -19,6 +28,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMdiArea>
@@ -123,7 +135,7 @@ CMainFrame::CMainFrame(CQORApp& app) : app_(app)
     CreateMenus();
     CreateToolBars();
     CreatePanes();
-    statusBar()->showMessage(tr("Ready"));
+    CreateDriveStatus();
 
     CaptureDefaultLayout();
 
@@ -144,6 +156,7 @@ CMainFrame::~CMainFrame()
     for (QDockWidget* pane : std::as_const(panes_)) {
         pane->disconnect(this);
     }
+    disconnect(focusWatch_);
     jov::mfcext::mvc::DriveStateNotifier::Instance().Unsubscribe(this);
 }
 
@@ -230,6 +243,11 @@ void CMainFrame::CreateActions()
                QIcon::fromTheme(QStringLiteral("help-contents")));
     MakeAction(cmd::About, tr("&About %1...").arg(config.Product()), QKeySequence(),
                QIcon::fromTheme(QStringLiteral("help-about")));
+
+    // Bound to a key only: Esc disables the drive's bridge at once.
+    QAction* emergency = MakeAction(kEmergencyDisable, tr("Disables drive"), QKeySequence(Qt::Key_Escape));
+    emergency->setStatusTip(tr("Emergency Stop"));
+    addAction(emergency);
 
     // Bound to a key only: switches on the hidden diagnostic features.
     QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
@@ -335,30 +353,96 @@ void CMainFrame::CreateToolBars()
 void CMainFrame::CreatePanes()
 {
     const QString missing = tr("Not available in this version of %1.").arg(app_.GetAppConfig().Product());
-    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
-        auto* pane = new QDockWidget(title, this);
+    const auto place = [&](QDockWidget* pane, int id, const QString& objectName, Qt::DockWidgetArea area) {
         pane->setObjectName(objectName);
         jov::mfcext::mvc::SetControlId(pane, id);
-        pane->setWidget(PaneNote(missing));
         addDockWidget(area, pane);
         panes_.insert(id, pane);
         connect(pane, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandStates);
         return pane;
     };
+    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
+        auto* pane = new QDockWidget(title, this);
+        pane->setWidget(PaneNote(missing));
+        return place(pane, id, objectName, area);
+    };
+    systemBrowser_ = new CSystemBrowser(this);
+    systemBrowser_->Tree().SetFactsSource([this] { return ReadBrowserFacts(GetSession()); });
+    systemBrowser_->Tree().SetProjectProbe([this] {
+        jov::mfcext::mvc::DriveSession* session = GetSession();
+        return session != nullptr && session->GetAccessMode() != jov::mfcext::mvc::DriveSession::kNoAccess &&
+               (!session->IsConnected() || session->IsDriveReady());
+    });
+    connect(systemBrowser_, &CSystemBrowser::CommandChosen, this, &CMainFrame::PostCommand);
     QDockWidget* browser =
-        make(SystemBrowserPane, tr("System Browser"), QStringLiteral("SystemBrowser"), Qt::LeftDockWidgetArea);
-    QDockWidget* status =
-        make(DriveStatusPane, tr("Drive Status"), QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
+        place(systemBrowser_, SystemBrowserPane, QStringLiteral("SystemBrowser"), Qt::LeftDockWidgetArea);
+    driveStatus_ = new CStatus(this);
+    connect(driveStatus_, &CStatus::ResetFailed, this,
+            [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning); });
+    QDockWidget* status = place(driveStatus_, DriveStatusPane, QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
     QDockWidget* activity = make(EventActivityPane, tr("Critical Event Activity"),
                                  QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
     QDockWidget* counters =
         make(EventCountersPane, tr("Event Counters"), QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
-    QDockWidget* help =
-        make(HelpBrowserPane, tr("Help Browser"), QStringLiteral("HelpBrowser"), Qt::RightDockWidgetArea);
+    helpBar_ = new CDynamicHelpViewBar(
+        app_.GetAppConfig().Product(), QFileInfo(app_.ExecutablePath()).absolutePath() + QStringLiteral("/Help"),
+        [this] { return qobject_cast<CHtmlHelpView*>(app_.OpenView(CHtmlHelpView::kTemplateId)); },
+        [this] { return qobject_cast<CHtmlHelpView*>(app_.FindViewByDocName(QStringLiteral("Help"))); }, this);
+    QDockWidget* help = place(helpBar_, HelpBrowserPane, QStringLiteral("HelpBrowser"), Qt::RightDockWidgetArea);
     splitDockWidget(status, help, Qt::Vertical);
     activity->hide();
     counters->hide();
     resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
+    systemBrowser_->RebuildTree();
+
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' 707.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        int topic = 0;
+        int page = 0;
+        if (HelpTopicOf(now, topic, page)) {
+            helpBar_->ShowHelpFor(topic, page, false);
+        }
+    });
+}
+
+bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
+{
+    constexpr int kStatusTopic = 707;
+    for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+        if (qobject_cast<CHtmlHelpView*>(up) != nullptr || up == helpBar_) {
+            return false;
+        }
+        if (auto* form = qobject_cast<jov::mfcext::mvc::CJOVFormView*>(up)) {
+            topic = form->HelpTopic();
+            page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
+            return topic != 0;
+        }
+        if (up == systemBrowser_ || up == driveStatus_) {
+            topic = page = kStatusTopic;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::ShowContextHelp()
+{
+    constexpr int kStepsTopic = 737;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* up = focus; up != nullptr; up = up->parentWidget()) {
+        if (qobject_cast<CHtmlHelpView*>(up) != nullptr) {
+            return;
+        }
+    }
+    int topic = kStepsTopic;
+    int page = kStepsTopic;
+    if (!HelpTopicOf(focus, topic, page)) {
+        if (auto* form = ActiveFormView(); form != nullptr && form->HelpTopic() != 0) {
+            topic = form->HelpTopic();
+            page = form->HelpContext() != 0 ? form->HelpContext() : topic;
+        }
+    }
+    helpBar_->ShowHelpFor(topic, page, true);
 }
 
 void CMainFrame::PostCommand(int commandId)
@@ -423,6 +507,23 @@ void CMainFrame::OnCommand(int commandId)
                 break;
             }
             case cmd::CheckForUpdates: app_.GetAppConfig().ToggleUpdateCheck(); break;
+            case cmd::EnableDrive:
+            case cmd::DisableDrive:
+            case cmd::StopMotion:
+            case cmd::MotionReady:
+            case cmd::SwitchConfigurations:
+            case cmd::SwitchGains:
+            case kEmergencyDisable: RunDriveCommand(commandId); break;
+            case cmd::Help: ShowContextHelp(); break;
+            case cmd::HotKeySettings: {
+                const int access = GetSession() != nullptr ? GetSession()->GetAccessMode() : 3;
+                CInhibitActionDialog dialog(*hotKey_, access, this);
+                dialog.SetMessageBox([this](const QString& text, const QString&) {
+                    app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
+                });
+                dialog.exec();
+                break;
+            }
             case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
             case cmd::StatusPanel: ToggleStatusPanes(); break;
             case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
@@ -504,7 +605,17 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::MotionEngineRun]->setChecked(false);
     // The toolbar customisation sheet and the help pane do not exist here.
     actions_[cmd::CustomizeToolbars]->setEnabled(false);
-    actions_[cmd::Help]->setEnabled(false);
+
+    // The drive commands follow the drive and the access the user chose.
+    const DriveFacts facts = CurrentDriveFacts();
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        if (const auto state = DriveCommandState(it.key(), facts)) {
+            it.value()->setEnabled(state->enabled);
+            if (it.value()->isCheckable()) {
+                it.value()->setChecked(state->checked);
+            }
+        }
+    }
 
     const auto& config = app_.GetAppConfig();
     actions_[cmd::CheckForUpdates]->setChecked(config.UpdateCheckSetting() == 1);
@@ -645,15 +756,88 @@ void CMainFrame::ApplyTheme(int themeCommand)
 
 void CMainFrame::StopMonitoring()
 {
-    // The drive-status polls belong to the drive-status layer; nothing polls in this build.
+    statusPanes_->StopMonitoring();
 }
 
 void CMainFrame::Monitor(bool on)
 {
-    if (!on) {
-        statusBar()->showMessage(tr("Not connected"));
-    }
+    statusPanes_->Monitor(on);
     ResetToolbars();
+}
+
+void CMainFrame::CreateDriveStatus()
+{
+    DriveStatusBar::Sources sources;
+    sources.session = [this] { return GetSession(); };
+    sources.hotKeyName = [this] { return hotKey_->CurrentText(); };
+    sources.hiddenFeatures = [this] { return app_.HiddenFeatures() != 0; };
+    sources.buildDate = [this] {
+        const QFileInfo program(app_.ExecutablePath());
+        return program.exists() ? QLocale::system().toString(program.lastModified(), QLocale::ShortFormat) : QString();
+    };
+    statusPanes_ = new DriveStatusBar(*statusBar(), std::move(sources));
+    connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
+    connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });
+    statusPanes_->ShowNotConnected();
+
+    const auto& config = app_.GetAppConfig();
+    hotKey_ = new GlobalHotKey(*this, config.Company(), config.Product(), [this] { OnHotKey(); });
+    hotKey_->Install();
+
+    // A session's monitors poll while its drive is connected and runs its application.
+    jov::mfcext::mvc::DriveStateNotifier::Instance().SetStateProbe(
+        [](jov::mfcext::mvc::DriveSession& session) { return session.IsDriveReady(); });
+}
+
+DriveFacts CMainFrame::CurrentDriveFacts() const
+{
+    return drive_commands::ReadFacts(GetSession(), statusPanes_->SupervisorIdle());
+}
+
+void CMainFrame::UpdateDriveStatus()
+{
+    statusPanes_->UpdateDriveStatus();
+}
+
+void CMainFrame::RunDriveCommand(int commandId)
+{
+    jov::mfcext::mvc::DriveSession* session = GetSession();
+    if (session == nullptr || !session->IsConnected()) {
+        return;
+    }
+    // Only what the command's state allows runs; Esc disables whatever the panes show.
+    if (const auto state = DriveCommandState(commandId, CurrentDriveFacts()); !state || !state->enabled) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    switch (commandId) {
+        case cmd::EnableDrive: drive_commands::Enable(*session); break;
+        case cmd::DisableDrive:
+        case kEmergencyDisable: drive_commands::Disable(*session); break;
+        case cmd::StopMotion: drive_commands::SetStop(*session, true); break;
+        case cmd::MotionReady: drive_commands::SetStop(*session, false); break;
+        case cmd::SwitchGains: drive_commands::SwitchGains(*session); break;
+        case cmd::SwitchConfigurations: drive_commands::SwitchConfigurations(*session); break;
+        default: break;
+    }
+    QApplication::restoreOverrideCursor();
+    UpdateDriveStatus();
+}
+
+void CMainFrame::OnHotKey()
+{
+    // Sent to a connected drive whatever the bridge pane or a toolbar button last showed: what
+    // they show may be two seconds old.
+    jov::mfcext::mvc::DriveSession* session = GetSession();
+    if (session == nullptr || !session->IsConnected()) {
+        return;
+    }
+    if (hotKey_->Action() == GlobalHotKey::SoftwareStop) {
+        drive_commands::SetStop(*session, true);
+    } else {
+        drive_commands::Disable(*session);
+    }
+    UpdateDriveStatus();
 }
 
 void CMainFrame::ResetWindowLayout()
@@ -664,6 +848,13 @@ void CMainFrame::ResetWindowLayout()
 
 void CMainFrame::OnSessionChanged()
 {
+    driveStatus_->SetSession(GetSession());
+    systemBrowser_->RebuildTree();
+    if (GetSession() != nullptr) {
+        auto model = GetSession()->GetDriveModel0();
+        helpBar_->SetEtherCat(model != nullptr && model->GetProtocol().network.GetType() == 3);
+        caption_->Refresh(GetSession());
+    }
     UpdateIdleStatus();
     ResetToolbars();
 }

@@ -18,6 +18,12 @@ namespace jov::setup::qor {
 
 class CQORApp;
 class CaptionBar;
+class CDynamicHelpViewBar;
+class CStatus;
+class CSystemBrowser;
+class DriveStatusBar;
+class GlobalHotKey;
+struct DriveFacts;
 
 // The program's main window: menu bar, the Standard, Configuration and Command toolbars, the
 // caption bar over the tabbed form area, the docking panes and the status bar. Every menu item,
@@ -66,6 +72,20 @@ public:
     void Monitor(bool on) override;
     void ResetWindowLayout() override;
 
+    // The status bar's drive panes and their polls.
+    DriveStatusBar& StatusPanes() const { return *statusPanes_; }
+    GlobalHotKey& HotKey() const { return *hotKey_; }
+    CSystemBrowser& SystemBrowser() const { return *systemBrowser_; }
+    CStatus& DriveStatus() const { return *driveStatus_; }
+    CDynamicHelpViewBar& HelpBar() const { return *helpBar_; }
+    // F1: the help page of the window with the focus, opened in the help view.
+    void ShowContextHelp();
+    // One drive-status poll now (also after every drive command).
+    void UpdateDriveStatus();
+    // The disable hot key: disables (or stops) this program's connected drive, whatever the panes
+    // last showed.
+    void OnHotKey();
+
 protected:
     void OnSessionChanged() override;
 
@@ -80,9 +100,20 @@ private:
     bool OpensView(int commandId, int& templateId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();
+    void CreateDriveStatus();
+    void RunDriveCommand(int commandId);
+    DriveFacts CurrentDriveFacts() const;
+    // The help topic and page of the window (or its nearest parent that has one).
+    bool HelpTopicOf(QWidget* widget, int& topic, int& page) const;
 
     CQORApp& app_;
     CaptionBar* caption_ = nullptr;
+    DriveStatusBar* statusPanes_ = nullptr;
+    GlobalHotKey* hotKey_ = nullptr;
+    CSystemBrowser* systemBrowser_ = nullptr;
+    CStatus* driveStatus_ = nullptr;
+    CDynamicHelpViewBar* helpBar_ = nullptr;
+    QMetaObject::Connection focusWatch_;
     QHash<int, QAction*> actions_;
     QHash<int, QDockWidget*> panes_;
     QHash<int, QToolBar*> toolBars_;

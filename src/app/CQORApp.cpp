@@ -9,6 +9,7 @@
 #include "app/CSynchronizeDataDialog.h"
 #include "app/FormSession.h"
 #include "app/FormTable.h"
+#include "app/frame/CDynamicHelpViewBar.h"
 #include "app/OpeningScreen.h"
 #include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
@@ -232,6 +233,8 @@ QString CQORApp::ProjectFileArgument(const QStringList& arguments) const
 
 void CQORApp::RegisterDocTemplates()
 {
+    // The help view is the shell's own.
+    DocTemplates().Add(form::Help, FormDocName(form::Help), [] { return new CHtmlHelpView; });
     if (formRegistration_) {
         formRegistration_(DocTemplates());
     }

@@ -1,6 +1,12 @@
 #include "app/CaptionBar.h"
 
+#include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
 #include "framework/ControlId.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferSet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +36,134 @@ CaptionBar::CaptionBar(QWidget* parent) : QFrame(parent), text_(new QLabel)
 
 void CaptionBar::SetMessage(const QString& text)
 {
+    text_->setTextFormat(Qt::PlainText);
     text_->setText(text);
+}
+
+namespace {
+
+CaptionBar::SourceNames& Names()
+{
+    static CaptionBar::SourceNames names;
+    return names;
+}
+
+constexpr int kCommandSlot = 0;
+constexpr int kPositionFeedbackSlot = 3;
+constexpr int kVelocityFeedbackSlot = 4;
+constexpr int kEncoderKind = 4;
+constexpr int kEncoderFollowingKind = 14;
+constexpr int kBaseMotionKind = 11;
+constexpr int kDriveConfigurationGroup = 18;
+constexpr int kFirmwareGroup = 12;
+
+QString LoopName(int mode)
+{
+    switch (mode) {
+        case 1: return QStringLiteral("Current");
+        case 2: return QStringLiteral("Velocity");
+        case 3: return QStringLiteral("Position around Current");
+        case 4: return QStringLiteral("Position around Velocity");
+        default: return QString();
+    }
+}
+
+QString SourceName(const jov::motion::drive::model::control::ControlSource& source, int slot)
+{
+    std::string text;
+    if (Names().source) {
+        text = Names().source(source, slot);
+    }
+    return text.empty() ? QObject::tr("Source %1").arg(source.GetKind()) : QString::fromStdString(text);
+}
+
+QString FeedbackName(const jov::motion::drive::model::DriveModel& model, int slot)
+{
+    const auto& source = model.GetControl().driveConfiguration.GetControlSource(slot);
+    if (source.GetKind() == kEncoderKind && Names().feedbackDevice) {
+        const std::string text = Names().feedbackDevice(model, source, slot);
+        if (!text.empty()) {
+            return QString::fromStdString(text);
+        }
+    }
+    return SourceName(source, slot);
+}
+
+}  // namespace
+
+void CaptionBar::SetSourceNames(SourceNames names)
+{
+    Names() = std::move(names);
+}
+
+QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
+{
+    namespace model = jov::motion::drive::model;
+    auto model0 = session.GetDriveModel0();
+    if (model0 == nullptr) {
+        return QString();
+    }
+    const bool hasEditor = session.GetCacheEditor() != nullptr;
+    if (hasEditor) {
+        if (auto* transfers = session.GetTransferSet()) {
+            transfers->EnsureTransfer(kDriveConfigurationGroup);
+            transfers->EnsureTransfer(kFirmwareGroup);
+        }
+    }
+    const auto& configuration = model0->GetControl().driveConfiguration;
+    const QString positionFeedback = FeedbackName(*model0, kPositionFeedbackSlot);
+    const QString velocityFeedback = FeedbackName(*model0, kVelocityFeedbackSlot);
+
+    // The active configuration as the drive reports it; configuration 0 as stored otherwise.
+    const model::CommandConfiguration& stored0 = configuration.GetConfiguration(0);
+    int mode = stored0.GetMode();
+    model::control::ControlSource command = stored0.GetSource(kCommandSlot);
+    bool encoderFollowing = stored0.HasFeatureBit(1);
+    int gainSet = -1;
+    auto* link = session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
+    if (link != nullptr) {
+        auto& modes = link->GetModeController();
+        jov::motion::host::ModeConfiguration reported;
+        int reportedMode = 0;
+        std::uint16_t status = 0;
+        std::uint16_t gains = 0;
+        if (modes.ReadSupervisorStatus(reported, reportedMode, status) && (reported.f0 == 0 || reported.f0 == 1) &&
+            modes.ReadSupervisorParameter(0, gains)) {
+            const model::CommandConfiguration& stored = configuration.GetConfiguration(reported.f0);
+            // Field 1 of the mode state is the operating mode; 0 leaves the configured one.
+            mode = reported.f1 != 0 ? reported.f1 : stored.GetMode();
+            gainSet = gains != 0 ? 1 : 0;
+            encoderFollowing = stored.HasFeatureBit(1);
+            command = stored.GetSource(kCommandSlot);
+        } else {
+            gainSet = 0;
+        }
+    }
+    QString commandText;
+    if (command.GetKind() == kEncoderFollowingKind && encoderFollowing) {
+        commandText = QStringLiteral("Encoder Following");
+    } else if (command.GetKind() == kBaseMotionKind) {
+        commandText = QStringLiteral("Base Motion");
+    } else {
+        commandText = SourceName(command, kCommandSlot);
+    }
+    const QString gainsText =
+        session.IsConnected() ? QStringLiteral("Gain %1").arg(std::max(gainSet, 0)) : QStringLiteral("N/A");
+    const auto bold = [](const QString& text) { return QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()); };
+    return QStringLiteral("Command : %1 &nbsp;&nbsp;|&nbsp;&nbsp; Gains : %2 &nbsp;&nbsp;|&nbsp;&nbsp; Loops : %3 "
+                          "&nbsp;&nbsp;|&nbsp;&nbsp; Velocity FB : %4 &nbsp;&nbsp;|&nbsp;&nbsp; Position FB : %5")
+        .arg(bold(commandText), bold(gainsText), bold(LoopName(mode)), bold(velocityFeedback), bold(positionFeedback));
+}
+
+void CaptionBar::Refresh(jov::mfcext::mvc::DriveSession* session)
+{
+    const QString line = session != nullptr ? StatusLine(*session) : QString();
+    if (line.isEmpty()) {
+        SetMessage(tr("Open an existing project file or connect to a drive."));
+        return;
+    }
+    text_->setTextFormat(Qt::RichText);
+    text_->setText(line);
 }
 
 QString CaptionBar::Message() const

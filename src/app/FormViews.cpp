@@ -1,11 +1,13 @@
 #include "app/FormViews.h"
 
 #include "app/CQORApp.h"
+#include "app/CaptionBar.h"
 #include "app/FormTable.h"
 #include "framework/CJOVDocTemplate.h"
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/connect/ProgramConnect.h"
+#include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "model/DriveModel.h"
@@ -23,6 +25,20 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
 
 void RegisterFormDialogs(CQORApp& app)
 {
+    // The caption bar names the drive's sources as the connection forms do.
+    CaptionBar::SourceNames names;
+    names.source = [](const jov::motion::drive::model::control::ControlSource& source, int slot) {
+        std::string text;
+        controlSourceName(source, slot, text);
+        return text;
+    };
+    names.feedbackDevice = [](const jov::motion::drive::model::DriveModel& model,
+                              const jov::motion::drive::model::control::ControlSource& source, int slot) {
+        std::string text;
+        feedbackDeviceName(model, source, slot, text);
+        return text;
+    };
+    CaptionBar::SetSourceNames(std::move(names));
     app.SetDriveInfoRunner([&app](jov::mfcext::mvc::IFormSession& session) {
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
         dialog.exec();

@@ -17,7 +17,18 @@
 #include "app/ProgramVersion.h"
 #include "app/FormSession.h"
 #include "app/FormViews.h"
+#include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/CInhibitActionDialog.h"
+#include "app/frame/CStatus.h"
+#include "app/frame/CSystemBrowser.h"
+#include "app/frame/DriveCommands.h"
+#include "app/frame/DriveStatusBar.h"
 #include "app/session/HostDriveSession.h"
+#include "app/session/SessionOperations.h"
+#include "config/cache/CacheEditor.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/DriveStateNotifier.h"
 #include "channel/EthernetChannel.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/CatalogueDrive.h"
@@ -98,6 +109,7 @@ int main(int argc, char* argv[])
     using namespace jov::setup::qor;
     CQORApp app;
     app.SetFormRegistration(RegisterFormViews);
+    RegisterFormDialogs(app);
     // The product name comes from the executable's name: render as the program does.
     app.SetExecutablePath(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("QOR")));
     bool startScreenShown = false;
@@ -267,6 +279,63 @@ int main(int argc, char* argv[])
             app.SetCurrentFormSession(nullptr);
             jov::motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
             session.Disconnect();
+        }
+    }
+    {
+        // The main window with a connected simulated drive that has a motor: its bridge enabled,
+        // two events active, the System Browser, the Drive Status pane and the help on the status
+        // bar; then the hot-key settings.
+        namespace drivesim = jov::motion::drivesim;
+        drivesim::SimulatorLog log;
+        drivesim::SimulationSettings motion;
+        drivesim::CatalogueDriveSettings settings;
+        drivesim::MovingDrive::Prepare(settings, motion);
+        drivesim::CatalogueDrive drive(settings, log);
+        drivesim::ManualClock clock;
+        drivesim::MovingDrive moving(drive, motion, clock, log);
+        drivesim::RunningUdpDrive served(moving.Store(), "127.0.0.1", 0);
+        jov::motion::fieldbus::EthernetChannel channel;
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        // The drive's start-up notices (a fresh drive has no file-transfer data) are not part of the
+        // picture.
+        auto owned =
+            std::make_unique<jov::setup::qor::drive::HostDriveSession>(jov::setup::qor::drive::SessionEnvironment{});
+        auto& session = *owned;
+        session.InitPresence();
+        std::string error;
+        if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
+            std::fprintf(stderr, "qorshots: the simulated motor drive did not connect: %s\n", error.c_str());
+            ++failures;
+        } else {
+            session.SetAccessMode(jov::mfcext::mvc::DriveSession::kReadWrite);
+            session.SetName("Demo Axis.qxf");
+            app.Sessions().SetSession(std::move(owned));
+            frame.SetSession(app.CurrentSession());
+            jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app.CurrentSession());
+            jov::setup::qor::drive_commands::Enable(session);
+            // The drive reports a user limit and a following error.
+            drive.Dictionary().WithEditor([](jov::motion::drive::config::CacheEditor& editor) {
+                std::uint16_t word = 0;
+                return editor.getValue<std::uint16_t>(13, 3, word) &&
+                       editor.setValue<std::uint16_t>(13, 3, std::uint16_t(word | 1u << 3));
+            });
+            frame.UpdateDriveStatus();
+            frame.StatusPanes().UpdateMessagePane();
+            frame.DriveStatus().Refresh();
+            frame.SystemBrowser().Tree().expandAll();
+            Save(frame, QStringLiteral("main-window-connected"));
+            frame.HelpBar().ShowHelpFor(719, 719, true);
+            Save(frame, QStringLiteral("help"));
+            {
+                CInhibitActionDialog dialog(frame.HotKey(), session.GetAccessMode(), &frame);
+                Save(dialog, QStringLiteral("hot-key-settings"));
+            }
+            app.CloseAllDocuments();
+            frame.SetSession(nullptr);
+            jov::motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+            session.Disconnect();
+            app.Sessions().SetSession(nullptr);
         }
     }
     app.ExitInstance();

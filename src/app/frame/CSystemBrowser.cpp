@@ -1,0 +1,287 @@
+#include "app/frame/CSystemBrowser.h"
+
+#include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+#include "framework/ControlId.h"
+#include "model/DriveModel.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace jov::setup::qor {
+
+using jov::mfcext::mvc::CWorkspaceObject;
+namespace model = jov::motion::drive::model;
+
+namespace {
+
+constexpr int kDriveSources = model::DriveModel::kDriveLevel;
+constexpr int kVelocityFeedbackSource = 4;
+constexpr int kCommutationSource = 6;
+constexpr int kEncoderOutputKind = 9;
+constexpr int kLimitSwitchFeature = 13;
+constexpr int kFirstIndex = 3440;
+constexpr int kLastIndex = 3455;
+constexpr int kFirstSequence = 1520;
+constexpr int kLastSequence = 1535;
+
+bool ContainsDefault(const std::string& text)
+{
+    return text.find("Default") != std::string::npos;
+}
+
+QString Trimmed(const std::string& text)
+{
+    return QString::fromStdString(text).trimmed();
+}
+
+}  // namespace
+
+BrowserFacts BrowserFacts::From(const model::DriveModel& model0, const model::DriveModel& model1, int protocolIndex,
+                                int activeLoopMode)
+{
+    BrowserFacts facts;
+    facts.driveName = model0.GetApplication().userParameters.driveName;
+    const auto& motor = model0.GetElectrical().GetMotor();
+    facts.motorManufacturer = motor.manufacturer;
+    facts.motorModel = motor.model;
+    const auto& configuration = model1.GetControl().driveConfiguration;
+    facts.dualConfiguration = configuration.GetFlag(0) != 0;
+    facts.secondGainSet = configuration.GetFlag(1) != 0;
+    facts.velocityFeedbackKind = configuration.GetControlSource(kVelocityFeedbackSource).GetKind();
+    const auto& signals = model0.GetDigital().GetSignalSet();
+    for (int kind = 0; kind < 4; ++kind) {
+        facts.signalCounts[std::size_t(kind)] = signals.GetSignalCount(kind);
+    }
+    facts.encoderOutput = signals.FindSignal(kEncoderOutputKind, 0) != nullptr;
+    facts.disabledFeatures = model0.GetDigital().GetFunctionality().GetDisabledMask();
+    facts.networkType = model0.GetProtocol().network.GetType();
+    const auto& motor1 = model1.GetElectrical().GetMotor();
+    facts.autoTuneAvailable = motor1.GetMotorType() == 1 && motor1.GetDynamics().GetKind() == 0 && protocolIndex > 17;
+    const int dynamics = motor.GetDynamics().GetKind();
+    const int commutation = configuration.GetControlSource(kCommutationSource).GetKind();
+    facts.commutationRule =
+        (dynamics == 0 || dynamics == 2) && motor.GetMotorType() != 0 && commutation != 0 && commutation != 1;
+    facts.activeLoopMode = activeLoopMode;
+    return facts;
+}
+
+bool CSystemBrowserNavTree::ShouldShow(CWorkspaceObject& record, const BrowserFacts& facts)
+{
+    const int command = record.command;
+    const bool underMotor = record.parent != nullptr && record.parent->command == 32985;
+    const int mode = facts.activeLoopMode;
+    const bool a = facts.autoTuneAvailable;
+    switch (command) {
+        case 32982: {
+            const QString name = Trimmed(facts.driveName);
+            record.name = name.isEmpty() || ContainsDefault(facts.driveName) ? QStringLiteral("Drive") : name;
+            return true;
+        }
+        case 32985: {
+            const QString maker = Trimmed(facts.motorManufacturer);
+            QString name =
+                maker.isEmpty() || ContainsDefault(facts.motorManufacturer) ? QStringLiteral("Motor") : maker;
+            const QString modelText = Trimmed(facts.motorModel);
+            if (!modelText.isEmpty() && !ContainsDefault(facts.motorModel)) {
+                name += QStringLiteral(" - ") + modelText;
+            }
+            record.name = name;
+            return true;
+        }
+        case 32907:
+        case 32918: return facts.dualConfiguration;
+        case 32909: return facts.secondGainSet;
+        case 32914: return facts.velocityFeedbackKind == 2 || facts.velocityFeedbackKind == 4;
+        case 3373: return facts.encoderOutput;
+        case 1516:
+        case 1517:
+        case 1518:
+        case 1519: return facts.signalCounts[std::size_t(command - 1516)] > 0;
+        case 1536: return (facts.disabledFeatures & (1u << kLimitSwitchFeature)) == 0;
+        case 32877: return facts.networkType != 15;
+        case 32883:
+        case 32884: {
+            const int type = facts.networkType;
+            return type == 2 || type == 3 || type == 5 || type == 16;
+        }
+        case 32885: return facts.networkType == 2;
+        case 1775: return facts.phaseDetectionNeeded;
+        case 4286:
+        case 1388: return a;
+        case 1391: return a && facts.currentLoopChoice;
+        case 1394: return a && facts.velocityLoopChoice && (mode == 2 || mode == 4);
+        case 377: return a && facts.velocityLoopChoice && mode == 4;
+        case 375: return a && mode == 3;
+        case 1752: return (underMotor ? !a : a && facts.autoCommutateChoice) && facts.commutationRule;
+        case 1438:
+        case 1436:
+        case 32973:
+        case 3380: return facts.motionEngineCanRun;
+        default: break;
+    }
+    if (command >= kFirstIndex && command <= kLastIndex) {
+        record.name = QStringLiteral("Index %1").arg(command - kFirstIndex);
+        return facts.motionEngineCanRun;
+    }
+    if (command >= kFirstSequence && command <= kLastSequence) {
+        record.name = QStringLiteral("Sequence %1").arg(command - kFirstSequence);
+        return facts.motionEngineCanRun;
+    }
+    return true;
+}
+
+CSystemBrowserNavTree::CSystemBrowserNavTree(QWidget* parent) : CConfigurationTree(parent)
+{
+    AddRecords();
+}
+
+void CSystemBrowserNavTree::Rebuild()
+{
+    facts_ = source_ ? source_() : BrowserFacts{};
+    CConfigurationTree::Rebuild();
+}
+
+QIcon CSystemBrowserNavTree::ImageIcon(int image) const
+{
+    // Groups get a folder, pages a document; the drive and motor their own.
+    QStyle* style = QApplication::style();
+    switch (image) {
+        case 0: return style->standardIcon(QStyle::SP_ComputerIcon);
+        case 7: return style->standardIcon(QStyle::SP_DriveHDIcon);
+        case 14:
+        case 21:
+        case 28:
+        case 31:
+        case 36:
+        case 40:
+        case 44:
+        case 47:
+        case 49:
+        case 50: return style->standardIcon(QStyle::SP_DirIcon);
+        default: return style->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+void CSystemBrowserNavTree::AddRecords()
+{
+    const auto add = [this](const char* text, CWorkspaceObject* parent, int image, int command) {
+        return AddWorkspaceObject(QString::fromLatin1(text), parent, nullptr, image, command);
+    };
+    CWorkspaceObject* drive = add("Drive", nullptr, 0, 32982);
+    add("Settings", drive, 1, 32807);
+    add("Configuration 0", drive, 2, 32906);
+    add("Configuration 1", drive, 3, 32907);
+    add("Loop Feedback", drive, 4, 1828);
+    add("Encoder Output", drive, 5, 3373);
+    add("Power-up", drive, 6, 1515);
+    CWorkspaceObject* motor = add("Motor", nullptr, 7, 32985);
+    add("Parameters", motor, 8, 1073);
+    add("AutoComm", motor, 10, 1752);
+    add("Phase Detect", motor, 13, 1775);
+    CWorkspaceObject* io = add("Inputs / Outputs", nullptr, 14, -1);
+    add("Analog Inputs", io, 15, 1516);
+    add("Analog Outputs", io, 16, 1517);
+    add("Digital Inputs", io, 17, 1518);
+    add("Digital Outputs", io, 18, 1519);
+    add("Programmable Limit Switch", io, 19, 1536);
+    CWorkspaceObject* limits = add("Limits", nullptr, 21, -1);
+    add("Current", limits, 22, 1510);
+    add("Velocity", limits, 23, 1511);
+    add("Position", limits, 24, 1512);
+    add("Stop", limits, 25, 1514);
+    add("Voltage", limits, 26, 1509);
+    add("Temperature", limits, 27, 1513);
+    CWorkspaceObject* events = add("Events", nullptr, 28, -1);
+    add("Basic", events, 29, 1220);
+    add("Advanced", events, 30, 1016);
+    CWorkspaceObject* network = add("Network", nullptr, 31, -1);
+    add("Settings", network, 32, 32877);
+    add("RPDO", network, 33, 32883);
+    add("TPDO", network, 34, 32884);
+    add("Events", network, 35, 32885);
+    CWorkspaceObject* tuning = add("Tuning", nullptr, 36, -1);
+    CWorkspaceObject* autoTuning = add("Auto-Tuning", tuning, 36, 4286);
+    add("Limits and Setup", autoTuning, 36, 1388);
+    add("Current Loop", autoTuning, 36, 1391);
+    add("AutoComm", autoTuning, 10, 1752);
+    add("Velocity Loop", autoTuning, 36, 1394);
+    add("Position Loop", autoTuning, 36, 377);
+    add("Position Loop", autoTuning, 36, 375);
+    add("Current Loop Gains", tuning, 37, 1054);
+    add("Gain Set 0 (P,V)", tuning, 38, 32908);
+    add("Gain Set 1 (P,V)", tuning, 39, 32909);
+    CWorkspaceObject* filters = add("Filters", tuning, 40, -1);
+    add("Velocity Feedback", filters, 41, 32914);
+    add("Biquad 0", filters, 41, 32917);
+    add("Biquad 1", filters, 41, 32918);
+    add("Advanced Settings", tuning, 42, 32910);
+    CWorkspaceObject* base = add("Base Motion", nullptr, 44, -1);
+    add("Home", base, 45, 3372);
+    add("Jog", base, 46, 3386);
+    CWorkspaceObject* engine = add("Motion Engine", nullptr, 47, 1438);
+    add("Settings", engine, 48, 32973);
+    CWorkspaceObject* indexes = add("Indexes", engine, 49, 1436);
+    for (int i = 0; i < 16; ++i) {
+        AddWorkspaceObject(QStringLiteral("Index %1").arg(i), indexes, nullptr, 49, kFirstIndex + i);
+    }
+    CWorkspaceObject* sequences = add("Sequences", engine, 50, 3380);
+    for (int i = 0; i < 16; ++i) {
+        AddWorkspaceObject(QStringLiteral("Sequence %1").arg(i), sequences, nullptr, 50, kFirstSequence + i);
+    }
+}
+
+CSystemBrowser::CSystemBrowser(QWidget* parent)
+    : QDockWidget(tr("System Browser"), parent), tree_(new CSystemBrowserNavTree)
+{
+    jov::mfcext::mvc::SetControlId(tree_, kTreeId);
+    tree_->setWindowTitle(tr("System Browser"));
+    tree_->setObjectName(QStringLiteral("SystemBrowserTree"));
+    setWidget(tree_);
+    // An item is chosen by a click or by moving the selection to it with the keyboard.
+    const auto choose = [this](QTreeWidgetItem* item) {
+        if (const CWorkspaceObject* record = jov::mfcext::mvc::CNavTree::RecordOf(item);
+            record != nullptr && record->command > 0) {
+            Q_EMIT CommandChosen(record->command);
+        }
+    };
+    connect(tree_, &QTreeWidget::itemClicked, this, [choose](QTreeWidgetItem* item, int) { choose(item); });
+    connect(tree_, &QTreeWidget::itemActivated, this, [choose](QTreeWidgetItem* item, int) { choose(item); });
+}
+
+BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
+{
+    if (session == nullptr) {
+        return {};
+    }
+    auto model0 = session->GetDriveModel0();
+    auto model1 = session->GetDriveModel1();
+    auto* resources = session->GetHostResources();
+    if (model0 == nullptr || model1 == nullptr || resources == nullptr) {
+        return {};
+    }
+    const int protocol = resources->GetProtocolIndex();
+    // The mode of the active configuration as the cache last read it; configuration 0's when not
+    // known.
+    // The operating mode of the active configuration: read from the drive while it is connected
+    // (none when it cannot be read), configuration 0's otherwise.
+    const auto& configuration = model0->GetControl().driveConfiguration;
+    int active = 0;
+    if (session->IsConnected()) {
+        active = 2;
+        auto* link = session->GetLink(drive::HostDriveSession::kSessionLink);
+        jov::motion::host::ModeConfiguration reported;
+        int supervisor = 0;
+        std::uint16_t status = 0;
+        if (link != nullptr && link->GetModeController().ReadSupervisorStatus(reported, supervisor, status)) {
+            active = reported.f0;
+        }
+    }
+    const int mode = active == 0 || active == 1 ? configuration.GetConfiguration(active).GetMode() : 0;
+    return BrowserFacts::From(*model0, *model1, protocol, mode);
+}
+
+}  // namespace jov::setup::qor

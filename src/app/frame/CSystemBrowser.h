@@ -1,0 +1,97 @@
+#pragma once
+
+#include "framework/navtree/CNavTree.h"
+
+#include <QDockWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace jov::motion::drive::model {
+class DriveModel;
+}
+
+namespace jov::mfcext::mvc {
+class DriveSession;
+}
+
+namespace jov::setup::qor {
+
+// What decides which pages the System Browser lists, read from the session's two drive models.
+struct BrowserFacts {
+    std::string driveName;
+    std::string motorManufacturer;
+    std::string motorModel;
+    bool dualConfiguration = false;
+    bool secondGainSet = false;
+    std::int32_t velocityFeedbackKind = 0;  // drive-level control source 4
+    std::array<std::int32_t, 4> signalCounts{};
+    bool encoderOutput = false;
+    std::uint32_t disabledFeatures = 0;  // functionality bits: a set bit disables a feature
+    std::int32_t networkType = 1;
+    bool autoTuneAvailable = false;
+    bool commutationRule = false;
+    int activeLoopMode = 0;
+    // The motion engine and phase detection are offered once their commanders exist.
+    bool motionEngineCanRun = false;
+    bool phaseDetectionNeeded = false;
+    // The auto-tune choices of the auto-tune set-up view.
+    bool currentLoopChoice = true;
+    bool autoCommutateChoice = true;
+    bool velocityLoopChoice = true;
+
+    // `protocolIndex`: the drive's protocol version; `activeLoopMode`: the operating mode of the
+    // active configuration.
+    static BrowserFacts From(const jov::motion::drive::model::DriveModel& model0,
+                             const jov::motion::drive::model::DriveModel& model1, int protocolIndex,
+                             int activeLoopMode);
+};
+
+// The System Browser's tree: the drive's configuration pages, hiding those the drive or project
+// does not have, with the drive's and the motor's names on the top items.
+class CSystemBrowserNavTree : public jov::mfcext::mvc::CConfigurationTree {
+    Q_OBJECT
+public:
+    explicit CSystemBrowserNavTree(QWidget* parent = nullptr);
+
+    // Where the facts come from (the application's current session); without a source every
+    // page is judged on default facts.
+    void SetFactsSource(std::function<BrowserFacts()> source) { source_ = std::move(source); }
+    void Rebuild() override;
+    QIcon ImageIcon(int image) const override;
+
+    // Whether the record of the command is shown under these facts; rewrites the record's name.
+    static bool ShouldShow(jov::mfcext::mvc::CWorkspaceObject& record, const BrowserFacts& facts);
+
+protected:
+    bool ShouldShow(jov::mfcext::mvc::CWorkspaceObject* record) override { return ShouldShow(*record, facts_); }
+
+private:
+    void AddRecords();
+    std::function<BrowserFacts()> source_;
+    BrowserFacts facts_;
+};
+
+// The "System Browser" docking pane. Choosing an item sends its command.
+class CSystemBrowser : public QDockWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTreeId = 3361;
+
+    explicit CSystemBrowser(QWidget* parent = nullptr);
+    CSystemBrowserNavTree& Tree() const { return *tree_; }
+    void RebuildTree() { tree_->Rebuild(); }
+
+Q_SIGNALS:
+    void CommandChosen(int command);
+
+private:
+    CSystemBrowserNavTree* tree_;
+};
+
+// The facts of the session's drive, as the browser reads them; defaults without a session.
+BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session);
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,201 @@
+#include "app/frame/DriveCommands.h"
+
+#include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
+#include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
+#include "framework/CommandIds.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
+
+#include <chrono>
+#include <thread>
+
+namespace jov::setup::qor {
+
+namespace cmd = jov::mfcext::mvc::cmd;
+using jov::mfcext::mvc::DriveSession;
+
+namespace {
+
+constexpr int kSoftwareDisableEvent = 1;
+constexpr int kSoftwareStopEvent = 38;
+constexpr int kSetupObject = 36;
+constexpr int kSwitchOptions = 22;
+constexpr unsigned kGainSwitchField = 0;
+constexpr unsigned kConfigurationSwitchField = 1;
+constexpr int kModeState = 112;
+constexpr int kSupervisorParameters = 3;
+constexpr int kAmplifierControl = 19;
+constexpr int kControlFields = 2;
+constexpr int kDriveConfigurationGroup = 18;
+constexpr unsigned kPositionPresetField = 1;
+constexpr int kPositionAroundCurrent = 3;
+constexpr int kPositionAroundVelocity = 4;
+constexpr std::chrono::milliseconds kPresetPulse{100};
+
+jov::motion::host::ChannelResources* Link(DriveSession& session)
+{
+    return session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
+}
+
+bool Field(DriveSession& session, int object, int parameter, unsigned field)
+{
+    auto* editor = session.GetCacheEditor();
+    unsigned short value = 0;
+    return editor != nullptr && editor->getField<unsigned short>(object, parameter, field, value) && value != 0;
+}
+
+}  // namespace
+
+std::optional<CommandState> DriveCommandState(int commandId, const DriveFacts& facts)
+{
+    switch (commandId) {
+        case cmd::DisableDrive: return CommandState{facts.writable && !facts.softwareDisable};
+        case cmd::EnableDrive: return CommandState{facts.writable && facts.connected && facts.softwareDisable};
+        case cmd::StopMotion: return CommandState{facts.writable && !facts.softwareStop};
+        case cmd::MotionReady: return CommandState{facts.writable && facts.softwareStop};
+        case cmd::SwitchConfigurations: return CommandState{facts.writable && facts.supervisorIdle};
+        case cmd::SwitchGains: return CommandState{facts.writable && facts.supervisorIdle && facts.gainSwitchOption};
+        // The motion engine cannot be run from this program yet.
+        case cmd::MotionEngineRun: return CommandState{false, false};
+        case kEmergencyDisable: return CommandState{facts.connected};
+        case cmd::HotKeySettings:
+        case cmd::Scope:
+        case cmd::Multimeter:
+        case cmd::UserUnits:
+        case cmd::MotorDiagnostics:
+        case cmd::AdvancedCommutation: return CommandState{facts.session};
+        case cmd::ManualComm: return CommandState{facts.session && facts.permanentMagnetMotor && facts.connected};
+        default: return std::nullopt;
+    }
+}
+
+namespace drive_commands {
+
+DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
+{
+    DriveFacts facts;
+    if (session == nullptr) {
+        return facts;
+    }
+    facts.session = true;
+    facts.connected = session->IsConnected();
+    facts.writable = facts.connected && session->GetAccessMode() == DriveSession::kReadWrite;
+    facts.supervisorIdle = facts.connected && supervisorIdle;
+    if (auto model = session->GetDriveModel0()) {
+        const auto& events = model->GetStatus().events;
+        facts.softwareDisable = events.At(kSoftwareDisableEvent).active;
+        facts.softwareStop = events.At(kSoftwareStopEvent).active;
+        const auto& motor = model->GetElectrical().GetMotor();
+        facts.permanentMagnetMotor = motor.GetMotorType() != 0 && motor.GetDynamics().GetKind() == 0;
+    }
+    facts.gainSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kGainSwitchField);
+    facts.configurationSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    return facts;
+}
+
+bool RefreshEvents(DriveSession& session)
+{
+    namespace status = jov::motion::drive::transfer::status;
+    auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
+    if (transfers == nullptr) {
+        return false;
+    }
+    transfers->EnsureTransfer(status::kEventActionsGroup);
+    if (!transfers->ExchangeTransfer(status::kEventsGroup, true)) {
+        return false;
+    }
+    transfers->TransferFromCache(status::kEventsGroup, 0);
+    transfers->SyncTransfer(status::kEventsGroup);
+    return true;
+}
+
+bool Enable(DriveSession& session)
+{
+    auto* link = Link(session);
+    if (link == nullptr) {
+        return false;
+    }
+    // In the position modes the drive takes its position target from where the motor stands
+    // once a field of the bridge control is pulsed; the enable is not sent when that fails.
+    jov::motion::host::ModeConfiguration configuration;
+    int supervisor = 0;
+    std::uint16_t status = 0;
+    int mode = 0;
+    if (link->GetModeController().ReadSupervisorStatus(configuration, supervisor, status)) {
+        mode = configuration.f1;
+    }
+    if (mode == 0) {
+        if (auto model = session.GetDriveModel0()) {
+            mode = model->GetControl().driveConfiguration.GetConfiguration(0).GetMode();
+        }
+    }
+    if (mode == kPositionAroundCurrent || mode == kPositionAroundVelocity) {
+        auto* editor = session.GetCacheEditor();
+        const auto pulse = [&](unsigned short value) {
+            return editor != nullptr &&
+                   editor->setField<unsigned short>(kAmplifierControl, 0, kPositionPresetField, value) &&
+                   link->GetWriter().WriteParameter(kAmplifierControl, 0);
+        };
+        if (!pulse(1)) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPresetPulse);
+        if (!pulse(0)) {
+            return false;
+        }
+    }
+    return link->GetBridgeController().SetEnable(true);
+}
+
+bool Disable(DriveSession& session)
+{
+    auto* link = Link(session);
+    return link != nullptr && link->GetBridgeController().SetEnable(false);
+}
+
+bool SetStop(DriveSession& session, bool stop)
+{
+    auto* link = Link(session);
+    return link != nullptr && link->GetBridgeController().SetStop(stop);
+}
+
+bool SwitchGains(DriveSession& session)
+{
+    auto* link = Link(session);
+    auto* editor = session.GetCacheEditor();
+    unsigned short active = 0;
+    return link != nullptr && editor != nullptr &&
+           editor->getField<unsigned short>(kModeState, kSupervisorParameters, 0, active) &&
+           editor->setField<unsigned short>(kAmplifierControl, kControlFields, 0, active != 0 ? 0 : 1) &&
+           link->GetWriter().WriteParameter(kAmplifierControl, kControlFields);
+}
+
+bool SwitchConfigurations(DriveSession& session)
+{
+    auto* link = Link(session);
+    auto* transfers = session.GetTransferSet();
+    if (link == nullptr || transfers == nullptr || !transfers->NotifyChanged(kDriveConfigurationGroup)) {
+        return false;
+    }
+    jov::motion::host::ModeConfiguration configuration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    auto& modes = link->GetModeController();
+    if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
+        return false;
+    }
+    transfers->EnsureTransfer(kDriveConfigurationGroup);
+    const bool canSwitch = Field(session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    configuration.f0 = canSwitch && configuration.f0 == 0 ? 1 : 0;
+    return modes.SelectSupervisor(configuration, mode);
+}
+
+}  // namespace drive_commands
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,243 @@
+#include "app/frame/DriveStatusBar.h"
+
+#include "app/frame/DriveCommands.h"
+#include "app/frame/DriveStatusTexts.h"
+#include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+#include "framework/ControlId.h"
+#include "model/DriveModel.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace jov::setup::qor {
+
+using jov::mfcext::mvc::DriveSession;
+namespace texts = status_texts;
+
+namespace {
+
+constexpr int kStatusPeriodMs = 3000;
+constexpr int kDrivePeriodMs = 2000;
+constexpr int kBridgeActiveEvent = 80;
+
+}  // namespace
+
+DriveStatusBar::DriveStatusBar(QStatusBar& bar, Sources sources)
+    : QObject(&bar), bar_(bar), sources_(std::move(sources)), statusTimer_(new QTimer(this)),
+      driveTimer_(new QTimer(this))
+{
+    AddPane(MessagePane, QString(), false, 1)->setMinimumWidth(25);
+    AddPane(MotionLabel, tr("Motion"), false);
+    AddPane(MotionPane, tr("OFF"), true)->setMinimumWidth(90);
+    AddPane(BridgeLabel, tr(" Bridge | Action "), false);
+    AddPane(BridgePane, texts::kBridgeDisabled, true);
+    AddPane(ActionPane, tr("BRIDGE DISABLED      "), true);
+    AddPane(CommLabel, tr(" Comm | Access "), false);
+    AddPane(ConnectionPane, texts::kNotConnected, true);
+    AddPane(AccessPane, tr("READ-ONLY      "), true);
+    for (QLabel* pane :
+         {panes_[MotionPane], panes_[BridgePane], panes_[ActionPane], panes_[ConnectionPane], panes_[AccessPane]}) {
+        pane->setFont(QFont(QStringLiteral("monospace")));
+    }
+    statusTimer_->setInterval(kStatusPeriodMs);
+    driveTimer_->setInterval(kDrivePeriodMs);
+    connect(statusTimer_, &QTimer::timeout, this, [this] { Tick(StatusTimer); });
+    connect(driveTimer_, &QTimer::timeout, this, [this] { Tick(DriveTimer); });
+}
+
+QLabel* DriveStatusBar::AddPane(int id, const QString& text, bool framed, int stretch)
+{
+    auto* pane = new QLabel(text);
+    jov::mfcext::mvc::SetControlId(pane, id);
+    pane->setObjectName(QStringLiteral("StatusPane%1").arg(id));
+    if (framed) {
+        pane->setFrameShape(QFrame::StyledPanel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAutoFillBackground(true);
+    }
+    pane->setTextFormat(Qt::PlainText);
+    if (stretch > 0) {
+        bar_.addWidget(pane, stretch);
+    } else {
+        bar_.addPermanentWidget(pane);
+    }
+    panes_.insert(id, pane);
+    return pane;
+}
+
+void DriveStatusBar::SetPane(int id, const QString& text, const QString& tip)
+{
+    QLabel* pane = panes_.value(id);
+    if (pane->text().compare(text, Qt::CaseInsensitive) != 0 || pane->text() != text) {
+        pane->setText(text);
+    }
+    if (pane->toolTip() != tip) {
+        pane->setToolTip(tip);
+    }
+}
+
+QColor DriveStatusBar::BridgeColour() const
+{
+    return panes_[BridgePane]->palette().color(QPalette::Window);
+}
+
+void DriveStatusBar::SetBridge(bool enabled)
+{
+    const texts::PaneText text = texts::BridgePane(enabled);
+    QLabel* pane = panes_[BridgePane];
+    bridgeShownEnabled_ = enabled;
+    if (pane->text().compare(text.text, Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    pane->setText(text.text);
+    pane->setToolTip(text.tip);
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Window, enabled ? texts::kEnabledColour : texts::kDisabledColour);
+    palette.setColor(QPalette::WindowText, enabled ? QColor(Qt::black) : QColor(Qt::white));
+    pane->setPalette(palette);
+    pane->repaint();
+}
+
+void DriveStatusBar::Monitor(bool on)
+{
+    if (!on) {
+        ShowNotConnected();
+        return;
+    }
+    if (!statusTimer_->isActive()) {
+        statusTimer_->start();
+    }
+    if (!driveTimer_->isActive()) {
+        driveTimer_->start();
+    }
+}
+
+void DriveStatusBar::StopMonitoring()
+{
+    driveTimer_->stop();
+    statusTimer_->stop();
+}
+
+bool DriveStatusBar::IsPolling(int timerId) const
+{
+    return timerId == StatusTimer ? statusTimer_->isActive() : timerId == DriveTimer && driveTimer_->isActive();
+}
+
+void DriveStatusBar::Tick(int timerId)
+{
+    std::timed_mutex& guard = timerId == StatusTimer ? statusTick_ : driveTick_;
+    std::unique_lock lock(guard, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return;
+    }
+    DriveSession* session = sources_.session();
+    if (session == nullptr || !session->IsConnected()) {
+        (timerId == StatusTimer ? statusTimer_ : driveTimer_)->stop();
+        if (timerId == DriveTimer) {
+            ShowNotConnected();
+            Q_EMIT DriveStatusUpdated();
+        }
+        return;
+    }
+    if (timerId == StatusTimer) {
+        UpdateMessagePane();
+    } else {
+        UpdateDriveStatus();
+    }
+}
+
+void DriveStatusBar::UpdateDriveStatus()
+{
+    DriveSession* session = sources_.session();
+    if (session == nullptr || !session->IsConnected()) {
+        ShowNotConnected();
+        Q_EMIT DriveStatusUpdated();
+        return;
+    }
+    const bool eventsRead = drive_commands::RefreshEvents(*session);
+    SetPane(ConnectionPane, texts::kConnected, panes_[ConnectionPane]->toolTip());
+    UpdateConnectionPanes(*session);
+    if (auto model = session->GetDriveModel0(); model != nullptr && eventsRead) {
+        SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);
+        const texts::PaneText action = texts::ActionPane(model->GetStatus().events, model->GetStatus().eventActions);
+        SetPane(ActionPane, action.text, action.tip);
+    }
+    UpdateMotionPane(*session);
+    Q_EMIT DriveStatusUpdated();
+}
+
+void DriveStatusBar::UpdateConnectionPanes(DriveSession& session)
+{
+    auto* controller = session.GetDriveController();
+    auto* connector =
+        controller != nullptr ? controller->GetActiveConnector(drive::HostDriveSession::kSessionLink) : nullptr;
+    if (connector != nullptr && connector->GetChannel() != nullptr) {
+        SetPane(ConnectionPane, texts::kConnected,
+                texts::ConnectionTip(*connector->GetChannel(), connector->GetNodeAddress(), QString()));
+    }
+    const texts::PaneText access = texts::AccessPane(session.GetAccessMode());
+    SetPane(AccessPane, access.text, access.tip);
+}
+
+void DriveStatusBar::UpdateMotionPane(DriveSession& session)
+{
+    auto* link = session.GetLink(drive::HostDriveSession::kSessionLink);
+    if (link == nullptr) {
+        return;
+    }
+    auto& modes = link->GetModeController();
+    jov::motion::host::ModeConfiguration configuration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
+        return;
+    }
+    supervisorIdle_ = status == 0;
+    modes.RefreshSupervisor();
+    const int supervisor = link->GetOwner()->GetSupervisorState().driveMode;
+    if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_) {
+        return;
+    }
+    motionShown_ = true;
+    lastConfiguration_ = configuration.f0;
+    lastSupervisor_ = supervisor;
+    const texts::PaneText motion = texts::MotionPane(configuration.f0, supervisor, false);
+    SetPane(MotionPane, motion.text, motion.tip);
+}
+
+void DriveStatusBar::UpdateMessagePane()
+{
+    Q_EMIT MessageTick();
+    QLabel* pane = panes_[MessagePane];
+    const QString next =
+        texts::NextMessage(pane->text(), sources_.hotKeyName(), sources_.hiddenFeatures(), sources_.buildDate());
+    if (next != pane->text()) {
+        pane->setText(next);
+    }
+}
+
+void DriveStatusBar::ShowNotConnected()
+{
+    SetPane(ConnectionPane, texts::kNotConnected, tr("Not Connected"));
+    QLabel* bridge = panes_[BridgePane];
+    bridge->setText(texts::kBridgeBlank);
+    bridge->setToolTip(QString());
+    bridge->setPalette(bar_.palette());
+    bridgeShownEnabled_ = false;
+    supervisorIdle_ = false;
+    motionShown_ = false;
+    SetPane(ActionPane, texts::kActionBlank, QString());
+    SetPane(AccessPane, QString(), QString());
+    SetPane(MotionPane, tr("OFF"), QString());
+    bar_.repaint();
+}
+
+}  // namespace jov::setup::qor

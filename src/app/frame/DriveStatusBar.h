@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+
+namespace jov::mfcext::mvc {
+class DriveSession;
+}
+
+namespace jov::setup::qor {
+
+// The main window's status bar while a drive is connected: the message pane, the motion pane,
+// the bridge and action panes and the connection and access panes, each a label that keeps its
+// numeric id. It polls the drive on two timers of its own: the drive status every 2 s (timer
+// 180) and the message pane every 3 s (timer 170); a tick that comes while the previous tick of
+// the same timer still runs (inside a message box, say) is dropped.
+class DriveStatusBar : public QObject {
+    Q_OBJECT
+public:
+    enum PaneId : int {
+        MessagePane = 0,
+        MotionLabel = 184,
+        MotionPane = 269,
+        BridgeLabel = 280,
+        BridgePane = 61447,
+        ActionPane = 284,
+        CommLabel = 281,
+        ConnectionPane = 135,
+        AccessPane = 285,
+    };
+    enum TimerId : int { StatusTimer = 170, DriveTimer = 180 };
+
+    // What the bar needs from the program: the session, the disable key's name, the hidden
+    // features flag and the build date text for the message pane.
+    struct Sources {
+        std::function<jov::mfcext::mvc::DriveSession*()> session;
+        std::function<QString()> hotKeyName;
+        std::function<bool()> hiddenFeatures;
+        std::function<QString()> buildDate;
+    };
+
+    DriveStatusBar(QStatusBar& bar, Sources sources);
+
+    QLabel* Pane(int id) const { return panes_.value(id); }
+    QColor BridgeColour() const;
+    bool BridgeShownEnabled() const { return bridgeShownEnabled_; }
+    // The supervisor status read on the last drive tick was 0 (switching is allowed).
+    bool SupervisorIdle() const { return supervisorIdle_; }
+
+    // Starts both timers (unless they run); false shows the not-connected state.
+    void Monitor(bool on);
+    void StopMonitoring();
+    bool IsPolling(int timerId) const;
+
+    // One drive-status tick: reads the drive's events, bridge and supervisor and puts them up.
+    void UpdateDriveStatus();
+    // One message-pane tick.
+    void UpdateMessagePane();
+    void ShowNotConnected();
+
+Q_SIGNALS:
+    // After every drive-status tick (the commands and the caption follow it).
+    void DriveStatusUpdated();
+    // Before every message-pane tick (the caption bar refreshes then).
+    void MessageTick();
+
+private:
+    QLabel* AddPane(int id, const QString& text, bool framed, int stretch = 0);
+    void SetPane(int id, const QString& text, const QString& tip);
+    void SetBridge(bool enabled);
+    void UpdateConnectionPanes(jov::mfcext::mvc::DriveSession& session);
+    void UpdateMotionPane(jov::mfcext::mvc::DriveSession& session);
+    void Tick(int timerId);
+
+    QStatusBar& bar_;
+    Sources sources_;
+    QHash<int, QLabel*> panes_;
+    QTimer* statusTimer_;
+    QTimer* driveTimer_;
+    std::timed_mutex statusTick_;
+    std::timed_mutex driveTick_;
+    bool bridgeShownEnabled_ = false;
+    bool supervisorIdle_ = false;
+    // The motion pane is rewritten only when one of these changes.
+    int lastConfiguration_ = 2;
+    int lastSupervisor_ = 12;
+    bool motionShown_ = false;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,192 @@
+#include "app/frame/DriveStatusTexts.h"
+
+#include "app/frame/EventCategories.h"
+#include "channel/CANChannel.h"
+#include "channel/Channel.h"
+#include "channel/EthernetChannel.h"
+#include "channel/SerialChannel.h"
+#include "model/status/Events.h"
+
+#include <array>
+
+namespace jov::setup::qor::status_texts {
+
+namespace {
+
+constexpr std::array<const char*, 17> kActionNames{"No Action",
+                                                   "Disable Power Bridge",
+                                                   "Disable Positive Direction",
+                                                   "Disable Negative Direction",
+                                                   "Dynamic Brake",
+                                                   "Positive Stop",
+                                                   "Negative Stop",
+                                                   "Stop",
+                                                   "Apply Brake then Disable Bridge",
+                                                   "Apply Brake then Dynamic Brake",
+                                                   "Apply Brake AND Disable Bridge",
+                                                   "Apply Brake AND Dynamic Brake",
+                                                   "Phase Detect Fault AND Apply External Brake",
+                                                   "Phase Detect Fault",
+                                                   "Set Position",
+                                                   "Homing Active",
+                                                   "Phase Detect"};
+
+struct ActionRank {
+    const char* text;
+    int priority;  // lower wins
+};
+
+// The pane text and rank of an action code. Codes 12 to 16 rank before every other and show no
+// text; unknown codes rank last.
+ActionRank RankOf(int action)
+{
+    switch (action) {
+        case 10: return {"  BRIDGE DISABLED", 1};
+        case 8: return {"  BRIDGE DISABLED", 2};
+        case 1: return {"  BRIDGE DISABLED", 3};
+        case 11: return {"  DYNAMIC BRAKING", 4};
+        case 9: return {"  DYNAMIC BRAKING", 5};
+        case 4: return {"  DYNAMIC BRAKING", 6};
+        case 7: return {"     STOPPED     ", 7};
+        case 2: return {"POSITIVE DISABLED", 8};
+        case 3: return {"NEGATIVE DISABLED", 9};
+        case 5: return {" POSITIVE STOPPED", 10};
+        case 6: return {" NEGATIVE STOPPED", 11};
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16: return {"", 0};
+        default: return {"", 12};
+    }
+}
+
+}  // namespace
+
+QString EventActionName(int action)
+{
+    return action >= 0 && action < int(kActionNames.size()) ? QString::fromLatin1(kActionNames[std::size_t(action)])
+                                                            : QString();
+}
+
+PaneText ActionPane(const jov::motion::drive::model::Events& events,
+                    const jov::motion::drive::model::EventActions& actions)
+{
+    int best = 0;
+    int bestPriority = 12;
+    int bestEvent = -1;
+    int count = 0;
+    for (int e = 0; e < int(jov::motion::drive::model::EventActions::kEventCount); ++e) {
+        const int action = actions.GetActions()[std::size_t(e)].GetAction();
+        if (EventCategories::getEvent(e) == nullptr || action == 0 || !events.At(std::size_t(e)).active) {
+            continue;
+        }
+        ++count;
+        const int priority = RankOf(action).priority;
+        if (priority < bestPriority) {
+            bestPriority = priority;
+            best = action;
+            bestEvent = e;
+        }
+    }
+    if (count == 0) {
+        return {kActionBlank, QString()};
+    }
+    QString eventName = QStringLiteral("Multiple Events");
+    if (count == 1) {
+        const EventCategories::EventInfo* info = EventCategories::getEvent(bestEvent);
+        eventName = info != nullptr ? QString::fromLatin1(info->name) : QStringLiteral("Unknown Event");
+    }
+    return {QString::fromLatin1(RankOf(best).text),
+            QStringLiteral("Action: %1 | Event: %2").arg(EventActionName(best), eventName)};
+}
+
+PaneText BridgePane(bool enabled)
+{
+    return enabled ? PaneText{kBridgeEnabled, QStringLiteral("Bridge Enabled")}
+                   : PaneText{kBridgeDisabled, QStringLiteral("Bridge Disabled")};
+}
+
+PaneText AccessPane(int accessState)
+{
+    switch (accessState) {
+        case 0: return {QStringLiteral(" READ/WRITE    "), QStringLiteral("Read/Write Access")};
+        case 1: return {QStringLiteral(" READ-ONLY     "), QStringLiteral("Read-Only Access")};
+        case 2: return {QStringLiteral(" Restricted R/W"), QStringLiteral("Restricted Read/Write Access")};
+        default: return {};
+    }
+}
+
+QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, const QString& usbDevice)
+{
+    namespace fb = jov::motion::fieldbus;
+    switch (channel.GetType()) {
+        case 0:
+        case 1: {
+            const auto* serial = dynamic_cast<const fb::SerialChannel*>(&channel);
+            return QStringLiteral("Interface: %1 | Drive Address: %2 | Serial Port: %3 | Baud Rate: %4")
+                .arg(channel.GetType() == 0 ? QStringLiteral("RS232") : QStringLiteral("RS485"))
+                .arg(node)
+                .arg(serial != nullptr ? QString::fromStdString(serial->GetPortName()) : QString())
+                .arg(serial != nullptr ? serial->GetBaudRate() : 0);
+        }
+        case 2: return QStringLiteral("Interface: USB | Drive Address: %1 | Device: %2").arg(node).arg(usbDevice);
+        case 3: {
+            const auto* can = dynamic_cast<const fb::CANChannel*>(&channel);
+            std::string name;
+            channel.GetAddressText(name);
+            return QStringLiteral("CAN | Node-ID: %1 | Channel: %2 | Bus Speed: %3")
+                .arg(node)
+                .arg(QString::fromStdString(name))
+                .arg(can != nullptr ? can->GetBitRate() / 1000 : 0);
+        }
+        case 4: return QStringLiteral("Interface: SynqNet | Node: %1").arg(node);
+        case 5: {
+            const auto* ethernet = dynamic_cast<const fb::EthernetChannel*>(&channel);
+            const std::uint32_t address = ethernet != nullptr ? ethernet->GetAddress() : 0;
+            return QStringLiteral("Interface: Ethernet | IP: %1.%2.%3.%4")
+                .arg(address >> 24)
+                .arg((address >> 16) & 0xFF)
+                .arg((address >> 8) & 0xFF)
+                .arg(address & 0xFF);
+        }
+        default: return QString();
+    }
+}
+
+PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting)
+{
+    switch (supervisor) {
+        case 1: return {QStringLiteral("WAVEFORM"), QStringLiteral("Waveform Generator is Active.")};
+        case 6: return {QStringLiteral("FLUXREF"), QStringLiteral("Flux Reference is Active.")};
+        case 7: return {QStringLiteral("PHASE CONTROL"), QStringLiteral("Phase Control is Active.")};
+        case 8: return {QStringLiteral("HOME"), QStringLiteral("Home is Active.")};
+        case 10: return {QStringLiteral("JOG"), QStringLiteral("Jog is Active.")};
+        case 9: return {QStringLiteral("READY"), QStringLiteral("Motion Engine is On and Ready.")};
+        default: break;
+    }
+    if (phaseDetecting) {
+        return {QStringLiteral("PHASE DETECT"), QStringLiteral("Phase Detect is Active")};
+    }
+    if (activeConfiguration == 0 || activeConfiguration == 1) {
+        return {QStringLiteral("CONFIG %1").arg(activeConfiguration),
+                QStringLiteral("CONFIG %1 is Active.").arg(activeConfiguration)};
+    }
+    return {};
+}
+
+QString NextMessage(const QString& current, const QString& hotKeyName, bool hiddenFeatures, const QString& buildDate)
+{
+    if (current.isEmpty()) {
+        return QStringLiteral("Disable Key: %1").arg(hotKeyName);
+    }
+    if (current.contains(QStringLiteral("Disable Key:"))) {
+        return hiddenFeatures && !buildDate.isEmpty() ? QStringLiteral("Build Date: %1").arg(buildDate) : QString();
+    }
+    if (current.contains(QStringLiteral("Build Date:"))) {
+        return QString();
+    }
+    return current;
+}
+
+}  // namespace jov::setup::qor::status_texts

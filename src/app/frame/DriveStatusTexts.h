@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+namespace jov::motion::drive::model {
+class EventActions;
+class Events;
+}  // namespace jov::motion::drive::model
+
+namespace jov::motion::fieldbus {
+class Channel;
+}
+
+namespace jov::setup::qor {
+
+// What the main window's status bar shows for a drive, worked out from the drive's values alone,
+// so that the frame only has to read the drive and put the texts up.
+namespace status_texts {
+
+struct PaneText {
+    QString text;
+    QString tip;
+    bool operator==(const PaneText&) const = default;
+};
+
+inline const QString kBridgeEnabled = QStringLiteral("       ENABLED       ");
+inline const QString kBridgeDisabled = QStringLiteral("       DISABLED      ");
+inline const QString kBridgeBlank = QString(21, QLatin1Char(' '));
+inline const QString kActionBlank = QString(17, QLatin1Char(' '));
+inline const QString kConnected = QStringLiteral("    CONNECTED    ");
+inline const QString kNotConnected = QStringLiteral("  NOT CONNECTED  ");
+inline const QColor kEnabledColour{0, 192, 0};
+inline const QColor kDisabledColour{255, 0, 0};
+
+// The name of an event action code (0..16); empty for another code.
+QString EventActionName(int action);
+
+// The most important action among the active events 0..79 that the catalogue knows and whose
+// configured action is not "No Action"; 17 blanks and no tip when there is none.
+PaneText ActionPane(const jov::motion::drive::model::Events& events,
+                    const jov::motion::drive::model::EventActions& actions);
+
+// The bridge pane for "Bridge Active".
+PaneText BridgePane(bool enabled);
+
+// The access pane for the session's access state (0, 1, 2; empty for any other).
+PaneText AccessPane(int accessState);
+
+// The connection pane's tip for the link the drive is reached through.
+QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, const QString& usbDevice);
+
+// The motion pane for the active configuration (0, 1; other values name none), the active
+// supervisor (12 none) and whether phase detection runs.
+PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting);
+
+// The next text of the message pane: the disable key, then (with the hidden features) the build
+// date, then nothing; any other text (a menu prompt) stays.
+QString NextMessage(const QString& current, const QString& hotKeyName, bool hiddenFeatures, const QString& buildDate);
+
+}  // namespace status_texts
+
+}  // namespace jov::setup::qor

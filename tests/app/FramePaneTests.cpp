@@ -1,0 +1,253 @@
+// The main window's panes offscreen: the navigation tree and the System Browser's choice of
+// pages on drive-model fixtures, the help pane's topics and its Back and Forward, and the Drive
+// Status pane's event flags.
+
+#include "AppFixture.h"
+
+#include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/CStatus.h"
+#include "app/frame/CSystemBrowser.h"
+#include "framework/navtree/CNavTree.h"
+#include "model/DriveModel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTreeWidget>
+
+namespace {
+
+using jov::mfcext::mvc::CNavTree;
+using jov::mfcext::mvc::CWorkspaceObject;
+using jov::setup::qor::BrowserFacts;
+using jov::setup::qor::CDynamicHelpViewBar;
+using jov::setup::qor::CHtmlHelpView;
+using jov::setup::qor::CSystemBrowserNavTree;
+namespace model = jov::motion::drive::model;
+
+// A tree that hides the records whose name starts with "hidden".
+class FilterTree : public CNavTree {
+protected:
+    bool ShouldShow(CWorkspaceObject* record) override { return !record->name.startsWith("hidden"); }
+};
+
+TEST(NavTreeTest, RebuildPlacesOrphansAtTheTopAndKeepsExpandedItems)
+{
+    qortest::EnsureApplication();
+    FilterTree tree;
+    CWorkspaceObject* a = tree.AddWorkspaceObject("A", nullptr, nullptr, 0, 1);
+    CWorkspaceObject* child = tree.AddWorkspaceObject("child", a, nullptr, 0, 2);
+    tree.AddWorkspaceObject("grandchild", child, nullptr, 0, 3);
+    CWorkspaceObject* hidden = tree.AddWorkspaceObject("hidden", nullptr, nullptr, 0, 4);
+    tree.AddWorkspaceObject("orphan", hidden, nullptr, 0, 5);
+    tree.AddWorkspaceObject("Child", a, nullptr, 0, 6);
+    tree.Rebuild();
+    ASSERT_EQ(tree.topLevelItemCount(), 2) << "A, and the orphan whose parent is hidden";
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), QStringLiteral("orphan"));
+    EXPECT_TRUE(tree.HasChildNamed(a, "GRANDCHILD", nullptr)) << "a grandchild counts";
+    EXPECT_FALSE(tree.HasChildNamed(hidden, "child", nullptr));
+
+    tree.ItemOf(a)->setExpanded(true);
+    tree.Rebuild();
+    EXPECT_TRUE(tree.ItemOf(a)->isExpanded());
+    EXPECT_FALSE(tree.ItemOf(child)->isExpanded()) << "new items start collapsed";
+
+    EXPECT_EQ(tree.FindAndSelect("child"), child);
+    EXPECT_EQ(tree.FindAndSelect("child")->command, 6) << "the same text steps on";
+    EXPECT_EQ(tree.FindAndSelect("child"), nullptr);
+    EXPECT_EQ(tree.FindAndSelect("A"), a) << "another text starts again";
+    tree.UpdateObject(99);
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+}
+
+QStringList Shown(CSystemBrowserNavTree& tree)
+{
+    QStringList texts;
+    std::function<void(QTreeWidgetItem*, QString)> walk = [&](QTreeWidgetItem* item, QString path) {
+        path += item->text(0);
+        texts.append(path);
+        for (int i = 0; i < item->childCount(); ++i) {
+            walk(item->child(i), path + "/");
+        }
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        walk(tree.topLevelItem(i), QString());
+    }
+    return texts;
+}
+
+class SystemBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qortest::EnsureApplication();
+        tree.SetProjectProbe([this] { return loaded; });
+        tree.SetFactsSource([this] { return BrowserFacts::From(model0, model1, protocol, mode); });
+    }
+    // The tree is a widget: the application exists before it.
+    bool applicationReady = (qortest::EnsureApplication(), true);
+    model::DriveModel model0;
+    model::DriveModel model1;
+    int protocol = 42;
+    int mode = 2;
+    bool loaded = true;
+    CSystemBrowserNavTree tree;
+};
+
+TEST_F(SystemBrowserTest, ShowsOnlyWhatTheDriveHasAndNamesTheDriveAndMotor)
+{
+    loaded = false;
+    tree.Rebuild();
+    EXPECT_EQ(Shown(tree), QStringList{"Project is not loaded"});
+
+    loaded = true;
+    model0.GetApplication().userParameters.driveName = "  Axis 1 ";
+    model0.GetElectrical().GetMotor().manufacturer = "Acme";
+    model0.GetElectrical().GetMotor().model = " ";
+    model0.GetProtocol().network.SetType(model::NetworkType::EtherCAT);
+    model0.GetDigital().GetSignalSet().SetSignalCount(0, 2);
+    model1.GetControl().driveConfiguration.SetFlag(0, 0);
+    tree.Rebuild();
+    const QStringList shown = Shown(tree);
+    EXPECT_TRUE(shown.contains("Axis 1/Settings"));
+    EXPECT_TRUE(shown.contains("Acme/Parameters")) << "an empty model text adds nothing";
+    EXPECT_TRUE(shown.contains("Inputs / Outputs/Analog Inputs"));
+    EXPECT_FALSE(shown.contains("Inputs / Outputs/Analog Outputs"));
+    EXPECT_FALSE(shown.contains("Axis 1/Configuration 1")) << "no second configuration";
+    EXPECT_TRUE(shown.contains("Network/RPDO"));
+    EXPECT_FALSE(shown.contains("Network/Events")) << "EtherCAT has no TPDO events";
+    EXPECT_FALSE(shown.contains("Motion Engine"));
+    EXPECT_FALSE(shown.contains("Tuning/Auto-Tuning")) << "no auto-tune for this motor";
+
+    model0.GetApplication().userParameters.driveName = "Default Drive";
+    model0.GetProtocol().network.SetType(model::NetworkType::CANOpen);
+    tree.Rebuild();
+    EXPECT_TRUE(Shown(tree).contains("Drive/Settings"));
+    EXPECT_TRUE(Shown(tree).contains("Network/Events"));
+}
+
+TEST_F(SystemBrowserTest, AutoTuneItemsFollowTheMotorAndTheLoopMode)
+{
+    CWorkspaceObject* autoTune = tree.FindByCommand(4286);
+    ASSERT_NE(autoTune, nullptr);
+    BrowserFacts facts;
+    facts.autoTuneAvailable = true;
+    facts.activeLoopMode = 4;
+    CWorkspaceObject velocity = *tree.FindByCommand(1394);
+    CWorkspaceObject aroundVelocity = *tree.FindByCommand(377);
+    CWorkspaceObject aroundCurrent = *tree.FindByCommand(375);
+    EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(*autoTune, facts));
+    EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(velocity, facts));
+    EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(aroundVelocity, facts));
+    EXPECT_FALSE(CSystemBrowserNavTree::ShouldShow(aroundCurrent, facts)) << "one position loop at most";
+    facts.activeLoopMode = 3;
+    EXPECT_FALSE(CSystemBrowserNavTree::ShouldShow(velocity, facts));
+    EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(aroundCurrent, facts));
+    facts.velocityLoopChoice = false;
+    facts.activeLoopMode = 4;
+    EXPECT_FALSE(CSystemBrowserNavTree::ShouldShow(aroundVelocity, facts));
+
+    // AutoComm moves from under the motor to under auto-tuning.
+    facts.commutationRule = true;
+    CWorkspaceObject* motorComm = nullptr;
+    CWorkspaceObject* tuneComm = nullptr;
+    for (const auto& record : tree.Records()) {
+        if (record->command == 1752) {
+            (record->parent->command == 32985 ? motorComm : tuneComm) = record.get();
+        }
+    }
+    ASSERT_TRUE(motorComm != nullptr && tuneComm != nullptr);
+    EXPECT_FALSE(CSystemBrowserNavTree::ShouldShow(*motorComm, facts));
+    EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(*tuneComm, facts));
+    facts.autoTuneAvailable = false;
+    EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(*motorComm, facts));
+}
+
+class HelpPaneTest : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Settle();
+        QDir().mkpath(sandbox_.Path("bin/Help"));
+        for (const char* page : {"afxc2elo.htm", "systemsetup.htm", "Steps.htm"}) {
+            QFile file(sandbox_.Path(QStringLiteral("bin/Help/") + page));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("<html><body><h1>") + page + "</h1></body></html>");
+        }
+    }
+    CDynamicHelpViewBar& Help() { return Frame().HelpBar(); }
+    CHtmlHelpView* View() { return qobject_cast<CHtmlHelpView*>(app_.FindViewByDocName("Help")); }
+};
+
+TEST_F(HelpPaneTest, BackAndForwardWalkTheHistory)
+{
+    Help().ShowHelpFor(707, 707, false);
+    EXPECT_EQ(View(), nullptr) << "without an open help view only the topic is selected";
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(707));
+
+    Help().ShowHelpFor(707, 707, true);
+    ASSERT_NE(View(), nullptr);
+    Help().ShowHelpFor(707, 707, true);
+    EXPECT_EQ(Help().History().size(), 1) << "the same page twice is kept once";
+    Help().ShowHelpFor(719, 719, false);
+    Help().ShowHelpFor(737, 737, false);
+    ASSERT_EQ(Help().History().size(), 3);
+    EXPECT_FALSE(Help().Action(CDynamicHelpViewBar::IdForward)->isEnabled());
+
+    Help().Back();
+    Help().Back();
+    EXPECT_EQ(Help().HistoryPosition(), 0);
+    EXPECT_TRUE(View()->toHtml().contains("afxc2elo.htm"));
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(707)) << "the tree follows the history";
+    EXPECT_FALSE(Help().Action(CDynamicHelpViewBar::IdBack)->isEnabled());
+    Help().Back();
+    EXPECT_EQ(Help().HistoryPosition(), 0) << "Back on the first entry does nothing";
+
+    Help().Forward();
+    EXPECT_EQ(Help().HistoryPosition(), 1);
+    EXPECT_EQ(Help().History().size(), 3) << "walking the history adds nothing";
+    Help().ShowHelpFor(688, 688, true);  // a page this folder lacks
+    EXPECT_EQ(Help().History().size(), 3) << "a new page drops the forward part";
+    EXPECT_TRUE(View()->toPlainText().contains("No help for this topic"));
+
+    Help().Action(CDynamicHelpViewBar::IdPause)->trigger();
+    Help().ShowHelpFor(719, 719, false);
+    EXPECT_EQ(Help().History().size(), 3) << "paused: activating views changes nothing";
+    Help().ShowHelpFor(719, 719, true);
+    EXPECT_EQ(Help().History().size(), 4) << "F1 still does";
+}
+
+TEST_F(HelpPaneTest, EtherCatReplacesTheProcessDataTopics)
+{
+    EXPECT_EQ(Help().TopicItem(789), nullptr);
+    ASSERT_NE(Help().TopicItem(786), nullptr);
+    Help().SetEtherCat(true);
+    EXPECT_NE(Help().TopicItem(789), nullptr);
+    EXPECT_EQ(Help().TopicItem(786), nullptr);
+    EXPECT_EQ(Help().TopicItem(787), nullptr);
+    Help().SetEtherCat(false);
+    EXPECT_NE(Help().TopicItem(786), nullptr);
+}
+
+TEST(DriveStatusPaneTest, EventFlagsRankTheBridgeStoppingEvents)
+{
+    using jov::setup::qor::CStatus;
+    model::Events events;
+    model::EventActions actions;
+    ASSERT_TRUE(actions.GetActions()[67].SetAction(1));
+    ASSERT_TRUE(actions.GetActions()[5].SetAction(7));
+    events.At(67).active = true;
+    events.At(5).active = true;
+    events.At(3).inHistory = true;
+    events.At(96).active = true;
+    EXPECT_EQ(CStatus::EventFlag(67, events, actions), CStatus::ActiveStop);
+    EXPECT_EQ(CStatus::EventFlag(5, events, actions), CStatus::Active);
+    EXPECT_EQ(CStatus::EventFlag(96, events, actions), CStatus::Active) << "beyond the action table";
+    EXPECT_EQ(CStatus::EventFlag(3, events, actions), CStatus::History);
+    EXPECT_EQ(CStatus::EventFlag(4, events, actions), CStatus::Inactive);
+    actions.GetActions()[67].SetOptionBit15(true);
+    EXPECT_EQ(CStatus::EventFlag(67, events, actions), CStatus::Active) << "its response is off";
+}
+
+}  // namespace
