@@ -11,7 +11,9 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "model/DriveModelRegistry.h"
+#include "procedures/commutation/AnalysisPipeline.h"
 #include "procedures/commutation/CommutationCommander.h"
+#include "procedures/commutation/FeedbackAnalyzers.h"
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <sstream>
 
 namespace jov::motion::host::AutoComm {
 namespace {
@@ -83,7 +86,8 @@ drivesim::SimulationSettings MotorWithOffset()
 // A drive with a motor, connected and uploaded, with its drive model read.
 class ProcedureCommanderTest : public ::testing::Test {
 protected:
-    ProcedureCommanderTest()
+    explicit ProcedureCommanderTest(drivesim::SimulationSettings settings = MotorWithOffset())
+        : motion(std::move(settings))
     {
         TransferSet::SetEnvironment(&host, &factory);
         channel.SetAddress(0x7F000001);
@@ -144,7 +148,7 @@ protected:
         ASSERT_FALSE(commander.IsBusy());
     }
 
-    drivesim::SimulationSettings motion = MotorWithOffset();
+    drivesim::SimulationSettings motion;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
     drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
@@ -270,6 +274,232 @@ TEST(ProcedureCommanderRules, AngleRampTimesAndTheirRefusals)
     EXPECT_TRUE(Post1_0CommutationCommander::IsBusyStatus(0b101));
     EXPECT_FALSE(Post1_0CommutationCommander::IsBusyStatus(1));
     EXPECT_FALSE(Post1_0CommutationCommander::IsBusyStatus(4));
+}
+
+// An automatic-commutation run on the simulated motor: the field turns
+// (2 x pole pairs + 1) electrical turns forwards and back from 270 degrees,
+// one sample a millisecond, and the analysis finds the motor's feedback.
+class AutoCommRunTest : public ProcedureCommanderTest {
+public:
+    using ProcedureCommanderTest::ProcedureCommanderTest;
+    AutoCommRunTest() = default;
+
+protected:
+    static constexpr std::int64_t kCountsPerTurn = 65536;
+
+    static std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+    {
+        return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+    }
+
+    std::vector<AutoCommDataPoint> RunAndRecord(double travel)
+    {
+        std::unique_ptr<Post1_0CommutationCommander> commander = MakeCommander();
+        EXPECT_NE(commander, nullptr);
+        if (commander == nullptr)
+            return {};
+        commander->Reinitialize(5.0, 270);
+        clock.Advance(milliseconds(2500));  // the rotor settles on the field
+        std::vector<AutoCommDataPoint> points;
+        std::int32_t captured = 0;
+        std::int64_t previousTurn = 0;
+        bool havePrevious = false;
+        const int moveMs = static_cast<int>(travel / 360 * 1000) + 300;
+        for (const double distance : {travel, -travel}) {
+            commander->MoveRelative(distance, 360);
+            for (int ms = 0; ms < moveMs; ++ms) {
+                clock.Advance(milliseconds(1));
+                const auto [signals, field] = Simulation([](drivesim::MotionSimulation& drive) {
+                    return std::pair(drive.Signals(), drive.Commander().FieldTurns());
+                });
+                // The drive latches the count at the index pulse, which is
+                // narrower than a sample: the crossing of a whole turn.
+                const std::int64_t turn = FloorDiv(signals.position, kCountsPerTurn);
+                if (havePrevious && turn != previousTurn)
+                    captured = static_cast<std::int32_t>(std::max(turn, previousTurn) * kCountsPerTurn);
+                previousTurn = turn;
+                havePrevious = true;
+                AutoCommDataPoint point;
+                point.CommandedRotorAngle = std::fmod(std::fmod(field * 360, 360) + 360, 360);
+                point.CommutationPosition = static_cast<std::int32_t>(signals.position);
+                point.HallState = signals.hall;
+                point.CapturedCommutationPosition = captured;
+                point.PositionMeasured = static_cast<std::int32_t>(signals.position);
+                points.push_back(point);
+            }
+            EXPECT_FALSE(commander->IsBusy());
+        }
+        commander->Shutdown();
+        EXPECT_FALSE(BridgeOn());
+        return points;
+    }
+
+    static CommutationSettings Expected(bool halls)
+    {
+        CommutationSettings expected;
+        expected.hallsPresent = halls;
+        expected.encoderCommutation = true;
+        expected.polePairs = {4, 0};
+        expected.counts = {65536, 0, 16384, 0, false};
+        return expected;
+    }
+};
+
+// The Hall state at a rotor electrical angle as the simulated motor wires it:
+// A high for the half turn from the Hall angle, B 120 and C 240 degrees
+// later, carried in bits 0 to 2 in the configured order.
+int HallStateAt(double rotor, double hallAngle, int order)
+{
+    auto high = [&](double from) { return std::fmod(std::fmod(rotor - hallAngle - from, 360) + 720, 360) < 180; };
+    const bool sensors[3] = {high(0), high(120), high(240)};
+    static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    int state = 0;
+    for (int bit = 0; bit < 3; ++bit)
+        state |= sensors[kOrders[order][bit]] ? 1 << bit : 0;
+    return state;
+}
+
+// The rotor electrical angle at the middle of each Hall state.
+std::map<int, double> HallCentres(double hallAngle, int order)
+{
+    std::map<int, double> centres;
+    for (int degree = 0; degree < 360; ++degree) {
+        const int state = HallStateAt(degree + 0.5, hallAngle, order);
+        if (HallStateAt(degree - 0.5, hallAngle, order) != state)
+            centres[state] = degree + 30;
+    }
+    return centres;
+}
+
+// Checks a run's result against the motor's wiring. The measured angles start
+// where the rotor stood, so every angle is compared relative to the index,
+// which lies at the configured offset of the d axis (count 0).
+void ExpectWiringFound(const CommutationSettings& result, const drivesim::DriveHardware& wiring)
+{
+    EXPECT_TRUE(result.directionFlag1) << "counts rise with the field";
+    EXPECT_EQ(result.counts.denominatorMean, 16384);
+    EXPECT_EQ(result.polePairs.value, 4);
+    EXPECT_TRUE(result.encoderCommutation);
+    ASSERT_TRUE(result.indexInUse);
+    EXPECT_NEAR(AngleDifference(result.indexRegistrationAngles[0].value, result.indexRegistrationAngles[1].value), 0, 2)
+        << "the index registers alike in both directions";
+    ASSERT_TRUE(result.hallsPresent);
+    EXPECT_TRUE(result.hallMethod1);
+    const double index = result.indexRegistrationAngles[0].value;
+    const std::map<int, double> centres = HallCentres(wiring.hallAngle, wiring.hallOrder);
+    ASSERT_EQ(result.hallAngles.size(), centres.size());
+    for (const auto& [state, centre] : centres) {
+        // The analysis reports each centre a quarter turn on (its + 90). The
+        // rotor rocks about the moving field, so a state's edges chatter and
+        // pull its centre by up to about 10 degrees.
+        const double found = result.hallAngles.at(state).value - 90 - index;
+        EXPECT_NEAR(AngleDifference(found, centre - wiring.electricalOffset), 0, 12) << "Hall state " << state;
+    }
+}
+
+TEST_F(AutoCommRunTest, FindsTheEncoderIndexAndHallsOfTheMotor)
+{
+    std::vector<AutoCommDataPoint> points = RunAndRecord((2 * 4 + 1) * 360);
+    ASSERT_GT(points.size(), 1000u);
+    std::ostringstream report;
+    const CommutationSettings result = AnalyzeAutoCommPoints(points, 1.0, Expected(true), {}, {}, report);
+    SCOPED_TRACE(report.str());
+    ExpectWiringFound(result, motion.hardware);
+}
+
+// The same motor with its Hall wires in another order and another offset.
+class AutoCommRewiredTest : public AutoCommRunTest {
+protected:
+    AutoCommRewiredTest() : AutoCommRunTest(Rewired()) {}
+    static drivesim::SimulationSettings Rewired()
+    {
+        drivesim::SimulationSettings settings;
+        settings.hardware.electricalOffset = 200;
+        settings.hardware.hallAngle = 45;
+        settings.hardware.hallOrder = 3;
+        return settings;
+    }
+};
+
+TEST_F(AutoCommRewiredTest, FindsTheOtherOffsetAndHallOrder)
+{
+    std::vector<AutoCommDataPoint> points = RunAndRecord((2 * 4 + 1) * 360);
+    ASSERT_GT(points.size(), 1000u);
+    std::ostringstream report;
+    const CommutationSettings result = AnalyzeAutoCommPoints(points, 1.0, Expected(true), {}, {}, report);
+    SCOPED_TRACE(report.str());
+    ExpectWiringFound(result, motion.hardware);
+}
+
+TEST(AutoCommAnalysis, PreparesTimeAnglesAndTheSplit)
+{
+    EXPECT_NEAR(SamplePeriodMs(214748.0, 0.36475), 0.7295, 1e-9) << "the drive's time base wrapped";
+    EXPECT_DOUBLE_EQ(SamplePeriodMs(10.0, 11.0), 1.0);
+
+    std::vector<AutoCommDataPoint> points(3);
+    const double up[] = {359, 1, 3};
+    for (int i = 0; i < 3; ++i)
+        points[i].CommandedRotorAngle = up[i];
+    UnwrapAngles(points);
+    EXPECT_EQ(points[1].AbsRotorAngle, 361);
+    EXPECT_EQ(points[2].AbsRotorAngle, 363);
+    points.resize(2);
+    points[0].CommandedRotorAngle = 1;
+    points[1].CommandedRotorAngle = 359;
+    UnwrapAngles(points);
+    EXPECT_EQ(points[1].AbsRotorAngle, -1);
+
+    // Forwards 50 points, back 50: the split falls at the reversal; a constant angle splits at b - a.
+    std::vector<AutoCommDataPoint> run(100);
+    for (int i = 0; i < 100; ++i)
+        run[i].AbsRotorAngle = i < 50 ? i : 100 - i;
+    DeriveVelocity(run, 1.0);
+    EXPECT_EQ(SplitIndex(run), 50u);
+    std::vector<AutoCommDataPoint> still(100);
+    DeriveVelocity(still, 1.0);
+    EXPECT_EQ(SplitIndex(still), 40u);
+
+    std::ostringstream report;
+    EXPECT_THROW(AnalyzeAutoCommPoints(run, 1.0, CommutationSettings{}, {}, {}, report), AutoCommException);
+}
+
+TEST(AutoCommAnalysis, HallOrderSectorsAndOffsets)
+{
+    struct Case {
+        std::map<int, MeasuredValue> angles;
+        int sector;
+        double offset;
+    };
+    const Case cases[] = {
+        {{{3, {100, 0}}, {2, {160, 0}}, {6, {220, 0}}}, 0, -50},  // 70 brought into range, sector 3 -> 0
+        {{{1, {10, 0}}, {5, {70, 0}}, {4, {130, 0}}}, 5, 40},
+        {{{2, {10, 0}}, {3, {70, 0}}, {1, {130, 0}}}, 2, -20},    // c1 + 30 = 100, sector 1 -> 2
+        {{{6, {-100, 0}}, {4, {-40, 0}}, {5, {20, 0}}}, 0, -10},  // -130 + 120, sector 4 -> 0
+    };
+    for (const Case& c : cases) {
+        std::ostringstream report;
+        const HallAlignment alignment = DetermineHallOrder(c.angles, true, report);
+        EXPECT_EQ(alignment.sector, c.sector) << report.str();
+        EXPECT_DOUBLE_EQ(alignment.offset, c.offset) << report.str();
+    }
+    std::ostringstream report;
+    EXPECT_THROW(DetermineHallOrder({{1, {0, 0}}, {2, {60, 0}}}, true, report), AutoCommException);
+    try {
+        DetermineHallOrder({{0, {0, 0}}, {1, {60, 0}}, {2, {120, 0}}}, true, report);
+        FAIL();
+    } catch (const AutoCommException& failure) {
+        EXPECT_EQ(failure.GetCode(), 102);
+        EXPECT_NE(report.str().find("Found invalid hall order."), std::string::npos);
+    }
+}
+
+TEST(AutoCommAnalysis, RatioEvaluation)
+{
+    EXPECT_EQ((MeasuredRatio{65536, 0, 16384, 0, false}.evaluate().value), 4);
+    EXPECT_EQ((MeasuredRatio{65536, 0, 16800, 0, false}.evaluate().value), 4) << "rounded";
+    EXPECT_NEAR((MeasuredRatio{65536, 0, 16800, 0, true}.evaluate().value), 3.9, 0.01);
+    EXPECT_EQ((MeasuredRatio{65536, 5, 0, 0, false}.evaluate().value), 0);
+    EXPECT_NEAR((MeasuredRatio{100, 3, 50, 4, false}.evaluate().deviation), std::sqrt(0.0009 + 0.0064), 1e-12);
 }
 
 }  // namespace
