@@ -150,7 +150,7 @@ CommutationSettings AnalyzeAutoCommPoints(std::vector<AutoCommDataPoint> points,
         analyzers.push_back(std::make_unique<HallsAnalyzer>());
         analyzers.push_back(std::make_unique<IncEncAnalyzer>());
     } else if (expected.absoluteEncoder) {
-        throw AutoCommException("The analysis of absolute encoders is not available.", 2);
+        analyzers.push_back(std::make_unique<SerialEncAnalyzer>());
     } else {
         throw AutoCommException("Invalid user provided data, cannot build analyzers.", 2);
     }

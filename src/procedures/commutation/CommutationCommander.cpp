@@ -164,8 +164,10 @@ void Post1_0CommutationCommander::Initialize()
                 break;
         }
         initialised_ = (status_ & 1u) != 0;
+        // A commander that never ran: the caller sees IsInitialized false, and
+        // the drive is not left with its bridge on in the commutation mode.
         if (!initialised_)
-            throw AutoCommException("Failed to initialize commutation commander.", 100);
+            ReturnToSavedMode();
     } catch (const std::out_of_range& range) {
         ReturnToSavedMode();
         throw AutoCommException(range.what(), 2);
@@ -268,9 +270,9 @@ void Post1_0CommutationCommander::MoveRelative(double distance, double velocity)
 
 void Post1_0CommutationCommander::MoveAbsolute(double angle, double velocity)
 {
-    RequireInitialised();
     if (!(angle >= 0 && angle < 360))
-        throw AutoCommException("Angle must be between 0 and 360 electrical degrees.", 2);
+        throw AutoCommException("Absolute moves can only be performed within a single electrical cycle.", 2);
+    RequireInitialised();
     const std::uint16_t rampTime = AngleRampTime(velocity);
     EndCurrentAction();
     const double from = ReadRotorAngle();

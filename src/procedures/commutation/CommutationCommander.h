@@ -58,8 +58,9 @@ public:
 // The commander of drives that carry it as its own object (0x20F0).
 //
 // Safety: once Initialize has touched the drive (bridge off, mode recorded),
-// any later failure of it, and a commander that never becomes active, takes
-// the drive back: bridge off and the recorded mode selected again. Shutdown
+// any later failure of it, and a commander that never becomes active (then
+// IsInitialized is false), takes the drive back: bridge off and the recorded
+// mode selected again. Shutdown
 // and the destructor do the same whatever the commander's status says.
 class Post1_0CommutationCommander : public ICommutationCommander {
 public:

@@ -352,4 +352,76 @@ void IncEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutation
     }
 }
 
+MeasuredValue WrappedMeanOf(const std::vector<double>& values, double period)
+{
+    std::vector<double> reduced;
+    std::vector<double> shifted;
+    for (const double value : values) {
+        reduced.push_back(std::fmod(value, period));
+        shifted.push_back(std::fmod(reduced.back() + period / 2, period));
+    }
+    const MeasuredValue plain = Summary(reduced);
+    const MeasuredValue moved{std::fmod(Mean(shifted) - period / 2, period), Deviation(shifted)};
+    return plain.deviation > moved.deviation ? moved : plain;
+}
+
+void SerialEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const CommutationSettings& expected,
+                                CommutationSettings& result, std::ostream& report)
+{
+    if (data.firstSegment.front().CommutationPosition == data.firstSegment.back().CommutationPosition) {
+        result.absoluteEncoder = false;
+        return;
+    }
+    result.absoluteEncoder = true;
+
+    report << "Estimating counts per range...\r\n";
+    const double revolution = result.counts.evaluate().value * 360;
+    std::vector<double> samples;
+    for (const std::vector<AutoCommDataPoint>* segment : {&data.firstSegment, &data.secondSegment}) {
+        double threshold = segment->front().MeasuredAbsRotorAngle + revolution;
+        double reference = segment->front().CommutationPosition;
+        for (const AutoCommDataPoint& point : *segment) {
+            if (point.MeasuredAbsRotorAngle < threshold)
+                continue;
+            samples.push_back(std::fabs(point.CommutationPosition - reference));
+            report << "Entered new revolution at " << point.MeasuredAbsRotorAngle << " electrical degrees, and "
+                   << point.CommutationPosition << " commutation counts.\r\n";
+            threshold += revolution;
+            reference = point.CommutationPosition;
+        }
+    }
+    const double mean = Mean(samples);
+    result.counts.numeratorMean = mean;
+    result.counts.numeratorDeviation = std::max(Deviation(samples), mean * 0.0005);
+    if (WithinTolerance(expected.counts.numeratorMean, mean, result.counts.numeratorDeviation)) {
+        report << "Estimated counts per range of " << static_cast<int>(result.counts.numeratorMean)
+               << " is within the 95% confidence interval of user provided value...using user value.\r\n";
+        result.counts.numeratorMean = expected.counts.numeratorMean;
+        result.counts.numeratorDeviation = expected.counts.numeratorDeviation;
+    }
+    if (WithinTolerance(expected.counts.denominatorMean, result.counts.numeratorMean / expected.counts.evaluate().value,
+                        expected.counts.denominatorMean * 0.0005)) {
+        report << "Counts per range and counts per E.C. are consistent based on provided data.\r\n";
+        result.counts.denominatorMean = expected.counts.denominatorMean;
+        result.counts.denominatorDeviation = expected.counts.denominatorDeviation;
+    }
+
+    report << "Estimating NTA at Encoder Zero...\r\n";
+    if (data.negativeSamples.empty() || data.positiveSamples.empty())
+        report << "No data to calculate NTA with.\r\n";
+    const double c = result.counts.denominatorMean;
+    std::vector<double> angles;
+    for (std::size_t i = 0; i < data.negativeSamples.size() && i < data.positiveSamples.size() && c != 0; ++i) {
+        angles.push_back(std::fmod(data.negativeSamples[i], c) * 360 / c);
+        angles.push_back(std::fmod(data.positiveSamples[i], c) * 360 / c);
+    }
+    const MeasuredValue average = WrappedMeanOf(angles, 360);
+    report << "NTAAverage (E.D.) = "
+           << "{ Average: " << average.value << ", StdDev: " << average.deviation << " }"
+           << ".\r\n";
+    result.absoluteOffset = {result.directionFlag1 ? std::fmod(360 - average.value, 360)
+                                                   : std::fmod(360 + average.value, 360),
+                             average.deviation};
+}
+
 }  // namespace jov::motion::host::AutoComm

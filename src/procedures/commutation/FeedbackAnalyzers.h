@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace jov::motion::host::AutoComm {
 
@@ -40,6 +41,18 @@ public:
     void Analyze(const AutoCommAnalysisData& data, const CommutationSettings& expected, CommutationSettings& result,
                  std::ostream& report) override;
 };
+
+// Absolute digital encoder: counts per revolution and the electrical angle at
+// encoder zero from the latched positions.
+class SerialEncAnalyzer : public IAnalyzer {
+public:
+    void Analyze(const AutoCommAnalysisData& data, const CommutationSettings& expected, CommutationSettings& result,
+                 std::ostream& report) override;
+};
+
+// The mean and deviation of angles on a circle of the given period: of the
+// values as they are or shifted by half a period, whichever spreads less.
+MeasuredValue WrappedMeanOf(const std::vector<double>& values, double period);
 
 // The sector and offset of the Hall states from their angles. Throws
 // AutoCommException (102) with fewer than three states or an invalid first state.

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -54,6 +56,17 @@ public:
         if (target != nullptr && refuse && refuse(target->objectId, data))
             return {drivesim::StoreStatus::Refused, 5};
         return Next().Write(address, data);
+    }
+
+    // The commander's status word reads 0 (never active) while set.
+    std::atomic<bool> commanderSilent{false};
+
+    drivesim::StoreResult Read(drivesim::ObjectAddress address, std::vector<std::uint8_t>& value) override
+    {
+        drivesim::StoreResult result = Next().Read(address, value);
+        if (commanderSilent && address.index == 0x20F0 && address.subIndex == 1)
+            std::fill(value.begin(), value.end(), 0);
+        return result;
     }
 
     void RefuseWrites(std::function<bool(int, std::span<const std::uint8_t>)> refuse)
@@ -227,6 +240,15 @@ TEST_F(ProcedureCommanderTest, FailedInitializeLeavesTheBridgeOffAndTheModeAsItW
     EXPECT_FALSE(commander->IsInitialized());
     EXPECT_FALSE(BridgeOn());
     EXPECT_EQ(ModeCode(), modeBefore);
+
+    // A commander that never becomes active: the drive is taken back likewise.
+    refusing.RefuseWrites(nullptr);
+    refusing.commanderSilent = true;
+    commander->Initialize();
+    EXPECT_FALSE(commander->IsInitialized());
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+    refusing.commanderSilent = false;
 
     // Once the drive accepts it again, the same commander starts.
     refusing.RefuseWrites(nullptr);
@@ -405,6 +427,19 @@ TEST_F(AutoCommRunTest, FindsTheEncoderIndexAndHallsOfTheMotor)
     const CommutationSettings result = AnalyzeAutoCommPoints(points, 1.0, Expected(true), {}, {}, report);
     SCOPED_TRACE(report.str());
     ExpectWiringFound(result, motion.hardware);
+
+    // Expecting 5 pole pairs of this 4-pole-pair motor.
+    CommutationSettings wrong = Expected(true);
+    wrong.polePairs = {5, 0};
+    wrong.counts = {65536, 0, 13107, 0, false};
+    std::ostringstream wrongReport;
+    const CommutationSettings measured = AnalyzeAutoCommPoints(points, 1.0, wrong, {}, {}, wrongReport);
+    SCOPED_TRACE(wrongReport.str());
+    EXPECT_NEAR(measured.counts.denominatorMean, 16384, 20) << "the counts per electrical cycle of 4 pole pairs";
+    EXPECT_NEAR(measured.counts.numeratorMean, 65536, 40) << "the index gives the counts per revolution";
+    EXPECT_EQ(measured.counts.evaluate().value, 4);
+    // The pole-pair field is worked out before the index corrects the counts
+    // per revolution, so it keeps the expected 5: the counts tell the truth.
 }
 
 // The same motor with its Hall wires in another order and another offset.
@@ -491,6 +526,40 @@ TEST(AutoCommAnalysis, HallOrderSectorsAndOffsets)
         EXPECT_EQ(failure.GetCode(), 102);
         EXPECT_NE(report.str().find("Found invalid hall order."), std::string::npos);
     }
+}
+
+TEST(AutoCommAnalysis, SerialEncoderCountsAndOffsetAtEncoderZero)
+{
+    const MeasuredValue aroundZero = WrappedMeanOf({359, 1, 358, 2}, 360);
+    EXPECT_NEAR(AngleDifference(aroundZero.value, 0), 0, 1e-9);
+    EXPECT_NEAR(aroundZero.deviation, std::sqrt(2.5), 1e-9);
+    EXPECT_NEAR(WrappedMeanOf({170, 190}, 360).value, 180, 1e-9);
+
+    // Nine electrical turns forwards and back at 16384 counts a turn (4 pole pairs).
+    AutoCommAnalysisData data;
+    for (int i = 0; i <= 3240; ++i) {
+        AutoCommDataPoint point;
+        point.MeasuredAbsRotorAngle = i;
+        point.CommutationPosition = static_cast<std::int32_t>(std::lround(i / 360.0 * 16384));
+        data.firstSegment.push_back(point);
+    }
+    data.secondSegment.assign(data.firstSegment.rbegin(), data.firstSegment.rend());
+    // The latched positions lie a quarter of an electrical turn past whole turns.
+    data.positiveSamples.assign(10, 3 * 16384 + 4096 + 2);
+    data.negativeSamples.assign(10, 3 * 16384 + 4096 - 2);
+    CommutationSettings expected;
+    expected.absoluteEncoder = true;
+    expected.counts = {65536, 0, 16384, 0, false};
+    CommutationSettings result;
+    result.counts = expected.counts;
+    result.directionFlag1 = true;
+    std::ostringstream report;
+    SerialEncAnalyzer().Analyze(data, expected, result, report);
+    SCOPED_TRACE(report.str());
+    EXPECT_TRUE(result.absoluteEncoder);
+    EXPECT_EQ(result.counts.numeratorMean, 65536);
+    EXPECT_EQ(result.counts.denominatorMean, 16384);
+    EXPECT_NEAR(result.absoluteOffset.value, 270, 0.1);
 }
 
 TEST(AutoCommAnalysis, RatioEvaluation)
