@@ -18,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace jov::motion::host::AutoTune::testing {
 
 // Refuses the n-th access of the drive (reads and writes counted together)
-// once armed; every other access passes.
+// once armed, and the host's repetitions of it that follow at once (the link
+// sends a refused write up to five times); every other access passes.
 class RefusingStore : public drivesim::ObjectStoreDecorator {
 public:
     using ObjectStoreDecorator::ObjectStoreDecorator;
@@ -31,12 +33,19 @@ public:
     // index 0: any object.
     void Arm(int nth, std::uint16_t index = 0)
     {
+        std::lock_guard guard(lock_);
+        repeats_ = 0;
         count_ = 0;
         index_ = index;
         refuseAt_ = nth;
         refused_ = false;
     }
-    void Disarm() { refuseAt_ = -1; }
+    void Disarm()
+    {
+        std::lock_guard guard(lock_);
+        refuseAt_ = -1;
+        repeats_ = 0;
+    }
     bool Refused() const { return refused_; }
 
     drivesim::StoreResult Read(drivesim::ObjectAddress address, std::vector<std::uint8_t>& value) override
@@ -49,14 +58,29 @@ public:
     }
 
 private:
-    static drivesim::StoreResult Refusal() { return {drivesim::StoreStatus::Refused, 1, {}}; }
+    // Parameter out of range.
+    static drivesim::StoreResult Refusal() { return {drivesim::StoreStatus::Refused, 5, {}}; }
     bool Refuse(drivesim::ObjectAddress address)
     {
+        std::lock_guard guard(lock_);
+        if (repeats_ > 0) {
+            if (address == refusedAddress_) {
+                --repeats_;
+                return true;
+            }
+            repeats_ = 0;
+        }
         if (refuseAt_ < 0 || (index_ != 0 && address.index != index_) || ++count_ != refuseAt_)
             return false;
         refused_ = true;
+        refusedAddress_ = address;
+        repeats_ = kRepeats;
         return true;
     }
+    static constexpr int kRepeats = 4;
+    std::mutex lock_;
+    drivesim::ObjectAddress refusedAddress_;
+    int repeats_ = 0;
     std::atomic<int> count_{0};
     std::atomic<int> refuseAt_{-1};
     std::atomic<std::uint16_t> index_{0};

@@ -2,7 +2,6 @@
 
 #include "comm/ErrorMessage.h"
 #include "comm/FixedPointField.h"
-#include "comm/ParseException.h"
 #include "comm/TestGeneratorMessages.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
@@ -65,14 +64,13 @@ CurrentLoopTestCommander::~CurrentLoopTestCommander()
 
 void CurrentLoopTestCommander::Exchange(msg::IMessage& message, const char* failureText)
 {
-    std::unique_ptr<msg::ErrorMessage> error;
-    try {
-        error = requester_.Execute(&message);
-    } catch (const msg::ParseException& refused) {
-        throw AutoTuneException(refused.what(), 5);
-    }
-    if (error != nullptr)
-        Refuse(failureText, 5);
+    const std::unique_ptr<msg::ErrorMessage> error = requester_.Execute(&message);
+    if (error == nullptr)
+        return;
+    // A message that refused its own values says why; a refused exchange gets the step's text.
+    if (error->GetKind() == msg::ErrorMessage::EncodingFailed)
+        throw AutoTuneException(error->GetText(), 5);
+    Refuse(failureText, 5);
 }
 
 void CurrentLoopTestCommander::Initialize()
