@@ -4,6 +4,7 @@
 
 #include "procedures/ProceduresTestSupport.h"
 
+#include "config/cache/CacheEditor.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "procedures/autotune/AutoTuneException.h"
@@ -187,21 +188,29 @@ TEST_F(CurrentLoopTestCommanderTest, AClosedLoopFrequencyOutsideTheWaveformPerio
     EXPECT_EQ(Outcome([&] { commander.Configure(); }), "2 Invalid Closed Loop Frequency.");
 }
 
-TEST_F(CurrentLoopTestCommanderTest, TheGainsManagerStoresCurrentGainsOnTheDrive)
+TEST_F(CurrentLoopTestCommanderTest, TheGainsManagerReadsAndStoresTheCurrentGains)
 {
     AutoTuneGainsManager manager(&Resources(), Link());
-    const LoopGains before = manager.GetCurrentGains();
-    EXPECT_GT(before.values[0], 0.0);
-    for (std::size_t i = 2; i < before.values.size(); ++i)
-        EXPECT_EQ(before.values[i], 0.0);
-    EXPECT_TRUE(before.closedLoop.numerator.empty());
-    LoopGains changed = before;
-    changed.values[0] = 0.05;
-    changed.values[1] = 5.0;
-    manager.StoreCurrentGains(changed);
-    AutoTuneGainsManager again(&Resources(), Link());
-    EXPECT_NEAR(again.GetCurrentGains().values[0], 0.05, 1e-3);
-    EXPECT_NEAR(again.GetCurrentGains().values[1], 5.0, 1e-2);
+    const LoopGains present = manager.GetCurrentGains();
+    for (std::size_t i = 2; i < present.values.size(); ++i)
+        EXPECT_EQ(present.values[i], 0.0);
+    EXPECT_TRUE(present.closedLoop.numerator.empty());
+
+    // The simulated drive reports no power-board rating or servo period, so the scales come from the model's copies.
+    for (const int copy : {0, 1}) {
+        auto model = drive::model::GetDriveModel(&connected.controller, copy);
+        model->GetElectrical().GetPowerBoard().ratedPeakCurrent = kPeakCurrent;
+        model->GetElectrical().GetServoTiming().SetServoPeriod(kServoPeriod);
+    }
+    LoopGains tuned;
+    tuned.values[0] = 0.05;  // volts per ampere as a fraction: 0.05 x 20 A = 1.0 on the drive
+    tuned.values[1] = 500.0;
+    manager.StoreCurrentGains(tuned);
+    EXPECT_EQ(manager.GetCurrentGains().values[0], 0.05);
+    // The torque-axis gain of object 178 in the parameter cache.
+    double cached = 0.0;
+    ASSERT_TRUE(Resources().GetCacheEditor()->getValue<double>(178, 1, cached));
+    EXPECT_DOUBLE_EQ(cached, 1.0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "drivesim/ObjectStoreDecorator.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
@@ -103,15 +104,16 @@ protected:
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
         ready = connected.Connect() && connected.controller.UploadAll() == 1;
-        // The ratings and loop rates that scale the gains, as a session loads them on connecting.
-        auto* transfers = drive::transfer::TransferSet::Get(&connected.controller);
-        for (const int group : {kPowerBoardGroup, kServoTimingGroup})
-            for (const int copy : {0, 1})
-                transfers->TransferFromCache(group, copy);
+        // The rating and loop rate that scale the gains in the model, in both copies.
+        for (const int copy : {0, 1}) {
+            auto model = drive::model::GetDriveModel(&connected.controller, copy);
+            model->GetElectrical().GetPowerBoard().ratedPeakCurrent = kPeakCurrent;
+            model->GetElectrical().GetServoTiming().SetServoPeriod(kServoPeriod);
+        }
     }
 
-    static constexpr int kPowerBoardGroup = 38;
-    static constexpr int kServoTimingGroup = 59;
+    static constexpr double kPeakCurrent = 20.0;  // A
+    static constexpr double kServoPeriod = 5e-5;  // s
 
     void SetUp() override { ASSERT_TRUE(ready); }
     void TearDown() override

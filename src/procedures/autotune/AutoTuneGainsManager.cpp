@@ -30,9 +30,11 @@ AutoTuneGainsManager::AutoTuneGainsManager(HostResources* drive, ChannelResource
         throw AutoTuneException("Drive controller cannot be nullptr.", 2);
     // Both copies: the working copy is what this manager reads and changes, the
     // reference copy is what a store compares it with to find the changes.
-    for (const int index : {kDriveConfiguration, kBiquadFilters, kGainSet0, kGainSet1, kCurrentLoop, kVelocityLoop})
+    for (const int index : {kDriveConfiguration, kBiquadFilters, kGainSet0, kGainSet1, kCurrentLoop, kVelocityLoop}) {
+        transfers_->EnsureTransfer(index);
         for (const int copy : {0, 1})
             transfers_->TransferFromCache(index, copy);
+    }
 }
 
 AutoTuneGainsManager::~AutoTuneGainsManager() = default;
