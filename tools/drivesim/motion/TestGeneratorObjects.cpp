@@ -10,6 +10,7 @@ namespace jov::motion::drivesim {
 namespace {
 
 constexpr std::uint16_t kTestGenerator = 0x20C1;
+constexpr std::uint16_t kCurrentLoopGains = 0x2034;
 
 unsigned U16(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
@@ -25,6 +26,14 @@ TestGeneratorObjects::TestGeneratorObjects(IObjectStore& next, DriveMotion& moti
         values_[sub].assign(static_cast<std::size_t>(SizeOf(sub)), 0);
     // One hertz until a host says otherwise.
     values_[4] = {10, 0, 10, 0};
+    // Factory gains 1.0, 0.25, 1.0, 0.25.
+    gains_ = {{{0x00, 0x40}, {0x00, 0x10}, {0x00, 0x40}, {0x00, 0x10}}};
+}
+
+bool TestGeneratorObjects::ServesGain(ObjectAddress address) const
+{
+    return address.index == kCurrentLoopGains && address.subIndex >= 2 && address.subIndex <= 5 &&
+           !Next().Lookup(address).info.has_value();
 }
 
 int TestGeneratorObjects::SizeOf(std::uint8_t subIndex)
@@ -42,6 +51,8 @@ int TestGeneratorObjects::SizeOf(std::uint8_t subIndex)
 
 ObjectLookup TestGeneratorObjects::Lookup(ObjectAddress address) const
 {
+    if (ServesGain(address))
+        return {true, ObjectInfo{2, ObjectAccess::ReadWrite}};
     if (address.index != kTestGenerator)
         return Next().Lookup(address);
     ObjectLookup lookup{true, {}};
@@ -52,6 +63,10 @@ ObjectLookup TestGeneratorObjects::Lookup(ObjectAddress address) const
 
 StoreResult TestGeneratorObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
+    if (ServesGain(address)) {
+        value = gains_[address.subIndex - 2u];
+        return {};
+    }
     if (address.index != kTestGenerator)
         return Next().Read(address, value);
     if (SizeOf(address.subIndex) == 0)
@@ -81,6 +96,12 @@ void TestGeneratorObjects::Configure()
 
 StoreResult TestGeneratorObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
+    if (ServesGain(address)) {
+        if (data.size() != 2)
+            return {StoreStatus::WrongSize};
+        gains_[address.subIndex - 2u].assign(data.begin(), data.end());
+        return {};
+    }
     if (address.index != kTestGenerator)
         return Next().Write(address, data);
     const int size = SizeOf(address.subIndex);

@@ -17,6 +17,12 @@ class DriveMotion;
 // 4 the two frequencies in tenths of a hertz, 5 the dwell and 6 the test
 // period in milliseconds. They read back as written; the control reads
 // whether the test still runs.
+//
+// Where the dictionary has no 0x2034 sub-indexes 2 to 5 (from protocol index
+// 22 on), it also serves them: the current-loop gains of the open-loop test
+// (signed, 14 fraction bits) that a host saves, zeroes and restores around a
+// test. They read back as written; the loops keep taking their gains from
+// 0x2231, and the open-loop test's output bypasses the current loop anyway.
 class TestGeneratorObjects : public ObjectStoreDecorator {
 public:
     TestGeneratorObjects(IObjectStore& next, DriveMotion& motion);
@@ -27,10 +33,12 @@ public:
 
 private:
     static int SizeOf(std::uint8_t subIndex);
+    bool ServesGain(ObjectAddress address) const;
     void Configure();
 
     DriveMotion& motion_;
     std::array<std::vector<std::uint8_t>, 7> values_;
+    std::array<std::vector<std::uint8_t>, 4> gains_;  // 0x2034 sub-indexes 2 to 5
 };
 
 }  // namespace jov::motion::drivesim

@@ -1,0 +1,68 @@
+#include "procedures/autotune/AutoTuneDataCollector.h"
+
+namespace jov::motion::host::AutoTune {
+
+namespace daq = DataAcquisition;
+
+namespace {
+constexpr std::int32_t kAutoCaptureMode = 3;  // the drive's operational mode 1
+constexpr std::int32_t kQueueOverflow = 105;
+}  // namespace
+
+AutoTuneDataCollector::AutoTuneDataCollector(daq::IDataAcquisition* acquisition, ChannelResources* link)
+    : acquisition_(acquisition), link_(link)
+{
+    acquisition_->AddSubscriber(this);
+}
+
+AutoTuneDataCollector::~AutoTuneDataCollector()
+{
+    acquisition_->RemoveSubscriber(this);
+}
+
+void AutoTuneDataCollector::ConfigureAndWrite(const daq::SignalRefs& signals, std::int32_t rateIndex,
+                                              daq::SignalPtr trigger)
+{
+    acquisition_->SetSelectedSignals(signals);
+    acquisition_->SetSampleRate(daq::E_SampleRate{rateIndex});
+    acquisition_->SetCaptureMode(kAutoCaptureMode);
+    const daq::SignalHandle handle(std::move(trigger), 0, 2, 0, 0);
+    acquisition_->SetTriggerCombination(daq::E_TriggerCombination{1});
+    acquisition_->SetTriggerPosition(1.0);
+    acquisition_->SetTrigger1(handle);
+    acquisition_->WriteConfiguration(link_);
+}
+
+std::vector<daq::DataFilePtr> AutoTuneDataCollector::TakeData()
+{
+    std::lock_guard guard(lock_);
+    std::vector<daq::DataFilePtr> taken(std::make_move_iterator(blocks_.begin()),
+                                        std::make_move_iterator(blocks_.end()));
+    blocks_.clear();
+    return taken;
+}
+
+void AutoTuneDataCollector::OnDataAvailable()
+{
+    std::vector<daq::DataFilePtr> arrived = acquisition_->TakeDataFiles(this);
+    std::lock_guard guard(lock_);
+    for (auto& block : arrived)
+        blocks_.push_back(std::move(block));
+}
+
+void AutoTuneDataCollector::OnErrorCode(std::int32_t code)
+{
+    if (code == kQueueOverflow)
+        return;
+    stopCode_.store(code);
+    stopped_.store(true);
+}
+
+void AutoTuneDataCollector::OnDataFiles(const std::vector<daq::DataFilePtr>& files)
+{
+    std::lock_guard guard(lock_);
+    for (const auto& block : files)
+        blocks_.push_back(block);
+}
+
+}  // namespace jov::motion::host::AutoTune

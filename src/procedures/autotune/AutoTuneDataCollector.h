@@ -1,0 +1,57 @@
+#pragma once
+
+#include "daq/acquisition/IDataAcquisition.h"
+#include "daq/collect/IDataCollectionSubscriber.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace jov::motion::host {
+class ChannelResources;
+}
+
+namespace jov::motion::host::AutoTune {
+
+// Links a tuning commander to the drive's data acquisition for the length of
+// a run: subscribes on construction (unsubscribes on destruction), configures
+// one auto-capture record in one call, queues what the acquisition delivers
+// and remembers that collection stopped.
+class AutoTuneDataCollector : public DataAcquisition::IDataCollectionSubscriber {
+public:
+    AutoTuneDataCollector(DataAcquisition::IDataAcquisition* acquisition, ChannelResources* link);
+    virtual ~AutoTuneDataCollector();
+    AutoTuneDataCollector(const AutoTuneDataCollector&) = delete;
+    AutoTuneDataCollector& operator=(const AutoTuneDataCollector&) = delete;
+
+    // Records `signals` at the sample rate of `rateIndex` once `trigger`
+    // (which the call takes over) passes its level, and writes the
+    // configuration to the drive. A DataAcquisitionException of any step
+    // passes to the caller.
+    void ConfigureAndWrite(const DataAcquisition::SignalRefs& signals, std::int32_t rateIndex,
+                           DataAcquisition::SignalPtr trigger);
+    // The queued blocks, oldest first; the queue is left empty.
+    std::vector<DataAcquisition::DataFilePtr> TakeData();
+
+    bool HasStopped() const { return stopped_.load(); }
+    std::int32_t GetStopCode() const { return stopCode_.load(); }
+
+    void OnDataAvailable() override;
+    // The collection's report that it stopped, with its code. Code 105 only
+    // says that a block was lost to a full queue: the record goes on.
+    void OnErrorCode(std::int32_t code) override;
+    void OnDataFiles(const std::vector<DataAcquisition::DataFilePtr>& files) override;
+    void OnDebugMessage(const std::string&) override {}
+
+private:
+    DataAcquisition::IDataAcquisition* acquisition_;
+    ChannelResources* link_;
+    std::mutex lock_;
+    std::deque<DataAcquisition::DataFilePtr> blocks_;
+    std::atomic<bool> stopped_{false};
+    std::atomic<std::int32_t> stopCode_{0};
+};
+
+}  // namespace jov::motion::host::AutoTune

@@ -1,0 +1,158 @@
+#pragma once
+
+// A simulated drive with a motor, reached over UDP by a connected drive
+// controller with its transfer set, for the tuning procedures' end-to-end
+// tests. A fault can be armed to refuse one chosen access of the drive.
+
+#include "control/ControlTestSupport.h"
+
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace jov::motion::host::AutoTune::testing {
+
+// Refuses the n-th access of the drive (reads and writes counted together)
+// once armed, and the host's repetitions of it that follow at once (the link
+// sends a refused write up to five times); every other access passes.
+class RefusingStore : public drivesim::ObjectStoreDecorator {
+public:
+    using ObjectStoreDecorator::ObjectStoreDecorator;
+
+    // index 0: any object.
+    void Arm(int nth, std::uint16_t index = 0)
+    {
+        std::lock_guard guard(lock_);
+        repeats_ = 0;
+        count_ = 0;
+        index_ = index;
+        refuseAt_ = nth;
+        refused_ = false;
+    }
+    void Disarm()
+    {
+        std::lock_guard guard(lock_);
+        refuseAt_ = -1;
+        repeats_ = 0;
+    }
+    bool Refused() const { return refused_; }
+
+    drivesim::StoreResult Read(drivesim::ObjectAddress address, std::vector<std::uint8_t>& value) override
+    {
+        return Refuse(address) ? Refusal() : Next().Read(address, value);
+    }
+    drivesim::StoreResult Write(drivesim::ObjectAddress address, std::span<const std::uint8_t> data) override
+    {
+        return Refuse(address) ? Refusal() : Next().Write(address, data);
+    }
+
+private:
+    // Parameter out of range.
+    static drivesim::StoreResult Refusal() { return {drivesim::StoreStatus::Refused, 5, {}}; }
+    bool Refuse(drivesim::ObjectAddress address)
+    {
+        std::lock_guard guard(lock_);
+        if (repeats_ > 0) {
+            if (address == refusedAddress_) {
+                --repeats_;
+                return true;
+            }
+            repeats_ = 0;
+        }
+        if (refuseAt_ < 0 || (index_ != 0 && address.index != index_) || ++count_ != refuseAt_)
+            return false;
+        refused_ = true;
+        refusedAddress_ = address;
+        repeats_ = kRepeats;
+        return true;
+    }
+    static constexpr int kRepeats = 4;
+    std::mutex lock_;
+    drivesim::ObjectAddress refusedAddress_;
+    int repeats_ = 0;
+    std::atomic<int> count_{0};
+    std::atomic<int> refuseAt_{-1};
+    std::atomic<std::uint16_t> index_{0};
+    std::atomic<bool> refused_{false};
+};
+
+inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+{
+    drivesim::CatalogueDriveSettings settings;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    return settings;
+}
+
+class DriveFixture : public ::testing::Test {
+protected:
+    explicit DriveFixture(bool realTime = false)
+        : moving(catalogue, motion, realTime ? static_cast<const drivesim::ISimulationClock&>(wallClock) : clock, log)
+    {
+        drive::transfer::TransferSet::SetEnvironment(&host, &factory);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        ready = connected.Connect() && connected.controller.UploadAll() == 1;
+        // The rating and loop rate that scale the gains in the model, in both copies.
+        for (const int copy : {0, 1}) {
+            auto model = drive::model::GetDriveModel(&connected.controller, copy);
+            model->GetElectrical().GetPowerBoard().ratedPeakCurrent = kPeakCurrent;
+            model->GetElectrical().GetServoTiming().SetServoPeriod(kServoPeriod);
+        }
+    }
+
+    static constexpr double kPeakCurrent = 20.0;  // A
+    static constexpr double kServoPeriod = 5e-5;  // s
+
+    void SetUp() override { ASSERT_TRUE(ready); }
+    void TearDown() override
+    {
+        drive::transfer::TransferSet::Remove(nullptr);
+        drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+
+    HostResources& Resources() { return connected.controller.GetHostResources(); }
+    ChannelResources* Link() { return Resources().GetLink(0); }
+
+    // The bytes of a drive object, read past the line.
+    std::vector<std::uint8_t> OnDrive(std::uint16_t index, std::uint8_t subIndex)
+    {
+        std::vector<std::uint8_t> value;
+        moving.Store().Read({index, subIndex}, value);
+        return value;
+    }
+    // The drive's current-loop gains of types 0 to 2.
+    std::vector<std::vector<std::uint8_t>> DriveGains()
+    {
+        return {OnDrive(0x2034, 2), OnDrive(0x2034, 3), OnDrive(0x2034, 4)};
+    }
+
+    drivesim::SimulationSettings motion;
+    drivesim::SimulatorLog log;
+    drivesim::ManualClock clock;
+    drivesim::WallClock wallClock;
+    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::MovingDrive moving;
+    RefusingStore refusing{moving.Store()};
+    drivesim::RunningUdpDrive served{refusing, "127.0.0.1", 0};
+    fieldbus::EthernetChannel channel;
+    host::testing::ConnectedController connected{channel};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+    bool ready = false;
+};
+
+}  // namespace jov::motion::host::AutoTune::testing
