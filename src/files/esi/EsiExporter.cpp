@@ -212,7 +212,18 @@ void EsiExporter::Export(std::istream& templ, std::ostream& out, const ProcessDa
     } catch (const pt::ptree_bad_path& e) {
         throw std::runtime_error(Details("The path to a value was invalid.", e.what()));
     }
-    pt::write_xml(out, tree, pt::xml_writer_make_settings<std::string>('\t', 1, "UTF-8"));
+    std::ostringstream document;
+    pt::write_xml(document, tree, pt::xml_writer_make_settings<std::string>('\t', 1, "UTF-8"));
+    // The parser is lenient with names and bytes that its writer then copies out verbatim, so a
+    // damaged template could come out as a document no reader takes; such a template is refused.
+    std::istringstream written(document.str());
+    pt::ptree check;
+    try {
+        pt::read_xml(written, check);
+    } catch (const pt::xml_parser_error& e) {
+        FailToRead(std::string("its names or text cannot be written back as XML: ") + e.what());
+    }
+    out << document.str();
 }
 
 void EsiExporter::Export(const std::string& templatePath, const std::string& path, const ProcessDataSet* pdos) const
