@@ -771,10 +771,11 @@ void CMainFrame::CreateDriveStatus()
     sources.session = [this] { return GetSession(); };
     sources.hotKeyName = [this] { return hotKey_->CurrentText(); };
     sources.hiddenFeatures = [this] { return app_.HiddenFeatures() != 0; };
-    sources.buildDate = [this] {
-        const QFileInfo program(app_.ExecutablePath());
-        return program.exists() ? QLocale::system().toString(program.lastModified(), QLocale::ShortFormat) : QString();
-    };
+    // The program file does not change while it runs: its date is read once, not on every tick.
+    const QFileInfo program(app_.ExecutablePath());
+    const QString buildDate =
+        program.exists() ? QLocale::system().toString(program.lastModified(), QLocale::ShortFormat) : QString();
+    sources.buildDate = [buildDate] { return buildDate; };
     statusPanes_ = new DriveStatusBar(*statusBar(), std::move(sources));
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
     connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });

@@ -1,5 +1,7 @@
 #include "comm/PVTSpooler.h"
 
+#include "comm/LittleEndian.h"
+
 #include "config/fields/FieldEditor_BitField.h"
 
 #include <algorithm>
@@ -236,16 +238,6 @@ bool CANOpenPVTSpooler::FillOutput(void* /*context*/, int /*kind*/, std::uint8_t
 
 namespace jov::motion::host::comm {
 
-namespace {
-
-void PutLittle(std::uint8_t* out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
-
 JOVPVTSpooler::JOVPVTSpooler(int versionIndex, const StatusEditor* statusEditor, unsigned levelField,
                              unsigned activeField, double rate, bool selectSecond)
     : PVTSpooler(versionIndex, statusEditor, levelField, activeField), rate_(rate), selectSecond_(selectSecond)
@@ -266,13 +258,13 @@ bool JOVPVTSpooler::FillOutput(void* /*context*/, int /*kind*/, std::uint8_t* bu
     if (point == nullptr || capacity != kPointBlockCapacity || buffer == nullptr || !(rate_ > 0))
         return false;
     const double position = selectSecond_ ? point->position2 : point->position;
-    PutLittle(buffer, static_cast<std::uint32_t>(Truncate(position)), 4);
-    PutLittle(buffer + 4, static_cast<std::uint32_t>(Truncate(point->velocity * 65536.0 / rate_)), 4);
+    Messages::PutU32(buffer, static_cast<std::uint32_t>(Truncate(position)));
+    Messages::PutU32(buffer + 4, static_cast<std::uint32_t>(Truncate(point->velocity * 65536.0 / rate_)));
     int length = kPointBlockCapacity;
     if (IsProtocolBefore(kShortBlockVersion)) {
-        PutLittle(buffer + 8, static_cast<std::uint32_t>(Truncate(rate_ * point->time)), 2);
-        PutLittle(buffer + 10, GetCounter(), 2);
-        PutLittle(buffer + 12, 3, 4);
+        Messages::PutU16(buffer + 8, static_cast<std::uint16_t>(Truncate(rate_ * point->time)));
+        Messages::PutU16(buffer + 10, static_cast<std::uint16_t>(GetCounter()));
+        Messages::PutU32(buffer + 12, 3);
     } else {
         // The segment time in whole milliseconds: a byte of loop cycles would
         // hold only a few milliseconds of motion.

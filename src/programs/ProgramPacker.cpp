@@ -170,7 +170,12 @@ ProgramPacker* ProgramPacker::ForDrive(host::DriveController* drive)
     std::unique_ptr<ProgramPacker> made(new ProgramPacker(drive, *requester));
     ProgramPacker* packer = made.get();
     registry->packers[drive] = std::move(made);
-    return packer->Unpack() ? packer : nullptr;
+    if (packer->Unpack())
+        return packer;
+    // A packer that could not read the drive's program must never store over it: the next call
+    // reads again.
+    registry->packers.erase(drive);
+    return nullptr;
 }
 
 bool ProgramPacker::Reload(host::DriveController* drive)

@@ -50,7 +50,7 @@ public:
     /// The drive's packer, made on first use: it reads the drive's storage area 0 (the texts) and
     /// takes the script area's size, the page size and the motion scales from the drive model,
     /// then reads the program. Null without a registry, and when the first read of a new packer
-    /// failed (the packer stays registered and later calls return it).
+    /// failed (then the next call makes and reads a new one).
     static ProgramPacker* ForDrive(host::DriveController* drive);
     /// Gets or makes the drive's packer as ForDrive does and reads the program again.
     static bool Reload(host::DriveController* drive);

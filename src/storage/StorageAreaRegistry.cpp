@@ -104,7 +104,9 @@ StorageAreaReader& StorageAreaRegistry::GetReader(motion::drive::IDataRequester*
         entry.reader = std::make_unique<StorageAreaReader>(drive);
         entry.reader->Bind(entry.area.get());
     }
-    if (!entry.reader->HasRead())
+    // Once the host has read or written the area, its copy is the current one: reading the drive
+    // again would replace records changed since.
+    if (!entry.reader->HasRead() && !entry.reader->HasWritten())
         entry.reader->Read();
     return *entry.reader;
 }

@@ -25,6 +25,7 @@ public:
     bool Write();
     /// Whether a Read has succeeded since the reader was made.
     bool HasRead() const { return hasRead_; }
+    bool HasWritten() const { return hasWritten_; }
 
 private:
     motion::drive::IDataRequester* drive_;

@@ -103,8 +103,11 @@ void ClassTransfer::SaveStoredData(int key, int index, int version)
     // area, so the record keeps what it held.
     constexpr std::size_t kLongestBlock = 0xFFFF;
     if (std::any_of(blocks.begin(), blocks.end(),
-                    [](const StoredBlock& block) { return block.size() > kLongestBlock; }))
+                    [](const StoredBlock& block) { return block.size() > kLongestBlock; })) {
+        ReportCaught("Stored Data", "Record " + std::to_string(StoredDataId(key)) + " not stored: ",
+                     "a block is longer than 65535 bytes");
         return;
+    }
     if (ITransferStoredData* stored = host_ != nullptr ? host_->GetStoredData() : nullptr)
         stored->Replace(drive_,
                         {StoredDataId(key), static_cast<std::uint8_t>(version), static_cast<std::uint32_t>(index)},

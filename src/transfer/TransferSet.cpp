@@ -27,7 +27,6 @@ constexpr int kPdioDevice = 32;
 constexpr int kPolePhaseSource = 34;
 constexpr int kPositionIndication = 35;
 constexpr int kVelocityIndication = 53;
-constexpr int kSignals = 45;
 constexpr int kJerkLimiterVelocity = 61;
 
 // The transfer serving a control source, by source kind.
@@ -119,7 +118,7 @@ status::ScopeAcquisition* TransferSet::GetScopeAcquisition()
 {
     std::lock_guard guard(lock_);
     if (scopeAcquisition_ == nullptr) {
-        auto* converter = dynamic_cast<ISignalConverter*>(GetTransfer(kSignals));
+        auto* converter = dynamic_cast<ISignalConverter*>(GetTransfer(status::kSignalsGroup));
         scopeAcquisition_ = std::make_unique<status::ScopeAcquisition>(
             drive_, std::make_unique<status::ScopeTransfer>(drive_, host_), host_);
         scopeAcquisition_->SetSignalConverter(converter);

@@ -91,7 +91,13 @@ void GlobalHotKey::Install()
 bool GlobalHotKey::ChangeKey(int key, int modifiers)
 {
     Remove();
-    return RegisterKey(key, modifiers);
+    if (!RegisterKey(key, modifiers))
+        return false;
+    // Only a key the user chose is stored; starting the program only reads it.
+    auto profile = jov::mfcext::mvc::UserProfile(company_, product_);
+    profile->setValue(kStoredKey, (unsigned(key) << 16) | unsigned(modifiers & 0xFFFF));
+    jov::mfcext::mvc::Flush(*profile);
+    return true;
 }
 
 void GlobalHotKey::Remove()
@@ -120,9 +126,6 @@ bool GlobalHotKey::RegisterKey(int key, int modifiers)
     shortcut_->setAutoRepeat(false);
     connect(shortcut_, &QShortcut::activated, this, [this] { pressed_(); });
     currentText_ = KeyText(key, modifiers);
-    auto profile = jov::mfcext::mvc::UserProfile(company_, product_);
-    profile->setValue(kStoredKey, (unsigned(key) << 16) | unsigned(modifiers & 0xFFFF));
-    jov::mfcext::mvc::Flush(*profile);
     return true;
 }
 

@@ -397,7 +397,9 @@ void FirmwareDownload::StartSearch(const std::string& folder)
 
 void FirmwareDownload::OnBrowseFolder()
 {
-    const std::string folder = questions_.askFolder().toLocal8Bit().toStdString();
+    const std::string folder = questions_.askFolder().toStdString();
+    if (folder.empty())  // the user cancelled the folder picker: the list stays
+        return;
     if (QString::fromStdString(folder).compare(QString::fromStdString(listedFolder_), Qt::CaseInsensitive) != 0)
         StartSearch(folder);
 }

@@ -322,9 +322,14 @@ bool ScopeAcquisition::Collect()
         ParseTraceBlock(object.subspan(kScopeBlockHeaderWords, count), signals, isSigned, values);
     }
 
-    if (converter_ != nullptr && !signals.empty()) {
+    if (converter_ != nullptr && !signals.empty() && !values.empty()) {
+        // The conversion is a factor per signal: looked up once per collection, not per sample.
+        std::vector<double> factors;
+        factors.reserve(signals.size());
+        for (const auto& signal : signals)
+            factors.push_back(converter_->ConvertToUserUnits(signal.number, 1.0));
         for (std::size_t j = 0; j < values.size(); ++j)
-            values[j] = converter_->ConvertToUserUnits(signals[j % signals.size()].number, values[j]);
+            values[j] *= factors[j % factors.size()];
     }
     applied_.AppendSamples(values.data(), static_cast<std::uint32_t>(values.size()));
     if (!stopRequested_ && !values.empty())

@@ -5,6 +5,7 @@
 #include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
@@ -44,16 +45,6 @@ constexpr std::uint16_t kStopBit = 1u << 6;
 bool Get(const cfg::CacheEditor& editor, int object, int parameter, double& value)
 {
     return editor.getValue<double>(object, parameter, value);
-}
-
-// The entry's target when it carries the object.
-const EntryTarget* TargetOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
-{
-    const DictionaryEntry* entry = dictionary.Layout().Find(address);
-    if (entry == nullptr)
-        return nullptr;
-    const std::optional<EntryTarget>& target = write ? entry->write : entry->read;
-    return target ? &*target : nullptr;
 }
 
 double OffsetDegrees(std::int16_t raw)
@@ -221,7 +212,7 @@ void NativeMotionObjects::ReportStatus()
 
 StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
-    if (const EntryTarget* target = TargetOf(dictionary_, address, false);
+    if (const EntryTarget* target = EntryTargetOf(dictionary_, address, false);
         target != nullptr && target->objectId == kStatusState)
         ReportStatus();
     return Next().Read(address, value);
@@ -232,7 +223,7 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
     StoreResult result = Next().Write(address, data);
     if (result.status != StoreStatus::Done)
         return result;
-    const EntryTarget* target = TargetOf(dictionary_, address, true);
+    const EntryTarget* target = EntryTargetOf(dictionary_, address, true);
     if (target == nullptr)
         return result;
     switch (target->objectId) {

@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
@@ -56,19 +57,9 @@ constexpr std::uint16_t kStatusHoming = 1;
 constexpr std::uint16_t kStatusJogging = 2;
 constexpr std::uint16_t kStatusMotionEngine = 3;
 
-// The words of an object an entry carries, when it carries any.
-const EntryTarget* TargetOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
-{
-    const DictionaryEntry* entry = dictionary.Layout().Find(address);
-    if (entry == nullptr)
-        return nullptr;
-    const std::optional<EntryTarget>& target = write ? entry->write : entry->read;
-    return target ? &*target : nullptr;
-}
-
 std::optional<int> ObjectOf(const CatalogueDictionary& dictionary, ObjectAddress address, bool write)
 {
-    const EntryTarget* target = TargetOf(dictionary, address, write);
+    const EntryTarget* target = EntryTargetOf(dictionary, address, write);
     return target != nullptr ? std::optional(target->objectId) : std::nullopt;
 }
 
@@ -126,7 +117,7 @@ StoreResult SupervisorObjects::Write(ObjectAddress address, std::span<const std:
         case kWaveformControl: StartWaveformWhenDue(); break;
         case kAmplifierControl: {
             // Only what was written acts: enabling the bridge does not restart a jog.
-            const EntryTarget& target = *TargetOf(dictionary_, address, true);
+            const EntryTarget& target = *EntryTargetOf(dictionary_, address, true);
             ApplyAmplifierControl(Carries(target, 0), Carries(target, kJogParameter));
             break;
         }
