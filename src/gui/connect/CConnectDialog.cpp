@@ -2,6 +2,7 @@
 
 #include "app/session/HostDriveSession.h"
 #include "channel/Channel.h"
+#include "channel/Channel_Serial_USB.h"
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/ChannelResources.h"
@@ -57,6 +58,7 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
     interface_->addItem(QStringLiteral("Ethernet"), channel_type::Ethernet);
     interface_->addItem(QStringLiteral("RS232"), channel_type::RS232);
     interface_->addItem(QStringLiteral("RS485"), channel_type::RS485);
+    interface_->addItem(QStringLiteral("USB"), channel_type::USB);
     access_->addItems({tr("Read/Write"), tr("Read-Only"), tr("Restricted R/W")});
 
     auto* cancel = new QPushButton(tr("Cancel"), this);
@@ -120,22 +122,18 @@ void CConnectDialog::interfaceChanged()
         return;  // the same interface again: the pane keeps its values
     pane_.reset();
     editor_ = editors_.editorFor(type);
+    report_->clear();
+    report_->hide();
     if (editor_ == nullptr) {
         updateConnectButton();
         return;
     }
     editor_->setSession(nullptr);
-    report_->clear();
-    report_->hide();
-    try {
-        editor_->enumerateChannels();
-        editor_->initialize();
-    } catch (const std::exception& failure) {
-        report_->setPlainText(QString::fromStdString(failure.what()));
-        report_->show();
-    }
+    editor_->setDriveController(session_.GetDriveController());
     if (type == channel_type::Ethernet)
         pane_ = std::make_unique<ChannelPane_Ethernet>(*editor_, connected_, settings_);
+    else if (type == channel_type::USB)
+        pane_ = std::make_unique<ChannelPane_Serial_USB>(*editor_, connected_, settings_);
     else
         pane_ = std::make_unique<ChannelPane_Serial>(*editor_, connected_, settings_);
     // Read-only or restricted access to a connected drive leaves nothing to edit.
@@ -143,6 +141,23 @@ void CConnectDialog::interfaceChanged()
         pane_->setEnabled(false);
     paneArea_->addWidget(pane_.get());
     connect(pane_.get(), &CChannelPane::changed, this, &CConnectDialog::editorChanged);
+    // Pane and dialog share the user-interface thread: the report arrives as a direct call.
+    connect(pane_.get(), &CChannelPane::probed, this, &CConnectDialog::probeResult);
+    pane_->probeChannel();
+    editor_->initialize();
+    pane_->updateControls();
+    updateConnectButton();
+}
+
+void CConnectDialog::probeResult(int result, const QString& text)
+{
+    if (result != CChannelPane::NoReport && !text.isEmpty()) {
+        report_->setPlainText(text);
+        report_->show();
+    } else {
+        report_->clear();
+        report_->hide();
+    }
     updateConnectButton();
 }
 
@@ -153,12 +168,22 @@ void CConnectDialog::editorChanged()
 
 void CConnectDialog::updateConnectButton()
 {
-    // Nothing to connect with before an interface with a port is chosen.
+    // Nothing to connect with before an interface with a port or device is chosen, nor while the
+    // probe reports trouble.
     connect_->setEnabled(connected_ || (editor_ != nullptr && editor_->getChannelCount() > 0 && report_->isHidden()));
+}
+
+void CConnectDialog::reject()
+{
+    if (pane_ != nullptr)
+        pane_->stopRefresh();
+    QDialog::reject();
 }
 
 void CConnectDialog::accept()
 {
+    if (pane_ != nullptr)
+        pane_->stopRefresh();
     profile_.setValue(QStringLiteral("Settings/CheckForFWUpdate"), checkForUpdate_->isChecked() ? 1 : 0);
     if (connected_) {
         if (access_->currentIndex() == session_.GetAccessMode() || applyAccessMode())
@@ -167,9 +192,32 @@ void CConnectDialog::accept()
     }
     if (editor_ == nullptr || pane_ == nullptr || editor_->channel() == nullptr)
         return;
+    if (connectDrive()) {
+        editor_->setConnector(session_.GetDriveController()->GetConnector(kSessionLink));
+        saveConnectionProfile();
+        if (applyAccessMode())
+            QDialog::accept();
+        return;
+    }
+    pane_->resumeRefresh();
+}
+
+bool CConnectDialog::connectDrive()
+{
     if (!pane_->validate()) {
         showError_(tr("Please correct the connection parameters."));
-        return;
+        return false;
+    }
+    if (auto* usb = dynamic_cast<ChannelEditor_USB*>(editor_)) {
+        // The device chosen must still be one of those listed.
+        int index = -1;
+        const motion::fieldbus::DeviceUSB* device = usb->getEnumParam(2, index) ? usb->findDevice(index) : nullptr;
+        auto* channel = dynamic_cast<motion::fieldbus::Channel_Serial_USB*>(editor_->channel());
+        if (device == nullptr || channel == nullptr) {
+            showError_(tr("No device found to connect."));
+            return false;
+        }
+        channel->SetDevice(*device);
     }
     int node = 0;
     editor_->getIntParam(0, node);
@@ -177,21 +225,18 @@ void CConnectDialog::accept()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool connected = session_.ConnectDrive(*editor_->channel(), node, error, pluginFolder_);
     QApplication::restoreOverrideCursor();
-    if (!connected) {
+    if (!connected)
         showError_(error.empty() ? tr("Could not connect to drive")
                                  : tr("Cannot connect.\n\nError: %1.").arg(QString::fromStdString(error)));
-        return;
-    }
-    editor_->setConnector(session_.GetDriveController()->GetConnector(kSessionLink));
-    saveConnectionProfile();
-    if (applyAccessMode())
-        QDialog::accept();
+    return connected;
 }
 
 void CConnectDialog::saveConnectionProfile()
 {
     profile_.setValue(QStringLiteral("Connect To Drive/Interface"), selectedInterface());
     editor_->apply();
+    if (selectedInterface() == channel_type::USB)
+        SetCurrentUsbDeviceText(profile_.value(QStringLiteral("Connect To Drive/USB Device")).toString());
 }
 
 bool CConnectDialog::applyAccessMode()

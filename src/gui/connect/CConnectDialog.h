@@ -34,7 +34,8 @@ public:
                    QWidget* parent = nullptr);
     ~CConnectDialog() override;
 
-    // Where the channel plug-ins are loaded from; empty: beside the program.
+    // Where the channel plug-ins are loaded from; empty: beside the program. The editors probe
+    // through the plug-ins of their own folder (ChannelEditorSet::setPluginFolder).
     void setPluginFolder(const std::string& folder) { pluginFolder_ = folder; }
     // Shows an error; a message box unless replaced.
     void setErrorSink(std::function<void(const QString&)> sink) { showError_ = std::move(sink); }
@@ -45,10 +46,14 @@ public:
 
 public Q_SLOTS:
     void accept() override;
+    void reject() override;
 
 private:
     void interfaceChanged();
     void editorChanged();
+    void probeResult(int result, const QString& text);
+    // Connects through the session's link; false, with the reason shown, when it did not.
+    bool connectDrive();
     void updateConnectButton();
     int selectedInterface() const;
     void saveConnectionProfile();

@@ -1,10 +1,21 @@
 #include "gui/connect/ChannelEditors.h"
 
+#include "channel/Channel_Serial_USB.h"
 #include "channel/EthernetChannel.h"
+#include "channel/IEnumerateDevices.h"
 #include "channel/SerialChannel.h"
+#include "comm/ChannelPlugin.h"
 #include "comm/IDriveConnector.h"
+#include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 
 namespace jov::setup::qor {
 
@@ -14,7 +25,26 @@ namespace {
 constexpr int kNodeAddress = 63;   // the address of a single drive on USB and Ethernet
 constexpr int kLinkConnector = 1;  // the link that serial, USB and Ethernet channels use
 constexpr const char* kBusySuffix = " (busy)";
+// The drive's identification text: ControlBoardConfig, parameter 15.
+constexpr int kControlBoardObject = 35;
+constexpr int kIdentificationParameter = 15;
+
+QString& currentUsbDeviceText()
+{
+    static QString text;
+    return text;
+}
 }  // namespace
+
+QString CurrentUsbDeviceText()
+{
+    return currentUsbDeviceText();
+}
+
+void SetCurrentUsbDeviceText(const QString& text)
+{
+    currentUsbDeviceText() = text;
+}
 
 // ----- ChannelEditor
 
@@ -40,17 +70,24 @@ void ChannelEditor::markSessionPending()
         session_->RefreshGroupState(0);
 }
 
+motion::host::DriveController* ChannelEditor::driveController() const
+{
+    return session_ != nullptr ? session_->GetDriveController() : controller_;
+}
+
 void ChannelEditor::attachConnector()
 {
-    auto* controller = session_ != nullptr ? session_->GetDriveController() : nullptr;
+    auto* controller = driveController();
     if (controller == nullptr) {
         connector_ = nullptr;
         connectedAtProbe_ = false;
     } else {
         connector_ = controller->GetConnector(kLinkConnector);
         if (connector_ != nullptr) {
-            connector_->SetChannel(channel_);
             connectedAtProbe_ = connector_->IsConnected();
+            // A connected link keeps its channel: another description would close it.
+            if (!connectedAtProbe_)
+                connector_->SetChannel(channel_);
         }
     }
     enumerateChannels();
@@ -248,6 +285,194 @@ bool ChannelEditor_Serial::apply()
         if (entry.rate == line->GetBaudRate())
             writeProfile("Baud Rate", QLatin1String(entry.text));
     writeProfile("Drive Address", driveAddress_);
+    return true;
+}
+
+// ----- ChannelEditor_USB
+
+ChannelEditor_USB::ChannelEditor_USB(QSettings& profile) : ChannelEditor(profile)
+{}
+
+ChannelEditor_USB::~ChannelEditor_USB() = default;
+
+void ChannelEditor_USB::setChannel(fieldbus::Channel* channel)
+{
+    ChannelEditor::setChannel(channel);
+    usbChannel_ = dynamic_cast<fieldbus::Channel_Serial_USB*>(channel);
+}
+
+bool ChannelEditor_USB::getIntParam(int id, int& value)
+{
+    if (id != 0)
+        return JOVDataEditor::getIntParam(id, value);
+    value = kNodeAddress;
+    return true;
+}
+
+bool ChannelEditor_USB::getEnumParam(int id, int& value)
+{
+    if (id != 2 || usbChannel_ == nullptr)
+        return JOVDataEditor::getEnumParam(id, value);
+    value = usbChannel_->GetDeviceId();
+    return true;
+}
+
+bool ChannelEditor_USB::acceptEnumParam(int id, int value)
+{
+    if (id != 2 || usbChannel_ == nullptr)
+        return JOVDataEditor::acceptEnumParam(id, value);
+    const fieldbus::DeviceUSB* device = findDevice(value);
+    if (device == nullptr)
+        return false;
+    usbChannel_->SetDevice(*device);
+    return true;
+}
+
+bool ChannelEditor_USB::getEnumEntries(int id, EnumEntries& entries)
+{
+    if (id != 2)
+        return JOVDataEditor::getEnumEntries(id, entries);
+    entries.clear();
+    for (const fieldbus::DeviceUSB& device : devices_) {
+        const QString text = QString::fromStdString(device.description);
+        entries.push_back({device.index, text, text == rememberedDevice_});
+    }
+    return true;
+}
+
+const fieldbus::DeviceUSB* ChannelEditor_USB::findDevice(int index) const
+{
+    for (const fieldbus::DeviceUSB& device : devices_)
+        if (device.index == index)
+            return &device;
+    return nullptr;
+}
+
+int ChannelEditor_USB::enumerateChannels()
+{
+    devices_.clear();
+    // A connected drive is not disturbed: its device is the list.
+    if (connector_ != nullptr && connector_->IsConnected()) {
+        if (usbChannel_ != nullptr)
+            devices_.push_back({usbChannel_->GetDeviceId(), usbChannel_->GetDevicePath(), usbChannel_->GetDeviceText(),
+                                usbChannel_->GetDeviceLocation()});
+        return getChannelCount();
+    }
+
+    motion::host::comm::PluginModule module;
+    fieldbus::IEnumerateDevices* enumerator = nullptr;
+    if (const int failure =
+            motion::host::comm::LoadDeviceEnumerator(fieldbus::channel_type::USB, enumerator, module, pluginFolder_);
+        failure != 0)
+        throw std::runtime_error(std::string(std::strerror(failure)) + ": " + module.GetError());
+    if (enumerator == nullptr)
+        return 0;
+
+    messages_.clear();
+    std::vector<std::unique_ptr<fieldbus::Channel_Serial_USB>> found;
+    {
+        fieldbus::Channel_Serial_USB* items[kMaxDevices] = {};
+        const int count = enumerator->Enumerate(items, kMaxDevices);
+        for (int i = 0; i < count && i < kMaxDevices; ++i)
+            found.emplace_back(items[i]);
+    }
+    motion::host::comm::ReleaseDeviceEnumerator(enumerator, module);
+
+    if (connector_ != nullptr) {
+        for (const auto& device : found)
+            identify(*device);
+        // The channel of the dialog's choice goes back to the link.
+        connector_->SetChannel(channel_);
+    }
+    return getChannelCount();
+}
+
+void ChannelEditor_USB::identify(fieldbus::Channel_Serial_USB& device)
+{
+    const std::string label =
+        device.GetDeviceText().empty() ? std::to_string(device.GetDeviceId()) : device.GetDeviceText();
+    const std::string invalid = "Drive #" + label + " is invalid.\n";
+    try {
+        connector_->SetChannel(&device);
+        // The channel object comes from the editor's plug-in folder before anything else loads one.
+        if (connector_->PrepareLink(pluginFolder_) && connector_->SetNodeAddress(kNodeAddress) &&
+            connector_->Connect()) {
+            motion::host::DriveController* controller = driveController();
+            motion::host::HostResources* resources = controller != nullptr ? &controller->GetHostResources() : nullptr;
+            motion::host::ChannelResources* link =
+                resources != nullptr ? resources->GetLink(resources->SelectLink(kLinkConnector)) : nullptr;
+            motion::drive::config::CacheEditor* cache = resources != nullptr ? resources->GetCacheEditor() : nullptr;
+            if (link == nullptr || cache == nullptr) {
+                messages_ += "Device may be in a bad state. Try to recycle.\n";
+            } else {
+                std::string text;
+                motion::host::comm::ObjectRequester requester = link->CreateRequester();
+                if (requester.TransferParameter(kControlBoardObject, kIdentificationParameter, true, true) &&
+                    cache->getValue<std::string>(kControlBoardObject, kIdentificationParameter, text)) {
+                    if (text.empty())
+                        text = "#" + std::to_string(device.GetDeviceId());
+                    device.SetDescription(text);
+                    devices_.push_back({device.GetDeviceId(), device.GetDevicePath(), device.GetDeviceText(),
+                                        device.GetDeviceLocation()});
+                } else {
+                    messages_ += invalid;
+                }
+            }
+        }
+    } catch (const std::exception& failure) {
+        const std::string reason = failure.what();
+        messages_ += invalid + "Error: " + (reason.empty() ? std::string("Unknown exception") : reason) + ".\n";
+    }
+    connector_->Disconnect();
+    connector_->SetChannel(nullptr);
+}
+
+void ChannelEditor_USB::selectFirstDevice()
+{
+    if (usbChannel_ != nullptr)
+        usbChannel_->SetDevice(devices_.empty() ? fieldbus::DeviceUSB{} : devices_.front());
+}
+
+bool ChannelEditor_USB::loadSettings()
+{
+    // Device texts are the drive's ASCII identification.
+    rememberedDevice_ = readProfile("USB Device", QString()).toString();
+    if (usbChannel_ == nullptr)
+        return true;
+    if (!rememberedDevice_.isEmpty()) {
+        const std::string remembered = rememberedDevice_.toLatin1().toStdString();
+        for (const fieldbus::DeviceUSB& device : devices_) {
+            if (device.description == remembered && device.index != -1) {
+                usbChannel_->SetDevice(device);
+                return true;
+            }
+        }
+    }
+    selectFirstDevice();
+    return true;
+}
+
+bool ChannelEditor_USB::discardChanges()
+{
+    JOVDataEditor::discardChanges();
+    selectFirstDevice();
+    return true;
+}
+
+bool ChannelEditor_USB::apply()
+{
+    if (usbChannel_ == nullptr)
+        return false;
+    const std::string text = usbChannel_->GetDeviceText();
+    if (text.empty())
+        return true;
+    for (const fieldbus::DeviceUSB& device : devices_) {
+        if (device.description == text) {
+            writeProfile("USB Device", QString::fromLatin1(text.c_str()));
+            rememberedDevice_ = QString::fromLatin1(text.c_str());
+            break;
+        }
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel/DeviceUSB.h"
 #include "framework/editors/JOVDataEditor.h"
 #include "gui/connect/SerialPorts.h"
 
@@ -12,11 +13,15 @@
 
 namespace jov::motion::fieldbus {
 class Channel;
+class Channel_Serial_USB;
 class SerialChannel;
 class EthernetChannel;
 }  // namespace jov::motion::fieldbus
 namespace jov::motion::drive {
 class IDriveConnector;
+}
+namespace jov::motion::host {
+class DriveController;
 }
 
 namespace jov::setup::qor {
@@ -35,6 +40,11 @@ public:
 
     jov::mfcext::mvc::IFormSession* GetSession() override { return session_; }
     void setSession(jov::mfcext::mvc::IFormSession* session) { session_ = session; }
+    // The drive controller whose link the editor probes and connects through, for a session that
+    // reaches no form yet (the connect dialog's); the session's controller takes its place when set.
+    void setDriveController(jov::motion::host::DriveController* controller) { controller_ = controller; }
+    // Where the channel plug-ins are loaded from; empty: beside the program.
+    void setPluginFolder(const std::string& folder) { pluginFolder_ = folder; }
     // The stored settings when the stored interface is this editor's, else the defaults.
     bool initialize() override;
     void collectGroups(std::vector<int>& groups) override;
@@ -59,9 +69,12 @@ public:
 protected:
     QVariant readProfile(const char* key, const QVariant& absent) const;
     void writeProfile(const char* key, const QVariant& value);
+    jov::motion::host::DriveController* driveController() const;
 
     QSettings& profile_;
     jov::mfcext::mvc::IFormSession* session_ = nullptr;
+    jov::motion::host::DriveController* controller_ = nullptr;
+    std::string pluginFolder_;
     jov::motion::fieldbus::Channel* channel_ = nullptr;
     jov::motion::drive::IDriveConnector* connector_ = nullptr;
     bool connectedAtProbe_ = false;
@@ -155,6 +168,53 @@ public:
 protected:
     int baudRateCount() const override { return static_cast<int>(kBaudRates.size()); }
 };
+
+// A drive on USB: the device (id 2, an enumeration whose values are the device indexes). The
+// devices are those the USB plug-in finds on this machine that answer as a drive; each is listed
+// with the identification text the drive gives (or "#" and its index).
+class ChannelEditor_USB : public ChannelEditor {
+public:
+    // At most this many devices are asked for.
+    static constexpr int kMaxDevices = 10;
+
+    explicit ChannelEditor_USB(QSettings& profile);
+    ~ChannelEditor_USB() override;
+
+    bool requiresParameter(int) override { return true; }
+    bool getIntParam(int id, int& value) override;
+    bool getEnumParam(int id, int& value) override;
+    // 2: the listed device with that index becomes the channel's; false when none has it.
+    bool acceptEnumParam(int id, int value) override;
+    // 2: one entry per listed device; the one the profile remembers is marked selected.
+    bool getEnumEntries(int id, EnumEntries& entries) override;
+    bool discardChanges() override;
+    bool apply() override;
+
+    void setChannel(jov::motion::fieldbus::Channel* channel) override;
+    // Lists the devices that answer as a drive; std::runtime_error when the USB plug-in cannot
+    // be loaded. While the drive is connected the list is its device alone and nothing is opened.
+    int enumerateChannels() override;
+    int getChannelCount() override { return static_cast<int>(devices_.size()); }
+    bool loadSettings() override;
+
+    const std::vector<jov::motion::fieldbus::DeviceUSB>& devices() const { return devices_; }
+    // The listed device with that index; null when none has it.
+    const jov::motion::fieldbus::DeviceUSB* findDevice(int index) const;
+
+private:
+    // Connects to one enumerated device: a drive that answers is listed under its identification,
+    // one that does not is left out with a report line.
+    void identify(jov::motion::fieldbus::Channel_Serial_USB& device);
+    void selectFirstDevice();
+
+    jov::motion::fieldbus::Channel_Serial_USB* usbChannel_ = nullptr;
+    std::vector<jov::motion::fieldbus::DeviceUSB> devices_;
+    QString rememberedDevice_;
+};
+
+// The device text of the USB drive last connected to, for the program's status and backup names.
+QString CurrentUsbDeviceText();
+void SetCurrentUsbDeviceText(const QString& text);
 
 // A drive on Ethernet: its IPv4 address (id 2, first octet in the most significant byte).
 class ChannelEditor_Ethernet : public ChannelEditor {

@@ -9,7 +9,10 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace jov::setup::qor {
 
@@ -48,6 +51,24 @@ QString formatIPv4(quint32 address)
 CChannelPane::CChannelPane(ChannelEditor& editor, bool connected, QWidget* parent)
     : QWidget(parent), editor_(editor), connected_(connected)
 {}
+
+int CChannelPane::probeChannel()
+{
+    int result = NoReport;
+    QString text;
+    try {
+        editor_.attachConnector();
+        if (editor_.hasMessages()) {
+            result = ReportLines;
+            text = QString::fromStdString(editor_.getMessages());
+        }
+    } catch (const std::exception& failure) {
+        result = ProbeFailed;
+        text = QString::fromStdString(failure.what());
+    }
+    Q_EMIT probed(result, text);
+    return result;
+}
 
 QPushButton* CChannelPane::addRestoreButton()
 {
@@ -165,6 +186,102 @@ void ChannelPane_Serial::autoDetect()
 bool ChannelPane_Serial::validate()
 {
     return port_->count() > 0 && port_->currentIndex() >= 0;
+}
+
+// ----- ChannelPane_Serial_USB
+
+ChannelPane_Serial_USB::ChannelPane_Serial_USB(ChannelEditor& editor, bool connected, QWidget* parent)
+    : CChannelPane(editor, connected, parent), device_(new QComboBox(this)), timer_(new QTimer(this))
+{
+    device_->setObjectName(QStringLiteral("usbDevice"));
+    device_->setPlaceholderText(tr("No USB drive found"));
+    device_->setMinimumContentsLength(24);
+    device_->setEnabled(!connected);
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("USB Device:"), device_);
+    form->addRow(QString(), addRestoreButton());
+    connect(device_, &QComboBox::activated, this, &ChannelPane_Serial_USB::deviceChosen);
+
+    timer_->setObjectName(QStringLiteral("usbProbeTimer"));
+    timer_->setProperty("timerId", kProbeTimerId);
+    timer_->setInterval(kProbePeriodMs);
+    connect(timer_, &QTimer::timeout, this, &ChannelPane_Serial_USB::probeTick);
+    updateControls();
+    resumeRefresh();
+}
+
+ChannelPane_Serial_USB::~ChannelPane_Serial_USB() = default;
+
+void ChannelPane_Serial_USB::fillDevices()
+{
+    device_->clear();
+    Entries devices;
+    editor_.getEnumEntries(2, devices);
+    for (const auto& device : devices)
+        device_->addItem(device.text, device.value);
+}
+
+void ChannelPane_Serial_USB::updateControls()
+{
+    fillDevices();
+    int index = -1;
+    device_->setCurrentIndex(editor_.getEnumParam(2, index) ? device_->findData(index) : -1);
+}
+
+void ChannelPane_Serial_USB::deviceChosen()
+{
+    if (device_->currentIndex() >= 0 && editor_.setEnumParam(2, device_->currentData().toInt()))
+        Q_EMIT changed();
+}
+
+int ChannelPane_Serial_USB::probeChannel()
+{
+    const int result = CChannelPane::probeChannel();
+    const int count = editor_.getChannelCount();
+    if (count == lastCount_)
+        return result;
+    fillDevices();
+    const bool appearedOrVanished = lastCount_ == 0 || count == 0;
+    lastCount_ = count;
+    if (device_->count() > 0) {
+        device_->setCurrentIndex(0);
+        editor_.setEnumParam(2, device_->currentData().toInt());
+    }
+    updateControls();
+    if (appearedOrVanished)
+        Q_EMIT changed();
+    return result;
+}
+
+void ChannelPane_Serial_USB::probeTick()
+{
+    if (probing_)
+        return;
+    probing_ = true;
+    if (probeChannel() == ProbeFailed)
+        stopRefresh();
+    probing_ = false;
+}
+
+void ChannelPane_Serial_USB::stopRefresh()
+{
+    timer_->stop();
+}
+
+void ChannelPane_Serial_USB::resumeRefresh()
+{
+    if (!timer_->isActive())
+        timer_->start();
+}
+
+bool ChannelPane_Serial_USB::refreshing() const
+{
+    return timer_->isActive();
+}
+
+bool ChannelPane_Serial_USB::validate()
+{
+    return device_->count() > 0;
 }
 
 // ----- ChannelPane_Ethernet

@@ -3,10 +3,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace jov::setup::qor {
 
@@ -27,8 +29,20 @@ public:
     // Whether the values can be connected with.
     virtual bool validate() { return true; }
 
+    // What a probe reported.
+    enum ProbeResult : int { NoReport = 0, ReportLines = 1, ProbeFailed = 2 };
+    // Binds the editor to the session's drive and lists what is present; tells the dialog what
+    // the probe reported through `probed` and returns the same result.
+    virtual int probeChannel();
+    // The USB pane probes again and again while the dialog is open: a connect stops it, a
+    // failed one resumes it.
+    virtual void stopRefresh() {}
+    virtual void resumeRefresh() {}
+
 Q_SIGNALS:
     void changed();
+    // A probe's result and its report lines (or the reason it failed).
+    void probed(int result, const QString& text);
 
 protected:
     // The "Restore Defaults" button, disabled while connected.
@@ -59,6 +73,39 @@ private:
     QLineEdit* address_;
     QComboBox* port_;
     QComboBox* baud_;
+};
+
+// USB: the drive's device, chosen among those that answer. The devices are probed again every
+// 3 s, so that a drive plugged in while the dialog is open is offered (the first one selected),
+// and one unplugged is no longer.
+class ChannelPane_Serial_USB : public CChannelPane {
+    Q_OBJECT
+public:
+    static constexpr int kProbeTimerId = 336;
+    static constexpr int kProbePeriodMs = 3000;
+
+    ChannelPane_Serial_USB(ChannelEditor& editor, bool connected, QWidget* parent);
+    ~ChannelPane_Serial_USB() override;
+
+    void updateControls() override;
+    // True when a device is listed.
+    bool validate() override;
+    int probeChannel() override;
+    void stopRefresh() override;
+    void resumeRefresh() override;
+    bool refreshing() const;
+
+private:
+    void fillDevices();
+    void deviceChosen();
+    void probeTick();
+
+    QComboBox* device_;
+    QTimer* timer_;
+    // A tick that comes while a probe still runs (a message box of the dialog runs its own event
+    // loop) is skipped.
+    bool probing_ = false;
+    int lastCount_ = 0;
 };
 
 // Ethernet: the drive's IPv4 address.

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -84,8 +85,14 @@ TEST_F(ConnectDialogTest, ConnectsOverUdpAndRemembersTheInterface)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Connect To Drive"));
     auto* connectButton = find<QPushButton>(dialog, "connect");
     ASSERT_NE(connectButton, nullptr);
-    // USB is stored by default and not offered: nothing is chosen, nothing can be connected.
-    EXPECT_EQ(find<QComboBox>(dialog, "interface")->currentIndex(), -1);
+    // USB is the interface when none is stored. This machine has no USB drive (the real plug-in
+    // probes it through libusb): the pane says so and nothing can be connected.
+    EXPECT_EQ(find<QComboBox>(dialog, "interface")->currentText(), QStringLiteral("USB"));
+    auto* usbDevice = find<QComboBox>(dialog, "usbDevice");
+    ASSERT_NE(usbDevice, nullptr);
+    EXPECT_EQ(usbDevice->count(), 0);
+    EXPECT_EQ(usbDevice->placeholderText(), QStringLiteral("No USB drive found"));
+    EXPECT_TRUE(find<QPlainTextEdit>(dialog, "report")->isHidden());
     EXPECT_FALSE(connectButton->isEnabled());
     EXPECT_EQ(find<QComboBox>(dialog, "accessControl")->currentIndex(), 1);  // Read-Only for a new session
 
