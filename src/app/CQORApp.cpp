@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSplashWindow.h"
 #include "app/CSynchronizeDataDialog.h"
+#include "app/ChannelPluginSettings.h"
 #include "app/FormSession.h"
 #include "app/FormTable.h"
 #include "app/frame/CDynamicHelpViewBar.h"
@@ -244,6 +245,8 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
     drive::InstallTransferEnvironment();
+    // Every channel plug-in loaded from now on works with the program's channel settings.
+    ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
     CommandLineOptions& options = CommandLineOptions::Instance();
     options.Clear();

@@ -6,6 +6,7 @@
 
 #include "channel/ICommInterface.h"
 #include "channel/IEnumerateDevices.h"
+#include "channel/PluginSettings.h"
 
 #define QOR_PLUGIN_EXPORT __attribute__((visibility("default")))
 
@@ -18,6 +19,9 @@ QOR_PLUGIN_EXPORT void DestroyInstance(jov::motion::fieldbus::ICommInterface* in
 QOR_PLUGIN_EXPORT jov::motion::fieldbus::IEnumerateDevices* CreateDevInstance();
 // USB plug-in only: deletes an enumerator made by CreateDevInstance; null is ignored.
 QOR_PLUGIN_EXPORT void DestroyDevInstance(jov::motion::fieldbus::IEnumerateDevices* enumerator);
+// Optional: the program's settings, handed over each time the program loads the library, before
+// it makes any object through it. Objects made afterwards work with them; null is ignored.
+QOR_PLUGIN_EXPORT void ApplyPluginSettings(const jov::motion::fieldbus::PluginSettings* settings);
 }
 
 namespace jov::motion::fieldbus {
@@ -26,10 +30,12 @@ using CreateInstanceFunction = ICommInterface* (*)();
 using DestroyInstanceFunction = void (*)(ICommInterface*);
 using CreateDevInstanceFunction = IEnumerateDevices* (*)();
 using DestroyDevInstanceFunction = void (*)(IEnumerateDevices*);
+using ApplyPluginSettingsFunction = void (*)(const PluginSettings*);
 
 inline constexpr const char* kCreateInstanceExport = "CreateInstance";
 inline constexpr const char* kDestroyInstanceExport = "DestroyInstance";
 inline constexpr const char* kCreateDevInstanceExport = "CreateDevInstance";
 inline constexpr const char* kDestroyDevInstanceExport = "DestroyDevInstance";
+inline constexpr const char* kApplyPluginSettingsExport = "ApplyPluginSettings";
 
 }  // namespace jov::motion::fieldbus

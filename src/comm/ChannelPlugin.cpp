@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,25 @@ using fieldbus::ICommInterface;
 using fieldbus::IEnumerateDevices;
 
 namespace {
+
+std::mutex settingsLock;
+
+fieldbus::PluginSettings& Settings()
+{
+    static fieldbus::PluginSettings settings;
+    return settings;
+}
+
+// Hands a freshly loaded library the program's settings, when it takes any.
+void ApplySettings(PluginModule& module)
+{
+    const auto apply = reinterpret_cast<fieldbus::ApplyPluginSettingsFunction>(
+        module.FindExport(fieldbus::kApplyPluginSettingsExport));
+    if (apply == nullptr)
+        return;
+    const fieldbus::PluginSettings settings = CurrentPluginSettings();
+    apply(&settings);
+}
 
 bool IsKnownChannelType(int channelType)
 {
@@ -50,7 +70,10 @@ int EnsureLoaded(int channelType, PluginModule& module, const std::string& folde
         module.SetError(error);
         return ENOENT;
     }
-    return module.Load(*path) ? 0 : ELIBBAD;
+    if (!module.Load(*path))
+        return ELIBBAD;
+    ApplySettings(module);
+    return 0;
 }
 
 // Creates an object through the create export of a loaded module.
@@ -89,6 +112,19 @@ void DestroyThrough(Object*& object, PluginModule& module, const char* exportNam
 }
 
 }  // namespace
+
+void SetPluginSettings(const fieldbus::PluginSettings& settings)
+{
+    std::lock_guard guard(settingsLock);
+    Settings() = settings;
+    Settings().size = sizeof(fieldbus::PluginSettings);
+}
+
+fieldbus::PluginSettings CurrentPluginSettings()
+{
+    std::lock_guard guard(settingsLock);
+    return Settings();
+}
 
 std::string PluginFileName(int channelType)
 {

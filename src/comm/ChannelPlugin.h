@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel/PluginSettings.h"
 #include "comm/PluginModule.h"
 
 #include <optional>
@@ -28,6 +29,12 @@ std::string PluginFileName(int channelType);
 // executable or in QOR_PLUGIN_PATH. Nothing, with a text that names the file
 // and the folders looked in, when there is none.
 std::optional<std::string> FindPluginPath(int channelType, const std::string& folder, std::string& error);
+
+// The settings each channel plug-in is handed every time it is loaded, before any object is made
+// through it (its optional ApplyPluginSettings export). The program sets them from its own
+// settings at start-up; until then they are the plug-ins' defaults.
+void SetPluginSettings(const fieldbus::PluginSettings& settings);
+fieldbus::PluginSettings CurrentPluginSettings();
 
 // Makes a channel object through the plug-in of channelType. Loads the library
 // into module unless module already holds one (a link's channel object and

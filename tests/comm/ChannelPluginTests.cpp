@@ -149,6 +149,34 @@ TEST_F(ChannelPluginTest, ChannelObjectIsMadeUsedAndGivenBackBeforeUnloading)
     EXPECT_FALSE(IsMapped(kTestPluginPath));
 }
 
+TEST_F(ChannelPluginTest, ThePlugInHasTheProgramsSettingsBeforeItMakesAnObject)
+{
+    fb::PluginSettings settings;
+    settings.serialLineMarginMs = 750;
+    settings.usbVendorId = 0x1234;
+    settings.usbTransferMarginMs = 40;
+    SetPluginSettings(settings);
+    for (int load = 0; load < 2; ++load) {
+        PluginModule module;
+        fb::ICommInterface* object = nullptr;
+        ASSERT_TRUE(LoadCommInterface(fb::channel_type::CAN, object, module, kPluginFolder)) << module.GetError();
+        using SettingsAtCreate = bool (*)(fb::PluginSettings*);
+        const auto settingsAtCreate =
+            reinterpret_cast<SettingsAtCreate>(module.FindExport("TestPlugin_SettingsAtCreate"));
+        ASSERT_NE(settingsAtCreate, nullptr);
+        fb::PluginSettings seen{};
+        ASSERT_TRUE(settingsAtCreate(&seen)) << "load " << load;
+        EXPECT_EQ(seen.size, sizeof(fb::PluginSettings));
+        EXPECT_EQ(seen.serialLineMarginMs, 750);
+        EXPECT_EQ(seen.usbVendorId, 0x1234);
+        EXPECT_EQ(seen.usbProductId, 0x0051);
+        EXPECT_EQ(seen.usbTransferMarginMs, 40);
+        ReleaseCommInterface(object, module);
+        EXPECT_FALSE(IsMapped(kTestPluginPath)) << "the next load starts the library afresh";
+    }
+    SetPluginSettings({});
+}
+
 TEST_F(ChannelPluginTest, ObjectsOfOneSlotShareTheLibraryUntilTheLastIsGivenBack)
 {
     std::vector<std::string> events;

@@ -1,6 +1,7 @@
 #include "plugins/comlink/ComLineTiming.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace jov::motion::fieldbus::comlink {
 
@@ -9,7 +10,19 @@ namespace {
 constexpr double kGapBitTimes = 35000.0;  // 3.5 characters of 10 bits, in milliseconds x baud
 constexpr std::int64_t kBitsPerCharacterTimesMs = 10000;
 
+std::atomic<std::int64_t> defaultLineMarginMs{kDefaultLineMargin.count()};
+
 }  // namespace
+
+std::chrono::milliseconds DefaultLineMargin()
+{
+    return std::chrono::milliseconds(defaultLineMarginMs.load());
+}
+
+void SetDefaultLineMargin(std::chrono::milliseconds margin)
+{
+    defaultLineMarginMs.store(margin.count());
+}
 
 std::chrono::nanoseconds InterFrameGap::Wait() const
 {

@@ -32,4 +32,9 @@ std::chrono::milliseconds TransferTimeout(int bytes, int baud, std::chrono::mill
 // The margin every transfer of a COM port gets beyond its time on the line.
 inline constexpr std::chrono::milliseconds kDefaultLineMargin{2000};
 
+// The margin that links made from now on start with: kDefaultLineMargin unless the program's
+// settings gave another (ApplyPluginSettings).
+std::chrono::milliseconds DefaultLineMargin();
+void SetDefaultLineMargin(std::chrono::milliseconds margin);
+
 }  // namespace jov::motion::fieldbus::comlink

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel/PluginSettings.h"
 #include "plugins/packet/JOVPacketInterface_Serial.h"
 
 #include <chrono>
@@ -19,10 +20,14 @@ public:
     // The margin each transfer gets beyond the time its bytes take on the line
     // (2 s); tests shorten it, as they shorten the packet timings.
     void SetLineMargin(std::chrono::milliseconds margin);
+    std::chrono::milliseconds LineMargin();
 
 protected:
     // A drive streaming PVT points is told to let go before its line closes.
     void PrepareClose() override;
 };
+
+// Takes the program's settings for the links made from now on: the line margin.
+void ApplyPluginSettings(const PluginSettings& settings);
 
 }  // namespace jov::motion::fieldbus::comlink

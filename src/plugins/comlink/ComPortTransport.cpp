@@ -92,6 +92,9 @@ bool IsRefusalHeader(const std::uint8_t* bytes, int held)
 
 }  // namespace
 
+ComPortTransport::ComPortTransport() : lineMargin_(DefaultLineMargin())
+{}
+
 ComPortTransport::~ComPortTransport()
 {
     CloseTransport();

@@ -24,11 +24,12 @@ struct ComPort;
 // come back as an echo ahead of the reply; it is recognised and skipped.
 class ComPortTransport : public IPacketTransport {
 public:
-    ComPortTransport() = default;
+    ComPortTransport();
     ~ComPortTransport() override;
 
     // The margin each transfer gets beyond the time its bytes take on the line.
     void SetLineMargin(std::chrono::milliseconds margin) { lineMargin_ = margin; }
+    std::chrono::milliseconds LineMargin() const { return lineMargin_.load(); }
 
     const Channel* CastChannel(const Channel* channel) override;
     int Bind(const Channel* channel) override;

@@ -17,4 +17,10 @@ void DestroyInstance(jov::motion::fieldbus::ICommInterface* instance)
     delete instance;
 }
 
+void ApplyPluginSettings(const jov::motion::fieldbus::PluginSettings* settings)
+{
+    if (settings != nullptr)
+        jov::motion::fieldbus::comlink::ApplyPluginSettings(*settings);
+}
+
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include "channel/PluginExports.h"
 #include "plugins/usblink/UsbLink.h"
+#include "plugins/usblink/UsbLinkSettings.h"
 #include "plugins/usblink/WINUSBDevices.h"
 
 #include <new>
@@ -26,6 +27,12 @@ jov::motion::fieldbus::IEnumerateDevices* CreateDevInstance()
 void DestroyDevInstance(jov::motion::fieldbus::IEnumerateDevices* enumerator)
 {
     delete enumerator;
+}
+
+void ApplyPluginSettings(const jov::motion::fieldbus::PluginSettings* settings)
+{
+    if (settings != nullptr)
+        jov::motion::fieldbus::usblink::ApplyPluginSettings(*settings);
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include "plugins/usblink/LibusbBackend.h"
 
+#include <cstddef>
 #include <mutex>
 
 namespace jov::motion::fieldbus::usblink {
@@ -28,6 +29,24 @@ void SetUsbLinkSettings(UsbLinkSettings settings)
 {
     std::lock_guard guard(settingsLock);
     Settings() = std::move(settings);
+}
+
+void ApplyPluginSettings(const PluginSettings& given)
+{
+    std::lock_guard guard(settingsLock);
+    UsbLinkSettings& settings = Settings();
+    const auto holds = [&given](std::size_t offset, std::size_t size) {
+        return PluginSettingsHold(given, offset, size);
+    };
+    if (holds(offsetof(PluginSettings, usbVendorId), sizeof given.usbVendorId) &&
+        holds(offsetof(PluginSettings, usbProductId), sizeof given.usbProductId) && given.usbVendorId != 0 &&
+        given.usbProductId != 0) {
+        settings.vendorId = given.usbVendorId;
+        settings.productId = given.usbProductId;
+    }
+    if (holds(offsetof(PluginSettings, usbTransferMarginMs), sizeof given.usbTransferMarginMs) &&
+        IsPluginMargin(given.usbTransferMarginMs))
+        settings.transferMargin = std::chrono::milliseconds(given.usbTransferMarginMs);
 }
 
 std::shared_ptr<IUsbBackend> MakeUsbBackend(const UsbLinkSettings& settings)

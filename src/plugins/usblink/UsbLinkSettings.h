@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel/PluginSettings.h"
 #include "plugins/usblink/IUsbBackend.h"
 
 #include <chrono>
@@ -27,6 +28,10 @@ struct UsbLinkSettings {
 
 UsbLinkSettings CurrentUsbLinkSettings();
 void SetUsbLinkSettings(UsbLinkSettings settings);
+
+// Takes the program's settings (ids and transfer margin) into the current ones; the USB layer
+// stays the one in force.
+void ApplyPluginSettings(const PluginSettings& settings);
 
 // The USB layer the settings name.
 std::shared_ptr<IUsbBackend> MakeUsbBackend(const UsbLinkSettings& settings);

@@ -20,11 +20,18 @@ namespace fb = jov::motion::fieldbus;
 extern "C" {
 // Test hook: where the plug-in records "destroyed" and "unloaded".
 QOR_PLUGIN_EXPORT void TestPlugin_SetEventLog(std::vector<std::string>* log);
+// Test hook: the program's settings as they stood when the last channel object was made; false
+// when none had come by then.
+QOR_PLUGIN_EXPORT bool TestPlugin_SettingsAtCreate(fb::PluginSettings* settings);
 }
 
 namespace {
 
 std::vector<std::string>* eventLog = nullptr;
+bool settingsGiven = false;
+fb::PluginSettings givenSettings;
+bool settingsAtCreateGiven = false;
+fb::PluginSettings settingsAtCreate;
 
 void Record(const char* event)
 {
@@ -140,8 +147,24 @@ void TestPlugin_SetEventLog(std::vector<std::string>* log)
     eventLog = log;
 }
 
+bool TestPlugin_SettingsAtCreate(fb::PluginSettings* settings)
+{
+    *settings = settingsAtCreate;
+    return settingsAtCreateGiven;
+}
+
+void ApplyPluginSettings(const fb::PluginSettings* settings)
+{
+    if (settings == nullptr)
+        return;
+    settingsGiven = true;
+    givenSettings = *settings;
+}
+
 fb::ICommInterface* CreateInstance()
 {
+    settingsAtCreateGiven = settingsGiven;
+    settingsAtCreate = givenSettings;
     return new LoopbackChannel();
 }
 

@@ -57,6 +57,23 @@ TEST(ComLineTimingTest, GapAndTimeOutsFollowTheBaudRate)
     EXPECT_EQ(TransferTimeout(10, 9600, kDefaultLineMargin), milliseconds(2010));
 }
 
+TEST(ComLinkSettingsTest, TheProgramsMarginIsTheMarginOfLinksMadeAfterwards)
+{
+    ComLink before;
+    PluginSettings settings;
+    settings.serialLineMarginMs = 500;
+    ApplyPluginSettings(settings);
+    EXPECT_EQ(ComLink().LineMargin(), milliseconds(500));
+    EXPECT_EQ(before.LineMargin(), kDefaultLineMargin) << "a link made before keeps its own";
+    // A margin out of range is not taken.
+    for (const int unusable : {-1, kMaxPluginMarginMs + 1}) {
+        settings.serialLineMarginMs = unusable;
+        ApplyPluginSettings(settings);
+        EXPECT_EQ(ComLink().LineMargin(), milliseconds(500)) << unusable;
+    }
+    SetDefaultLineMargin(kDefaultLineMargin);
+}
+
 // A channel object on a serial port with waits short enough for tests.
 std::unique_ptr<ComLink> MakeLink(int node, milliseconds margin = kShortMargin)
 {

@@ -23,18 +23,20 @@ TEST(LinkPluginTest, EachChannelTypeLoadsItsPlugInAndAnswersWithoutADrive)
         int channelType;
         const char* file;
         bool offersEnumerator;
+        bool takesSettings;  // the COM-port margin, the USB ids and margin
     };
     const Case cases[] = {
-        {channel_type::RS232, "jov.motion.fieldbus.ComLink.so", false},
-        {channel_type::RS485, "jov.motion.fieldbus.ComLink.so", false},
-        {channel_type::USB, "jov.motion.fieldbus.UsbLink.so", true},
-        {channel_type::Ethernet, "jov.motion.fieldbus.UdpLink.so", false},
+        {channel_type::RS232, "jov.motion.fieldbus.ComLink.so", false, true},
+        {channel_type::RS485, "jov.motion.fieldbus.ComLink.so", false, true},
+        {channel_type::USB, "jov.motion.fieldbus.UsbLink.so", true, true},
+        {channel_type::Ethernet, "jov.motion.fieldbus.UdpLink.so", false, false},
     };
     for (const Case& c : cases) {
         PluginModule module;
         fieldbus::ICommInterface* object = nullptr;
         ASSERT_TRUE(LoadCommInterface(c.channelType, object, module, {})) << module.GetError();
         EXPECT_THAT(module.GetPath(), EndsWith(std::string("/") + c.file));
+        EXPECT_EQ(module.FindExport(fieldbus::kApplyPluginSettingsExport) != nullptr, c.takesSettings) << c.file;
 
         fieldbus::CANChannel wrong;
         EXPECT_EQ(object->Open(&wrong), fieldbus::open_result::NodeAddressNotSet) << c.file;

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace jov::motion::fieldbus::usblink {
 namespace {
 
@@ -155,6 +157,35 @@ TEST_F(UsbLinkTest, ReadsAndWritesTheDriveOverItsBulkPipes)
     EXPECT_FALSE(link->IsOpen());
     EXPECT_FALSE(backend_->IsDeviceOpen());
     EXPECT_EQ(link->ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), sc::LineFailure);
+}
+
+TEST_F(UsbLinkTest, TheProgramsSettingsGiveTheIdsAndTheMarginAndKeepTheUsbLayer)
+{
+    PluginSettings settings;
+    settings.usbVendorId = 0x1234;
+    settings.usbProductId = 0xABCD;
+    settings.usbTransferMarginMs = 300;
+    ApplyPluginSettings(settings);
+    // Values out of range, and fields beyond the record of an older program, are not taken.
+    PluginSettings unusable;
+    unusable.usbVendorId = 0;
+    unusable.usbTransferMarginMs = -1;
+    ApplyPluginSettings(unusable);
+    PluginSettings older;
+    older.usbProductId = 0x0001;
+    older.usbTransferMarginMs = 9;
+    older.size = offsetof(PluginSettings, usbVendorId);
+    ApplyPluginSettings(older);
+
+    backend_->present = {{"1-4.2", "SN123"}};
+    const auto channel = DiscoveredChannel();
+    EXPECT_EQ(backend_->AskedIds(), std::make_pair(std::uint16_t{0x1234}, std::uint16_t{0xABCD}));
+    auto link = MakeLink();
+    ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
+    Bytes value(4);
+    int received = 0;
+    EXPECT_EQ(link->ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), sc::Success);
+    EXPECT_EQ(backend_->Transfers().back().timeoutMs, 300u);
 }
 
 TEST_F(UsbLinkTest, AReplyLongerThanAskedForHasTheWrongSize)
