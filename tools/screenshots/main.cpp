@@ -183,15 +183,15 @@ int main(int argc, char* argv[])
     }
     {
         // The connect dialog on a session without a drive, with the profile of a fresh user; the
-        // serial ports are the ones this machine has.
+        // serial ports and USB drives are the ones this machine has.
         QTemporaryDir profileFolder;
         QSettings profile(profileFolder.filePath(QStringLiteral("profile.conf")), QSettings::IniFormat);
         jov::setup::qor::ChannelEditorSet editors(profile);
         jov::setup::qor::drive::HostDriveSession session(jov::setup::qor::drive::SessionEnvironment{});
         session.InitPresence();
-        for (const auto& [type, name] :
-             {std::pair{jov::motion::fieldbus::channel_type::RS232, "connect-serial"},
-              std::pair{jov::motion::fieldbus::channel_type::Ethernet, "connect-ethernet"}}) {
+        for (const auto& [type, name] : {std::pair{jov::motion::fieldbus::channel_type::RS232, "connect-serial"},
+                                         std::pair{jov::motion::fieldbus::channel_type::Ethernet, "connect-ethernet"},
+                                         std::pair{jov::motion::fieldbus::channel_type::USB, "connect-usb"}}) {
             profile.setValue(QStringLiteral("Connect To Drive/Interface"), type);
             jov::setup::qor::CConnectDialog dialog(session, editors, profile, &frame);
             Save(dialog, QString::fromLatin1(name));
