@@ -64,6 +64,8 @@ public:
     {
         if (result)
             Attach();
+        if (auto* session = GetSession())
+            drive::SessionConnect::StopRunningTestMode(*session);
         SessionOperations::OnConnect(result);
         if (!result)
             Attach();  // a refused connect may have ended the session it made

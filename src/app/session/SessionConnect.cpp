@@ -7,7 +7,9 @@
 #include "channel/Channel.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/ConfigVersion.h"
+#include "control/commanders/DriveCommander.h"
 #include "control/controller/DriveController.h"
+#include "control/modes/ModeControllers.h"
 #include "control/resources/HostResources.h"
 #include "transfer/TransferSet.h"
 
@@ -229,6 +231,22 @@ bool SessionConnect::Synchronize(bool hadProject)
         shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
     }
     return false;
+}
+
+bool SessionConnect::StopRunningTestMode(mfcext::mvc::DriveSession& session)
+{
+    motion::host::DriveController* controller = session.GetDriveController();
+    if (session.GetAccessMode() != mfcext::mvc::DriveSession::kReadWrite || controller == nullptr ||
+        !session.IsConnected())
+        return false;
+    motion::host::control::WaveformCommander commander(controller);
+    // What the drive runs now, not what this program last started.
+    if (motion::host::control::ModeController* modes = commander.GetModeController())
+        modes->RefreshSupervisor();
+    if (!commander.IsSupervisorInMode1Or6())
+        return false;
+    commander.StopTestMode(commander.CanCommand());
+    return true;
 }
 
 }  // namespace jov::setup::qor::drive

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace jov::mfcext::mvc {
+class DriveSession;
 class ISessionShell;
 class SessionOperations;
 }  // namespace jov::mfcext::mvc
@@ -58,6 +59,11 @@ public:
 
     // Upload or download after a connect; `hadProject` tells whether a project was open.
     bool Synchronize(bool hadProject);
+
+    // After a connect with read/write access: a test mode the drive still runs (left by an
+    // earlier session) is stopped, the bridge disabled first when the program commands it. True
+    // when a test mode was running.
+    static bool StopRunningTestMode(mfcext::mvc::DriveSession& session);
 
 private:
     // Moves the connection of the temporary session into the current one.

@@ -149,6 +149,48 @@ protected:
     QStringList dialogErrors;
 };
 
+// The drive's operating-mode words: ActiveModeControl (111), which a host writes, and
+// ActiveModeState (112), which the drive reports; parameter 1 of each is the mode's code.
+std::uint16_t ModeCode(host::testing::ServedDrive& served, int object)
+{
+    std::uint16_t code = 0;
+    EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor(
+        [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<std::uint16_t>(object, 1, code); }));
+    return code;
+}
+
+TEST_F(ProgramConnectTest, ATestModeTheDriveStillRunsIsStoppedOnConnect)
+{
+    // An earlier session left the drive in its test mode (code 1).
+    constexpr std::uint16_t kTestModeCode = 1;
+    ASSERT_TRUE(served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(111, 1, kTestModeCode) &&
+               editor.setValue<std::uint16_t>(112, 1, kTestModeCode);
+    }));
+
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+    // The program switched the drive back to its basic mode (code 0).
+    EXPECT_EQ(ModeCode(served, 111), 0);
+}
+
+TEST_F(ProgramConnectTest, ATestModeIsLeftAloneOnAReadOnlyConnect)
+{
+    constexpr std::uint16_t kTestModeCode = 1;
+    ASSERT_TRUE(served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(111, 1, kTestModeCode) &&
+               editor.setValue<std::uint16_t>(112, 1, kTestModeCode);
+    }));
+    access = DriveSession::kReadOnly;
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(ModeCode(served, 111), kTestModeCode);
+}
+
 TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDriveCommands)
 {
     ModalAnswerer answerer;
