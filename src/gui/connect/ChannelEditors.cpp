@@ -334,7 +334,9 @@ bool ChannelEditor_USB::getEnumEntries(int id, EnumEntries& entries)
         return JOVDataEditor::getEnumEntries(id, entries);
     entries.clear();
     for (const fieldbus::DeviceUSB& device : devices_) {
-        const QString text = QString::fromStdString(device.description);
+        // Device texts are the drive's bytes, kept in the profile one character per byte.
+        const QString text =
+            QString::fromLatin1(device.description.data(), static_cast<qsizetype>(device.description.size()));
         entries.push_back({device.index, text, text == rememberedDevice_});
     }
     return true;
@@ -435,7 +437,6 @@ void ChannelEditor_USB::selectFirstDevice()
 
 bool ChannelEditor_USB::loadSettings()
 {
-    // Device texts are the drive's ASCII identification.
     rememberedDevice_ = readProfile("USB Device", QString()).toString();
     if (usbChannel_ == nullptr)
         return true;
@@ -468,8 +469,8 @@ bool ChannelEditor_USB::apply()
         return true;
     for (const fieldbus::DeviceUSB& device : devices_) {
         if (device.description == text) {
-            writeProfile("USB Device", QString::fromLatin1(text.c_str()));
-            rememberedDevice_ = QString::fromLatin1(text.c_str());
+            rememberedDevice_ = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+            writeProfile("USB Device", rememberedDevice_);
             break;
         }
     }
