@@ -353,6 +353,8 @@ const fieldbus::DeviceUSB* ChannelEditor_USB::findDevice(int index) const
 int ChannelEditor_USB::enumerateChannels()
 {
     devices_.clear();
+    // Every probe reports afresh: a report left from an earlier one would keep Connect disabled.
+    messages_.clear();
     // A connected drive is not disturbed: its device is the list.
     if (connector_ != nullptr && connector_->IsConnected()) {
         if (usbChannel_ != nullptr)
@@ -370,7 +372,6 @@ int ChannelEditor_USB::enumerateChannels()
     if (enumerator == nullptr)
         return 0;
 
-    messages_.clear();
     std::vector<std::unique_ptr<fieldbus::Channel_Serial_USB>> found;
     {
         fieldbus::Channel_Serial_USB* items[kMaxDevices] = {};
