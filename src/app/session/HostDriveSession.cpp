@@ -139,13 +139,14 @@ void HostDriveSession::openCommLog()
     }
 
     const std::string name = CommLogFileName(*link->GetChannelDescription(), driveText);
-    std::filesystem::path path = name;
-    if (!environment_.commLogFolder.empty()) {
-        std::error_code failed;
-        std::filesystem::create_directories(environment_.commLogFolder, failed);
-        if (std::filesystem::is_directory(environment_.commLogFolder, failed))
-            path = std::filesystem::path(environment_.commLogFolder) / name;
-    }
+    // The log goes to the program's log folder only, never to whatever the working folder is.
+    if (environment_.commLogFolder.empty())
+        return;
+    std::error_code failed;
+    std::filesystem::create_directories(environment_.commLogFolder, failed);
+    if (!std::filesystem::is_directory(environment_.commLogFolder, failed))
+        return;
+    const std::filesystem::path path = std::filesystem::path(environment_.commLogFolder) / name;
     auto logger = std::make_unique<fieldbus::CommLogger>();
     if (!logger->Open(path.string()))
         return;
