@@ -10,6 +10,7 @@
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "gui/network/CNetworkConfigView.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 
@@ -21,6 +22,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     // (CJOVApp::OpenView).
     registry.Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
                  [] { return new CDriveSettingsView; });
+    registry.Add(CNetworkConfigView::kTemplateId, FormDocName(CNetworkConfigView::kTemplateId),
+                 [] { return new CNetworkConfigView; });
 }
 
 void RegisterFormDialogs(CQORApp& app)
