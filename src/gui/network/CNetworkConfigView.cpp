@@ -82,6 +82,26 @@ void CNetworkConfigView::InitView()
     subscribed_ = true;
 }
 
+CFieldbusConfigPane* CNetworkConfigView::FieldbusPane() const
+{
+    return fieldbusPane_;
+}
+
+CIPConfigPane* CNetworkConfigView::IpPane() const
+{
+    return ipPane_;
+}
+
+CCANModeConfigPane* CNetworkConfigView::ModePane() const
+{
+    return modePane_;
+}
+
+CCANConfigPane* CNetworkConfigView::NodeGuardPane() const
+{
+    return nodeGuardPane_;
+}
+
 mfcext::mvc::DriveSession* CNetworkConfigView::GetSession() const
 {
     auto* session = dynamic_cast<FormSession*>(GetFormSession());

@@ -39,10 +39,10 @@ public:
     void Monitor(bool on) override;
 
     // The panes the drive's network has; null for those it has not.
-    CFieldbusConfigPane* FieldbusPane() const { return fieldbusPane_; }
-    CIPConfigPane* IpPane() const { return ipPane_; }
-    CCANModeConfigPane* ModePane() const { return modePane_; }
-    CCANConfigPane* NodeGuardPane() const { return nodeGuardPane_; }
+    CFieldbusConfigPane* FieldbusPane() const;
+    CIPConfigPane* IpPane() const;
+    CCANModeConfigPane* ModePane() const;
+    CCANConfigPane* NodeGuardPane() const;
 
 private:
     void Unsubscribe();
