@@ -82,6 +82,17 @@ public:
         }
     }
 
+    void OnLoadTemplate(bool result) override
+    {
+        SessionOperations::OnLoadTemplate(result);
+        Attach();
+        if (!result) {
+            app_.DoMessageBox(
+                QObject::tr("Project template is invalid. See for details:\n%1").arg(app_.GetAppConfig().LogFilePath()),
+                QMessageBox::Ok, QMessageBox::Critical);
+        }
+    }
+
     bool CanDisconnect() override { return SaveModifiedCheck(true); }
 
     bool DoDisconnect() override
@@ -354,7 +365,23 @@ void CQORApp::NotAvailable(const QString& what)
 
 void CQORApp::OnFileNew()
 {
-    NotAvailable(tr("Starting a new project from a template"));
+    if (!newProjectRunner_) {
+        NotAvailable(tr("Starting a new project from a template"));
+        return;
+    }
+    std::string listPath;
+    jov::motion::persist::TemplateSelection selection;
+    if (!newProjectRunner_(listPath, selection))
+        return;
+    if (!QFileInfo(QString::fromStdString(listPath)).isFile()) {
+        DoMessageBox(tr("%1.\nCannot find this file.\nPlease verify that the correct path and file name are given.")
+                         .arg(QString::fromStdString(listPath)),
+                     QMessageBox::Ok, QMessageBox::NoIcon, tr("Invalid Project File"));
+        return;
+    }
+    sessions_->SetSelectedTemplate(std::move(listPath), std::move(selection));
+    jov::mfcext::mvc::SessionManager::Instance().LoadTemplate(CurrentSession());
+    SetProjectPath(QString());
 }
 
 void CQORApp::OnConnectCommand()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLineOptions.h"
+#include "files/TemplateSelection.h"
 #include "framework/CJOVApp.h"
 
 #include <functional>
@@ -37,6 +38,9 @@ public:
     using StartScreenRunner = std::function<int(OpeningScreen&)>;
     // Shows the drive information dialog of a session (the drive configuration forms provide it).
     using DriveInfoRunner = std::function<void(jov::mfcext::mvc::IFormSession&)>;
+    // Asks which project template a new project starts from: false when the user chose none
+    // (the project-template dialog provides it).
+    using NewProjectRunner = std::function<bool(std::string& listPath, jov::motion::persist::TemplateSelection&)>;
 
     CQORApp();
     ~CQORApp() override;
@@ -48,6 +52,7 @@ public:
     void SetDriveInfoRunner(DriveInfoRunner runner) { driveInfoRunner_ = std::move(runner); }
     // Runs the firmware download dialog of a session (the firmware dialog provides it).
     void SetFirmwareDownloadRunner(DriveInfoRunner runner) { firmwareDownloadRunner_ = std::move(runner); }
+    void SetNewProjectRunner(NewProjectRunner runner) { newProjectRunner_ = std::move(runner); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
     static QString GetFirmwareFolder();
     // The start-up update check: tests trust their own authority and answer the upgrade box.
@@ -132,6 +137,7 @@ private:
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;
     DriveInfoRunner firmwareDownloadRunner_;
+    NewProjectRunner newProjectRunner_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

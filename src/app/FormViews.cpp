@@ -10,6 +10,8 @@
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "gui/network/CNetworkConfigView.h"
+#include "gui/project/COpenTemplateDlg.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 
@@ -21,6 +23,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     // (CJOVApp::OpenView).
     registry.Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
                  [] { return new CDriveSettingsView; });
+    registry.Add(CNetworkConfigView::kTemplateId, FormDocName(CNetworkConfigView::kTemplateId),
+                 [] { return new CNetworkConfigView; });
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -59,6 +63,20 @@ void RegisterFormDialogs(CQORApp& app)
             [&app] { return app.HiddenFeatures() != 0; }, app.MainFrame());
         dialog.Start();
         dialog.exec();
+    });
+    app.SetNewProjectRunner([&app](std::string& listPath, jov::motion::persist::TemplateSelection& selection) {
+        if (!COpenTemplateDlg::CheckTemplateListExists())
+            return false;
+        COpenTemplateDlg dialog(app.MainFrame());
+        if (!dialog.LoadError().isEmpty()) {
+            app.DoMessageBox(dialog.LoadError(), QMessageBox::Ok, QMessageBox::Critical);
+            return false;
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        listPath = dialog.TemplateListPath().toStdString();
+        selection = dialog.Selection();
+        return true;
     });
     InstallConnectDialog(app);
 }

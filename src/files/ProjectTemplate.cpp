@@ -35,10 +35,10 @@ struct FeedbackGroup {
 };
 
 constexpr std::array<FeedbackGroup, 4> kFeedbackGroups = {{
-    {"Incremental, BiSS", "BISS", FeedbackKind::kBiss},
-    {"Incremental, EnDat 2.2", "EN22", FeedbackKind::kEnDat22},
-    {"Incremental, Tamagawa/Nikon", "TAMAGAWA", FeedbackKind::kTamagawa},
-    {"Incremental, SSI", "SSI", FeedbackKind::kSsi},
+    {kTemplateFeedbackTexts[0], "BISS", FeedbackKind::kBiss},
+    {kTemplateFeedbackTexts[1], "EN22", FeedbackKind::kEnDat22},
+    {kTemplateFeedbackTexts[2], "TAMAGAWA", FeedbackKind::kTamagawa},
+    {kTemplateFeedbackTexts[3], "SSI", FeedbackKind::kSsi},
 }};
 
 FeedbackKind SelectedKind(const TemplateSelection& selection)

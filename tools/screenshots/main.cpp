@@ -42,6 +42,9 @@
 #include "gui/connect/ChannelEditorSet.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/network/CNetworkConfigView.h"
+#include "gui/project/COpenTemplateDlg.h"
+#include "app/controls/CTreeCtrlCheckBoxEx.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "transfer/TransferSet.h"
 
@@ -337,6 +340,53 @@ int main(int argc, char* argv[])
             session.Disconnect();
             app.Sessions().SetSession(nullptr);
         }
+    }
+    {
+        // The project-template dialog over a small template list, its default path checked.
+        QTemporaryDir folder;
+        QFile list(folder.filePath(QStringLiteral("JOV_ProjectTemplate.json")));
+        list.open(QIODevice::WriteOnly);
+        list.write(R"json({"Common": {}, "EM": {"EM-100": {}, "EM-200": {}}, "IPM": {"IPM-10": {}},
+                           "LM": {"LM 3.5 (linear)": {}}})json");
+        list.close();
+        COpenTemplateDlg dialog(list.fileName(), &frame);
+        dialog.Tree()->expandAll();
+        Save(dialog, QStringLiteral("new-project-template"));
+    }
+    for (const auto& [interfaceId, name] : {std::pair<std::uint16_t, const char*>{2, "network-settings-canopen"},
+                                            std::pair<std::uint16_t, const char*>{6, "network-settings-ethernetip"},
+                                            std::pair<std::uint16_t, const char*>{1, "network-settings-serial"}}) {
+        // The network settings form on simulated drives of three networks.
+        namespace drivesim = jov::motion::drivesim;
+        drivesim::SimulatorLog log;
+        drivesim::CatalogueDriveSettings settings;
+        settings.identity.interfaceId = interfaceId;
+        drivesim::CatalogueDrive drive(settings, log);
+        drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
+        jov::motion::fieldbus::EthernetChannel channel;
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        jov::setup::qor::drive::HostDriveSession session(jov::setup::qor::drive::SessionEnvironment{});
+        session.InitPresence();
+        std::string error;
+        if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
+            std::fprintf(stderr, "qorshots: the simulated %s drive did not connect: %s\n", name, error.c_str());
+            ++failures;
+            continue;
+        }
+        session.SetAccessMode(jov::mfcext::mvc::DriveSession::kReadWrite);
+        FormSession forms(session);
+        app.SetCurrentFormSession(&forms);
+        if (app.OpenView(CNetworkConfigView::kTemplateId) != nullptr) {
+            Save(frame, QString::fromLatin1(name));
+        } else {
+            std::fprintf(stderr, "qorshots: the network settings form did not open\n");
+            ++failures;
+        }
+        app.CloseAllDocuments();
+        app.SetCurrentFormSession(nullptr);
+        jov::motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+        session.Disconnect();
     }
     app.ExitInstance();
     return failures == 0 ? 0 : 1;

@@ -132,10 +132,25 @@ void SessionOperations::OnLoad(bool result)
 
 bool SessionOperations::DoLoadTemplate()
 {
-    // Nothing chooses a project template yet: the project-template dialog is not built.
     loadRan_ = true;
     shell_.BeginWaitCursor();
-    return false;
+    if (session_ == nullptr) {
+        session_ = CreateSession();
+        if (session_ == nullptr)
+            return false;
+        session_->InitPresence();
+    }
+    session_->SetName(templateListPath_);
+    if (session_->GetName().empty() || session_->IsConnected())
+        return false;
+    const bool loaded = session_->GetDriveController()->LoadProjectTemplate(session_->GetName(), templateSelection_);
+    session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
+    if (loaded) {
+        for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
+                          DriveSession::kMotionStorage})
+            session_->MarkGroupChanged(group);
+    }
+    return loaded;
 }
 
 void SessionOperations::OnLoadTemplate(bool result)

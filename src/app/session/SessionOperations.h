@@ -3,6 +3,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/ISessionShell.h"
 #include "app/session/SessionTracker.h"
+#include "files/TemplateSelection.h"
 
 #include <memory>
 #include <string>
@@ -67,6 +68,13 @@ public:
     // The project is no longer a file's (an upload replaced it): no path, no file name.
     void ForgetProjectFile();
     void SetSaveAs(bool saveAs) { saveAs_ = saveAs; }
+    // The project template the next template load starts from: the template list and the path
+    // chosen in it (File New).
+    void SetSelectedTemplate(std::string listPath, motion::persist::TemplateSelection selection)
+    {
+        templateListPath_ = std::move(listPath);
+        templateSelection_ = std::move(selection);
+    }
     void SetLastProjectPath(const std::string& folder);
 
     // Whether a boot loader of this text takes a programmatic reboot (newer than 1.3.0 by
@@ -87,6 +95,8 @@ private:
     std::string projectPath_;
     std::string projectFolder_;
     std::string projectFileName_;
+    std::string templateListPath_;
+    motion::persist::TemplateSelection templateSelection_;
     bool saveAs_ = false;
     // Set while a load runs, so that a load refused before it ran does not end the session.
     bool loadRan_ = false;

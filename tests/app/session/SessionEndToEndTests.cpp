@@ -9,6 +9,11 @@
 #include "config/cache/ValueCache.h"
 #include "control/resources/HostResources.h"
 
+// The JSON writer of this Boost still includes the deprecated global bind placeholders.
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/json_parser.hpp>
+
 #include <gtest/gtest.h>
 
 namespace jov::setup::qor::drive {
@@ -219,6 +224,27 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_EQ(loaded, expected);
     EXPECT_EQ(shell.recentFiles, std::vector<std::string>{project});
     EXPECT_EQ(shell.mainTitle, "drive.qxf");
+
+    // A template list whose one model holds the saved project starts a new project with its values.
+    {
+        boost::property_tree::ptree sections;
+        boost::property_tree::read_ini(project, sections);
+        boost::property_tree::ptree family;
+        family.add_child("Common", sections);
+        family.add_child("Axis", boost::property_tree::ptree());
+        boost::property_tree::ptree list;
+        list.add_child("Family", family);
+        const std::string listPath = (std::filesystem::path(project).parent_path() / "templates.json").string();
+        boost::property_tree::write_json(listPath, list);
+        operations.SetSelectedTemplate(listPath, {{"", "Family"}, {"Family", "Axis"}});
+        ASSERT_TRUE(Manager().LoadTemplate(&Session()));
+        ASSERT_NE(operations.GetSession(), nullptr);
+        EXPECT_EQ(Session().GetName(), listPath);
+        EXPECT_EQ(Session().GetAccessMode(), DriveSession::kReadWrite);
+        EXPECT_TRUE(Session().GetCacheEditor()->getValue<std::int16_t>(94, 1, value));
+        EXPECT_EQ(value, 5);
+        EXPECT_EQ(shell.mainTitle, "") << "a new project has no file yet";
+    }
 
     // Opening another project while connected is refused, and the connected session stays
     // whatever the user would have answered about saving it.

@@ -98,6 +98,14 @@ TEST_F(SessionOperationsTest, ALoadThatFailsEndsTheSession)
     EXPECT_TRUE(shell.recentFiles.empty());
 }
 
+TEST_F(SessionOperationsTest, ATemplateLoadThatFailsEndsTheSession)
+{
+    StartSession();
+    operations.SetSelectedTemplate(QOR_TEMPLATE_LIST, {{"", "F"}, {"F", "No such model"}});
+    EXPECT_FALSE(SessionManager::Instance().LoadTemplate(operations.GetSession()));
+    EXPECT_EQ(operations.GetSession(), nullptr);
+}
+
 TEST(BootLoaderVersionTest, ComparesAsVersionsNotAsText)
 {
     const std::vector<std::pair<std::string, bool>> cases = {

@@ -1,0 +1,382 @@
+// The network settings form end to end: simulated drives on CANopen, EtherCAT, EtherNet/IP and
+// serial networks, served on UDP (one on a pseudo-terminal) and connected through a drive
+// session; values typed into the real widgets are checked, applied, and read back from the drive.
+
+#include "app/FormSession.h"
+#include "app/session/SessionTestSupport.h"
+#include "config/cache/CacheEditor.h"
+#include "control/resources/DriveTransferHost.h"
+#include "framework/ControlId.h"
+#include "framework/FormTestSupport.h"
+#include "gui/network/CANPanes.h"
+#include "gui/network/CANProtocolEditor.h"
+#include "gui/network/CNetworkConfigView.h"
+#include "gui/network/ConnectionEditor.h"
+#include "gui/network/NetworkPanes.h"
+#include "model/DriveModel.h"
+#include "transfer/DriveTransferFactory.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace host = motion::host;
+namespace transfer = motion::drive::transfer;
+using mfcext::mvc::FindControl;
+
+constexpr int kProtocolIndex = 42;
+// Interface ids a drive reports, and the network each stands for.
+constexpr std::uint16_t kSerialInterface = 1;
+constexpr std::uint16_t kCANopenInterface = 2;
+constexpr std::uint16_t kEtherCATInterface = 3;
+constexpr std::uint16_t kEthernetIPInterface = 6;
+
+// Where the drive keeps what the form edits.
+constexpr int kEthernetObject = 70;
+constexpr int kLinkObject = 71;
+constexpr int kCANAddress = 9;
+constexpr int kInitialMode = 10;
+constexpr int kLifetimeObject = 141;
+constexpr int kGuardTimeObject = 142;
+
+template <class Condition>
+bool WaitFor(Condition&& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Types the text into the edit as a user does and commits it with Return.
+void Type(QLineEdit* edit, const QString& text)
+{
+    // A balloon left by the last refusal is a window of its own: the form's window takes the
+    // keyboard back first.
+    QToolTip::hideText();
+    QApplication::setActiveWindow(edit->window());
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Choose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+class NetworkForm : public ::testing::Test {
+protected:
+    void Connect(std::uint16_t interfaceId, host::testing::Line line = host::testing::Line::Udp)
+    {
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        settings.protocolIndex = kProtocolIndex;
+        settings.identity.interfaceId = interfaceId;
+        settings.memory.file = memory.Path();
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        served = std::make_unique<host::testing::ServedDrive>(line, settings);
+        session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(served->Channel(), 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        formSession = std::make_unique<FormSession>(*session);
+        app.SetCurrentFormSession(formSession.get());
+    }
+    void TearDown() override
+    {
+        delete frame;
+        app.SetCurrentFormSession(nullptr);
+        if (session != nullptr) {
+            transfer::TransferSet::Remove(session->GetDriveController());
+            session->Disconnect();
+        }
+        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+
+    CNetworkConfigView* Open()
+    {
+        frame = new QWidget;
+        frame->setWindowTitle(QStringLiteral("Network Station Settings"));
+        auto* view = new CNetworkConfigView(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return view;
+    }
+
+    template <class T>
+    T DriveValue(int object, int parameter)
+    {
+        T value{};
+        served->Catalogue().Dictionary().WithEditor(
+            [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<T>(object, parameter, value); });
+        return value;
+    }
+
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : app.boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    host::DriveTransferHost transferHost;
+    transfer::DriveTransferFactory transferFactory;
+    drive::testing::TemporaryFolder folder{"qor-network"};
+    drive::testing::RecordedEnvironment recorded{folder.Path()};
+    host::testing::TemporaryFile memory{"qor-network-nvm"};
+    motion::drivesim::CatalogueDriveSettings settings;
+    std::unique_ptr<host::testing::ServedDrive> served;
+    std::unique_ptr<drive::HostDriveSession> session;
+    std::unique_ptr<FormSession> formSession;
+    qortest::RecordingApp app;
+    QWidget* frame = nullptr;
+};
+
+TEST_F(NetworkForm, CANopenNodeIdModeAndNodeGuardingReachTheDrive)
+{
+    Connect(kCANopenInterface);
+    CNetworkConfigView* view = Open();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("CANopen Settings"));
+    ASSERT_NE(view->FieldbusPane(), nullptr);
+    EXPECT_EQ(view->IpPane(), nullptr);
+    ASSERT_NE(view->ModePane(), nullptr);
+    ASSERT_NE(view->NodeGuardPane(), nullptr);
+
+    CFieldbusConfigPane* pane = view->FieldbusPane();
+    EXPECT_EQ(FindControl<QLabel>(pane, CFieldbusConfigPane::IdNetworkName)->text(), QStringLiteral("CANopen"));
+    EXPECT_EQ(FindControl<QLabel>(pane, CFieldbusConfigPane::IdRateLabel)->text(), QStringLiteral("&Bit Rate:"));
+    EXPECT_EQ(FindControl<QLabel>(pane, CFieldbusConfigPane::IdRateUnits)->text(), QStringLiteral("kbits/s"));
+    EXPECT_EQ(Items(FindControl<QComboBox>(pane, CFieldbusConfigPane::IdRate)),
+              (QStringList{"125", "250", "500", "1000"}));
+    EXPECT_TRUE(FindControl<QComboBox>(pane, CFieldbusConfigPane::IdSerialType)->isHidden());
+    EXPECT_TRUE(FindControl<QWidget>(pane, CFieldbusConfigPane::IdAddress)->isEnabled())
+        << "the drive is reached over UDP, not over its CAN link";
+
+    // Node ids run from 1 to 127: a refused one leaves the shown id and the model as they were.
+    auto* address = FindControl<QLineEdit>(pane, CFieldbusConfigPane::IdAddress);
+    const QString before = address->text();
+    Type(address, QStringLiteral("200"));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral(
+                              "Saving Address failed.\nEditor error: 'Node ID must be between 1 and 127'.")});
+    EXPECT_EQ(address->text(), before);
+    EXPECT_FALSE(pane->IsResetNoteShown());
+    Type(address, QStringLiteral("5"));
+    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(pane->IsResetNoteShown());
+    EXPECT_TRUE(view->IsMarkedModified());
+
+    auto* mode = FindControl<QComboBox>(view->ModePane(), CCANModeConfigPane::IdMode);
+    Choose(mode, QStringLiteral("Cyclic Position (8)"));
+    auto* guardTime = FindControl<QLineEdit>(view->NodeGuardPane(), CCANConfigPane::IdGuardTime);
+    auto* lifetime = FindControl<QLineEdit>(view->NodeGuardPane(), CCANConfigPane::IdLifetime);
+    Type(guardTime, QStringLiteral("250"));
+    Type(lifetime, QStringLiteral("3"));
+    EXPECT_EQ(guardTime->text(), QStringLiteral("250"));
+    EXPECT_EQ(lifetime->text(), QStringLiteral("3"));
+
+    app.boxes.clear();
+    view->OnApplyChanges();
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Store to NVM Required"));
+    EXPECT_EQ(app.operations, (std::vector<std::string>{"store", "reset"}));
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLinkObject, kCANAddress) == 5; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLinkObject, kInitialMode) == 8; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kGuardTimeObject, 0) == 250; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLifetimeObject, 0) == 3; }));
+}
+
+TEST_F(NetworkForm, CANopenCyclicPeriodAndInitialModeShowAndCheckTheirRanges)
+{
+    Connect(kCANopenInterface);
+    CNetworkConfigView* view = Open();
+    CCANModeConfigPane* modePane = view->ModePane();
+    ASSERT_NE(modePane, nullptr);
+    auto* period = FindControl<QLineEdit>(modePane, CCANModeConfigPane::IdPeriod);
+    Type(period, QStringLiteral("0.0005"));
+    EXPECT_EQ(modePane->Controls().LastBalloon().text,
+              QStringLiteral("Cyclic Period must be between 0.001 and 1000 msec"));
+    for (const char* accepted : {"0.001", "1000"}) {
+        Type(period, QLatin1String(accepted));
+        EXPECT_EQ(period->text(), QLatin1String(accepted));
+        EXPECT_NEAR(formSession->GetDriveModel1()->GetProtocol().canopenSettings.GetCyclicPeriod(),
+                    QByteArray(accepted).toDouble() / 1000.0, 1e-12);
+    }
+
+    // A mode the list does not offer shows as "Unknown".
+    auto& canSettings = formSession->GetDriveModel1()->GetProtocol().canopenSettings;
+    auto* mode = FindControl<QComboBox>(modePane, CCANModeConfigPane::IdMode);
+    canSettings.SetProtocolWord(42);
+    modePane->UpdateControls();
+    EXPECT_EQ(mode->currentText(), QStringLiteral("Unknown"));
+    EXPECT_EQ(mode->currentData().toInt(), CCANModeConfigPane::kUnknownMode);
+    const bool secondConfiguration = formSession->GetDriveModel1()->GetControl().driveConfiguration.GetFlag(0) != 0;
+    EXPECT_EQ(mode->findText(QStringLiteral("Config 1 (222)")) >= 0, secondConfiguration);
+}
+
+// Each test leaves at most one refusal: a field whose refusal is fresh takes the focus back.
+TEST_F(NetworkForm, CANopenGuardTimeIsShownRoundedAndRangeChecked)
+{
+    Connect(kCANopenInterface);
+    CNetworkConfigView* view = Open();
+    ASSERT_NE(view->NodeGuardPane(), nullptr);
+    // Guard times are shown in whole milliseconds, rounded.
+    auto& canSettings = formSession->GetDriveModel1()->GetProtocol().canopenSettings;
+    auto* guardTime = FindControl<QLineEdit>(view->NodeGuardPane(), CCANConfigPane::IdGuardTime);
+    canSettings.SetGuardTime(0.0996);
+    view->NodeGuardPane()->UpdateControls();
+    EXPECT_EQ(guardTime->text(), QStringLiteral("100"));
+    canSettings.SetGuardTime(0.0994);
+    view->NodeGuardPane()->UpdateControls();
+    EXPECT_EQ(guardTime->text(), QStringLiteral("99"));
+    Type(guardTime, QStringLiteral("70000"));
+    EXPECT_TRUE(view->NodeGuardPane()->Controls().LastBalloon().text.startsWith(QStringLiteral("Allowed range is")))
+        << view->NodeGuardPane()->Controls().LastBalloon().text.toStdString();
+    EXPECT_EQ(guardTime->text(), QStringLiteral("99"));
+}
+
+TEST_F(NetworkForm, EtherCATShowsTheStationAliasAndNoNodeGuarding)
+{
+    Connect(kEtherCATInterface);
+    CNetworkConfigView* view = Open();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("EtherCAT Settings"));
+    ASSERT_NE(view->IpPane(), nullptr);
+    EXPECT_EQ(view->FieldbusPane(), nullptr);
+    EXPECT_NE(view->ModePane(), nullptr);
+    EXPECT_EQ(view->NodeGuardPane(), nullptr);
+    CIPConfigPane* pane = view->IpPane();
+    EXPECT_EQ(FindControl<QLabel>(pane, CIPConfigPane::IdAddressLabel)->text(), QStringLiteral("Station Alias:"));
+    EXPECT_FALSE(FindControl<QWidget>(pane, CIPConfigPane::IdAddress)->isHidden());
+    EXPECT_TRUE(FindControl<QWidget>(pane, CIPConfigPane::IdIpAddress)->isHidden());
+    EXPECT_TRUE(FindControl<QWidget>(pane, CIPConfigPane::IdIpMask)->isHidden());
+
+    CANProtocolEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    EXPECT_FALSE(editor.requiresParameter(CANProtocolEditor::kGuardTime));
+    EXPECT_FALSE(editor.acceptIntParam(CANProtocolEditor::kGuardTime, 100));
+    EXPECT_FALSE(editor.acceptIntParam(CANProtocolEditor::kLifetimeFactor, 3));
+
+    auto* alias = FindControl<QLineEdit>(pane, CIPConfigPane::IdAddress);
+    Type(alias, QStringLiteral("256"));
+    EXPECT_EQ(pane->Controls().LastBalloon().text, QStringLiteral("Station Alias must be between 1 and 255"));
+    Type(alias, QStringLiteral("17"));
+    EXPECT_EQ(formSession->GetDriveModel1()->GetProtocol().network.address, 17);
+}
+
+TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
+{
+    Connect(kEthernetIPInterface);
+    CNetworkConfigView* view = Open();
+    ASSERT_NE(view->IpPane(), nullptr);
+    EXPECT_EQ(view->ModePane(), nullptr);
+    CIPConfigPane* pane = view->IpPane();
+    EXPECT_TRUE(FindControl<QWidget>(pane, CIPConfigPane::IdAddress)->isHidden()) << "EtherNet/IP has no address";
+    auto* ip = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpAddress);
+    auto* mask = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpMask);
+    auto* gateway = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpGateway);
+    ASSERT_FALSE(ip->isHidden());
+    ASSERT_TRUE(ip->isEnabled());
+
+    Type(ip, QStringLiteral("192.168.1.10"));
+    Type(mask, QStringLiteral("255.255.255.128"));
+    Type(gateway, QStringLiteral("192.168.1.1"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    view->OnApplyChanges();
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kEthernetObject, 2) == 0xC0A8010Au; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kEthernetObject, 3) == 0xFFFFFF80u; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kEthernetObject, 4) == 0xC0A80101u; }));
+
+    // The subnet's own address and a mask that is none are refused when the form is applied.
+    Type(ip, QStringLiteral("192.168.1.0"));
+    Type(mask, QStringLiteral("255.255.255.0"));
+    view->OnApplyChanges();
+    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("IP address: 192.168.1.0 is not a host address in the subnet "
+                                                     "identified by IP Mask: 255.255.255.0")});
+    Type(ip, QStringLiteral("192.168.1.10"));
+    Type(mask, QStringLiteral("255.0.255.0"));
+    app.boxes.clear();
+    EXPECT_FALSE(view->ValidateAll());
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("IP Mask: 255.0.255.0 is not a valid subnet mask")});
+    EXPECT_EQ(DriveValue<unsigned int>(kEthernetObject, 2), 0xC0A8010Au) << "nothing refused reached the drive";
+
+    // Half an address is no address: leaving the field shows the one the model keeps.
+    Type(ip, QStringLiteral("10.0."));
+    EXPECT_EQ(ip->text(), QStringLiteral("192.168.1.10"));
+}
+
+TEST_F(NetworkForm, SerialLineTypeLimitsTheBaudRates)
+{
+    Connect(kSerialInterface);
+    CNetworkConfigView* view = Open();
+    ASSERT_NE(view->FieldbusPane(), nullptr);
+    EXPECT_EQ(view->ModePane(), nullptr);
+    CFieldbusConfigPane* pane = view->FieldbusPane();
+    auto* serialType = FindControl<QComboBox>(pane, CFieldbusConfigPane::IdSerialType);
+    auto* rate = FindControl<QComboBox>(pane, CFieldbusConfigPane::IdRate);
+    EXPECT_FALSE(serialType->isHidden());
+    EXPECT_EQ(FindControl<QLabel>(pane, CFieldbusConfigPane::IdRateLabel)->text(), QStringLiteral("&Baud Rate:"));
+    ASSERT_TRUE(serialType->isEnabled()) << "the drive is reached over UDP";
+
+    Choose(serialType, QStringLiteral("2-Wire RS485"));
+    EXPECT_EQ(rate->count(), 12);
+    Choose(rate, QStringLiteral("230400"));
+    EXPECT_EQ(formSession->GetDriveModel1()->GetProtocol().network.baudRate, 230400);
+    Choose(serialType, QStringLiteral("RS232"));
+    EXPECT_EQ(Items(rate), (QStringList{"9600", "19200", "38400", "57600", "115200"}));
+    EXPECT_EQ(rate->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(formSession->GetDriveModel1()->GetProtocol().network.baudRate, 115200);
+    EXPECT_TRUE(pane->RequiresStore());
+
+    // Throwing the edits away puts the working model back to the drive's.
+    view->DiscardChanges();
+    EXPECT_EQ(formSession->GetDriveModel1()->GetProtocol().network,
+              formSession->GetDriveModel0()->GetProtocol().network);
+}
+
+TEST_F(NetworkForm, ASerialDriveReachedOverItsSerialLinkKeepsItsSettings)
+{
+    Connect(kSerialInterface, host::testing::Line::PseudoTerminal);
+    CNetworkConfigView* view = Open();
+    ASSERT_NE(view->FieldbusPane(), nullptr);
+    for (int id : {CFieldbusConfigPane::IdAddress, CFieldbusConfigPane::IdRate, CFieldbusConfigPane::IdSerialType}) {
+        EXPECT_FALSE(FindControl<QWidget>(view->FieldbusPane(), id)->isEnabled()) << id;
+    }
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
