@@ -10,6 +10,8 @@
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "gui/pdo/CPDOConfigView.h"
+#include "gui/pdo/CTPDOTriggersView.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 
@@ -21,6 +23,16 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     // (CJOVApp::OpenView).
     registry.Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
                  [] { return new CDriveSettingsView; });
+    registry.Add(CPDOConfigView_CANOpen_Rx::kTemplateId, FormDocName(CPDOConfigView_CANOpen_Rx::kTemplateId),
+                 [] { return new CPDOConfigView_CANOpen_Rx; });
+    registry.Add(CPDOConfigView_CANOpen_Tx::kTemplateId, FormDocName(CPDOConfigView_CANOpen_Tx::kTemplateId),
+                 [] { return new CPDOConfigView_CANOpen_Tx; });
+    registry.Add(CPDOConfigView_EtherCAT_Rx::kTemplateId, FormDocName(CPDOConfigView_EtherCAT_Rx::kTemplateId),
+                 [] { return new CPDOConfigView_EtherCAT_Rx; });
+    registry.Add(CPDOConfigView_EtherCAT_Tx::kTemplateId, FormDocName(CPDOConfigView_EtherCAT_Tx::kTemplateId),
+                 [] { return new CPDOConfigView_EtherCAT_Tx; });
+    registry.Add(CTPDOTriggersView::kTemplateId, FormDocName(CTPDOTriggersView::kTemplateId),
+                 [] { return new CTPDOTriggersView; });
 }
 
 void RegisterFormDialogs(CQORApp& app)

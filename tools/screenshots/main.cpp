@@ -43,6 +43,7 @@
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "PdoShots.h"
 #include "transfer/TransferSet.h"
 
 #include <QApplication>
@@ -338,6 +339,7 @@ int main(int argc, char* argv[])
             app.Sessions().SetSession(nullptr);
         }
     }
+    failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }

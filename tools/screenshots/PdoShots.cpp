@@ -1,0 +1,103 @@
+// The process-data forms for qorshots: the CANopen mapping views with their transmission panes and
+// the TPDO events on a simulated CANopen drive, the EtherCAT mapping views on a simulated EtherCAT
+// drive.
+#include "PdoShots.h"
+
+#include "app/CQORApp.h"
+#include "app/FormSession.h"
+#include "app/session/HostDriveSession.h"
+#include "channel/EthernetChannel.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "gui/pdo/CPDOConfigView.h"
+#include "gui/pdo/CTPDOTriggersView.h"
+#include "transfer/TransferSet.h"
+
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace jov::setup::qor {
+
+namespace {
+
+namespace drivesim = motion::drivesim;
+
+// Interface numbers a drive reports: its network.
+constexpr std::uint16_t kCANInterface = 2;
+constexpr std::uint16_t kEtherCATInterface = 3;
+
+// Selects the header row of the PDO, as a user clicks it.
+void SelectPdo(QWidget* view, std::int32_t number)
+{
+    auto* pdoView = qobject_cast<CPDOConfigView*>(view);
+    if (pdoView == nullptr)
+        return;
+    if (QTreeWidgetItem* header = pdoView->FindHeader(number))
+        pdoView->AssignmentList()->setCurrentItem(header);
+}
+
+struct Shot {
+    int templateId;
+    std::int32_t selectedPdo;  // 0: none
+    const char* name;
+};
+
+int RenderOnDrive(CQORApp& app, QWidget& frame, std::uint16_t interfaceId, std::initializer_list<Shot> shots,
+                  const ShotSaver& save)
+{
+    drivesim::SimulatorLog log;
+    drivesim::CatalogueDriveSettings settings;
+    settings.identity.interfaceId = interfaceId;
+    drivesim::CatalogueDrive drive(settings, log);
+    drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
+    motion::fieldbus::EthernetChannel channel;
+    channel.SetAddress(0x7F000001);
+    channel.SetPort(served.server.Port());
+    drive::HostDriveSession session(drive::SessionEnvironment{});
+    session.InitPresence();
+    std::string error;
+    if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
+        std::fprintf(stderr, "qorshots: the simulated fieldbus drive did not connect: %s\n", error.c_str());
+        return 1;
+    }
+    session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
+    FormSession forms(session);
+    app.SetCurrentFormSession(&forms);
+    int failures = 0;
+    for (const Shot& shot : shots) {
+        QWidget* view = app.OpenView(shot.templateId);
+        if (view == nullptr) {
+            std::fprintf(stderr, "qorshots: the form %d did not open\n", shot.templateId);
+            ++failures;
+            continue;
+        }
+        if (shot.selectedPdo != 0)
+            SelectPdo(view, shot.selectedPdo);
+        save(frame, QString::fromLatin1(shot.name));
+    }
+    app.CloseAllDocuments();
+    app.SetCurrentFormSession(nullptr);
+    motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+    session.Disconnect();
+    return failures;
+}
+
+}  // namespace
+
+int RenderPdoForms(CQORApp& app, QWidget& frame, const ShotSaver& save)
+{
+    int failures = RenderOnDrive(app, frame, kCANInterface,
+                                 {{CPDOConfigView_CANOpen_Rx::kTemplateId, 1, "pdo-can-rpdo"},
+                                  {CPDOConfigView_CANOpen_Tx::kTemplateId, 1, "pdo-can-tpdo"},
+                                  {CTPDOTriggersView::kTemplateId, 0, "tpdo-events"}},
+                                 save);
+    failures += RenderOnDrive(app, frame, kEtherCATInterface,
+                              {{CPDOConfigView_EtherCAT_Rx::kTemplateId, 0, "pdo-ecat-rpdo"},
+                               {CPDOConfigView_EtherCAT_Tx::kTemplateId, 0, "pdo-ecat-tpdo"}},
+                              save);
+    return failures;
+}
+
+}  // namespace jov::setup::qor
