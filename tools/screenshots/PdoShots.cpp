@@ -42,6 +42,7 @@ struct Shot {
     int templateId;
     std::int32_t selectedPdo;  // 0: none
     const char* name;
+    bool loadDefaults = false;  // press Load Defaults first
 };
 
 int RenderOnDrive(CQORApp& app, QWidget& frame, std::uint16_t interfaceId, std::initializer_list<Shot> shots,
@@ -73,6 +74,8 @@ int RenderOnDrive(CQORApp& app, QWidget& frame, std::uint16_t interfaceId, std::
             ++failures;
             continue;
         }
+        if (auto* pdoView = qobject_cast<CPDOConfigView*>(view); pdoView != nullptr && shot.loadDefaults)
+            pdoView->OnLoadDefaults();
         if (shot.selectedPdo != 0)
             SelectPdo(view, shot.selectedPdo);
         save(frame, QString::fromLatin1(shot.name));
@@ -95,7 +98,7 @@ int RenderPdoForms(CQORApp& app, QWidget& frame, const ShotSaver& save)
                                  save);
     failures += RenderOnDrive(app, frame, kEtherCATInterface,
                               {{CPDOConfigView_EtherCAT_Rx::kTemplateId, 0, "pdo-ecat-rpdo"},
-                               {CPDOConfigView_EtherCAT_Tx::kTemplateId, 0, "pdo-ecat-tpdo"}},
+                               {CPDOConfigView_EtherCAT_Tx::kTemplateId, 1, "pdo-ecat-tpdo", true}},
                               save);
     return failures;
 }

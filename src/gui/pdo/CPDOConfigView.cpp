@@ -214,9 +214,9 @@ CPDOConfigView::CPDOConfigView(int templateId, int direction, mfcext::mvc::IForm
     auto* listLabel = new QLabel(QStringLiteral("Object &Assignments:"), group);
     listLabel->setBuddy(list_);
 
-    leftOut_ = new QLabel(group);
-    leftOut_->setWordWrap(true);
-    leftOut_->hide();
+    note_ = new QLabel(group);
+    note_->setWordWrap(true);
+    note_->hide();
     paneArea_ = new QWidget(group);
     auto* paneLayout = new QVBoxLayout(paneArea_);
     paneLayout->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +247,7 @@ CPDOConfigView::CPDOConfigView(int templateId, int direction, mfcext::mvc::IForm
     grid->addWidget(listLabel, 0, 1);
     grid->addWidget(available_, 1, 0, 3, 1);
     grid->addWidget(list_, 1, 1);
-    grid->addWidget(leftOut_, 2, 1);
+    grid->addWidget(note_, 2, 1);
     grid->addWidget(paneArea_, 3, 1);
     grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setColumnStretch(0, 2);
@@ -262,7 +262,7 @@ CPDOConfigView::CPDOConfigView(int templateId, int direction, mfcext::mvc::IForm
     AddControl(IdMoveDown, down_);
     AddControl(IdRemove, remove_);
     AddControl(IdPanePlaceholder, paneArea_);
-    AddControl(IdLeftOut, leftOut_);
+    AddControl(IdNote, note_);
     RegisterControls({IdLoadDefaults, IdExport, IdMoveUp, IdMoveDown, IdRemove});
 
     connect(up_, &QToolButton::clicked, this, [this] { MoveMappingUp(); });
@@ -383,17 +383,21 @@ void CPDOConfigView::FillAssignments()
             if (!item->ObjectBytes(item->ObjectAt(p)).has_value())
                 notes << QStringLiteral("%1: %2").arg(item->Label(),
                                                       MapObjectCategories::Instance().NameOf(item->ObjectAt(p)));
-    leftOutNotes_ = notes;
-    leftOut_->setText(notes.isEmpty() ? QString()
-                                      : QStringLiteral("Not listed, this drive does not know these mapped objects: %1.")
-                                            .arg(notes.join(QStringLiteral("; "))));
-    leftOut_->setVisible(!notes.isEmpty());
+    if (!notes.isEmpty()) {
+        note_->setText(QStringLiteral("Not listed, this drive does not know these mapped objects: %1.")
+                           .arg(notes.join(QStringLiteral("; "))));
+    } else if (items_.empty() && set != nullptr) {
+        note_->setText(QStringLiteral("No PDO maps an object yet: Load Defaults maps the default objects."));
+    } else {
+        note_->clear();
+    }
+    note_->setVisible(!note_->text().isEmpty());
     OnSelectionChanged();
 }
 
-QString CPDOConfigView::LeftOutText() const
+QString CPDOConfigView::NoteText() const
 {
-    return leftOut_->text();
+    return note_->text();
 }
 
 void CPDOConfigView::FillPdoRows(QTreeWidgetItem* header, int selectPosition)

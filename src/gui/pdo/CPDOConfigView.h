@@ -79,7 +79,7 @@ public:
         IdAvailable = 3322,
         IdAssignments = 4095,
         IdPanePlaceholder = 4098,
-        IdLeftOut = 4102,
+        IdNote = 4102,
         IdRemove = 1420,
     };
     // Columns of the assignment list.
@@ -104,8 +104,8 @@ public:
     QTreeWidgetItem* HeaderOf(QTreeWidgetItem* row) const;
     // The header row of the PDO, or null when it is not listed.
     QTreeWidgetItem* FindHeader(std::int32_t number) const;
-    // The text of the note on objects left out of the list (empty when none was).
-    QString LeftOutText() const;
+    // The note under the list: the mapped objects it left out, or how to start an empty mapping.
+    QString NoteText() const;
 
     // Drops `id` at `row`: on a header it goes first, on an object row right after that object.
     // False (nothing changed) when the PDO cannot take it.
@@ -143,14 +143,13 @@ private:
     AvailableObjectTree* available_;
     PdoAssignmentList* list_;
     QWidget* paneArea_;
-    QLabel* leftOut_;
+    QLabel* note_;
     QPushButton* loadDefaults_;
     QPushButton* export_;
     QToolButton* up_;
     QToolButton* down_;
     QToolButton* remove_;
     std::vector<std::unique_ptr<PdoItem>> items_;
-    QStringList leftOutNotes_;
     bool listInitialised_ = false;
 };
 

@@ -319,7 +319,9 @@ CPDOTransmitPane::CPDOTransmitPane(mfcext::mvc::IFormSession& session, std::int3
     auto* cobIdLabel = new QLabel(QStringLiteral("COB-&ID:"), this);
     cobId_ = new QLineEdit(this);
     cobId_->setMaxLength(5);
-    cobId_->setMinimumWidth(cobId_->fontMetrics().horizontalAdvance(QStringLiteral("0000h")) + 16);
+    const int digits = cobId_->fontMetrics().horizontalAdvance(QStringLiteral("0000h")) + 16;
+    cobId_->setMinimumWidth(digits);
+    cobId_->setMaximumWidth(2 * digits);
     cobIdLabel->setBuddy(cobId_);
     auto* modeLabel = new QLabel(QStringLiteral("Transmission &Type:"), this);
     mode_ = new QComboBox(this);
@@ -340,6 +342,7 @@ CPDOTransmitPane::CPDOTransmitPane(mfcext::mvc::IFormSession& session, std::int3
         auto* periodLabel = new QLabel(QStringLiteral("&Period:"), this);
         period_ = new QLineEdit(this);
         period_->setMaxLength(3);
+        period_->setMaximumWidth(2 * digits);
         periodLabel->setBuddy(period_);
         auto* pulses = new QLabel(QStringLiteral("Sync Pulses"), this);
         grid->addWidget(rtr_, 1, 0);

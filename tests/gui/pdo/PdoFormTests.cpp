@@ -388,9 +388,8 @@ TEST_F(PdoForms, AnObjectTheVersionDoesNotKnowIsLeftOutWithANote)
     ASSERT_EQ(header->childCount(), 1);
     EXPECT_EQ(header->child(0)->text(0), QStringLiteral("Status Word"));
     EXPECT_EQ(header->text(CPDOConfigView::ColBytes), QStringLiteral("2/8"));
-    EXPECT_TRUE(view->LeftOutText().contains(QStringLiteral("TPDO 26: DC Bus Voltage")))
-        << view->LeftOutText().toStdString();
-    EXPECT_FALSE(FindControl<QWidget>(view, CPDOConfigView::IdLeftOut)->isHidden());
+    EXPECT_TRUE(view->NoteText().contains(QStringLiteral("TPDO 26: DC Bus Voltage"))) << view->NoteText().toStdString();
+    EXPECT_FALSE(FindControl<QWidget>(view, CPDOConfigView::IdNote)->isHidden());
 
     // Removing the known object removes it, not the one left out.
     view->AssignmentList()->setCurrentItem(header->child(0));
