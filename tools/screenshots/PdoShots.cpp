@@ -3,6 +3,7 @@
 // drive.
 #include "PdoShots.h"
 
+#include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "app/FormSession.h"
 #include "app/session/HostDriveSession.h"
@@ -11,7 +12,6 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "gui/pdo/CPDOConfigView.h"
-#include "gui/pdo/CTPDOTriggersView.h"
 #include "transfer/TransferSet.h"
 
 #include <QTreeWidget>
@@ -27,6 +27,10 @@ namespace drivesim = motion::drivesim;
 // Interface numbers a drive reports: its network.
 constexpr std::uint16_t kCANInterface = 2;
 constexpr std::uint16_t kEtherCATInterface = 3;
+// The System Browser's "Network" items.
+constexpr int kReceiveMapping = 32883;
+constexpr int kTransmitMapping = 32884;
+constexpr int kTransmitTriggers = 32885;
 
 // Selects the header row of the PDO, as a user clicks it.
 void SelectPdo(QWidget* view, std::int32_t number)
@@ -39,13 +43,13 @@ void SelectPdo(QWidget* view, std::int32_t number)
 }
 
 struct Shot {
-    int templateId;
+    int command;               // the System Browser's command that opens the form
     std::int32_t selectedPdo;  // 0: none
     const char* name;
     bool loadDefaults = false;  // press Load Defaults first
 };
 
-int RenderOnDrive(CQORApp& app, QWidget& frame, std::uint16_t interfaceId, std::initializer_list<Shot> shots,
+int RenderOnDrive(CQORApp& app, CMainFrame& frame, std::uint16_t interfaceId, std::initializer_list<Shot> shots,
                   const ShotSaver& save)
 {
     drivesim::SimulatorLog log;
@@ -68,9 +72,10 @@ int RenderOnDrive(CQORApp& app, QWidget& frame, std::uint16_t interfaceId, std::
     app.SetCurrentFormSession(&forms);
     int failures = 0;
     for (const Shot& shot : shots) {
-        QWidget* view = app.OpenView(shot.templateId);
+        frame.OnCommand(shot.command);
+        QWidget* view = frame.ActiveFormView();
         if (view == nullptr) {
-            std::fprintf(stderr, "qorshots: the form %d did not open\n", shot.templateId);
+            std::fprintf(stderr, "qorshots: command %d opened no form\n", shot.command);
             ++failures;
             continue;
         }
@@ -89,17 +94,16 @@ int RenderOnDrive(CQORApp& app, QWidget& frame, std::uint16_t interfaceId, std::
 
 }  // namespace
 
-int RenderPdoForms(CQORApp& app, QWidget& frame, const ShotSaver& save)
+int RenderPdoForms(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
 {
     int failures = RenderOnDrive(app, frame, kCANInterface,
-                                 {{CPDOConfigView_CANOpen_Rx::kTemplateId, 1, "pdo-can-rpdo"},
-                                  {CPDOConfigView_CANOpen_Tx::kTemplateId, 1, "pdo-can-tpdo"},
-                                  {CTPDOTriggersView::kTemplateId, 0, "tpdo-events"}},
+                                 {{kReceiveMapping, 1, "pdo-can-rpdo"},
+                                  {kTransmitMapping, 1, "pdo-can-tpdo"},
+                                  {kTransmitTriggers, 0, "tpdo-events"}},
                                  save);
-    failures += RenderOnDrive(app, frame, kEtherCATInterface,
-                              {{CPDOConfigView_EtherCAT_Rx::kTemplateId, 0, "pdo-ecat-rpdo"},
-                               {CPDOConfigView_EtherCAT_Tx::kTemplateId, 1, "pdo-ecat-tpdo", true}},
-                              save);
+    failures +=
+        RenderOnDrive(app, frame, kEtherCATInterface,
+                      {{kReceiveMapping, 0, "pdo-ecat-rpdo"}, {kTransmitMapping, 1, "pdo-ecat-tpdo", true}}, save);
     return failures;
 }
 

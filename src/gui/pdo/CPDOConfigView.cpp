@@ -1,6 +1,8 @@
 #include "gui/pdo/CPDOConfigView.h"
 
 #include "config/objects/MappableObjectList.h"
+#include "control/resources/HostResources.h"
+#include "files/dcf/DcfExporter.h"
 #include "files/esi/EsiExporter.h"
 #include "framework/AppConfig.h"
 #include "framework/CJOVApp.h"
@@ -31,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace jov::setup::qor {
@@ -200,8 +203,8 @@ CPDOConfigView::CPDOConfigView(int templateId, int direction, mfcext::mvc::IForm
     available_->setDragDropMode(QAbstractItemView::DragOnly);
     available_->setSelectionMode(QAbstractItemView::SingleSelection);
     available_->setMinimumWidth(available_->fontMetrics().averageCharWidth() * 34);
-    available_->setToolTip(
-        QStringLiteral("Drag an object onto a PDO, or double-click it to add it to the selected PDO."));
+    available_->setToolTip(QStringLiteral(
+        "Drag an object onto a PDO, or double-click it (or press Enter) to add it to the selected PDO."));
     auto* availableLabel = new QLabel(QStringLiteral("A&vailable Objects:"), group);
     availableLabel->setBuddy(available_);
 
@@ -270,7 +273,7 @@ CPDOConfigView::CPDOConfigView(int templateId, int direction, mfcext::mvc::IForm
     connect(remove_, &QToolButton::clicked, this, [this] { RemoveMapping(); });
     connect(loadDefaults_, &QPushButton::clicked, this, [this] { OnLoadDefaults(); });
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
-    connect(available_, &QTreeWidget::itemDoubleClicked, this,
+    connect(available_, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { AddObjectToSelectedPdo(item); });
     list_->installEventFilter(this);
 }
@@ -503,7 +506,8 @@ bool CPDOConfigView::DropObject(std::int32_t id, QTreeWidgetItem* row)
     item->Insert(id, position);
     FillPdoRows(header, position);
     UpdatePdoRow(header);
-    UpdateMoveButtons();
+    // The selection moved with the edit.
+    OnSelectionChanged();
     return true;
 }
 
@@ -531,7 +535,8 @@ void CPDOConfigView::MoveMappingUp()
     QTreeWidgetItem* header = row->parent();
     item->MoveDown(position - 1);
     FillPdoRows(header, position - 1);
-    UpdateMoveButtons();
+    // The selection moved with the edit.
+    OnSelectionChanged();
 }
 
 void CPDOConfigView::MoveMappingDown()
@@ -546,7 +551,8 @@ void CPDOConfigView::MoveMappingDown()
     QTreeWidgetItem* header = row->parent();
     item->MoveDown(position);
     FillPdoRows(header, position + 1);
-    UpdateMoveButtons();
+    // The selection moved with the edit.
+    OnSelectionChanged();
 }
 
 void CPDOConfigView::RemoveMapping()
@@ -559,7 +565,8 @@ void CPDOConfigView::RemoveMapping()
     item->RemoveAt(row->data(0, kPositionRole).toInt());
     FillPdoRows(header, -1);
     UpdatePdoRow(header);
-    UpdateMoveButtons();
+    // The selection moved with the edit.
+    OnSelectionChanged();
 }
 
 bool CPDOConfigView::eventFilter(QObject* watched, QEvent* event)
@@ -584,6 +591,18 @@ bool CPDOConfigView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return CJOVSetupView::eventFilter(watched, event);
+}
+
+QString CPDOConfigView::AskExportPath(const QString& caption, const QString& filter, const QString& suffix)
+{
+    if (askPath_)
+        return askPath_();
+    QFileDialog dialog(this, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void CPDOConfigView::CollectGroups(std::vector<int>& groups)
@@ -649,6 +668,58 @@ CPDOConfigView_CANOpen::CPDOConfigView_CANOpen(int templateId, int direction, mf
     // The transmission pane's room stays reserved, so the list does not jump when it comes and goes.
     const int lines = direction == 0 ? 1 : 2;
     PaneArea()->setMinimumHeight(lines * (fontMetrics().height() + 14));
+    ExportButton()->setText(QStringLiteral("&Export DCF"));
+    ExportButton()->setToolTip(QStringLiteral("Write a CANopen device configuration file (DCF) of the drive"));
+    ExportButton()->show();
+    connect(ExportButton(), &QPushButton::clicked, this, [this] { OnExportDcf(); });
+}
+
+void CPDOConfigView_CANOpen::OnExportDcf()
+{
+    const QString path = AskExportPath(QStringLiteral("Export DCF"),
+                                       QStringLiteral("Device Configuration Files (*.dcf)"), QStringLiteral("dcf"));
+    if (path.isEmpty())
+        return;
+    auto* session = GetFormSession();
+    const auto* resources =
+        session != nullptr ? motion::host::HostResources::Find(session->GetDriveController()) : nullptr;
+    std::string error = "No drive is connected.";
+    bool written = false;
+    if (resources != nullptr && resources->GetConfigVersion() != nullptr && resources->GetCacheEditor() != nullptr) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        motion::files::dcf::DcfDriveIdentity identity;
+        if (const auto reference = session->GetDriveModel0()) {
+            const auto& signals = reference->GetDigital().GetSignalSet();
+            identity.productName = signals.GetProductName();
+            identity.boardName = signals.GetBoardName();
+            const auto& network = reference->GetProtocol().network;
+            identity.nodeId = network.address;
+            identity.bitRate = network.baudRate;
+        }
+        if (const model::ProcessDataSet* set = PdoSet()) {
+            identity.receivePdoCount = set->CountPdos(ProcessData::kReceive);
+            identity.transmitPdoCount = set->CountPdos(ProcessData::kTransmit);
+        }
+        motion::files::dcf::DcfExportSettings settings;
+        const auto* app = mfcext::mvc::CJOVApp::Instance();
+        if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
+            settings.vendorName = config->Company().toStdString();
+            settings.productName = config->Product().toStdString();
+        }
+        try {
+            motion::files::dcf::DcfExporter exporter(*resources->GetConfigVersion(), *resources->GetCacheEditor(),
+                                                     identity);
+            written = exporter.Export(std::filesystem::path(path.toStdString()), settings, &error);
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    // A file that could not be written is said so; the export is otherwise silent.
+    if (!written)
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral("Failed to create the DCF file %1:\n%2").arg(path, QString::fromStdString(error)),
+            QMessageBox::Ok, QMessageBox::Critical);
 }
 
 CPDOConfigView_CANOpen::~CPDOConfigView_CANOpen()
@@ -841,17 +912,8 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
             QStringLiteral("Exporting will create an .XML file with the current RPDO and TPDO mappings."),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information) != QMessageBox::Ok)
         return;
-    QString path;
-    if (askPath_) {
-        path = askPath_();
-    } else {
-        QFileDialog dialog(this, QStringLiteral("Export EtherCAT XML"), QString(),
-                           QStringLiteral("EtherCAT XML Files (*.xml)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("xml"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
-    }
+    const QString path = AskExportPath(QStringLiteral("Export EtherCAT XML"),
+                                       QStringLiteral("EtherCAT XML Files (*.xml)"), QStringLiteral("xml"));
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

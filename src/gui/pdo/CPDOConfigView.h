@@ -64,7 +64,7 @@ private:
 
 // The base of the four PDO mapping forms: which drive objects travel in each receive or transmit
 // PDO of the drive. Objects are dragged from the available tree onto a PDO of the list (or added
-// to the selected PDO with a double click), moved up and down and removed; every edit changes the
+// to the selected PDO with a double click or Enter), moved up and down and removed; every edit changes the
 // working model at once and marks the form modified. Apply stores the process-data group
 // (transfer 40) into the cache and on to the drive; discard takes the reference copy back.
 class CPDOConfigView : public mfcext::mvc::CJOVSetupView {
@@ -115,6 +115,10 @@ public:
     void RemoveMapping();
     virtual void OnLoadDefaults() = 0;
 
+    // Asks for the file an export writes; empty cancels. The default asks with a save-file dialog.
+    using PathQuestion = std::function<QString()>;
+    void SetPathQuestion(PathQuestion question) { askPath_ = std::move(question); }
+
 protected:
     CPDOConfigView(int templateId, int direction, mfcext::mvc::IFormSession* session, QWidget* parent);
 
@@ -137,6 +141,7 @@ protected:
     QWidget* PaneArea() const { return paneArea_; }
     QPushButton* ExportButton() const { return export_; }
     void AddObjectToSelectedPdo(QTreeWidgetItem* object);
+    QString AskExportPath(const QString& caption, const QString& filter, const QString& suffix);
 
 private:
     int direction_;
@@ -150,6 +155,7 @@ private:
     QToolButton* down_;
     QToolButton* remove_;
     std::vector<std::unique_ptr<PdoItem>> items_;
+    PathQuestion askPath_;
     bool listInitialised_ = false;
 };
 
@@ -160,6 +166,8 @@ class CPDOConfigView_CANOpen : public CPDOConfigView {
 public:
     ~CPDOConfigView_CANOpen() override;
     void OnLoadDefaults() override;
+    // Writes the drive's device configuration file (DCF); a failure is reported.
+    void OnExportDcf();
     // The communication defaults of a PDO number: disabled, base + node id, "Async". False (and
     // nothing changed) for a number without defaults.
     bool SetDefaultCommunication(PdoItem& item);
@@ -203,12 +211,8 @@ public:
 class CPDOConfigView_EtherCAT : public CPDOConfigView {
     Q_OBJECT
 public:
-    // Asks for the file to write; empty cancels. The default asks with a save-file dialog.
-    using PathQuestion = std::function<QString()>;
-
     void OnLoadDefaults() override;
     void OnExportEsi();
-    void SetPathQuestion(PathQuestion question) { askPath_ = std::move(question); }
     // Replaces the template beside the program (tests).
     void SetTemplatePath(const QString& path) { templatePath_ = path; }
 
@@ -217,7 +221,6 @@ protected:
     bool ResetDefaultMapping();
 
 private:
-    PathQuestion askPath_;
     QString templatePath_;
 };
 

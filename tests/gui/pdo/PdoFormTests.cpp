@@ -376,6 +376,32 @@ TEST_F(PdoForms, LoadDefaultsSetsCommunicationAndReportsUnknownNumbers)
     EXPECT_EQ(app.boxes.front().text, QStringLiteral("PDO ID is not recognized, skipped: 2"));
 }
 
+// The CANopen views export the drive's device configuration file; a file that cannot be written
+// is reported.
+TEST_F(PdoForms, CanOpenViewsExportTheDcf)
+{
+    Connect(kCANInterface);
+    auto* view = Open<CPDOConfigView_CANOpen_Rx>();
+    auto* exportButton = FindControl<QPushButton>(view, CPDOConfigView::IdExport);
+    ASSERT_NE(exportButton, nullptr);
+    EXPECT_FALSE(exportButton->isHidden());
+    const std::filesystem::path out = folder.Path() / "drive.dcf";
+    view->SetPathQuestion([&] { return QString::fromStdString(out.string()); });
+    exportButton->click();
+    EXPECT_TRUE(app.boxes.empty());
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[DeviceComissioning]"), std::string::npos) << text.str().substr(0, 400);
+
+    view->SetPathQuestion(
+        [&] { return QString::fromStdString((folder.Path() / "no such folder" / "x.dcf").string()); });
+    exportButton->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Failed to create the DCF file")))
+        << app.boxes[0].text.toStdString();
+}
+
 // A mapped object that the drive's version does not know has no address or size: its row is left
 // out, and the form says which it left out.
 TEST_F(PdoForms, AnObjectTheVersionDoesNotKnowIsLeftOutWithANote)
@@ -426,6 +452,42 @@ TEST_F(PdoForms, TriggerMaskRefuses10000h)
     EXPECT_EQ(source->itemText(0), QStringLiteral("None"));
     EXPECT_NE(source->findText(QStringLiteral("Status Word")), -1);
     EXPECT_EQ(source->findText(QStringLiteral("Actual Position")), -1) << "not on the bit-change list";
+}
+
+// The timer takes whole milliseconds and keeps seconds; the value change shows its delta in the
+// units of the watched object, within the range of the drive's parameter.
+TEST_F(PdoForms, TimerAndValueChangeTriggers)
+{
+    Connect(kCANInterface);
+    auto* view = Open<CTPDOTriggersView>();
+    auto& triggers = formSession->GetDriveModel1()->GetProtocol().canTriggers;
+    auto* timer = dynamic_cast<protocol::TPDOTimer*>(triggers.GetTrigger(1)->GetCondition());
+    ASSERT_NE(timer, nullptr);
+    auto* period = FindControl<QLineEdit>(view->Pane(1), CTPDOTimerPane::IdPeriod);
+    Enter(*period, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(timer->GetCycleTime(), 0.001);
+    EXPECT_EQ(period->text(), QStringLiteral("1"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Process Data Configuration*"));
+
+    CTPDOEvents* pane = view->Pane(4);
+    auto* source = FindControl<QComboBox>(pane, CTPDOValueChangePane::IdSource);
+    const int velocity = source->findText(QStringLiteral("Actual Velocity"));
+    ASSERT_NE(velocity, -1);
+    source->setCurrentIndex(velocity);
+    Q_EMIT source->activated(velocity);
+    auto* change = dynamic_cast<protocol::TPDOValueChange*>(triggers.GetTrigger(4)->GetCondition());
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->GetObjectId(), kActualVelocity);
+    const auto* entry = MapObjectCategories::Instance().getObject(kActualVelocity);
+    EXPECT_EQ(FindControl<QLabel>(pane, CTPDOValueChangePane::IdUnits)->text(), entry->units);
+    Enter(*FindControl<QLineEdit>(pane, CTPDOValueChangePane::IdDelta), QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(change->GetDelta(), 10.0);
+
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    const auto* stored = dynamic_cast<protocol::TPDOValueChange*>(
+        formSession->GetDriveModel0()->GetProtocol().canTriggers.GetTrigger(4)->GetCondition());
+    EXPECT_EQ(stored->GetObjectId(), kActualVelocity) << "the reference copy holds what went to the drive";
 }
 
 // The assignment dialog lists the transmit PDOs; the label shows the list in its order.
