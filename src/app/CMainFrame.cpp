@@ -20,8 +20,10 @@
 #include "framework/views/CJOVFormView.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
+#include "framework/IFormSession.h"
 #include "framework/Settings.h"
 #include "framework/TabGroupArea.h"
+#include "transfer/TransferSet.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -60,6 +62,32 @@ constexpr std::array<std::pair<int, int>, 36> kViewCommands{{
     {1054, 160},  {32908, 350}, {32909, 351}, {32914, 352}, {32910, 346}, {1828, 150}, {3372, 657}, {3386, 667},
     {32973, 670}, {32807, 652}, {33025, 129}, {89, 680},
 }};
+
+// The System Browser's process-data items: receive mapping, transmit mapping, transmit triggers.
+constexpr int kProcessDataFirst = 32883;
+constexpr int kProcessDataLast = 32885;
+
+// The form of a process-data command for the drive's network: CANopen has all three, the
+// EtherCAT-type networks the two mappings; 0 for none.
+int ProcessDataForm(jov::mfcext::mvc::IFormSession* session, int commandId)
+{
+    if (session == nullptr)
+        return 0;
+    if (auto* transfers = session->GetTransferSet())
+        transfers->EnsureTransfer(31);
+    const auto model = session->GetDriveModel1();
+    if (model == nullptr)
+        return 0;
+    const int offset = commandId - kProcessDataFirst;
+    switch (model->GetProtocol().network.GetType()) {
+        case 2: return 643 + offset;
+        case 3:
+        case 4:
+        case 5:
+        case 16: return offset < 2 ? 646 + offset : 0;
+        default: return 0;
+    }
+}
 
 constexpr int kSequenceFirst = 1520;
 constexpr int kSequenceLast = 1535;
@@ -474,6 +502,9 @@ void CMainFrame::OnCommand(int commandId)
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
         app_.OpenView(templateId);
+    } else if (commandId >= kProcessDataFirst && commandId <= kProcessDataLast) {
+        if (const int form = ProcessDataForm(app_.CurrentFormSession(), commandId))
+            app_.OpenView(form);
     } else if (commandId >= cmd::RecentFile1 && commandId <= cmd::RecentFile9) {
         app_.OpenRecentFile(commandId - cmd::RecentFile1);
     } else {

@@ -12,6 +12,8 @@
 #include "gui/firmware/FirmwareDownload.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
+#include "gui/pdo/CPDOConfigView.h"
+#include "gui/pdo/CTPDOTriggersView.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 
@@ -25,6 +27,16 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
                  [] { return new CDriveSettingsView; });
     registry.Add(CNetworkConfigView::kTemplateId, FormDocName(CNetworkConfigView::kTemplateId),
                  [] { return new CNetworkConfigView; });
+    registry.Add(CPDOConfigView_CANOpen_Rx::kTemplateId, FormDocName(CPDOConfigView_CANOpen_Rx::kTemplateId),
+                 [] { return new CPDOConfigView_CANOpen_Rx; });
+    registry.Add(CPDOConfigView_CANOpen_Tx::kTemplateId, FormDocName(CPDOConfigView_CANOpen_Tx::kTemplateId),
+                 [] { return new CPDOConfigView_CANOpen_Tx; });
+    registry.Add(CPDOConfigView_EtherCAT_Rx::kTemplateId, FormDocName(CPDOConfigView_EtherCAT_Rx::kTemplateId),
+                 [] { return new CPDOConfigView_EtherCAT_Rx; });
+    registry.Add(CPDOConfigView_EtherCAT_Tx::kTemplateId, FormDocName(CPDOConfigView_EtherCAT_Tx::kTemplateId),
+                 [] { return new CPDOConfigView_EtherCAT_Tx; });
+    registry.Add(CTPDOTriggersView::kTemplateId, FormDocName(CTPDOTriggersView::kTemplateId),
+                 [] { return new CTPDOTriggersView; });
 }
 
 void RegisterFormDialogs(CQORApp& app)

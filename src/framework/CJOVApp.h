@@ -61,6 +61,8 @@ public:
 
     AppConfig& GetAppConfig() { return *config_; }
     const AppConfig& GetAppConfig() const { return *config_; }
+    // The configuration, or null before start-up made it.
+    const AppConfig* FindAppConfig() const { return config_.get(); }
     const AppFolders& Folders() const { return folders_; }
     CJOVDocTemplateRegistry& DocTemplates() { return templates_; }
     const CJOVDocTemplateRegistry& DocTemplates() const { return templates_; }

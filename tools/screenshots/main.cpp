@@ -46,6 +46,7 @@
 #include "gui/project/COpenTemplateDlg.h"
 #include "app/controls/CTreeCtrlCheckBoxEx.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "PdoShots.h"
 #include "transfer/TransferSet.h"
 
 #include <QApplication>
@@ -388,6 +389,7 @@ int main(int argc, char* argv[])
         jov::motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
         session.Disconnect();
     }
+    failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }
