@@ -4,6 +4,8 @@
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
 #include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/CFaultLogActivityForm.h"
+#include "app/frame/CFaultLogCounterForm.h"
 #include "app/frame/CInhibitActionDialog.h"
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
@@ -65,16 +67,6 @@ constexpr int kSequenceFirst = 1520;
 constexpr int kSequenceLast = 1535;
 constexpr int kIndexFirst = 3440;
 constexpr int kIndexLast = 3455;
-
-QWidget* PaneNote(const QString& text)
-{
-    auto* note = new QLabel(text);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignCenter);
-    note->setEnabled(false);
-    note->setMargin(12);
-    return note;
-}
 
 QPalette ThemePalette(int theme, const QPalette& base)
 {
@@ -352,7 +344,6 @@ void CMainFrame::CreateToolBars()
 
 void CMainFrame::CreatePanes()
 {
-    const QString missing = tr("Not available in this version of %1.").arg(app_.GetAppConfig().Product());
     const auto place = [&](QDockWidget* pane, int id, const QString& objectName, Qt::DockWidgetArea area) {
         pane->setObjectName(objectName);
         jov::mfcext::mvc::SetControlId(pane, id);
@@ -360,11 +351,6 @@ void CMainFrame::CreatePanes()
         panes_.insert(id, pane);
         connect(pane, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandStates);
         return pane;
-    };
-    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
-        auto* pane = new QDockWidget(title, this);
-        pane->setWidget(PaneNote(missing));
-        return place(pane, id, objectName, area);
     };
     systemBrowser_ = new CSystemBrowser(this);
     systemBrowser_->Tree().SetFactsSource([this] { return ReadBrowserFacts(GetSession()); });
@@ -380,10 +366,16 @@ void CMainFrame::CreatePanes()
     connect(driveStatus_, &CStatus::ResetFailed, this,
             [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning); });
     QDockWidget* status = place(driveStatus_, DriveStatusPane, QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
-    QDockWidget* activity = make(EventActivityPane, tr("Critical Event Activity"),
-                                 QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
+    eventActivity_ = new CFaultLogActivityForm(this);
+    eventCounters_ = new CFaultLogCounterForm(this);
+    for (FaultLogPane* pane : std::initializer_list<FaultLogPane*>{eventActivity_, eventCounters_}) {
+        connect(pane, &FaultLogPane::Message, this,
+                [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning); });
+    }
+    QDockWidget* activity =
+        place(eventActivity_, EventActivityPane, QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
     QDockWidget* counters =
-        make(EventCountersPane, tr("Event Counters"), QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
+        place(eventCounters_, EventCountersPane, QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
     helpBar_ = new CDynamicHelpViewBar(
         app_.GetAppConfig().Product(), QFileInfo(app_.ExecutablePath()).absolutePath() + QStringLiteral("/Help"),
         [this] { return qobject_cast<CHtmlHelpView*>(app_.OpenView(CHtmlHelpView::kTemplateId)); },
@@ -417,7 +409,7 @@ bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
             page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
             return topic != 0;
         }
-        if (up == systemBrowser_ || up == driveStatus_) {
+        if (up == systemBrowser_ || up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
             topic = page = kStatusTopic;
             return true;
         }
@@ -850,6 +842,12 @@ void CMainFrame::ResetWindowLayout()
 void CMainFrame::OnSessionChanged()
 {
     driveStatus_->SetSession(GetSession());
+    eventActivity_->SetSession(GetSession());
+    eventCounters_->SetSession(GetSession());
+    if (GetSession() != nullptr && GetSession()->IsConnected()) {
+        eventCounters_->Refresh();
+        eventActivity_->Refresh();
+    }
     systemBrowser_->RebuildTree();
     if (GetSession() != nullptr) {
         auto model = GetSession()->GetDriveModel0();

@@ -19,6 +19,8 @@ namespace jov::setup::qor {
 class CQORApp;
 class CaptionBar;
 class CDynamicHelpViewBar;
+class CFaultLogActivityForm;
+class CFaultLogCounterForm;
 class CStatus;
 class CSystemBrowser;
 class DriveStatusBar;
@@ -78,6 +80,8 @@ public:
     CSystemBrowser& SystemBrowser() const { return *systemBrowser_; }
     CStatus& DriveStatus() const { return *driveStatus_; }
     CDynamicHelpViewBar& HelpBar() const { return *helpBar_; }
+    CFaultLogActivityForm& EventActivity() const { return *eventActivity_; }
+    CFaultLogCounterForm& EventCounters() const { return *eventCounters_; }
     // F1: the help page of the window with the focus, opened in the help view.
     void ShowContextHelp();
     // One drive-status poll now (also after every drive command).
@@ -113,6 +117,8 @@ private:
     CSystemBrowser* systemBrowser_ = nullptr;
     CStatus* driveStatus_ = nullptr;
     CDynamicHelpViewBar* helpBar_ = nullptr;
+    CFaultLogActivityForm* eventActivity_ = nullptr;
+    CFaultLogCounterForm* eventCounters_ = nullptr;
     QMetaObject::Connection focusWatch_;
     QHash<int, QAction*> actions_;
     QHash<int, QDockWidget*> panes_;
