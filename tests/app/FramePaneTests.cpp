@@ -7,11 +7,14 @@
 #include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
+#include "app/frame/HelpTopics.h"
 #include "framework/navtree/CNavTree.h"
 #include "model/DriveModel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
@@ -228,6 +231,27 @@ TEST_F(HelpPaneTest, EtherCatReplacesTheProcessDataTopics)
     EXPECT_EQ(Help().TopicItem(787), nullptr);
     Help().SetEtherCat(false);
     EXPECT_NE(Help().TopicItem(786), nullptr);
+}
+
+TEST(HelpPagesTest, EveryTopicHasAPageAndEveryLinkLeadsToOne)
+{
+    const QDir folder(QStringLiteral(QOR_HELP_DIR));
+    for (const auto& topic : jov::setup::qor::BuildHelpTopics(QStringLiteral("QOR"))) {
+        if (topic.key != 0) {
+            EXPECT_TRUE(folder.exists(topic.page)) << topic.text.toStdString() << ": " << topic.page.toStdString();
+        }
+    }
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.htm"), QStringLiteral("*.html")})) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("<title>"))) << name.toStdString();
+        for (auto match = link.globalMatch(text); match.hasNext();) {
+            const QString target = match.next().captured(1);
+            EXPECT_TRUE(folder.exists(target)) << name.toStdString() << " links to " << target.toStdString();
+        }
+    }
 }
 
 TEST(DriveStatusPaneTest, EventFlagsRankTheBridgeStoppingEvents)
