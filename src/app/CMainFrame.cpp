@@ -770,6 +770,9 @@ void CMainFrame::CreateDriveStatus()
     sources.buildDate = [buildDate] { return buildDate; };
     statusPanes_ = new DriveStatusBar(*statusBar(), std::move(sources));
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
+    // The session may have replaced its transfer set (an upload does): the browser follows the new one.
+    connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this,
+            [this] { systemBrowser_->WatchSession(GetSession()); });
     connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });
     statusPanes_->ShowNotConnected();
 
@@ -848,6 +851,7 @@ void CMainFrame::OnSessionChanged()
         eventCounters_->Refresh();
         eventActivity_->Refresh();
     }
+    systemBrowser_->WatchSession(GetSession());
     systemBrowser_->RebuildTree();
     if (GetSession() != nullptr) {
         auto model = GetSession()->GetDriveModel0();

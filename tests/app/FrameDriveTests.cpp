@@ -6,6 +6,8 @@
 #include "app/CaptionBar.h"
 #include "app/frame/CFaultLogActivityForm.h"
 #include "app/frame/CFaultLogCounterForm.h"
+#include "app/frame/CSystemBrowser.h"
+#include "transfer/TransferSet.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/DriveStatusTexts.h"
@@ -354,4 +356,22 @@ TEST_F(FrameDriveTest, CriticalEventActivityReadsTheDrivesFaultLogPageByPage)
     pane.ClearLog();
     pane.Refresh();
     EXPECT_EQ(pane.List().topLevelItemCount(), 0);
+}
+
+TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
+{
+    auto& tree = Frame().SystemBrowser().Tree();
+    const auto named = [&tree](const char* text) {
+        return tree.findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive).size();
+    };
+    ASSERT_EQ(named("Axis 3"), 0);
+    for (const auto& model : {Session().GetDriveModel0(), Session().GetDriveModel1()}) {
+        model->GetApplication().userParameters.driveName = "Axis 3";
+    }
+    auto* transfers = Session().GetTransferSet();
+    ASSERT_NE(transfers, nullptr);
+    transfers->EnsureTransfer(51);
+    ASSERT_TRUE(transfers->TransferToCache(51, false, false));
+    Settle();
+    EXPECT_EQ(named("Axis 3"), 1) << "the drive's item is renamed once its group is stored";
 }
