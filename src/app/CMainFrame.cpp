@@ -20,6 +20,7 @@
 #include "config/support/DebugLog.h"
 #include "framework/CommandIds.h"
 #include "framework/views/CJOVFormView.h"
+#include "framework/views/FormEvents.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
@@ -840,6 +841,16 @@ void CMainFrame::ResetWindowLayout()
 {
     CJOVMainFrame::ResetWindowLayout();
     UpdateCommandStates();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(jov::mfcext::mvc::kAutoTuneItemEvent)) {
+        const auto* message = static_cast<const jov::mfcext::mvc::FormEvent*>(event);
+        systemBrowser_->Tree().OnAutoTuneItem(static_cast<int>(message->WParam()), message->LParam() != 0);
+        return true;
+    }
+    return CJOVMainFrame::event(event);
 }
 
 void CMainFrame::OnSessionChanged()

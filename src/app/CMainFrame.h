@@ -92,6 +92,7 @@ public:
 
 protected:
     void OnSessionChanged() override;
+    bool event(QEvent* event) override;
 
 private:
     QAction* MakeAction(int commandId, const QString& text, const QKeySequence& shortcut = QKeySequence(),

@@ -165,6 +165,29 @@ TEST_F(SystemBrowserTest, AutoTuneItemsFollowTheMotorAndTheLoopMode)
     EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(*motorComm, facts));
 }
 
+TEST_F(SystemBrowserTest, TheAutoTuneSetUpSwitchesItsPagesOnAndOff)
+{
+    BrowserFacts facts;
+    facts.autoTuneAvailable = true;
+    facts.commutationRule = true;
+    facts.activeLoopMode = 2;
+    tree.SetFactsSource([&facts] { return facts; });
+    tree.Rebuild();
+    const QString velocity = QStringLiteral("Tuning/Auto-Tuning/Velocity Loop");
+    const QString current = QStringLiteral("Tuning/Auto-Tuning/Current Loop");
+    ASSERT_TRUE(Shown(tree).contains(velocity));
+    tree.OnAutoTuneItem(1394, false);
+    EXPECT_FALSE(Shown(tree).contains(velocity));
+    EXPECT_TRUE(Shown(tree).contains(current)) << "only the page switched off goes";
+    tree.OnAutoTuneItem(1394, true);
+    EXPECT_TRUE(Shown(tree).contains(velocity)) << "back at once, without waiting for a rebuild";
+    tree.OnAutoTuneItem(1752, false);
+    EXPECT_FALSE(Shown(tree).contains(QStringLiteral("Tuning/Auto-Tuning/AutoComm")));
+    tree.OnAutoTuneItem(4134, true);
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("Parameters")) << "the motor's parameters are selected";
+}
+
 class HelpPaneTest : public qortest::AppFixture {
 protected:
     void SetUp() override

@@ -162,15 +162,38 @@ void CSystemBrowserNavTree::OnGroupChanged(int group)
     if (found == kCommandsOfGroup.end()) {
         return;
     }
-    facts_ = source_ ? source_() : BrowserFacts{};
+    facts_ = ReadFacts();
     for (int command : found->second) {
         UpdateObject(command);
     }
 }
 
+BrowserFacts CSystemBrowserNavTree::ReadFacts() const
+{
+    BrowserFacts facts = source_ ? source_() : BrowserFacts{};
+    facts.currentLoopChoice = currentLoopChoice_;
+    facts.autoCommutateChoice = autoCommutateChoice_;
+    facts.velocityLoopChoice = velocityLoopChoice_;
+    return facts;
+}
+
+void CSystemBrowserNavTree::OnAutoTuneItem(int command, bool show)
+{
+    constexpr int kMotorParameters = 4134;
+    switch (command) {
+        case kMotorParameters: FindAndSelect(QStringLiteral("Parameters")); return;
+        case 1391: currentLoopChoice_ = show; break;
+        case 1752: autoCommutateChoice_ = show; break;
+        case 1394: velocityLoopChoice_ = show; break;
+        default: return;
+    }
+    // The page appears or goes at once, so that it can be chosen before anything else changes.
+    Rebuild();
+}
+
 void CSystemBrowserNavTree::Rebuild()
 {
-    facts_ = source_ ? source_() : BrowserFacts{};
+    facts_ = ReadFacts();
     CConfigurationTree::Rebuild();
 }
 

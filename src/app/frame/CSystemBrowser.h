@@ -65,6 +65,9 @@ public:
     // A parameter group of the drive changed: re-reads the facts and re-judges the items that
     // depend on that group.
     void OnGroupChanged(int group);
+    // The auto-tune set-up view switched one of its pages on or off (1391 current loop, 1752
+    // AutoComm, 1394 velocity loop); 4134 selects the motor's parameters instead.
+    void OnAutoTuneItem(int command, bool show);
     // The groups whose changes the browser follows.
     static const std::array<int, 7> kWatchedGroups;
 
@@ -76,8 +79,13 @@ protected:
 
 private:
     void AddRecords();
+    // The facts of the source, with the auto-tune choices this tree was told.
+    BrowserFacts ReadFacts() const;
     std::function<BrowserFacts()> source_;
     BrowserFacts facts_;
+    bool currentLoopChoice_ = true;
+    bool autoCommutateChoice_ = true;
+    bool velocityLoopChoice_ = true;
 };
 
 // The "System Browser" docking pane. Choosing an item sends its command.
