@@ -122,16 +122,21 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_EQ(Pane(DriveStatusBar::BridgePane).toolTip(), QStringLiteral("Bridge Enabled"));
     EXPECT_EQ(Frame().StatusPanes().BridgeColour(), texts::kEnabledColour);
 
-    // Faults: two active events whose actions stop and disable the bridge.
-    auto model = Session().GetDriveModel0();
-    auto& actions = model->GetStatus().eventActions.GetActions();
+    // Faults: two active events whose actions stop and disable the bridge, as an events form
+    // applies them (the pane takes the actions from the cache on every tick).
+    auto& actions = Session().GetDriveModel1()->GetStatus().eventActions.GetActions();
     ASSERT_TRUE(actions[67].SetAction(1));  // Over Current: disable the bridge
     ASSERT_TRUE(actions[39].SetAction(7));  // User Stop: stop
-    SetDriveEvents(1, 1u << 3);             // event 67
+    ASSERT_TRUE(Session().GetTransferSet()->TransferToCache(21, false, false));
+    SetDriveEvents(1, 1u << 3);  // event 67
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("  BRIDGE DISABLED"));
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
               QStringLiteral("Action: Disable Power Bridge | Event: Over Current"));
+    // A drive copy that went stale is read from the cache again on the next tick.
+    Session().GetDriveModel0()->GetStatus().eventActions = jov::motion::drive::model::EventActions();
+    Frame().UpdateDriveStatus();
+    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("  BRIDGE DISABLED"));
     SetDriveEvents(5, 1u << 7);  // event 39 beside it
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
