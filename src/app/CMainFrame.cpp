@@ -610,6 +610,8 @@ void CMainFrame::UpdateCommandStates()
         }
     }
 
+    RetitleDriveCommands();
+
     const auto& config = app_.GetAppConfig();
     actions_[cmd::CheckForUpdates]->setChecked(config.UpdateCheckSetting() == 1);
     actions_[cmd::SystemBrowser]->setChecked(panes_[SystemBrowserPane]->isVisibleTo(this));
@@ -630,6 +632,18 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::NewHorizontalTabGroup]->setEnabled(canSplit);
     actions_[cmd::NewVerticalTabGroup]->setEnabled(canSplit);
     actions_[cmd::CloseAllWindows]->setEnabled(!app_.DocTemplates().OpenDocuments().isEmpty());
+}
+
+void CMainFrame::RetitleDriveCommands()
+{
+    // The command that the disable hot key runs names the key.
+    const QString key = hotKey_ != nullptr ? hotKey_->CurrentText() : QString();
+    const bool stops = hotKey_ != nullptr && hotKey_->Action() == GlobalHotKey::SoftwareStop;
+    const auto title = [&key](const QString& text, bool named) {
+        return named && !key.isEmpty() ? tr("%1 (%2)").arg(text, key) : text;
+    };
+    actions_[cmd::DisableDrive]->setText(title(tr("&Disable Drive"), !stops));
+    actions_[cmd::StopMotion]->setText(title(tr("S&top Motion"), stops));
 }
 
 void CMainFrame::FillRecentFiles()

@@ -102,6 +102,8 @@ private:
     void CreateToolBars();
     void CreatePanes();
     void FillRecentFiles();
+    // The Disable and Stop commands name the hot key of the one the hot key runs.
+    void RetitleDriveCommands();
     bool OpensView(int commandId, int& templateId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();

@@ -187,7 +187,12 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
 TEST_F(FrameDriveTest, HotKeyStopsMotionWhenSetToStop)
 {
     ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    EXPECT_EQ(Frame().Action(cmd::DisableDrive)->text(), QStringLiteral("&Disable Drive (F4)"))
+        << "the Drive menu names the key of the command the hot key runs";
     Frame().HotKey().SetAction(GlobalHotKey::SoftwareStop);
+    Frame().UpdateCommandStates();
+    EXPECT_EQ(Frame().Action(cmd::StopMotion)->text(), QStringLiteral("S&top Motion (F4)"));
+    EXPECT_EQ(Frame().Action(cmd::DisableDrive)->text(), QStringLiteral("&Disable Drive"));
     Frame().OnHotKey();
     std::uint16_t control = 0;
     catalogue.Dictionary().WithEditor(
