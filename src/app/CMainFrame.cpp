@@ -12,6 +12,7 @@
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/GlobalHotKey.h"
+#include "app/frame/ToolbarCustomizeDialog.h"
 #include "app/session/DriveSession.h"
 #include "model/DriveModel.h"
 #include "app/LogFileLocDlg.h"
@@ -321,16 +322,23 @@ void CMainFrame::CreateToolBars()
         bar->setIconSize(QSize(24, 24));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         jov::mfcext::mvc::SetControlId(bar, id);
-        for (int command : ids) {
-            bar->addAction(actions_[command]);
-        }
-        for (int command : withText) {
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_[command]))) {
-                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            }
-        }
         addToolBar(Qt::TopToolBarArea, bar);
         toolBars_.insert(id, bar);
+        toolBarDefaults_.insert(id, QList<int>(ids));
+        toolBarTexts_.insert(id, QList<int>(withText));
+        // The buttons the user chose last time, else the defaults.
+        auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+        const QString key = QStringLiteral("Toolbars/") + objectName;
+        QList<int> shown = QList<int>(ids);
+        if (profile->contains(key)) {
+            shown.clear();
+            for (const QString& command : profile->value(key).toStringList()) {
+                if (ToolBarCommands().contains(command.toInt())) {
+                    shown.append(command.toInt());
+                }
+            }
+        }
+        ShowToolBarButtons(id, shown);
         return bar;
     };
     make(StandardBar, tr("Standard"), QStringLiteral("StandardToolBar"),
@@ -341,6 +349,83 @@ void CMainFrame::CreateToolBars()
     make(CommandBar, tr("Command"), QStringLiteral("CommandToolBar"),
          {cmd::EnableDrive, cmd::DisableDrive, cmd::MotionReady, cmd::StopMotion, cmd::MotionEngineRun},
          {cmd::EnableDrive, cmd::DisableDrive, cmd::MotionReady, cmd::StopMotion, cmd::MotionEngineRun});
+}
+
+const QList<int>& CMainFrame::ToolBarCommands()
+{
+    static const QList<int> commands = {
+        cmd::FileNew,     cmd::FileOpen,        cmd::FileSave,      cmd::FileSaveAs,   cmd::Connect,
+        cmd::Disconnect,  cmd::ApplyChanges,    cmd::AutoApply,     cmd::StoreToDrive, cmd::RestoreFromDrive,
+        cmd::EnableDrive, cmd::DisableDrive,    cmd::MotionReady,   cmd::StopMotion,   cmd::SwitchConfigurations,
+        cmd::SwitchGains, cmd::MotionEngineRun, cmd::Scope,         cmd::Multimeter,   cmd::MotionPanel,
+        cmd::UserUnits,   cmd::HotKeySettings,  cmd::SystemBrowser, cmd::StatusPanel,  cmd::Help,
+    };
+    return commands;
+}
+
+QList<int> CMainFrame::ToolBarButtons(int toolBarId) const
+{
+    QList<int> commands;
+    if (QToolBar* bar = toolBars_.value(toolBarId)) {
+        for (QAction* action : bar->actions()) {
+            commands.append(action->data().toInt());
+        }
+    }
+    return commands;
+}
+
+void CMainFrame::ShowToolBarButtons(int toolBarId, const QList<int>& commands)
+{
+    QToolBar* bar = toolBars_.value(toolBarId);
+    if (bar == nullptr) {
+        return;
+    }
+    bar->clear();
+    for (int command : commands) {
+        if (QAction* action = actions_.value(command)) {
+            bar->addAction(action);
+            if (toolBarTexts_.value(toolBarId).contains(command)) {
+                if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+                    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                }
+            }
+        }
+    }
+}
+
+void CMainFrame::SetToolBarButtons(int toolBarId, const QList<int>& commands)
+{
+    QToolBar* bar = toolBars_.value(toolBarId);
+    if (bar == nullptr) {
+        return;
+    }
+    ShowToolBarButtons(toolBarId, commands);
+    QStringList stored;
+    for (int command : ToolBarButtons(toolBarId)) {
+        stored.append(QString::number(command));
+    }
+    auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    profile->setValue(QStringLiteral("Toolbars/") + bar->objectName(), stored);
+}
+
+void CMainFrame::CustomizeToolBars()
+{
+    const QList<int> ids = {StandardBar, ConfigurationBar, CommandBar};
+    QList<ToolbarCustomizeDialog::Bar> bars;
+    for (int id : ids) {
+        bars.append({toolBars_[id]->windowTitle(), ToolBarButtons(id), toolBarDefaults_.value(id)});
+    }
+    QList<QAction*> commands;
+    for (int command : ToolBarCommands()) {
+        commands.append(actions_[command]);
+    }
+    ToolbarCustomizeDialog dialog(bars, commands, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    for (int page = 0; page < ids.size(); ++page) {
+        SetToolBarButtons(ids[page], dialog.Chosen(page));
+    }
 }
 
 void CMainFrame::CreatePanes()
@@ -517,6 +602,7 @@ void CMainFrame::OnCommand(int commandId)
                 dialog.exec();
                 break;
             }
+            case cmd::CustomizeToolbars: CustomizeToolBars(); break;
             case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
             case cmd::StatusPanel: ToggleStatusPanes(); break;
             case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
@@ -596,8 +682,6 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::ApplyChanges]->setEnabled(form != nullptr && form->CanApplyChanges());
     actions_[cmd::AutoApply]->setChecked(false);
     actions_[cmd::MotionEngineRun]->setChecked(false);
-    // The toolbar customisation sheet and the help pane do not exist here.
-    actions_[cmd::CustomizeToolbars]->setEnabled(false);
 
     // The drive commands follow the drive and the access the user chose.
     const DriveFacts facts = CurrentDriveFacts();

@@ -49,6 +49,11 @@ public:
     QAction* Action(int commandId) const { return actions_.value(commandId); }
     QDockWidget* Pane(int paneId) const { return panes_.value(paneId); }
     QToolBar* ToolBar(int toolBarId) const { return toolBars_.value(toolBarId); }
+    // The commands a toolbar shows, in order; setting them also keeps them in the profile.
+    QList<int> ToolBarButtons(int toolBarId) const;
+    void SetToolBarButtons(int toolBarId, const QList<int>& commands);
+    // The commands any toolbar may carry, in the order a toolbar shows them.
+    static const QList<int>& ToolBarCommands();
     CaptionBar& Caption() const { return *caption_; }
 
     // Runs a command now, or once the event loop gets to it.
@@ -126,6 +131,10 @@ private:
     QHash<int, QAction*> actions_;
     QHash<int, QDockWidget*> panes_;
     QHash<int, QToolBar*> toolBars_;
+    QHash<int, QList<int>> toolBarDefaults_;
+    QHash<int, QList<int>> toolBarTexts_;  // commands whose button shows its text
+    void ShowToolBarButtons(int toolBarId, const QList<int>& commands);
+    void CustomizeToolBars();
     QMenu* recentMenu_ = nullptr;
     bool diagnosticPanesShown_ = false;
     int theme_ = 0;

@@ -8,12 +8,17 @@
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
 #include "app/frame/HelpTopics.h"
+#include "app/frame/ToolbarCustomizeDialog.h"
+#include "framework/CommandIds.h"
+#include "framework/Settings.h"
 #include "framework/navtree/CNavTree.h"
 #include "model/DriveModel.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -275,6 +280,43 @@ TEST(HelpPagesTest, EveryTopicHasAPageAndEveryLinkLeadsToOne)
             EXPECT_TRUE(folder.exists(target)) << name.toStdString() << " links to " << target.toStdString();
         }
     }
+}
+
+class ToolbarTest : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Settle();
+    }
+};
+
+TEST_F(ToolbarTest, CustomisedButtonsAreShownAndKeptInTheProfile)
+{
+    namespace cmd = jov::mfcext::mvc::cmd;
+    using jov::setup::qor::CMainFrame;
+    using jov::setup::qor::ToolbarCustomizeDialog;
+    const QList<int> defaults = Frame().ToolBarButtons(CMainFrame::StandardBar);
+    ASSERT_EQ(defaults.first(), cmd::FileNew);
+
+    const QList<int> chosen = {cmd::FileOpen, cmd::Scope, cmd::Help};
+    Frame().SetToolBarButtons(CMainFrame::StandardBar, chosen);
+    EXPECT_EQ(Frame().ToolBarButtons(CMainFrame::StandardBar), chosen);
+    EXPECT_EQ(Frame().ToolBar(CMainFrame::StandardBar)->actions().size(), 3);
+    auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    EXPECT_EQ(profile->value(QStringLiteral("Toolbars/StandardToolBar")).toStringList(),
+              QStringList({"57601", "32775", "57670"}));
+
+    // The dialog checks what a toolbar shows, and Reset goes back to its defaults.
+    ToolbarCustomizeDialog dialog({{QStringLiteral("Standard"), chosen, defaults}},
+                                  {Frame().Action(cmd::FileNew), Frame().Action(cmd::FileOpen),
+                                   Frame().Action(cmd::Scope), Frame().Action(cmd::Connect)});
+    EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileOpen, cmd::Scope})) << "only the offered commands";
+    dialog.List(0).item(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileOpen, cmd::Scope, cmd::Connect}));
+    dialog.ResetCurrent();
+    EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileNew, cmd::FileOpen, cmd::Connect}));
 }
 
 TEST(DriveStatusPaneTest, EventFlagsRankTheBridgeStoppingEvents)
