@@ -43,6 +43,9 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(QList<Bar> bars, QList<QAction*> 
         Check(bar, bars_[bar].shown);
     }
     prompt->setBuddy(pages_);
+    // Every toolbar's tab in full, and room for a dozen commands.
+    pages_->setUsesScrollButtons(false);
+    pages_->setMinimumHeight(fontMetrics().height() * 20);
     layout->addWidget(pages_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
