@@ -4,12 +4,15 @@
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
 #include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/CFaultLogActivityForm.h"
+#include "app/frame/CFaultLogCounterForm.h"
 #include "app/frame/CInhibitActionDialog.h"
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/GlobalHotKey.h"
+#include "app/frame/ToolbarCustomizeDialog.h"
 #include "app/session/DriveSession.h"
 #include "model/DriveModel.h"
 #include "app/LogFileLocDlg.h"
@@ -18,6 +21,7 @@
 #include "config/support/DebugLog.h"
 #include "framework/CommandIds.h"
 #include "framework/views/CJOVFormView.h"
+#include "framework/views/FormEvents.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/IFormSession.h"
@@ -93,16 +97,6 @@ constexpr int kSequenceFirst = 1520;
 constexpr int kSequenceLast = 1535;
 constexpr int kIndexFirst = 3440;
 constexpr int kIndexLast = 3455;
-
-QWidget* PaneNote(const QString& text)
-{
-    auto* note = new QLabel(text);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignCenter);
-    note->setEnabled(false);
-    note->setMargin(12);
-    return note;
-}
 
 QPalette ThemePalette(int theme, const QPalette& base)
 {
@@ -356,16 +350,23 @@ void CMainFrame::CreateToolBars()
         bar->setIconSize(QSize(24, 24));
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         jov::mfcext::mvc::SetControlId(bar, id);
-        for (int command : ids) {
-            bar->addAction(actions_[command]);
-        }
-        for (int command : withText) {
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_[command]))) {
-                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            }
-        }
         addToolBar(Qt::TopToolBarArea, bar);
         toolBars_.insert(id, bar);
+        toolBarDefaults_.insert(id, QList<int>(ids));
+        toolBarTexts_.insert(id, QList<int>(withText));
+        // The buttons the user chose last time, else the defaults.
+        auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+        const QString key = QStringLiteral("Toolbars/") + objectName;
+        QList<int> shown = QList<int>(ids);
+        if (profile->contains(key)) {
+            shown.clear();
+            for (const QString& command : profile->value(key).toStringList()) {
+                if (ToolBarCommands().contains(command.toInt())) {
+                    shown.append(command.toInt());
+                }
+            }
+        }
+        ShowToolBarButtons(id, shown);
         return bar;
     };
     make(StandardBar, tr("Standard"), QStringLiteral("StandardToolBar"),
@@ -378,9 +379,85 @@ void CMainFrame::CreateToolBars()
          {cmd::EnableDrive, cmd::DisableDrive, cmd::MotionReady, cmd::StopMotion, cmd::MotionEngineRun});
 }
 
+const QList<int>& CMainFrame::ToolBarCommands()
+{
+    static const QList<int> commands = {
+        cmd::FileNew,     cmd::FileOpen,        cmd::FileSave,      cmd::FileSaveAs,   cmd::Connect,
+        cmd::Disconnect,  cmd::ApplyChanges,    cmd::AutoApply,     cmd::StoreToDrive, cmd::RestoreFromDrive,
+        cmd::EnableDrive, cmd::DisableDrive,    cmd::MotionReady,   cmd::StopMotion,   cmd::SwitchConfigurations,
+        cmd::SwitchGains, cmd::MotionEngineRun, cmd::Scope,         cmd::Multimeter,   cmd::MotionPanel,
+        cmd::UserUnits,   cmd::HotKeySettings,  cmd::SystemBrowser, cmd::StatusPanel,  cmd::Help,
+    };
+    return commands;
+}
+
+QList<int> CMainFrame::ToolBarButtons(int toolBarId) const
+{
+    QList<int> commands;
+    if (QToolBar* bar = toolBars_.value(toolBarId)) {
+        for (QAction* action : bar->actions()) {
+            commands.append(action->data().toInt());
+        }
+    }
+    return commands;
+}
+
+void CMainFrame::ShowToolBarButtons(int toolBarId, const QList<int>& commands)
+{
+    QToolBar* bar = toolBars_.value(toolBarId);
+    if (bar == nullptr) {
+        return;
+    }
+    bar->clear();
+    for (int command : commands) {
+        if (QAction* action = actions_.value(command)) {
+            bar->addAction(action);
+            if (toolBarTexts_.value(toolBarId).contains(command)) {
+                if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+                    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                }
+            }
+        }
+    }
+}
+
+void CMainFrame::SetToolBarButtons(int toolBarId, const QList<int>& commands)
+{
+    QToolBar* bar = toolBars_.value(toolBarId);
+    if (bar == nullptr) {
+        return;
+    }
+    ShowToolBarButtons(toolBarId, commands);
+    QStringList stored;
+    for (int command : ToolBarButtons(toolBarId)) {
+        stored.append(QString::number(command));
+    }
+    auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    profile->setValue(QStringLiteral("Toolbars/") + bar->objectName(), stored);
+}
+
+void CMainFrame::CustomizeToolBars()
+{
+    const QList<int> ids = {StandardBar, ConfigurationBar, CommandBar};
+    QList<ToolbarCustomizeDialog::Bar> bars;
+    for (int id : ids) {
+        bars.append({toolBars_[id]->windowTitle(), ToolBarButtons(id), toolBarDefaults_.value(id)});
+    }
+    QList<QAction*> commands;
+    for (int command : ToolBarCommands()) {
+        commands.append(actions_[command]);
+    }
+    ToolbarCustomizeDialog dialog(bars, commands, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    for (int page = 0; page < ids.size(); ++page) {
+        SetToolBarButtons(ids[page], dialog.Chosen(page));
+    }
+}
+
 void CMainFrame::CreatePanes()
 {
-    const QString missing = tr("Not available in this version of %1.").arg(app_.GetAppConfig().Product());
     const auto place = [&](QDockWidget* pane, int id, const QString& objectName, Qt::DockWidgetArea area) {
         pane->setObjectName(objectName);
         jov::mfcext::mvc::SetControlId(pane, id);
@@ -388,11 +465,6 @@ void CMainFrame::CreatePanes()
         panes_.insert(id, pane);
         connect(pane, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandStates);
         return pane;
-    };
-    const auto make = [&](int id, const QString& title, const QString& objectName, Qt::DockWidgetArea area) {
-        auto* pane = new QDockWidget(title, this);
-        pane->setWidget(PaneNote(missing));
-        return place(pane, id, objectName, area);
     };
     systemBrowser_ = new CSystemBrowser(this);
     systemBrowser_->Tree().SetFactsSource([this] { return ReadBrowserFacts(GetSession()); });
@@ -408,10 +480,16 @@ void CMainFrame::CreatePanes()
     connect(driveStatus_, &CStatus::ResetFailed, this,
             [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning); });
     QDockWidget* status = place(driveStatus_, DriveStatusPane, QStringLiteral("DriveStatus"), Qt::RightDockWidgetArea);
-    QDockWidget* activity = make(EventActivityPane, tr("Critical Event Activity"),
-                                 QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
+    eventActivity_ = new CFaultLogActivityForm(this);
+    eventCounters_ = new CFaultLogCounterForm(this);
+    for (FaultLogPane* pane : std::initializer_list<FaultLogPane*>{eventActivity_, eventCounters_}) {
+        connect(pane, &FaultLogPane::Message, this,
+                [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning); });
+    }
+    QDockWidget* activity =
+        place(eventActivity_, EventActivityPane, QStringLiteral("CriticalEventActivity"), Qt::RightDockWidgetArea);
     QDockWidget* counters =
-        make(EventCountersPane, tr("Event Counters"), QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
+        place(eventCounters_, EventCountersPane, QStringLiteral("EventCounters"), Qt::RightDockWidgetArea);
     helpBar_ = new CDynamicHelpViewBar(
         app_.GetAppConfig().Product(), QFileInfo(app_.ExecutablePath()).absolutePath() + QStringLiteral("/Help"),
         [this] { return qobject_cast<CHtmlHelpView*>(app_.OpenView(CHtmlHelpView::kTemplateId)); },
@@ -445,7 +523,7 @@ bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
             page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
             return topic != 0;
         }
-        if (up == systemBrowser_ || up == driveStatus_) {
+        if (up == systemBrowser_ || up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
             topic = page = kStatusTopic;
             return true;
         }
@@ -555,6 +633,7 @@ void CMainFrame::OnCommand(int commandId)
                 dialog.exec();
                 break;
             }
+            case cmd::CustomizeToolbars: CustomizeToolBars(); break;
             case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
             case cmd::StatusPanel: ToggleStatusPanes(); break;
             case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
@@ -634,8 +713,6 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::ApplyChanges]->setEnabled(form != nullptr && form->CanApplyChanges());
     actions_[cmd::AutoApply]->setChecked(false);
     actions_[cmd::MotionEngineRun]->setChecked(false);
-    // The toolbar customisation sheet and the help pane do not exist here.
-    actions_[cmd::CustomizeToolbars]->setEnabled(false);
 
     // The drive commands follow the drive and the access the user chose.
     const DriveFacts facts = CurrentDriveFacts();
@@ -647,6 +724,8 @@ void CMainFrame::UpdateCommandStates()
             }
         }
     }
+
+    RetitleDriveCommands();
 
     const auto& config = app_.GetAppConfig();
     actions_[cmd::CheckForUpdates]->setChecked(config.UpdateCheckSetting() == 1);
@@ -668,6 +747,18 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::NewHorizontalTabGroup]->setEnabled(canSplit);
     actions_[cmd::NewVerticalTabGroup]->setEnabled(canSplit);
     actions_[cmd::CloseAllWindows]->setEnabled(!app_.DocTemplates().OpenDocuments().isEmpty());
+}
+
+void CMainFrame::RetitleDriveCommands()
+{
+    // The command that the disable hot key runs names the key.
+    const QString key = hotKey_ != nullptr ? hotKey_->CurrentText() : QString();
+    const bool stops = hotKey_ != nullptr && hotKey_->Action() == GlobalHotKey::SoftwareStop;
+    const auto title = [&key](const QString& text, bool named) {
+        return named && !key.isEmpty() ? tr("%1 (%2)").arg(text, key) : text;
+    };
+    actions_[cmd::DisableDrive]->setText(title(tr("&Disable Drive"), !stops));
+    actions_[cmd::StopMotion]->setText(title(tr("S&top Motion"), stops));
 }
 
 void CMainFrame::FillRecentFiles()
@@ -809,6 +900,9 @@ void CMainFrame::CreateDriveStatus()
     sources.buildDate = [buildDate] { return buildDate; };
     statusPanes_ = new DriveStatusBar(*statusBar(), std::move(sources));
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
+    // The session may have replaced its transfer set (an upload does): the browser follows the new one.
+    connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this,
+            [this] { systemBrowser_->WatchSession(GetSession()); });
     connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });
     statusPanes_->ShowNotConnected();
 
@@ -878,9 +972,26 @@ void CMainFrame::ResetWindowLayout()
     UpdateCommandStates();
 }
 
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(jov::mfcext::mvc::kAutoTuneItemEvent)) {
+        const auto* message = static_cast<const jov::mfcext::mvc::FormEvent*>(event);
+        systemBrowser_->Tree().OnAutoTuneItem(static_cast<int>(message->WParam()), message->LParam() != 0);
+        return true;
+    }
+    return CJOVMainFrame::event(event);
+}
+
 void CMainFrame::OnSessionChanged()
 {
     driveStatus_->SetSession(GetSession());
+    eventActivity_->SetSession(GetSession());
+    eventCounters_->SetSession(GetSession());
+    if (GetSession() != nullptr && GetSession()->IsConnected()) {
+        eventCounters_->Refresh();
+        eventActivity_->Refresh();
+    }
+    systemBrowser_->WatchSession(GetSession());
     systemBrowser_->RebuildTree();
     if (GetSession() != nullptr) {
         auto model = GetSession()->GetDriveModel0();

@@ -19,6 +19,8 @@ namespace jov::setup::qor {
 class CQORApp;
 class CaptionBar;
 class CDynamicHelpViewBar;
+class CFaultLogActivityForm;
+class CFaultLogCounterForm;
 class CStatus;
 class CSystemBrowser;
 class DriveStatusBar;
@@ -47,6 +49,11 @@ public:
     QAction* Action(int commandId) const { return actions_.value(commandId); }
     QDockWidget* Pane(int paneId) const { return panes_.value(paneId); }
     QToolBar* ToolBar(int toolBarId) const { return toolBars_.value(toolBarId); }
+    // The commands a toolbar shows, in order; setting them also keeps them in the profile.
+    QList<int> ToolBarButtons(int toolBarId) const;
+    void SetToolBarButtons(int toolBarId, const QList<int>& commands);
+    // The commands any toolbar may carry, in the order a toolbar shows them.
+    static const QList<int>& ToolBarCommands();
     CaptionBar& Caption() const { return *caption_; }
 
     // Runs a command now, or once the event loop gets to it.
@@ -78,6 +85,8 @@ public:
     CSystemBrowser& SystemBrowser() const { return *systemBrowser_; }
     CStatus& DriveStatus() const { return *driveStatus_; }
     CDynamicHelpViewBar& HelpBar() const { return *helpBar_; }
+    CFaultLogActivityForm& EventActivity() const { return *eventActivity_; }
+    CFaultLogCounterForm& EventCounters() const { return *eventCounters_; }
     // F1: the help page of the window with the focus, opened in the help view.
     void ShowContextHelp();
     // One drive-status poll now (also after every drive command).
@@ -88,6 +97,7 @@ public:
 
 protected:
     void OnSessionChanged() override;
+    bool event(QEvent* event) override;
 
 private:
     QAction* MakeAction(int commandId, const QString& text, const QKeySequence& shortcut = QKeySequence(),
@@ -97,6 +107,8 @@ private:
     void CreateToolBars();
     void CreatePanes();
     void FillRecentFiles();
+    // The Disable and Stop commands name the hot key of the one the hot key runs.
+    void RetitleDriveCommands();
     bool OpensView(int commandId, int& templateId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();
@@ -113,10 +125,16 @@ private:
     CSystemBrowser* systemBrowser_ = nullptr;
     CStatus* driveStatus_ = nullptr;
     CDynamicHelpViewBar* helpBar_ = nullptr;
+    CFaultLogActivityForm* eventActivity_ = nullptr;
+    CFaultLogCounterForm* eventCounters_ = nullptr;
     QMetaObject::Connection focusWatch_;
     QHash<int, QAction*> actions_;
     QHash<int, QDockWidget*> panes_;
     QHash<int, QToolBar*> toolBars_;
+    QHash<int, QList<int>> toolBarDefaults_;
+    QHash<int, QList<int>> toolBarTexts_;  // commands whose button shows its text
+    void ShowToolBarButtons(int toolBarId, const QList<int>& commands);
+    void CustomizeToolBars();
     QMenu* recentMenu_ = nullptr;
     bool diagnosticPanesShown_ = false;
     int theme_ = 0;

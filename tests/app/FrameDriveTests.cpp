@@ -4,6 +4,10 @@
 #include "AppFixture.h"
 
 #include "app/CaptionBar.h"
+#include "app/frame/CFaultLogActivityForm.h"
+#include "app/frame/CFaultLogCounterForm.h"
+#include "app/frame/CSystemBrowser.h"
+#include "transfer/TransferSet.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/DriveStatusTexts.h"
@@ -13,6 +17,7 @@
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/FaultLogObjects.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/CommandIds.h"
@@ -20,6 +25,9 @@
 #include "model/DriveModel.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QShortcut>
 #include <QTest>
@@ -89,7 +97,8 @@ protected:
     drivesim::ManualClock clock;
     drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
-    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    drivesim::FaultLogObjects faultLog{moving.Store(), catalogue.Dictionary()};
+    drivesim::RunningUdpDrive served{faultLog, "127.0.0.1", 0};
     jov::motion::fieldbus::EthernetChannel channel;
 };
 
@@ -113,16 +122,21 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_EQ(Pane(DriveStatusBar::BridgePane).toolTip(), QStringLiteral("Bridge Enabled"));
     EXPECT_EQ(Frame().StatusPanes().BridgeColour(), texts::kEnabledColour);
 
-    // Faults: two active events whose actions stop and disable the bridge.
-    auto model = Session().GetDriveModel0();
-    auto& actions = model->GetStatus().eventActions.GetActions();
+    // Faults: two active events whose actions stop and disable the bridge, as an events form
+    // applies them (the pane takes the actions from the cache on every tick).
+    auto& actions = Session().GetDriveModel1()->GetStatus().eventActions.GetActions();
     ASSERT_TRUE(actions[67].SetAction(1));  // Over Current: disable the bridge
     ASSERT_TRUE(actions[39].SetAction(7));  // User Stop: stop
-    SetDriveEvents(1, 1u << 3);             // event 67
+    ASSERT_TRUE(Session().GetTransferSet()->TransferToCache(21, false, false));
+    SetDriveEvents(1, 1u << 3);  // event 67
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("  BRIDGE DISABLED"));
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
               QStringLiteral("Action: Disable Power Bridge | Event: Over Current"));
+    // A drive copy that went stale is read from the cache again on the next tick.
+    Session().GetDriveModel0()->GetStatus().eventActions = jov::motion::drive::model::EventActions();
+    Frame().UpdateDriveStatus();
+    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("  BRIDGE DISABLED"));
     SetDriveEvents(5, 1u << 7);  // event 39 beside it
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
@@ -173,7 +187,12 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
 TEST_F(FrameDriveTest, HotKeyStopsMotionWhenSetToStop)
 {
     ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    EXPECT_EQ(Frame().Action(cmd::DisableDrive)->text(), QStringLiteral("&Disable Drive (F4)"))
+        << "the Drive menu names the key of the command the hot key runs";
     Frame().HotKey().SetAction(GlobalHotKey::SoftwareStop);
+    Frame().UpdateCommandStates();
+    EXPECT_EQ(Frame().Action(cmd::StopMotion)->text(), QStringLiteral("S&top Motion (F4)"));
+    EXPECT_EQ(Frame().Action(cmd::DisableDrive)->text(), QStringLiteral("&Disable Drive"));
     Frame().OnHotKey();
     std::uint16_t control = 0;
     catalogue.Dictionary().WithEditor(
@@ -241,3 +260,128 @@ TEST(StatusTextsTest, MessagePaneCyclesTheDisableKeyAndTheBuildDate)
 }
 
 }  // namespace
+
+namespace {
+
+QStringList Column(const QTreeWidget& list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        texts << list.topLevelItem(i)->text(column);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(FrameDriveTest, EventCountersListTheCountedEventsAndExportThemWithTheRunTime)
+{
+    // The drive's counters: Over Current (parameter 4), User Disable (17), Under Voltage (5);
+    // event 21 has a counter but is not one the pane lists.
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<long long>(56, 0, 90061001) && editor.setValue<std::uint16_t>(56, 4, 3) &&
+               editor.setValue<std::uint16_t>(56, 17, 12) && editor.setValue<std::uint16_t>(56, 5, 1) &&
+               editor.setValue<std::uint16_t>(56, 27, 9);
+    }));
+    auto& pane = Frame().EventCounters();
+    pane.RefreshAction()->trigger();
+    QTreeWidget& list = pane.List();
+    const QStringList names = Column(list, 0);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_FALSE(names.contains(QStringLiteral("Command Limiter Active")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Bridge Active")));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; }));
+    const int overCurrent = names.indexOf(QStringLiteral("Over Current"));
+    ASSERT_GE(overCurrent, 0);
+    EXPECT_EQ(list.topLevelItem(overCurrent)->text(1), QStringLiteral("3"));
+
+    // "Count" clicked twice: descending, then ascending, by number.
+    pane.ClickColumn(1);
+    EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral("12"));
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("3"));
+    pane.ClickColumn(1);
+    EXPECT_EQ(list.topLevelItem(list.topLevelItemCount() - 1)->text(1), QStringLiteral("12"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(pane.Export(folder.filePath(QStringLiteral("counters"))));
+    QFile file(folder.filePath(QStringLiteral("counters.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Total Run Time: 1 Days, 1 Hours, 1 Minutes, 1 Seconds")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Over Current = 3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("User Disable = 12")));
+
+    EXPECT_FALSE(pane.Export(folder.filePath(QStringLiteral("missing/counters.txt"))));
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().text, QStringLiteral("Failed to open event counter export file."));
+}
+
+TEST_F(FrameDriveTest, CriticalEventActivityReadsTheDrivesFaultLogPageByPage)
+{
+    // More changes than one page holds: 7 entries of 5 slots, then a restart.
+    std::uint64_t time = 1000;
+    for (int change = 0; change < 40; ++change) {
+        faultLog.Record(time, change % 2 == 0 ? 0x0008 : 0x0000);
+        time += 1000;
+    }
+    faultLog.Restart();
+    faultLog.Record(3723004, 0x0030);
+    ASSERT_EQ(faultLog.EntryCount(), 9u);
+
+    auto& pane = Frame().EventActivity();
+    Frame().ShowDiagnosticPanes();
+    ASSERT_TRUE(pane.isVisible());
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
+    ASSERT_TRUE(pane.IsMonitoring()) << "a connected drive's log is watched";
+    pane.RefreshAction()->trigger();
+
+    const QStringList activity = Column(pane.List(), 0);
+    const QStringList times = Column(pane.List(), 1);
+    // The log's first entry starts from no faults, so all 40 changes of Over Current show; after
+    // the restart every set bit shows as becoming active.
+    ASSERT_EQ(activity.size(), 40 + 2) << activity.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(activity.count(QStringLiteral("Over Current is not active.")), 20);
+    EXPECT_EQ(activity.count(QStringLiteral("Over Current is active.")), 20);
+    EXPECT_TRUE(activity.contains(QStringLiteral("Under Voltage is active.")));
+    EXPECT_TRUE(activity.contains(QStringLiteral("Over Voltage is active.")));
+    EXPECT_TRUE(times.contains(QStringLiteral("1:2:3:4")));
+    EXPECT_TRUE(times.contains(QStringLiteral("0:0:2:0")));
+
+    // Sorted by time (the header's second column, descending): the latest first.
+    pane.ClickColumn(1);
+    EXPECT_EQ(pane.List().topLevelItem(0)->text(1), QStringLiteral("1:2:3:4"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(pane.Export(folder.filePath(QStringLiteral("activity.txt"))));
+    QFile file(folder.filePath(QStringLiteral("activity.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\n\n1:2:3:4\t"))) << text.left(60).toStdString();
+
+    // Without a connection the log is not read.
+    Session().Disconnect();
+    pane.ClearLog();
+    pane.Refresh();
+    EXPECT_EQ(pane.List().topLevelItemCount(), 0);
+}
+
+TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
+{
+    auto& tree = Frame().SystemBrowser().Tree();
+    const auto named = [&tree](const char* text) {
+        return tree.findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive).size();
+    };
+    ASSERT_EQ(named("Axis 3"), 0);
+    for (const auto& model : {Session().GetDriveModel0(), Session().GetDriveModel1()}) {
+        model->GetApplication().userParameters.driveName = "Axis 3";
+    }
+    auto* transfers = Session().GetTransferSet();
+    ASSERT_NE(transfers, nullptr);
+    transfers->EnsureTransfer(51);
+    ASSERT_TRUE(transfers->TransferToCache(51, false, false));
+    Settle();
+    EXPECT_EQ(named("Axis 3"), 1) << "the drive's item is renamed once its group is stored";
+}

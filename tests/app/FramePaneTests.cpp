@@ -7,11 +7,19 @@
 #include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
+#include "app/frame/HelpTopics.h"
+#include "app/frame/ToolbarCustomizeDialog.h"
+#include "framework/CommandIds.h"
+#include "framework/Settings.h"
 #include "framework/navtree/CNavTree.h"
 #include "model/DriveModel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QToolBar>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
@@ -162,6 +170,29 @@ TEST_F(SystemBrowserTest, AutoTuneItemsFollowTheMotorAndTheLoopMode)
     EXPECT_TRUE(CSystemBrowserNavTree::ShouldShow(*motorComm, facts));
 }
 
+TEST_F(SystemBrowserTest, TheAutoTuneSetUpSwitchesItsPagesOnAndOff)
+{
+    BrowserFacts facts;
+    facts.autoTuneAvailable = true;
+    facts.commutationRule = true;
+    facts.activeLoopMode = 2;
+    tree.SetFactsSource([&facts] { return facts; });
+    tree.Rebuild();
+    const QString velocity = QStringLiteral("Tuning/Auto-Tuning/Velocity Loop");
+    const QString current = QStringLiteral("Tuning/Auto-Tuning/Current Loop");
+    ASSERT_TRUE(Shown(tree).contains(velocity));
+    tree.OnAutoTuneItem(1394, false);
+    EXPECT_FALSE(Shown(tree).contains(velocity));
+    EXPECT_TRUE(Shown(tree).contains(current)) << "only the page switched off goes";
+    tree.OnAutoTuneItem(1394, true);
+    EXPECT_TRUE(Shown(tree).contains(velocity)) << "back at once, without waiting for a rebuild";
+    tree.OnAutoTuneItem(1752, false);
+    EXPECT_FALSE(Shown(tree).contains(QStringLiteral("Tuning/Auto-Tuning/AutoComm")));
+    tree.OnAutoTuneItem(4134, true);
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("Parameters")) << "the motor's parameters are selected";
+}
+
 class HelpPaneTest : public qortest::AppFixture {
 protected:
     void SetUp() override
@@ -228,6 +259,64 @@ TEST_F(HelpPaneTest, EtherCatReplacesTheProcessDataTopics)
     EXPECT_EQ(Help().TopicItem(787), nullptr);
     Help().SetEtherCat(false);
     EXPECT_NE(Help().TopicItem(786), nullptr);
+}
+
+TEST(HelpPagesTest, EveryTopicHasAPageAndEveryLinkLeadsToOne)
+{
+    const QDir folder(QStringLiteral(QOR_HELP_DIR));
+    for (const auto& topic : jov::setup::qor::BuildHelpTopics(QStringLiteral("QOR"))) {
+        if (topic.key != 0) {
+            EXPECT_TRUE(folder.exists(topic.page)) << topic.text.toStdString() << ": " << topic.page.toStdString();
+        }
+    }
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.htm"), QStringLiteral("*.html")})) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("<title>"))) << name.toStdString();
+        for (auto match = link.globalMatch(text); match.hasNext();) {
+            const QString target = match.next().captured(1);
+            EXPECT_TRUE(folder.exists(target)) << name.toStdString() << " links to " << target.toStdString();
+        }
+    }
+}
+
+class ToolbarTest : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Settle();
+    }
+};
+
+TEST_F(ToolbarTest, CustomisedButtonsAreShownAndKeptInTheProfile)
+{
+    namespace cmd = jov::mfcext::mvc::cmd;
+    using jov::setup::qor::CMainFrame;
+    using jov::setup::qor::ToolbarCustomizeDialog;
+    const QList<int> defaults = Frame().ToolBarButtons(CMainFrame::StandardBar);
+    ASSERT_EQ(defaults.first(), cmd::FileNew);
+
+    const QList<int> chosen = {cmd::FileOpen, cmd::Scope, cmd::Help};
+    Frame().SetToolBarButtons(CMainFrame::StandardBar, chosen);
+    EXPECT_EQ(Frame().ToolBarButtons(CMainFrame::StandardBar), chosen);
+    EXPECT_EQ(Frame().ToolBar(CMainFrame::StandardBar)->actions().size(), 3);
+    auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    EXPECT_EQ(profile->value(QStringLiteral("Toolbars/StandardToolBar")).toStringList(),
+              QStringList({"57601", "32775", "57670"}));
+
+    // The dialog checks what a toolbar shows, and Reset goes back to its defaults.
+    ToolbarCustomizeDialog dialog({{QStringLiteral("Standard"), chosen, defaults}},
+                                  {Frame().Action(cmd::FileNew), Frame().Action(cmd::FileOpen),
+                                   Frame().Action(cmd::Scope), Frame().Action(cmd::Connect)});
+    EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileOpen, cmd::Scope})) << "only the offered commands";
+    dialog.List(0).item(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileOpen, cmd::Scope, cmd::Connect}));
+    dialog.ResetCurrent();
+    EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileNew, cmd::FileOpen, cmd::Connect}));
 }
 
 TEST(DriveStatusPaneTest, EventFlagsRankTheBridgeStoppingEvents)

@@ -20,12 +20,16 @@
 #include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CInhibitActionDialog.h"
 #include "app/frame/CStatus.h"
+#include "app/frame/CFaultLogActivityForm.h"
+#include "app/frame/CFaultLogCounterForm.h"
 #include "app/frame/CSystemBrowser.h"
+#include "app/frame/ToolbarCustomizeDialog.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
 #include "config/cache/CacheEditor.h"
+#include "drivesim/motion/FaultLogObjects.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/DriveStateNotifier.h"
@@ -49,6 +53,7 @@
 #include "PdoShots.h"
 #include "transfer/TransferSet.h"
 
+#include <QToolBar>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -297,7 +302,23 @@ int main(int argc, char* argv[])
         drivesim::CatalogueDrive drive(settings, log);
         drivesim::ManualClock clock;
         drivesim::MovingDrive moving(drive, motion, clock, log);
-        drivesim::RunningUdpDrive served(moving.Store(), "127.0.0.1", 0);
+        // The drive's fault log: an over-current that came and went, an under-voltage at a
+        // restart; and its event counters.
+        drivesim::FaultLogObjects faultLog(moving.Store(), drive.Dictionary());
+        faultLog.Record(3600000, 0x0000);
+        faultLog.Record(3723004, 0x0008);
+        faultLog.Record(3723254, 0x0000);
+        faultLog.Record(5400120, 0x0008);
+        faultLog.Record(5400500, 0x0000);
+        faultLog.Restart();
+        faultLog.Record(7200000, 0x0010);
+        faultLog.Record(7201500, 0x0000);
+        drive.Dictionary().WithEditor([](jov::motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<long long>(56, 0, 90061001) && editor.setValue<std::uint16_t>(56, 4, 2) &&
+                   editor.setValue<std::uint16_t>(56, 5, 1) && editor.setValue<std::uint16_t>(56, 17, 12) &&
+                   editor.setValue<std::uint16_t>(56, 37, 3);
+        });
+        drivesim::RunningUdpDrive served(faultLog, "127.0.0.1", 0);
         jov::motion::fieldbus::EthernetChannel channel;
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
@@ -331,6 +352,33 @@ int main(int argc, char* argv[])
             Save(frame, QStringLiteral("main-window-connected"));
             frame.HelpBar().ShowHelpFor(719, 719, true);
             Save(frame, QStringLiteral("help"));
+            frame.HelpBar().ShowHelpFor(751, 751, true);
+            Save(frame, QStringLiteral("help-motor-parameters"));
+            frame.HelpBar().ShowHelpFor(687, 687, true);
+            Save(frame, QStringLiteral("help-event-troubleshooting"));
+            app.CloseAllDocuments();
+            // The diagnostic panes beside Drive Status: the fault log, then the counters.
+            frame.ShowDiagnosticPanes();
+            frame.EventCounters().Refresh();
+            frame.EventActivity().raise();
+            frame.EventActivity().Refresh();
+            Save(frame, QStringLiteral("main-window-critical-event-activity"));
+            frame.EventCounters().raise();
+            frame.EventCounters().ClickColumn(1);
+            Save(frame, QStringLiteral("main-window-event-counters"));
+            {
+                using jov::setup::qor::CMainFrame;
+                QList<jov::setup::qor::ToolbarCustomizeDialog::Bar> bars;
+                for (int id : {CMainFrame::StandardBar, CMainFrame::ConfigurationBar, CMainFrame::CommandBar}) {
+                    bars.append({frame.ToolBar(id)->windowTitle(), frame.ToolBarButtons(id), frame.ToolBarButtons(id)});
+                }
+                QList<QAction*> commands;
+                for (int command : CMainFrame::ToolBarCommands()) {
+                    commands.append(frame.Action(command));
+                }
+                jov::setup::qor::ToolbarCustomizeDialog dialog(bars, commands, &frame);
+                Save(dialog, QStringLiteral("toolbar-customize"));
+            }
             {
                 CInhibitActionDialog dialog(frame.HotKey(), session.GetAccessMode(), &frame);
                 Save(dialog, QStringLiteral("hot-key-settings"));

@@ -2,6 +2,8 @@
 
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
+#include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferSet.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -9,7 +11,11 @@
 #include "model/DriveModel.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
+
+#include <map>
+#include <vector>
 
 namespace jov::setup::qor {
 
@@ -139,9 +145,55 @@ CSystemBrowserNavTree::CSystemBrowserNavTree(QWidget* parent) : CConfigurationTr
     AddRecords();
 }
 
+const std::array<int, 7> CSystemBrowserNavTree::kWatchedGroups = {18, 15, 10, 23, 30, 31, 51};
+
+void CSystemBrowserNavTree::OnGroupChanged(int group)
+{
+    static const std::map<int, std::vector<int>> kCommandsOfGroup = {
+        {15, {1775}},
+        {23, {1775}},
+        {34, {1775}},
+        {18, {32914, 32907, 32909, 32918, 1394, 375, 377}},
+        {30, {1752, 32985, 4286}},
+        {31, {32883, 32884, 32885}},
+        {51, {32982}},
+    };
+    const auto found = kCommandsOfGroup.find(group);
+    if (found == kCommandsOfGroup.end()) {
+        return;
+    }
+    facts_ = ReadFacts();
+    for (int command : found->second) {
+        UpdateObject(command);
+    }
+}
+
+BrowserFacts CSystemBrowserNavTree::ReadFacts() const
+{
+    BrowserFacts facts = source_ ? source_() : BrowserFacts{};
+    facts.currentLoopChoice = currentLoopChoice_;
+    facts.autoCommutateChoice = autoCommutateChoice_;
+    facts.velocityLoopChoice = velocityLoopChoice_;
+    return facts;
+}
+
+void CSystemBrowserNavTree::OnAutoTuneItem(int command, bool show)
+{
+    constexpr int kMotorParameters = 4134;
+    switch (command) {
+        case kMotorParameters: FindAndSelect(QStringLiteral("Parameters")); return;
+        case 1391: currentLoopChoice_ = show; break;
+        case 1752: autoCommutateChoice_ = show; break;
+        case 1394: velocityLoopChoice_ = show; break;
+        default: return;
+    }
+    // The page appears or goes at once, so that it can be chosen before anything else changes.
+    Rebuild();
+}
+
 void CSystemBrowserNavTree::Rebuild()
 {
-    facts_ = source_ ? source_() : BrowserFacts{};
+    facts_ = ReadFacts();
     CConfigurationTree::Rebuild();
 }
 
@@ -250,6 +302,52 @@ CSystemBrowser::CSystemBrowser(QWidget* parent)
     };
     connect(tree_, &QTreeWidget::itemClicked, this, [choose](QTreeWidgetItem* item, int) { choose(item); });
     connect(tree_, &QTreeWidget::itemActivated, this, [choose](QTreeWidgetItem* item, int) { choose(item); });
+}
+
+// Hears of the drive's parameter groups from its transfer set. The set calls on the thread that
+// moved the group, with its lock held: the tree is updated later, on the user-interface thread.
+class CSystemBrowser::ProjectSubscriber : public jov::motion::drive::transfer::ITransferSubscriber {
+public:
+    explicit ProjectSubscriber(CSystemBrowserNavTree& tree) : tree_(&tree) {}
+
+    bool OnTransferChanged(int) override { return true; }
+    bool OnTransferredToCache(int group) override { return Post(group); }
+    bool OnTransferredFromCache(int group) override { return Post(group); }
+
+private:
+    bool Post(int group)
+    {
+        QMetaObject::invokeMethod(
+            tree_.data(),
+            [tree = tree_, group] {
+                if (tree) {
+                    tree->OnGroupChanged(group);
+                }
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    QPointer<CSystemBrowserNavTree> tree_;
+};
+
+// The program releases every transfer set before its main window goes, so no set keeps the
+// subscriber after this.
+CSystemBrowser::~CSystemBrowser() = default;
+
+void CSystemBrowser::WatchSession(jov::mfcext::mvc::DriveSession* session)
+{
+    // A session that is gone may have taken its transfer set along: it is not asked again.
+    watched_ = session;
+    if (session == nullptr) {
+        return;
+    }
+    if (subscriber_ == nullptr) {
+        subscriber_ = std::make_unique<ProjectSubscriber>(*tree_);
+    }
+    if (auto* transfers = session->GetTransferSet()) {
+        transfers->Subscribe(subscriber_.get(), CSystemBrowserNavTree::kWatchedGroups);
+    }
 }
 
 BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)

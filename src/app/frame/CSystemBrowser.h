@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace jov::motion::drive::model {
@@ -61,6 +62,14 @@ public:
     void SetFactsSource(std::function<BrowserFacts()> source) { source_ = std::move(source); }
     void Rebuild() override;
     QIcon ImageIcon(int image) const override;
+    // A parameter group of the drive changed: re-reads the facts and re-judges the items that
+    // depend on that group.
+    void OnGroupChanged(int group);
+    // The auto-tune set-up view switched one of its pages on or off (1391 current loop, 1752
+    // AutoComm, 1394 velocity loop); 4134 selects the motor's parameters instead.
+    void OnAutoTuneItem(int command, bool show);
+    // The groups whose changes the browser follows.
+    static const std::array<int, 7> kWatchedGroups;
 
     // Whether the record of the command is shown under these facts; rewrites the record's name.
     static bool ShouldShow(jov::mfcext::mvc::CWorkspaceObject& record, const BrowserFacts& facts);
@@ -70,8 +79,13 @@ protected:
 
 private:
     void AddRecords();
+    // The facts of the source, with the auto-tune choices this tree was told.
+    BrowserFacts ReadFacts() const;
     std::function<BrowserFacts()> source_;
     BrowserFacts facts_;
+    bool currentLoopChoice_ = true;
+    bool autoCommutateChoice_ = true;
+    bool velocityLoopChoice_ = true;
 };
 
 // The "System Browser" docking pane. Choosing an item sends its command.
@@ -81,14 +95,21 @@ public:
     static constexpr int kTreeId = 3361;
 
     explicit CSystemBrowser(QWidget* parent = nullptr);
+    ~CSystemBrowser() override;
     CSystemBrowserNavTree& Tree() const { return *tree_; }
     void RebuildTree() { tree_->Rebuild(); }
+    // Follows the parameter groups of the session's drive (its current transfer set: a set the
+    // session replaces is followed from the next call on).
+    void WatchSession(jov::mfcext::mvc::DriveSession* session);
 
 Q_SIGNALS:
     void CommandChosen(int command);
 
 private:
+    class ProjectSubscriber;
     CSystemBrowserNavTree* tree_;
+    std::unique_ptr<ProjectSubscriber> subscriber_;
+    jov::mfcext::mvc::DriveSession* watched_ = nullptr;
 };
 
 // The facts of the session's drive, as the browser reads them; defaults without a session.

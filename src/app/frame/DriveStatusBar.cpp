@@ -12,6 +12,8 @@
 #include "control/resources/HostResources.h"
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -165,6 +167,12 @@ void DriveStatusBar::UpdateDriveStatus()
     const bool eventsRead = drive_commands::RefreshEvents(*session);
     SetPane(ConnectionPane, texts::kConnected, panes_[ConnectionPane]->toolTip());
     UpdateConnectionPanes(*session);
+    if (auto* transfers = session->GetTransferSet(); transfers != nullptr && eventsRead) {
+        // The actions as the cache holds them now: an events form or a loaded project may have
+        // changed them since the drive was read. Only the drive's copy is refreshed; a form's
+        // edits in progress stay as they are.
+        transfers->TransferFromCache(jov::motion::drive::transfer::status::kEventActionsGroup, 0);
+    }
     if (auto model = session->GetDriveModel0(); model != nullptr && eventsRead) {
         SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);
         const texts::PaneText action = texts::ActionPane(model->GetStatus().events, model->GetStatus().eventActions);

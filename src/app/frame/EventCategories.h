@@ -15,6 +15,7 @@ public:
         const char* name;
         bool inStatus;  // listed in the Drive Status pane
         bool isFault;
+        bool counted;  // the drive keeps a counter of it (the Event Counters pane)
     };
     struct Category {
         const char* name;

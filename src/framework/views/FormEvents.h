@@ -10,6 +10,7 @@ enum FormEventType : int {
     kShowNoticeEvent = QEvent::User + 2,     // wParam a control id: show the editor's notice there
     kPaneChangedEvent = QEvent::User + 3,    // a pane's user change, to its parent
     kDataModifiedEvent = QEvent::User + 4,   // wParam 1 marks the receiving view modified, 0 clears it
+    kAutoTuneItemEvent = QEvent::User + 5,   // to the main window: wParam an auto-tune command, lParam show
     kSliderChangedEvent = QEvent::User + 8,  // lParam the slider whose value the user changed
     kProgressEvent = QEvent::User + 13,      // wParam a percentage; 100 or more closes the dialog
 };

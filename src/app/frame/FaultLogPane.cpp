@@ -1,0 +1,140 @@
+#include "app/frame/FaultLogPane.h"
+
+#include "framework/ControlId.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTextStream>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+
+class FaultLogPane::Row : public QTreeWidgetItem {
+public:
+    Row(const FaultLogPane& pane, const QStringList& texts) : QTreeWidgetItem(texts), pane_(pane) {}
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+        return pane_.LessThan(*this, other, column);
+    }
+
+private:
+    const FaultLogPane& pane_;
+};
+
+FaultLogPane::FaultLogPane(const QString& title, const QStringList& columns, int refreshId, const QString& refreshTip,
+                           int exportId, const QString& exportTip, bool* directions, QWidget* parent)
+    : QDockWidget(title, parent), list_(new QTreeWidget), descending_(directions)
+{
+    auto* body = new QWidget;
+    auto* toolbar = new QToolBar;
+    toolbar->setIconSize(QSize(16, 16));
+    QStyle* style = QApplication::style();
+    refresh_ = toolbar->addAction(style->standardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
+    refresh_->setData(refreshId);
+    refresh_->setToolTip(refreshTip);
+    refresh_->setStatusTip(refreshTip);
+    toolbar->addSeparator();
+    export_ = toolbar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Export"));
+    export_->setData(exportId);
+    export_->setToolTip(exportTip);
+    export_->setStatusTip(exportTip);
+    connect(refresh_, &QAction::triggered, this, [this] { Refresh(); });
+    connect(export_, &QAction::triggered, this, &FaultLogPane::ExportWithDialog);
+
+    jov::mfcext::mvc::SetControlId(list_, IdList);
+    list_->setColumnCount(2);
+    list_->setHeaderLabels(columns);
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setAlternatingRowColors(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->header()->setSectionsClickable(true);
+    list_->header()->setSortIndicatorShown(true);
+    list_->header()->resizeSection(0, 140 * logicalDpiX() / 96);
+    list_->installEventFilter(this);
+    connect(list_->header(), &QHeaderView::sectionClicked, this, &FaultLogPane::ClickColumn);
+
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(list_, 1);
+    setWidget(body);
+}
+
+void FaultLogPane::SetSession(jov::mfcext::mvc::DriveSession* session)
+{
+    session_ = session;
+    OnSessionChanged();
+}
+
+void FaultLogPane::ClickColumn(int column)
+{
+    if (column < 0 || column > 1) {
+        return;
+    }
+    descending_[column] = !descending_[column];
+    sortColumn_ = column;
+    SortList();
+}
+
+void FaultLogPane::SortList()
+{
+    const Qt::SortOrder order = descending_[sortColumn_] ? Qt::DescendingOrder : Qt::AscendingOrder;
+    list_->sortItems(sortColumn_, order);
+    list_->header()->setSortIndicator(sortColumn_, order);
+}
+
+QTreeWidgetItem* FaultLogPane::AddRow(const QString& first, const QString& second)
+{
+    auto* row = new Row(*this, {first, second});
+    list_->addTopLevelItem(row);
+    return row;
+}
+
+bool FaultLogPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // Moving into the list reads the drive again, so what it shows is current.
+    if (watched == list_ && event->type() == QEvent::FocusIn) {
+        Refresh();
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void FaultLogPane::ExportWithDialog()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, windowTitle(), QString(), tr("Text Files (*.txt);;All Files (*)"));
+    if (!path.isEmpty()) {
+        Export(path);
+    }
+}
+
+bool FaultLogPane::Export(const QString& path)
+{
+    QString name = path;
+    if (QFileInfo(name).suffix().isEmpty()) {
+        name += QStringLiteral(".txt");
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        Q_EMIT Message(ExportFailedText());
+        return false;
+    }
+    QTextStream out(&file);
+    WriteExport(out);
+    out.flush();
+    return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace jov::setup::qor
