@@ -147,10 +147,10 @@ CommutationSettings AnalyzeAutoCommPoints(std::vector<AutoCommDataPoint> points,
 {
     std::vector<std::unique_ptr<IAnalyzer>> analyzers;
     if (expected.encoderCommutation || expected.hallsPresent) {
-        analyzers.push_back(std::make_unique<HallsAnalyzer>());
-        analyzers.push_back(std::make_unique<IncEncAnalyzer>());
+        analyzers.push_back(CreateAnalyzer(kHallsAnalyzer));
+        analyzers.push_back(CreateAnalyzer(kIncrementalEncoderAnalyzer));
     } else if (expected.absoluteEncoder) {
-        analyzers.push_back(std::make_unique<SerialEncAnalyzer>());
+        analyzers.push_back(CreateAnalyzer(kSerialEncoderAnalyzer));
     } else {
         throw AutoCommException("Invalid user provided data, cannot build analyzers.", 2);
     }
@@ -169,7 +169,7 @@ CommutationSettings AnalyzeAutoCommPoints(std::vector<AutoCommDataPoint> points,
         throw AutoCommException("One of the required signals for analysis was not captured.", 2);
 
     CommutationSettings result;
-    MotorAnalyzer().Analyze(data, expected, result, report);
+    CreateAnalyzer(kMotorAnalyzer)->Analyze(data, expected, result, report);
     MeasureAngles(data, result);
     for (const std::unique_ptr<IAnalyzer>& analyzer : analyzers)
         analyzer->Analyze(data, expected, result, report);

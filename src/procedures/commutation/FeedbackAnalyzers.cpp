@@ -424,4 +424,15 @@ void SerialEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutat
                              average.deviation};
 }
 
+std::unique_ptr<IAnalyzer> CreateAnalyzer(int kind)
+{
+    switch (kind) {
+        case 0: return std::make_unique<HallsAnalyzer>();
+        case 1: return std::make_unique<MotorAnalyzer>();
+        case 2: return std::make_unique<IncEncAnalyzer>();
+        case 3: return std::make_unique<SerialEncAnalyzer>();
+        default: return nullptr;
+    }
+}
+
 }  // namespace jov::motion::host::AutoComm

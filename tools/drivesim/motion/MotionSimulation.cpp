@@ -87,9 +87,18 @@ void MotionSimulation::Measure()
     const std::int64_t count = encoder_.Count(state.motorAngle);
     signals_.position = count + positionShift_;
     signals_.index = encoder_.Index(count);
+    if (cycles_ > 0 && encoder_.IndexTurn(count) != encoder_.IndexTurn(measuredCount_)) {
+        const std::int64_t turn = std::max(encoder_.IndexTurn(count), encoder_.IndexTurn(measuredCount_));
+        signals_.capturedPosition = encoder_.IndexCount(turn) + positionShift_;
+    }
+    measuredCount_ = count;
     signals_.electricalAngle = motor_.ElectricalAngle();
     signals_.hall = settings_.motor.kind == MotorKind::Brushless ? halls_.State(signals_.electricalAngle) : 0;
     signals_.phases = motor_.Currents();
+    if (settings_.hardware.phasesReversed) {
+        std::swap(signals_.phases.b, signals_.phases.c);
+        signals_.phases.beta = -signals_.phases.beta;
+    }
     signals_.torque = motor_.Torque();
     signals_.loadVelocity = state.loadVelocity;
     signals_.busVoltage = settings_.hardware.busVoltage;
@@ -313,7 +322,7 @@ void MotionSimulation::Step()
 
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
-        motor_.Step(vAlpha_, vBeta_, period_ / substeps, bridgeOn);
+        motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, period_ / substeps, bridgeOn);
     ++cycles_;
     Supervise();
 }
