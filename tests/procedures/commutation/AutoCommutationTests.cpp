@@ -1,0 +1,250 @@
+// Automatic commutation end to end: the simulated drive with a motor runs in
+// real time behind UDP, the procedure records the motion through the drive's
+// scope and analyses it.
+
+#include "control/ControlTestSupport.h"
+
+#include "config/cache/CacheEditor.h"
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "model/devices/FeedbackDevices.h"
+#include "procedures/commutation/AutoCommutation.h"
+#include "procedures/commutation/CommutationCommander.h"
+#include "procedures/commutation/DriveCommutationSettings.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+namespace jov::motion::host::AutoComm {
+namespace {
+
+using drive::transfer::TransferSet;
+using namespace std::chrono_literals;
+namespace cfg = drive::config;
+
+constexpr int kModeState = 112;
+constexpr int kCommutationModeCode = 15;
+
+// What a view hears of a run.
+class RecordingSubscriber : public IAutoCommSubscriber {
+public:
+    void OnProgress(int percent) override
+    {
+        std::lock_guard guard(lock_);
+        progress_ = percent;
+        changed_.notify_all();
+    }
+    void OnLog(const std::string& text) override
+    {
+        std::lock_guard guard(lock_);
+        log_ += text + "\n";
+    }
+    void OnError(int code, const std::string& message) override
+    {
+        std::lock_guard guard(lock_);
+        error_ = {code, message};
+        changed_.notify_all();
+    }
+    void OnResults(const CommutationSettings& settings) override
+    {
+        std::lock_guard guard(lock_);
+        results_ = settings;
+        changed_.notify_all();
+    }
+    void OnReady() override
+    {
+        std::lock_guard guard(lock_);
+        ready_ = true;
+    }
+
+    // Waits until the run ended (results or an error) or the progress reached the value.
+    bool WaitFor(std::function<bool()> condition, std::chrono::seconds limit = 180s)
+    {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, limit, condition);
+    }
+    bool Ended() const { return results_.has_value() || error_.has_value(); }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int progress_ = 0;
+    std::string log_;
+    std::optional<std::pair<int, std::string>> error_;
+    std::optional<CommutationSettings> results_;
+    bool ready_ = false;
+};
+
+drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+{
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = cfg::kLastProtocolVersion;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    return settings;
+}
+
+drivesim::SimulationSettings Wired(double offset, double hallAngle, int hallOrder, bool reversed = false)
+{
+    drivesim::SimulationSettings motion;
+    motion.hardware.electricalOffset = offset;
+    motion.hardware.hallAngle = hallAngle;
+    motion.hardware.hallOrder = hallOrder;
+    motion.hardware.phasesReversed = reversed;
+    return motion;
+}
+
+// A drive with a 4-pole-pair motor and a 16384-line encoder, as its engineer
+// entered them, served in real time; its working model read from the cache.
+class AutoCommutationRun : public ::testing::TestWithParam<drivesim::SimulationSettings> {
+protected:
+    AutoCommutationRun() : motion(GetParam())
+    {
+        TransferSet::SetEnvironment(&host, &factory);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        ready = connected.Connect() && connected.controller.UploadAll() == 1;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ready);
+        TransferSet* transfers = TransferSet::Get(&connected.controller);
+        for (const int group : {18, 38, 14, 10, 20, 23, 30, 34, 15, 36, 54}) {
+            transfers->EnsureTransfer(group);
+            transfers->TransferFromCache(group, drive::model::kReferenceModel);
+            transfers->SyncTransfer(group);
+            transfers->TransferFromCache(group, drive::model::kWorkingModel);
+        }
+        auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+        ASSERT_NE(model, nullptr);
+        // The current the run turns the motor with.
+        model->GetStatus().currentIndication.continuousLimit = 5.0;
+        model->GetElectrical().GetMotor().poles = motion.motor.polePairs;
+        auto* encoder =
+            dynamic_cast<drive::model::Device_Feedback_Encoder*>(model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+        ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
+        encoder->SetResolution(motion.hardware.encoderLines);
+        folder = std::filesystem::temp_directory_path() /
+                 ("qor-autocomm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        SetCommutationLogFolder(folder);
+    }
+    void TearDown() override
+    {
+        SetCommutationLogFolder({});
+        if (!getenv("KEEP_TRACE"))
+            std::filesystem::remove_all(folder);
+        TransferSet::Remove(nullptr);
+        TransferSet::SetEnvironment(nullptr, nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+
+    std::uint16_t ModeCode()
+    {
+        std::uint16_t value = 0;
+        catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kModeState, 1, value); });
+        return value;
+    }
+    bool BridgeOn()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+    }
+    HostResources* Drive() { return &connected.controller.GetHostResources(); }
+
+    drivesim::SimulationSettings motion;
+    drivesim::SimulatorLog log;
+    drivesim::WallClock clock;
+    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    fieldbus::EthernetChannel channel;
+    host::testing::ConnectedController connected{channel};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+    std::filesystem::path folder;
+    bool ready = false;
+};
+
+double AngleDifference(double a, double b)
+{
+    return std::remainder(a - b, 360.0);
+}
+
+TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
+{
+    const std::uint16_t modeBefore = ModeCode();
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    const CommutationSettings expected = run->GetSettings();
+    ASSERT_TRUE(expected.encoderCommutation);
+    EXPECT_EQ(expected.counts.evaluate().value, 4);
+    EXPECT_EQ(AutoCommTravel(expected), 3240);
+
+    const ReadinessResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    run->Reset();
+    {
+        std::lock_guard guard(views.lock_);
+        ASSERT_TRUE(views.ready_) << views.log_;
+    }
+    EXPECT_EQ(ModeCode(), kCommutationModeCode);
+    run->Start();
+    ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); }));
+    run->Stop();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+
+    std::lock_guard guard(views.lock_);
+    ASSERT_FALSE(views.error_) << views.error_->second << "\n" << views.log_;
+    ASSERT_TRUE(views.results_);
+    const CommutationSettings& result = *views.results_;
+    SCOPED_TRACE(views.log_);
+    EXPECT_EQ(views.progress_, 100);
+    EXPECT_EQ(result.directionFlag1, !motion.hardware.phasesReversed);
+    if (motion.hardware.phasesReversed) {
+        EXPECT_NE(views.log_.find("have the different polarity, therefore return inverted polarity."),
+                  std::string::npos);
+        return;
+    }
+    EXPECT_NEAR(result.counts.denominatorMean, 16384, 20);
+    EXPECT_EQ(result.polePairs.value, 4);
+    ASSERT_TRUE(result.indexInUse);
+    ASSERT_TRUE(result.hallsPresent);
+    EXPECT_TRUE(result.hallMethod1);
+    // The index lies where the d axis stands at count 0: the configured offset.
+    EXPECT_NEAR(AngleDifference(result.indexRegistrationAngles[0].value, result.indexRegistrationAngles[1].value), 0,
+                2);
+    EXPECT_EQ(result.hallAngles.size(), 6u);
+
+    // The trace and the report are in the log folder.
+    EXPECT_TRUE(std::filesystem::exists(folder / "AutoCommTrace.txt"));
+    std::ifstream report(folder / "autocommdata.txt");
+    std::stringstream text;
+    text << report.rdbuf();
+    EXPECT_NE(text.str().find("Analyzing Motor Data..."), std::string::npos);
+    std::ifstream trace(folder / "AutoCommTrace.txt");
+    std::string first;
+    std::getline(trace, first);
+    EXPECT_EQ(first, "Number of Channels: 5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wirings, AutoCommutationRun,
+                         ::testing::Values(Wired(30, 0, 0), Wired(200, 45, 3), Wired(30, 0, 0, true)));
+
+}  // namespace
+}  // namespace jov::motion::host::AutoComm
