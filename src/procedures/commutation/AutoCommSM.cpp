@@ -57,8 +57,9 @@ void WriteFile(const std::string& name, const std::function<void(std::ostream&)>
 
 // ---- machine
 
-AutoCommSM::AutoCommSM(std::unique_ptr<daq::IDataAcquisition> scope, std::unique_ptr<ICommutationCommander> fieldCommander,
-                       IAutoCommSubscriber* listener, ChannelResources* channel, const CommutationSettings& settings)
+AutoCommSM::AutoCommSM(std::unique_ptr<daq::IDataAcquisition> scope,
+                       std::unique_ptr<ICommutationCommander> fieldCommander, IAutoCommSubscriber* listener,
+                       ChannelResources* channel, const CommutationSettings& settings)
     : commander(std::move(fieldCommander)), acquisition(std::move(scope)), subscriber(listener), link(channel),
       expected(settings), pause([](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); })
 {}
@@ -112,8 +113,7 @@ State_InitializingAutoComm::State_InitializingAutoComm(my_context context) : my_
         // once started it must not stay on.
         try {
             machine.commander->Shutdown();
-        } catch (const AutoCommException&) {
-        }
+        } catch (const AutoCommException&) {}
         post_event(Event_AutoCommError(failure.what(), failure.GetCode()));
     }
 }
@@ -247,8 +247,7 @@ void State_CollectingAutoCommData::Collect()
     try {
         if (machine.commander->IsInitialized())
             machine.commander->End();
-    } catch (const AutoCommException&) {
-    }
+    } catch (const AutoCommException&) {}
     acquisition.Stop();
     acquisition.RemoveSubscriber(this);
     try {
@@ -383,8 +382,7 @@ sc::result State_CollectNTAData::react(const Event_DataCollectionComplete& event
     try {
         if (commander.IsInitialized())
             commander.End();
-    } catch (const AutoCommException&) {
-    }
+    } catch (const AutoCommException&) {}
     try {
         commander.Shutdown();
     } catch (const AutoCommException& failure) {

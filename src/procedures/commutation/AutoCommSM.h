@@ -92,10 +92,11 @@ struct State_InitializingAutoComm : sc::state<State_InitializingAutoComm, AutoCo
 
 struct State_CollectingAutoCommData : sc::state<State_CollectingAutoCommData, AutoCommSM>,
                                       DataAcquisition::IDataCollectionSubscriber {
-    using reactions = boost::mpl::list<
-        sc::custom_reaction<Event_AutoCommInitializationComplete>, sc::custom_reaction<Event_ExecuteDataCollection>,
-        sc::custom_reaction<Event_DataCollectionComplete>, sc::custom_reaction<Event_AutoCommError>,
-        sc::custom_reaction<Event_AbortAutoComm>>;
+    using reactions =
+        boost::mpl::list<sc::custom_reaction<Event_AutoCommInitializationComplete>,
+                         sc::custom_reaction<Event_ExecuteDataCollection>,
+                         sc::custom_reaction<Event_DataCollectionComplete>, sc::custom_reaction<Event_AutoCommError>,
+                         sc::custom_reaction<Event_AbortAutoComm>>;
     explicit State_CollectingAutoCommData(my_context context);
     ~State_CollectingAutoCommData();
     sc::result react(const Event_AutoCommInitializationComplete& event);
@@ -123,8 +124,9 @@ private:
 
 struct State_CollectNTAData : sc::state<State_CollectNTAData, AutoCommSM> {
     using reactions =
-        boost::mpl::list<sc::custom_reaction<Event_DataCollectionComplete>, sc::custom_reaction<Event_NTACollectionComplete>,
-                         sc::custom_reaction<Event_AutoCommError>, sc::custom_reaction<Event_AbortAutoComm>>;
+        boost::mpl::list<sc::custom_reaction<Event_DataCollectionComplete>,
+                         sc::custom_reaction<Event_NTACollectionComplete>, sc::custom_reaction<Event_AutoCommError>,
+                         sc::custom_reaction<Event_AbortAutoComm>>;
     explicit State_CollectNTAData(my_context context);
     sc::result react(const Event_DataCollectionComplete& event);
     sc::result react(const Event_NTACollectionComplete& event);
@@ -139,7 +141,8 @@ private:
 
 struct State_AnalyzingAutoCommData : sc::state<State_AnalyzingAutoCommData, AutoCommSM> {
     using reactions =
-        boost::mpl::list<sc::custom_reaction<Event_DataCollectionComplete>, sc::custom_reaction<Event_NTACollectionComplete>,
+        boost::mpl::list<sc::custom_reaction<Event_DataCollectionComplete>,
+                         sc::custom_reaction<Event_NTACollectionComplete>,
                          sc::custom_reaction<Event_AutoCommAnalysisComplete>, sc::custom_reaction<Event_AutoCommError>>;
     explicit State_AnalyzingAutoCommData(my_context context);
     sc::result react(const Event_DataCollectionComplete& event);

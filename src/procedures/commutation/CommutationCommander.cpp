@@ -136,7 +136,7 @@ void Post1_0CommutationCommander::PrepareModel()
         controller != nullptr ? model::GetDriveModel(controller, model::kWorkingModel) : nullptr;
     if (transfers == nullptr || working == nullptr)
         return;
-    static constexpr int kRunGroups[] = {groups::kCommutation, groups::kFeedback,         groups::kMotor,
+    static constexpr int kRunGroups[] = {groups::kCommutation,       groups::kFeedback,    groups::kMotor,
                                          groups::kCurrentIndication, groups::kCurrentLoop, groups::kPolePhaseSource};
     for (const int group : kRunGroups)
         transfers->EnsureTransfer(group);

@@ -18,7 +18,7 @@ inline constexpr int kVelocityLoop = 54;
 inline constexpr int kWaveform = 58;
 
 // What a commutation run may change, stored back in this order to undo it.
-inline constexpr int kRestoreOrder[] = {kMotor, kFeedback, kDriveConfiguration, kPositionLoop,
+inline constexpr int kRestoreOrder[] = {kMotor,        kFeedback,        kDriveConfiguration, kPositionLoop,
                                         kVelocityLoop, kPolePhaseSource, kCommutation};
 
 }  // namespace jov::motion::host::AutoComm::groups

@@ -112,9 +112,8 @@ CommutationSettings BuildSettings(const model::DriveModel& driveModel)
     }
     settings.hallsPresent = true;
     for (int edge = 0; edge < 2; ++edge)
-        settings.hallRegistrationAngles[edge] = {commutation->GetChannel(kHallChannel)->GetAngle(edge) *
-                                                     kDegreesPerRadian,
-                                                 0};
+        settings.hallRegistrationAngles[edge] = {
+            commutation->GetChannel(kHallChannel)->GetAngle(edge) * kDegreesPerRadian, 0};
     settings.hallMethod1 = sensor->GetMethod() == model::electrical::PolePhaseCommutation::kHalls120;
     settings.hallAngles.clear();
     const int method1States[] = {1, 2, 3, 4, 5, 6};
@@ -141,10 +140,9 @@ CommutationSettings BuildSettings(HostResources* drive)
 {
     std::shared_ptr<model::DriveModel> working = WorkingModel(drive);
     if (drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(drive->GetController())) {
-        for (const int group : {groups::kWaveform, groups::kFeedback, groups::kCommutation,
-                                groups::kDriveConfiguration, groups::kMotor, groups::kCurrentIndication,
-                                groups::kCurrentLoop, groups::kPolePhaseSource, groups::kPositionLoop,
-                                groups::kVelocityLoop})
+        for (const int group : {groups::kWaveform, groups::kFeedback, groups::kCommutation, groups::kDriveConfiguration,
+                                groups::kMotor, groups::kCurrentIndication, groups::kCurrentLoop,
+                                groups::kPolePhaseSource, groups::kPositionLoop, groups::kVelocityLoop})
             transfers->EnsureTransfer(group);
     }
     return BuildSettings(*working);

@@ -13,6 +13,7 @@
 #include "model/devices/FeedbackDevices.h"
 #include "procedures/commutation/AutoCommutation.h"
 #include "procedures/commutation/CommutationCommander.h"
+#include "procedures/commutation/CommutationTestSupport.h"
 #include "procedures/commutation/DriveCommutationSettings.h"
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
@@ -132,8 +133,8 @@ protected:
         // The current the run turns the motor with.
         model->GetStatus().currentIndication.continuousLimit = 5.0;
         model->GetElectrical().GetMotor().poles = motion.motor.polePairs;
-        auto* encoder =
-            dynamic_cast<drive::model::Device_Feedback_Encoder*>(model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+        auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+            model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
         ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
         encoder->SetResolution(motion.hardware.encoderLines);
         folder = std::filesystem::temp_directory_path() /
@@ -180,11 +181,6 @@ protected:
     bool ready = false;
 };
 
-double AngleDifference(double a, double b)
-{
-    return std::remainder(a - b, 360.0);
-}
-
 TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
 {
     const std::uint16_t modeBefore = ModeCode();
@@ -221,15 +217,9 @@ TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
                   std::string::npos);
         return;
     }
-    EXPECT_NEAR(result.counts.denominatorMean, 16384, 20);
-    EXPECT_EQ(result.polePairs.value, 4);
-    ASSERT_TRUE(result.indexInUse);
-    ASSERT_TRUE(result.hallsPresent);
-    EXPECT_TRUE(result.hallMethod1);
-    // The index lies where the d axis stands at count 0: the configured offset.
-    EXPECT_NEAR(AngleDifference(result.indexRegistrationAngles[0].value, result.indexRegistrationAngles[1].value), 0,
-                2);
-    EXPECT_EQ(result.hallAngles.size(), 6u);
+    // The rotor rocks about the moving field and the Hall edges chatter more
+    // at the scope's rate than in the sampled runs: centres within 20 degrees.
+    ExpectWiringFound(result, motion.hardware, 20);
 
     // The trace and the report are in the log folder.
     EXPECT_TRUE(std::filesystem::exists(folder / "AutoCommTrace.txt"));

@@ -171,6 +171,9 @@ void MotionSimulation::RunCommander()
 {
     commander_.Cycle(period_);
     const double field = 2 * kPi * commander_.FieldTurns();
+    // While the commander runs, the angle the drive works with (and reports
+    // as its rotor angle) is the commanded field's, not the encoder's.
+    signals_.commutationAngle = field;
     const double cosine = std::cos(field);
     const double sine = std::sin(field);
     // The current loop in the field's frame: the commanded current on its d axis.
