@@ -174,6 +174,17 @@ CommutationSettings AnalyzeAutoCommPoints(std::vector<AutoCommDataPoint> points,
     for (const std::unique_ptr<IAnalyzer>& analyzer : analyzers)
         analyzer->Analyze(data, expected, result, report);
 
+    // The motor analyser works the pole pairs out before the index gives the
+    // counts per revolution, from counts built with the expected ratio, so
+    // it keeps the expected value even when the index shows another: take
+    // the pole pairs the final counts give.
+    const MeasuredValue ratio = result.counts.evaluate();
+    if (result.encoderCommutation && ratio.value > 0 && ratio.value != result.polePairs.value) {
+        report << "Measured pole pairs of " << ratio.value << " differ from user value of " << result.polePairs.value
+               << ".\r\n";
+        result.polePairs = result.linearMotor ? ratio : MeasuredValue{ratio.value, 0};
+    }
+
     if (result.hallsPresent && !result.encoderCommutation) {
         result.counts.denominatorMean = 6;
         result.counts.denominatorDeviation = 0;

@@ -15,6 +15,9 @@
 #include "procedures/commutation/CommutationCommander.h"
 #include "procedures/commutation/CommutationTestSupport.h"
 #include "procedures/commutation/DriveCommutationSettings.h"
+#include "procedures/commutation/ManualCommutation.h"
+#include "daq/data/DataFile.h"
+#include "daq/signals/SignalFactory.h"
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
@@ -109,9 +112,9 @@ drivesim::SimulationSettings Wired(double offset, double hallAngle, int hallOrde
 
 // A drive with a 4-pole-pair motor and a 16384-line encoder, as its engineer
 // entered them, served in real time; its working model read from the cache.
-class AutoCommutationRun : public ::testing::TestWithParam<drivesim::SimulationSettings> {
+class DriveWithMotor : public ::testing::Test {
 protected:
-    AutoCommutationRun() : motion(GetParam())
+    explicit DriveWithMotor(drivesim::SimulationSettings settings = Wired(30, 0, 0)) : motion(std::move(settings))
     {
         TransferSet::SetEnvironment(&host, &factory);
         channel.SetAddress(0x7F000001);
@@ -181,6 +184,11 @@ protected:
     bool ready = false;
 };
 
+class AutoCommutationRun : public ::testing::WithParamInterface<drivesim::SimulationSettings>, public DriveWithMotor {
+protected:
+    AutoCommutationRun() : DriveWithMotor(GetParam()) {}
+};
+
 TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
 {
     const std::uint16_t modeBefore = ModeCode();
@@ -233,8 +241,133 @@ TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
     EXPECT_EQ(first, "Number of Channels: 5");
 }
 
+// An abort during the first move: the field stops, the bridge goes off, the
+// mode and the drive's configuration come back.
+using AutoCommutationAbort = DriveWithMotor;
+
+TEST_F(AutoCommutationAbort, DuringTheFirstMoveLeavesTheDriveAsItWas)
+{
+    const std::uint16_t modeBefore = ModeCode();
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    run->Reset();
+    run->Start();
+    ASSERT_TRUE(views.WaitFor([&] { return views.progress_ >= 4; }, 60s));
+    run->Abort();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+    run->RestoreDrive();
+    EXPECT_TRUE(run->IsRestored());
+    std::lock_guard guard(views.lock_);
+    EXPECT_NE(views.log_.find("Aborting AutoComm."), std::string::npos) << views.log_;
+    EXPECT_FALSE(views.results_);
+    EXPECT_FALSE(views.error_);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wirings, AutoCommutationRun,
                          ::testing::Values(Wired(30, 0, 0), Wired(200, 45, 3), Wired(30, 0, 0, true)));
+
+// What the manual-commutation view hears.
+class HallRecorder : public IManualCommSubscriber {
+public:
+    void OnHallSamples(const std::vector<HallSample>& arrived) override
+    {
+        std::lock_guard guard(lock);
+        samples.insert(samples.end(), arrived.begin(), arrived.end());
+        changed.notify_all();
+    }
+    bool WaitForSamples(std::size_t count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 60s, [&] { return samples.size() >= count; });
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<HallSample> samples;
+};
+
+using ManualCommutationRun = DriveWithMotor;
+
+// The user turns the motor forwards and back by hand: the view gets the Hall
+// state the motor shows at each electrical angle (a quarter turn on), and the
+// drive is given back when the procedure goes.
+TEST_F(ManualCommutationRun, RecordsTheHallStatesAgainstTheAngleAndGivesTheDriveBack)
+{
+    const std::uint16_t modeBefore = ModeCode();
+    HallRecorder view;
+    std::unique_ptr<ManualCommutation> manual = CreateManualCommutation(Drive(), &view);
+    EXPECT_THROW(CreateManualCommutation(Drive(), &view), AutoCommException) << "the scope is taken";
+    EXPECT_DOUBLE_EQ(manual->GetRampRate(), std::max(50.0 / 60, 5.0 / 5));
+
+    manual->StartCommutation(5.0);
+    EXPECT_TRUE(BridgeOn());
+    EXPECT_EQ(ModeCode(), kCommutationModeCode);
+    manual->MovePositive(360, 5.0);
+    ASSERT_TRUE(view.WaitForSamples(1000));
+    manual->MoveNegative(360, 5.0);
+    {
+        std::lock_guard guard(view.lock);
+        view.samples.clear();
+    }
+    ASSERT_TRUE(view.WaitForSamples(1000));
+    manual->ZeroCurrent();
+    manual->Shutdown();
+    EXPECT_TRUE(BridgeOn()) << "the commander stays on until the procedure goes";
+
+    // The rotor follows the field, so the Hall state at an angle is the one
+    // the wiring gives there; near the state edges the rotor's lag may show
+    // the neighbour.
+    std::size_t agreeing = 0;
+    std::lock_guard guard(view.lock);
+    for (const auto& [at, hall] : view.samples) {
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at, 360);
+        agreeing += hall == HallStateAt(at - 90 + 0.5, motion.hardware.hallAngle, motion.hardware.hallOrder) ? 1 : 0;
+    }
+    EXPECT_GT(agreeing, view.samples.size() * 8 / 10);
+
+    manual.reset();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+}
+
+// One pair each time the commanded angle enters a new whole degree, at that
+// angle a quarter turn on; a file of one record gives none.
+TEST(ManualCommutationSamples, PairsOfAngleAndHallState)
+{
+    const DataAcquisition::SignalScaling scaling;
+    auto fileOf = [&](std::vector<std::pair<double, int>> records) {
+        auto file = std::make_shared<DataAcquisition::DataFile>(0, static_cast<std::int32_t>(records.size()),
+                                                                std::vector<std::int32_t>{5, 9});
+        for (const auto& [angle, hall] : records) {
+            DataAcquisition::DataRecord record;
+            record.signals.push_back(DataAcquisition::CreateSignal(5, scaling));
+            record.signals.back()->SetValue(hall);
+            record.signals.push_back(DataAcquisition::CreateSignal(9, scaling));
+            record.signals.back()->SetValue(angle);
+            file->AppendRecord(std::move(record));
+        }
+        return file;
+    };
+    struct Case {
+        std::vector<std::pair<double, int>> records;
+        std::vector<HallSample> pairs;
+    };
+    const Case cases[] = {
+        {{{10.4, 1}, {10.9, 1}, {11.2, 3}}, {{101, 3}}},
+        {{{299.6, 5}, {300.5, 4}}, {{30, 4}}},
+        {{{120.0, 2}}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<HallSample> pairs = HallSamplesOf(*fileOf(c.records));
+        ASSERT_EQ(pairs.size(), c.pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            EXPECT_EQ(pairs[i].first, c.pairs[i].first);
+            EXPECT_EQ(pairs[i].second, c.pairs[i].second);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace jov::motion::host::AutoComm

@@ -381,8 +381,9 @@ TEST_F(AutoCommRunTest, FindsTheEncoderIndexAndHallsOfTheMotor)
     EXPECT_NEAR(measured.counts.denominatorMean, 16384, 20) << "the counts per electrical cycle of 4 pole pairs";
     EXPECT_NEAR(measured.counts.numeratorMean, 65536, 40) << "the index gives the counts per revolution";
     EXPECT_EQ(measured.counts.evaluate().value, 4);
-    // The pole-pair field is worked out before the index corrects the counts
-    // per revolution, so it keeps the expected 5: the counts tell the truth.
+    // The pole pairs follow the counts the index gave, not the expected 5.
+    EXPECT_EQ(measured.polePairs.value, 4);
+    EXPECT_NE(wrongReport.str().find("Measured pole pairs of 4 differ from user value of 5."), std::string::npos);
 }
 
 // The same motor with its Hall wires in another order and another offset.
