@@ -11,6 +11,7 @@
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "model/devices/FeedbackDevices.h"
+#include "model/electrical/Commutation.h"
 #include "procedures/commutation/AutoCommutation.h"
 #include "procedures/commutation/CommutationCommander.h"
 #include "procedures/commutation/CommutationTestSupport.h"
@@ -367,6 +368,91 @@ TEST(ManualCommutationSamples, PairsOfAngleAndHallState)
             EXPECT_EQ(pairs[i].second, c.pairs[i].second);
         }
     }
+}
+
+using CommutationModel = DriveWithMotor;
+
+// The settings a run starts from are the drive model's, and a record the user
+// accepts goes back into the model and the drive's cache.
+TEST_F(CommutationModel, SettingsGoIntoTheModelAndComeBackOut)
+{
+    const CommutationSettings built = BuildSettings(Drive());
+    EXPECT_TRUE(built.encoderCommutation);
+    EXPECT_FALSE(built.absoluteEncoder);
+    EXPECT_EQ(built.counts.numeratorMean, 65536);
+    EXPECT_EQ(built.counts.denominatorMean, 16384);
+    EXPECT_EQ(built.polePairs.value, 4);
+    EXPECT_EQ(built.commutationCurrent, 5.0);
+
+    CommutationSettings changed = built;
+    changed.polePairs = {5, 0};
+    changed.counts = {4 * 10000, 0, 8000, 0, false};
+    changed.directionFlag1 = !built.directionFlag1;
+    changed.indexInUse = true;
+    changed.registrationInUse = true;
+    changed.indexRegistrationAngles[0] = {123, 0};
+    changed.indexRegistrationAngles[1] = {124, 0};
+    changed.hallsPresent = false;
+    EXPECT_TRUE(ApplySettings(Drive(), changed));
+
+    const CommutationSettings read = BuildSettings(Drive());
+    EXPECT_EQ(read.polePairs.value, 5);
+    EXPECT_EQ(read.counts.numeratorMean, 40000);
+    EXPECT_EQ(read.directionFlag1, changed.directionFlag1);
+    EXPECT_TRUE(read.indexInUse);
+    EXPECT_TRUE(read.registrationInUse);
+    EXPECT_NEAR(read.indexRegistrationAngles[0].value, 123, 1e-9);
+    EXPECT_NEAR(read.indexRegistrationAngles[1].value, 124, 1e-9);
+}
+
+// A run saves the drive's configuration and gives it back; restoring twice
+// does nothing more.
+TEST_F(CommutationModel, ConfigureAndRestoreGiveTheConfigurationBack)
+{
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+        model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+    ASSERT_NE(encoder, nullptr);
+    encoder->SetUseIndex(0);
+    model->GetElectrical().GetMotor().poles = 7;
+
+    run->ConfigureDrive();
+    EXPECT_FALSE(run->IsRestored());
+    EXPECT_TRUE(encoder->UsesIndex()) << "the run needs the index";
+    run->RestoreDrive();
+    EXPECT_TRUE(run->IsRestored());
+    encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+        model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_FALSE(encoder->UsesIndex());
+    EXPECT_EQ(model->GetElectrical().GetMotor().poles, 7);
+    model->GetElectrical().GetMotor().poles = 9;
+    run->RestoreDrive();
+    EXPECT_EQ(model->GetElectrical().GetMotor().poles, 9) << "a second restore does nothing";
+    EXPECT_TRUE(run->CheckReadyToStart().ok);
+}
+
+// A drive commutated by its Hall sensors alone runs sinusoidal for the
+// commander, and its commutation comes back when the commander shuts down.
+TEST_F(CommutationModel, TheCommanderSwitchesAHallOnlyDriveForTheRunAndBack)
+{
+    namespace electrical = drive::model::electrical;
+    auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    const std::unique_ptr<electrical::Commutation> trapezoidal =
+        electrical::CreateCommutation(electrical::CommutationType::Trapezoidal);
+    model->GetElectrical().SetCommutation(trapezoidal.get());
+    const CommutationSettings hallsOnly = BuildSettings(Drive());
+    EXPECT_FALSE(hallsOnly.encoderCommutation);
+
+    std::unique_ptr<ICommutationCommander> commander = CreateCommutationCommander(Drive());
+    commander->Initialize();
+    ASSERT_TRUE(commander->IsInitialized());
+    EXPECT_EQ(model->GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::IncrementalSinusoidal);
+    commander->Shutdown();
+    EXPECT_EQ(model->GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::Trapezoidal);
+    EXPECT_FALSE(BridgeOn());
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ void MotionSimulation::Measure()
     measuredAlpha_ = alpha;
     measuredBeta_ = beta;
     if (settings_.motor.kind == MotorKind::BrushedDc) {
-        signals_.commutationAngle = 0;
+        signals_.commutationAngle = signals_.commandedAngle = 0;
         commutationCosine_ = 1;
         commutationSine_ = 0;
         signals_.id = 0;
@@ -121,6 +121,7 @@ void MotionSimulation::Measure()
     }
     const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
     signals_.commutationAngle = settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
+    signals_.commandedAngle = signals_.commutationAngle;
     commutationCosine_ = std::cos(signals_.commutationAngle);
     commutationSine_ = std::sin(signals_.commutationAngle);
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
@@ -171,9 +172,8 @@ void MotionSimulation::RunCommander()
 {
     commander_.Cycle(period_);
     const double field = 2 * kPi * commander_.FieldTurns();
-    // While the commander runs, the angle the drive works with (and reports
-    // as its rotor angle) is the commanded field's, not the encoder's.
-    signals_.commutationAngle = field;
+    // While the commander runs, the scope's rotor angle is the commanded field's.
+    signals_.commandedAngle = field;
     const double cosine = std::cos(field);
     const double sine = std::sin(field);
     // The current loop in the field's frame: the commanded current on its d axis.

@@ -47,6 +47,7 @@ struct DriveSignals {
     int hall = 0;
     double electricalAngle = 0;   // the rotor's true one
     double commutationAngle = 0;  // the one the drive works with
+    double commandedAngle = 0;    // the commutation commander's field while it runs, else the one above
     double torque = 0;            // Nm
     double loadVelocity = 0;      // rad/s
     double busVoltage = 0;

@@ -115,7 +115,7 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
             return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.capturedPosition));
         case HallState: return s.hall;
         case RotorAngle: {
-            const double fraction = std::fmod(std::fmod(s.commutationAngle, turn) + turn, turn) / turn;
+            const double fraction = std::fmod(std::fmod(s.commandedAngle, turn) + turn, turn) / turn;
             return static_cast<std::int64_t>(fraction * 65536) & 0xFFFF;
         }
         case PhaseACurrent: return Fraction16(s.phases.a / currentScale_);
