@@ -24,6 +24,7 @@
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
+#include "procedures/commutation/AutoCommutation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -186,6 +187,8 @@ drive::SessionEnvironment CQORApp::MakeSessionEnvironment()
 {
     const auto& config = GetAppConfig();
     QDir().mkpath(QFileInfo(config.LogFilePath()).absolutePath());
+    // The commutation procedures write their trace and report beside the program's log.
+    jov::motion::host::AutoComm::SetCommutationLogFolder(QFileInfo(config.LogFilePath()).absolutePath().toStdString());
     drive::SessionEnvironment environment;
     environment.productName = config.Product().toStdString();
     environment.applicationLogPath = config.LogFilePath().toStdString();

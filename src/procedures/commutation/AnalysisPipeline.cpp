@@ -147,10 +147,10 @@ CommutationSettings AnalyzeAutoCommPoints(std::vector<AutoCommDataPoint> points,
 {
     std::vector<std::unique_ptr<IAnalyzer>> analyzers;
     if (expected.encoderCommutation || expected.hallsPresent) {
-        analyzers.push_back(std::make_unique<HallsAnalyzer>());
-        analyzers.push_back(std::make_unique<IncEncAnalyzer>());
+        analyzers.push_back(CreateAnalyzer(kHallsAnalyzer));
+        analyzers.push_back(CreateAnalyzer(kIncrementalEncoderAnalyzer));
     } else if (expected.absoluteEncoder) {
-        analyzers.push_back(std::make_unique<SerialEncAnalyzer>());
+        analyzers.push_back(CreateAnalyzer(kSerialEncoderAnalyzer));
     } else {
         throw AutoCommException("Invalid user provided data, cannot build analyzers.", 2);
     }
@@ -169,10 +169,21 @@ CommutationSettings AnalyzeAutoCommPoints(std::vector<AutoCommDataPoint> points,
         throw AutoCommException("One of the required signals for analysis was not captured.", 2);
 
     CommutationSettings result;
-    MotorAnalyzer().Analyze(data, expected, result, report);
+    CreateAnalyzer(kMotorAnalyzer)->Analyze(data, expected, result, report);
     MeasureAngles(data, result);
     for (const std::unique_ptr<IAnalyzer>& analyzer : analyzers)
         analyzer->Analyze(data, expected, result, report);
+
+    // The motor analyser works the pole pairs out before the index gives the
+    // counts per revolution, from counts built with the expected ratio, so
+    // it keeps the expected value even when the index shows another: take
+    // the pole pairs the final counts give.
+    const MeasuredValue ratio = result.counts.evaluate();
+    if (result.encoderCommutation && ratio.value > 0 && ratio.value != result.polePairs.value) {
+        report << "Measured pole pairs of " << ratio.value << " differ from user value of " << result.polePairs.value
+               << ".\r\n";
+        result.polePairs = result.linearMotor ? ratio : MeasuredValue{ratio.value, 0};
+    }
 
     if (result.hallsPresent && !result.encoderCommutation) {
         result.counts.denominatorMean = 6;

@@ -9,6 +9,9 @@
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
+#include "model/electrical/Commutation.h"
+#include "model/electrical/CommutationRules.h"
+#include "procedures/commutation/CommutationGroups.h"
 #include "procedures/commutation/CommutationReadings.h"
 #include "transfer/TransferSet.h"
 #include "transfer/electrical/PowerBoardTransfer.h"
@@ -124,8 +127,64 @@ void Post1_0CommutationCommander::Reinitialize(double current, double initialAng
     Initialize();
 }
 
+void Post1_0CommutationCommander::PrepareModel()
+{
+    namespace model = drive::model;
+    DriveController* controller = drive_ != nullptr ? drive_->GetController() : nullptr;
+    drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(controller);
+    const std::shared_ptr<model::DriveModel> working =
+        controller != nullptr ? model::GetDriveModel(controller, model::kWorkingModel) : nullptr;
+    if (transfers == nullptr || working == nullptr)
+        return;
+    static constexpr int kRunGroups[] = {groups::kCommutation,       groups::kFeedback,    groups::kMotor,
+                                         groups::kCurrentIndication, groups::kCurrentLoop, groups::kPolePhaseSource};
+    for (const int group : kRunGroups)
+        transfers->EnsureTransfer(group);
+    const model::electrical::Commutation* commutation = working->GetElectrical().GetCommutation();
+    if (!modelSwitched_ && commutation != nullptr &&
+        commutation->GetType() == model::electrical::CommutationType::Trapezoidal) {
+        if (savedModel_ == nullptr)
+            savedModel_ = std::make_unique<model::DriveModel>();
+        *savedModel_ = *working;
+        modelSwitched_ = true;
+        model::electrical::ApplyCommutationType(*working, model::electrical::CommutationType::IncrementalSinusoidal);
+        if (!transfers->TransferToCache(groups::kMotor, false, false))
+            throw AutoCommException("Initialize commutation: Motor properties Store failed.", 5);
+    }
+    for (const int group : kRunGroups)
+        transfers->TransferFromCache(group, model::kReferenceModel);
+}
+
+bool Post1_0CommutationCommander::RevertModel()
+{
+    namespace model = drive::model;
+    if (!modelSwitched_)
+        return true;
+    DriveController* controller = drive_ != nullptr ? drive_->GetController() : nullptr;
+    drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(controller);
+    const std::shared_ptr<model::DriveModel> working =
+        controller != nullptr ? model::GetDriveModel(controller, model::kWorkingModel) : nullptr;
+    if (transfers == nullptr || working == nullptr)
+        return false;
+    *working = *savedModel_;
+    bool stored = true;
+    for (const int group : groups::kRestoreOrder) {
+        transfers->EnsureTransfer(group);
+        stored = transfers->TransferToCache(group, false, false) && stored;
+    }
+    if (stored)
+        modelSwitched_ = false;
+    return stored;
+}
+
 void Post1_0CommutationCommander::Initialize()
 {
+    try {
+        PrepareModel();
+    } catch (...) {
+        RevertModel();
+        throw;
+    }
     control::ModeController& modes = link_->GetModeController();
     control::BridgeController& bridge = link_->GetBridgeController();
     if (!bridge.SetEnable(false))
@@ -166,16 +225,21 @@ void Post1_0CommutationCommander::Initialize()
         initialised_ = (status_ & 1u) != 0;
         // A commander that never ran: the caller sees IsInitialized false, and
         // the drive is not left with its bridge on in the commutation mode.
-        if (!initialised_)
+        if (!initialised_) {
             ReturnToSavedMode();
+            RevertModel();
+        }
     } catch (const std::out_of_range& range) {
         ReturnToSavedMode();
+        RevertModel();
         throw AutoCommException(range.what(), 2);
     } catch (const std::invalid_argument& argument) {
         ReturnToSavedMode();
+        RevertModel();
         throw AutoCommException(argument.what(), 2);
     } catch (...) {
         ReturnToSavedMode();
+        RevertModel();
         throw;
     }
 }
@@ -199,8 +263,11 @@ bool Post1_0CommutationCommander::ReturnToSavedMode()
 
 void Post1_0CommutationCommander::Shutdown()
 {
-    if (!engaged_ && !initialised_)
+    if (!engaged_ && !initialised_) {
+        if (!RevertModel())
+            throw AutoCommException("Reset commutation failed.", 5);
         return;
+    }
     // The drive goes back even when the action cannot be ended.
     std::optional<AutoCommException> failure;
     try {
@@ -208,8 +275,12 @@ void Post1_0CommutationCommander::Shutdown()
     } catch (const AutoCommException& exception) {
         failure = exception;
     }
-    if (!ReturnToSavedMode())
+    const bool modeBack = ReturnToSavedMode();
+    const bool modelBack = RevertModel();
+    if (!modeBack)
         throw AutoCommException("Failed to transition back to initial mode.", 5);
+    if (!modelBack)
+        throw AutoCommException("Reset commutation failed.", 5);
     if (failure)
         throw *failure;
 }

@@ -22,6 +22,10 @@ namespace jov::motion::host::Messages {
 class IMessage;
 }
 
+namespace jov::motion::drive::model {
+class DriveModel;
+}
+
 namespace jov::motion::host::AutoComm {
 
 // The drive's commutation commander as the commutation procedures use it: in
@@ -136,6 +140,13 @@ private:
     void RequireInitialised() const;
     // Bridge off and the recorded mode again; true when both succeeded.
     bool ReturnToSavedMode();
+    // A drive commutated by its Hall sensors alone is switched to sinusoidal
+    // commutation for the run (the model saved first); the groups the run
+    // works with are loaded from the cache.
+    void PrepareModel();
+    // The saved model back and its groups stored, when PrepareModel switched
+    // it; true when nothing was to be done or every group was stored.
+    bool RevertModel();
 
     double fullScale_;
     double commutationCurrent_;
@@ -149,6 +160,8 @@ private:
     int savedMode_ = 0;
     std::uint16_t status_ = 0;
     Pause pause_;
+    bool modelSwitched_ = false;
+    std::unique_ptr<drive::model::DriveModel> savedModel_;
 };
 
 // The commander of a connected drive: its full-scale current from the power

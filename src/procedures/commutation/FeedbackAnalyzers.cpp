@@ -233,16 +233,25 @@ void HallsAnalyzer::Analyze(const AutoCommAnalysisData& data, const CommutationS
     for (const auto& [state, pairs] : edges) {
         std::vector<double> centres;
         for (const auto& [entered, left] : pairs) {
-            centres.push_back(std::fmod(std::fabs(entered + left) * 0.5, 360));
+            // Wrapped into one turn: a centre below 0 lies a turn on, not mirrored.
+            centres.push_back(std::fmod(std::fmod((entered + left) * 0.5, 360) + 360, 360));
             report << "For hall state " << state << " calculated NTA hall center of " << std::setprecision(4)
                    << centres.back() << ".\r\n";
         }
+        // Centres on both sides of the 0/360 seam are compared half a turn on,
+        // so that the seam does not split them (359 and 1 average to 0, not 180).
+        std::vector<double> shifted;
+        for (const double centre : centres)
+            shifted.push_back(std::fmod(centre + 180, 360));
+        const double shift = Deviation(shifted) < Deviation(centres) ? 180 : 0;
+        if (shift != 0)
+            centres = shifted;
         const analysis::BoxPlot box = analysis::BoxPlotOf(centres.data(), centres.data() + centres.size(), Identity);
         std::vector<double> kept;
         std::copy_if(centres.begin(), centres.end(), std::back_inserter(kept),
                      [&box](double c) { return c > box.front() && c < box.back(); });
         const std::size_t outliers = centres.size() - kept.size();
-        const double optimal = std::fmod(std::fmod(Mean(kept), 360) + 90, 360);
+        const double optimal = std::fmod(std::fmod(Mean(kept) - shift, 360) + 360 + 90, 360);
         report << "For hall state " << state << " calculated optimal hall center of " << std::setprecision(4) << optimal
                << ". While calculating found " << outliers << " outlier hall centers.\r\n";
         result.hallAngles[state] = {optimal, Deviation(kept)};
@@ -422,6 +431,17 @@ void SerialEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutat
     result.absoluteOffset = {result.directionFlag1 ? std::fmod(360 - average.value, 360)
                                                    : std::fmod(360 + average.value, 360),
                              average.deviation};
+}
+
+std::unique_ptr<IAnalyzer> CreateAnalyzer(int kind)
+{
+    switch (kind) {
+        case 0: return std::make_unique<HallsAnalyzer>();
+        case 1: return std::make_unique<MotorAnalyzer>();
+        case 2: return std::make_unique<IncEncAnalyzer>();
+        case 3: return std::make_unique<SerialEncAnalyzer>();
+        default: return nullptr;
+    }
 }
 
 }  // namespace jov::motion::host::AutoComm

@@ -50,6 +50,14 @@ public:
                  std::ostream& report) override;
 };
 
+// The analysers by kind: 0 Halls, 1 motor, 2 incremental encoder, 3 serial
+// encoder; none for any other kind.
+inline constexpr int kHallsAnalyzer = 0;
+inline constexpr int kMotorAnalyzer = 1;
+inline constexpr int kIncrementalEncoderAnalyzer = 2;
+inline constexpr int kSerialEncoderAnalyzer = 3;
+std::unique_ptr<IAnalyzer> CreateAnalyzer(int kind);
+
 // The mean and deviation of angles on a circle of the given period: of the
 // values as they are or shifted by half a period, whichever spreads less.
 MeasuredValue WrappedMeanOf(const std::vector<double>& values, double period);

@@ -25,6 +25,12 @@ bool IncrementalEncoder::Index(std::int64_t count) const
     return withinTurn == indexCount_;
 }
 
+std::int64_t IncrementalEncoder::IndexTurn(std::int64_t count) const
+{
+    const std::int64_t from = count - indexCount_;
+    return from / countsPerTurn_ - ((from % countsPerTurn_ != 0 && from < 0) ? 1 : 0);
+}
+
 HallSensors::HallSensors(const DriveHardware& hardware)
     : angle_(hardware.hallAngle * std::numbers::pi / 180), order_(hardware.hallOrder)
 {}

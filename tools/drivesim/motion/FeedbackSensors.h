@@ -19,6 +19,11 @@ public:
     std::int64_t Count(double motorAngle) const;
     // Whether the index pulse is high at that count.
     bool Index(std::int64_t count) const;
+    // How many index pulses lie between count 0 and the count (floor): two
+    // counts differ in it when the index passed between them.
+    std::int64_t IndexTurn(std::int64_t count) const;
+    // The count of the index pulse that ends index turn n.
+    std::int64_t IndexCount(std::int64_t turn) const { return turn * countsPerTurn_ + indexCount_; }
 
 private:
     std::int64_t countsPerTurn_;

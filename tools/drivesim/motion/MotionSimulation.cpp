@@ -87,9 +87,18 @@ void MotionSimulation::Measure()
     const std::int64_t count = encoder_.Count(state.motorAngle);
     signals_.position = count + positionShift_;
     signals_.index = encoder_.Index(count);
+    if (cycles_ > 0 && encoder_.IndexTurn(count) != encoder_.IndexTurn(measuredCount_)) {
+        const std::int64_t turn = std::max(encoder_.IndexTurn(count), encoder_.IndexTurn(measuredCount_));
+        signals_.capturedPosition = encoder_.IndexCount(turn) + positionShift_;
+    }
+    measuredCount_ = count;
     signals_.electricalAngle = motor_.ElectricalAngle();
     signals_.hall = settings_.motor.kind == MotorKind::Brushless ? halls_.State(signals_.electricalAngle) : 0;
     signals_.phases = motor_.Currents();
+    if (settings_.hardware.phasesReversed) {
+        std::swap(signals_.phases.b, signals_.phases.c);
+        signals_.phases.beta = -signals_.phases.beta;
+    }
     signals_.torque = motor_.Torque();
     signals_.loadVelocity = state.loadVelocity;
     signals_.busVoltage = settings_.hardware.busVoltage;
@@ -103,7 +112,7 @@ void MotionSimulation::Measure()
     measuredAlpha_ = alpha;
     measuredBeta_ = beta;
     if (settings_.motor.kind == MotorKind::BrushedDc) {
-        signals_.commutationAngle = 0;
+        signals_.commutationAngle = signals_.commandedAngle = 0;
         commutationCosine_ = 1;
         commutationSine_ = 0;
         signals_.id = 0;
@@ -112,6 +121,7 @@ void MotionSimulation::Measure()
     }
     const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
     signals_.commutationAngle = settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
+    signals_.commandedAngle = signals_.commutationAngle;
     commutationCosine_ = std::cos(signals_.commutationAngle);
     commutationSine_ = std::sin(signals_.commutationAngle);
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
@@ -162,6 +172,8 @@ void MotionSimulation::RunCommander()
 {
     commander_.Cycle(period_);
     const double field = 2 * kPi * commander_.FieldTurns();
+    // While the commander runs, the scope's rotor angle is the commanded field's.
+    signals_.commandedAngle = field;
     const double cosine = std::cos(field);
     const double sine = std::sin(field);
     // The current loop in the field's frame: the commanded current on its d axis.
@@ -313,7 +325,7 @@ void MotionSimulation::Step()
 
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
-        motor_.Step(vAlpha_, vBeta_, period_ / substeps, bridgeOn);
+        motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, period_ / substeps, bridgeOn);
     ++cycles_;
     Supervise();
 }

@@ -41,9 +41,13 @@ struct DriveSignals {
     double positionTarget = 0;
     std::int64_t position = 0;
     bool index = false;
+    // The position latched when the index last passed (the index pulse is
+    // narrower than a cycle at speed, so the passing is found between counts).
+    std::int64_t capturedPosition = 0;
     int hall = 0;
     double electricalAngle = 0;   // the rotor's true one
     double commutationAngle = 0;  // the one the drive works with
+    double commandedAngle = 0;    // the commutation commander's field while it runs, else the one above
     double torque = 0;            // Nm
     double loadVelocity = 0;      // rad/s
     double busVoltage = 0;
@@ -158,6 +162,7 @@ private:
     MotionRoutines routines_;
     std::int64_t positionShift_ = 0;  // what homing added to the encoder's count
     std::int64_t lastCount_ = 0;      // the encoder's count in the cycle before
+    std::int64_t measuredCount_ = 0;  // the count Measure saw last, for the index capture
     std::optional<CommandMode> routineMode_;
     CommandMode effectiveMode_ = CommandMode::Current;
     double effectivePositionTarget_ = 0;

@@ -113,6 +113,15 @@ const std::vector<MotorKey>& Keys()
         drive("electrical_offset", "electrical degrees of the d axis at count 0", &DriveHardware::electricalOffset);
         drive("hall_angle", "electrical degrees at which Hall sensor A rises", &DriveHardware::hallAngle);
         driveInt("hall_order", "0 to 5: order of the Hall wires", &DriveHardware::hallOrder);
+        list.push_back(
+            {"phases_reversed", "0 or 1: two motor phases swapped on the drive's terminals",
+             [](SimulationSettings& s, const std::string& t) {
+                 const int value = ParseInteger(t);
+                 if (value != 0 && value != 1)
+                     throw std::invalid_argument("phases_reversed is 0 or 1");
+                 s.hardware.phasesReversed = value == 1;
+             },
+             [](const SimulationSettings& s) { return std::string(s.hardware.phasesReversed ? "1" : "0"); }});
         drive("over_current", "fraction of the current scale that trips the drive", &DriveHardware::overCurrentLevel);
         drive("following_error", "counts, the default following-error window", &DriveHardware::followingErrorLimit);
         drive("current_noise", "A rms on each measured current", &DriveHardware::currentNoise);

@@ -46,6 +46,9 @@ struct DriveHardware {
     // wire carries which sensor (0 to 5, the six orders of A, B and C).
     double hallAngle = 0.0;
     int hallOrder = 0;
+    // Two motor phases swapped on the drive's terminals: the field turns the
+    // other way, and each phase's current is measured on the other's input.
+    bool phasesReversed = false;
     double overCurrentLevel = 1.25;      // of the current scale: above it the drive faults
     double followingErrorLimit = 65536;  // counts, until a host sets its own window
     double currentNoise = 0.0;           // A rms on each measured current (from the seed)

@@ -11,6 +11,7 @@ namespace {
 // Signal ids of the host's catalogue.
 enum Id : int {
     CumulativeCommutationPosition = 2,
+    CapturedCommutationPosition = 3,
     HallState = 5,
     RotorAngle = 9,
     PhaseACurrent = 12,
@@ -85,6 +86,7 @@ std::optional<int> ScopeSignals::SampleSize(int id)
         case Loop2VoltageOutput:
         case BusVoltage: return 2;
         case CumulativeCommutationPosition:
+        case CapturedCommutationPosition:
         case CurrentTarget:
         case Loop2CurrentTarget:
         case VelocityTarget:
@@ -109,9 +111,11 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
     switch (id) {
         case CumulativeCommutationPosition:
         case PositionMeasured: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.position));
+        case CapturedCommutationPosition:
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.capturedPosition));
         case HallState: return s.hall;
         case RotorAngle: {
-            const double fraction = std::fmod(std::fmod(s.commutationAngle, turn) + turn, turn) / turn;
+            const double fraction = std::fmod(std::fmod(s.commandedAngle, turn) + turn, turn) / turn;
             return static_cast<std::int64_t>(fraction * 65536) & 0xFFFF;
         }
         case PhaseACurrent: return Fraction16(s.phases.a / currentScale_);

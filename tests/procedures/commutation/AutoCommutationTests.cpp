@@ -1,0 +1,459 @@
+// Automatic commutation end to end: the simulated drive with a motor runs in
+// real time behind UDP, the procedure records the motion through the drive's
+// scope and analyses it.
+
+#include "control/ControlTestSupport.h"
+
+#include "config/cache/CacheEditor.h"
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "model/devices/FeedbackDevices.h"
+#include "model/electrical/Commutation.h"
+#include "procedures/commutation/AutoCommutation.h"
+#include "procedures/commutation/CommutationCommander.h"
+#include "procedures/commutation/CommutationTestSupport.h"
+#include "procedures/commutation/DriveCommutationSettings.h"
+#include "procedures/commutation/ManualCommutation.h"
+#include "daq/data/DataFile.h"
+#include "daq/signals/SignalFactory.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+namespace jov::motion::host::AutoComm {
+namespace {
+
+using drive::transfer::TransferSet;
+using namespace std::chrono_literals;
+namespace cfg = drive::config;
+
+constexpr int kModeState = 112;
+constexpr int kCommutationModeCode = 15;
+
+// What a view hears of a run.
+class RecordingSubscriber : public IAutoCommSubscriber {
+public:
+    void OnProgress(int percent) override
+    {
+        std::lock_guard guard(lock_);
+        progress_ = percent;
+        changed_.notify_all();
+    }
+    void OnLog(const std::string& text) override
+    {
+        std::lock_guard guard(lock_);
+        log_ += text + "\n";
+    }
+    void OnError(int code, const std::string& message) override
+    {
+        std::lock_guard guard(lock_);
+        error_ = {code, message};
+        changed_.notify_all();
+    }
+    void OnResults(const CommutationSettings& settings) override
+    {
+        std::lock_guard guard(lock_);
+        results_ = settings;
+        changed_.notify_all();
+    }
+    void OnReady() override
+    {
+        std::lock_guard guard(lock_);
+        ready_ = true;
+    }
+
+    // Waits until the run ended (results or an error) or the progress reached the value.
+    bool WaitFor(std::function<bool()> condition, std::chrono::seconds limit = 180s)
+    {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, limit, condition);
+    }
+    bool Ended() const { return results_.has_value() || error_.has_value(); }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int progress_ = 0;
+    std::string log_;
+    std::optional<std::pair<int, std::string>> error_;
+    std::optional<CommutationSettings> results_;
+    bool ready_ = false;
+};
+
+drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+{
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = cfg::kLastProtocolVersion;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    return settings;
+}
+
+drivesim::SimulationSettings Wired(double offset, double hallAngle, int hallOrder, bool reversed = false)
+{
+    drivesim::SimulationSettings motion;
+    motion.hardware.electricalOffset = offset;
+    motion.hardware.hallAngle = hallAngle;
+    motion.hardware.hallOrder = hallOrder;
+    motion.hardware.phasesReversed = reversed;
+    return motion;
+}
+
+// A drive with a 4-pole-pair motor and a 16384-line encoder, as its engineer
+// entered them, served in real time; its working model read from the cache.
+class DriveWithMotor : public ::testing::Test {
+protected:
+    explicit DriveWithMotor(drivesim::SimulationSettings settings = Wired(30, 0, 0)) : motion(std::move(settings))
+    {
+        TransferSet::SetEnvironment(&host, &factory);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        ready = connected.Connect() && connected.controller.UploadAll() == 1;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ready);
+        TransferSet* transfers = TransferSet::Get(&connected.controller);
+        for (const int group : {18, 38, 14, 10, 20, 23, 30, 34, 15, 36, 54}) {
+            transfers->EnsureTransfer(group);
+            transfers->TransferFromCache(group, drive::model::kReferenceModel);
+            transfers->SyncTransfer(group);
+            transfers->TransferFromCache(group, drive::model::kWorkingModel);
+        }
+        auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+        ASSERT_NE(model, nullptr);
+        // The current the run turns the motor with.
+        model->GetStatus().currentIndication.continuousLimit = 5.0;
+        model->GetElectrical().GetMotor().poles = motion.motor.polePairs;
+        auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+            model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+        ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
+        encoder->SetResolution(motion.hardware.encoderLines);
+        folder = std::filesystem::temp_directory_path() /
+                 ("qor-autocomm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        SetCommutationLogFolder(folder);
+    }
+    void TearDown() override
+    {
+        SetCommutationLogFolder({});
+        if (!getenv("KEEP_TRACE"))
+            std::filesystem::remove_all(folder);
+        TransferSet::Remove(nullptr);
+        TransferSet::SetEnvironment(nullptr, nullptr);
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        drive::model::ReleaseAllDriveModels();
+    }
+
+    std::uint16_t ModeCode()
+    {
+        std::uint16_t value = 0;
+        catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kModeState, 1, value); });
+        return value;
+    }
+    bool BridgeOn()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+    }
+    HostResources* Drive() { return &connected.controller.GetHostResources(); }
+
+    drivesim::SimulationSettings motion;
+    drivesim::SimulatorLog log;
+    drivesim::WallClock clock;
+    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    fieldbus::EthernetChannel channel;
+    host::testing::ConnectedController connected{channel};
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+    std::filesystem::path folder;
+    bool ready = false;
+};
+
+class AutoCommutationRun : public ::testing::WithParamInterface<drivesim::SimulationSettings>, public DriveWithMotor {
+protected:
+    AutoCommutationRun() : DriveWithMotor(GetParam()) {}
+};
+
+TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
+{
+    const std::uint16_t modeBefore = ModeCode();
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    const CommutationSettings expected = run->GetSettings();
+    ASSERT_TRUE(expected.encoderCommutation);
+    EXPECT_EQ(expected.counts.evaluate().value, 4);
+    EXPECT_EQ(AutoCommTravel(expected), 3240);
+
+    const ReadinessResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    run->Reset();
+    {
+        std::lock_guard guard(views.lock_);
+        ASSERT_TRUE(views.ready_) << views.log_;
+    }
+    EXPECT_EQ(ModeCode(), kCommutationModeCode);
+    run->Start();
+    ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); }));
+    run->Stop();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+
+    std::lock_guard guard(views.lock_);
+    ASSERT_FALSE(views.error_) << views.error_->second << "\n" << views.log_;
+    ASSERT_TRUE(views.results_);
+    const CommutationSettings& result = *views.results_;
+    SCOPED_TRACE(views.log_);
+    EXPECT_EQ(views.progress_, 100);
+    EXPECT_EQ(result.directionFlag1, !motion.hardware.phasesReversed);
+    if (motion.hardware.phasesReversed) {
+        EXPECT_NE(views.log_.find("have the different polarity, therefore return inverted polarity."),
+                  std::string::npos);
+        return;
+    }
+    // The rotor rocks about the moving field and the Hall edges chatter more
+    // at the scope's rate than in the sampled runs: centres within 20 degrees.
+    ExpectWiringFound(result, motion.hardware, 20);
+
+    // The trace and the report are in the log folder.
+    EXPECT_TRUE(std::filesystem::exists(folder / "AutoCommTrace.txt"));
+    std::ifstream report(folder / "autocommdata.txt");
+    std::stringstream text;
+    text << report.rdbuf();
+    EXPECT_NE(text.str().find("Analyzing Motor Data..."), std::string::npos);
+    std::ifstream trace(folder / "AutoCommTrace.txt");
+    std::string first;
+    std::getline(trace, first);
+    EXPECT_EQ(first, "Number of Channels: 5");
+}
+
+// An abort during the first move: the field stops, the bridge goes off, the
+// mode and the drive's configuration come back.
+using AutoCommutationAbort = DriveWithMotor;
+
+TEST_F(AutoCommutationAbort, DuringTheFirstMoveLeavesTheDriveAsItWas)
+{
+    const std::uint16_t modeBefore = ModeCode();
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    run->Reset();
+    run->Start();
+    ASSERT_TRUE(views.WaitFor([&] { return views.progress_ >= 4; }, 60s));
+    run->Abort();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+    run->RestoreDrive();
+    EXPECT_TRUE(run->IsRestored());
+    std::lock_guard guard(views.lock_);
+    EXPECT_NE(views.log_.find("Aborting AutoComm."), std::string::npos) << views.log_;
+    EXPECT_FALSE(views.results_);
+    EXPECT_FALSE(views.error_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wirings, AutoCommutationRun,
+                         ::testing::Values(Wired(30, 0, 0), Wired(200, 45, 3), Wired(30, 0, 0, true)));
+
+// What the manual-commutation view hears.
+class HallRecorder : public IManualCommSubscriber {
+public:
+    void OnHallSamples(const std::vector<HallSample>& arrived) override
+    {
+        std::lock_guard guard(lock);
+        samples.insert(samples.end(), arrived.begin(), arrived.end());
+        changed.notify_all();
+    }
+    bool WaitForSamples(std::size_t count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 60s, [&] { return samples.size() >= count; });
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<HallSample> samples;
+};
+
+using ManualCommutationRun = DriveWithMotor;
+
+// The user turns the motor forwards and back by hand: the view gets the Hall
+// state the motor shows at each electrical angle (a quarter turn on), and the
+// drive is given back when the procedure goes.
+TEST_F(ManualCommutationRun, RecordsTheHallStatesAgainstTheAngleAndGivesTheDriveBack)
+{
+    const std::uint16_t modeBefore = ModeCode();
+    HallRecorder view;
+    std::unique_ptr<ManualCommutation> manual = CreateManualCommutation(Drive(), &view);
+    EXPECT_THROW(CreateManualCommutation(Drive(), &view), AutoCommException) << "the scope is taken";
+    EXPECT_DOUBLE_EQ(manual->GetRampRate(), std::max(50.0 / 60, 5.0 / 5));
+
+    manual->StartCommutation(5.0);
+    EXPECT_TRUE(BridgeOn());
+    EXPECT_EQ(ModeCode(), kCommutationModeCode);
+    manual->MovePositive(360, 5.0);
+    ASSERT_TRUE(view.WaitForSamples(1000));
+    manual->MoveNegative(360, 5.0);
+    {
+        std::lock_guard guard(view.lock);
+        view.samples.clear();
+    }
+    ASSERT_TRUE(view.WaitForSamples(1000));
+    manual->ZeroCurrent();
+    manual->Shutdown();
+    EXPECT_TRUE(BridgeOn()) << "the commander stays on until the procedure goes";
+
+    // The rotor follows the field, so the Hall state at an angle is the one
+    // the wiring gives there; near the state edges the rotor's lag may show
+    // the neighbour.
+    std::size_t agreeing = 0;
+    std::lock_guard guard(view.lock);
+    for (const auto& [at, hall] : view.samples) {
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at, 360);
+        agreeing += hall == HallStateAt(at - 90 + 0.5, motion.hardware.hallAngle, motion.hardware.hallOrder) ? 1 : 0;
+    }
+    EXPECT_GT(agreeing, view.samples.size() * 8 / 10);
+
+    manual.reset();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+}
+
+// One pair each time the commanded angle enters a new whole degree, at that
+// angle a quarter turn on; a file of one record gives none.
+TEST(ManualCommutationSamples, PairsOfAngleAndHallState)
+{
+    const DataAcquisition::SignalScaling scaling;
+    auto fileOf = [&](std::vector<std::pair<double, int>> records) {
+        auto file = std::make_shared<DataAcquisition::DataFile>(0, static_cast<std::int32_t>(records.size()),
+                                                                std::vector<std::int32_t>{5, 9});
+        for (const auto& [angle, hall] : records) {
+            DataAcquisition::DataRecord record;
+            record.signals.push_back(DataAcquisition::CreateSignal(5, scaling));
+            record.signals.back()->SetValue(hall);
+            record.signals.push_back(DataAcquisition::CreateSignal(9, scaling));
+            record.signals.back()->SetValue(angle);
+            file->AppendRecord(std::move(record));
+        }
+        return file;
+    };
+    struct Case {
+        std::vector<std::pair<double, int>> records;
+        std::vector<HallSample> pairs;
+    };
+    const Case cases[] = {
+        {{{10.4, 1}, {10.9, 1}, {11.2, 3}}, {{101, 3}}},
+        {{{299.6, 5}, {300.5, 4}}, {{30, 4}}},
+        {{{120.0, 2}}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<HallSample> pairs = HallSamplesOf(*fileOf(c.records));
+        ASSERT_EQ(pairs.size(), c.pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            EXPECT_EQ(pairs[i].first, c.pairs[i].first);
+            EXPECT_EQ(pairs[i].second, c.pairs[i].second);
+        }
+    }
+}
+
+using CommutationModel = DriveWithMotor;
+
+// The settings a run starts from are the drive model's, and a record the user
+// accepts goes back into the model and the drive's cache.
+TEST_F(CommutationModel, SettingsGoIntoTheModelAndComeBackOut)
+{
+    const CommutationSettings built = BuildSettings(Drive());
+    EXPECT_TRUE(built.encoderCommutation);
+    EXPECT_FALSE(built.absoluteEncoder);
+    EXPECT_EQ(built.counts.numeratorMean, 65536);
+    EXPECT_EQ(built.counts.denominatorMean, 16384);
+    EXPECT_EQ(built.polePairs.value, 4);
+    EXPECT_EQ(built.commutationCurrent, 5.0);
+
+    CommutationSettings changed = built;
+    changed.polePairs = {5, 0};
+    changed.counts = {4 * 10000, 0, 8000, 0, false};
+    changed.directionFlag1 = !built.directionFlag1;
+    changed.indexInUse = true;
+    changed.registrationInUse = true;
+    changed.indexRegistrationAngles[0] = {123, 0};
+    changed.indexRegistrationAngles[1] = {124, 0};
+    changed.hallsPresent = false;
+    EXPECT_TRUE(ApplySettings(Drive(), changed));
+
+    const CommutationSettings read = BuildSettings(Drive());
+    EXPECT_EQ(read.polePairs.value, 5);
+    EXPECT_EQ(read.counts.numeratorMean, 40000);
+    EXPECT_EQ(read.directionFlag1, changed.directionFlag1);
+    EXPECT_TRUE(read.indexInUse);
+    EXPECT_TRUE(read.registrationInUse);
+    EXPECT_NEAR(read.indexRegistrationAngles[0].value, 123, 1e-9);
+    EXPECT_NEAR(read.indexRegistrationAngles[1].value, 124, 1e-9);
+}
+
+// A run saves the drive's configuration and gives it back; restoring twice
+// does nothing more.
+TEST_F(CommutationModel, ConfigureAndRestoreGiveTheConfigurationBack)
+{
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+        model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+    ASSERT_NE(encoder, nullptr);
+    encoder->SetUseIndex(0);
+    model->GetElectrical().GetMotor().poles = 7;
+
+    run->ConfigureDrive();
+    EXPECT_FALSE(run->IsRestored());
+    EXPECT_TRUE(encoder->UsesIndex()) << "the run needs the index";
+    run->RestoreDrive();
+    EXPECT_TRUE(run->IsRestored());
+    encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+        model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_FALSE(encoder->UsesIndex());
+    EXPECT_EQ(model->GetElectrical().GetMotor().poles, 7);
+    model->GetElectrical().GetMotor().poles = 9;
+    run->RestoreDrive();
+    EXPECT_EQ(model->GetElectrical().GetMotor().poles, 9) << "a second restore does nothing";
+    EXPECT_TRUE(run->CheckReadyToStart().ok);
+}
+
+// A drive commutated by its Hall sensors alone runs sinusoidal for the
+// commander, and its commutation comes back when the commander shuts down.
+TEST_F(CommutationModel, TheCommanderSwitchesAHallOnlyDriveForTheRunAndBack)
+{
+    namespace electrical = drive::model::electrical;
+    auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    const std::unique_ptr<electrical::Commutation> trapezoidal =
+        electrical::CreateCommutation(electrical::CommutationType::Trapezoidal);
+    model->GetElectrical().SetCommutation(trapezoidal.get());
+    const CommutationSettings hallsOnly = BuildSettings(Drive());
+    EXPECT_FALSE(hallsOnly.encoderCommutation);
+
+    std::unique_ptr<ICommutationCommander> commander = CreateCommutationCommander(Drive());
+    commander->Initialize();
+    ASSERT_TRUE(commander->IsInitialized());
+    EXPECT_EQ(model->GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::IncrementalSinusoidal);
+    commander->Shutdown();
+    EXPECT_EQ(model->GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::Trapezoidal);
+    EXPECT_FALSE(BridgeOn());
+}
+
+}  // namespace
+}  // namespace jov::motion::host::AutoComm
