@@ -49,6 +49,7 @@ void IniDocument::Clear()
     arenaAt_ = nullptr;
     arenaLeft_ = 0;
     sections_.assign(1, Section{});
+    lastSection_ = kNoSection;
     sectionIndex_.clear();
     entries_.clear();
     slots_.assign(64, 0);
@@ -237,8 +238,16 @@ void IniDocument::Write(std::string& out, std::string_view lineEnd) const
 
 std::size_t IniDocument::FindSection(std::string_view section) const
 {
+    // Keys come section by section: the section asked for last is most often asked for again.
+    if (lastSection_ < sections_.size() && sections_[lastSection_].live && sections_[lastSection_].name == section) {
+        return lastSection_;
+    }
     const auto found = sectionIndex_.find(section);
-    return found != sectionIndex_.end() ? found->second : kNoSection;
+    if (found == sectionIndex_.end()) {
+        return kNoSection;
+    }
+    lastSection_ = found->second;
+    return lastSection_;
 }
 
 std::optional<std::string_view> IniDocument::Find(std::size_t section, std::string_view key) const

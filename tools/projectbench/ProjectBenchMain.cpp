@@ -2,10 +2,10 @@
 // of the newest protocol version (taken from the simulated drive), against
 // Python's configparser (/usr/bin/python3) reading and writing the same file
 // in the same run. Prints both and their ratios: for loading (reading), for
-// saving (writing) and for both. A save flushes its file to the disk before it
-// replaces the project (configparser does not); the bench also times that
-// flush alone on the same bytes and prints the save's ratio without it, as an
-// estimate beside the measured one.
+// saving (writing) and for both, in elapsed time and in processor time. A save
+// flushes its file to the disk before it replaces the project (configparser
+// does not); the bench also times writing the saved bytes with and without
+// that flush, to show what the disk adds.
 //
 // With a project path it checks that file instead: the sections and keys it
 // holds, whether it loads, and whether the saved copy loads back to the same
@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -103,25 +104,38 @@ bool SaveNewestProject(const fs::path& path)
 struct Seconds {
     double load = -1;
     double save = -1;
+    // Processor time alone: what waiting for the disk or for a busy machine's processors adds is
+    // left out.
+    double loadCpu = -1;
+    double saveCpu = -1;
 };
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 // Python's configparser reading and writing the file `rounds` times; its own seconds for each,
 // negative when not measured.
 Seconds ConfigParserSeconds(const fs::path& path, const fs::path& copy, int rounds)
 {
     const std::string script = "import configparser, sys, time\n"
-                               "read = write = 0.0\n"
+                               "read = write = readCpu = writeCpu = 0.0\n"
                                "for _ in range(int(sys.argv[3])):\n"
-                               "    start = time.perf_counter()\n"
+                               "    start, startCpu = time.perf_counter(), time.thread_time()\n"
                                "    parser = configparser.ConfigParser(interpolation=None, strict=False)\n"
                                "    parser.optionxform = str\n"
                                "    parser.read(sys.argv[1])\n"
-                               "    middle = time.perf_counter()\n"
+                               "    middle, middleCpu = time.perf_counter(), time.thread_time()\n"
                                "    with open(sys.argv[2], 'w') as out:\n"
                                "        parser.write(out)\n"
                                "    read += middle - start\n"
                                "    write += time.perf_counter() - middle\n"
-                               "print(read, write)\n";
+                               "    readCpu += middleCpu - startCpu\n"
+                               "    writeCpu += time.thread_time() - middleCpu\n"
+                               "print(read, write, readCpu, writeCpu)\n";
     Seconds seconds;
     const fs::path scriptPath = fs::temp_directory_path() / "projectbench-configparser.py";
     std::FILE* file = std::fopen(scriptPath.c_str(), "w");
@@ -134,7 +148,7 @@ Seconds ConfigParserSeconds(const fs::path& path, const fs::path& copy, int roun
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return seconds;
-    if (std::fscanf(pipe, "%lf %lf", &seconds.load, &seconds.save) != 2)
+    if (std::fscanf(pipe, "%lf %lf %lf %lf", &seconds.load, &seconds.save, &seconds.loadCpu, &seconds.saveCpu) != 4)
         seconds = {};
     ::pclose(pipe);
     fs::remove(scriptPath);
@@ -221,14 +235,18 @@ int Bench(int rounds)
     PrintingReporter reporter;
     host::DriveController controller;
     controller.SetReporter(&reporter);
-    Seconds ours{0, 0};
+    Seconds ours{0, 0, 0, 0};
     for (int round = 0; round < rounds; ++round) {
         const auto start = Clock::now();
+        const double startCpu = ThreadCpuSeconds();
         const bool loaded = controller.LoadProject(project.string());
         const auto middle = Clock::now();
+        const double middleCpu = ThreadCpuSeconds();
         const bool stored = loaded && controller.SaveProject(saved.string());
         ours.load += std::chrono::duration<double>(middle - start).count();
         ours.save += std::chrono::duration<double>(Clock::now() - middle).count();
+        ours.loadCpu += middleCpu - startCpu;
+        ours.saveCpu += ThreadCpuSeconds() - middleCpu;
         if (!stored) {
             std::cerr << "projectbench: round " << round << " failed\n";
             return 1;
@@ -239,7 +257,6 @@ int Bench(int rounds)
     const fs::path flushed = fs::temp_directory_path() / "projectbench-flushed.qxf";
     const double durableWrites = WriteSeconds(flushed, content.str(), rounds, true);
     const double plainWrites = WriteSeconds(flushed, content.str(), rounds, false);
-    const double flush = durableWrites >= 0 && plainWrites >= 0 ? std::max(0.0, durableWrites - plainWrites) : 0;
     const Seconds python = ConfigParserSeconds(project, saved, rounds);
     fs::remove(project);
     fs::remove(saved);
@@ -248,20 +265,23 @@ int Bench(int rounds)
     const auto perRound = [rounds](double seconds) { return 1000 * seconds / rounds; };
     std::printf("%d rounds of loading and saving a protocol-%d project (%zu bytes), ms a round\n", rounds,
                 kNewestProtocolIndex, content.str().size());
-    std::printf("  drive controller     load %7.3f  save %7.3f  (of it the flush to the disk, timed apart: %.3f)\n",
-                perRound(ours.load), perRound(ours.save), perRound(flush));
+    std::printf("  drive controller     load %7.3f  save %7.3f  (processor time: load %.3f, save %.3f)\n",
+                perRound(ours.load), perRound(ours.save), perRound(ours.loadCpu), perRound(ours.saveCpu));
+    std::printf("  the saved bytes written, renamed and flushed as a save does: %.3f; without the flush: %.3f\n",
+                perRound(durableWrites), perRound(plainWrites));
     if (python.load < 0) {
         std::printf("  python configparser: not measured (/usr/bin/python3 failed)\n");
         return 1;
     }
-    std::printf("  python configparser  read %7.3f  write %6.3f  (no flush to the disk)\n", perRound(python.load),
-                perRound(python.save));
+    std::printf("  python configparser  read %7.3f  write %6.3f  (processor time: read %.3f, write %.3f; no flush)\n",
+                perRound(python.load), perRound(python.save), perRound(python.loadCpu), perRound(python.saveCpu));
     std::printf("ratios (configparser / controller)\n");
     PrintRatio("load", python.load, ours.load);
-    PrintRatio("save, measured (with the flush)", python.save, ours.save);
-    PrintRatio("save without the flush (estimate)", python.save, ours.save - flush);
-    PrintRatio("load and save, measured (with the flush)", python.load + python.save, ours.load + ours.save);
-    PrintRatio("load and save without the flush (estimate)", python.load + python.save, ours.load + ours.save - flush);
+    PrintRatio("save (with the flush to the disk)", python.save, ours.save);
+    PrintRatio("load and save", python.load + python.save, ours.load + ours.save);
+    PrintRatio("processor time: load", python.loadCpu, ours.loadCpu);
+    PrintRatio("processor time: save", python.saveCpu, ours.saveCpu);
+    PrintRatio("processor time: load and save", python.loadCpu + python.saveCpu, ours.loadCpu + ours.saveCpu);
     return 0;
 }
 
