@@ -88,6 +88,18 @@ TEST(IniDocumentTest, PutReplacesInPlaceAndWritesWhatTheTreeWriterWrote)
     std::string text;
     document.Write(text, "\r\n");
     EXPECT_EQ(text, "top=t\r\n[A]\r\na=one\r\nz=26\r\n[C]\r\nd=4\r\n");
+    // Byte for byte what the tree writer wrote for the same keys (with its line feeds made
+    // carriage return and line feed, as a save does).
+    boost::property_tree::ptree tree;
+    std::istringstream written(text);
+    boost::property_tree::read_ini(written, tree);
+    std::ostringstream rewritten;
+    boost::property_tree::write_ini(rewritten, tree);
+    std::string expected;
+    for (const char c : rewritten.str()) {
+        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(text, expected);
 
     // Many keys: the table grows and every key stays found.
     for (int i = 0; i < 5000; ++i) {
