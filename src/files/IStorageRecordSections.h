@@ -1,8 +1,8 @@
 #pragma once
 
-#include <boost/property_tree/ptree_fwd.hpp>
-
 namespace jov::motion::persist {
+
+class IniDocument;
 
 /// The drive's storage records (object 147: user record, private and shared records), which
 /// write their own sections into a project file and read them back. The storage layer
@@ -10,10 +10,10 @@ namespace jov::motion::persist {
 class IStorageRecordSections {
 public:
     virtual ~IStorageRecordSections() = default;
-    /// Puts the records the drive's protocol version has into the tree.
-    virtual bool WriteSections(boost::property_tree::ptree& tree, int protocolIndex) = 0;
-    /// Reads them from the tree into the drive's cache.
-    virtual bool ReadSections(const boost::property_tree::ptree& tree, int protocolIndex) = 0;
+    /// Puts the records the drive's protocol version has into the document.
+    virtual bool WriteSections(IniDocument& document, int protocolIndex) = 0;
+    /// Reads them from the document into the drive's cache.
+    virtual bool ReadSections(const IniDocument& document, int protocolIndex) = 0;
 };
 
 }  // namespace jov::motion::persist

@@ -11,8 +11,6 @@
 #include "config/values/ArrayParameter.h"
 #include "config/values/FixedPointFormat.h"
 
-#include <boost/property_tree/ini_parser.hpp>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,7 +29,6 @@
 namespace jov::motion::persist {
 
 namespace names = project_names;
-using boost::property_tree::ptree;
 using drive::IDriveReporter;
 using drive::config::CacheEditor;
 using drive::config::ConfigVersion;
@@ -67,19 +64,9 @@ constexpr int kFirmware2090FromProtocol = 6;
 constexpr int kStorageRecordsFromProtocol = 15;
 constexpr int kOldCurrentFilterFromProtocol = 12;
 
-ptree::path_type TreePath(const std::string& path)
-{
-    return ptree::path_type(path, '.');
-}
-
 std::string JoinPath(const std::string& section, const std::string& key)
 {
     return section + "." + key;
-}
-
-std::string ElementPath(const std::string& path, int element, int elements)
-{
-    return elements >= 2 ? path + "[" + std::to_string(element) + "]" : path;
 }
 
 std::string Hex(std::uint64_t value, int digits)
@@ -124,9 +111,35 @@ void SyncFolderOf(const std::filesystem::path& path)
     }
 }
 
-bool ParseFourNumbers(const std::string& text, bool hexadecimal, std::array<std::uint64_t, 4>& numbers)
+// The whole file in one buffer; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& text)
 {
-    std::istringstream tokens(text);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            ::close(descriptor);
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return true;
+}
+
+bool ParseFourNumbers(std::string_view text, bool hexadecimal, std::array<std::uint64_t, 4>& numbers)
+{
+    std::istringstream tokens{std::string(text)};
     std::string token;
     std::size_t count = 0;
     while (tokens >> token) {
@@ -171,24 +184,28 @@ bool ProjectFile::OpenProject(const std::string& path, std::string& error)
 {
     Report("Opening project file: " + path, IDriveReporter::kInfo);
     path_ = path;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        tree_.clear();
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        document_.Clear();
         error = "Invalid project file format.\n\tFile: " + path + "\n\tLine: 0\n\tError: cannot open file";
         return false;
     }
-    return ReadProject(file, path, error);
+    return ReadText(std::move(text), path, error);
 }
 
 bool ProjectFile::ReadProject(std::istream& stream, const std::string& name, std::string& error)
 {
-    tree_.clear();
-    try {
-        boost::property_tree::read_ini(stream, tree_);
-    } catch (const boost::property_tree::file_parser_error& failure) {
-        tree_.clear();
-        error = "Invalid project file format.\n\tFile: " + name + "\n\tLine: " + std::to_string(failure.line()) +
-                "\n\tError: " + failure.message();
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return ReadText(std::move(text).str(), name, error);
+}
+
+bool ProjectFile::ReadText(std::string text, const std::string& name, std::string& error)
+{
+    IniReadError failure;
+    if (!document_.Read(std::move(text), failure)) {
+        error = "Invalid project file format.\n\tFile: " + name + "\n\tLine: " + std::to_string(failure.line) +
+                "\n\tError: " + failure.message;
         return false;
     }
     return true;
@@ -198,18 +215,15 @@ ProjectDriveDescription ProjectFile::ApplyDriveVersion()
 {
     ProjectDriveDescription description;
     int schema = 1;
-    const auto schemaText =
-        tree_.get_optional<std::string>(TreePath(JoinPath(names::kSchemaSection, names::kSchemaKey)));
+    const auto schemaText = document_.Find(names::kSchemaSection, names::kSchemaKey);
     if (!schemaText || !value_text::Parse(*schemaText, schema)) {
         schema = 1;
     }
     schema_ = schema;
     description.schema = schema;
 
-    const auto hardware =
-        tree_.get_optional<std::string>(TreePath(JoinPath(names::kControlBoardSection, names::kHardwareIdKey)));
-    const auto feature =
-        tree_.get_optional<std::string>(TreePath(JoinPath(names::kControlBoardSection, names::kFeatureKeyOneKey)));
+    const auto hardware = document_.Find(names::kControlBoardSection, names::kHardwareIdKey);
+    const auto feature = document_.Find(names::kControlBoardSection, names::kFeatureKeyOneKey);
     short hardwareId = 0;
     int featureKey = 0;
     description.described =
@@ -219,9 +233,22 @@ ProjectDriveDescription ProjectFile::ApplyDriveVersion()
     return description;
 }
 
+const drive::config::ConfigParameter* ProjectFile::ParameterOf(int objectId, int parameterId) const
+{
+    // A key is checked, read and cleared in turn: its parameter is looked up once.
+    const ConfigVersion* version = &Version();
+    if (lastParameter_.version != version || lastParameter_.objectId != objectId ||
+        lastParameter_.parameterId != parameterId) {
+        const auto* object = version->FindObjectVersion(objectId);
+        lastParameter_ = {version, objectId, parameterId,
+                          object != nullptr ? object->FindParameter(parameterId) : nullptr};
+    }
+    return lastParameter_.parameter;
+}
+
 bool ProjectFile::Supports(int objectId, int parameterId) const
 {
-    return Version().FindParameter(objectId, parameterId);
+    return ParameterOf(objectId, parameterId) != nullptr;
 }
 
 bool ProjectFile::IsOptional(int objectId, int parameterId) const
@@ -231,15 +258,16 @@ bool ProjectFile::IsOptional(int objectId, int parameterId) const
 
 const FixedPointFormat* ProjectFile::FormatOf(int objectId, int parameterId) const
 {
-    const auto* object = Version().FindObjectVersion(objectId);
-    const auto* parameter = object != nullptr ? object->FindParameter(parameterId) : nullptr;
+    const auto* parameter = ParameterOf(objectId, parameterId);
     return parameter != nullptr ? parameter->GetFormat() : nullptr;
 }
 
 int ProjectFile::ElementCount(int objectId, int parameterId) const
 {
-    const auto* object = Version().FindObjectVersion(objectId);
-    const auto* parameter = object != nullptr ? object->FindParameter(parameterId) : nullptr;
+    const auto* parameter = ParameterOf(objectId, parameterId);
+    if (parameter == nullptr || parameter->GetForm() != drive::config::ParameterForm::Array) {
+        return 1;
+    }
     const auto* array = dynamic_cast<const IArrayParameter*>(parameter);
     return array != nullptr ? array->GetElementCount() : 1;
 }
@@ -329,7 +357,7 @@ void ProjectFile::ReadLegacyScaleInputs()
 {
     const auto read = [this](const char* key) {
         double value = 0;
-        const auto text = tree_.get_optional<std::string>(TreePath(JoinPath(names::kPowerBoardSection, key)));
+        const auto text = document_.Find(names::kPowerBoardSection, key);
         return text && value_text::Parse(*text, value) ? value : 0.0;
     };
     legacy_.switchingFrequency = read("O_S_F") * 1000;
@@ -338,12 +366,23 @@ void ProjectFile::ReadLegacyScaleInputs()
 }
 
 template <class Parsed, class Stored, class Convert>
-bool ProjectFile::ReadElements(int objectId, int parameterId, const std::string& path, Convert convert)
+bool ProjectFile::ReadElements(int objectId, int parameterId, std::size_t section, const std::string& key,
+                               Convert convert)
 {
     const int elements = ElementCount(objectId, parameterId);
+    CacheEditor& editor = *drive_.editor;
+    if (elements == 1) {
+        const auto text = document_.Find(section, key);
+        Parsed parsed{};
+        if (!text || !value_text::Parse(*text, parsed)) {
+            // An optional key that is missing or unreadable leaves the cache as it was.
+            return IsOptional(objectId, parameterId);
+        }
+        return editor.setValue<Stored>(objectId, parameterId, convert(parsed));
+    }
     std::vector<Stored> values(static_cast<std::size_t>(elements));
     for (int i = 0; i < elements; ++i) {
-        const auto text = tree_.get_optional<std::string>(TreePath(ElementPath(path, i, elements)));
+        const auto text = document_.Find(section, ElementKey(key, i, elements));
         Parsed parsed{};
         if (!text || !value_text::Parse(*text, parsed)) {
             // An optional key that is missing or unreadable leaves the cache as it was.
@@ -352,7 +391,6 @@ bool ProjectFile::ReadElements(int objectId, int parameterId, const std::string&
         values[static_cast<std::size_t>(i)] = convert(parsed);
     }
     // All or nothing: a refused element puts back the elements stored before it.
-    CacheEditor& editor = *drive_.editor;
     std::vector<Stored> previous(values.size());
     for (int i = 0; i < elements; ++i) {
         const auto at = static_cast<std::size_t>(i);
@@ -367,15 +405,27 @@ bool ProjectFile::ReadElements(int objectId, int parameterId, const std::string&
     return true;
 }
 
-bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry)
+const std::string& ProjectFile::ElementKey(const std::string& key, int element, int elements)
 {
-    const std::string path = JoinPath(section, entry.key);
+    if (elements < 2) {
+        return key;
+    }
+    char index[16];
+    const auto end = std::to_chars(index, index + sizeof index, element).ptr;
+    elementKey_.assign(key).append(1, '[').append(index, end).append(1, ']');
+    return elementKey_;
+}
+
+bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& sectionName, const KeyEntry& entry)
+{
+    const std::size_t section = document_.FindSection(sectionName);
+    const std::string& key = entry.key;
     const auto same = [](auto value) { return value; };
     switch (entry.cacheCode) {
         case kCacheI16Empty:
-        case kCacheI16: return ReadElements<short, short>(objectId, parameterId, path, same);
+        case kCacheI16: return ReadElements<short, short>(objectId, parameterId, section, key, same);
         case kCacheU16Count:
-        case kCacheU16: return ReadElements<unsigned short, unsigned short>(objectId, parameterId, path, same);
+        case kCacheU16: return ReadElements<unsigned short, unsigned short>(objectId, parameterId, section, key, same);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
                 const FixedPointFormat* format = FormatOf(objectId, parameterId);
@@ -383,35 +433,36 @@ bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& sect
                     return false;
                 }
                 const double resolution = format->GetResolution();
-                return ReadElements<int, double>(objectId, parameterId, path,
+                return ReadElements<int, double>(objectId, parameterId, section, key,
                                                  [resolution](int raw) { return raw * resolution; });
             }
-            return ReadElements<int, int>(objectId, parameterId, path, same);
-        case kCacheU32: return ReadElements<unsigned int, unsigned int>(objectId, parameterId, path, same);
-        case kCacheF32: return ReadElements<float, float>(objectId, parameterId, path, same);
+            return ReadElements<int, int>(objectId, parameterId, section, key, same);
+        case kCacheU32: return ReadElements<unsigned int, unsigned int>(objectId, parameterId, section, key, same);
+        case kCacheF32: return ReadElements<float, float>(objectId, parameterId, section, key, same);
         case kCacheF64:
             if (entry.fileCode == kFileFixedPoint) {
                 // A schema-1 file without the power-board rating a value is divided by
                 // cannot give that value: it is refused rather than stored as infinity.
                 if (schema_ < 2 && GetLegacyScale(objectId, parameterId) == 0.0) {
-                    Report("Power board rating is 0: " + path + " cannot be converted", IDriveReporter::kInfo);
+                    Report("Power board rating is 0: " + JoinPath(sectionName, key) + " cannot be converted",
+                           IDriveReporter::kInfo);
                     return false;
                 }
-                return ReadElements<double, double>(objectId, parameterId, path, [&](double value) {
+                return ReadElements<double, double>(objectId, parameterId, section, key, [&](double value) {
                     return GetScaledValue(objectId, parameterId, value);
                 });
             }
-            return ReadElements<double, double>(objectId, parameterId, path, same);
-        case kCacheU64: return ReadElements<std::uint64_t, std::uint64_t>(objectId, parameterId, path, same);
+            return ReadElements<double, double>(objectId, parameterId, section, key, same);
+        case kCacheU64: return ReadElements<std::uint64_t, std::uint64_t>(objectId, parameterId, section, key, same);
         case kCacheStamp: return objectId == kParamSignatureObject && parameterId == 0;
         case kCacheText: {
             const int elements = ElementCount(objectId, parameterId);
             for (int i = 0; i < elements; ++i) {
-                const auto text = tree_.get_optional<std::string>(TreePath(ElementPath(path, i, elements)));
+                const auto text = document_.Find(section, ElementKey(key, i, elements));
                 if (!text) {
                     return IsOptional(objectId, parameterId);
                 }
-                if (!drive_.editor->setValue<std::string>(objectId, parameterId, *text, i)) {
+                if (!drive_.editor->setValue<std::string>(objectId, parameterId, std::string(*text), i)) {
                     return false;
                 }
             }
@@ -422,7 +473,8 @@ bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& sect
 }
 
 template <class Stored, class Convert>
-bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string& path, Convert convert)
+bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string& section, const std::string& key,
+                                Convert convert)
 {
     const int elements = ElementCount(objectId, parameterId);
     for (int i = 0; i < elements; ++i) {
@@ -430,20 +482,19 @@ bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string
         if (!drive_.editor->getValue<Stored>(objectId, parameterId, value, i)) {
             return false;
         }
-        tree_.put(TreePath(ElementPath(path, i, elements)), convert(value));
+        document_.Put(section, ElementKey(key, i, elements), convert(value));
     }
     return true;
 }
 
 bool ProjectFile::WriteKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry)
 {
-    const std::string path = JoinPath(section, entry.key);
     const auto text = [](auto value) { return value_text::Format(value); };
     switch (entry.cacheCode) {
         case kCacheI16Empty:
-        case kCacheI16: return WriteElements<short>(objectId, parameterId, path, text);
+        case kCacheI16: return WriteElements<short>(objectId, parameterId, section, entry.key, text);
         case kCacheU16Count:
-        case kCacheU16: return WriteElements<unsigned short>(objectId, parameterId, path, text);
+        case kCacheU16: return WriteElements<unsigned short>(objectId, parameterId, section, entry.key, text);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
                 const FixedPointFormat* format = FormatOf(objectId, parameterId);
@@ -451,18 +502,19 @@ bool ProjectFile::WriteKey(int objectId, int parameterId, const std::string& sec
                     return false;
                 }
                 const double resolution = format->GetResolution();
-                return WriteElements<double>(objectId, parameterId, path, [resolution](double value) {
+                return WriteElements<double>(objectId, parameterId, section, entry.key, [resolution](double value) {
                     return value_text::Format(static_cast<long long>(std::llround(value / resolution)));
                 });
             }
-            return WriteElements<int>(objectId, parameterId, path, text);
-        case kCacheU32: return WriteElements<unsigned int>(objectId, parameterId, path, text);
-        case kCacheF32: return WriteElements<float>(objectId, parameterId, path, text);
-        case kCacheF64: return WriteElements<double>(objectId, parameterId, path, text);
-        case kCacheU64: return WriteElements<std::uint64_t>(objectId, parameterId, path, text);
+            return WriteElements<int>(objectId, parameterId, section, entry.key, text);
+        case kCacheU32: return WriteElements<unsigned int>(objectId, parameterId, section, entry.key, text);
+        case kCacheF32: return WriteElements<float>(objectId, parameterId, section, entry.key, text);
+        case kCacheF64: return WriteElements<double>(objectId, parameterId, section, entry.key, text);
+        case kCacheU64: return WriteElements<std::uint64_t>(objectId, parameterId, section, entry.key, text);
         case kCacheStamp: return true;
         case kCacheText:
-            return WriteElements<std::string>(objectId, parameterId, path, [](std::string value) { return value; });
+            return WriteElements<std::string>(objectId, parameterId, section, entry.key,
+                                              [](std::string value) { return value; });
         default: return false;
     }
 }
@@ -494,15 +546,14 @@ bool ProjectFile::WriteConfigVersion()
         words = {std::uint64_t{first} << 16, std::uint64_t{second} << 16, std::uint64_t{third} << 16,
                  kind == 7 ? 0x439U : 0xB9U};
     }
-    tree_.put(TreePath(JoinPath(names::kDriveConfigurationSection, names::kConfigVersionKey)),
-              Hex(words[0], 8) + " " + Hex(words[1], 8) + " " + Hex(words[2], 8) + " " + Hex(words[3], 16));
+    document_.Put(names::kDriveConfigurationSection, names::kConfigVersionKey,
+                  Hex(words[0], 8) + " " + Hex(words[1], 8) + " " + Hex(words[2], 8) + " " + Hex(words[3], 16));
     return true;
 }
 
 bool ProjectFile::ReadConfigVersion()
 {
-    const auto text = tree_.get_optional<std::string>(
-        TreePath(JoinPath(names::kDriveConfigurationSection, names::kConfigVersionKey)));
+    const auto text = document_.Find(names::kDriveConfigurationSection, names::kConfigVersionKey);
     std::array<std::uint64_t, 4> words{};
     if (!text || !ParseFourNumbers(*text, schema_ >= 2, words)) {
         return false;
@@ -550,7 +601,7 @@ bool ProjectFile::ReadStorageArea(const std::string& section, const std::string&
     if (size == 0) {
         return true;
     }
-    const auto text = tree_.get_optional<std::string>(TreePath(JoinPath(section, key)));
+    const auto text = document_.Find(section, key);
     std::vector<std::uint8_t> bytes(size, 0);
     if (!text || !value_text::FromHexText(*text, bytes)) {
         Report("Invalid value for " + JoinPath(section, key), IDriveReporter::kInfo);
@@ -568,7 +619,7 @@ bool ProjectFile::WriteStorageArea(const std::string& section, const std::string
     if (!drive_.storageAreas->ReadStorageArea(area, bytes)) {
         return false;
     }
-    tree_.put(TreePath(JoinPath(section, key)), value_text::ToHexText(bytes));
+    document_.Put(section, key, value_text::ToHexText(bytes));
     return true;
 }
 
@@ -578,13 +629,13 @@ void ProjectFile::RecountTpdo26Objects()
     int count = 0;
     for (int n = 1; n <= 8; ++n) {
         unsigned int value = 0;
-        const auto text = tree_.get_optional<std::string>(TreePath(JoinPath(section, "Object_" + std::to_string(n))));
+        const auto text = document_.Find(section, "Object_" + std::to_string(n));
         if (!text || !value_text::Parse(*text, value) || value == 0) {
             break;
         }
         ++count;
     }
-    tree_.put(TreePath(JoinPath(section, "Num_Mapped_Objects")), value_text::Format(count));
+    document_.Put(section, "Num_Mapped_Objects", value_text::Format(count));
 }
 
 void ProjectFile::MarkFiltersValid()
@@ -622,7 +673,7 @@ bool ProjectFile::CopyToCache()
         moved->SetSection(kServoTimingStateObject, names::kLegacyServoTimingSection);
         keyMap_ = std::move(moved);
     } else if (drive_.storageRecords != nullptr && Version().FindObjectVersion(kStorageRecordObject) != nullptr &&
-               !drive_.storageRecords->ReadSections(tree_, Version().GetProtocolIndex())) {
+               !drive_.storageRecords->ReadSections(document_, Version().GetProtocolIndex())) {
         Report("Failed copying QOR FT Data to cache.", IDriveReporter::kInfo);
         allRead = false;
     }
@@ -658,10 +709,11 @@ bool ProjectFile::CopyToCache()
                 fail(JoinPath(keySection, entry.key));
             }
             // A key serves at most one parameter of a drive.
-            if (auto sectionTree = tree_.get_child_optional(TreePath(keySection))) {
+            const std::size_t sectionIndex = document_.FindSection(keySection);
+            if (sectionIndex != IniDocument::kNoSection) {
                 const int elements = ElementCount(objectId, parameterId);
                 for (int i = 0; i < elements; ++i) {
-                    sectionTree->erase(ElementPath(entry.key, i, elements));
+                    document_.Remove(sectionIndex, ElementKey(entry.key, i, elements));
                 }
             }
         }
@@ -682,16 +734,16 @@ bool ProjectFile::CopyToCache()
 
 bool ProjectFile::Save(const std::string& path)
 {
-    tree_.clear();
+    document_.Clear();
     bool allWritten = true;
     const ConfigVersion& version = Version();
     if (drive_.storageRecords != nullptr && version.GetProtocolIndex() >= kStorageRecordsFromProtocol &&
-        !drive_.storageRecords->WriteSections(tree_, version.GetProtocolIndex())) {
+        !drive_.storageRecords->WriteSections(document_, version.GetProtocolIndex())) {
         Report("Failed copying QOR FT Data from cache.", IDriveReporter::kInfo);
         allWritten = false;
     }
     schema_ = names::kWrittenSchema;
-    tree_.put(TreePath(JoinPath(names::kSchemaSection, names::kSchemaKey)), value_text::Format(schema_));
+    document_.Put(names::kSchemaSection, names::kSchemaKey, value_text::Format(schema_));
     if (!WriteConfigVersion()) {
         return false;
     }
@@ -729,20 +781,8 @@ bool ProjectFile::Save(const std::string& path)
     // INI text with carriage return and line feed, written beside the target, flushed to the disk
     // and renamed over it only when complete, so that a failed or interrupted save keeps the
     // previous file.
-    std::ostringstream text;
-    try {
-        boost::property_tree::write_ini(text, tree_);
-    } catch (const boost::property_tree::ini_parser_error& error) {
-        Report("Failed project save to " + path + ": " + error.message(), IDriveReporter::kInfo);
-        return false;
-    }
     std::string content;
-    for (const char c : text.str()) {
-        if (c == '\n') {
-            content += '\r';
-        }
-        content += c;
-    }
+    document_.Write(content, "\r\n");
     const std::filesystem::path target(path);
     std::filesystem::path temporary = target;
     temporary += ".saving";

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "files/IniDocument.h"
 #include "files/LegacyScale.h"
 #include "files/ProjectKeyMap.h"
 #include "files/TemplateSelection.h"
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +16,7 @@ class IDriveReporter;
 }
 namespace jov::motion::drive::config {
 class CacheEditor;
+class ConfigParameter;
 class ConfigVersion;
 class FixedPointFormat;
 }  // namespace jov::motion::drive::config
@@ -51,24 +53,28 @@ public:
 
     /// The drive to copy into, once the version the file records has been installed (which
     /// replaces the drive's cache editor).
-    void SetDrive(const ProjectDrive& drive) noexcept { drive_ = drive; }
+    void SetDrive(const ProjectDrive& drive) noexcept
+    {
+        drive_ = drive;
+        lastParameter_ = {};
+    }
 
-    /// Reads an INI project file into the translator's tree. A file that cannot be read or is not
+    /// Reads an INI project file into the translator's document. A file that cannot be read or is not
     /// INI text fails with "Invalid project file format." and the file, line and error.
     bool OpenProject(const std::string& path, std::string& error);
     /// As OpenProject, from a stream; `name` stands for the file in the error text.
     bool ReadProject(std::istream& stream, const std::string& name, std::string& error);
 
     /// Reads the JSON template list at `path` and translates the selected family, model and
-    /// feedback kind into the translator's tree, in the shape of an opened project file. A file
+    /// feedback kind into the translator's document, in the shape of an opened project file. A file
     /// that is not JSON fails with "Invalid project template format."; a selection the file does
-    /// not hold fails with "Invalid project template selection."; either leaves the tree empty.
+    /// not hold fails with "Invalid project template selection."; either leaves the document empty.
     bool OpenTemplate(const std::string& path, std::string& error, const TemplateSelection& selection);
     /// As OpenTemplate, from a stream; `name` stands for the file in the error text.
     bool ReadTemplate(std::istream& stream, const std::string& name, std::string& error,
                       const TemplateSelection& selection);
     /// The family translators: the generic one and those of the "QZ" and "WKX" families. Each
-    /// empties the translator's tree and fills it from the template tree. A family, model or
+    /// empties the translator's document and fills it from the template tree. A family, model or
     /// pair object the template lacks raises the tree's bad-path error.
     bool ApplyTemplate(const boost::property_tree::ptree& templates, std::string& error,
                        const TemplateSelection& selection);
@@ -108,17 +114,25 @@ public:
     int GetSchema() const noexcept { return schema_; }
     void SetSchema(int schema) noexcept { schema_ = schema; }
     const ProjectKeyMap& GetKeyMap() const noexcept { return *keyMap_; }
-    boost::property_tree::ptree& GetTree() noexcept { return tree_; }
+    /// The opened file's sections and keys (what the drive version, the storage records and a
+    /// load's checks read).
+    IniDocument& GetDocument() noexcept { return document_; }
     const std::string& GetPath() const noexcept { return path_; }
     const LegacyScaleInputs& GetLegacyScaleInputs() const noexcept { return legacy_; }
 
 private:
+    bool ReadText(std::string text, const std::string& name, std::string& error);
     template <class Parsed, class Stored, class Convert>
-    bool ReadElements(int objectId, int parameterId, const std::string& path, Convert convert);
+    bool ReadElements(int objectId, int parameterId, std::size_t section, const std::string& key, Convert convert);
     template <class Stored, class Convert>
-    bool WriteElements(int objectId, int parameterId, const std::string& path, Convert convert);
+    bool WriteElements(int objectId, int parameterId, const std::string& section, const std::string& key,
+                       Convert convert);
+    /// The key of element `element` of a parameter of `elements` elements ("Key[3]", or "Key"
+    /// for a single value), in a buffer reused from key to key.
+    const std::string& ElementKey(const std::string& key, int element, int elements);
 
     const drive::config::ConfigVersion& Version() const;
+    const drive::config::ConfigParameter* ParameterOf(int objectId, int parameterId) const;
     const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;
     int ElementCount(int objectId, int parameterId) const;
     bool IsOptional(int objectId, int parameterId) const;
@@ -135,7 +149,15 @@ private:
     std::shared_ptr<const ProjectKeyMap> keyMap_ = ProjectKeyMap::Shared();
     ProjectDrive drive_;
     std::string path_;
-    boost::property_tree::ptree tree_;
+    struct ParameterLookup {
+        const drive::config::ConfigVersion* version = nullptr;
+        int objectId = -1;
+        int parameterId = -1;
+        const drive::config::ConfigParameter* parameter = nullptr;
+    };
+    mutable ParameterLookup lastParameter_;
+    IniDocument document_;
+    std::string elementKey_;
     LegacyScaleInputs legacy_;
 };
 

@@ -1,5 +1,5 @@
 // Project templates: one JSON file of product families, their models and feedback groups,
-// translated into the two-level section/key tree an opened project file has, so that the rest of
+// translated into the sections and keys an opened project file has, so that the rest of
 // a load (drive version, copy to the cache) runs exactly as for a project file.
 
 #include "files/ProjectFile.h"
@@ -87,34 +87,22 @@ const ptree& ChildNamed(const ptree& parent, const std::string& name)
     return found->second;
 }
 
-ptree& SectionNamed(ptree& tree, const std::string& name)
-{
-    const auto found = tree.find(name);
-    if (found != tree.not_found()) {
-        return tree.to_iterator(found)->second;
-    }
-    return tree.push_back(ptree::value_type(name, ptree()))->second;
-}
-
-// Later puts of the same section and key replace earlier ones.
-void PutNode(ptree& tree, const std::string& section, const std::string& key, const ptree& node)
-{
-    ptree& target = SectionNamed(tree, section);
-    const auto found = target.find(key);
-    if (found != target.not_found()) {
-        target.to_iterator(found)->second = node;
-    } else {
-        target.push_back(ptree::value_type(key, node));
-    }
-}
-
-// Puts every key of every section of `sections`, value only.
-void PutSectionValues(ptree& tree, const ptree& sections)
+// Puts every key of every section of `sections`; later puts of the same section and key replace
+// earlier ones.
+void PutSectionValues(IniDocument& document, const ptree& sections)
 {
     for (const auto& [section, keys] : sections) {
         for (const auto& [key, value] : keys) {
-            PutNode(tree, section, key, ptree(value.data()));
+            document.Put(section, key, value.data());
         }
+    }
+}
+
+// Puts the keys of one section.
+void PutSection(IniDocument& document, const std::string& section, const ptree& keys)
+{
+    for (const auto& [key, node] : keys) {
+        document.Put(section, key, node.data());
     }
 }
 
@@ -134,7 +122,7 @@ bool ProjectFile::OpenTemplate(const std::string& path, std::string& error, cons
     path_ = path;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        tree_.clear();
+        document_.Clear();
         error = "Invalid project template format.\n\tFile: " + path + "\n\tLine: 0\n\tError: cannot open file\n";
         return false;
     }
@@ -144,7 +132,7 @@ bool ProjectFile::OpenTemplate(const std::string& path, std::string& error, cons
 bool ProjectFile::ReadTemplate(std::istream& stream, const std::string& name, std::string& error,
                                const TemplateSelection& selection)
 {
-    tree_.clear();
+    document_.Clear();
     ptree templates;
     try {
         boost::property_tree::read_json(stream, templates);
@@ -166,7 +154,7 @@ bool ProjectFile::ReadTemplate(std::istream& stream, const std::string& name, st
         }
     } catch (const boost::property_tree::ptree_error& failure) {
         // A selection the file does not describe must not leave half a template to be copied.
-        tree_.clear();
+        document_.Clear();
         error = "Invalid project template selection.\n\tFile: " + name + "\n\tError: " + failure.what() + "\n";
         return false;
     }
@@ -179,25 +167,23 @@ void ProjectFile::ApplyCommonSections(const ptree& templates, const TemplateSele
         throw boost::property_tree::ptree_bad_path("No family chosen", ptree::path_type());
     }
     const ptree& family = ChildNamed(templates, selection[0].second);
-    PutSectionValues(tree_, ChildNamed(family, std::string(kCommonObject)));
+    PutSectionValues(document_, ChildNamed(family, std::string(kCommonObject)));
 }
 
 bool ProjectFile::ApplyTemplate(const ptree& templates, std::string& /*error*/, const TemplateSelection& selection)
 {
-    tree_.clear();
+    document_.Clear();
     const FeedbackKind selected = SelectedKind(selection);
     ApplyCommonSections(templates, selection);
     for (const auto& [name, child] : ModelOf(templates, selection)) {
         if (name == kIncrementalGroup) {
-            PutSectionValues(tree_, child);
+            PutSectionValues(document_, child);
         } else if (const auto kind = GroupKind(name)) {
             if (*kind == selected) {
-                PutSectionValues(tree_, child);
+                PutSectionValues(document_, child);
             }
         } else {
-            for (const auto& [key, node] : child) {
-                PutNode(tree_, name, key, node);
-            }
+            PutSection(document_, name, child);
         }
     }
     return true;
@@ -205,15 +191,13 @@ bool ProjectFile::ApplyTemplate(const ptree& templates, std::string& /*error*/, 
 
 bool ProjectFile::ApplyTemplateQZ(const ptree& templates, std::string& /*error*/, const TemplateSelection& selection)
 {
-    tree_.clear();
+    document_.Clear();
     const FeedbackKind selected = SelectedKind(selection);
     ApplyCommonSections(templates, selection);
     const ptree& model = ModelOf(templates, selection);
     for (const auto& [name, child] : model) {
         if (!IsGroupName(name)) {
-            for (const auto& [key, node] : child) {
-                PutNode(tree_, name, key, node);
-            }
+            PutSection(document_, name, child);
         }
     }
     // Groups go last, so a group's key wins over a section's whatever the file order.
@@ -222,7 +206,7 @@ bool ProjectFile::ApplyTemplateQZ(const ptree& templates, std::string& /*error*/
         const bool applies =
             name == kIncrementalGroup || (kind && *kind != FeedbackKind::kTamagawa && *kind == selected);
         if (applies) {
-            PutSectionValues(tree_, child);
+            PutSectionValues(document_, child);
         }
     }
     return true;
@@ -230,14 +214,14 @@ bool ProjectFile::ApplyTemplateQZ(const ptree& templates, std::string& /*error*/
 
 bool ProjectFile::ApplyTemplateWKX(const ptree& templates, std::string& /*error*/, const TemplateSelection& selection)
 {
-    tree_.clear();
+    document_.Clear();
     ApplyCommonSections(templates, selection);
     // From the last pair to the first, so an earlier pair's value wins for the same key.
     for (auto pair = selection.rbegin(); pair != selection.rend(); ++pair) {
         if (pair->first.empty()) {
             continue;
         }
-        PutSectionValues(tree_, ChildNamed(ChildNamed(templates, pair->first), pair->second));
+        PutSectionValues(document_, ChildNamed(ChildNamed(templates, pair->first), pair->second));
     }
     return true;
 }

@@ -114,6 +114,13 @@ TEST_F(ProjectOperationsTest, ASavedProjectLoadsSavesAndLoadsAgainToTheSameCache
     ASSERT_TRUE(offline.SaveProject(resaved.Path().string()));
     EXPECT_EQ(Read(resaved.Path()), Read(saved.Path()));
 
+    // Offline, loading a project of the same version again keeps the version the first load built.
+    const auto* installed = offline.GetHostResources().GetConfigVersion();
+    const auto firstLoad = CacheWords(offline);
+    ASSERT_TRUE(offline.LoadProject(resaved.Path().string()));
+    EXPECT_EQ(offline.GetHostResources().GetConfigVersion(), installed);
+    EXPECT_EQ(Differing(CacheWords(offline), firstLoad), std::vector<int>{});
+
     DriveController again;
     again.SetReporter(&reporter);
     ASSERT_TRUE(again.LoadProject(resaved.Path().string()));

@@ -37,6 +37,7 @@
 
 namespace {
 
+using jov::motion::persist::IniDocument;
 using jov::motion::persist::IStorageAreaAccess;
 using jov::motion::persist::ProjectDrive;
 using jov::motion::persist::ProjectFile;
@@ -221,30 +222,34 @@ protected:
         ProjectFile file(drive.Project());
         std::string error;
         EXPECT_TRUE(file.OpenProject(path.string(), error)) << error;
-        edit(file.GetTree());
+        edit(file.GetDocument());
         file.ApplyDriveVersion();
         return file.CopyToCache();
     }
     bool Load(Drive& drive, const fs::path& path)
     {
-        return Load(drive, path, [](boost::property_tree::ptree&) {});
+        return Load(drive, path, [](IniDocument&) {});
     }
 
-    static void Put(boost::property_tree::ptree& tree, const std::string& section, const std::string& key,
-                    const std::string& value)
+    static void Put(IniDocument& document, const std::string& section, const std::string& key, const std::string& value)
     {
-        tree.put(boost::property_tree::ptree::path_type(section + "." + key, '.'), value);
+        document.Put(section, key, value);
     }
     /// Files of schema below 3 keep the servo timing state in a section of another name.
-    static void MoveServoTimingSection(boost::property_tree::ptree& tree)
+    static void MoveServoTimingSection(IniDocument& document)
     {
-        const boost::property_tree::ptree keys = tree.get_child("Servo Timing State Parameters");
-        tree.erase("Servo Timing State Parameters");
-        tree.add_child("Servo Timing Parameters", keys);
+        std::vector<std::pair<std::string, std::string>> keys;
+        document.ForEachKey("Servo Timing State Parameters",
+                            [&](std::string_view key, std::string_view value) { keys.emplace_back(key, value); });
+        ASSERT_FALSE(keys.empty());
+        document.RemoveSection("Servo Timing State Parameters");
+        for (const auto& [key, value] : keys) {
+            document.Put("Servo Timing Parameters", key, value);
+        }
     }
-    static void Remove(boost::property_tree::ptree& tree, const std::string& section, const std::string& key)
+    static void Remove(IniDocument& document, const std::string& section, const std::string& key)
     {
-        tree.get_child(boost::property_tree::ptree::path_type(section, '.')).erase(key);
+        document.Remove(section, key);
     }
 
     fs::path folder_;
@@ -320,8 +325,8 @@ TEST_F(ProjectFileTest, ASchemaOneFileIsDividedByTheLegacyFactors)
     const fs::path path = Save(written);
 
     Drive read(9);
-    ASSERT_TRUE(Load(read, path, [](boost::property_tree::ptree& tree) {
-        tree.erase("Project File Schema");
+    ASSERT_TRUE(Load(read, path, [](IniDocument& tree) {
+        tree.RemoveSection("Project File Schema");
         MoveServoTimingSection(tree);
         Put(tree, "Drive Configuration Parameters", "Config_Version", "1 2 3 7");
         Put(tree, "Powerboard Section", "O_S_F", "10");   // R = 10 kHz
@@ -357,8 +362,8 @@ TEST_F(ProjectFileTest, ASchemaOneValueWhoseRatingIsZeroIsRefused)
 
     Drive read(9);
     ASSERT_TRUE(read.editor().setValue(3, 4, 0.25));
-    EXPECT_FALSE(Load(read, path, [](boost::property_tree::ptree& tree) {
-        tree.erase("Project File Schema");
+    EXPECT_FALSE(Load(read, path, [](IniDocument& tree) {
+        tree.RemoveSection("Project File Schema");
         MoveServoTimingSection(tree);
         Put(tree, "Drive Configuration Parameters", "Config_Version", "1 2 3 7");
         Put(tree, "Powerboard Section", "R_P_C", "0");  // P = 0 A
@@ -429,9 +434,9 @@ TEST_F(ProjectFileTest, FilesOfEverySchemaLoadSaveAndLoadAgainToTheSameCache)
         SCOPED_TRACE(schema);
         Drive first(9);
         first.areas.areas = {{0, {}}, {2, {}}};
-        const bool loaded = Load(first, fixture, [&](boost::property_tree::ptree& tree) {
+        const bool loaded = Load(first, fixture, [&](IniDocument& tree) {
             if (schema == 1) {
-                tree.erase("Project File Schema");
+                tree.RemoveSection("Project File Schema");
                 Put(tree, "Drive Configuration Parameters", "Config_Version", "1 2 3 7");
                 Put(tree, "Powerboard Section", "O_S_F", "10");
                 Put(tree, "Powerboard Section", "B_O_V", "500");
@@ -471,7 +476,7 @@ TEST_F(ProjectFileTest, TheSchemaDecidesWhatIsRead)
                          Case{8, false, true, true}}) {
         SCOPED_TRACE(c.schema);
         Drive read(42);
-        const bool loaded = Load(read, path, [&](boost::property_tree::ptree& tree) {
+        const bool loaded = Load(read, path, [&](IniDocument& tree) {
             Put(tree, "Project File Schema", "Project_File_Schema", std::to_string(c.schema));
             if (c.servoTimingRenamed) {
                 MoveServoTimingSection(tree);
@@ -492,7 +497,7 @@ TEST_F(ProjectFileTest, OldFilesRecountTheMappedObjectsOfTpdo26)
     for (const int schema : {3, 4}) {
         SCOPED_TRACE(schema);
         Drive read(42);
-        ASSERT_TRUE(Load(read, path, [&](boost::property_tree::ptree& tree) {
+        ASSERT_TRUE(Load(read, path, [&](IniDocument& tree) {
             Put(tree, "Project File Schema", "Project_File_Schema", std::to_string(schema));
             for (const auto& [key, value] : std::map<std::string, std::string>{{"Object_1", "1"},
                                                                                {"Object_2", "2"},
@@ -531,10 +536,10 @@ TEST_F(ProjectFileTest, TheCurrentMonitorFilterOfOldFilesIsAPassThrough)
         for (int parameter = 0; parameter <= 6; ++parameter) {
             ASSERT_TRUE(read.editor().setValue(176, parameter, 0.25));
         }
-        ASSERT_TRUE(Load(read, path, [&](boost::property_tree::ptree& tree) {
+        ASSERT_TRUE(Load(read, path, [&](IniDocument& tree) {
             Put(tree, "Project File Schema", "Project_File_Schema", std::to_string(c.schema));
             if (!c.keysInFile) {
-                tree.erase("Current Monitor BiQuad Filter Parameters");
+                tree.RemoveSection("Current Monitor BiQuad Filter Parameters");
             }
         })) << ::testing::PrintToString(read.Reports());
         for (int parameter = 0; parameter <= 6; ++parameter) {
@@ -556,7 +561,7 @@ TEST_F(ProjectFileTest, AFullScaleValueIsStoredAsTheFormatMaximum)
          {Case{format.GetMaximum() + step, format.GetMaximum()}, Case{format.GetMaximum(), format.GetMaximum()},
           Case{format.GetMaximum() - step, format.GetMaximum() - step}}) {
         Drive read(42);
-        ASSERT_TRUE(Load(read, path, [&](boost::property_tree::ptree& tree) {
+        ASSERT_TRUE(Load(read, path, [&](IniDocument& tree) {
             Put(tree, "I/O Section", "Analog_Input_1_Upper_Input_Limit_Config0",
                 jov::motion::persist::value_text::Format(c.inFile));
         }));
@@ -595,7 +600,7 @@ TEST_F(ProjectFileTest, UnreadableKeysAreReportedAndTheRestIsStillRead)
     Drive read(42);
     read.areas.areas = {{0, {0, 0}}};
     ASSERT_TRUE(read.editor().setValue<unsigned short>(124, 9, 5, 0));
-    EXPECT_FALSE(Load(read, path, [](boost::property_tree::ptree& tree) {
+    EXPECT_FALSE(Load(read, path, [](IniDocument& tree) {
         Put(tree, "I/O Section", "DI_Active_Level_Mask", "65536");      // out of range
         Put(tree, "Incremental Feedback1 Section", "HallsTable", "1");  // a bare key for an array
         Remove(tree, "Incremental Feedback1 Section", "HallsTable[7]");
@@ -627,8 +632,7 @@ TEST_F(ProjectFileTest, StorageAreaTextsFillTheAreaOrAreRefused)
         Drive read(42);
         read.areas.areas = {{0, {9, 9, 9}}, {2, {0, 0}}};
         EXPECT_EQ(
-            Load(read, path,
-                 [&](boost::property_tree::ptree& tree) { Put(tree, "User Storage Memory", "User Storage", c.text); }),
+            Load(read, path, [&](IniDocument& tree) { Put(tree, "User Storage Memory", "User Storage", c.text); }),
             c.loaded);
         EXPECT_EQ(read.areas.areas[0], c.area);
         if (!c.loaded) {
@@ -684,9 +688,9 @@ using jov::motion::persist::TemplateSelection;
 std::vector<std::string> TranslatedKeys(ProjectFile& file)
 {
     std::vector<std::string> keys;
-    for (const auto& [key, value] : file.GetTree().get_child("S")) {
-        keys.push_back(key + "=" + value.data());
-    }
+    file.GetDocument().ForEachKey("S", [&](std::string_view key, std::string_view value) {
+        keys.push_back(std::string(key) + "=" + std::string(value));
+    });
     return keys;
 }
 
@@ -732,7 +736,7 @@ TEST_F(ProjectFileTest, ATemplateThatCannotBeReadOrLacksTheChoiceLeavesNothingTo
     EXPECT_EQ(error.rfind("Invalid project template format.\n\tFile: " + broken.string() + "\n\tLine: 4\n\tError: ", 0),
               0U)
         << error;
-    EXPECT_TRUE(file.GetTree().empty());
+    EXPECT_TRUE(file.GetDocument().Empty());
 
     for (const TemplateSelection& selection :
          {TemplateSelection{{"", "F"}, {"F", "Missing"}}, TemplateSelection{{"", "Missing"}, {"Missing", "M"}},
@@ -740,7 +744,7 @@ TEST_F(ProjectFileTest, ATemplateThatCannotBeReadOrLacksTheChoiceLeavesNothingTo
         ASSERT_TRUE(file.OpenTemplate(list.string(), error, {{"", "F"}, {"F", "M"}}));
         EXPECT_FALSE(file.OpenTemplate(list.string(), error, selection));
         EXPECT_EQ(error.rfind("Invalid project template selection.\n\tFile: " + list.string(), 0), 0U) << error;
-        EXPECT_TRUE(file.GetTree().empty());
+        EXPECT_TRUE(file.GetDocument().Empty());
     }
     EXPECT_FALSE(file.OpenTemplate((folder_ / "missing.json").string(), error, {{"", "F"}, {"F", "M"}}));
     EXPECT_EQ(error.rfind("Invalid project template format.", 0), 0U);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string error;
         if (!file.ReadTemplate(stream, "fuzz.json", error, selection)) {
             Require(error.rfind("Invalid project template ", 0) == 0, "a refused template did not say why");
-            Require(file.GetTree().empty(), "a refused template left sections to copy");
+            Require(file.GetDocument().Empty(), "a refused template left sections to copy");
             continue;
         }
         file.ApplyDriveVersion();

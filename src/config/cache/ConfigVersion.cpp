@@ -39,18 +39,27 @@ ConfigVersion::ConfigVersion(IDriveConnection* owner, VersionDescriptor bootload
             objects_.push_back(std::make_unique<ObjectVersion>(*prototype, protocol_.index, targetVariants_));
         }
     }
+    for (const auto& object : objects_) {
+        const int objectId = object->GetObject().GetObjectId();
+        if (objectId < 0) {
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(objectId);
+        if (index >= objectsById_.size()) {
+            objectsById_.resize(index + 1, nullptr);
+        }
+        if (objectsById_[index] == nullptr) {
+            objectsById_[index] = object.get();
+        }
+    }
 }
 
 ConfigVersion::~ConfigVersion() = default;
 
 const ObjectVersion* ConfigVersion::FindObjectVersion(int objectId) const
 {
-    for (const auto& object : objects_) {
-        if (object->GetObject().GetObjectId() == objectId) {
-            return object.get();
-        }
-    }
-    return nullptr;
+    const auto index = static_cast<std::size_t>(objectId);
+    return objectId >= 0 && index < objectsById_.size() ? objectsById_[index] : nullptr;
 }
 
 bool ConfigVersion::FindParameter(int objectId, int parameterId) const

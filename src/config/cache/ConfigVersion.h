@@ -86,6 +86,8 @@ private:
     int communicationType_ = 255;
     int communicationSubtype_ = 255;
     std::vector<std::unique_ptr<ObjectVersion>> objects_;
+    /// The first object version of each id, indexed by id (a project load looks objects up per key).
+    std::vector<const ObjectVersion*> objectsById_;
 };
 
 }  // namespace jov::motion::drive::config

@@ -76,9 +76,13 @@ bool DriveController::CopyOpenedProject(persist::ProjectFile& project, ProjectSt
         const persist::ProjectDriveDescription description = project.ApplyDriveVersion();
         if (!description.described)
             throw std::runtime_error("Failed: ProjectFile::DescribeHarwareInfo()");
-        resources_->SetDriveVersion(ReadProjectDriveVersion(project.GetTree(), description.schema,
-                                                            static_cast<std::uint16_t>(description.hardwareId),
-                                                            static_cast<std::uint32_t>(description.featureKeyOne)));
+        const DriveVersionInfo version = ReadProjectDriveVersion(project.GetDocument(), description.schema,
+                                                                 static_cast<std::uint16_t>(description.hardwareId),
+                                                                 static_cast<std::uint32_t>(description.featureKeyOne));
+        // Offline, a project of the version an earlier project installed loads into that version as
+        // it is: rebuilding it would give the same version and copy the same stored values over.
+        if (!resources_->HoldsOfflineProjectVersion(version))
+            resources_->SetDriveVersion(version);
     } catch (const std::exception& failure) {
         if (reporter_ != nullptr) {
             const std::string text = failure.what();

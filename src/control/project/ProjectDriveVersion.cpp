@@ -2,9 +2,8 @@
 
 #include "config/version/TargetVariant.h"
 #include "config/version/VersionDecoding.h"
+#include "files/IniDocument.h"
 #include "files/ProjectFileNames.h"
-
-#include <boost/property_tree/ptree.hpp>
 
 #include <array>
 #include <charconv>
@@ -22,10 +21,10 @@ namespace names = persist::project_names;
 constexpr std::uint64_t kLegacyCapabilityWord = 185;
 
 // Four numbers separated by blanks; one that does not parse counts as 0.
-std::array<std::uint64_t, 4> ParseNumbers(const std::string& text, bool hexadecimal)
+std::array<std::uint64_t, 4> ParseNumbers(std::string_view text, bool hexadecimal)
 {
     std::array<std::uint64_t, 4> numbers{};
-    std::istringstream tokens(text);
+    std::istringstream tokens{std::string(text)};
     std::string token;
     for (std::uint64_t& number : numbers) {
         if (!(tokens >> token))
@@ -43,12 +42,10 @@ std::array<std::uint64_t, 4> ParseNumbers(const std::string& text, bool hexadeci
 
 }  // namespace
 
-DriveVersionInfo ReadProjectDriveVersion(const boost::property_tree::ptree& tree, int schema,
+DriveVersionInfo ReadProjectDriveVersion(const persist::IniDocument& document, int schema,
                                          std::uint16_t hardwareVersion, std::uint32_t hardwareOptions)
 {
-    const boost::property_tree::ptree::path_type path(
-        std::string(names::kDriveConfigurationSection) + "." + names::kConfigVersionKey, '.');
-    const auto text = tree.get_optional<std::string>(path);
+    const auto text = document.Find(names::kDriveConfigurationSection, names::kConfigVersionKey);
     if (!text)
         throw std::runtime_error(std::string("Project file has no ") + names::kConfigVersionKey);
 

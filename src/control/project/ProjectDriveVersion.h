@@ -2,7 +2,9 @@
 
 #include "control/resources/HostResources.h"
 
-#include <boost/property_tree/ptree_fwd.hpp>
+namespace jov::motion::persist {
+class IniDocument;
+}
 
 namespace jov::motion::host {
 
@@ -11,7 +13,7 @@ namespace jov::motion::host {
 // hardware word and feature word of its control board. Throws
 // std::runtime_error when the key is missing or names a protocol or
 // interface this program does not know.
-DriveVersionInfo ReadProjectDriveVersion(const boost::property_tree::ptree& tree, int schema,
+DriveVersionInfo ReadProjectDriveVersion(const persist::IniDocument& document, int schema,
                                          std::uint16_t hardwareVersion, std::uint32_t hardwareOptions);
 
 }  // namespace jov::motion::host

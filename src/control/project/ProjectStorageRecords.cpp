@@ -1,6 +1,7 @@
 #include "control/project/ProjectStorageRecords.h"
 
 #include "config/cache/IDriveReporter.h"
+#include "files/IniDocument.h"
 #include "storage/StorageCacheForms.h"
 #include "storage/StorageData.h"
 #include "storage/StorageTrees.h"
@@ -18,6 +19,43 @@ namespace ft = FileTransfer;
 constexpr const char* kReportTitle = "Project Loader";
 constexpr int kFirstUserRecordProtocol = 15;
 
+// The records' sections of a project file as the storage layer's two-level tree.
+boost::property_tree::ptree RecordTree(const persist::IniDocument& document)
+{
+    boost::property_tree::ptree tree;
+    for (const std::string* root :
+         {&ft::kUserStorageTreeRoot, &ft::kPrivateStorageTreeRoot, &ft::kSharedStorageTreeRoot}) {
+        if (document.FindSection(*root) == persist::IniDocument::kNoSection)
+            continue;
+        boost::property_tree::ptree& section =
+            tree.push_back(boost::property_tree::ptree::value_type(*root, boost::property_tree::ptree()))->second;
+        document.ForEachKey(*root, [&](std::string_view key, std::string_view value) {
+            section.push_back(boost::property_tree::ptree::value_type(std::string(key),
+                                                                      boost::property_tree::ptree(std::string(value))));
+        });
+    }
+    return tree;
+}
+
+// Puts the sections of a record tree into the document; false, with nothing put, for a tree
+// that has no INI form (keys below keys, or values on a section).
+bool PutRecordTree(const boost::property_tree::ptree& tree, persist::IniDocument& document)
+{
+    for (const auto& [section, keys] : tree) {
+        if (!keys.data().empty())
+            return false;
+        for (const auto& key : keys) {
+            if (!key.second.empty())
+                return false;
+        }
+    }
+    for (const auto& [section, keys] : tree) {
+        for (const auto& [key, value] : keys)
+            document.Put(section, key, value.data());
+    }
+    return true;
+}
+
 }  // namespace
 
 void ProjectStorageRecords::Report(const char* text) const
@@ -26,8 +64,9 @@ void ProjectStorageRecords::Report(const char* text) const
         reporter_->Report(kReportTitle, *text != '\0' ? text : "Unknown exception", drive::IDriveReporter::kInfo);
 }
 
-bool ProjectStorageRecords::WriteSections(boost::property_tree::ptree& tree, int protocolIndex)
+bool ProjectStorageRecords::WriteSections(persist::IniDocument& document, int protocolIndex)
 {
+    boost::property_tree::ptree tree;
     if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
         ft::QORSharedStorage_DataStruct shared{};
         ft::QORPrivateStorage_DataStruct privateData{};
@@ -35,7 +74,7 @@ bool ProjectStorageRecords::WriteSections(boost::property_tree::ptree& tree, int
             return false;
         ft::QORSharedStorage(shared).ToTree(tree);
         ft::QORPrivateStorage(privateData).ToTree(tree);
-        return true;
+        return PutRecordTree(tree, document);
     }
     if (protocolIndex >= kFirstUserRecordProtocol) {
         ft::QORDataStorage_User_DataStruct user{};
@@ -43,11 +82,14 @@ bool ProjectStorageRecords::WriteSections(boost::property_tree::ptree& tree, int
             return false;
         ft::WriteUserStorageTree(user, tree, protocolIndex);
     }
-    return true;
+    return PutRecordTree(tree, document);
 }
 
-bool ProjectStorageRecords::ReadSections(const boost::property_tree::ptree& tree, int protocolIndex)
+bool ProjectStorageRecords::ReadSections(const persist::IniDocument& document, int protocolIndex)
 {
+    if (protocolIndex < kFirstUserRecordProtocol)
+        return true;
+    const boost::property_tree::ptree tree = RecordTree(document);
     try {
         if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
             ft::QORPrivateStorage privateStorage;

@@ -13,7 +13,9 @@ namespace jov::motion::host {
 
 // The drive's storage records (object 147) as sections of a project file:
 // the user record for protocol indexes 15 to 25, the shared and private
-// records from 26 on, moved between the file's tree and the parameter cache.
+// records from 26 on, moved between the file's document and the parameter
+// cache. The storage layer reads and writes them as a property tree: only
+// the records' own sections pass through one.
 class ProjectStorageRecords : public persist::IStorageRecordSections {
 public:
     ProjectStorageRecords(drive::config::CacheEditor& editor, drive::IDriveReporter* reporter)
@@ -21,10 +23,10 @@ public:
     {}
 
     // False, with nothing put, when a record cannot be read from the cache.
-    bool WriteSections(boost::property_tree::ptree& tree, int protocolIndex) override;
+    bool WriteSections(persist::IniDocument& document, int protocolIndex) override;
     // A section that is missing a key or holds a value that does not convert
     // is reported with the tree's text; the cache keeps what it held.
-    bool ReadSections(const boost::property_tree::ptree& tree, int protocolIndex) override;
+    bool ReadSections(const persist::IniDocument& document, int protocolIndex) override;
 
 private:
     void Report(const char* text) const;

@@ -181,6 +181,7 @@ void HostResources::ReleaseEverything()
     valueCache_.reset();
     samVersion_.reset();
     configVersion_.reset();
+    offlineProjectVersion_.reset();
     storageRecords_.reset();
 }
 
@@ -293,8 +294,10 @@ bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
         throw std::runtime_error("Drive Version is not supported: " + info.protocol.name);
 
     if (configVersion_ != nullptr && SameVariants(configVersion_->GetTargetVariants(), info.targetVariants)) {
-        if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1)
+        if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1) {
+            offlineProjectVersion_.reset();
             return true;
+        }
         VersionSet set = BuildVersionSet(info);
         VersionSet installed{std::move(configVersion_), std::move(valueCache_), std::move(cacheEditor_)};
         try {
@@ -316,7 +319,24 @@ bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
 
     samVersion_ = std::make_unique<cfg::SAMVersion>(info.protocol.index, info.targetVariants);
     cfg::SAMStructRegistry::Instance().BuildVersion(*samVersion_);
+    offlineProjectVersion_.reset();
+    if (info.bootloader.index == -1 && !IsConnected())
+        offlineProjectVersion_ = info;
     return true;
+}
+
+bool HostResources::HoldsOfflineProjectVersion(const DriveVersionInfo& info)
+{
+    if (configVersion_ == nullptr || !offlineProjectVersion_ || info.bootloader.index != -1 || IsConnected())
+        return false;
+    const DriveVersionInfo& installed = *offlineProjectVersion_;
+    const auto sameProtocol = [](const cfg::ProtocolVersionDescriptor& a, const cfg::ProtocolVersionDescriptor& b) {
+        return a.index == b.index && a.name == b.name && a.major == b.major && a.minor == b.minor && a.patch == b.patch;
+    };
+    return installed.bootloader.index == -1 && sameProtocol(installed.protocol, info.protocol) &&
+           installed.capabilityWord == info.capabilityWord &&
+           SameVariants(installed.targetVariants, info.targetVariants) &&
+           SameVariants(configVersion_->GetTargetVariants(), info.targetVariants);
 }
 
 void HostResources::SetDriveVersion(const comm::DriveVersionRecord& record)

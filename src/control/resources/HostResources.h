@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace jov::motion::drive::config {
@@ -76,6 +77,12 @@ public:
     // std::runtime_error for a version this program does not support.
     bool SetDriveVersion(const DriveVersionInfo& info);
     void SetDriveVersion(const comm::DriveVersionRecord& record) override;
+    // True when installing the version a project file names (`info`) would
+    // build what is installed already: the installed version came from a
+    // project file while no drive was connected, no drive is connected now,
+    // and the protocol, target variants and capability word are the same.
+    // Loading a project again then keeps the installed version and its cache.
+    bool HoldsOfflineProjectVersion(const DriveVersionInfo& info);
     void AddTargetVariants(std::uint16_t hardwareVersion, std::uint32_t hardwareOptions, int protocolIndex,
                            drive::config::TargetVariantList& variants) override;
 
@@ -116,6 +123,9 @@ private:
     std::unique_ptr<drive::config::ValueCache> valueCache_;
     std::unique_ptr<drive::config::CacheEditor> cacheEditor_;
     std::unique_ptr<drive::config::SAMVersion> samVersion_;
+    // What the installed version was built from, when a project file
+    // installed it while no drive was connected.
+    std::optional<DriveVersionInfo> offlineProjectVersion_;
     SupervisorState supervisorState_;
     std::unique_ptr<IStorageRecordTransfer> storageRecords_;
 };

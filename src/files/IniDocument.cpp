@@ -1,0 +1,310 @@
+#include "files/IniDocument.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace jov::motion::persist {
+
+namespace {
+
+constexpr std::size_t kArenaBlock = 64 * 1024;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first])) {
+        ++first;
+    }
+    while (last > first && IsBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+std::size_t HashOf(std::size_t section, std::string_view key)
+{
+    return std::hash<std::string_view>{}(key) ^ (section * 0x9E3779B97F4A7C15ULL);
+}
+
+}  // namespace
+
+IniDocument::IniDocument()
+{
+    Clear();
+}
+
+IniDocument::~IniDocument() = default;
+
+void IniDocument::Clear()
+{
+    text_.clear();
+    arena_.clear();
+    arenaAt_ = nullptr;
+    arenaLeft_ = 0;
+    sections_.assign(1, Section{});
+    lastSection_ = kNoSection;
+    sectionIndex_.clear();
+    entries_.clear();
+    slots_.assign(64, 0);
+}
+
+bool IniDocument::Empty() const noexcept
+{
+    return sectionIndex_.empty() && sections_[kRootSection].keys == 0;
+}
+
+std::string_view IniDocument::Keep(std::string_view text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    if (text.size() > arenaLeft_) {
+        const std::size_t size = std::max(kArenaBlock, text.size());
+        arena_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        arenaAt_ = arena_.back().get();
+        arenaLeft_ = size;
+    }
+    char* at = arenaAt_;
+    std::memcpy(at, text.data(), text.size());
+    arenaAt_ += text.size();
+    arenaLeft_ -= text.size();
+    return {at, text.size()};
+}
+
+void IniDocument::Rehash(std::size_t slots)
+{
+    slots_.assign(slots, 0);
+    for (std::uint32_t entry = 0; entry < entries_.size(); ++entry) {
+        if (entries_[entry].live) {
+            Index(entry);
+        }
+    }
+}
+
+void IniDocument::Index(std::uint32_t entry)
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = HashOf(entries_[entry].section, entries_[entry].key) & mask;
+    while (slots_[slot] != 0) {
+        slot = (slot + 1) & mask;
+    }
+    slots_[slot] = entry + 1;
+}
+
+std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = HashOf(section, key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const Entry& entry = entries_[slots_[slot] - 1];
+        if (entry.live && entry.section == section && entry.key == key) {
+            return slots_[slot] - 1;
+        }
+    }
+    return kEnd;
+}
+
+std::size_t IniDocument::AddSection(std::string_view name)
+{
+    sections_.push_back(Section{name});
+    sectionIndex_.emplace(name, sections_.size() - 1);
+    return sections_.size() - 1;
+}
+
+void IniDocument::DropSection(std::size_t index)
+{
+    Section& section = sections_[index];
+    for (std::uint32_t at = section.first; at != kEnd; at = entries_[at].next) {
+        entries_[at].live = false;
+    }
+    section.live = false;
+    section.keys = 0;
+    sectionIndex_.erase(section.name);
+}
+
+void IniDocument::AddEntry(std::size_t section, std::string_view key, std::string_view value)
+{
+    // Removed keys stay in the table as markers, so the table grows by every key ever added.
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+        Rehash(2 * slots_.size());
+    }
+    const auto entry = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(Entry{key, value, static_cast<std::uint32_t>(section)});
+    Section& owner = sections_[section];
+    if (owner.last == kEnd) {
+        owner.first = entry;
+    } else {
+        entries_[owner.last].next = entry;
+    }
+    owner.last = entry;
+    ++owner.keys;
+    Index(entry);
+}
+
+bool IniDocument::Read(std::string text, IniReadError& error)
+{
+    Clear();
+    text_ = std::move(text);
+    const std::string_view whole(text_);
+    // An upper bound of the keys, so that the table is sized once.
+    const std::size_t lines = static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+    std::size_t slots = 64;
+    while (slots < 2 * lines) {
+        slots *= 2;
+    }
+    slots_.assign(slots, 0);
+    entries_.reserve(lines);
+
+    const auto fail = [&](unsigned long line, const char* message) {
+        Clear();
+        error.line = line;
+        error.message = message;
+        return false;
+    };
+    std::size_t section = kRootSection;
+    unsigned long lineNumber = 0;
+    for (std::size_t start = 0; start <= whole.size();) {
+        ++lineNumber;
+        std::size_t end = whole.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = whole.size();
+        }
+        const std::string_view line = Trim(whole.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
+        }
+        if (line[0] == '[') {
+            if (section != kRootSection && sections_[section].keys == 0) {
+                sectionIndex_.erase(sections_[section].name);
+                sections_.pop_back();
+            }
+            const std::size_t close = line.find(']');
+            if (close == std::string_view::npos) {
+                return fail(lineNumber, "unmatched '['");
+            }
+            const std::string_view name = Trim(line.substr(1, close - 1));
+            if (sectionIndex_.count(name) != 0 || FindEntry(kRootSection, name) != kEnd) {
+                return fail(lineNumber, "duplicate section name");
+            }
+            section = AddSection(name);
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            return fail(lineNumber, "'=' character not found in line");
+        }
+        if (equals == 0) {
+            return fail(lineNumber, "key expected");
+        }
+        const std::string_view key = Trim(line.substr(0, equals));
+        if (FindEntry(section, key) != kEnd || (section == kRootSection && sectionIndex_.count(key) != 0)) {
+            return fail(lineNumber, "duplicate key name");
+        }
+        AddEntry(section, key, Trim(line.substr(equals + 1)));
+    }
+    if (section != kRootSection && sections_[section].keys == 0) {
+        sectionIndex_.erase(sections_[section].name);
+        sections_.pop_back();
+    }
+    return true;
+}
+
+void IniDocument::Write(std::string& out, std::string_view lineEnd) const
+{
+    const auto writeKeys = [&](const Section& section) {
+        for (std::uint32_t at = section.first; at != kEnd; at = entries_[at].next) {
+            const Entry& entry = entries_[at];
+            if (entry.live) {
+                out.append(entry.key).append(1, '=').append(entry.value).append(lineEnd);
+            }
+        }
+    };
+    writeKeys(sections_[kRootSection]);
+    for (std::size_t index = kFirstSection; index < sections_.size(); ++index) {
+        const Section& section = sections_[index];
+        if (section.live && section.keys != 0) {
+            out.append(1, '[').append(section.name).append(1, ']').append(lineEnd);
+            writeKeys(section);
+        }
+    }
+}
+
+std::size_t IniDocument::FindSection(std::string_view section) const
+{
+    // Keys come section by section: the section asked for last is most often asked for again.
+    if (lastSection_ < sections_.size() && sections_[lastSection_].live && sections_[lastSection_].name == section) {
+        return lastSection_;
+    }
+    const auto found = sectionIndex_.find(section);
+    if (found == sectionIndex_.end()) {
+        return kNoSection;
+    }
+    lastSection_ = found->second;
+    return lastSection_;
+}
+
+std::optional<std::string_view> IniDocument::Find(std::size_t section, std::string_view key) const
+{
+    if (section == kNoSection) {
+        return std::nullopt;
+    }
+    const std::uint32_t entry = FindEntry(section, key);
+    if (entry == kEnd) {
+        return std::nullopt;
+    }
+    return entries_[entry].value;
+}
+
+std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const
+{
+    return Find(FindSection(section), key);
+}
+
+void IniDocument::Put(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::size_t index = FindSection(section);
+    if (index == kNoSection) {
+        index = AddSection(Keep(section));
+    }
+    const std::uint32_t entry = FindEntry(index, key);
+    if (entry != kEnd) {
+        entries_[entry].value = Keep(value);
+        return;
+    }
+    const std::string_view keptKey = Keep(key);
+    AddEntry(index, keptKey, Keep(value));
+}
+
+void IniDocument::Remove(std::size_t section, std::string_view key)
+{
+    if (section == kNoSection) {
+        return;
+    }
+    const std::uint32_t entry = FindEntry(section, key);
+    if (entry != kEnd) {
+        entries_[entry].live = false;
+        --sections_[section].keys;
+    }
+}
+
+void IniDocument::Remove(std::string_view section, std::string_view key)
+{
+    Remove(FindSection(section), key);
+}
+
+void IniDocument::RemoveSection(std::string_view section)
+{
+    const std::size_t index = FindSection(section);
+    if (index != kNoSection) {
+        DropSection(index);
+    }
+}
+
+}  // namespace jov::motion::persist
