@@ -25,8 +25,6 @@ namespace {
 namespace daq = DataAcquisition;
 using namespace std::chrono_literals;
 
-constexpr std::uint16_t kModeConfiguration = 0x20D1;
-
 drivesim::SimulationSettings BlockedRotor()
 {
     drivesim::SimulationSettings settings;
@@ -235,29 +233,24 @@ TEST_F(CurrentLoopSweepTest, AFaultAtAStepOfTheRunFailsItAndLeavesTheDrivesGains
     }
 }
 
-TEST_F(CurrentLoopSweepTest, ARefusedTestModeFailsTheSweepWithCode5)
+TEST_F(CurrentLoopSweepTest, ATestModeTheDriveCannotEnterFailsTheSweepWithCode3)
 {
+    // The drive runs its waveform generator: it cannot go to the open-loop test from there.
+    constexpr int kWaveformGenerator = 1;
+    ASSERT_TRUE(Link()->GetModeController().SelectSupervisor({0, 1, 1, 0, 1}, kWaveformGenerator));
+    ASSERT_EQ(DriveMode(), kWaveformGenerator);
     const DriveState before = State();
-    // The drive refuses one selection of a supervisor after the other until the test mode's is the one refused.
-    bool refusedTestMode = false;
-    for (int nth = 1; nth <= 6 && !refusedTestMode; ++nth) {
-        Reports run;
-        ClosedLoopCurrent_FrequencySweepCommander sweep(settings, run.Callbacks(), {200, 400, 2}, &Resources(), Link(),
-                                                        acquisition.get());
-        refusing.Arm(nth, kModeConfiguration);
-        RunToEnd(sweep);
-        refusing.Disarm();
-        SCOPED_TRACE(sweep.GetErrorMessage());
-        refusedTestMode = sweep.GetErrorMessage() == "Failed to transition to Open Loop Test mode.";
-        if (refusedTestMode) {
-            EXPECT_TRUE(sweep.HasFailed());
-            EXPECT_EQ(sweep.GetErrorCode(), 5);
-            EXPECT_TRUE(sweep.GetData().empty());
-        }
-        EXPECT_EQ(State(), before);
-        EXPECT_FALSE(BridgeEnabled());
-    }
-    EXPECT_TRUE(refusedTestMode);
+    ClosedLoopCurrent_FrequencySweepCommander sweep(settings, reports.Callbacks(), {200, 400, 2}, &Resources(), Link(),
+                                                    acquisition.get());
+    RunToEnd(sweep);
+    EXPECT_TRUE(sweep.HasFailed());
+    EXPECT_EQ(sweep.GetErrorCode(), 3);
+    EXPECT_EQ(sweep.GetErrorMessage(), "Cannot transition to Open Loop Test mode when Waveform Generator Mode.");
+    EXPECT_TRUE(sweep.GetData().empty());
+    EXPECT_EQ(reports.Log().back(), "Frequency Sweep Complete.");
+    EXPECT_EQ(reports.Progress().back(), 100);
+    EXPECT_EQ(State(), before);
+    EXPECT_FALSE(BridgeEnabled());
 }
 
 TEST_F(CurrentLoopSweepTest, TheOpenLoopStepRisesAsTheWindingDoes)
