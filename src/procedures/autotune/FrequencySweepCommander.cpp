@@ -73,6 +73,11 @@ std::string FrequencySweepCommanderBase::Number(double value)
 void FrequencySweepCommanderBase::Run()
 {
     Guarded([this] { Sweep(); });
+    // A failure may leave the scope recording; the drive has one, and others wait for it.
+    Guarded([this] {
+        if (acquisition_->IsCollecting())
+            acquisition_->Stop();
+    });
     // A test that could not be ended left the drive in its test state: that
     // fails a sweep that had not failed already.
     Guarded([this] { EndTest(); });

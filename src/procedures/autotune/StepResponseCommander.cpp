@@ -44,6 +44,11 @@ StepResponseCommanderBase::~StepResponseCommanderBase()
 void StepResponseCommanderBase::Run()
 {
     Guarded([this] { Record(); });
+    // A failure may leave the scope recording; the drive has one, and others wait for it.
+    Guarded([this] {
+        if (acquisition_->IsCollecting())
+            acquisition_->Stop();
+    });
     // A test that could not be ended left the drive in its test state.
     Guarded([this] { EndTest(); });
 }
@@ -108,8 +113,8 @@ bool StepResponseCommanderBase::ShowsStep(const std::vector<StepPoint>& points) 
 {
     if (points.empty())
         return false;
-    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
-                                                 [](const StepPoint& a, const StepPoint& b) { return a.input < b.input; });
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(), [](const StepPoint& a, const StepPoint& b) { return a.input < b.input; });
     return high->input - low->input >= 0.5 * std::abs(amplitude_);
 }
 
