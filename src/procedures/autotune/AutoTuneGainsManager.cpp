@@ -4,6 +4,7 @@
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "procedures/autotune/AutoTuneException.h"
+#include "analysis/filters/BiQuadCalculator.h"
 #include "transfer/TransferSet.h"
 
 #include <stdexcept>
@@ -17,6 +18,8 @@ constexpr int kDriveConfiguration = 18;
 constexpr int kVelocityLoop = 54;
 constexpr int kGainSet0 = 62;
 constexpr int kGainSet1 = 63;
+constexpr double kButterworthQ = 0.7071067811865475;
+constexpr std::uint32_t kLowPassStage = 1;
 }  // namespace
 
 AutoTuneGainsManager::AutoTuneGainsManager(HostResources* drive, ChannelResources*)
@@ -54,6 +57,74 @@ void AutoTuneGainsManager::StoreCurrentGains(const LoopGains& gains)
     loop.torqueProportionalGain = gains.values[0];
     loop.torqueIntegralGain = gains.values[1];
     if (!transfers_->TransferToCache(kCurrentLoop, true, false))
+        throw AutoTuneException("Failed to store new gains.", 5);
+}
+
+void AutoTuneGainsManager::StoreVelocityGains(const LoopGains& gains)
+{
+    auto& control = model_->GetControl();
+    control.gainSet0.velocityGain1 = gains.values[0];
+    control.gainSet0.velocityGain2 = gains.values[1];
+    control.gainSet0.velocityGain3 = gains.values[2];
+    control.gainSet0.velocityAccelerationFeedForward = gains.values[4];
+    control.velocityLoop.feedbackOption = 1;
+    control.velocityLoop.filterActive = 0;
+    const double frequency = gains.values[3];
+    if (frequency >= 5000) {
+        SetFilterSettings(0, 0);
+    } else {
+        DesignLowPass(model_->GetElectrical().GetServoTiming().GetVelocityLoopRate(), frequency);
+        SetFilterSettings(1, 1);
+    }
+    StoreLoopGroups();
+}
+
+void AutoTuneGainsManager::StorePositionGains(const LoopGains& gains)
+{
+    auto& control = model_->GetControl();
+    control.gainSet0.positionGain1 = gains.values[0];
+    control.gainSet0.positionGain2 = gains.values[1];
+    control.gainSet0.positionGain3 = gains.values[2];
+    control.gainSet0.positionVelocityFeedForward = gains.values[5];
+    control.gainSet0.positionAccelerationFeedForward = gains.values[4];
+    const double frequency = gains.values[3];
+    if (frequency >= 10000 || frequency <= 0) {
+        SetFilterSettings(0, 0);
+    } else {
+        DesignLowPass(model_->GetElectrical().GetServoTiming().GetCurrentLoopRate(), frequency);
+        SetFilterSettings(4, 4);
+    }
+    StoreLoopGroups();
+}
+
+void AutoTuneGainsManager::DesignLowPass(double loopRate, double frequency)
+{
+    analysis::drive::LowPassBiQuadCalculator calculator(loopRate);
+    calculator.SetFrequency(frequency);
+    calculator.SetQ(kButterworthQ);
+    const auto& c = calculator.GetCoefficients();
+    drive::model::BiquadStage stage;
+    stage.SetCoefficients({c.K, c.A1, c.A2, c.B0, c.B1, c.B2});
+    stage.SetDesign(calculator.GetQ(), calculator.GetFrequency(), kLowPassStage);
+    auto& filters = model_->GetControl().biquadFilters;
+    filters.SetStage(stage, 0);
+    filters.SetStage(stage, 2);
+}
+
+void AutoTuneGainsManager::SetFilterSettings(std::int32_t filter, std::int32_t flag)
+{
+    auto& configurations = model_->GetControl().driveConfiguration;
+    configurations.GetConfiguration(0).SetFilterLocation(0, filter);
+    configurations.GetConfiguration(1).SetFilterLocation(2, flag);
+}
+
+void AutoTuneGainsManager::StoreLoopGroups()
+{
+    // All four run whatever the one before did, so the cache holds as much as could be stored.
+    bool stored = true;
+    for (const int index : {kGainSet0, kDriveConfiguration, kVelocityLoop, kBiquadFilters})
+        stored = transfers_->TransferToCache(index, false, true) && stored;
+    if (!stored)
         throw AutoTuneException("Failed to store new gains.", 5);
 }
 

@@ -238,6 +238,7 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
 
 void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
 {
+    signals_.fieldCommand = commander_.Active();
     if (commander_.Active()) {
         RunCommander();
         return;
@@ -316,6 +317,7 @@ void MotionSimulation::Step()
         vAlpha_ = vBeta_ = 0;
         signals_.vd = signals_.vq = 0;
         signals_.idTarget = signals_.iqTarget = 0;
+        signals_.fieldCommand = false;
     }
     signals_.time = Time();
     if (sampler_)

@@ -1,0 +1,249 @@
+#include "procedures/autotune/StepResponseCommander.h"
+
+#include "daq/DataAcquisitionException.h"
+#include "daq/signals/SignalFactory.h"
+#include "procedures/autotune/AutoTuneDataCollector.h"
+#include "procedures/autotune/AutoTuneException.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+namespace jov::motion::host::AutoTune {
+
+namespace daq = DataAcquisition;
+using namespace signal_id;
+
+namespace {
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+StepResponseCommanderBase::StepResponseCommanderBase(const AutoTuneTestSettings& settings,
+                                                     const CommanderCallbacks& callbacks, double amplitude,
+                                                     daq::IDataAcquisition* acquisition, HostResources* drive,
+                                                     ChannelResources* link)
+    : settings_(settings), amplitude_(amplitude), acquisition_(acquisition), drive_(drive), link_(link),
+      callbacks_(callbacks), waveform_(drive)
+{
+    if (link == nullptr || acquisition == nullptr)
+        throw AutoTuneException("Channel Resources cannot be nullptr.", 2);
+}
+
+StepResponseCommanderBase::~StepResponseCommanderBase()
+{
+    StopForDestruction();
+}
+
+void StepResponseCommanderBase::Run()
+{
+    Guarded([this] { Record(); });
+    // A failure may leave the scope recording; the drive has one, and others wait for it.
+    Guarded([this] {
+        if (acquisition_->IsCollecting())
+            acquisition_->Stop();
+    });
+    // A test that could not be ended left the drive in its test state.
+    Guarded([this] { EndTest(); });
+}
+
+void StepResponseCommanderBase::Guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const AutoTuneException& failure) {
+        if (!failed_) {
+            failed_ = true;
+            errorMessage_ = failure.what();
+            errorCode_ = failure.GetCode();
+        }
+    } catch (const std::exception& failure) {
+        if (!failed_) {
+            failed_ = true;
+            errorMessage_ = failure.what();
+            errorCode_ = 0;
+        }
+    }
+}
+
+void StepResponseCommanderBase::Record()
+{
+    AutoTuneDataCollector collector(acquisition_, link_);
+    PrepareTest();
+    ConfigureCollection(collector, amplitude_);
+    if (!acquisition_->Start(link_))
+        throw AutoTuneException("Failed to start data acquisition.", 5);
+    StartStep(amplitude_);
+    // Auto capture records before the step too, and runs on until it is
+    // stopped: the record is the first capture after the step was applied
+    // that shows it, else the first capture after it.
+    collector.TakeData();
+    std::optional<std::vector<StepPoint>> first;
+    const auto look = [&] {
+        for (const auto& block : collector.TakeData()) {
+            std::vector<StepPoint> points = ConvertData({block});
+            if (ShowsStep(points)) {
+                data_ = std::move(points);
+                return true;
+            }
+            if (!first)
+                first = std::move(points);
+        }
+        return false;
+    };
+    bool found = false;
+    for (int polls = 0; !(found = look()) && polls < kRecordPolls && acquisition_->IsCollecting(); ++polls)
+        Sleep(kPollMilliseconds);
+    acquisition_->Stop();
+    StopStep();
+    if (found || look())
+        return;
+    if (!first)
+        throw AutoTuneException("Failed to collect step respones data.", 100);
+    data_ = std::move(*first);
+}
+
+bool StepResponseCommanderBase::ShowsStep(const std::vector<StepPoint>& points) const
+{
+    if (points.empty())
+        return false;
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(), [](const StepPoint& a, const StepPoint& b) { return a.input < b.input; });
+    return high->input - low->input >= 0.5 * std::abs(amplitude_);
+}
+
+void StepResponseCommanderBase::WriteCollection(AutoTuneDataCollector& collector,
+                                                const std::vector<daq::SignalPtr>& signals, std::int32_t rateIndex,
+                                                std::int32_t triggerId, double triggerLevel)
+{
+    collector.ConfigureAndWrite(RefsOf(signals), rateIndex, MakeTrigger(triggerId, triggerLevel, Scaling()));
+}
+
+// ---------------------------------------------------------------- open loop
+
+OpenLoopCurrent_StepResponseCommander::OpenLoopCurrent_StepResponseCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks, double amplitude,
+    daq::IDataAcquisition* acquisition, HostResources* drive, ChannelResources* link)
+    : StepResponseCommanderBase(settings, callbacks, amplitude, acquisition, drive, link)
+{
+    for (const std::int32_t id : {kVoltageOutput, kBusVoltage, kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+OpenLoopCurrent_StepResponseCommander::~OpenLoopCurrent_StepResponseCommander()
+{
+    StopTask();
+}
+
+void OpenLoopCurrent_StepResponseCommander::PrepareTest()
+{
+    test_.reset();
+    test_ = std::make_unique<ConstFreqCurrentLoopTestCommander>(settings_.busVoltage, link_);
+    test_->Initialize();
+}
+
+void OpenLoopCurrent_StepResponseCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude)
+{
+    WriteCollection(collector, signals_, 2, kChirpGeneratorOutput, 0.1 * amplitude);
+}
+
+void OpenLoopCurrent_StepResponseCommander::StartStep(double amplitude)
+{
+    Sleep(100);
+    test_->SetFrequencies(0.1, 0.1);
+    test_->SetOffsetConfig(0, amplitude, 0);
+    test_->Start(false);
+}
+
+void OpenLoopCurrent_StepResponseCommander::StopStep()
+{
+    test_->Stop();
+}
+
+std::vector<StepPoint> OpenLoopCurrent_StepResponseCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    const double nominal = Scaling().outputVoltageFullScale;
+    std::vector<StepPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(kVoltageOutput) / nominal * sample.Scaled(kBusVoltage),
+                          sample.Scaled(kCurrentMeasured)});
+    });
+    return points;
+}
+
+void OpenLoopCurrent_StepResponseCommander::EndTest()
+{
+    // A test that cannot restore now tries again as it goes.
+    if (const auto test = std::move(test_))
+        test->RestoreInitialState();
+}
+
+// -------------------------------------------------------------- closed loop
+
+ClosedLoopCurrent_StepResponseCommander::ClosedLoopCurrent_StepResponseCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks, double amplitude,
+    daq::IDataAcquisition* acquisition, HostResources* drive, ChannelResources* link)
+    : StepResponseCommanderBase(settings, callbacks, amplitude, acquisition, drive, link)
+{
+    for (const std::int32_t id : {kCurrentTarget, kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+ClosedLoopCurrent_StepResponseCommander::~ClosedLoopCurrent_StepResponseCommander()
+{
+    StopTask();
+}
+
+void ClosedLoopCurrent_StepResponseCommander::PrepareTest()
+{
+    ClearWaveform();
+    test_.reset();
+    test_ =
+        std::make_unique<ClosedLoopCurrentLoopTestCommander>(Scaling().currentFullScale, settings_.busVoltage, link_);
+    test_->Initialize();
+}
+
+void ClosedLoopCurrent_StepResponseCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude)
+{
+    WriteCollection(collector, signals_, 0, kCurrentTarget, 0.05 * amplitude);
+}
+
+void ClosedLoopCurrent_StepResponseCommander::StartStep(double amplitude)
+{
+    Sleep(2000);
+    test_->frequency = 1.0;
+    test_->amplitude = amplitude / 2;
+    test_->offset = amplitude / 2;
+    test_->waveformShape = 2;
+    test_->Start(false);
+}
+
+void ClosedLoopCurrent_StepResponseCommander::StopStep()
+{
+    if (test_ != nullptr)
+        test_->Stop();
+}
+
+std::vector<StepPoint> ClosedLoopCurrent_StepResponseCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    std::vector<StepPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(kCurrentTarget), sample.Scaled(kCurrentMeasured)});
+    });
+    return points;
+}
+
+void ClosedLoopCurrent_StepResponseCommander::EndTest()
+{
+    ClearWaveform();
+    if (const auto test = std::move(test_))
+        test->RestoreInitialState();
+}
+
+}  // namespace jov::motion::host::AutoTune

@@ -1,0 +1,203 @@
+#include "procedures/autotune/VelocityLoopCommanders.h"
+
+#include "control/resources/HostResources.h"
+#include "daq/signals/SignalFactory.h"
+#include "model/DriveModel.h"
+#include "model/status/Waveform.h"
+#include "model/units/WorkingUnits.h"
+#include "procedures/autotune/AutoTuneDataCollector.h"
+#include "procedures/autotune/AutoTuneException.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace jov::motion::host::AutoTune {
+
+namespace daq = DataAcquisition;
+namespace status = drive::model::status;
+using signal_id::kCurrentTarget;
+using signal_id::kVelocityFeedback;
+
+namespace {
+
+constexpr int kVelocityWave = status::Waveform::kVelocity;
+constexpr int kVelocityUnits = 1;
+constexpr int kFirstTenPeriodSettleIndex = 22;
+
+void Sleep(long long milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void WriteOrFail(const WaveformAccess& waveform, const status::Waveform& wave)
+{
+    if (!waveform.WriteWaveform(wave))
+        throw AutoTuneException("Failed To Start Freq Sweep Excitation.", 5);
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------- sweep
+
+ClosedLoopVelocity_FrequencySweepCommander::ClosedLoopVelocity_FrequencySweepCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
+    const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
+    daq::IDataAcquisition* acquisition)
+    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition)
+{
+    for (const std::int32_t id : {kVelocityFeedback, signal_id::kVelocityTarget})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+ClosedLoopVelocity_FrequencySweepCommander::~ClosedLoopVelocity_FrequencySweepCommander()
+{
+    StopTask();
+}
+
+double ClosedLoopVelocity_FrequencySweepCommander::TestAmplitude() const
+{
+    const auto* units = GetDriveModel().GetApplication().workingUnits.GetWorkingUnits();
+    const double perUnit = units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
+    return std::max(settings_.velocity1, settings_.velocity2) * perUnit / 10;
+}
+
+double ClosedLoopVelocity_FrequencySweepCommander::DetermineInitialAmplitude()
+{
+    return TestAmplitude();
+}
+
+void ClosedLoopVelocity_FrequencySweepCommander::PrepareTest()
+{
+    test_ = std::make_unique<WaveformTestMode>(drive_->GetController());
+    ClearWaveform();
+    test_->Activate(kVelocityWave);
+}
+
+bool ClosedLoopVelocity_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
+{
+    return DoubleUpTo(TestAmplitude(), amplitude);
+}
+
+void ClosedLoopVelocity_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector, double, double,
+                                                                     std::int32_t rateIndex)
+{
+    WriteCollection(collector, signals_, rateIndex, kCurrentTarget, 0.0);
+}
+
+void ClosedLoopVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
+{
+    status::SineWave wave;
+    wave.SetTarget(kVelocityWave);
+    wave.SetAmplitude(amplitude * Scaling().velocityCountsPerUnit);
+    wave.SetOffset(0);
+    wave.SetSymmetry(0.5);
+    wave.SetPeriod(1 / frequency);
+    WriteOrFail(Waveform(), wave);
+    // Ten periods for the loop to settle on drives that start the wave at once.
+    if (Waveform().GetProtocolIndex() >= kFirstTenPeriodSettleIndex) {
+        if (frequency > 0)
+            Sleep(std::llround(10 * 1000 / frequency));
+    } else {
+        Sleep(2000);
+    }
+}
+
+void ClosedLoopVelocity_FrequencySweepCommander::StopExcitation()
+{
+    eventMonitor_.Refresh();
+    if (eventMonitor_.IsCurrentLoopSaturated())
+        ReportMessage("Current Loop Saturated is Active.");
+}
+
+std::vector<Data_OpenLoopDataPoint>
+ClosedLoopVelocity_FrequencySweepCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    std::vector<Data_OpenLoopDataPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(signal_id::kVelocityTarget), sample.Scaled(kVelocityFeedback)});
+    });
+    return points;
+}
+
+void ClosedLoopVelocity_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
+{
+    eventMonitor_.Refresh();
+    if (eventMonitor_.IsVelocityLimitActive())
+        throw AutoTuneException("Exceededed velocity limits while collecting closed loop data.", 103);
+    if (eventMonitor_.HasBridgeDisablingEvent())
+        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+}
+
+void ClosedLoopVelocity_FrequencySweepCommander::EndTest()
+{
+    if (const auto test = std::move(test_)) {
+        ClearWaveform();
+        test->Stop();
+    }
+}
+
+// --------------------------------------------------------------------- step
+
+ClosedLoopVelocity_StepResponseCommander::ClosedLoopVelocity_StepResponseCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks, double amplitude,
+    daq::IDataAcquisition* acquisition, HostResources* drive, ChannelResources* link)
+    : StepResponseCommanderBase(settings, callbacks, amplitude, acquisition, drive, link)
+{
+    for (const std::int32_t id : {kVelocityFeedback, signal_id::kVelocityTarget})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+ClosedLoopVelocity_StepResponseCommander::~ClosedLoopVelocity_StepResponseCommander()
+{
+    StopTask();
+}
+
+void ClosedLoopVelocity_StepResponseCommander::PrepareTest()
+{
+    test_ = std::make_unique<WaveformTestMode>(drive_->GetController());
+}
+
+void ClosedLoopVelocity_StepResponseCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude)
+{
+    WriteCollection(collector, signals_, 2, signal_id::kVelocityTarget, 0.1 * amplitude);
+}
+
+void ClosedLoopVelocity_StepResponseCommander::StartStep(double amplitude)
+{
+    const double half = amplitude * Scaling().velocityCountsPerUnit * 0.5;
+    status::SquareWave wave;
+    wave.SetTarget(kVelocityWave);
+    wave.SetAmplitude(half);
+    wave.SetOffset(half);
+    wave.SetSymmetry(0.5);
+    wave.SetPeriod(4);
+    WriteOrFail(Waveform(), wave);
+    test_->Activate(kVelocityWave);
+}
+
+void ClosedLoopVelocity_StepResponseCommander::StopStep()
+{
+    ClearWaveform();
+}
+
+std::vector<StepPoint>
+ClosedLoopVelocity_StepResponseCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    std::vector<StepPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(signal_id::kVelocityTarget), sample.Scaled(kVelocityFeedback)});
+    });
+    return points;
+}
+
+void ClosedLoopVelocity_StepResponseCommander::EndTest()
+{
+    if (const auto test = std::move(test_)) {
+        ClearWaveform();
+        test->Stop();
+    }
+}
+
+}  // namespace jov::motion::host::AutoTune
