@@ -2,15 +2,11 @@
 
 #include "procedures/autotune/TuneConversions.h"
 
-#include <numbers>
 #include <stdexcept>
 
 namespace jov::motion::host::AutoTune {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr int kIntegralAsFrequency = 22;
 
 TuneRecord<AutoTuneDLL_FrequencyRespData> MeasuredResponse(const SweepData& sweep)
 {
@@ -122,13 +118,6 @@ void AnalyzeClosedLoop(const SweepData& sweep, const std::vector<StepPoint>& ste
     const auto measured = MeasuredResponse(sweep);
     results.measuredClosedLoopResponse = ToFrequencyPoints(*measured);
     results.measuredClosedLoopStep = step;
-}
-
-void AdjustCurrentLoopGains(LoopGains& gains, double busVoltage, int protocolIndex)
-{
-    gains.values[0] /= busVoltage;
-    if (protocolIndex < kIntegralAsFrequency)
-        gains.values[1] = gains.values[0] * kTwoPi * gains.values[1];
 }
 
 }  // namespace jov::motion::host::AutoTune

@@ -30,9 +30,4 @@ void AnalyzeOpenLoopAroundVelocity(const SweepData& sweep, const TransferFunctio
 // The measured closed-loop response and step.
 void AnalyzeClosedLoop(const SweepData& sweep, const std::vector<StepPoint>& step, AutoTuneResults& results);
 
-// The open-loop current gains in the drive's form: the proportional gain per
-// volt of the bus and, before protocol index 22, the integral gain as
-// kp x 2 pi x its corner.
-void AdjustCurrentLoopGains(LoopGains& gains, double busVoltage, int protocolIndex);
-
 }  // namespace jov::motion::host::AutoTune
