@@ -1,5 +1,7 @@
 #include "procedures/autotune/AutoTuneDataCollector.h"
 
+#include <algorithm>
+
 namespace jov::motion::host::AutoTune {
 
 namespace daq = DataAcquisition;
@@ -47,7 +49,16 @@ void AutoTuneDataCollector::OnDataAvailable()
     std::vector<daq::DataFilePtr> arrived = acquisition_->TakeDataFiles(this);
     std::lock_guard guard(lock_);
     for (auto& block : arrived)
-        blocks_.push_back(std::move(block));
+        Queue(std::move(block));
+}
+
+void AutoTuneDataCollector::Queue(daq::DataFilePtr block)
+{
+    if (block == nullptr)
+        return;
+    samples_ += static_cast<std::size_t>(std::max(block->GetRecordCount(), 0));
+    ++blockCount_;
+    blocks_.push_back(std::move(block));
 }
 
 void AutoTuneDataCollector::OnErrorCode(std::int32_t code)
@@ -62,7 +73,7 @@ void AutoTuneDataCollector::OnDataFiles(const std::vector<daq::DataFilePtr>& fil
 {
     std::lock_guard guard(lock_);
     for (const auto& block : files)
-        blocks_.push_back(block);
+        Queue(block);
 }
 
 }  // namespace jov::motion::host::AutoTune

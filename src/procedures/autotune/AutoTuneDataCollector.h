@@ -36,6 +36,11 @@ public:
     std::vector<DataAcquisition::DataFilePtr> TakeData();
 
     bool HasStopped() const { return stopped_.load(); }
+    // Samples delivered since construction (taken ones included): what tells
+    // a commander that a record is long enough, as auto capture runs on
+    // until it is stopped.
+    std::size_t GetSampleCount() const { return samples_.load(); }
+    std::size_t GetBlockCount() const { return blockCount_.load(); }
     std::int32_t GetStopCode() const { return stopCode_.load(); }
 
     void OnDataAvailable() override;
@@ -46,10 +51,15 @@ public:
     void OnDebugMessage(const std::string&) override {}
 
 private:
+    // Under the lock.
+    void Queue(DataAcquisition::DataFilePtr block);
+
     DataAcquisition::IDataAcquisition* acquisition_;
     ChannelResources* link_;
     std::mutex lock_;
     std::deque<DataAcquisition::DataFilePtr> blocks_;
+    std::atomic<std::size_t> samples_{0};
+    std::atomic<std::size_t> blockCount_{0};
     std::atomic<bool> stopped_{false};
     std::atomic<std::int32_t> stopCode_{0};
 };

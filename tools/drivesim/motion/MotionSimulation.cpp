@@ -226,6 +226,7 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
 
 void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
 {
+    signals_.fieldCommand = commander_.Active();
     if (commander_.Active()) {
         RunCommander();
         return;
@@ -304,6 +305,7 @@ void MotionSimulation::Step()
         vAlpha_ = vBeta_ = 0;
         signals_.vd = signals_.vq = 0;
         signals_.idTarget = signals_.iqTarget = 0;
+        signals_.fieldCommand = false;
     }
     signals_.time = Time();
     if (sampler_)

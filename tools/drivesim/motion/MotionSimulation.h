@@ -48,6 +48,9 @@ struct DriveSignals {
     double loadVelocity = 0;      // rad/s
     double busVoltage = 0;
     double testOutput = 0;  // the test generator's, a fraction of the bus voltage
+    // The commutation commander drives the motor: its current loop runs on
+    // the commander's field axis (idTarget, id and vd in its frame).
+    bool fieldCommand = false;
 };
 
 // A drive with a motor, cycle by cycle: sensors are sampled, the loops the

@@ -83,7 +83,8 @@ std::optional<int> ScopeSignals::SampleSize(int id)
         case VoltageOutput:
         case Loop2CurrentMeasured:
         case Loop2VoltageOutput:
-        case BusVoltage: return 2;
+        case BusVoltage:
+        case ChirpGeneratorOutput: return 2;
         case CumulativeCommutationPosition:
         case CurrentTarget:
         case Loop2CurrentTarget:
@@ -106,6 +107,12 @@ bool ScopeSignals::IsSigned(int id)
 std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
 {
     const double turn = 2 * std::numbers::pi;
+    // While the commutation commander holds a current, the drive's current
+    // loop runs in the commander's field frame: its target, measurement and
+    // output are the field axis's.
+    const double iqTarget = s.fieldCommand ? s.idTarget : s.iqTarget;
+    const double iq = s.fieldCommand ? s.id : s.iq;
+    const double vq = s.fieldCommand ? s.vd : s.vq;
     switch (id) {
         case CumulativeCommutationPosition:
         case PositionMeasured: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.position));
@@ -119,11 +126,11 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
         case PhaseCCurrent: return Fraction16(s.phases.c / currentScale_);
         case AlphaCurrent: return Fraction16(s.phases.alpha / currentScale_);
         case BetaCurrent: return Fraction16(s.phases.beta / currentScale_);
-        case CurrentTarget: return Fixed32(s.iqTarget / currentScale_);
-        case CurrentDemand: return Fraction16(s.iqTarget / currentScale_);
-        case CurrentMeasured: return Fraction16(s.iq / currentScale_);
-        case CurrentError: return Fraction16((s.iqTarget - s.iq) / currentScale_);
-        case VoltageOutput: return Fraction16(s.vq / busVoltage_);
+        case CurrentTarget: return Fixed32(iqTarget / currentScale_);
+        case CurrentDemand: return Fraction16(iqTarget / currentScale_);
+        case CurrentMeasured: return Fraction16(iq / currentScale_);
+        case CurrentError: return Fraction16((iqTarget - iq) / currentScale_);
+        case VoltageOutput: return Fraction16(vq / busVoltage_);
         case Loop2CurrentTarget: return Fixed32(s.idTarget / currentScale_);
         case Loop2CurrentMeasured: return Fraction16(s.id / currentScale_);
         case Loop2VoltageOutput: return Fraction16(s.vd / busVoltage_);
@@ -134,6 +141,7 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
         case PositionTarget: return Saturated<std::int32_t>(s.positionTarget);
         case PositionError: return Saturated<std::int32_t>(s.positionTarget - static_cast<double>(s.position));
         case BusVoltage: return Fraction16(s.busVoltage / busVoltageScale_);
+        case ChirpGeneratorOutput: return Fraction16(s.testOutput);
         default: return 0;
     }
 }

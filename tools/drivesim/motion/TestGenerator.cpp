@@ -21,7 +21,8 @@ double TestGenerator::Output(double now)
         return 0;
     const double period = settings_.period;
     const int repeats = std::max(1, settings_.repeats);
-    if (period > 0 && t >= period * repeats) {
+    // A sine of one frequency runs until it is stopped; the period bounds a chirp.
+    if (settings_.mode == Mode::Chirp && period > 0 && t >= period * repeats) {
         running_ = false;
         return 0;
     }

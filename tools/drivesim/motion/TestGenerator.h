@@ -6,8 +6,9 @@ namespace jov::motion::drivesim {
 
 // The drive's current-loop test generator: a sine of fixed frequency or a
 // linear chirp from the first to the second frequency, with an amplitude and
-// a bias (fractions of the bus voltage), after a dwell, for the test period,
-// as many times as the repeat count says (at least once). While it runs the
+// a bias (fractions of the bus voltage), after a dwell. A chirp runs for the
+// test period, as many times as the repeat count says (at least once); a sine
+// of one frequency runs until it is stopped. While it runs the
 // drive puts its output on the torque axis as voltage, without the current
 // loop: the open-loop current test.
 class TestGenerator {
@@ -22,7 +23,7 @@ public:
         double firstFrequency = 1;  // Hz
         double secondFrequency = 1;
         double dwell = 0;   // s
-        double period = 0;  // s; a constant frequency runs until stopped when 0
+        double period = 0;  // s, of a chirp
     };
 
     void Configure(const Settings& settings) { settings_ = settings; }

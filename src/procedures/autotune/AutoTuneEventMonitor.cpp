@@ -1,0 +1,85 @@
+#include "procedures/autotune/AutoTuneEventMonitor.h"
+
+#include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "procedures/autotune/AutoTuneException.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/EventTransfers.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace jov::motion::host::AutoTune {
+
+namespace {
+constexpr int kEvents = drive::transfer::status::kEventsGroup;
+constexpr std::size_t kCurrentLoopSaturated = 7;
+constexpr int kClearAttempts = 4;
+}  // namespace
+
+AutoTuneEventMonitor::AutoTuneEventMonitor(HostResources* drive)
+{
+    if (drive == nullptr)
+        throw AutoTuneException("Drive controller cannot be nullptr.", 2);
+    model_ = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
+    transfers_ = drive::transfer::TransferSet::Get(drive->GetController());
+    if (model_ == nullptr || transfers_ == nullptr)
+        throw AutoTuneException("Drive controller cannot be nullptr.", 2);
+    transfers_->EnsureTransfer(kEvents);
+}
+
+void AutoTuneEventMonitor::Refresh()
+{
+    transfers_->ExchangeTransfer(kEvents, true);
+    transfers_->TransferFromCache(kEvents, drive::model::kWorkingModel);
+    transfers_->SyncTransfer(kEvents);
+}
+
+bool AutoTuneEventMonitor::IsSet(std::size_t event) const
+{
+    const auto& entry = model_->GetStatus().events.At(event);
+    return entry.active || entry.inHistory;
+}
+
+bool AutoTuneEventMonitor::HasBridgeDisablingEvent() const
+{
+    std::vector<std::int32_t> events;
+    model_->GetStatus().ListEnabledEvents(events);
+    return !events.empty();
+}
+
+bool AutoTuneEventMonitor::IsCurrentLoopSaturated() const
+{
+    return IsSet(kCurrentLoopSaturated);
+}
+
+bool AutoTuneEventMonitor::IsPositionLimitActive() const
+{
+    return IsSet(24) || IsSet(25) || IsSet(56) || IsSet(57);
+}
+
+bool AutoTuneEventMonitor::IsVelocityLimitActive() const
+{
+    return IsSet(19) || IsSet(20) || IsSet(55);
+}
+
+bool AutoTuneEventMonitor::ClearCurrentLoopSaturated()
+{
+    bool written = true;
+    for (int attempt = 0; attempt < kClearAttempts; ++attempt) {
+        Refresh();
+        if (!IsCurrentLoopSaturated())
+            return written;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto& entry = model_->GetStatus().events.At(kCurrentLoopSaturated);
+        entry.active = false;
+        entry.inHistory = false;
+        written = transfers_->TransferToCache(kEvents, false, true);
+    }
+    Refresh();
+    return !IsCurrentLoopSaturated() && written;
+}
+
+}  // namespace jov::motion::host::AutoTune

@@ -1,0 +1,385 @@
+#include "procedures/autotune/CurrentLoopSweepCommanders.h"
+
+#include "comm/AutoCommException.h"
+#include "daq/DataAcquisitionException.h"
+#include "daq/signals/SignalFactory.h"
+#include "procedures/autotune/AutoTuneDataCollector.h"
+#include "procedures/autotune/AutoTuneException.h"
+#include "procedures/commutation/CommutationCommander.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <sstream>
+#include <thread>
+
+namespace jov::motion::host::AutoTune {
+
+namespace daq = DataAcquisition;
+using namespace signal_id;
+
+namespace {
+
+constexpr double kLowFrequency = 100.0;  // Hz: below it the excitation rides on an offset
+constexpr std::int32_t kEstimationRateIndex = 6;
+constexpr std::int32_t kSearchRateIndex = 4;
+constexpr std::int32_t kNoiseRateIndex = 0;
+constexpr int kNoisePolls = 20;
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Holds the estimation's temporary current-loop gains for as long as it
+// lives and gives the drive its own gains back on every way out (a stop, a
+// time-out, any failure), so that the test that follows never saves the
+// temporary gains as the user's.
+class TemporaryCurrentGains {
+public:
+    TemporaryCurrentGains(AutoTuneGainsManager& manager, const LoopGains& temporary,
+                          std::function<void(const std::string&)> log)
+        : manager_(manager), saved_(manager.GetCurrentGains()), log_(std::move(log))
+    {
+        manager_.StoreCurrentGains(temporary);
+    }
+    ~TemporaryCurrentGains()
+    {
+        if (!restored_) {
+            try {
+                manager_.StoreCurrentGains(saved_);
+            } catch (const std::exception& failure) {
+                log_(std::string("Failed to restore the current-loop gains: ") + failure.what());
+            }
+        }
+    }
+    TemporaryCurrentGains(const TemporaryCurrentGains&) = delete;
+    TemporaryCurrentGains& operator=(const TemporaryCurrentGains&) = delete;
+
+    // Gives the gains back now; a failure is raised.
+    void Restore()
+    {
+        restored_ = true;
+        manager_.StoreCurrentGains(saved_);
+    }
+
+private:
+    AutoTuneGainsManager& manager_;
+    const LoopGains saved_;
+    std::function<void(const std::string&)> log_;
+    bool restored_ = false;
+};
+
+void RefuseBridgeFault(const AutoTuneEventMonitor& monitor)
+{
+    if (monitor.HasBridgeDisablingEvent())
+        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+}
+
+void RefusePeakCurrent(const std::vector<Data_OpenLoopDataPoint>& points, double limit)
+{
+    for (const auto& point : points)
+        if (point.output > limit)
+            throw AutoTuneException("Exceeded peak current limit while collecting open loop data.", 103);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- open loop
+
+OpenLoopCurrent_FrequencySweepCommander::OpenLoopCurrent_FrequencySweepCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
+    const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
+    daq::IDataAcquisition* acquisition)
+    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition)
+{
+    for (const std::int32_t id : {kVoltageOutput, kBusVoltage, kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+OpenLoopCurrent_FrequencySweepCommander::~OpenLoopCurrent_FrequencySweepCommander()
+{
+    StopTask();
+}
+
+double OpenLoopCurrent_FrequencySweepCommander::DetermineInitialAmplitude()
+{
+    try {
+        return EstimateAmplitude();
+    } catch (const AutoComm::AutoCommException& failure) {
+        throw AutoTuneException(failure.what(), FromAutoCommCode(failure.GetCode()));
+    } catch (const daq::DataAcquisitionException& failure) {
+        throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
+    }
+}
+
+double OpenLoopCurrent_FrequencySweepCommander::EstimateAmplitude()
+{
+    LoopGains temporary;
+    temporary.values[0] = kEstimationProportionalGain;
+    temporary.values[1] = kEstimationIntegralGain;
+    TemporaryCurrentGains gains(gainsManager_, temporary, [this](const std::string& line) { ReportMessage(line); });
+
+    const double fullScale = Scaling().currentFullScale;
+    AutoComm::Post1_0CommutationCommander commander(fullScale, 0, 0, link_, drive_);
+    commander.Initialize();
+
+    AutoTuneDataCollector collector(acquisition_, link_);
+    WriteCollection(collector, signals_, kEstimationRateIndex, kCurrentTarget, 0.95 * settings_.maxAmplitude);
+    const std::size_t before = collector.GetSampleCount();
+    StartAcquisition();
+    commander.SetCurrent(settings_.maxAmplitude, fullScale / 10);
+    int polls = 0;
+    while (acquisition_->IsCollecting() && IsRunning()) {
+        // Auto capture runs on until stopped: one record is what the estimate needs.
+        if (collector.HasStopped() || collector.GetSampleCount() > before)
+            break;
+        if (polls >= kRecordPolls)
+            break;
+        ++polls;
+        Sleep(kPollMilliseconds);
+        char line[64];
+        std::snprintf(line, sizeof line, "%f", commander.ReadMeasuredCurrent());
+        ReportMessage(std::string("Current Measured during amplitude estimation = ") + line);
+    }
+    if (polls >= kRecordPolls)
+        throw AutoTuneException("Failed to collect data for open loop amplitude estimation.", 0);
+    acquisition_->Stop();
+    commander.Shutdown();
+    if (!IsRunning())
+        return 0;
+    gains.Restore();
+    const std::vector<Data_OpenLoopDataPoint> points = ConvertData(collector.TakeData());
+    if (points.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0;
+    for (const auto& point : points)
+        sum += point.input;
+    return sum / static_cast<double>(points.size());
+}
+
+void OpenLoopCurrent_FrequencySweepCommander::PrepareTest()
+{
+    test_ = std::make_unique<ConstFreqCurrentLoopTestCommander>(settings_.busVoltage, link_);
+    test_->Initialize();
+}
+
+bool OpenLoopCurrent_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
+{
+    return DoubleUpTo(0.5 * settings_.busVoltage, amplitude);
+}
+
+void OpenLoopCurrent_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude,
+                                                                  double frequency, std::int32_t rateIndex)
+{
+    WriteCollection(collector, signals_, rateIndex, kChirpGeneratorOutput,
+                    frequency < kLowFrequency ? 0.5 * amplitude : 0.0);
+}
+
+void OpenLoopCurrent_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
+{
+    test_->SetFrequencies(frequency, frequency);
+    if (frequency < kLowFrequency)
+        test_->SetOffsetConfig(amplitude / 2, amplitude / 2, 0);
+    else
+        test_->SetOffsetConfig(amplitude, 0, 0);
+    test_->Start(false);
+}
+
+void OpenLoopCurrent_FrequencySweepCommander::StopExcitation()
+{
+    test_->Stop();
+}
+
+std::vector<Data_OpenLoopDataPoint>
+OpenLoopCurrent_FrequencySweepCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    const double nominal = Scaling().outputVoltageFullScale;
+    std::vector<Data_OpenLoopDataPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(kVoltageOutput) / nominal * sample.Scaled(kBusVoltage),
+                          sample.Scaled(kCurrentMeasured)});
+    });
+    return points;
+}
+
+void OpenLoopCurrent_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>& points)
+{
+    eventMonitor_.Refresh();
+    RefuseBridgeFault(eventMonitor_);
+    RefusePeakCurrent(points, settings_.peakCurrentLimit);
+}
+
+void OpenLoopCurrent_FrequencySweepCommander::EndTest() noexcept
+{
+    if (test_ == nullptr)
+        return;
+    try {
+        test_->RestoreInitialState();
+    } catch (const std::exception& failure) {
+        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
+    }
+    test_.reset();
+}
+
+// -------------------------------------------------------------- closed loop
+
+ClosedLoopCurrent_FrequencySweepCommander::ClosedLoopCurrent_FrequencySweepCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
+    const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
+    daq::IDataAcquisition* acquisition)
+    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition), saturationMonitor_(drive)
+{
+    for (const std::int32_t id : {kCurrentTarget, kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+ClosedLoopCurrent_FrequencySweepCommander::~ClosedLoopCurrent_FrequencySweepCommander()
+{
+    StopTask();
+}
+
+double ClosedLoopCurrent_FrequencySweepCommander::MeasureNoise()
+{
+    std::vector<daq::SignalPtr> measured;
+    measured.push_back(daq::CreateSignal(kCurrentMeasured, Scaling()));
+    AutoTuneDataCollector collector(acquisition_, link_);
+    try {
+        collector.ConfigureAndWrite(RefsOf(measured), kNoiseRateIndex, daq::CreateSignal(kCurrentMeasured, Scaling()));
+    } catch (const daq::DataAcquisitionException& failure) {
+        throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
+    }
+    StartAcquisition();
+    for (int polls = 0; polls < kNoisePolls && acquisition_->IsCollecting() && collector.GetSampleCount() == 0; ++polls)
+        Sleep(kPollMilliseconds);
+    acquisition_->Stop();
+    double sum = 0;
+    std::size_t count = 0;
+    ForEachSample(collector.TakeData(), [&](const SampleView& sample) {
+        const double value = sample.Scaled(kCurrentMeasured);
+        sum += value * value;
+        ++count;
+    });
+    return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
+}
+
+double ClosedLoopCurrent_FrequencySweepCommander::DetermineInitialAmplitude()
+{
+    const double noise = MeasureNoise();
+    const double step = settings_.maxAmplitude / 10;
+    double amplitude = noise;
+    if (!eventMonitor_.ClearCurrentLoopSaturated())
+        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
+    PrepareTest();
+    AutoTuneDataCollector collector(acquisition_, link_);
+    ConfigureCollection(collector, amplitude, kSearchFrequency, kSearchRateIndex);
+    currentLoopSaturated_ = false;
+    while (!currentLoopSaturated_) {
+        if (!IsRunning() || collector.HasStopped())
+            break;
+        StartExcitation(kSearchFrequency, amplitude);
+        const std::size_t before = collector.GetSampleCount();
+        StartAcquisition();
+        WaitForRecord(collector, before);
+        acquisition_->Stop();
+        StopExcitation();
+        collector.TakeData();
+        if (currentLoopSaturated_) {
+            saturationMonitor_.ClearCurrentLoopSaturated();
+            amplitude -= step;
+            if (noise > amplitude)
+                throw AutoTuneException("Failed to find a valid open loop amplitude.", 104);
+        } else {
+            ReportMessage("Did not experience current loop saturated. Increasing amplitude.");
+            amplitude += step;
+            if (settings_.maxAmplitude <= amplitude)
+                break;
+        }
+    }
+    if (!IsRunning())
+        return 0;
+    if (collector.HasStopped())
+        throw AutoTuneException("Failed calculate open loop amplitude.", 104);
+    if (!eventMonitor_.ClearCurrentLoopSaturated())
+        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
+    std::ostringstream line;
+    line << "Calculated an initial open loop amplitude of " << amplitude << " Amps.";
+    ReportMessage(line.str());
+    return amplitude;
+}
+
+void ClosedLoopCurrent_FrequencySweepCommander::PrepareTest()
+{
+    test_.reset();  // the old test gives the drive back before the new one saves it
+    test_ =
+        std::make_unique<ClosedLoopCurrentLoopTestCommander>(Scaling().currentFullScale, settings_.busVoltage, link_);
+    test_->Initialize();
+}
+
+bool ClosedLoopCurrent_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
+{
+    return DoubleUpTo(settings_.maxAmplitude, amplitude);
+}
+
+void ClosedLoopCurrent_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude,
+                                                                    double frequency, std::int32_t rateIndex)
+{
+    WriteCollection(collector, signals_, rateIndex, kCurrentTarget, frequency < kLowFrequency ? 0.25 * amplitude : 0.0);
+}
+
+void ClosedLoopCurrent_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
+{
+    const bool low = frequency < kLowFrequency;
+    test_->frequency = frequency;
+    test_->amplitude = low ? amplitude / 2 : amplitude;
+    test_->waveformShape = 1;
+    test_->offset = low ? amplitude / 2 : 0.0;
+    test_->Configure();
+    test_->Start(false);
+}
+
+void ClosedLoopCurrent_FrequencySweepCommander::StopExcitation()
+{
+    test_->Stop();
+    test_->frequency = 1.0;
+    test_->amplitude = 0;
+    test_->waveformShape = 0;
+    test_->offset = 0;
+    test_->Configure();
+    saturationMonitor_.Refresh();
+    currentLoopSaturated_ = saturationMonitor_.IsCurrentLoopSaturated();
+}
+
+std::vector<Data_OpenLoopDataPoint>
+ClosedLoopCurrent_FrequencySweepCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    std::vector<Data_OpenLoopDataPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(kCurrentTarget), sample.Scaled(kCurrentMeasured)});
+    });
+    return points;
+}
+
+void ClosedLoopCurrent_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>& points)
+{
+    eventMonitor_.Refresh();
+    RefuseBridgeFault(eventMonitor_);
+    RefusePeakCurrent(points, settings_.peakCurrentLimit);
+}
+
+void ClosedLoopCurrent_FrequencySweepCommander::EndTest() noexcept
+{
+    if (test_ == nullptr)
+        return;
+    ClearWaveform();
+    try {
+        test_->RestoreInitialState();
+    } catch (const std::exception& failure) {
+        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
+    }
+    test_.reset();
+}
+
+}  // namespace jov::motion::host::AutoTune

@@ -1,0 +1,219 @@
+#include "procedures/autotune/StepResponseCommander.h"
+
+#include "daq/DataAcquisitionException.h"
+#include "daq/signals/SignalFactory.h"
+#include "procedures/autotune/AutoTuneDataCollector.h"
+#include "procedures/autotune/AutoTuneException.h"
+
+#include <chrono>
+#include <thread>
+
+namespace jov::motion::host::AutoTune {
+
+namespace daq = DataAcquisition;
+using namespace signal_id;
+
+namespace {
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+StepResponseCommanderBase::StepResponseCommanderBase(const AutoTuneTestSettings& settings,
+                                                     const CommanderCallbacks& callbacks, double amplitude,
+                                                     daq::IDataAcquisition* acquisition, HostResources* drive,
+                                                     ChannelResources* link)
+    : settings_(settings), amplitude_(amplitude), acquisition_(acquisition), drive_(drive), link_(link),
+      callbacks_(callbacks), waveform_(drive)
+{
+    if (link == nullptr || acquisition == nullptr)
+        throw AutoTuneException("Channel Resources cannot be nullptr.", 2);
+}
+
+StepResponseCommanderBase::~StepResponseCommanderBase()
+{
+    StopForDestruction();
+}
+
+void StepResponseCommanderBase::Run()
+{
+    try {
+        Record();
+    } catch (const AutoTuneException& failure) {
+        failed_ = true;
+        errorMessage_ = failure.what();
+        errorCode_ = failure.GetCode();
+    } catch (const std::exception& failure) {
+        failed_ = true;
+        errorMessage_ = failure.what();
+        errorCode_ = 0;
+    }
+    EndTest();
+}
+
+void StepResponseCommanderBase::Record()
+{
+    AutoTuneDataCollector collector(acquisition_, link_);
+    PrepareTest();
+    ConfigureCollection(collector, amplitude_);
+    if (!acquisition_->Start(link_))
+        throw AutoTuneException("Failed to start data acquisition.", 5);
+    StartStep(amplitude_);
+    // Auto capture records before the step too, and runs on until it is
+    // stopped: the record is the first capture that arrives once the step is on.
+    collector.TakeData();
+    const std::size_t before = collector.GetBlockCount();
+    for (int polls = 0; polls < kRecordPolls && acquisition_->IsCollecting() && collector.GetBlockCount() == before;
+         ++polls)
+        Sleep(kPollMilliseconds);
+    acquisition_->Stop();
+    StopStep();
+    const std::vector<daq::DataFilePtr> blocks = collector.TakeData();
+    if (blocks.empty())
+        throw AutoTuneException("Failed to collect step respones data.", 100);
+    data_ = ConvertData({blocks.front()});
+}
+
+void StepResponseCommanderBase::WriteCollection(AutoTuneDataCollector& collector,
+                                                const std::vector<daq::SignalPtr>& signals, std::int32_t rateIndex,
+                                                std::int32_t triggerId, double triggerLevel)
+{
+    collector.ConfigureAndWrite(RefsOf(signals), rateIndex, MakeTrigger(triggerId, triggerLevel, Scaling()));
+}
+
+// ---------------------------------------------------------------- open loop
+
+OpenLoopCurrent_StepResponseCommander::OpenLoopCurrent_StepResponseCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks, double amplitude,
+    daq::IDataAcquisition* acquisition, HostResources* drive, ChannelResources* link)
+    : StepResponseCommanderBase(settings, callbacks, amplitude, acquisition, drive, link)
+{
+    for (const std::int32_t id : {kVoltageOutput, kBusVoltage, kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+OpenLoopCurrent_StepResponseCommander::~OpenLoopCurrent_StepResponseCommander()
+{
+    StopTask();
+}
+
+void OpenLoopCurrent_StepResponseCommander::PrepareTest()
+{
+    test_.reset();
+    test_ = std::make_unique<ConstFreqCurrentLoopTestCommander>(settings_.busVoltage, link_);
+    test_->Initialize();
+}
+
+void OpenLoopCurrent_StepResponseCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude)
+{
+    WriteCollection(collector, signals_, 2, kChirpGeneratorOutput, 0.1 * amplitude);
+}
+
+void OpenLoopCurrent_StepResponseCommander::StartStep(double amplitude)
+{
+    Sleep(100);
+    test_->SetFrequencies(0.1, 0.1);
+    test_->SetOffsetConfig(0, amplitude, 0);
+    test_->Start(false);
+}
+
+void OpenLoopCurrent_StepResponseCommander::StopStep()
+{
+    test_->Stop();
+}
+
+std::vector<StepPoint> OpenLoopCurrent_StepResponseCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    const double nominal = Scaling().outputVoltageFullScale;
+    std::vector<StepPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(kVoltageOutput) / nominal * sample.Scaled(kBusVoltage),
+                          sample.Scaled(kCurrentMeasured)});
+    });
+    return points;
+}
+
+void OpenLoopCurrent_StepResponseCommander::EndTest() noexcept
+{
+    if (test_ == nullptr)
+        return;
+    try {
+        test_->RestoreInitialState();
+    } catch (const std::exception& failure) {
+        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
+    }
+    test_.reset();
+}
+
+// -------------------------------------------------------------- closed loop
+
+ClosedLoopCurrent_StepResponseCommander::ClosedLoopCurrent_StepResponseCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks, double amplitude,
+    daq::IDataAcquisition* acquisition, HostResources* drive, ChannelResources* link)
+    : StepResponseCommanderBase(settings, callbacks, amplitude, acquisition, drive, link)
+{
+    for (const std::int32_t id : {kCurrentTarget, kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+ClosedLoopCurrent_StepResponseCommander::~ClosedLoopCurrent_StepResponseCommander()
+{
+    StopTask();
+}
+
+void ClosedLoopCurrent_StepResponseCommander::PrepareTest()
+{
+    ClearWaveform();
+    test_.reset();
+    test_ =
+        std::make_unique<ClosedLoopCurrentLoopTestCommander>(Scaling().currentFullScale, settings_.busVoltage, link_);
+    test_->Initialize();
+}
+
+void ClosedLoopCurrent_StepResponseCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude)
+{
+    WriteCollection(collector, signals_, 0, kCurrentTarget, 0.05 * amplitude);
+}
+
+void ClosedLoopCurrent_StepResponseCommander::StartStep(double amplitude)
+{
+    Sleep(2000);
+    test_->frequency = 1.0;
+    test_->amplitude = amplitude / 2;
+    test_->offset = amplitude / 2;
+    test_->waveformShape = 2;
+    test_->Start(false);
+}
+
+void ClosedLoopCurrent_StepResponseCommander::StopStep()
+{
+    if (test_ != nullptr)
+        test_->Stop();
+}
+
+std::vector<StepPoint> ClosedLoopCurrent_StepResponseCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    std::vector<StepPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(kCurrentTarget), sample.Scaled(kCurrentMeasured)});
+    });
+    return points;
+}
+
+void ClosedLoopCurrent_StepResponseCommander::EndTest() noexcept
+{
+    ClearWaveform();
+    if (test_ == nullptr)
+        return;
+    try {
+        test_->RestoreInitialState();
+    } catch (const std::exception& failure) {
+        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
+    }
+    test_.reset();
+}
+
+}  // namespace jov::motion::host::AutoTune
