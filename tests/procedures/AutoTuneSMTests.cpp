@@ -71,9 +71,9 @@ public:
             task_.join();
         ++stops;
     }
-    bool HasFailed() override { return failed_; }
-    std::string GetErrorMessage() override { return script_.errorMessage; }
-    std::int32_t GetErrorCode() override { return script_.errorCode; }
+    bool HasFailed() const override { return failed_; }
+    const std::string& GetErrorMessage() const override { return script_.errorMessage; }
+    int GetErrorCode() const override { return script_.errorCode; }
 
     void WaitUntilStarted()
     {
@@ -97,15 +97,15 @@ private:
 
 class FakeSweep : public FakeCommander<IFrequencySweepCommander> {
 public:
-    FakeSweep(Script script, CommanderCallbacks callbacks, double amplitude, SweepData data)
+    FakeSweep(Script script, CommanderCallbacks callbacks, double amplitude, SweepRecords data)
         : FakeCommander(std::move(script), std::move(callbacks)), amplitude_(amplitude), data_(std::move(data))
     {}
-    double GetInitialAmplitude() override { return amplitude_; }
-    const SweepData& GetData() override { return data_; }
+    double GetInitialAmplitude() const override { return amplitude_; }
+    SweepRecords& GetData() override { return data_; }
 
 private:
     double amplitude_;
-    SweepData data_;
+    SweepRecords data_;
 };
 
 class FakeStep : public FakeCommander<IStepResponseCommander> {
@@ -113,17 +113,18 @@ public:
     FakeStep(Script script, CommanderCallbacks callbacks, std::vector<StepPoint> data)
         : FakeCommander(std::move(script), std::move(callbacks)), data_(std::move(data))
     {}
-    const std::vector<StepPoint>& GetData() override { return data_; }
+    std::vector<StepPoint>& GetData() override { return data_; }
 
 private:
     std::vector<StepPoint> data_;
 };
 
-const SweepData kSweep{{10.0, {{0.0, 1.0, 2.0}}}, {20.0, {{0.0, 3.0, 4.0}}}};
+const SweepRecords kSweep{{10.0, {{0.0, 1.0, 2.0}}}, {20.0, {{0.0, 3.0, 4.0}}}};
 const std::vector<StepPoint> kStep{{0.0, 0.0, 0.0}, {0.001, 0.5, 0.4}};
 
 // A machine whose commanders and analysis follow the test's scripts.
 class ScriptedMachine : public AutoTuneSM {
+public:
 public:
     ScriptedMachine(IAutoTuneSubscriber* subscriber, HostResources* drive = nullptr)
         : AutoTuneSM(AutoTuneTestSettings{}, subscriber, nullptr, drive, Initial())
@@ -155,7 +156,7 @@ public:
         ++stepsMade;
         return step;
     }
-    void AnalyzeData(const SweepData& sweepData, const std::vector<StepPoint>& stepData) override
+    void AnalyzeData(const SweepRecords& sweepData, const std::vector<StepPoint>& stepData) override
     {
         analysedSweep = sweepData;
         analysedStep = stepData;
@@ -177,7 +178,7 @@ public:
     int sweepsMade = 0;
     int stepsMade = 0;
     double stepAmplitude = -1.0;
-    SweepData analysedSweep;
+    SweepRecords analysedSweep;
     std::vector<StepPoint> analysedStep;
 };
 

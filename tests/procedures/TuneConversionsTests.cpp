@@ -47,7 +47,7 @@ TEST(TuneConversionsTest, ResponsesBecomeDecibelsAndDegreesWithHighPhasesOneTurn
 
 TEST(TuneConversionsTest, SweepRecordsFollowTheFrequenciesAscending)
 {
-    SweepData sweep;
+    SweepRecords sweep;
     sweep[200.0] = {{0.0, 1.0, 2.0}, {0.1, 3.0, 4.0}, {0.2, 5.0, 6.0}};
     sweep[5.0] = {{0.0, -1.0, -2.0}};
     const auto records = ToOpenLoopRecords(sweep);

@@ -1,11 +1,25 @@
 #include "procedures/autotune/AutoTuneMachines.h"
 
+#include "procedures/autotune/CurrentLoopSweepCommanders.h"
+#include "procedures/autotune/StepResponseCommander.h"
 #include "procedures/autotune/TuneAnalysis.h"
 #include "procedures/autotune/TuneDriveValues.h"
 
 namespace jov::motion::host::AutoTune {
 
-void OpenLoopCurrent_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step)
+std::unique_ptr<IFrequencySweepCommander> OpenLoopCurrent_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<OpenLoopCurrent_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                     Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> OpenLoopCurrent_AutoTuneSM::CreateStepResponseCommander(double amplitude)
+{
+    return std::make_unique<OpenLoopCurrent_StepResponseCommander>(Settings(), StepCallbacks(), amplitude,
+                                                                   Acquisition(), Drive(), Link());
+}
+
+void OpenLoopCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
 {
     AnalyzeOpenLoop(OpenLoopPlant::Current, sweep, step, Results());
 }
@@ -17,32 +31,44 @@ void OpenLoopCurrent_AutoTuneSM::AdjustGains(LoopGains& gains)
     gains.values[1] = IntegralToDrive(gains.values[0], gains.values[1], drive.protocolIndex);
 }
 
-void ClosedLoopCurrent_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step)
+std::unique_ptr<IFrequencySweepCommander> ClosedLoopCurrent_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<ClosedLoopCurrent_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                       Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> ClosedLoopCurrent_AutoTuneSM::CreateStepResponseCommander(double amplitude)
+{
+    return std::make_unique<ClosedLoopCurrent_StepResponseCommander>(Settings(), StepCallbacks(), amplitude,
+                                                                     Acquisition(), Drive(), Link());
+}
+
+void ClosedLoopCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
 {
     AnalyzeClosedLoop(sweep, step, Results());
 }
 
-void OpenLoopPositionAroundCurrent_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>&)
+void OpenLoopPositionAroundCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
 {
     AnalyzeOpenLoop(OpenLoopPlant::PositionAroundCurrent, sweep, {}, Results());
 }
 
-void ClosedLoopPosition_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step)
+void ClosedLoopPosition_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
 {
     AnalyzeClosedLoop(sweep, step, Results());
 }
 
-void OpenLoopPositionAroundVelocity_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>&)
+void OpenLoopPositionAroundVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
 {
     AnalyzeOpenLoopAroundVelocity(sweep, velocityLoop_, plantScale_, Results());
 }
 
-void OpenLoopVelocity_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>&)
+void OpenLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
 {
     AnalyzeOpenLoop(OpenLoopPlant::Velocity, sweep, {}, Results());
 }
 
-void ClosedLoopVelocity_AutoTuneSM::AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step)
+void ClosedLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
 {
     AnalyzeClosedLoop(sweep, step, Results());
 }

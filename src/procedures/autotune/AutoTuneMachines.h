@@ -3,9 +3,10 @@
 #include "procedures/autotune/AutoTuneSM.h"
 
 // The auto-tune machines of the four loop structures, one per kind of
-// measurement: how their records become results and how their gains are
-// finished. Which sweep and step commanders drive each test is for the
-// classes that bind a machine to its commanders.
+// measurement: which commanders drive the test, how their records become
+// results and how the gains are finished. The machines of the velocity and
+// position loops analyse their records but leave the commanders to a derived
+// class until those loops' commanders exist.
 namespace jov::motion::host::AutoTune {
 
 // The arguments every machine passes on to AutoTuneSM, with the sweep's frequencies it keeps.
@@ -32,7 +33,9 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double amplitude) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
     // The proportional gain per volt of the nominal bus and, before protocol
     // index 22, the integral gain in the drive's form.
     void AdjustGains(LoopGains& gains) override;
@@ -44,7 +47,9 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double amplitude) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
 // Identifies the position plant around the current loop (no step test).
@@ -53,7 +58,7 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
 // Measures the closed position loop, around either inner loop.
@@ -62,7 +67,7 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
 // The position plant around the velocity loop, derived from the closed
@@ -75,12 +80,11 @@ public:
                                               HostResources* drive, const AutoTuneResults& results,
                                               const TransferFunctionData& velocityLoop, double plantScale)
         : FrequencySweepMachine(frequencies, settings, subscriber, std::move(acquisition), drive, results),
-          velocityLoop_(velocityLoop),
-          plantScale_(plantScale)
+          velocityLoop_(velocityLoop), plantScale_(plantScale)
     {}
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 
 private:
     TransferFunctionData velocityLoop_;
@@ -93,7 +97,7 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
 // Measures the closed velocity loop.
@@ -102,7 +106,7 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
-    void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) override;
+    void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
 }  // namespace jov::motion::host::AutoTune

@@ -2,8 +2,8 @@
 
 #include "daq/acquisition/IDataAcquisition.h"
 #include "procedures/autotune/AutoTuneRecords.h"
-#include "procedures/autotune/IFrequencySweepCommander.h"
-#include "procedures/autotune/IStepResponseCommander.h"
+#include "procedures/autotune/FrequencySweepCommander.h"
+#include "procedures/autotune/StepResponseCommander.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/statechart/event.hpp>
@@ -28,10 +28,10 @@ class IAutoTuneSubscriber;
 
 struct Event_AutoTuneSM_IntializationComplete : sc::event<Event_AutoTuneSM_IntializationComplete> {};
 struct Event_AutoTuneSM_DataCollectionComplete : sc::event<Event_AutoTuneSM_DataCollectionComplete> {
-    Event_AutoTuneSM_DataCollectionComplete(SweepData sweep, std::vector<StepPoint> step)
+    Event_AutoTuneSM_DataCollectionComplete(SweepRecords sweep, std::vector<StepPoint> step)
         : sweepData(std::move(sweep)), stepData(std::move(step))
     {}
-    SweepData sweepData;
+    SweepRecords sweepData;
     std::vector<StepPoint> stepData;  // empty when the run has no step test
 };
 struct Event_AutoTuneSM_Error : sc::event<Event_AutoTuneSM_Error> {
@@ -98,7 +98,7 @@ protected:
     virtual std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() = 0;
     // None when the loop has no step test.
     virtual std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double amplitude) = 0;
-    virtual void AnalyzeData(const SweepData& sweep, const std::vector<StepPoint>& step) = 0;
+    virtual void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) = 0;
     virtual void AdjustGains(LoopGains& gains) = 0;
 
     // The callbacks a derived machine hands its commanders: log lines go to

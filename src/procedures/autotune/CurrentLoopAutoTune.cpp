@@ -3,6 +3,7 @@
 #include "control/resources/HostResources.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "procedures/autotune/AutoTuneGainsManager.h"
+#include "procedures/autotune/AutoTuneMachines.h"
 #include "procedures/autotune/IAutoTuneSubscriber.h"
 #include "procedures/autotune/TuneConversions.h"
 #include "procedures/autotune/TuneDriveValues.h"
@@ -37,16 +38,42 @@ bool CurrentLoopAutoTune::IsIdle()
 double CurrentLoopAutoTune::LimitProportionalGain(double kp, double busVoltage, double fullScaleCurrent)
 {
     return kp * fullScaleCurrent / busVoltage < kLargestScaledGain ? kp
-                                                                  : busVoltage * kLargestScaledGain / fullScaleCurrent;
+                                                                   : busVoltage * kLargestScaledGain / fullScaleCurrent;
 }
 
-FrequencySweepFrequenciesConfig CurrentLoopAutoTune::ClosedLoopFrequencies(
-    const FrequencySweepFrequenciesConfig& openLoop)
+FrequencySweepFrequenciesConfig
+CurrentLoopAutoTune::ClosedLoopFrequencies(const FrequencySweepFrequenciesConfig& openLoop)
 {
     FrequencySweepFrequenciesConfig closedLoop = openLoop;
     if (closedLoop.endFrequency > kHighestClosedLoopFrequency)
         closedLoop.endFrequency = kHighestClosedLoopFrequency;
     return closedLoop;
+}
+
+std::unique_ptr<AutoTuneSM>
+CurrentLoopAutoTune::CreateOpenLoopMachine(const FrequencySweepFrequenciesConfig& frequencies,
+                                           std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition,
+                                           const AutoTuneResults& results)
+{
+    return std::make_unique<OpenLoopCurrent_AutoTuneSM>(frequencies, Settings(), Subscriber(), std::move(acquisition),
+                                                        Drive(), results);
+}
+
+std::unique_ptr<AutoTuneSM>
+CurrentLoopAutoTune::CreateClosedLoopMachine(const FrequencySweepFrequenciesConfig& frequencies,
+                                             std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition,
+                                             const AutoTuneResults& results)
+{
+    return std::make_unique<ClosedLoopCurrent_AutoTuneSM>(frequencies, Settings(), Subscriber(), std::move(acquisition),
+                                                          Drive(), results);
+}
+
+std::unique_ptr<IStepResponseCommander>
+CurrentLoopAutoTune::CreateClosedLoopStepCommander(const CommanderCallbacks& callbacks, double amplitude,
+                                                   DataAcquisition::IDataAcquisition* acquisition)
+{
+    return std::make_unique<ClosedLoopCurrent_StepResponseCommander>(Settings(), callbacks, amplitude, acquisition,
+                                                                     Drive(), Drive()->GetLink(0));
 }
 
 void CurrentLoopAutoTune::RunOpenLoop()

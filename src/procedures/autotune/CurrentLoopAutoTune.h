@@ -1,7 +1,7 @@
 #pragma once
 
 #include "procedures/autotune/AutoTuneEngine.h"
-#include "procedures/autotune/IStepResponseCommander.h"
+#include "procedures/autotune/StepResponseCommander.h"
 
 namespace jov::motion::host::AutoTune {
 
@@ -10,8 +10,8 @@ namespace jov::motion::host::AutoTune {
 // AnalyzeClosedLoop stores them in the drive and compares a step of the
 // closed loop with the model, and a closed-loop run sweeps the closed loop.
 //
-// The machines and the step commander the engine drives are made by the
-// Create operations, so that each binds to the commanders of its drive.
+// The machines, the step commander and the data acquisition are made by
+// virtual operations, so that a test can put its own in their place.
 class CurrentLoopAutoTune : public AutoTuneEngine {
 public:
     // The largest proportional gain as Kp x full-scale current / bus voltage.
@@ -40,14 +40,17 @@ public:
     static FrequencySweepFrequenciesConfig ClosedLoopFrequencies(const FrequencySweepFrequenciesConfig& openLoop);
 
 protected:
-    virtual std::unique_ptr<AutoTuneSM> CreateOpenLoopMachine(
-        const FrequencySweepFrequenciesConfig& frequencies,
-        std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition, const AutoTuneResults& results) = 0;
-    virtual std::unique_ptr<AutoTuneSM> CreateClosedLoopMachine(
-        const FrequencySweepFrequenciesConfig& frequencies,
-        std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition, const AutoTuneResults& results) = 0;
-    virtual std::unique_ptr<IStepResponseCommander> CreateClosedLoopStepCommander(
-        const CommanderCallbacks& callbacks, double amplitude, DataAcquisition::IDataAcquisition* acquisition) = 0;
+    virtual std::unique_ptr<AutoTuneSM>
+    CreateOpenLoopMachine(const FrequencySweepFrequenciesConfig& frequencies,
+                          std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition,
+                          const AutoTuneResults& results);
+    virtual std::unique_ptr<AutoTuneSM>
+    CreateClosedLoopMachine(const FrequencySweepFrequenciesConfig& frequencies,
+                            std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition,
+                            const AutoTuneResults& results);
+    virtual std::unique_ptr<IStepResponseCommander>
+    CreateClosedLoopStepCommander(const CommanderCallbacks& callbacks, double amplitude,
+                                  DataAcquisition::IDataAcquisition* acquisition);
 
     const FrequencySweepFrequenciesConfig& Frequencies() const { return frequencies_; }
 

@@ -8,7 +8,7 @@ namespace jov::motion::host::AutoTune {
 
 namespace {
 
-TuneRecord<AutoTuneDLL_FrequencyRespData> MeasuredResponse(const SweepData& sweep)
+TuneRecord<AutoTuneDLL_FrequencyRespData> MeasuredResponse(const SweepRecords& sweep)
 {
     const auto records = ToOpenLoopRecords(sweep);
     std::vector<AutoTuneDLL_OpenLoopData*> pointers;
@@ -77,7 +77,7 @@ std::vector<StepPoint> ModelStep(AutoTuneDLL_TransferFunction& model, const std:
 
 }  // namespace
 
-void AnalyzeOpenLoop(OpenLoopPlant kind, const SweepData& sweep, const std::vector<StepPoint>& step,
+void AnalyzeOpenLoop(OpenLoopPlant kind, const SweepRecords& sweep, const std::vector<StepPoint>& step,
                      AutoTuneResults& results)
 {
     const auto measured = MeasuredResponse(sweep);
@@ -98,7 +98,7 @@ void AnalyzeOpenLoop(OpenLoopPlant kind, const SweepData& sweep, const std::vect
     }
 }
 
-void AnalyzeOpenLoopAroundVelocity(const SweepData& sweep, const TransferFunctionData& velocityLoop, double scale,
+void AnalyzeOpenLoopAroundVelocity(const SweepRecords& sweep, const TransferFunctionData& velocityLoop, double scale,
                                    AutoTuneResults& results)
 {
     const auto measured = MeasuredResponse(sweep);
@@ -113,7 +113,7 @@ void AnalyzeOpenLoopAroundVelocity(const SweepData& sweep, const TransferFunctio
     results.plantModel = ToTransferFunctionData(*plant);
 }
 
-void AnalyzeClosedLoop(const SweepData& sweep, const std::vector<StepPoint>& step, AutoTuneResults& results)
+void AnalyzeClosedLoop(const SweepRecords& sweep, const std::vector<StepPoint>& step, AutoTuneResults& results)
 {
     const auto measured = MeasuredResponse(sweep);
     results.measuredClosedLoopResponse = ToFrequencyPoints(*measured);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "procedures/autotune/AutoTuneRecords.h"
-#include "procedures/autotune/IFrequencySweepCommander.h"
+#include "procedures/autotune/FrequencySweepCommander.h"
 
 #include <vector>
 
@@ -18,16 +18,16 @@ enum class OpenLoopPlant { Current, Velocity, PositionAroundCurrent };
 // response at the measured frequencies and, when a step was recorded, the
 // model's step at the measured times. Velocity and position plants also fill
 // the identified values (gain and time constant).
-void AnalyzeOpenLoop(OpenLoopPlant plant, const SweepData& sweep, const std::vector<StepPoint>& step,
+void AnalyzeOpenLoop(OpenLoopPlant plant, const SweepRecords& sweep, const std::vector<StepPoint>& step,
                      AutoTuneResults& results);
 
 // The position plant around a closed velocity loop is derived from that loop
 // (an integrator and 1 / scale), not fitted; the measured response is shown
 // beside it.
-void AnalyzeOpenLoopAroundVelocity(const SweepData& sweep, const TransferFunctionData& velocityLoop, double scale,
+void AnalyzeOpenLoopAroundVelocity(const SweepRecords& sweep, const TransferFunctionData& velocityLoop, double scale,
                                    AutoTuneResults& results);
 
 // The measured closed-loop response and step.
-void AnalyzeClosedLoop(const SweepData& sweep, const std::vector<StepPoint>& step, AutoTuneResults& results);
+void AnalyzeClosedLoop(const SweepRecords& sweep, const std::vector<StepPoint>& step, AutoTuneResults& results);
 
 }  // namespace jov::motion::host::AutoTune

@@ -70,7 +70,7 @@ TuneRecord<AutoTuneDLL_OpenLoopData> ToOpenLoopRecord(double frequency,
     return record;
 }
 
-std::vector<TuneRecord<AutoTuneDLL_OpenLoopData>> ToOpenLoopRecords(const SweepData& sweep)
+std::vector<TuneRecord<AutoTuneDLL_OpenLoopData>> ToOpenLoopRecords(const SweepRecords& sweep)
 {
     std::vector<TuneRecord<AutoTuneDLL_OpenLoopData>> records;
     records.reserve(sweep.size());

@@ -2,7 +2,7 @@
 
 #include "procedures/autotune/AutoTuneBase.h"
 #include "procedures/autotune/AutoTuneRecords.h"
-#include "procedures/autotune/IFrequencySweepCommander.h"
+#include "procedures/autotune/FrequencySweepCommander.h"
 #include "tunecore/AutoTuneDLL.h"
 
 #include <vector>
@@ -23,7 +23,7 @@ TuneRecord<AutoTuneDLL_PositionLoopID> MakePositionLoopID();
 std::vector<FrequencyPoint> ToFrequencyPoints(const AutoTuneDLL_FrequencyRespData& response);
 
 // One library record per test frequency, in ascending frequency.
-std::vector<TuneRecord<AutoTuneDLL_OpenLoopData>> ToOpenLoopRecords(const SweepData& sweep);
+std::vector<TuneRecord<AutoTuneDLL_OpenLoopData>> ToOpenLoopRecords(const SweepRecords& sweep);
 // One test frequency's samples as a library record.
 TuneRecord<AutoTuneDLL_OpenLoopData> ToOpenLoopRecord(double frequency,
                                                       const std::vector<Data_OpenLoopDataPoint>& samples);

@@ -25,7 +25,6 @@ inline constexpr double kTwoPi = 6.283185307179586;
 
 // The drive's form of an integral gain given as a corner frequency, and back.
 double IntegralToDrive(double proportional, double cornerHz, int protocolIndex, int fromIndex = kIntegralAsFrequency);
-double IntegralFromDrive(double proportional, double integral, int protocolIndex,
-                         int fromIndex = kIntegralAsFrequency);
+double IntegralFromDrive(double proportional, double integral, int protocolIndex, int fromIndex = kIntegralAsFrequency);
 
 }  // namespace jov::motion::host::AutoTune
