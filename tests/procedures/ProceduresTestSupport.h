@@ -97,8 +97,9 @@ inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSetti
 
 class DriveFixture : public ::testing::Test {
 protected:
-    explicit DriveFixture(bool realTime = false)
-        : moving(catalogue, motion, realTime ? static_cast<const drivesim::ISimulationClock&>(wallClock) : clock, log)
+    explicit DriveFixture(bool realTime = false, const drivesim::SimulationSettings& settings = {})
+        : motion(settings),
+          moving(catalogue, motion, realTime ? static_cast<const drivesim::ISimulationClock&>(wallClock) : clock, log)
     {
         drive::transfer::TransferSet::SetEnvironment(&host, &factory);
         channel.SetAddress(0x7F000001);
