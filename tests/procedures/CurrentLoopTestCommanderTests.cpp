@@ -32,25 +32,7 @@ std::string Outcome(const std::function<void()>& action)
     return "none";
 }
 
-class CurrentLoopTestCommanderTest : public testing::DriveFixture {
-protected:
-    bool BridgeEnabled()
-    {
-        bool enabled = false;
-        bool positive = false;
-        bool negative = false;
-        EXPECT_TRUE(Link()->GetBridgeController().ReadBridgeState(enabled, positive, negative));
-        return enabled;
-    }
-    int DriveMode()
-    {
-        ModeConfiguration configuration;
-        int mode = -1;
-        std::uint16_t status = 0;
-        EXPECT_TRUE(Link()->GetModeController().ReadSupervisorStatus(configuration, mode, status));
-        return mode;
-    }
-};
+using CurrentLoopTestCommanderTest = testing::DriveFixture;
 
 TEST_F(CurrentLoopTestCommanderTest, InitializeOpensTheCurrentLoopAndRestoreGivesTheDriveBackItsGainsAndMode)
 {

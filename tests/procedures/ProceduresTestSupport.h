@@ -6,6 +6,8 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/ObjectStoreDecorator.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::host::AutoTune::testing {
@@ -134,6 +137,29 @@ protected:
         std::vector<std::uint8_t> value;
         moving.Store().Read({index, subIndex}, value);
         return value;
+    }
+    // The gains the drive's current loop runs with: proportional gain and integrator cutoff.
+    std::pair<double, double> RunningCurrentGains()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) {
+            return std::pair(drive.Gains().currentKp, drive.Gains().currentCutoff);
+        });
+    }
+    bool BridgeEnabled()
+    {
+        bool enabled = false;
+        bool positive = false;
+        bool negative = false;
+        EXPECT_TRUE(Link()->GetBridgeController().ReadBridgeState(enabled, positive, negative));
+        return enabled;
+    }
+    int DriveMode()
+    {
+        ModeConfiguration configuration;
+        int mode = -1;
+        std::uint16_t status = 0;
+        EXPECT_TRUE(Link()->GetModeController().ReadSupervisorStatus(configuration, mode, status));
+        return mode;
     }
     // The drive's current-loop gains of types 0 to 2.
     std::vector<std::vector<std::uint8_t>> DriveGains()

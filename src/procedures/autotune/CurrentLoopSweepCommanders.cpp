@@ -212,16 +212,11 @@ void OpenLoopCurrent_FrequencySweepCommander::CheckData(const std::vector<Data_O
     RefusePeakCurrent(points, settings_.peakCurrentLimit);
 }
 
-void OpenLoopCurrent_FrequencySweepCommander::EndTest() noexcept
+void OpenLoopCurrent_FrequencySweepCommander::EndTest()
 {
-    if (test_ == nullptr)
-        return;
-    try {
-        test_->RestoreInitialState();
-    } catch (const std::exception& failure) {
-        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
-    }
-    test_.reset();
+    // A test that cannot restore now tries again as it goes.
+    if (const auto test = std::move(test_))
+        test->RestoreInitialState();
 }
 
 // -------------------------------------------------------------- closed loop
@@ -369,17 +364,13 @@ void ClosedLoopCurrent_FrequencySweepCommander::CheckData(const std::vector<Data
     RefusePeakCurrent(points, settings_.peakCurrentLimit);
 }
 
-void ClosedLoopCurrent_FrequencySweepCommander::EndTest() noexcept
+void ClosedLoopCurrent_FrequencySweepCommander::EndTest()
 {
     if (test_ == nullptr)
         return;
     ClearWaveform();
-    try {
-        test_->RestoreInitialState();
-    } catch (const std::exception& failure) {
-        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
-    }
-    test_.reset();
+    if (const auto test = std::move(test_))
+        test->RestoreInitialState();
 }
 
 }  // namespace jov::motion::host::AutoTune

@@ -35,7 +35,7 @@ protected:
     void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
     void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() noexcept override;
+    void EndTest() override;
 
 private:
     double EstimateAmplitude();
@@ -67,7 +67,7 @@ protected:
     void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
     void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() noexcept override;
+    void EndTest() override;
 
 private:
     double MeasureNoise();

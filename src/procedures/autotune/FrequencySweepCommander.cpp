@@ -72,24 +72,33 @@ std::string FrequencySweepCommanderBase::Number(double value)
 
 void FrequencySweepCommanderBase::Run()
 {
+    Guarded([this] { Sweep(); });
+    // A test that could not be ended left the drive in its test state: that
+    // fails a sweep that had not failed already.
+    Guarded([this] { EndTest(); });
+    ReportMessage("Frequency Sweep Complete.");
+    callbacks_.progress(100);
+}
+
+void FrequencySweepCommanderBase::Guarded(const std::function<void()>& step)
+{
     try {
-        Sweep();
+        step();
     } catch (const AutoTuneException& failure) {
         Fail(failure.what(), failure.GetCode(), "Caught AutoTuneException: ");
     } catch (const std::exception& failure) {
         Fail(failure.what(), 0, "Caught std::exception: ");
     }
-    EndTest();
-    ReportMessage("Frequency Sweep Complete.");
-    callbacks_.progress(100);
 }
 
 void FrequencySweepCommanderBase::Fail(const std::string& message, int code, const char* caught)
 {
+    ReportMessage(caught + message);
+    if (failed_)
+        return;  // the first failure is the one reported
     failed_ = true;
     errorMessage_ = message;
     errorCode_ = code;
-    ReportMessage(caught + message);
 }
 
 void FrequencySweepCommanderBase::Sweep()
@@ -117,6 +126,9 @@ void FrequencySweepCommanderBase::Sweep()
             throw AutoTuneException("Failed to collect Frequency Sweep data at frquency data.", 8);
         if (!IsRunning())
             break;
+        // A collection that stopped before a record came together collected nothing to judge.
+        if (collector->HasStopped() && collector->GetSampleCount() - before < kLeastRecord)
+            throw AutoTuneException("Failed to collect Frequency Sweep data at frquency data.", 8);
         std::vector<Data_OpenLoopDataPoint> points = ConvertData(collector->TakeData());
         CheckData(points);
         const double coherence = Coherence(points);

@@ -8,6 +8,7 @@
 #include "procedures/autotune/CommanderSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,8 +97,9 @@ protected:
     ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) = 0;
     // AutoTuneException (103) when the drive reported a limit or fault during the record.
     virtual void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) = 0;
-    // Ends the excitation and releases the test; must not throw.
-    virtual void EndTest() noexcept = 0;
+    // Ends the excitation and releases the test, also after a failure; a
+    // failure to give the drive back is raised.
+    virtual void EndTest() = 0;
 
     // Raises the amplitude to min(cap, twice it); false once it is at the cap.
     static bool DoubleUpTo(double cap, double& amplitude);
@@ -132,6 +134,8 @@ protected:
 private:
     void Run() override;
     void Sweep();
+    // Runs a step; a failure becomes the outcome unless one came before.
+    void Guarded(const std::function<void()>& step);
     void Fail(const std::string& message, int code, const char* caught);
     double Coherence(const std::vector<Data_OpenLoopDataPoint>& points) const;
     static std::string Number(double value);

@@ -40,18 +40,28 @@ StepResponseCommanderBase::~StepResponseCommanderBase()
 
 void StepResponseCommanderBase::Run()
 {
+    Guarded([this] { Record(); });
+    // A test that could not be ended left the drive in its test state.
+    Guarded([this] { EndTest(); });
+}
+
+void StepResponseCommanderBase::Guarded(const std::function<void()>& step)
+{
     try {
-        Record();
+        step();
     } catch (const AutoTuneException& failure) {
-        failed_ = true;
-        errorMessage_ = failure.what();
-        errorCode_ = failure.GetCode();
+        if (!failed_) {
+            failed_ = true;
+            errorMessage_ = failure.what();
+            errorCode_ = failure.GetCode();
+        }
     } catch (const std::exception& failure) {
-        failed_ = true;
-        errorMessage_ = failure.what();
-        errorCode_ = 0;
+        if (!failed_) {
+            failed_ = true;
+            errorMessage_ = failure.what();
+            errorCode_ = 0;
+        }
     }
-    EndTest();
 }
 
 void StepResponseCommanderBase::Record()
@@ -136,16 +146,11 @@ std::vector<StepPoint> OpenLoopCurrent_StepResponseCommander::ConvertData(const 
     return points;
 }
 
-void OpenLoopCurrent_StepResponseCommander::EndTest() noexcept
+void OpenLoopCurrent_StepResponseCommander::EndTest()
 {
-    if (test_ == nullptr)
-        return;
-    try {
-        test_->RestoreInitialState();
-    } catch (const std::exception& failure) {
-        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
-    }
-    test_.reset();
+    // A test that cannot restore now tries again as it goes.
+    if (const auto test = std::move(test_))
+        test->RestoreInitialState();
 }
 
 // -------------------------------------------------------------- closed loop
@@ -203,17 +208,11 @@ std::vector<StepPoint> ClosedLoopCurrent_StepResponseCommander::ConvertData(cons
     return points;
 }
 
-void ClosedLoopCurrent_StepResponseCommander::EndTest() noexcept
+void ClosedLoopCurrent_StepResponseCommander::EndTest()
 {
     ClearWaveform();
-    if (test_ == nullptr)
-        return;
-    try {
-        test_->RestoreInitialState();
-    } catch (const std::exception& failure) {
-        ReportMessage(std::string("Failed to restore the drive after the test: ") + failure.what());
-    }
-    test_.reset();
+    if (const auto test = std::move(test_))
+        test->RestoreInitialState();
 }
 
 }  // namespace jov::motion::host::AutoTune

@@ -7,6 +7,7 @@
 #include "procedures/autotune/CurrentLoopTestCommander.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,8 @@ protected:
     virtual void StartStep(double amplitude) = 0;
     virtual void StopStep() = 0;
     virtual std::vector<StepPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) = 0;
-    // Ends the test; must not throw.
-    virtual void EndTest() noexcept = 0;
+    // Ends the test, also after a failure; a failure to give the drive back is raised.
+    virtual void EndTest() = 0;
 
     void ClearWaveform() const { waveform_.ClearWaveform(callbacks_.log); }
     const WaveformAccess& Waveform() const { return waveform_; }
@@ -84,6 +85,8 @@ protected:
 private:
     void Run() override;
     void Record();
+    // Runs a step; a failure becomes the outcome unless one came before.
+    void Guarded(const std::function<void()>& step);
 
     const CommanderCallbacks callbacks_;
     WaveformAccess waveform_;
@@ -108,7 +111,7 @@ protected:
     void StartStep(double amplitude) override;
     void StopStep() override;
     std::vector<StepPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void EndTest() noexcept override;
+    void EndTest() override;
 
 private:
     std::vector<DataAcquisition::SignalPtr> signals_;
@@ -130,7 +133,7 @@ protected:
     void StartStep(double amplitude) override;
     void StopStep() override;
     std::vector<StepPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void EndTest() noexcept override;
+    void EndTest() override;
 
 private:
     std::vector<DataAcquisition::SignalPtr> signals_;

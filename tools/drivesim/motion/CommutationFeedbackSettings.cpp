@@ -48,11 +48,20 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
     // early layout, 57 from the later one.
     const auto tenths =
         static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.currentScale * 10, 0.0, 65535.0)));
+    const auto perUnitTenths =
+        static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.busVoltageScale * 10, 0.0, 65535.0)));
     dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
         for (const int parameter : {11, 57}) {
             std::uint16_t present = 0;
             if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
                 editor.setValue<std::uint16_t>(kPowerBoard, parameter, tenths);
+        }
+        // The bus voltage that reads as one per unit (the measurement's full
+        // scale), in tenths of a volt: parameter 45 early, 55 later.
+        for (const int parameter : {45, 55}) {
+            std::uint16_t present = 0;
+            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
+                editor.setValue<std::uint16_t>(kPowerBoard, parameter, perUnitTenths);
         }
         return true;
     });

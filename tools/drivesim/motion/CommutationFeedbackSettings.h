@@ -14,7 +14,8 @@ struct SimulationSettings;
 void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
 // The power board's rated peak current (object 25) as the drive's full-scale
-// current: the unit in which hosts write current fractions.
+// current: the unit in which hosts write current fractions; and its per-unit
+// voltage, the bus-voltage measurement's full scale.
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
 }  // namespace jov::motion::drivesim

@@ -24,6 +24,7 @@ constexpr int kEightBiquadVersion = 10;
 
 // The objects and parameters the drive runs with.
 constexpr int kStatusState = 13;
+constexpr int kPowerBridgeState = 7;  // parameter 0 the DC bus, per unit of the board's per-unit voltage
 constexpr int kAmplifierControl = 19;
 constexpr int kConfigRestore = 15;
 constexpr int kCurrentLimits = 11;
@@ -210,11 +211,23 @@ void NativeMotionObjects::ReportStatus()
     });
 }
 
+void NativeMotionObjects::ReportBusVoltage()
+{
+    const DriveHardware hardware = motion_.With([](MotionSimulation& drive) { return drive.Settings().hardware; });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<double>(kPowerBridgeState, 0, hardware.busVoltage / hardware.busVoltageScale);
+        return true;
+    });
+}
+
 StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
-    if (const EntryTarget* target = EntryTargetOf(dictionary_, address, false);
-        target != nullptr && target->objectId == kStatusState)
-        ReportStatus();
+    if (const EntryTarget* target = EntryTargetOf(dictionary_, address, false); target != nullptr) {
+        if (target->objectId == kStatusState)
+            ReportStatus();
+        else if (target->objectId == kPowerBridgeState)
+            ReportBusVoltage();
+    }
     return Next().Read(address, value);
 }
 

@@ -16,7 +16,8 @@ class SimulatorLog;
 // position-loop objects and the current limits object (whenever one of them
 // is written or the configuration restored, so a written gain changes the
 // response at once); the amplifier control's disable and stop bits switch the
-// bridge and stop the motor; the status word reports the bridge. Gains no
+// bridge and stop the motor; the status word reports the bridge and the power
+// bridge's state the DC bus voltage. Gains no
 // drive can run give a parameter fault and are not taken.
 class NativeMotionObjects : public ObjectStoreDecorator {
 public:
@@ -36,6 +37,8 @@ private:
     void LoadSettings();
     void ApplyAmplifierControl();
     void ReportStatus();
+    // The power bridge's state reports the DC bus the drive runs on.
+    void ReportBusVoltage();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
