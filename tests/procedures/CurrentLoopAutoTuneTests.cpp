@@ -77,6 +77,8 @@ const std::string kBrushedMotor = "type = brushed\n"
                                   "rotor_locked = 1\n"
                                   "bus_voltage = 48\n";
 
+const FrequencySweepFrequenciesConfig kSweep{10.0, 2000.0, 30};
+
 AutoTuneTestSettings TestSettings()
 {
     AutoTuneTestSettings settings;
@@ -114,7 +116,7 @@ protected:
     {
         const drivesim::MotorParameters& motor = motion.motor;
         RecordingSubscriber subscriber;
-        CurrentLoopAutoTune engine(&subscriber, TestSettings(), {10.0, 2000.0, 30}, &Resources(), {});
+        CurrentLoopAutoTune engine(&subscriber, TestSettings(), kSweep, &Resources(), {});
         const AutoTuneResults results = RunOpenLoop(engine);
         const auto events = subscriber.Events();
         ASSERT_EQ(
@@ -140,7 +142,7 @@ protected:
         AutoTuneResults source = results;
         source.gains = gains;
         RecordingSubscriber analysis;
-        CurrentLoopAutoTune checker(&analysis, TestSettings(), {10.0, 2000.0, 30}, &Resources(), results);
+        CurrentLoopAutoTune checker(&analysis, TestSettings(), kSweep, &Resources(), results);
         checker.AnalyzeClosedLoop(source);
         ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
         const AutoTuneResults checked = checker.GetResults();
@@ -159,6 +161,10 @@ protected:
     BrushedMotorTest() : CurrentLoopAutoTuneDriveTest(kBrushedMotor) {}
 };
 
+// Not yet met on the simulated drive: the sweep's records give the winding's
+// resistance within 1 % but its inductance only within about 3.5 %, and the
+// recorded steps can end at an input of 0, which the step simulation refuses.
+// The same analysis meets 1 % on longer records (TuneAnalysisTests).
 TEST_F(ServoMotorTest, DISABLED_TheCurrentLoopEngineIdentifiesTheWindingAndTunesTheLoop)
 {
     IdentifiesTheWindingAndTunesTheLoop();
