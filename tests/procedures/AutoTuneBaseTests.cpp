@@ -3,6 +3,7 @@
 #include "procedures/autotune/AutoTuneBase.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "procedures/autotune/IAutoTuneSubscriber.h"
+#include "procedures/RecordingSubscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,7 @@
 namespace jov::motion::host::AutoTune {
 namespace {
 
-class RecordingSubscriber : public IAutoTuneSubscriber {
-public:
-    void OnProgress(std::int32_t percent) override { Add("progress " + std::to_string(percent)); }
-    void OnLog(const std::string& line) override { Add("log " + line); }
-    void OnError(std::int32_t code, const std::string& message) override
-    {
-        Add("error " + std::to_string(code) + " " + message);
-    }
-    void OnResults(const AutoTuneResults&) override { Add("results"); }
-    std::vector<std::string> Events()
-    {
-        std::lock_guard guard(lock_);
-        return events_;
-    }
-
-private:
-    void Add(std::string event)
-    {
-        std::lock_guard guard(lock_);
-        events_.push_back(std::move(event));
-    }
-    std::mutex lock_;
-    std::vector<std::string> events_;
-};
+using testing::RecordingSubscriber;
 
 // An engine whose runs do what the test says.
 class ScriptedEngine : public AutoTuneBase {

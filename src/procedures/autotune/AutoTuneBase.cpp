@@ -54,19 +54,6 @@ void AutoTuneBase::SetDebugDirectory(const std::string& path)
         throw std::runtime_error("Failed to set output directory.");
 }
 
-namespace {
-
-template <typename Record, typename Create, typename Destroy, typename... Count>
-TuneRecord<Record> MakeTuneRecord(Create create, Destroy destroy, Count... count)
-{
-    Record* record = nullptr;
-    if (create(&record, count...) != 0 || record == nullptr)
-        throw std::runtime_error("Failed to create object.");
-    return TuneRecord<Record>(record, destroy);
-}
-
-}  // namespace
-
 TuneRecord<AutoTuneDLL_TransferFunction> MakeTransferFunction(std::uint32_t count)
 {
     return MakeTuneRecord<AutoTuneDLL_TransferFunction>(AutoTuneDLL_CreateTransferFunction,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace jov::motion::host::AutoTune {
@@ -62,8 +63,17 @@ private:
 template <typename Record>
 using TuneRecord = std::shared_ptr<Record>;
 
-// Creates a library record through its create function; std::runtime_error
-// "Failed to create object." when the library refuses.
+// Creates a library record through its create function (with the counts
+// given); std::runtime_error "Failed to create object." when the library refuses.
+template <typename Record, typename Create, typename Destroy, typename... Count>
+TuneRecord<Record> MakeTuneRecord(Create create, Destroy destroy, Count... count)
+{
+    Record* record = nullptr;
+    if (create(&record, count...) != 0 || record == nullptr)
+        throw std::runtime_error("Failed to create object.");
+    return TuneRecord<Record>(record, destroy);
+}
+
 TuneRecord<AutoTuneDLL_TransferFunction> MakeTransferFunction(std::uint32_t count);
 TuneRecord<AutoTuneDLL_FrequencyRespData> MakeFrequencyRespData(std::uint32_t count);
 TuneRecord<AutoTuneDLL_DoubleArray> MakeDoubleArray(std::uint32_t count);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "procedures/autotune/AutoTuneBase.h"
+#include "procedures/autotune/AutoTuneSM.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace jov::motion::host::AutoTune {
+
+// The run frame the four loop engines share: a run builds one state machine
+// on the worker's task, runs it to its end, copies its results back and
+// destroys it, also when the run fails, so that the drive's data acquisition
+// is free for the next run. Abort ends a run within one polling interval of
+// the machine plus the time its commander needs to stop.
+class AutoTuneEngine : public AutoTuneBase {
+public:
+    AutoTuneEngine(IAutoTuneSubscriber* subscriber, const AutoTuneTestSettings& settings, HostResources* drive,
+                   const AutoTuneResults& results);
+    ~AutoTuneEngine() override;
+
+    // Does nothing while no machine runs.
+    void Abort() override;
+    const AutoTuneResults& GetResults() const override { return results_; }
+
+protected:
+    using MachineFactory = std::function<std::unique_ptr<AutoTuneSM>(
+        std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition, const AutoTuneResults& results)>;
+
+    // Creates the drive's data acquisition, builds the machine through the
+    // factory, runs it and copies its results back. A tuning exception that
+    // leaves the machine reaches the subscriber.
+    void RunMachine(const MachineFactory& makeMachine);
+    bool HasMachine() const;
+    // OnError alone, for the failures of an analysis on the caller's thread.
+    void ReportError(std::int32_t code, const std::string& message);
+    // The drive's single data acquisition for one run or analysis.
+    virtual std::unique_ptr<DataAcquisition::IDataAcquisition> CreateAcquisition();
+
+    void OnStopRequested() override;
+
+    HostResources* Drive() const { return drive_; }
+    const AutoTuneTestSettings& Settings() const { return settings_; }
+    AutoTuneResults& Results() { return results_; }
+
+private:
+    HostResources* drive_;
+    AutoTuneTestSettings settings_;
+    AutoTuneResults results_;
+    // Guards the pointer, not the machine: Abort may come while the task ends the run.
+    mutable std::mutex machineLock_;
+    std::unique_ptr<AutoTuneSM> machine_;
+};
+
+}  // namespace jov::motion::host::AutoTune

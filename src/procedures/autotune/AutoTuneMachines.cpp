@@ -1,0 +1,76 @@
+#include "procedures/autotune/AutoTuneMachines.h"
+
+#include "procedures/autotune/CurrentLoopSweepCommanders.h"
+#include "procedures/autotune/StepResponseCommander.h"
+#include "procedures/autotune/TuneAnalysis.h"
+#include "procedures/autotune/TuneDriveValues.h"
+
+namespace jov::motion::host::AutoTune {
+
+std::unique_ptr<IFrequencySweepCommander> OpenLoopCurrent_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<OpenLoopCurrent_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                     Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> OpenLoopCurrent_AutoTuneSM::CreateStepResponseCommander(double amplitude)
+{
+    return std::make_unique<OpenLoopCurrent_StepResponseCommander>(Settings(), StepCallbacks(), amplitude,
+                                                                   Acquisition(), Drive(), Link());
+}
+
+void OpenLoopCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
+{
+    AnalyzeOpenLoop(OpenLoopPlant::Current, sweep, step, Results());
+}
+
+void OpenLoopCurrent_AutoTuneSM::AdjustGains(LoopGains& gains)
+{
+    const TuneDriveValues drive = ReadTuneDriveValues(Drive());
+    gains.values[0] /= drive.busVoltage;
+    gains.values[1] = IntegralToDrive(gains.values[0], gains.values[1], drive.protocolIndex);
+}
+
+std::unique_ptr<IFrequencySweepCommander> ClosedLoopCurrent_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<ClosedLoopCurrent_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                       Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> ClosedLoopCurrent_AutoTuneSM::CreateStepResponseCommander(double amplitude)
+{
+    return std::make_unique<ClosedLoopCurrent_StepResponseCommander>(Settings(), StepCallbacks(), amplitude,
+                                                                     Acquisition(), Drive(), Link());
+}
+
+void ClosedLoopCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
+{
+    AnalyzeClosedLoop(sweep, step, Results());
+}
+
+void OpenLoopPositionAroundCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
+{
+    AnalyzeOpenLoop(OpenLoopPlant::PositionAroundCurrent, sweep, {}, Results());
+}
+
+void ClosedLoopPosition_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
+{
+    AnalyzeClosedLoop(sweep, step, Results());
+}
+
+void OpenLoopPositionAroundVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
+{
+    AnalyzeOpenLoopAroundVelocity(sweep, velocityLoop_, plantScale_, Results());
+}
+
+void OpenLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
+{
+    AnalyzeOpenLoop(OpenLoopPlant::Velocity, sweep, {}, Results());
+}
+
+void ClosedLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
+{
+    AnalyzeClosedLoop(sweep, step, Results());
+}
+
+}  // namespace jov::motion::host::AutoTune

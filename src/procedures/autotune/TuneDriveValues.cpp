@@ -1,0 +1,33 @@
+#include "procedures/autotune/TuneDriveValues.h"
+
+#include "config/cache/ConfigVersion.h"
+#include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "procedures/autotune/AutoTuneException.h"
+
+namespace jov::motion::host::AutoTune {
+
+TuneDriveValues ReadTuneDriveValues(HostResources* drive)
+{
+    if (drive == nullptr)
+        throw AutoTuneException("Drive controller cannot be nullptr.", 2);
+    const auto model = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
+    TuneDriveValues values;
+    values.busVoltage = model->GetControl().powerBridgeStatus.values[0];
+    values.fullScaleCurrent = model->GetElectrical().GetPowerBoard().ratedPeakCurrent;
+    values.protocolIndex = drive->GetConfigVersion() != nullptr ? drive->GetConfigVersion()->GetProtocolIndex() : 0;
+    return values;
+}
+
+double IntegralToDrive(double proportional, double cornerHz, int protocolIndex, int fromIndex)
+{
+    return protocolIndex < fromIndex ? proportional * kTwoPi * cornerHz : cornerHz;
+}
+
+double IntegralFromDrive(double proportional, double integral, int protocolIndex, int fromIndex)
+{
+    return protocolIndex < fromIndex ? integral / (proportional * kTwoPi) : integral;
+}
+
+}  // namespace jov::motion::host::AutoTune

@@ -1,0 +1,193 @@
+// loopbench: the wall time of each loop-tuning engine's steps on the
+// simulated drive, served in this process over the loopback: the open-loop
+// run (sweep, step and identification), the gain calculation and the
+// closed-loop analysis (gains stored, closed-loop step). The reference
+// measured in the same run is the gain calculation, the engine's pure
+// computation; the ratios show how much of a tuning is spent with the drive.
+//
+// Only the current loop has an engine yet. A measurement, not a test: it is
+// built with the tools and run by hand.
+
+#include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/DriveTransferHost.h"
+#include "control/resources/HostResources.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "procedures/autotune/CurrentLoopAutoTune.h"
+#include "procedures/autotune/IAutoTuneSubscriber.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <boost/program_options.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+namespace po = boost::program_options;
+using namespace jov::motion;
+using namespace jov::motion::host::AutoTune;
+using Clock = std::chrono::steady_clock;
+
+// Keeps the last error; prints nothing else.
+class QuietSubscriber : public IAutoTuneSubscriber {
+public:
+    void OnProgress(std::int32_t) override {}
+    void OnLog(const std::string&) override {}
+    void OnError(std::int32_t code, const std::string& message) override
+    {
+        std::lock_guard lock(lock_);
+        error_ = std::to_string(code) + " " + message;
+    }
+    void OnResults(const AutoTuneResults&) override {}
+    std::string Error()
+    {
+        std::lock_guard lock(lock_);
+        return error_;
+    }
+
+private:
+    std::mutex lock_;
+    std::string error_;
+};
+
+template <typename Work>
+double Seconds(Work work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Report(const char* step, double seconds, double reference, const std::string& error)
+{
+    std::printf("  %-22s %8.3f s  %10.1f x reference%s%s\n", step, seconds, seconds / reference,
+                error.empty() ? "" : "  failed: ", error.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string motorFile;
+    int frequencies = 30;
+    double start = 10.0;
+    double end = 2000.0;
+    po::options_description options("loopbench: wall time of the loop-tuning engines on the simulated drive");
+    options.add_options()("help", "this text")("motor", po::value(&motorFile), "motor file of the simulated drive")(
+        "frequencies", po::value(&frequencies)->default_value(30),
+        "sweep frequencies")("start", po::value(&start)->default_value(10.0), "first sweep frequency, Hz")(
+        "end", po::value(&end)->default_value(2000.0), "last sweep frequency, Hz");
+    po::variables_map values;
+    try {
+        po::store(po::parse_command_line(argc, argv, options), values);
+        po::notify(values);
+    } catch (const po::error& error) {
+        std::cerr << "loopbench: " << error.what() << "\n" << options;
+        return 2;
+    }
+    if (values.count("help") != 0 || frequencies < 2 || !(start > 0) || !(end > start)) {
+        std::cout << options;
+        return values.count("help") != 0 ? 0 : 2;
+    }
+
+    try {
+        drivesim::SimulationSettings motion;
+        if (!motorFile.empty()) {
+            std::ifstream file(motorFile);
+            if (!file)
+                throw std::runtime_error("cannot open " + motorFile);
+            motion = drivesim::ReadMotorFile(file, motorFile);
+        }
+        // The current loop is tuned on a held rotor.
+        motion.motor.rotorLocked = true;
+        drivesim::CatalogueDriveSettings settings;
+        drivesim::MovingDrive::Prepare(settings, motion);
+        drivesim::SimulatorLog log;
+        drivesim::WallClock clock;
+        drivesim::CatalogueDrive catalogue(settings, log);
+        drivesim::MovingDrive moving(catalogue, motion, clock, log);
+        drivesim::RunningUdpDrive drive(moving.Store(), "127.0.0.1", 0);
+
+        host::DriveTransferHost transferHost;
+        drive::transfer::DriveTransferFactory factory;
+        drive::transfer::TransferSet::SetEnvironment(&transferHost, &factory);
+        host::DriveController controller;
+        drive::IDriveConnector& connector = *controller.GetConnector(0);
+        fieldbus::EthernetChannel ethernet;
+        ethernet.SetAddress(0x7F000001);
+        ethernet.SetPort(drive.server.Port());
+        connector.SetChannel(&ethernet);
+        connector.SetNodeAddress(1);
+        if (!connector.PrepareLink({}) || !connector.Connect() || controller.UploadAll() != 1)
+            throw std::runtime_error("the drive controller did not connect");
+        // The power stage as the drive is built; the model scales the gains with it.
+        for (const int copy : {drive::model::kReferenceModel, drive::model::kWorkingModel}) {
+            auto model = drive::model::GetDriveModel(&controller, copy);
+            model->GetElectrical().GetPowerBoard().ratedPeakCurrent = motion.hardware.currentScale;
+            model->GetElectrical().GetServoTiming().SetServoPeriod(1.0 / motion.hardware.currentLoopRate);
+        }
+
+        AutoTuneTestSettings test;
+        test.busVoltage = motion.hardware.busVoltage;
+        test.maxAmplitude = 0.1 * motion.hardware.currentScale;
+        test.peakCurrentLimit = 0.75 * motion.hardware.currentScale;
+        const FrequencySweepFrequenciesConfig sweep(start, end, frequencies);
+        host::HostResources& resources = controller.GetHostResources();
+
+        QuietSubscriber subscriber;
+        CurrentLoopAutoTune engine(&subscriber, test, sweep, &resources, {});
+        const double run = Seconds([&] {
+            engine.SetRunMode(0);
+            engine.Start();
+            while (!engine.IsIdle())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        const std::string runError = subscriber.Error();
+        AutoTuneResults results = engine.GetResults();
+        std::printf("current loop, %d frequencies from %g to %g Hz\n", frequencies, start, end);
+        LoopGains gains;
+        std::string calculationError;
+        const double calculation = Seconds([&] {
+            try {
+                gains = engine.CalculateGains(results, 0.0, 0.0);
+            } catch (const std::exception& failure) {
+                calculationError = failure.what();
+            }
+        });
+        if (!calculationError.empty()) {
+            // Without a plant there is nothing to tune: the run's time alone.
+            std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
+                        runError.empty() ? "" : "  failed: ", runError.c_str());
+            std::printf("  gain calculation failed: %s\n", calculationError.c_str());
+        } else {
+            results.gains = gains;
+            const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(results); });
+            std::printf("  reference: the gain calculation, %.6f s\n", calculation);
+            Report("open-loop run", run, calculation, runError);
+            Report("gain calculation", calculation, calculation, "");
+            Report("closed-loop analysis", analysis, calculation,
+                   subscriber.Error() == runError ? std::string() : subscriber.Error());
+        }
+        drive::transfer::TransferSet::Remove(nullptr);
+        drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+        drive::model::ReleaseAllDriveModels();
+    } catch (const std::exception& error) {
+        std::cerr << "loopbench: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
