@@ -24,7 +24,6 @@ namespace model = jov::motion::drive::model;
 
 namespace {
 
-constexpr int kDriveSources = model::DriveModel::kDriveLevel;
 constexpr int kVelocityFeedbackSource = 4;
 constexpr int kCommutationSource = 6;
 constexpr int kEncoderOutputKind = 9;
