@@ -456,6 +456,18 @@ void CMainFrame::CustomizeToolBars()
     }
 }
 
+QMenu* CMainFrame::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (menu == nullptr) {
+        menu = new QMenu(this);
+    }
+    menu->addSeparator();
+    QAction* customize = menu->addAction(tr("Customize..."));
+    connect(customize, &QAction::triggered, this, [this] { PostCommand(cmd::CustomizeToolbars); });
+    return menu;
+}
+
 void CMainFrame::CreatePanes()
 {
     const auto place = [&](QDockWidget* pane, int id, const QString& objectName, Qt::DockWidgetArea area) {

@@ -94,6 +94,8 @@ public:
     // The disable hot key: disables (or stops) this program's connected drive, whatever the panes
     // last showed.
     void OnHotKey();
+    // The toolbars' and panes' context menu, ending in "Customize..." as every toolbar offers it.
+    QMenu* createPopupMenu() override;
 
 protected:
     void OnSessionChanged() override;

@@ -17,7 +17,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -317,6 +320,29 @@ TEST_F(ToolbarTest, CustomisedButtonsAreShownAndKeptInTheProfile)
     EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileOpen, cmd::Scope, cmd::Connect}));
     dialog.ResetCurrent();
     EXPECT_EQ(dialog.Chosen(0), (QList<int>{cmd::FileNew, cmd::FileOpen, cmd::Connect}));
+}
+
+TEST_F(ToolbarTest, TheToolbarsContextMenuOffersCustomize)
+{
+    std::unique_ptr<QMenu> menu(Frame().createPopupMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* customize = menu->actions().last();
+    EXPECT_EQ(customize->text(), QStringLiteral("Customize..."));
+
+    // The dialog is modal: a timer looks for it while it runs and closes it.
+    bool opened = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened, &closer] {
+        if (auto* dialog = qobject_cast<jov::setup::qor::ToolbarCustomizeDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            closer.stop();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    customize->trigger();
+    Settle();
+    EXPECT_TRUE(opened) << "Customize... opens the toolbar customisation";
 }
 
 TEST(DriveStatusPaneTest, EventFlagsRankTheBridgeStoppingEvents)
