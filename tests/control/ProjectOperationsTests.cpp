@@ -10,6 +10,7 @@
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ValueCache.h"
+#include "config/version/ProtocolVersions.h"
 
 // The JSON writer of this Boost still includes the deprecated global bind placeholders.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
@@ -321,6 +322,55 @@ TEST(ProjectSaveTest, AFailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(reporter.Reports(),
               std::vector<std::string>{"Project Loader: Failed project save to " + project.string() + " (3)"});
     std::filesystem::remove_all(folder.Path());
+}
+
+// Every stored object the drive uploaded survives the save and load of its project: the drive
+// takes the whole project back, loaded into the connected controller or opened first with no
+// drive, and holds afterwards what the project held.
+TEST(ProjectRoundTripTest, AnUploadedProjectSavedAndLoadedDownloadsBackIntoTheSameDrive)
+{
+    for (const int protocolIndex : {13, drive::config::kLastProtocolVersion}) {
+        SCOPED_TRACE(protocolIndex);
+        TemporaryFile memory{"qor-roundtrip-nvm"};
+        TemporaryFile saved{"qor-roundtrip.qxf"};
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        settings.memory.file = memory.Path();
+        ServedDrive served(Line::Udp, settings);
+
+        std::map<int, std::vector<std::uint16_t>> uploaded;
+        std::map<int, std::vector<std::uint16_t>> loaded;
+        {
+            ConnectedController connected(served.Channel());
+            ASSERT_TRUE(connected.Connect());
+            DriveController& controller = connected.controller;
+            ASSERT_EQ(controller.UploadAll(), 1);
+            uploaded = CacheWords(controller);
+            ASSERT_TRUE(controller.SaveProject(saved.Path().string()));
+            ASSERT_TRUE(controller.LoadProject(saved.Path().string()))
+                << ::testing::PrintToString(Problems(connected.reporter.Reports()));
+            loaded = CacheWords(controller);
+            // A load marks the current-monitor filter valid; the rest is what was uploaded.
+            EXPECT_EQ(Differing(loaded, uploaded), std::vector<int>{kCurrentParametersObject});
+            ASSERT_EQ(controller.Restore(false), 1) << ::testing::PrintToString(connected.Failures());
+        }
+
+        {
+            // As the program does: the project opened with no drive, then sent to the drive it connects to.
+            ConnectedController opened(served.Channel());
+            ASSERT_TRUE(opened.controller.LoadProject(saved.Path().string()))
+                << ::testing::PrintToString(Problems(opened.reporter.Reports()));
+            EXPECT_EQ(Differing(CacheWords(opened.controller), loaded), std::vector<int>{});
+            ASSERT_TRUE(opened.Connect());
+            EXPECT_EQ(Differing(CacheWords(opened.controller), loaded), std::vector<int>{});
+            ASSERT_EQ(opened.controller.Restore(false), 1) << ::testing::PrintToString(opened.Failures());
+        }
+
+        ConnectedController again(served.Channel());
+        ASSERT_TRUE(again.Connect());
+        ASSERT_EQ(again.controller.UploadAll(), 1);
+        EXPECT_EQ(Differing(CacheWords(again.controller), loaded), std::vector<int>{});
+    }
 }
 
 }  // namespace

@@ -54,6 +54,19 @@ bool SameVariants(cfg::TargetVariantList a, cfg::TargetVariantList b)
     return a == b;
 }
 
+// Whether a drive read on connecting is the drive a version describes. A project file carries no
+// run mode: it describes a drive running its application, so that run mode alone does not set the
+// two apart, and a project opened with no drive keeps its values when the drive connects.
+bool SameDrive(cfg::TargetVariantList a, cfg::TargetVariantList b)
+{
+    const auto application = [](const cfg::TargetVariant& pair) {
+        return pair == cfg::TargetVariant(cfg::kTargetRunMode, cfg::kRunModeApplication);
+    };
+    std::erase_if(a, application);
+    std::erase_if(b, application);
+    return SameVariants(std::move(a), std::move(b));
+}
+
 // The request handles of every drive bind their links through the registry,
 // afresh before each operation.
 class RegistryRequesterResources : public comm::IRequesterResources {
@@ -293,7 +306,7 @@ bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
     if (info.protocol.index < cfg::kFirstProtocolVersion || info.protocol.index > cfg::kLastProtocolVersion)
         throw std::runtime_error("Drive Version is not supported: " + info.protocol.name);
 
-    if (configVersion_ != nullptr && SameVariants(configVersion_->GetTargetVariants(), info.targetVariants)) {
+    if (configVersion_ != nullptr && SameDrive(configVersion_->GetTargetVariants(), info.targetVariants)) {
         if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1) {
             offlineProjectVersion_.reset();
             return true;
