@@ -51,10 +51,12 @@ protected:
         ASSERT_EQ(controller.UploadAll(), 1);
     }
 
-    std::unique_ptr<FirmwareDownload> Open()
+    FirmwareDialogDrive DriveFacts() { return ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"); }
+
+    std::unique_ptr<FirmwareDownload> Open() { return Open(DriveFacts()); }
+    std::unique_ptr<FirmwareDownload> Open(FirmwareDialogDrive facts)
     {
-        auto dialog = std::make_unique<FirmwareDownload>(
-            ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"), [] { return false; });
+        auto dialog = std::make_unique<FirmwareDownload>(std::move(facts), [] { return false; });
         dialog->show();
         dialog->Start();
         // The drive is away 1.5 s after a mode change.
@@ -114,6 +116,61 @@ TEST_F(FirmwareDialogTest, ListsPackagesByRecommendationAndOffersTheirOptions)
     EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdSelectedMain1)->text(),
               QString::fromStdString(fwt::VersionText(kProtocolIndex - 1)));
     EXPECT_FALSE(drive->InBootLoader());
+}
+
+TEST_F(FirmwareDialogTest, SortingTheListKeepsTheRecommendedGroupOnTop)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    folder.Write("Base.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Base.fcf"));
+    folder.Write("Older.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Older.fcf"));
+    auto dialog = Open();
+    auto* list = FindControl<QTreeWidget>(dialog.get(), FirmwareDownload::IdFileList);
+    const auto order = [list] {
+        QStringList names;
+        for (int group = 0; group < list->topLevelItemCount(); ++group) {
+            names << list->topLevelItem(group)->text(0);
+            for (int file = 0; file < list->topLevelItem(group)->childCount(); ++file)
+                names << list->topLevelItem(group)->child(file)->text(0);
+        }
+        return names;
+    };
+    EXPECT_TRUE(list->isSortingEnabled());
+    EXPECT_EQ(order(), (QStringList{"Recommended", "Axis.fcf", "Other", "Older.fcf", "Base.fcf"}));
+
+    list->sortByColumn(FirmwareDownload::ColumnName, Qt::AscendingOrder);  // as a click on the header
+    EXPECT_EQ(order(), (QStringList{"Recommended", "Axis.fcf", "Other", "Base.fcf", "Older.fcf"}));
+    list->sortByColumn(FirmwareDownload::ColumnType, Qt::DescendingOrder);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"Recommended", "Axis.fcf", "Other"}));
+}
+
+TEST_F(FirmwareDialogTest, TheOptionsStartFromTheDrivesOwnFeedbackAndAnalogInput)
+{
+    // A package for BiSS, incremental and analog feedback, BiSS first.
+    const std::string data = fwt::ImageData(kProtocolIndex);
+    folder.Write("Axis.fcf", fwt::Package({fwt::ImageSection(fwt::ImageFields(std::to_string(data.size()))
+                                                                 .Set("COMM_INFO", "COC")
+                                                                 .Set("FEEDBACK_INFO", "BIA")
+                                                                 .Set("VERSION_INFO", fwt::VersionText(kProtocolIndex)),
+                                                             data)},
+                                          fwt::PackageFields().Set("BOOTLOADER_REQUIREMENTS", fwt::kBootLoaderName)));
+    struct Case {
+        std::array<int, 2> driveFeedback;
+        bool analogDefault;
+        const char* feedback1;
+    };
+    for (const Case& c : {Case{{0, 0}, false, "Incremental Encoder"}, Case{{1, 0}, true, "Biss-C Serial Encoder"},
+                          Case{{4, 0}, true, "Biss-C Serial Encoder"}}) {  // EnDat not offered: the package's first
+        FirmwareDialogDrive facts = DriveFacts();
+        facts.driveFeedback = c.driveFeedback;
+        facts.analogDefault = c.analogDefault;
+        auto dialog = Open(facts);
+        SCOPED_TRACE(c.feedback1);
+        EXPECT_EQ(FindControl<QComboBox>(dialog.get(), FirmwareDownload::IdFeedback1)->currentText(),
+                  QString::fromLatin1(c.feedback1));
+        auto* analog = FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdAnalog);
+        EXPECT_TRUE(analog->isEnabled());
+        EXPECT_EQ(analog->isChecked(), c.analogDefault);
+    }
 }
 
 TEST_F(FirmwareDialogTest, ADownloadFromTheButtonClosesTheDialogWhenComplete)
