@@ -8,6 +8,7 @@
 #include "firmware/FileFCF.h"
 #include "firmware/FileIFF.h"
 #include "framework/ControlId.h"
+#include "gui/firmware/DownloadActionDlg.h"
 #include "model/DriveModel.h"
 #include "model/devices/Device.h"
 #include "model/devices/FeedbackDevices.h"
@@ -251,6 +252,33 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
     if (!questions_.askFolder) {
         questions_.askFolder = [this] { return QFileDialog::getExistingDirectory(this); };
     }
+    if (!questions_.askSaveAndContinue) {
+        questions_.askSaveAndContinue = [this](const QString& text) {
+            DownloadActionDlg dialog(text, this);
+            dialog.exec();
+            return static_cast<int>(dialog.GetChoice());
+        };
+    }
+    if (!questions_.askProjectFileName) {
+        questions_.askProjectFileName = [this] {
+            QFileDialog dialog(this);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("qxf"));
+            dialog.setNameFilter(QStringLiteral("Project Files (*.qxf);;All Files (*)"));
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                       ? dialog.selectedFiles().front()
+                       : QString();
+        };
+    }
+    if (!questions_.confirmSaveRetry) {
+        questions_.confirmSaveRetry = [this] {
+            return QMessageBox::critical(this, QStringLiteral("Firmware Download"),
+                                         QStringLiteral("Failed to save project file.\n                                "
+                                                        "                        Press OK to provide an "
+                                                        "alternate location, or CANCEL to abort."),
+                                         QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        };
+    }
 
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -402,6 +430,23 @@ void FirmwareDownload::Give(const Event& event)
         throw;
     }
     inMachine_ = false;
+    if (restartRequested_) {
+        restartRequested_ = false;
+        RestartMachine();
+    }
+}
+
+void FirmwareDownload::RestartMachine()
+{
+    inMachine_ = true;
+    try {
+        machine_->Start();
+    } catch (const std::exception& error) {
+        LogMessage(std::string("ERROR: ") + error.what());
+    }
+    inMachine_ = false;
+    if (!listedFolder_.empty())
+        StartSearch(listedFolder_);
 }
 
 void FirmwareDownload::Start()
@@ -744,25 +789,90 @@ void FirmwareDownload::RequestUserDecision(std::uint32_t decision)
 
 void FirmwareDownload::ReportPreCheckResult(std::int32_t failure)
 {
-    bool goOn = false;
-    if (failure == fw::kPreCheckPassed) {
-        goOn = true;
-    } else if (failure == fw::kPreCheckDowngrade) {
-        goOn = questions_.confirmWarning(
-            QStringLiteral("Downgrading firmware can cause some data to not migrate.\nWould you like to continue?"));
-    } else if (failure == fw::kPreCheckMotionComments) {
-        const int used =
-            drive_.controller != nullptr ? drive_.controller->GetStorageTransfer()->GetStorageAreaDataSize(0) : 0;
-        goOn = questions_.confirmWarning(
-            QStringLiteral("Due to exceeding new size limits Motion Engine Comments and Labels will not be carried "
-                           "over with the current firmware change.\nAllowed size = 2048 : Used Capactiy = %1\n"
-                           "Would you like to Continue\n")
-                .arg(used));
+    if (failure == fw::kPreCheckPassed)
+        Give(fw::Event_PreCheckSucceeded());
+    else if (failure == fw::kPreCheckDowngrade)
+        ConfirmDowngrade();
+    else if (failure == fw::kPreCheckMotionComments)
+        ConfirmSizeLimit();
+    else
+        Give(fw::Event_DownloadFailed());
+}
+
+void FirmwareDownload::ConfirmDowngrade()
+{
+    if (!projectSaved_) {
+        AskSaveAndContinue(QStringLiteral("Downgrading firmware can cause some data to not migrate.\nProject File Save "
+                                          "is Recommended.\nWould you like to save before continuing?\n"));
+        return;
     }
-    if (goOn)
+    if (questions_.confirmWarning(
+            QStringLiteral("Downgrading firmware can cause some data to not migrate.\nWould you like to continue?")))
         Give(fw::Event_PreCheckSucceeded());
     else
         Give(fw::Event_DownloadFailed());
+}
+
+void FirmwareDownload::ConfirmSizeLimit()
+{
+    const int used =
+        drive_.controller != nullptr ? drive_.controller->GetStorageTransfer()->GetStorageAreaDataSize(0) : 0;
+    if (!projectSaved_) {
+        AskSaveAndContinue(
+            QStringLiteral(
+                "Due to exceeding new size limits Motion Engine Comments and Labels will not be carried over "
+                "with the current firmware change. If desired, please select a location for project file "
+                "export to use as a reference for manual data re-entry.\nAllowed size = 2048 : Used "
+                "Capactiy = %1\nWould you like to Save your Project and Continue?")
+                .arg(used));
+        return;
+    }
+    if (questions_.confirmWarning(
+            QStringLiteral("Due to exceeding new size limits Motion Engine Comments and Labels will not be carried "
+                           "over with the current firmware change.\nAllowed size = 2048 : Used Capactiy = %1\n"
+                           "Would you like to Continue\n")
+                .arg(used)))
+        Give(fw::Event_PreCheckSucceeded());
+    else
+        Give(fw::Event_DownloadFailed());
+}
+
+void FirmwareDownload::AskSaveAndContinue(const QString& text)
+{
+    switch (questions_.askSaveAndContinue(text)) {
+        case DownloadActionDlg::SaveAndContinue:
+            if (SaveProjectFile())
+                Give(fw::Event_PreCheckSucceeded());
+            else
+                Give(fw::Event_DownloadFailed());
+            break;
+        case DownloadActionDlg::ContinueWithoutSaving: Give(fw::Event_PreCheckSucceeded()); break;
+        default:
+            // The machine cannot be started again from inside its own reaction.
+            if (inMachine_)
+                restartRequested_ = true;
+            else
+                RestartMachine();
+            break;
+    }
+}
+
+bool FirmwareDownload::SaveProjectFile()
+{
+    std::string name;
+    bool saved = false;
+    for (;;) {
+        name = questions_.askProjectFileName().toStdString();
+        if (!name.empty() && drive_.controller != nullptr && drive_.controller->SaveProject(name)) {
+            saved = true;
+            break;
+        }
+        if (!questions_.confirmSaveRetry())
+            break;
+    }
+    LogMessage((saved ? "Successfully saved file to " : "Failed to save file to ") + name);
+    projectSaved_ = saved;
+    return saved;
 }
 
 }  // namespace jov::setup::qor

@@ -98,6 +98,12 @@ public:
         std::function<bool(const QString& text)> confirmWarning;
         // A folder to search; empty when cancelled.
         std::function<QString()> askFolder;
+        // Before a download that may lose data: a DownloadActionDlg::Choice.
+        std::function<int(const QString& text)> askSaveAndContinue;
+        // Where to save the project; empty when cancelled.
+        std::function<QString()> askProjectFileName;
+        // After a failed project save: try another file (true) or give up.
+        std::function<bool()> confirmSaveRetry;
     };
 
     // `hiddenDiagnostics`: the application's flag, read at every use.
@@ -139,6 +145,12 @@ private:
     void ClearSelection();
     void DisableOptionControls();
     void EndMachine();
+    void ConfirmDowngrade();
+    void ConfirmSizeLimit();
+    void AskSaveAndContinue(const QString& text);
+    bool SaveProjectFile();
+    // "Cancel Download": the machine starts again from its search and the folder is listed anew.
+    void RestartMachine();
 
     FirmwareDialogDrive drive_;
     std::function<bool()> hiddenDiagnostics_;
@@ -147,6 +159,10 @@ private:
     // Set while the dialog is inside the machine: answers are then posted, not processed.
     bool inMachine_ = false;
     bool locked_ = false;
+    // The project was saved in this dialog: a later warning only asks to go on.
+    bool projectSaved_ = false;
+    // Set by "Cancel Download" inside the machine; the restart waits until the machine's call ends.
+    bool restartRequested_ = false;
     std::string listedFolder_;
 
     std::shared_ptr<const motion::host::FWDownload::IFirmwareFile> selectedPackage_;

@@ -12,6 +12,8 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
+#include "firmware/download/FWDownloadStates.h"
+#include "gui/firmware/DownloadActionDlg.h"
 #include "gui/firmware/FirmwareDownload.h"
 
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace jov::setup::qor {
 namespace {
@@ -217,6 +221,60 @@ TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdBrowse)->isEnabled());
     FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->setCurrentItem(nullptr);
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->isEnabled());
+}
+
+// Before a downgrade the dialog offers to save the project: saved, the download goes on; a save
+// given up refuses it; "Cancel Download" starts the listing again. The drive is touched only
+// after the user chose to go on.
+TEST_F(FirmwareDialogTest, ADowngradeOffersToSaveTheProjectFirst)
+{
+    folder.Write("Older.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Older.fcf"));
+    const std::string project = (folder.Path() / "before.qxf").string();
+    struct Case {
+        int choice;
+        QString fileName;  // empty: the save is cancelled
+        bool written;      // the image reached the drive
+    };
+    for (const Case& c : {Case{DownloadActionDlg::SaveAndContinue, QString(), false},
+                          Case{DownloadActionDlg::CancelDownload, QString(), false},
+                          Case{DownloadActionDlg::SaveAndContinue, QString::fromStdString(project), true}}) {
+        SCOPED_TRACE(c.choice);
+        QStringList offers;
+        FirmwareDownload::Questions questions;
+        questions.askSaveAndContinue = [&](const QString& text) {
+            offers << text;
+            return c.choice;
+        };
+        questions.askProjectFileName = [&] { return c.fileName; };
+        questions.confirmSaveRetry = [] { return false; };
+        questions.confirmRetry = [](const QString&) { return false; };
+        FirmwareDownload dialog(
+            DriveFacts(), [] { return false; }, nullptr, questions);
+        dialog.show();
+        dialog.Start();
+        dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
+
+        FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_TRUE(offers[0].startsWith(QStringLiteral("Downgrading firmware can cause some data to not migrate.\n"
+                                                        "Project File Save is Recommended.")));
+        const QString log = FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)->toPlainText();
+        EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), c.written ? 1u : 0u)
+            << log.toStdString();
+        if (c.choice == DownloadActionDlg::CancelDownload) {
+            // Back at the choice of a package, the list shown again.
+            EXPECT_TRUE(dialog.Machine()->state_downcast<const motion::host::FWDownload::State_SelectingFirmware*>());
+            EXPECT_EQ(FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->topLevelItemCount(), 1);
+            EXPECT_TRUE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->isEnabled());
+        } else if (c.written) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Successfully saved file to ") + c.fileName)) << log.toStdString();
+            EXPECT_TRUE(std::filesystem::exists(project));
+        } else {
+            EXPECT_TRUE(log.contains(QStringLiteral("Failed to save file to "))) << log.toStdString();
+        }
+        EXPECT_FALSE(drive->InBootLoader());
+    }
 }
 
 }  // namespace
