@@ -18,7 +18,7 @@ DownloadActionDlg::DownloadActionDlg(const QString& message, QWidget* parent) : 
     font.setPointSize(12);
     text->setFont(font);
     text->setWordWrap(true);
-    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 60);
+    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 72);
     mfcext::mvc::SetControlId(text, IdMessage);
     layout->addWidget(text);
 
