@@ -561,7 +561,14 @@ void CQORApp::OnFirmwareDownload()
         NotAvailable(tr("Firmware Download without a connected drive"));
         return;
     }
+    // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
+    // look again once the dialog has closed.
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    if (session != nullptr)
+        sessionShell_->NotifyDetached(session);
     firmwareDownloadRunner_(*CurrentFormSession());
+    if (session != nullptr)
+        sessionShell_->RefreshSubscribers(session);
 }
 
 }  // namespace jov::setup::qor

@@ -61,17 +61,21 @@ void RegisterFormDialogs(CQORApp& app)
     });
     app.SetFirmwareDownloadRunner([&app](jov::mfcext::mvc::IFormSession& session) {
         // The control board's hardware id, which main images must name, comes from its group.
+        // The feedback defaults come from the drive's feedback devices (groups 18, 10 and 23).
         if (auto* transfers = session.GetTransferSet()) {
-            for (int group : {11, 12})
+            for (int group : {11, 12, 18, 10, 23})
                 transfers->EnsureTransfer(group);
         }
         std::string board;
-        if (const auto model = session.GetDriveModel0())
+        const auto model = session.GetDriveModel0();
+        if (model)
             board = model->GetDigital().GetSignalSet().GetControlBoardHardwareId();
         if (session.GetDriveController() == nullptr)
             return;
+        const auto working = session.GetDriveModel1();
         FirmwareDownload dialog(
-            ReadFirmwareDialogDrive(*session.GetDriveController(), CQORApp::GetFirmwareFolder().toStdString(), board),
+            ReadFirmwareDialogDrive(*session.GetDriveController(), CQORApp::GetFirmwareFolder().toStdString(), board,
+                                    working ? working.get() : model.get()),
             [&app] { return app.HiddenFeatures() != 0; }, app.MainFrame());
         dialog.Start();
         dialog.exec();

@@ -42,14 +42,35 @@ inline std::string VersionText(int protocolIndex)
            "." + std::to_string(word & 0xFF);
 }
 
-inline std::string DrivePackage(int protocolIndex, const std::string& name = "Axis.fcf")
+// The "Main 1" image section for the simulated drive of the protocol version.
+inline std::string MainImageSection(int protocolIndex)
 {
     const std::string data = ImageData(protocolIndex);
-    const std::string image = ImageSection(ImageFields(std::to_string(data.size()))
-                                               .Set("COMM_INFO", "COC")
-                                               .Set("VERSION_INFO", VersionText(protocolIndex)),
-                                           data);
-    return Package({image}, PackageFields().Set("BOOTLOADER_REQUIREMENTS", kBootLoaderName).Set("NAME", name));
+    return ImageSection(ImageFields(std::to_string(data.size()))
+                            .Set("COMM_INFO", "COC")
+                            .Set("VERSION_INFO", VersionText(protocolIndex)),
+                        data);
+}
+
+// An image section of another type (updaters, "Main 2") holding the data as it stands.
+inline std::string OtherImageSection(const std::string& fileType, const std::string& data,
+                                     const std::string& daemonRequirement = "")
+{
+    HeaderFields fields = ImageFields(std::to_string(data.size()))
+                              .Set("FILE_TYPE", fileType)
+                              .Set("COMM_INFO", "COC")
+                              .Set("VERSION_INFO", "Updater 1.0.0.0");
+    if (!daemonRequirement.empty())
+        fields.Set("DAEMON_REQUIREMENTS", daemonRequirement);
+    return ImageSection(fields, data);
+}
+
+inline std::string DrivePackage(int protocolIndex, const std::string& name = "Axis.fcf",
+                                const std::vector<std::string>& moreImages = {})
+{
+    std::vector<std::string> images = moreImages;
+    images.push_back(MainImageSection(protocolIndex));
+    return Package(images, PackageFields().Set("BOOTLOADER_REQUIREMENTS", kBootLoaderName).Set("NAME", name));
 }
 
 }  // namespace jov::motion::host::FWDownload::testing

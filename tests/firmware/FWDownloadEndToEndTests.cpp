@@ -29,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace jov::motion::host::FWDownload {
@@ -37,6 +38,7 @@ namespace {
 using testing::DrivePackage;
 using testing::ImageData;
 using testing::kBootLoaderName;
+using testing::OtherImageSection;
 using testing::TemporaryFolder;
 namespace fm = drivesim::firmware_mode;
 using Lines = std::vector<std::string>;
@@ -93,6 +95,11 @@ public:
         std::lock_guard lock(lock_);
         refused_.insert(address);
     }
+    void Allow(drivesim::ObjectAddress address)
+    {
+        std::lock_guard lock(lock_);
+        refused_.erase(address);
+    }
     int Writes(drivesim::ObjectAddress address) const
     {
         std::lock_guard lock(lock_);
@@ -132,6 +139,7 @@ protected:
     {
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = protocolIndex;
+        settings.identity.bootLoaderCommandSet = bootLoaderCommandSet;
         settings.memory.storeTime = std::chrono::milliseconds(20);
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
         front = std::make_unique<PowerFailure>(*drive);
@@ -203,6 +211,9 @@ protected:
     }
 
     static const Lines kRestoreLog;
+
+    // Boot loaders up to command set 0x0200 report operation mode 1, newer ones 2.
+    std::uint16_t bootLoaderCommandSet = 0x0300;
 
     TemporaryFolder folder;
     RecordingDialog dialog;
@@ -422,6 +433,133 @@ TEST_P(DownloadSteps, ARefusedWriteAccessStopsTheRestoreBeforeTheProject)
     EXPECT_TRUE(dialog.Logged("Failed Setting Write Access Control."));
     EXPECT_FALSE(dialog.Logged("Downloading Project..."));
 }
+
+// Resuming after a failure: in the boot loader the image is written again without another
+// switch; outside it the drive is switched first.
+TEST_P(DownloadSteps, AResumeInTheBootLoaderWritesTheImageAgainWithoutAnotherSwitch)
+{
+    bootLoaderCommandSet = 0x0200;
+    Serve(13);
+    folder.Write("Axis.fcf", DrivePackage(13));
+    controller = Connect();
+    machine = MachineFor(*controller);
+    machine->Start();
+    front->AfterBlocks(2);
+    Choose(*machine);
+    ASSERT_TRUE(In<State_DownloadError>()) << ::testing::PrintToString(dialog.messages);
+    WaitUntilBack();
+    const drivesim::ObjectAddress modeChange{fm::kOperationModeIndex, fm::kModeChangeSubIndex};
+    ASSERT_EQ(front->Writes(modeChange), 1);  // into the boot loader
+
+    machine->process_event(Event_ResumeDownload(0));
+
+    ASSERT_TRUE(In<State_Complete>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(front->Writes(modeChange), 2);  // only the switch back into the main firmware
+    EXPECT_EQ(std::count(dialog.messages.begin(), dialog.messages.end(), "Transitioning to Bootloader Mode."), 1);
+    EXPECT_EQ(drive->MainProtocolIndex(), 13);
+    EXPECT_FALSE(drive->InBootLoader());
+}
+
+TEST_P(DownloadSteps, AResumeOutsideTheBootLoaderSwitchesTheDriveFirst)
+{
+    Serve(13);
+    folder.Write("Axis.fcf", DrivePackage(13));
+    const drivesim::ObjectAddress modeChange{fm::kOperationModeIndex, fm::kModeChangeSubIndex};
+    front->Refuse(modeChange);
+    controller = Connect();
+    machine = MachineFor(*controller);
+    machine->Start();
+    Choose(*machine);
+    ASSERT_TRUE(In<State_DownloadError>());
+    EXPECT_EQ(dialog.decisions, std::vector<std::uint32_t>{kDecisionResumeBootloader});
+    EXPECT_FALSE(drive->InBootLoader());
+
+    front->Allow(modeChange);
+    machine->process_event(Event_ResumeDownload(1));
+
+    ASSERT_TRUE(In<State_Complete>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(std::count(dialog.messages.begin(), dialog.messages.end(), "Transitioning to Bootloader Mode."), 2);
+    EXPECT_TRUE(drive->ReceivedImages().count(fm::kMainCore1SubIndex));
+    EXPECT_FALSE(drive->InBootLoader());
+}
+
+// The daemon check: a package's "Bootloader" image that requires the drive's daemon (2.1) is
+// written as it stands; for another daemon the package's "Daemon Bootloader" image goes in its
+// place. Both run as the updater, then the main image follows.
+class DaemonCheck : public DownloadSteps {
+protected:
+    static std::string Padded(const std::string& data)
+    {
+        std::string padded = data;
+        padded.resize(4096, '\0');
+        return padded;
+    }
+    static std::string Received(const drivesim::RestartingDrive& drive, std::uint8_t subIndex)
+    {
+        const auto images = drive.ReceivedImages();
+        const auto found = images.find(subIndex);
+        return found == images.end() ? std::string() : std::string(found->second.begin(), found->second.end());
+    }
+
+    // Lists an ordinary package, then chooses the given one with its "Bootloader" and "Main 2" images.
+    void DownloadWithUpdaters(const std::string& packageText)
+    {
+        Serve(13);
+        folder.Write("Axis.fcf", DrivePackage(13));
+        controller = Connect();
+        machine = MachineFor(*controller);
+        machine->Start();
+        ASSERT_TRUE(In<State_SelectingFirmware>());
+        std::istringstream stream(packageText);
+        const std::shared_ptr<const FileFCF> package = FileFCF::Read(stream);
+        ASSERT_TRUE(package);
+        ASSERT_TRUE(package->GetBootloaderUpdater());
+        const auto& main2 = package->GetMain2Images();
+        machine->process_event(Event_FirmwareSelected(package, package->GetMain1Images().at(0),
+                                                      main2.empty() ? nullptr : main2[0],
+                                                      package->GetBootloaderUpdater()));
+    }
+
+    const std::string bootUpdater = "BOOT-UPDATER";
+    const std::string daemonUpdater = "DAEMON-UPDATER";
+};
+
+TEST_P(DaemonCheck, AMatchingDaemonKeepsTheBootLoaderImage)
+{
+    DownloadWithUpdaters(DrivePackage(
+        13, "Axis.fcf", {OtherImageSection("4", bootUpdater, "Daemon 2.1"), OtherImageSection("5", daemonUpdater)}));
+
+    ASSERT_TRUE(In<State_Complete>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(Received(*drive, fm::kUpdaterSubIndex), Padded(bootUpdater));
+    EXPECT_EQ(drive->MainProtocolIndex(), 13);
+}
+
+TEST_P(DaemonCheck, AnotherDaemonWritesTheDaemonUpdaterInstead)
+{
+    DownloadWithUpdaters(DrivePackage(
+        13, "Axis.fcf", {OtherImageSection("4", bootUpdater, "Daemon 1.9"), OtherImageSection("5", daemonUpdater)}));
+
+    ASSERT_TRUE(In<State_Complete>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(Received(*drive, fm::kUpdaterSubIndex), Padded(daemonUpdater));
+    EXPECT_EQ(drive->MainProtocolIndex(), 13);
+    EXPECT_FALSE(drive->InBootLoader());
+}
+
+TEST_P(DaemonCheck, AnotherDaemonWithACore2ImageNeedsTheCore2Updater)
+{
+    DownloadWithUpdaters(DrivePackage(13, "Axis.fcf",
+                                      {OtherImageSection("4", bootUpdater, "Daemon 1.9"),
+                                       OtherImageSection("5", daemonUpdater), OtherImageSection("8", "CORE-2")}));
+
+    EXPECT_TRUE(In<State_DownloadError>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(dialog.decisions, std::vector<std::uint32_t>{kDecisionGiveUp});
+    EXPECT_TRUE(dialog.LoggedInOrder({"Updater is not capable of updating this drive.",
+                                      "Daemon Version does not match, but FCF does not contain a valid core 2 "
+                                      "daemon updater."}));
+    EXPECT_TRUE(Received(*drive, fm::kUpdaterSubIndex).empty());  // nothing written
+}
+
+INSTANTIATE_TEST_SUITE_P(Udp, DaemonCheck, ::testing::Values(Line::Udp));
 
 INSTANTIATE_TEST_SUITE_P(Udp, DownloadSteps, ::testing::Values(Line::Udp));
 

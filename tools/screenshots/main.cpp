@@ -49,6 +49,7 @@
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
 #include "app/controls/CTreeCtrlCheckBoxEx.h"
+#include "gui/firmware/DownloadActionDlg.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "PdoShots.h"
 #include "transfer/TransferSet.h"
@@ -283,6 +284,12 @@ int main(int argc, char* argv[])
                     [] { return false; }, &frame);
                 dialog.Start();
                 Save(dialog, QStringLiteral("firmware-download"));
+                // The offer to save the project before a downgrade.
+                DownloadActionDlg offer(QStringLiteral("Downgrading firmware can cause some data to not migrate.\n"
+                                                       "Project File Save is Recommended.\nWould you like to save "
+                                                       "before continuing?\n"),
+                                        &dialog);
+                Save(offer, QStringLiteral("firmware-save-offer"));
             }
             app.CloseAllDocuments();
             app.SetCurrentFormSession(nullptr);

@@ -8,6 +8,10 @@
 #include "firmware/FileFCF.h"
 #include "firmware/FileIFF.h"
 #include "framework/ControlId.h"
+#include "gui/firmware/DownloadActionDlg.h"
+#include "model/DriveModel.h"
+#include "model/devices/Device.h"
+#include "model/devices/FeedbackDevices.h"
 #include "storage/StorageCacheForms.h"
 
 #include <QCheckBox>
@@ -136,10 +140,46 @@ void Fill(QComboBox* list, const std::vector<int>& ids, const std::map<int, cons
     list->model()->sort(0);
 }
 
+// A group row of the file list. Whatever column and order the list is sorted by, the
+// "Recommended" group stays above "Other"; the files sort within their group.
+class FileGroupItem : public QTreeWidgetItem {
+public:
+    explicit FileGroupItem(const QString& label) : QTreeWidgetItem(QStringList{label}) {}
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const bool recommended = text(0) == QLatin1String(kRecommended);
+        const bool otherRecommended = other.text(0) == QLatin1String(kRecommended);
+        const QTreeWidget* tree = treeWidget();
+        const bool descending = tree != nullptr && tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+        return descending ? !recommended && otherRecommended : recommended && !otherRecommended;
+    }
+};
+
 }  // namespace
 
+int DriveFeedbackKind(const motion::drive::model::DriveModel& model, int primaryCapability, int number)
+{
+    namespace dm = motion::drive::model;
+    constexpr std::int32_t kFeedbackSource = 4;
+    const int slot = model.GetControl().driveConfiguration.FindSource(
+        dm::control::ControlSource(kFeedbackSource, number), dm::DriveModel::kDriveLevel);
+    const dm::Device* device = model.GetDevice(slot, dm::DriveModel::kDriveLevel);
+    if (device == nullptr || device->GetType() != dm::DeviceType::Feedback ||
+        device->GetSubtype() != dm::Device_Feedback::kDigitalAbsolute)
+        return 0;
+    switch (primaryCapability) {
+        case 1: return 1;  // Biss-C Serial Encoder
+        case 2: return 4;  // Endat 2.2 Serial Encoder
+        case 3: return 8;  // Tamagawa Serial Encoder
+        case 4: return 6;  // SSI Encoder
+        default: return 0;
+    }
+}
+
 FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
-                                            std::string controlBoardHardwareId)
+                                            std::string controlBoardHardwareId,
+                                            const motion::drive::model::DriveModel* model)
 {
     FirmwareDialogDrive drive;
     drive.controller = &controller;
@@ -155,6 +195,11 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     drive.facts.bootloaderVersionName = version->GetBootloader().name;
     drive.bootloaderVersion = version->GetBootloader().name;
     drive.main1Version = version->GetProtocol().name;
+    drive.analogDefault = version->GetCapabilityFlag();
+    if (model != nullptr) {
+        for (int number : {0, 1})
+            drive.driveFeedback[number] = DriveFeedbackKind(*model, version->GetPrimaryCapability(), number);
+    }
     const auto network = kNetworkOfInterface.find(interfaceCode);
     drive.primaryNetwork =
         NameOf(kNetworkNames, network != kNetworkOfInterface.end() ? network->second : 0).toStdString();
@@ -207,6 +252,33 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
     if (!questions_.askFolder) {
         questions_.askFolder = [this] { return QFileDialog::getExistingDirectory(this); };
     }
+    if (!questions_.askSaveAndContinue) {
+        questions_.askSaveAndContinue = [this](const QString& text) {
+            DownloadActionDlg dialog(text, this);
+            dialog.exec();
+            return static_cast<int>(dialog.GetChoice());
+        };
+    }
+    if (!questions_.askProjectFileName) {
+        questions_.askProjectFileName = [this] {
+            QFileDialog dialog(this);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("qxf"));
+            dialog.setNameFilter(QStringLiteral("Project Files (*.qxf);;All Files (*)"));
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                       ? dialog.selectedFiles().front()
+                       : QString();
+        };
+    }
+    if (!questions_.confirmSaveRetry) {
+        questions_.confirmSaveRetry = [this] {
+            return QMessageBox::critical(this, QStringLiteral("Firmware Download"),
+                                         QStringLiteral("Failed to save project file.\n                                "
+                                                        "                        Press OK to provide an "
+                                                        "alternate location, or CANCEL to abort."),
+                                         QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        };
+    }
 
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -238,6 +310,9 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
     fileList_->header()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
     fileList_->header()->setStretchLastSection(false);
     fileList_->setRootIsDecorated(false);
+    // Any column sorts, the sort column marked in the header; names descending at first.
+    fileList_->setSortingEnabled(true);
+    fileList_->sortByColumn(ColumnName, Qt::DescendingOrder);
     fileList_->setMinimumHeight(fileList_->fontMetrics().lineSpacing() * 8);
     SetControlId(fileList_, IdFileList);
     left->addWidget(fileList_, 1);
@@ -355,6 +430,23 @@ void FirmwareDownload::Give(const Event& event)
         throw;
     }
     inMachine_ = false;
+    if (restartRequested_) {
+        restartRequested_ = false;
+        RestartMachine();
+    }
+}
+
+void FirmwareDownload::RestartMachine()
+{
+    inMachine_ = true;
+    try {
+        machine_->Start();
+    } catch (const std::exception& error) {
+        LogMessage(std::string("ERROR: ") + error.what());
+    }
+    inMachine_ = false;
+    if (!listedFolder_.empty())
+        StartSearch(listedFolder_);
 }
 
 void FirmwareDownload::Start()
@@ -484,16 +576,12 @@ void FirmwareDownload::AddFileRow(const std::shared_ptr<const fw::IFirmwareFile>
             group = fileList_->topLevelItem(i);
     }
     if (group == nullptr) {
-        group = new QTreeWidgetItem({label});
+        group = new FileGroupItem(label);
         group->setFlags(Qt::ItemIsEnabled);
         QFont bold = group->font(ColumnName);
         bold.setBold(true);
         group->setFont(ColumnName, bold);
-        // "Recommended" before "Other".
-        if (label == QLatin1String(kRecommended))
-            fileList_->insertTopLevelItem(0, group);
-        else
-            fileList_->addTopLevelItem(group);
+        fileList_->addTopLevelItem(group);
     }
     auto* row = new QTreeWidgetItem(group, {Local(file->GetDescription()),
                                             file->GetKind() == 0 ? QStringLiteral("FCF") : QStringLiteral("IFF"), label,
@@ -567,18 +655,18 @@ void FirmwareDownload::ShowPackageOptions(const fw::FileFCF& package)
             second.push_back(id);
         }
     }
-    // The drive's own feedback is not known here: incremental where offered, else the first.
-    const auto defaultOf = [](const std::vector<int>& ids) {
+    // The drive's own feedback where the package offers it, else the list's first.
+    const auto defaultOf = [](const std::vector<int>& ids, int driveKind) {
         if (ids.empty())
             return 0;
-        return std::find(ids.begin(), ids.end(), 0) != ids.end() ? 0 : ids.front();
+        return std::find(ids.begin(), ids.end(), driveKind) != ids.end() ? driveKind : ids.front();
     };
     analog_->setEnabled(offersAnalog);
-    analog_->setChecked(false);
+    analog_->setChecked(offersAnalog && drive_.analogDefault);
     Fill(feedback1_, first, kFeedbackNames);
     Fill(feedback2_, second, kFeedbackNames);
-    feedback1_->setCurrentIndex(std::max(0, feedback1_->findData(defaultOf(first))));
-    feedback2_->setCurrentIndex(std::max(0, feedback2_->findData(defaultOf(second))));
+    feedback1_->setCurrentIndex(std::max(0, feedback1_->findData(defaultOf(first, drive_.driveFeedback[0]))));
+    feedback2_->setCurrentIndex(std::max(0, feedback2_->findData(defaultOf(second, drive_.driveFeedback[1]))));
     Fill(primaryNetwork_, primary, kPackageNetworkNames);
     Fill(secondaryNetwork_, secondary, kPackageNetworkNames);
     primaryNetwork_->setCurrentIndex(primaryNetwork_->count() > 0 ? 0 : -1);
@@ -701,25 +789,90 @@ void FirmwareDownload::RequestUserDecision(std::uint32_t decision)
 
 void FirmwareDownload::ReportPreCheckResult(std::int32_t failure)
 {
-    bool goOn = false;
-    if (failure == fw::kPreCheckPassed) {
-        goOn = true;
-    } else if (failure == fw::kPreCheckDowngrade) {
-        goOn = questions_.confirmWarning(
-            QStringLiteral("Downgrading firmware can cause some data to not migrate.\nWould you like to continue?"));
-    } else if (failure == fw::kPreCheckMotionComments) {
-        const int used =
-            drive_.controller != nullptr ? drive_.controller->GetStorageTransfer()->GetStorageAreaDataSize(0) : 0;
-        goOn = questions_.confirmWarning(
-            QStringLiteral("Due to exceeding new size limits Motion Engine Comments and Labels will not be carried "
-                           "over with the current firmware change.\nAllowed size = 2048 : Used Capactiy = %1\n"
-                           "Would you like to Continue\n")
-                .arg(used));
+    if (failure == fw::kPreCheckPassed)
+        Give(fw::Event_PreCheckSucceeded());
+    else if (failure == fw::kPreCheckDowngrade)
+        ConfirmDowngrade();
+    else if (failure == fw::kPreCheckMotionComments)
+        ConfirmSizeLimit();
+    else
+        Give(fw::Event_DownloadFailed());
+}
+
+void FirmwareDownload::ConfirmDowngrade()
+{
+    if (!projectSaved_) {
+        AskSaveAndContinue(QStringLiteral("Downgrading firmware can cause some data to not migrate.\nProject File Save "
+                                          "is Recommended.\nWould you like to save before continuing?\n"));
+        return;
     }
-    if (goOn)
+    if (questions_.confirmWarning(
+            QStringLiteral("Downgrading firmware can cause some data to not migrate.\nWould you like to continue?")))
         Give(fw::Event_PreCheckSucceeded());
     else
         Give(fw::Event_DownloadFailed());
+}
+
+void FirmwareDownload::ConfirmSizeLimit()
+{
+    const int used =
+        drive_.controller != nullptr ? drive_.controller->GetStorageTransfer()->GetStorageAreaDataSize(0) : 0;
+    if (!projectSaved_) {
+        AskSaveAndContinue(
+            QStringLiteral(
+                "Due to exceeding new size limits Motion Engine Comments and Labels will not be carried over "
+                "with the current firmware change. If desired, please select a location for project file "
+                "export to use as a reference for manual data re-entry.\nAllowed size = 2048 : Used "
+                "Capactiy = %1\nWould you like to Save your Project and Continue?")
+                .arg(used));
+        return;
+    }
+    if (questions_.confirmWarning(
+            QStringLiteral("Due to exceeding new size limits Motion Engine Comments and Labels will not be carried "
+                           "over with the current firmware change.\nAllowed size = 2048 : Used Capactiy = %1\n"
+                           "Would you like to Continue\n")
+                .arg(used)))
+        Give(fw::Event_PreCheckSucceeded());
+    else
+        Give(fw::Event_DownloadFailed());
+}
+
+void FirmwareDownload::AskSaveAndContinue(const QString& text)
+{
+    switch (questions_.askSaveAndContinue(text)) {
+        case DownloadActionDlg::SaveAndContinue:
+            if (SaveProjectFile())
+                Give(fw::Event_PreCheckSucceeded());
+            else
+                Give(fw::Event_DownloadFailed());
+            break;
+        case DownloadActionDlg::ContinueWithoutSaving: Give(fw::Event_PreCheckSucceeded()); break;
+        default:
+            // The machine cannot be started again from inside its own reaction.
+            if (inMachine_)
+                restartRequested_ = true;
+            else
+                RestartMachine();
+            break;
+    }
+}
+
+bool FirmwareDownload::SaveProjectFile()
+{
+    std::string name;
+    bool saved = false;
+    for (;;) {
+        name = questions_.askProjectFileName().toStdString();
+        if (!name.empty() && drive_.controller != nullptr && drive_.controller->SaveProject(name)) {
+            saved = true;
+            break;
+        }
+        if (!questions_.confirmSaveRetry())
+            break;
+    }
+    LogMessage((saved ? "Successfully saved file to " : "Failed to save file to ") + name);
+    projectSaved_ = saved;
+    return saved;
 }
 
 }  // namespace jov::setup::qor

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ class QTreeWidget;
 namespace jov::motion::host {
 class DriveController;
 }
+namespace jov::motion::drive::model {
+class DriveModel;
+}
 
 namespace jov::setup::qor {
 
@@ -34,12 +38,24 @@ struct FirmwareDialogDrive {
     std::string main1Version;
     std::string main2Version;
     std::string bootloaderVersion;
+    // What the option lists offer first: the package feedback ids the drive uses on its two
+    // feedback inputs, and whether it has an analog input.
+    std::array<int, 2> driveFeedback{0, 0};
+    bool analogDefault = false;
 };
 
 // Reads what the connected drive of the controller runs: the firmware name it stores, its
 // protocol and boot-loader versions and the facts the package judgement needs.
+// `model`, when given, is the session's drive model: the feedback defaults follow its devices.
 FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
-                                            std::string controlBoardHardwareId);
+                                            std::string controlBoardHardwareId,
+                                            const motion::drive::model::DriveModel* model = nullptr);
+
+// The package feedback id (E_IFF_FEEDBACK_INFO) of what the drive uses on its feedback input
+// `number` (0 or 1): a digital absolute encoder there is named by the drive's serial protocol
+// code (`primaryCapability`, 1 BiSS, 2 EnDat 2.2, 3 Tamagawa, 4 SSI); anything else counts as
+// incremental (0).
+int DriveFeedbackKind(const motion::drive::model::DriveModel& model, int primaryCapability, int number);
 
 // The dialog "Firmware Download": lists the packages of a folder, grouped as recommended or
 // other, offers the feedback and network options of a package and downloads the images they
@@ -82,6 +98,12 @@ public:
         std::function<bool(const QString& text)> confirmWarning;
         // A folder to search; empty when cancelled.
         std::function<QString()> askFolder;
+        // Before a download that may lose data: a DownloadActionDlg::Choice.
+        std::function<int(const QString& text)> askSaveAndContinue;
+        // Where to save the project; empty when cancelled.
+        std::function<QString()> askProjectFileName;
+        // After a failed project save: try another file (true) or give up.
+        std::function<bool()> confirmSaveRetry;
     };
 
     // `hiddenDiagnostics`: the application's flag, read at every use.
@@ -123,6 +145,12 @@ private:
     void ClearSelection();
     void DisableOptionControls();
     void EndMachine();
+    void ConfirmDowngrade();
+    void ConfirmSizeLimit();
+    void AskSaveAndContinue(const QString& text);
+    bool SaveProjectFile();
+    // "Cancel Download": the machine starts again from its search and the folder is listed anew.
+    void RestartMachine();
 
     FirmwareDialogDrive drive_;
     std::function<bool()> hiddenDiagnostics_;
@@ -131,6 +159,10 @@ private:
     // Set while the dialog is inside the machine: answers are then posted, not processed.
     bool inMachine_ = false;
     bool locked_ = false;
+    // The project was saved in this dialog: a later warning only asks to go on.
+    bool projectSaved_ = false;
+    // Set by "Cancel Download" inside the machine; the restart waits until the machine's call ends.
+    bool restartRequested_ = false;
     std::string listedFolder_;
 
     std::shared_ptr<const motion::host::FWDownload::IFirmwareFile> selectedPackage_;

@@ -12,6 +12,8 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
+#include "firmware/download/FWDownloadStates.h"
+#include "gui/firmware/DownloadActionDlg.h"
 #include "gui/firmware/FirmwareDownload.h"
 
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace jov::setup::qor {
 namespace {
@@ -51,10 +55,12 @@ protected:
         ASSERT_EQ(controller.UploadAll(), 1);
     }
 
-    std::unique_ptr<FirmwareDownload> Open()
+    FirmwareDialogDrive DriveFacts() { return ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"); }
+
+    std::unique_ptr<FirmwareDownload> Open() { return Open(DriveFacts()); }
+    std::unique_ptr<FirmwareDownload> Open(FirmwareDialogDrive facts)
     {
-        auto dialog = std::make_unique<FirmwareDownload>(
-            ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"), [] { return false; });
+        auto dialog = std::make_unique<FirmwareDownload>(std::move(facts), [] { return false; });
         dialog->show();
         dialog->Start();
         // The drive is away 1.5 s after a mode change.
@@ -116,6 +122,61 @@ TEST_F(FirmwareDialogTest, ListsPackagesByRecommendationAndOffersTheirOptions)
     EXPECT_FALSE(drive->InBootLoader());
 }
 
+TEST_F(FirmwareDialogTest, SortingTheListKeepsTheRecommendedGroupOnTop)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    folder.Write("Base.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Base.fcf"));
+    folder.Write("Older.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Older.fcf"));
+    auto dialog = Open();
+    auto* list = FindControl<QTreeWidget>(dialog.get(), FirmwareDownload::IdFileList);
+    const auto order = [list] {
+        QStringList names;
+        for (int group = 0; group < list->topLevelItemCount(); ++group) {
+            names << list->topLevelItem(group)->text(0);
+            for (int file = 0; file < list->topLevelItem(group)->childCount(); ++file)
+                names << list->topLevelItem(group)->child(file)->text(0);
+        }
+        return names;
+    };
+    EXPECT_TRUE(list->isSortingEnabled());
+    EXPECT_EQ(order(), (QStringList{"Recommended", "Axis.fcf", "Other", "Older.fcf", "Base.fcf"}));
+
+    list->sortByColumn(FirmwareDownload::ColumnName, Qt::AscendingOrder);  // as a click on the header
+    EXPECT_EQ(order(), (QStringList{"Recommended", "Axis.fcf", "Other", "Base.fcf", "Older.fcf"}));
+    list->sortByColumn(FirmwareDownload::ColumnType, Qt::DescendingOrder);
+    EXPECT_EQ(order().mid(0, 3), (QStringList{"Recommended", "Axis.fcf", "Other"}));
+}
+
+TEST_F(FirmwareDialogTest, TheOptionsStartFromTheDrivesOwnFeedbackAndAnalogInput)
+{
+    // A package for BiSS, incremental and analog feedback, BiSS first.
+    const std::string data = fwt::ImageData(kProtocolIndex);
+    folder.Write("Axis.fcf", fwt::Package({fwt::ImageSection(fwt::ImageFields(std::to_string(data.size()))
+                                                                 .Set("COMM_INFO", "COC")
+                                                                 .Set("FEEDBACK_INFO", "BIA")
+                                                                 .Set("VERSION_INFO", fwt::VersionText(kProtocolIndex)),
+                                                             data)},
+                                          fwt::PackageFields().Set("BOOTLOADER_REQUIREMENTS", fwt::kBootLoaderName)));
+    struct Case {
+        std::array<int, 2> driveFeedback;
+        bool analogDefault;
+        const char* feedback1;
+    };
+    for (const Case& c : {Case{{0, 0}, false, "Incremental Encoder"}, Case{{1, 0}, true, "Biss-C Serial Encoder"},
+                          Case{{4, 0}, true, "Biss-C Serial Encoder"}}) {  // EnDat not offered: the package's first
+        FirmwareDialogDrive facts = DriveFacts();
+        facts.driveFeedback = c.driveFeedback;
+        facts.analogDefault = c.analogDefault;
+        auto dialog = Open(facts);
+        SCOPED_TRACE(c.feedback1);
+        EXPECT_EQ(FindControl<QComboBox>(dialog.get(), FirmwareDownload::IdFeedback1)->currentText(),
+                  QString::fromLatin1(c.feedback1));
+        auto* analog = FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdAnalog);
+        EXPECT_TRUE(analog->isEnabled());
+        EXPECT_EQ(analog->isChecked(), c.analogDefault);
+    }
+}
+
 TEST_F(FirmwareDialogTest, ADownloadFromTheButtonClosesTheDialogWhenComplete)
 {
     folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
@@ -160,6 +221,60 @@ TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdBrowse)->isEnabled());
     FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->setCurrentItem(nullptr);
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->isEnabled());
+}
+
+// Before a downgrade the dialog offers to save the project: saved, the download goes on; a save
+// given up refuses it; "Cancel Download" starts the listing again. The drive is touched only
+// after the user chose to go on.
+TEST_F(FirmwareDialogTest, ADowngradeOffersToSaveTheProjectFirst)
+{
+    folder.Write("Older.fcf", fwt::DrivePackage(kProtocolIndex - 1, "Older.fcf"));
+    const std::string project = (folder.Path() / "before.qxf").string();
+    struct Case {
+        int choice;
+        QString fileName;  // empty: the save is cancelled
+        bool written;      // the image reached the drive
+    };
+    for (const Case& c : {Case{DownloadActionDlg::SaveAndContinue, QString(), false},
+                          Case{DownloadActionDlg::CancelDownload, QString(), false},
+                          Case{DownloadActionDlg::SaveAndContinue, QString::fromStdString(project), true}}) {
+        SCOPED_TRACE(c.choice);
+        QStringList offers;
+        FirmwareDownload::Questions questions;
+        questions.askSaveAndContinue = [&](const QString& text) {
+            offers << text;
+            return c.choice;
+        };
+        questions.askProjectFileName = [&] { return c.fileName; };
+        questions.confirmSaveRetry = [] { return false; };
+        questions.confirmRetry = [](const QString&) { return false; };
+        FirmwareDownload dialog(
+            DriveFacts(), [] { return false; }, nullptr, questions);
+        dialog.show();
+        dialog.Start();
+        dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
+
+        FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_TRUE(offers[0].startsWith(QStringLiteral("Downgrading firmware can cause some data to not migrate.\n"
+                                                        "Project File Save is Recommended.")));
+        const QString log = FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)->toPlainText();
+        EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), c.written ? 1u : 0u)
+            << log.toStdString();
+        if (c.choice == DownloadActionDlg::CancelDownload) {
+            // Back at the choice of a package, the list shown again.
+            EXPECT_TRUE(dialog.Machine()->state_downcast<const motion::host::FWDownload::State_SelectingFirmware*>());
+            EXPECT_EQ(FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->topLevelItemCount(), 1);
+            EXPECT_TRUE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->isEnabled());
+        } else if (c.written) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Successfully saved file to ") + c.fileName)) << log.toStdString();
+            EXPECT_TRUE(std::filesystem::exists(project));
+        } else {
+            EXPECT_TRUE(log.contains(QStringLiteral("Failed to save file to "))) << log.toStdString();
+        }
+        EXPECT_FALSE(drive->InBootLoader());
+    }
 }
 
 }  // namespace
