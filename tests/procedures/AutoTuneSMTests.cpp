@@ -200,6 +200,7 @@ TEST(AutoTuneSMTest, FailuresReportOnceAndStillEndWithTheUnchangedResults)
                                              kEnd}));
         EXPECT_TRUE(machine.analysedSweep.empty());
         EXPECT_EQ(subscriber.Results().bandwidth, 0.0);
+        EXPECT_EQ(subscriber.Results().gains.values[0], 1.0);
     }
 }
 
@@ -251,7 +252,9 @@ TEST(AutoTuneSMTest, AnAbortDuringTheSweepStopsItSkipsTheStepAndEndsWithResults)
                                          kEnd}));
     EXPECT_EQ(machine.stepsMade, 0);
     EXPECT_TRUE(machine.analysedSweep.empty());
-    EXPECT_EQ(subscriber.Results().gains.values[0], 10.0);
+    // Without an analysis the gains come back as they were given, so runs
+    // that end early never wear them down.
+    EXPECT_EQ(subscriber.Results().gains.values[0], 1.0);
 }
 
 TEST(AutoTuneSMTest, AnExceptionOtherThanATuningOneLeavesTheRunToTheOwner)

@@ -22,7 +22,7 @@ class ScriptedAcquisition : public DataAcquisition::IDataAcquisition {
 public:
     // What one start delivers.
     struct Delivery {
-        int samples = 0;                   // in one block; 0: no block
+        int samples = 0;                   // of the record, in the drive's two buffers' blocks; 0: no block
         std::optional<std::int32_t> stop;  // a stop report with this code
     };
     // Start number (from 0) -> what it delivers.
@@ -85,9 +85,15 @@ public:
             subscribers = subscribers_;
         }
         for (auto* subscriber : subscribers) {
-            if (delivery.samples > 0)
-                subscriber->OnDataFiles({std::make_shared<DataAcquisition::DataFile>(starts_, delivery.samples,
-                                                                                     std::vector<std::int32_t>{})});
+            if (delivery.samples > 0) {
+                const int first = delivery.samples / 2;
+                std::vector<DataAcquisition::DataFilePtr> blocks;
+                for (const int count : {first, delivery.samples - first})
+                    if (count > 0)
+                        blocks.push_back(
+                            std::make_shared<DataAcquisition::DataFile>(starts_, count, std::vector<std::int32_t>{}));
+                subscriber->OnDataFiles(blocks);
+            }
             if (delivery.stop)
                 subscriber->OnErrorCode(*delivery.stop);
         }

@@ -7,7 +7,11 @@ namespace jov::motion::host::AutoTune {
 namespace daq = DataAcquisition;
 
 namespace {
-constexpr std::int32_t kAutoCaptureMode = 3;  // the drive's operational mode 1
+// One trigger, then the drive's two buffers one after the other on one time
+// axis; the collection ends by itself once both are read. (In auto capture
+// every buffer waits for a trigger of its own and restarts the time axis, so
+// two of them do not make one record.)
+constexpr std::int32_t kSingleTriggerMode = 1;
 constexpr std::int32_t kQueueOverflow = 105;
 }  // namespace
 
@@ -27,7 +31,7 @@ void AutoTuneDataCollector::ConfigureAndWrite(const daq::SignalRefs& signals, st
 {
     acquisition_->SetSelectedSignals(signals);
     acquisition_->SetSampleRate(daq::E_SampleRate{rateIndex});
-    acquisition_->SetCaptureMode(kAutoCaptureMode);
+    acquisition_->SetCaptureMode(kSingleTriggerMode);
     const daq::SignalHandle handle(std::move(trigger), 0, 2, 0, 0);
     acquisition_->SetTriggerCombination(daq::E_TriggerCombination{1});
     acquisition_->SetTriggerPosition(1.0);

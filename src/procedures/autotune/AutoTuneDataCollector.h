@@ -17,10 +17,13 @@ namespace jov::motion::host::AutoTune {
 
 // Links a tuning commander to the drive's data acquisition for the length of
 // a run: subscribes on construction (unsubscribes on destruction), configures
-// one auto-capture record in one call, queues what the acquisition delivers
+// one single-trigger record in one call, queues what the acquisition delivers
 // and remembers that collection stopped.
 class AutoTuneDataCollector : public DataAcquisition::IDataCollectionSubscriber {
 public:
+    // The blocks of one record: the drive's two acquisition buffers.
+    static constexpr std::size_t kRecordBlocks = 2;
+
     AutoTuneDataCollector(DataAcquisition::IDataAcquisition* acquisition, ChannelResources* link);
     virtual ~AutoTuneDataCollector();
     AutoTuneDataCollector(const AutoTuneDataCollector&) = delete;
@@ -36,9 +39,9 @@ public:
     std::vector<DataAcquisition::DataFilePtr> TakeData();
 
     bool HasStopped() const { return stopped_.load(); }
-    // Samples delivered since construction (taken ones included): what tells
-    // a commander that a record is long enough, as auto capture runs on
-    // until it is stopped.
+    // Samples and blocks delivered since construction (taken ones included).
+    // A record is complete once its blocks arrived: the collection ends
+    // before its last deliveries reach the collector.
     std::size_t GetSampleCount() const { return samples_.load(); }
     std::size_t GetBlockCount() const { return blockCount_.load(); }
     std::int32_t GetStopCode() const { return stopCode_.load(); }

@@ -257,7 +257,8 @@ void AutoTuneSM::Finish()
 {
     Progress(100);
     Progress(100);
-    AdjustGains(results_.gains);
+    if (analyzed_)
+        AdjustGains(results_.gains);
     if (subscriber_ != nullptr)
         subscriber_->OnResults(results_);
 }

@@ -92,7 +92,11 @@ public:
     boost::intrusive_ptr<const sc::event_base> CollectData();
     void ReportError(const Event_AutoTuneSM_Error& error);
     void Finish();
-    void Analyze(const Event_AutoTuneSM_DataCollectionComplete& data) { AnalyzeData(data.sweepData, data.stepData); }
+    void Analyze(const Event_AutoTuneSM_DataCollectionComplete& data)
+    {
+        AnalyzeData(data.sweepData, data.stepData);
+        analyzed_ = true;
+    }
 
 protected:
     virtual std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() = 0;
@@ -125,6 +129,9 @@ private:
     AutoTuneTestSettings settings_;
     std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition_;
     AutoTuneResults results_;
+    // Only a run whose analysis completed adjusts the gains: an error or an
+    // abort hands back the gains it was given.
+    bool analyzed_ = false;
 };
 
 }  // namespace jov::motion::host::AutoTune

@@ -132,8 +132,9 @@ double OpenLoopCurrent_FrequencySweepCommander::EstimateAmplitude()
     StartAcquisition();
     commander.SetCurrent(settings_.maxAmplitude, fullScale / 10);
     int polls = 0;
-    while (acquisition_->IsCollecting() && IsRunning()) {
-        // Auto capture runs on until stopped: one record is what the estimate needs.
+    // The collection ends by itself after the record, before its blocks reach
+    // the collector: the first block is what the estimate needs.
+    while (IsRunning()) {
         if (collector.HasStopped() || collector.GetSampleCount() > before)
             break;
         if (polls >= kRecordPolls)
@@ -247,7 +248,7 @@ double ClosedLoopCurrent_FrequencySweepCommander::MeasureNoise()
         throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
     }
     StartAcquisition();
-    for (int polls = 0; polls < kNoisePolls && acquisition_->IsCollecting() && collector.GetSampleCount() == 0; ++polls)
+    for (int polls = 0; polls < kNoisePolls && collector.GetSampleCount() == 0 && !collector.HasStopped(); ++polls)
         Sleep(kPollMilliseconds);
     acquisition_->Stop();
     double sum = 0;
@@ -275,7 +276,7 @@ double ClosedLoopCurrent_FrequencySweepCommander::DetermineInitialAmplitude()
         if (!IsRunning() || collector.HasStopped())
             break;
         StartExcitation(kSearchFrequency, amplitude);
-        const std::size_t before = collector.GetSampleCount();
+        const std::size_t before = collector.GetBlockCount();
         StartAcquisition();
         WaitForRecord(collector, before);
         acquisition_->Stop();

@@ -122,7 +122,8 @@ void FrequencySweepCommanderBase::Sweep()
         const double f = frequencies_[i];
         ConfigureCollection(*collector, amplitude, f, SampleRateIndexFor(f));
         StartExcitation(f, amplitude);
-        const std::size_t before = collector->GetSampleCount();
+        const std::size_t before = collector->GetBlockCount();
+        const std::size_t samplesBefore = collector->GetSampleCount();
         StartAcquisition();
         const bool timedOut = WaitForRecord(*collector, before);
         acquisition_->Stop();
@@ -132,7 +133,7 @@ void FrequencySweepCommanderBase::Sweep()
         if (!IsRunning())
             break;
         // A collection that stopped before a record came together collected nothing to judge.
-        if (collector->HasStopped() && collector->GetSampleCount() - before < kLeastRecord)
+        if (collector->HasStopped() && collector->GetSampleCount() - samplesBefore < kLeastRecord)
             throw AutoTuneException("Failed to collect Frequency Sweep data at frquency data.", 8);
         std::vector<Data_OpenLoopDataPoint> points = ConvertData(collector->TakeData());
         CheckData(points);
@@ -154,8 +155,10 @@ void FrequencySweepCommanderBase::Sweep()
 bool FrequencySweepCommanderBase::WaitForRecord(const AutoTuneDataCollector& collector, std::size_t before)
 {
     int polls = 0;
-    while (acquisition_->IsCollecting() && IsRunning()) {
-        if (collector.HasStopped() || collector.GetSampleCount() - before >= kLeastRecord)
+    // The collection ends by itself after the record; its last block may still
+    // be on its way to the collector then, so the blocks decide.
+    while (IsRunning()) {
+        if (collector.HasStopped() || collector.GetBlockCount() - before >= AutoTuneDataCollector::kRecordBlocks)
             return false;
         if (polls >= kRecordPolls)
             return true;

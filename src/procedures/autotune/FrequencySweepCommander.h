@@ -110,10 +110,9 @@ protected:
     drive::model::DriveModel& GetDriveModel() const { return waveform_.GetDriveModel(); }
     const DataAcquisition::SignalScaling& Scaling() const { return acquisition_->GetSignalScaling(); }
 
-    // Waits while the acquisition records: until the collector received a
-    // record long enough for the coherence since `before` samples, or heard
-    // that collection stopped, the worker is stopped or the polls run out
-    // (true then).
+    // Waits while the acquisition records: until the collector received the
+    // blocks of a whole record since `before` blocks, or heard that collection
+    // stopped, the worker is stopped or the polls run out (true then).
     bool WaitForRecord(const AutoTuneDataCollector& collector, std::size_t before);
     // Starts the acquisition; AutoTuneException when the drive refuses.
     void StartAcquisition();

@@ -5,10 +5,7 @@
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <optional>
 #include <thread>
 
 namespace jov::motion::host::AutoTune {
@@ -80,42 +77,19 @@ void StepResponseCommanderBase::Record()
     if (!acquisition_->Start(link_))
         throw AutoTuneException("Failed to start data acquisition.", 5);
     StartStep(amplitude_);
-    // Auto capture records before the step too, and runs on until it is
-    // stopped: the record is the first capture after the step was applied
-    // that shows it, else the first capture after it.
-    collector.TakeData();
-    std::optional<std::vector<StepPoint>> first;
-    const auto look = [&] {
-        for (const auto& block : collector.TakeData()) {
-            std::vector<StepPoint> points = ConvertData({block});
-            if (ShowsStep(points)) {
-                data_ = std::move(points);
-                return true;
-            }
-            if (!first)
-                first = std::move(points);
-        }
-        return false;
-    };
-    bool found = false;
-    for (int polls = 0; !(found = look()) && polls < kRecordPolls && acquisition_->IsCollecting(); ++polls)
+    // The record is one trigger's two buffers, taken while the step is still
+    // applied, so that it ends at the step's level. The collection ends by
+    // itself; its blocks may still be on their way then, so they decide.
+    for (int polls = 0; polls < kRecordPolls && !collector.HasStopped() &&
+                        collector.GetBlockCount() < AutoTuneDataCollector::kRecordBlocks;
+         ++polls)
         Sleep(kPollMilliseconds);
     acquisition_->Stop();
     StopStep();
-    if (found || look())
-        return;
-    if (!first)
+    const std::vector<daq::DataFilePtr> blocks = collector.TakeData();
+    if (blocks.empty())
         throw AutoTuneException("Failed to collect step respones data.", 100);
-    data_ = std::move(*first);
-}
-
-bool StepResponseCommanderBase::ShowsStep(const std::vector<StepPoint>& points) const
-{
-    if (points.empty())
-        return false;
-    const auto [low, high] = std::minmax_element(
-        points.begin(), points.end(), [](const StepPoint& a, const StepPoint& b) { return a.input < b.input; });
-    return high->input - low->input >= 0.5 * std::abs(amplitude_);
+    data_ = ConvertData(blocks);
 }
 
 void StepResponseCommanderBase::WriteCollection(AutoTuneDataCollector& collector,

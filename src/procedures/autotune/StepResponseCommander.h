@@ -85,8 +85,6 @@ protected:
 private:
     void Run() override;
     void Record();
-    // The commanded input of the record changes by half the step or more.
-    bool ShowsStep(const std::vector<StepPoint>& points) const;
     // Runs a step; a failure becomes the outcome unless one came before.
     void Guarded(const std::function<void()>& step);
 
