@@ -76,22 +76,16 @@ public:
     {
         SessionOperations::OnLoad(result);
         Attach();
-        if (!result) {
-            app_.DoMessageBox(
-                QObject::tr("Project file is invalid. See for details:\n%1").arg(app_.GetAppConfig().LogFilePath()),
-                QMessageBox::Ok, QMessageBox::Critical);
-        }
+        if (!result)
+            ReportInvalid(QObject::tr("Project file is invalid. See for details:\n%1"));
     }
 
     void OnLoadTemplate(bool result) override
     {
         SessionOperations::OnLoadTemplate(result);
         Attach();
-        if (!result) {
-            app_.DoMessageBox(
-                QObject::tr("Project template is invalid. See for details:\n%1").arg(app_.GetAppConfig().LogFilePath()),
-                QMessageBox::Ok, QMessageBox::Critical);
-        }
+        if (!result)
+            ReportInvalid(QObject::tr("Project template is invalid. See for details:\n%1"));
     }
 
     bool CanDisconnect() override { return SaveModifiedCheck(true); }
@@ -125,6 +119,12 @@ protected:
     }
 
 private:
+    // A refused load: the message names the log that says why.
+    void ReportInvalid(const QString& message)
+    {
+        app_.DoMessageBox(message.arg(app_.GetAppConfig().LogFilePath()), QMessageBox::Ok, QMessageBox::Critical);
+    }
+
     void Attach()
     {
         std::string ignored;

@@ -19,24 +19,28 @@
 
 namespace jov::setup::qor {
 
+namespace {
+
+// A form's row: its template id, its document name and how to make its view.
+template <class View>
+void AddFormView(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
+{
+    registry.Add(View::kTemplateId, FormDocName(View::kTemplateId), [] { return new View; });
+}
+
+}  // namespace
+
 void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
 {
     // Each form adds its row here as it is built. A form without a row opens as "not available"
     // (CJOVApp::OpenView).
-    registry.Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
-                 [] { return new CDriveSettingsView; });
-    registry.Add(CNetworkConfigView::kTemplateId, FormDocName(CNetworkConfigView::kTemplateId),
-                 [] { return new CNetworkConfigView; });
-    registry.Add(CPDOConfigView_CANOpen_Rx::kTemplateId, FormDocName(CPDOConfigView_CANOpen_Rx::kTemplateId),
-                 [] { return new CPDOConfigView_CANOpen_Rx; });
-    registry.Add(CPDOConfigView_CANOpen_Tx::kTemplateId, FormDocName(CPDOConfigView_CANOpen_Tx::kTemplateId),
-                 [] { return new CPDOConfigView_CANOpen_Tx; });
-    registry.Add(CPDOConfigView_EtherCAT_Rx::kTemplateId, FormDocName(CPDOConfigView_EtherCAT_Rx::kTemplateId),
-                 [] { return new CPDOConfigView_EtherCAT_Rx; });
-    registry.Add(CPDOConfigView_EtherCAT_Tx::kTemplateId, FormDocName(CPDOConfigView_EtherCAT_Tx::kTemplateId),
-                 [] { return new CPDOConfigView_EtherCAT_Tx; });
-    registry.Add(CTPDOTriggersView::kTemplateId, FormDocName(CTPDOTriggersView::kTemplateId),
-                 [] { return new CTPDOTriggersView; });
+    AddFormView<CDriveSettingsView>(registry);
+    AddFormView<CNetworkConfigView>(registry);
+    AddFormView<CPDOConfigView_CANOpen_Rx>(registry);
+    AddFormView<CPDOConfigView_CANOpen_Tx>(registry);
+    AddFormView<CPDOConfigView_EtherCAT_Rx>(registry);
+    AddFormView<CPDOConfigView_EtherCAT_Tx>(registry);
+    AddFormView<CTPDOTriggersView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
