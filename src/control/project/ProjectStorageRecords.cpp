@@ -99,12 +99,9 @@ bool ProjectStorageRecords::ReadSections(const persist::IniDocument& document, i
             return ft::SetPrivateStorage(editor_, privateStorage.GetData()) &&
                    ft::SetSharedStorage(editor_, sharedStorage.GetData());
         }
-        if (protocolIndex >= kFirstUserRecordProtocol) {
-            ft::QORDataStorage_User_DataStruct user{};
-            ft::ReadUserStorageTree(user, tree, protocolIndex);
-            return ft::SetUserStorage(editor_, user);
-        }
-        return true;
+        ft::QORDataStorage_User_DataStruct user{};
+        ft::ReadUserStorageTree(user, tree, protocolIndex);
+        return ft::SetUserStorage(editor_, user);
     } catch (const boost::property_tree::ptree_error& error) {
         Report(error.what());
     } catch (const std::logic_error& error) {  // a hexadecimal text that does not convert

@@ -500,6 +500,7 @@ void FirmwareDownload::ClearFirmwareList()
 {
     const QSignalBlocker quiet(fileList_);
     fileList_->clear();
+    listedFiles_.clear();
     ClearSelection();
     DisableOptionControls();
     browse_->setEnabled(!locked_);
@@ -513,6 +514,7 @@ void FirmwareDownload::ShowFirmwareFiles(const std::vector<std::shared_ptr<const
         const QSignalBlocker quiet(fileList_);
         fileList_->clear();
     }
+    listedFiles_.clear();
     std::vector<std::shared_ptr<const fw::FileFCF>> fcfPackages;
     std::vector<std::shared_ptr<const fw::IFirmwareFile>> imageFiles;
     for (const auto& file : packages) {

@@ -6,18 +6,23 @@
 #include "procedures/autotune/AutoTuneException.h"
 #include "analysis/filters/BiQuadCalculator.h"
 #include "transfer/TransferSet.h"
+#include "transfer/control/BiquadFilterTransfers.h"
+#include "transfer/control/CurrentLoopTransfer.h"
+#include "transfer/control/DriveConfigurationTransfer.h"
+#include "transfer/control/GainSetTransfer.h"
+#include "transfer/control/VelocityLoopTransfer.h"
 
 #include <stdexcept>
 
 namespace jov::motion::host::AutoTune {
 
 namespace {
-constexpr int kBiquadFilters = 5;
-constexpr int kCurrentLoop = 15;
-constexpr int kDriveConfiguration = 18;
-constexpr int kVelocityLoop = 54;
-constexpr int kGainSet0 = 62;
-constexpr int kGainSet1 = 63;
+using drive::transfer::control::kBiquadFilterGroup;
+using drive::transfer::control::kCurrentLoopGroup;
+using drive::transfer::control::kDriveConfigurationGroup;
+using drive::transfer::control::kGainSet0Group;
+using drive::transfer::control::kGainSet1Group;
+using drive::transfer::control::kVelocityLoopGroup;
 constexpr double kButterworthQ = 0.7071067811865475;
 constexpr std::uint32_t kLowPassStage = 1;
 }  // namespace
@@ -33,7 +38,8 @@ AutoTuneGainsManager::AutoTuneGainsManager(HostResources* drive, ChannelResource
         throw AutoTuneException("Drive controller cannot be nullptr.", 2);
     // Both copies: the working copy is what this manager reads and changes, the
     // reference copy is what a store compares it with to find the changes.
-    for (const int index : {kDriveConfiguration, kBiquadFilters, kGainSet0, kGainSet1, kCurrentLoop, kVelocityLoop}) {
+    for (const int index : {kDriveConfigurationGroup, kBiquadFilterGroup, kGainSet0Group, kGainSet1Group,
+                            kCurrentLoopGroup, kVelocityLoopGroup}) {
         transfers_->EnsureTransfer(index);
         for (const int copy : {0, 1})
             transfers_->TransferFromCache(index, copy);
@@ -56,7 +62,7 @@ void AutoTuneGainsManager::StoreCurrentGains(const LoopGains& gains)
     auto& loop = model_->GetControl().currentLoop;
     loop.torqueProportionalGain = gains.values[0];
     loop.torqueIntegralGain = gains.values[1];
-    if (!transfers_->TransferToCache(kCurrentLoop, true, false))
+    if (!transfers_->TransferToCache(kCurrentLoopGroup, true, false))
         throw AutoTuneException("Failed to store new gains.", 5);
 }
 
@@ -122,7 +128,7 @@ void AutoTuneGainsManager::StoreLoopGroups()
 {
     // All four run whatever the one before did, so the cache holds as much as could be stored.
     bool stored = true;
-    for (const int index : {kGainSet0, kDriveConfiguration, kVelocityLoop, kBiquadFilters})
+    for (const int index : {kGainSet0Group, kDriveConfigurationGroup, kVelocityLoopGroup, kBiquadFilterGroup})
         stored = transfers_->TransferToCache(index, false, true) && stored;
     if (!stored)
         throw AutoTuneException("Failed to store new gains.", 5);

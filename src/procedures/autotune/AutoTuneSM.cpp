@@ -4,6 +4,7 @@
 #include "daq/acquisition/IDataAcquisition.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
+#include "procedures/autotune/AutoTuneBase.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "procedures/autotune/IAutoTuneSubscriber.h"
 
@@ -86,7 +87,7 @@ struct State_AutoTuneSM_AnalyzingData : sc::state<State_AutoTuneSM_AnalyzingData
             outermost_context().Analyze(event);
             post_event(Event_AutoTuneSM_Abort());
         } catch (const std::exception& failure) {
-            post_event(Event_AutoTuneSM_Error(failure.what(), 102));
+            post_event(Event_AutoTuneSM_Error(failure.what(), AutoTuneBase::kAnalysisFailure));
         }
         return discard_event();
     }

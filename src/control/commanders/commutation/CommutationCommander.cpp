@@ -335,6 +335,7 @@ void CommutationCommander::CaptureTrace()
     drive::model::status::Trace& trace = model->GetStatus().trace;
     trace.SetTriggerMode(drive::model::status::Trace::kRoll);
     trace.ClearSignals();
+    traceSignals_.clear();
     AddTraceSignals();
     for (const std::int32_t signal : traceSignals_) {
         if (signal >= 0 && static_cast<std::size_t>(signal) < model->GetStatus().signalTable.Size())
