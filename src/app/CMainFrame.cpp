@@ -999,8 +999,11 @@ void CMainFrame::OnSessionChanged()
     driveStatus_->SetSession(GetSession());
     eventActivity_->SetSession(GetSession());
     eventCounters_->SetSession(GetSession());
+    // A hidden pane reads the drive when it is brought into view, not on every session change.
     if (GetSession() != nullptr && GetSession()->IsConnected()) {
-        eventCounters_->Refresh();
+        if (eventCounters_->isVisible()) {
+            eventCounters_->Refresh();
+        }
         eventActivity_->Refresh();
     }
     systemBrowser_->WatchSession(GetSession());

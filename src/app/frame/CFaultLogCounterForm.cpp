@@ -33,7 +33,14 @@ bool counterDirections[2] = {false, false};
 CFaultLogCounterForm::CFaultLogCounterForm(QWidget* parent)
     : FaultLogPane(tr("Event Counters"), {tr("Event"), tr("Count")}, IdRefresh, tr("Refresh the event counter values"),
                    IdExport, tr("Export event counter values"), counterDirections, parent)
-{}
+{
+    // A pane brought into view shows the counters as they are now.
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) {
+            Refresh();
+        }
+    });
+}
 
 void CFaultLogCounterForm::Refresh()
 {

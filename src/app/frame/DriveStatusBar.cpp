@@ -16,6 +16,7 @@
 #include "transfer/status/EventTransfers.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -135,11 +136,13 @@ bool DriveStatusBar::IsPolling(int timerId) const
 
 void DriveStatusBar::Tick(int timerId)
 {
-    std::timed_mutex& guard = timerId == StatusTimer ? statusTick_ : driveTick_;
-    std::unique_lock lock(guard, std::try_to_lock);
-    if (!lock.owns_lock()) {
+    // A tick that re-enters through a progress window's event loop is skipped; both timers run on
+    // the user-interface thread, so a flag is enough.
+    bool& ticking = timerId == StatusTimer ? statusTicking_ : driveTicking_;
+    if (ticking) {
         return;
     }
+    const QScopedValueRollback<bool> inTick(ticking, true);
     DriveSession* session = sources_.session();
     if (session == nullptr || !session->IsConnected()) {
         (timerId == StatusTimer ? statusTimer_ : driveTimer_)->stop();

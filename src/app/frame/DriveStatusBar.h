@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <mutex>
 
 class QLabel;
 class QStatusBar;
@@ -86,8 +85,8 @@ private:
     QHash<int, QLabel*> panes_;
     QTimer* statusTimer_;
     QTimer* driveTimer_;
-    std::timed_mutex statusTick_;
-    std::timed_mutex driveTick_;
+    bool statusTicking_ = false;
+    bool driveTicking_ = false;
     bool bridgeShownEnabled_ = false;
     bool supervisorIdle_ = false;
     // The motion pane is rewritten only when one of these changes.

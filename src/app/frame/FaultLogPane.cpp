@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -126,15 +127,20 @@ bool FaultLogPane::Export(const QString& path)
     if (QFileInfo(name).suffix().isEmpty()) {
         name += QStringLiteral(".txt");
     }
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Written beside the target and renamed over it: a failed export leaves an earlier file whole.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         Q_EMIT Message(ExportFailedText());
         return false;
     }
     QTextStream out(&file);
     WriteExport(out);
     out.flush();
-    return file.error() == QFileDevice::NoError;
+    if (!file.commit()) {
+        Q_EMIT Message(ExportFailedText());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace jov::setup::qor

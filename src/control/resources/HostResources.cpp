@@ -346,8 +346,7 @@ bool HostResources::HoldsOfflineProjectVersion(const DriveVersionInfo& info)
     const auto sameProtocol = [](const cfg::ProtocolVersionDescriptor& a, const cfg::ProtocolVersionDescriptor& b) {
         return a.index == b.index && a.name == b.name && a.major == b.major && a.minor == b.minor && a.patch == b.patch;
     };
-    return sameProtocol(installed.protocol, info.protocol) &&
-           installed.capabilityWord == info.capabilityWord &&
+    return sameProtocol(installed.protocol, info.protocol) && installed.capabilityWord == info.capabilityWord &&
            SameVariants(installed.targetVariants, info.targetVariants) &&
            SameVariants(configVersion_->GetTargetVariants(), info.targetVariants);
 }
