@@ -236,6 +236,36 @@ void IniDocument::Write(std::string& out, std::string_view lineEnd) const
     }
 }
 
+std::optional<std::string> IniDocument::FindUnwritable() const
+{
+    const auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    const auto sectionText = [](const Section& section) { return "section [" + std::string(section.name) + "]"; };
+    for (std::size_t index = kRootSection; index < sections_.size(); ++index) {
+        const Section& section = sections_[index];
+        if (!section.live) {
+            continue;
+        }
+        if (index != kRootSection && (breaksLine(section.name) || section.name.find(']') != std::string_view::npos)) {
+            return sectionText(section) + " has a name that cannot be written";
+        }
+        for (std::uint32_t at = section.first; at != kEnd; at = entries_[at].next) {
+            const Entry& entry = entries_[at];
+            if (!entry.live) {
+                continue;
+            }
+            const std::string_view key = entry.key;
+            if (breaksLine(key) || key.find('=') != std::string_view::npos ||
+                (!key.empty() && (key.front() == ';' || key.front() == '#' || key.front() == '['))) {
+                return "key \"" + std::string(key) + "\" in " + sectionText(section) + " cannot be written";
+            }
+            if (breaksLine(entry.value)) {
+                return "the value of key " + std::string(key) + " in " + sectionText(section) + " holds a line break";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::size_t IniDocument::FindSection(std::string_view section) const
 {
     // Keys come section by section: the section asked for last is most often asked for again.

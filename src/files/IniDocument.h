@@ -42,6 +42,10 @@ public:
     bool Read(std::string text, IniReadError& error);
     /// Appends the text of the document to `out`, each line ended by `lineEnd`.
     void Write(std::string& out, std::string_view lineEnd) const;
+    /// The first section, key or value whose written text would not read back as itself (a line
+    /// break anywhere, '=' in a key, a key that reads as a comment or a section, ']' in a section
+    /// name), described for a message; nullopt when the whole document writes back faithfully.
+    std::optional<std::string> FindUnwritable() const;
 
     void Clear();
     /// No section and no key without a section.

@@ -781,6 +781,12 @@ bool ProjectFile::Save(const std::string& path)
     // INI text with carriage return and line feed, written beside the target, flushed to the disk
     // and renamed over it only when complete, so that a failed or interrupted save keeps the
     // previous file.
+    // A value or key that would not read back (a line break in a drive's text) would turn the
+    // saved file into another project or one that does not open: the previous file is kept.
+    if (const std::optional<std::string> unwritable = document_.FindUnwritable()) {
+        Report("Failed project save to " + path + ": " + *unwritable, IDriveReporter::kInfo);
+        return false;
+    }
     std::string content;
     document_.Write(content, "\r\n");
     const std::filesystem::path target(path);

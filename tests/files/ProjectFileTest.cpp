@@ -297,6 +297,20 @@ TEST_F(ProjectFileTest, ASavedProjectLoadsBackIntoAnotherDrive)
     EXPECT_EQ(ReadText(Save(read, "again.qxf")), text);
 }
 
+TEST_F(ProjectFileTest, AValueThatWouldNotReadBackKeepsThePreviousFile)
+{
+    Drive drive(42);
+    const fs::path path = Save(drive);
+    const std::string before = ReadText(path);
+    // A drive's text with a line break would be written as a second line, which reads back as
+    // another key or refuses the file.
+    ASSERT_TRUE(drive.editor().setValue<std::string>(35, 1, "first line\r\nBogus=1"));
+    ProjectFile file(drive.Project());
+    EXPECT_FALSE(file.Save(path.string()));
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_FALSE(fs::exists(path.string() + ".saving"));
+}
+
 TEST_F(ProjectFileTest, NumbersDoNotFollowTheLocale)
 {
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
