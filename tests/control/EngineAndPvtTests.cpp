@@ -304,6 +304,8 @@ TEST_F(PvtStreamTest, PointListFeedsAndLoopsFromTheSecondPoint)
     EXPECT_TRUE(points.IsClosed());
     EXPECT_EQ(points.AddPoint(3e9, 0, 10), PVTPointList::kPositionOutOfRange);
     EXPECT_EQ(points.AddPoint(0, 4e8, 10), PVTPointList::kVelocityOutOfRange);
+    EXPECT_EQ(points.AddPoint(std::nan(""), 0, 10), PVTPointList::kPositionOutOfRange);
+    EXPECT_EQ(points.AddPoint(0, std::nan(""), 10), PVTPointList::kVelocityOutOfRange);
     EXPECT_EQ(points.Size(), 3u);
 
     // Without the loop the three points go once, then there is nothing to feed.

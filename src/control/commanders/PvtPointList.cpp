@@ -60,9 +60,10 @@ PVTPointList::PVTPointList(DriveController* controller, comm::IPointSource* sour
 
 int PVTPointList::AddPoint(double position, double velocity, std::int32_t time)
 {
-    if (position > maxPosition_ || position < minPosition_)
+    // Written as "inside the range" so that a NaN, which compares false, is refused too.
+    if (!(position >= minPosition_ && position <= maxPosition_))
         return kPositionOutOfRange;
-    if (velocity > maxVelocity_ || velocity < minVelocity_)
+    if (!(velocity >= minVelocity_ && velocity <= maxVelocity_))
         return kVelocityOutOfRange;
     if ((time > maxTime_ || time < minTime_) && velocity != 0.0)
         return kTimeOutOfRange;
