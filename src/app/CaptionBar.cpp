@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QStyle>
 
+#include <iterator>
+
 namespace jov::setup::qor {
 
 CaptionBar::CaptionBar(QWidget* parent) : QFrame(parent), text_(new QLabel)
@@ -66,6 +68,14 @@ QString LoopName(int mode)
         case 4: return QStringLiteral("Position around Velocity");
         default: return QString();
     }
+}
+
+// The command source the drive reports (bits 8 to 12 of its mode-state word) as a source kind;
+// 0 means the drive runs the configured source.
+int SourceKindOfSupervisorCode(int code)
+{
+    constexpr int kKinds[] = {0, 16, 14, 15, 0, 10, 8, 11, 13, 12};
+    return code >= 0 && code < static_cast<int>(std::size(kKinds)) ? kKinds[code] : 0;
 }
 
 QString SourceName(const jov::motion::drive::model::control::ControlSource& source, int slot)
@@ -134,7 +144,9 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
             mode = reported.f1 != 0 ? reported.f1 : stored.GetMode();
             gainSet = gains != 0 ? 1 : 0;
             encoderFollowing = stored.HasFeatureBit(1);
-            command = stored.GetSource(kCommandSlot);
+            const int reportedKind = SourceKindOfSupervisorCode(reported.f3);
+            command =
+                reportedKind != 0 ? model::control::ControlSource(reportedKind, 0) : stored.GetSource(kCommandSlot);
         } else {
             gainSet = 0;
         }

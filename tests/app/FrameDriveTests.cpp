@@ -146,6 +146,21 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     Frame().Caption().Refresh(&Session());
     EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>Gain ")) << Frame().Caption().Message().toStdString();
     EXPECT_TRUE(Frame().Caption().Message().contains("Loops : <b>"));
+    // The drive reports the command source it runs (code 7, base motion) and velocity mode, both in
+    // its mode-state word; the caption follows the drive, not the stored configuration.
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(112, 0, std::uint16_t(7u << 8 | 2u << 1));
+    }));
+    Frame().Caption().Refresh(&Session());
+    EXPECT_TRUE(Frame().Caption().Message().contains("Command : <b>Base Motion</b>"))
+        << Frame().Caption().Message().toStdString();
+    EXPECT_TRUE(Frame().Caption().Message().contains("Loops : <b>Velocity</b>"));
+    EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>Gain 0</b>"));
+    // Switching gains goes to the drive, which then reports the other gain set as active.
+    ASSERT_TRUE(jov::setup::qor::drive_commands::SwitchGains(Session()));
+    Frame().Caption().Refresh(&Session());
+    EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>Gain 1</b>"))
+        << Frame().Caption().Message().toStdString();
 
     Session().Disconnect();
     Frame().Caption().Refresh(&Session());

@@ -33,6 +33,10 @@ constexpr int kModeWord = 0;
 constexpr int kModeCode = 1;
 constexpr int kModeWordAndCode = 2;
 constexpr int kSupervisorStatus = 2;  // of the mode state
+// The three bank selectors (gain set first) the drive runs: each a pair of bits of the mode
+// state's parameter 3 with exactly one set, following bits 0 to 2 of amplifier control parameter 2.
+constexpr int kBankState = 3;
+constexpr int kBankSelectors = 3;
 
 // Waveform parameters from protocol index 9.
 constexpr int kWaveType = 7;
@@ -273,6 +277,11 @@ void SupervisorObjects::ReportState()
                                      : jogging ? kStatusJogging
                                                : 0;
         editor.setValue<std::uint16_t>(kModeState, kSupervisorStatus, status);
+        const std::uint16_t selected = Value<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
+        std::uint16_t banks = 0;
+        for (int i = 0; i < kBankSelectors; ++i)
+            banks = static_cast<std::uint16_t>(banks | 1u << (2 * i + (selected >> i & 1u)));
+        editor.setValue<std::uint16_t>(kModeState, kBankState, banks);
         auto setBit = [&editor](int word, std::uint16_t bit, bool on) {
             std::uint16_t value = 0;
             if (editor.getValue<std::uint16_t>(kStatusState, word, value))
