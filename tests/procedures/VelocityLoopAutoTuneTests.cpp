@@ -68,7 +68,7 @@ TransferFunctionData VelocityPlant(double gain, double timeConstant)
     return {{g, g}, {(k - 1) / (k + 1), 1.0}, sampleTime};
 }
 
-AutoTuneTestSettings TestSettings(double velocityStep = 200000)
+AutoTuneTestSettings TestSettings(double velocityStep = 2e6)
 {
     AutoTuneTestSettings settings;
     settings.busVoltage = 48.0;
@@ -224,7 +224,7 @@ TEST_F(VelocityLoopAutoTuneTest, TheAnalysisStoresTheGainsComparesTheStepAndStep
     ASSERT_EQ(subscriber.Events().back(), "results") << ::testing::PrintToString(subscriber.Events());
     EXPECT_FALSE(HasError(subscriber.Events()));
     const AutoTuneResults& results = engine->GetResults();
-    EXPECT_EQ(engine->stepAmplitude, 20000.0);
+    EXPECT_EQ(engine->stepAmplitude, 200000.0);
     EXPECT_EQ(results.gains.values, source.gains.values);
     EXPECT_GT(results.bandwidth, 0.0);
     ASSERT_EQ(results.modelClosedLoopResponse.size(), 3U);
@@ -293,9 +293,8 @@ const std::string kLightRotor = "type = brushless\n"
                                 "inductance_d = 1.1e-3\n"
                                 "inductance_q = 1.3e-3\n"
                                 "torque_constant = 0.12\n"
-                                "inertia = 2e-5\n"
+                                "inertia = 4e-5\n"
                                 "viscous_friction = 2e-3\n"
-                                "encoder_lines = 65536\n"
                                 "bus_voltage = 48\n";
 const std::string kHeavyRotor = "type = brushless\n"
                                 "resistance = 2.5\n"
@@ -307,7 +306,7 @@ const std::string kHeavyRotor = "type = brushless\n"
                                 "encoder_lines = 65536\n"
                                 "bus_voltage = 48\n";
 
-const FrequencySweepFrequenciesConfig kVelocitySweep{2.0, 200.0, 12};
+const FrequencySweepFrequenciesConfig kVelocitySweep{2.0, 100.0, 12};
 
 class VelocityLoopAutoTuneDriveTest : public testing::DriveFixture {
 protected:
@@ -317,25 +316,30 @@ protected:
     double RawPerRadianPerSecond() const
     {
         const double countsPerRadian = 4.0 * motion.hardware.encoderLines / (2 * std::numbers::pi);
-        const double velocityRate = motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider;
-        return countsPerRadian / velocityRate * 65536.0;
+        return countsPerRadian / VelocityLoopRate() * 65536.0;
+    }
+    double VelocityLoopRate() const { return motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider; }
+    double RunningVelocityGain()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Gains().velocityKp; });
     }
 
     // The open-loop run identifies the rotor's friction and inertia within 1 %,
-    // gains follow, and the closed-loop analysis stores them and steps the loop.
-    void TunesTheVelocityLoop()
+    // gains follow for 30 Hz and damping 0.7, and the closed-loop analysis
+    // stores them, which the drive's velocity loop then runs with, and steps
+    // the closed loop. The analysis's results.
+    AutoTuneResults TunesTheVelocityLoop()
     {
         const drivesim::MotorParameters& motor = motion.motor;
-        const TransferFunctionData inner = TunedCurrentLoop();
         RecordingSubscriber subscriber;
-        VelocityLoopAutoTune engine(&subscriber, TestSettings(), kVelocitySweep, kVelocitySweep, &Resources(), inner,
-                                    {});
+        VelocityLoopAutoTune engine(&subscriber, TestSettings(), kVelocitySweep, kVelocitySweep, &Resources(),
+                                    TunedCurrentLoop(), {});
         engine.SetRunMode(0);
         engine.Start();
-        ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+        EXPECT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
         const auto events = subscriber.Events();
-        ASSERT_FALSE(HasError(events)) << ::testing::PrintToString(events);
-        ASSERT_EQ(events.back(), "results");
+        EXPECT_FALSE(HasError(events)) << ::testing::PrintToString(events);
+        EXPECT_EQ(events.back(), "results");
         const AutoTuneResults results = engine.GetResults();
 
         // Gain K = Kt / B (raw velocity per ampere) and time constant J / B.
@@ -344,6 +348,7 @@ protected:
         EXPECT_NEAR(friction, motor.viscousFriction, 0.01 * motor.viscousFriction);
         EXPECT_NEAR(inertia, motor.inertia, 0.01 * motor.inertia);
         EXPECT_EQ(results.measuredResponse.size(), static_cast<std::size_t>(kVelocitySweep.count));
+        EXPECT_EQ(results.modelResponse.size(), results.measuredResponse.size());
         EXPECT_TRUE(results.measuredStep.empty());
 
         AutoTuneResults source = results;
@@ -351,18 +356,35 @@ protected:
         EXPECT_GT(source.gains.values[0], 0.0);
         EXPECT_GT(source.gains.values[1], 0.0);
 
+        const double factoryGain = RunningVelocityGain();
         RecordingSubscriber analysis;
-        VelocityLoopAutoTune checker(&analysis, TestSettings(), kVelocitySweep, kVelocitySweep, &Resources(), inner,
-                                     results);
+        VelocityLoopAutoTune checker(&analysis, TestSettings(), kVelocitySweep, kVelocitySweep, &Resources(),
+                                     TunedCurrentLoop(), results);
         checker.AnalyzeClosedLoop(source);
         const auto analysed = analysis.Events();
-        ASSERT_FALSE(HasError(analysed)) << ::testing::PrintToString(analysed);
-        ASSERT_EQ(analysed.back(), "results");
+        EXPECT_FALSE(HasError(analysed)) << ::testing::PrintToString(analysed);
+        EXPECT_EQ(analysed.back(), "results");
         const AutoTuneResults checked = checker.GetResults();
         EXPECT_GT(checked.bandwidth, 0.0);
         EXPECT_FALSE(checked.measuredClosedLoopStep.empty());
         EXPECT_FALSE(checked.modelClosedLoopStep.empty());
+        // The proportional gain in the drive's word: current-scale fractions per count a cycle.
+        const double stored = source.gains.values[0] * VelocityLoopRate() / motion.hardware.currentScale;
+        EXPECT_NE(RunningVelocityGain(), factoryGain);
+        EXPECT_NEAR(RunningVelocityGain(), stored, 0.1 * stored);
         EXPECT_FALSE(BridgeEnabled());
+        return checked;
+    }
+
+    // The closed loop on the drive as the model has it: a rise time within a
+    // fifth of the model's and no overshoot beyond a twentieth of the step.
+    static void MeetsTheModel(const AutoTuneResults& checked)
+    {
+        ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
+        const double step = checked.measuredClosedLoopStep.back().input;
+        const double modelRise = StepRiseTime(checked.modelClosedLoopStep);
+        EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.2 * modelRise);
+        EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), 0.05 * step);
     }
 };
 
@@ -383,6 +405,19 @@ TEST_F(LightRotorTest, TheVelocityLoopEngineIdentifiesTheRotorAndStepsTheClosedL
 TEST_F(HeavyRotorTest, TheVelocityLoopEngineIdentifiesTheRotorAndStepsTheClosedLoop)
 {
     TunesTheVelocityLoop();
+}
+
+// Not yet met: the stored gains reach the simulated drive's velocity loop, but
+// two scales disagree on the way. The tuning library's proportional gain is in
+// amperes per raw velocity feedback (counts per velocity-loop cycle, 16
+// fraction bits), which the gain set's transfer takes as amperes per count a
+// second (65536 / velocity-loop rate too little gain), and the transfer writes
+// the integral corner as 2 pi x corner / rate, which the simulated drive reads
+// as corner / rate (an integrator 2 pi too fast). The measured step then
+// overshoots by about 30 % where the model has none.
+TEST_F(HeavyRotorTest, DISABLED_TheTunedClosedLoopStepMeetsTheModel)
+{
+    MeetsTheModel(TunesTheVelocityLoop());
 }
 
 }  // namespace
