@@ -5,8 +5,9 @@
 // measured in the same run is the gain calculation, the engine's pure
 // computation; the ratios show how much of a tuning is spent with the drive.
 //
-// Only the current loop has an engine yet. A measurement, not a test: it is
-// built with the tools and run by hand.
+// The current loop is tuned on a held rotor, then the velocity loop around it
+// on a drive of its own whose rotor turns (the position loops have no engine
+// yet). A measurement, not a test: it is built with the tools and run by hand.
 
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
@@ -18,6 +19,7 @@
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
+#include "loopbench/VelocityLoopBench.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "procedures/autotune/CurrentLoopAutoTune.h"
@@ -86,11 +88,16 @@ int main(int argc, char** argv)
     int frequencies = 30;
     double start = 10.0;
     double end = 2000.0;
+    loopbench::VelocitySweep velocitySweep;
     po::options_description options("loopbench: wall time of the loop-tuning engines on the simulated drive");
     options.add_options()("help", "this text")("motor", po::value(&motorFile), "motor file of the simulated drive")(
         "frequencies", po::value(&frequencies)->default_value(30),
         "sweep frequencies")("start", po::value(&start)->default_value(10.0), "first sweep frequency, Hz")(
         "end", po::value(&end)->default_value(2000.0), "last sweep frequency, Hz");
+    options.add_options()("velocity-frequencies", po::value(&velocitySweep.count)->default_value(12),
+                          "velocity sweep frequencies")(
+        "velocity-start", po::value(&velocitySweep.start)->default_value(2.0), "first velocity sweep frequency, Hz")(
+        "velocity-end", po::value(&velocitySweep.end)->default_value(100.0), "last velocity sweep frequency, Hz");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -99,7 +106,8 @@ int main(int argc, char** argv)
         std::cerr << "loopbench: " << error.what() << "\n" << options;
         return 2;
     }
-    if (values.count("help") != 0 || frequencies < 2 || !(start > 0) || !(end > start)) {
+    if (values.count("help") != 0 || frequencies < 2 || !(start > 0) || !(end > start) || velocitySweep.count < 2 ||
+        !(velocitySweep.start > 0) || !(velocitySweep.end > velocitySweep.start)) {
         std::cout << options;
         return values.count("help") != 0 ? 0 : 2;
     }
@@ -182,9 +190,12 @@ int main(int argc, char** argv)
             Report("closed-loop analysis", analysis, calculation,
                    subscriber.Error() == runError ? std::string() : subscriber.Error());
         }
+        // The velocity loop is tuned around the current loop this tuning gave.
+        const TransferFunctionData currentLoop = engine.GetResults().closedLoopModel;
         drive::transfer::TransferSet::Remove(nullptr);
         drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
         drive::model::ReleaseAllDriveModels();
+        loopbench::BenchVelocityLoop(motion, velocitySweep, currentLoop);
     } catch (const std::exception& error) {
         std::cerr << "loopbench: " << error.what() << "\n";
         return 1;

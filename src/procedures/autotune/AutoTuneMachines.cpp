@@ -4,6 +4,7 @@
 #include "procedures/autotune/StepResponseCommander.h"
 #include "procedures/autotune/TuneAnalysis.h"
 #include "procedures/autotune/TuneDriveValues.h"
+#include "procedures/autotune/VelocityLoopCommanders.h"
 
 namespace jov::motion::host::AutoTune {
 
@@ -63,9 +64,32 @@ void OpenLoopPositionAroundVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& 
     AnalyzeOpenLoopAroundVelocity(sweep, velocityLoop_, plantScale_, Results());
 }
 
+std::unique_ptr<IFrequencySweepCommander> OpenLoopVelocity_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<OpenLoopVelocity_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                      Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> OpenLoopVelocity_AutoTuneSM::CreateStepResponseCommander(double)
+{
+    return nullptr;
+}
+
 void OpenLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
 {
     AnalyzeOpenLoop(OpenLoopPlant::Velocity, sweep, {}, Results());
+}
+
+std::unique_ptr<IFrequencySweepCommander> ClosedLoopVelocity_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<ClosedLoopVelocity_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                        Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> ClosedLoopVelocity_AutoTuneSM::CreateStepResponseCommander(double)
+{
+    return std::make_unique<ClosedLoopVelocity_StepResponseCommander>(
+        Settings(), StepCallbacks(), VelocityStepAmplitude(Drive(), Settings()), Acquisition(), Drive(), Link());
 }
 
 void ClosedLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)

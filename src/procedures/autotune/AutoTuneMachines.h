@@ -4,9 +4,9 @@
 
 // The auto-tune machines of the four loop structures, one per kind of
 // measurement: which commanders drive the test, how their records become
-// results and how the gains are finished. The machines of the velocity and
-// position loops analyse their records but leave the commanders to a derived
-// class until those loops' commanders exist.
+// results and how the gains are finished. The machines of the position loops
+// analyse their records but leave the commanders to a derived class until
+// those loops' commanders exist.
 namespace jov::motion::host::AutoTune {
 
 // The arguments every machine passes on to AutoTuneSM, with the sweep's frequencies it keeps.
@@ -97,15 +97,20 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double amplitude) override;
     void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
-// Measures the closed velocity loop.
+// Measures the closed velocity loop; its step is a tenth of the settings'
+// velocity step, whatever the sweep's amplitude.
 class ClosedLoopVelocity_AutoTuneSM : public FrequencySweepMachine {
 public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double amplitude) override;
     void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 

@@ -3,6 +3,7 @@
 #include "control/resources/HostResources.h"
 #include "daq/signals/SignalFactory.h"
 #include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
 #include "model/status/Waveform.h"
 #include "model/units/WorkingUnits.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
@@ -22,6 +23,7 @@ using signal_id::kVelocityFeedback;
 
 namespace {
 
+constexpr int kCurrentWave = status::Waveform::kCurrent;
 constexpr int kVelocityWave = status::Waveform::kVelocity;
 constexpr int kVelocityUnits = 1;
 constexpr int kFirstTenPeriodSettleIndex = 22;
@@ -37,9 +39,125 @@ void WriteOrFail(const WaveformAccess& waveform, const status::Waveform& wave)
         throw AutoTuneException("Failed To Start Freq Sweep Excitation.", 5);
 }
 
+// A sine of the target (amplitude in the drive's units), then the settle time:
+// ten periods for the loop on drives that start the wave at once, else 2 s.
+// Frequency 0 holds the wave at its offset (an infinite period).
+void StartSine(const WaveformAccess& waveform, int target, double amplitude, double frequency)
+{
+    status::SineWave wave;
+    wave.SetTarget(target);
+    wave.SetAmplitude(amplitude);
+    wave.SetOffset(0);
+    wave.SetSymmetry(0.5);
+    wave.SetPeriod(1 / frequency);
+    WriteOrFail(waveform, wave);
+    if (waveform.GetProtocolIndex() >= kFirstTenPeriodSettleIndex) {
+        if (frequency > 0)
+            Sleep(std::llround(10 * 1000 / frequency));
+    } else {
+        Sleep(2000);
+    }
+}
+
 }  // namespace
 
-// -------------------------------------------------------------------- sweep
+double WorkingVelocityPerDriveUnit(HostResources* drive)
+{
+    const auto model = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
+    const auto* units = model->GetApplication().workingUnits.GetWorkingUnits();
+    return units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
+}
+
+double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings)
+{
+    return WorkingVelocityPerDriveUnit(drive) * settings.velocity1 / 10;
+}
+
+// ------------------------------------------------------- open-loop sweep
+
+OpenLoopVelocity_FrequencySweepCommander::OpenLoopVelocity_FrequencySweepCommander(
+    const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
+    const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
+    daq::IDataAcquisition* acquisition)
+    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition)
+{
+    for (const std::int32_t id : {kVelocityFeedback, signal_id::kCurrentMeasured})
+        signals_.push_back(daq::CreateSignal(id, Scaling()));
+}
+
+OpenLoopVelocity_FrequencySweepCommander::~OpenLoopVelocity_FrequencySweepCommander()
+{
+    StopTask();
+}
+
+double OpenLoopVelocity_FrequencySweepCommander::DetermineInitialAmplitude()
+{
+    // A proportional gain of 0 allows any current: the test current then.
+    return std::min(settings_.maxAmplitude, kLargestVoltage / gainsManager_.GetCurrentGains().values[0]);
+}
+
+void OpenLoopVelocity_FrequencySweepCommander::PrepareTest()
+{
+    test_ = std::make_unique<WaveformTestMode>(drive_->GetController());
+    // The generator holds no current when the test mode starts.
+    StartExcitation(0, 0);
+    test_->Activate(kCurrentWave);
+}
+
+bool OpenLoopVelocity_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
+{
+    return DoubleUpTo(settings_.maxAmplitude, amplitude);
+}
+
+void OpenLoopVelocity_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector, double, double,
+                                                                   std::int32_t rateIndex)
+{
+    WriteCollection(collector, signals_, rateIndex, kCurrentTarget, 0.0);
+}
+
+void OpenLoopVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
+{
+    currentLoopSaturated_ = false;
+    StartSine(Waveform(), kCurrentWave, amplitude, frequency);
+}
+
+void OpenLoopVelocity_FrequencySweepCommander::StopExcitation()
+{
+    eventMonitor_.Refresh();
+    if (eventMonitor_.IsCurrentLoopSaturated()) {
+        ReportMessage("Current Loop Saturated is Active.");
+        currentLoopSaturated_ = true;
+    }
+}
+
+std::vector<Data_OpenLoopDataPoint>
+OpenLoopVelocity_FrequencySweepCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
+{
+    std::vector<Data_OpenLoopDataPoint> points;
+    ForEachSample(blocks, [&](const SampleView& sample) {
+        points.push_back({sample.Time(), sample.Scaled(signal_id::kCurrentMeasured), sample.Raw(kVelocityFeedback)});
+    });
+    return points;
+}
+
+void OpenLoopVelocity_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
+{
+    eventMonitor_.Refresh();
+    if (eventMonitor_.IsVelocityLimitActive())
+        throw AutoTuneException("Exceededed velocity limits while collecting open loop data.", 103);
+    if (eventMonitor_.HasBridgeDisablingEvent())
+        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+}
+
+void OpenLoopVelocity_FrequencySweepCommander::EndTest()
+{
+    if (const auto test = std::move(test_)) {
+        ClearWaveform();
+        test->Stop();
+    }
+}
+
+// ------------------------------------------------------ closed-loop sweep
 
 ClosedLoopVelocity_FrequencySweepCommander::ClosedLoopVelocity_FrequencySweepCommander(
     const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
@@ -58,9 +176,7 @@ ClosedLoopVelocity_FrequencySweepCommander::~ClosedLoopVelocity_FrequencySweepCo
 
 double ClosedLoopVelocity_FrequencySweepCommander::TestAmplitude() const
 {
-    const auto* units = GetDriveModel().GetApplication().workingUnits.GetWorkingUnits();
-    const double perUnit = units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
-    return std::max(settings_.velocity1, settings_.velocity2) * perUnit / 10;
+    return std::max(settings_.velocity1, settings_.velocity2) * WorkingVelocityPerDriveUnit(drive_) / 10;
 }
 
 double ClosedLoopVelocity_FrequencySweepCommander::DetermineInitialAmplitude()
@@ -88,20 +204,7 @@ void ClosedLoopVelocity_FrequencySweepCommander::ConfigureCollection(AutoTuneDat
 
 void ClosedLoopVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
-    status::SineWave wave;
-    wave.SetTarget(kVelocityWave);
-    wave.SetAmplitude(amplitude * Scaling().velocityCountsPerUnit);
-    wave.SetOffset(0);
-    wave.SetSymmetry(0.5);
-    wave.SetPeriod(1 / frequency);
-    WriteOrFail(Waveform(), wave);
-    // Ten periods for the loop to settle on drives that start the wave at once.
-    if (Waveform().GetProtocolIndex() >= kFirstTenPeriodSettleIndex) {
-        if (frequency > 0)
-            Sleep(std::llround(10 * 1000 / frequency));
-    } else {
-        Sleep(2000);
-    }
+    StartSine(Waveform(), kVelocityWave, amplitude * Scaling().velocityCountsPerUnit, frequency);
 }
 
 void ClosedLoopVelocity_FrequencySweepCommander::StopExcitation()

@@ -9,6 +9,45 @@
 
 namespace jov::motion::host::AutoTune {
 
+// One drive velocity unit in the drive's working units (1 without working units).
+double WorkingVelocityPerDriveUnit(HostResources* drive);
+// The closed velocity loop's step: a tenth of the settings' velocity step
+// (velocity1, drive units) in working units.
+double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings);
+
+// The sweep of the open velocity loop: the drive's waveform generator
+// commands a sine of current in the waveform test mode, and the velocity
+// feedback (raw) is recorded against the measured current. The first
+// amplitude keeps the current loop's output within the bus (at most the test
+// current); a poorly coherent record doubles it up to the test current.
+class OpenLoopVelocity_FrequencySweepCommander : public FrequencySweepCommanderBase {
+public:
+    OpenLoopVelocity_FrequencySweepCommander(const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
+                                             const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive,
+                                             ChannelResources* link, DataAcquisition::IDataAcquisition* acquisition);
+    ~OpenLoopVelocity_FrequencySweepCommander() override;
+
+    // The per-unit voltage the first amplitude allows through the current loop's proportional gain.
+    static constexpr double kLargestVoltage = 0.8660254037844386;
+
+protected:
+    double DetermineInitialAmplitude() override;
+    void PrepareTest() override;
+    bool IncreaseAmplitude(double& amplitude) override;
+    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude, double frequency,
+                             std::int32_t rateIndex) override;
+    void StartExcitation(double frequency, double amplitude) override;
+    void StopExcitation() override;
+    std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
+    void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
+    void EndTest() override;
+
+private:
+    std::vector<DataAcquisition::SignalPtr> signals_;
+    std::unique_ptr<WaveformTestMode> test_;
+    bool currentLoopSaturated_ = false;
+};
+
 // The sweep of the closed velocity loop: the drive's waveform generator
 // commands a sine of velocity in the waveform test mode, and the velocity
 // feedback is recorded against the target. The amplitude is a tenth of the

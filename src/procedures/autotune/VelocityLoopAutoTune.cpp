@@ -1,0 +1,205 @@
+#include "procedures/autotune/VelocityLoopAutoTune.h"
+
+#include "control/resources/HostResources.h"
+#include "procedures/autotune/AutoTuneException.h"
+#include "procedures/autotune/AutoTuneGainsManager.h"
+#include "procedures/autotune/AutoTuneMachines.h"
+#include "procedures/autotune/IAutoTuneSubscriber.h"
+#include "procedures/autotune/TuneConversions.h"
+#include "procedures/autotune/TuneDriveValues.h"
+#include "procedures/autotune/VelocityLoopCommanders.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace jov::motion::host::AutoTune {
+
+namespace {
+
+constexpr std::int32_t kNoStepRecorded = 8;
+
+// The derivative gain and the library's derivative term are each other's reciprocal; 0 means none.
+double Reciprocal(double value)
+{
+    return value == 0 ? 0 : 1 / value;
+}
+
+}  // namespace
+
+VelocityLoopAutoTune::VelocityLoopAutoTune(IAutoTuneSubscriber* subscriber, const AutoTuneTestSettings& settings,
+                                           const FrequencySweepFrequenciesConfig& closedLoopFrequencies,
+                                           const FrequencySweepFrequenciesConfig& openLoopFrequencies,
+                                           HostResources* drive, TransferFunctionData innerLoop,
+                                           const AutoTuneResults& results)
+    : AutoTuneEngine(subscriber, settings, drive, results), closedLoopFrequencies_(closedLoopFrequencies),
+      openLoopFrequencies_(openLoopFrequencies), innerLoop_(std::move(innerLoop))
+{}
+
+VelocityLoopAutoTune::~VelocityLoopAutoTune()
+{
+    StopForDestruction();
+}
+
+bool VelocityLoopAutoTune::IsIdle()
+{
+    return !Poll();
+}
+
+LoopGains VelocityLoopAutoTune::GainsToDrive(const AutoTuneDLL_VelocityLoopGains& gains, int protocolIndex)
+{
+    LoopGains answer;
+    answer.values[0] = gains.kp;
+    answer.values[1] = IntegralToDrive(gains.kp, gains.kiFrequency, protocolIndex);
+    answer.values[2] = Reciprocal(gains.kdTerm);
+    answer.values[3] = gains.bandwidthLimit;
+    answer.values[4] = gains.scaleRatio;
+    return answer;
+}
+
+LoopGains VelocityLoopAutoTune::GainsFromDrive(const LoopGains& gains, int protocolIndex)
+{
+    LoopGains terms = gains;
+    terms.values[1] = IntegralFromDrive(gains.values[0], gains.values[1], protocolIndex);
+    terms.values[2] = Reciprocal(gains.values[2]);
+    return terms;
+}
+
+std::unique_ptr<AutoTuneSM>
+VelocityLoopAutoTune::CreateOpenLoopMachine(const FrequencySweepFrequenciesConfig& frequencies,
+                                            std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition,
+                                            const AutoTuneResults& results)
+{
+    return std::make_unique<OpenLoopVelocity_AutoTuneSM>(frequencies, Settings(), Subscriber(), std::move(acquisition),
+                                                         Drive(), results);
+}
+
+std::unique_ptr<AutoTuneSM>
+VelocityLoopAutoTune::CreateClosedLoopMachine(const FrequencySweepFrequenciesConfig& frequencies,
+                                              std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition,
+                                              const AutoTuneResults& results)
+{
+    return std::make_unique<ClosedLoopVelocity_AutoTuneSM>(frequencies, Settings(), Subscriber(),
+                                                           std::move(acquisition), Drive(), results);
+}
+
+std::unique_ptr<IStepResponseCommander>
+VelocityLoopAutoTune::CreateClosedLoopStepCommander(const CommanderCallbacks& callbacks, double amplitude,
+                                                    DataAcquisition::IDataAcquisition* acquisition)
+{
+    return std::make_unique<ClosedLoopVelocity_StepResponseCommander>(Settings(), callbacks, amplitude, acquisition,
+                                                                      Drive(), Drive()->GetLink(0));
+}
+
+void VelocityLoopAutoTune::RunOpenLoop()
+{
+    RunMachine([this](std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition, const AutoTuneResults& results) {
+        return CreateOpenLoopMachine(openLoopFrequencies_, std::move(acquisition), results);
+    });
+}
+
+void VelocityLoopAutoTune::RunClosedLoop(const LoopGains&)
+{
+    RunMachine([this](std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition, const AutoTuneResults& results) {
+        return CreateClosedLoopMachine(closedLoopFrequencies_, std::move(acquisition), results);
+    });
+}
+
+LoopGains VelocityLoopAutoTune::CalculateGains(const AutoTuneResults& source, double bandwidth, double damping)
+{
+    const TuneDriveValues drive = ReadTuneDriveValues(Drive());
+    const auto plant = ToLibraryTransferFunction(source.plantModel);
+    const auto inner = ToLibraryTransferFunction(innerLoop_);
+    const auto gains = MakeVelocityLoopGains();
+    const auto closedLoop = MakeTransferFunction(0);
+    if (AutoTuneDLL_CalculateVelocityLoopGains(plant.get(), source.identifiedValue2, source.identifiedValue1,
+                                               inner.get(), damping, bandwidth, gains.get(), closedLoop.get()) != 0)
+        throw std::runtime_error("Failed to calculate velocity loop gains.");
+    LoopGains answer = GainsToDrive(*gains, drive.protocolIndex);
+    answer.closedLoop = ToTransferFunctionData(*closedLoop);
+    return answer;
+}
+
+void VelocityLoopAutoTune::AnalyzeClosedLoop(const AutoTuneResults& source)
+{
+    if (HasMachine() || Poll())
+        throw AutoTuneException("Cannot do closed loop analysis while open loop analysis is running.", 0);
+    Results().gains = source.gains;
+    try {
+        AnalyzeStoredGains(source);
+    } catch (const AutoTuneException& failure) {
+        ReportError(failure.GetCode(), failure.what());
+    } catch (const std::exception& failure) {
+        ReportError(kAnalysisFailure, failure.what());
+    }
+}
+
+void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
+{
+    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
+    gainsManager.StoreVelocityGains(Results().gains);
+
+    const TuneDriveValues drive = ReadTuneDriveValues(Drive());
+    const LoopGains terms = GainsFromDrive(Results().gains, drive.protocolIndex);
+    const auto inner = ToLibraryTransferFunction(innerLoop_);
+    const auto plant = ToLibraryTransferFunction(source.plantModel);
+    const auto closedLoop = MakeTransferFunction(0);
+    if (AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(inner.get(), plant.get(), terms.values[0], terms.values[1],
+                                                             terms.values[2], closedLoop.get()) != 0)
+        throw std::runtime_error("Failed to create closed loop transfer function.");
+    const auto response = MakeFrequencyRespData(0);
+    if (AutoTuneDLL_CalculateFreqResp(closedLoop.get(), response.get()) != 0)
+        throw std::runtime_error("Failed to calculate freq response.");
+    Results().modelClosedLoopResponse =
+        PickAtMeasuredFrequencies(Results().measuredResponse, ToFrequencyPoints(*response));
+    Results().closedLoopModel = ToTransferFunctionData(*closedLoop);
+    Results().bandwidth = response->bandwidth;
+    CompareClosedLoopStep(*closedLoop);
+}
+
+void VelocityLoopAutoTune::CompareClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop)
+{
+    IAutoTuneSubscriber* subscriber = Subscriber();
+    const auto report = [subscriber](const AutoTuneResults& results) {
+        if (subscriber != nullptr)
+            subscriber->OnResults(results);
+    };
+    const CommanderCallbacks callbacks{[subscriber](const std::string& line) {
+                                           if (subscriber != nullptr)
+                                               subscriber->OnLog(line);
+                                       },
+                                       [](std::int32_t) {}};
+    const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
+    const std::unique_ptr<IStepResponseCommander> step =
+        CreateClosedLoopStepCommander(callbacks, VelocityStepAmplitude(Drive(), Settings()), acquisition.get());
+    step->Start();
+    while (!step->HasFailed() && step->IsBusy())
+        std::this_thread::sleep_for(std::chrono::milliseconds(AutoTuneSM::kPollMilliseconds));
+    // A failed step still shows the new closed-loop model.
+    if (step->HasFailed()) {
+        ReportError(step->GetErrorCode(), step->GetErrorMessage());
+        report(Results());
+        return;
+    }
+    const std::vector<StepPoint>& measured = step->GetData();
+    // The simulation needs the span and amplitude of the last point.
+    if (measured.empty()) {
+        ReportError(kNoStepRecorded, "The closed loop step recorded no data.");
+        report(Results());
+        return;
+    }
+    Results().measuredClosedLoopStep = measured;
+    const double span = measured.back().time;
+    const double amplitude = measured.back().input;
+    const auto simulated = MakeDoubleArray(0);
+    if (AutoTuneDLL_CalculateStepResp(&closedLoop, span, amplitude, simulated.get()) != 0)
+        throw std::runtime_error("Failed to calculate step response.");
+    Results().modelClosedLoopStep =
+        PickAtMeasuredTimes(measured, ToStepPoints(*simulated, closedLoop.sampleTime, amplitude));
+    // A model that runs away is no error: it is not shown, the measured step still is.
+    if (!IsStepResponseValid(amplitude, Results().modelClosedLoopStep))
+        Results().modelClosedLoopStep.clear();
+    report(Results());
+}
+
+}  // namespace jov::motion::host::AutoTune
