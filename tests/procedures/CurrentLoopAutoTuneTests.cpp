@@ -9,16 +9,21 @@
 #include "procedures/RecordingSubscriber.h"
 
 #include "procedures/autotune/AutoTuneException.h"
+#include "daq/acquisition/IDataAcquisition.h"
 #include "procedures/autotune/AutoTuneMachines.h"
 #include "procedures/autotune/CurrentLoopAutoTune.h"
+#include "procedures/autotune/CurrentLoopSweepCommanders.h"
 #include "procedures/autotune/TuneDriveValues.h"
 
 #include "drivesim/motion/MotorParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -55,6 +60,27 @@ Winding WindingOf(const TransferFunctionData& plant)
     const double slowPole = std::max((-d1 + root) / (2 * d2), (-d1 - root) / (2 * d2));
     winding.inductance = -winding.resistance * plant.sampleTime / std::log(slowPole);
     return winding;
+}
+
+// A discrete transfer function (coefficients ascending in z) at a frequency.
+std::complex<double> ResponseAt(const TransferFunctionData& tf, double frequency)
+{
+    const std::complex<double> z = std::polar(1.0, 2 * std::numbers::pi * frequency * tf.sampleTime);
+    const auto polynomial = [&z](const std::vector<double>& coefficients) {
+        std::complex<double> value = 0;
+        for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c)
+            value = value * z + *c;
+        return value;
+    };
+    return polynomial(tf.numerator) / polynomial(tf.denominator);
+}
+
+// How far a step overshoots its final value, as a share of it.
+double Overshoot(const std::vector<StepPoint>& step)
+{
+    const auto highest = std::max_element(step.begin(), step.end(),
+                                          [](const StepPoint& a, const StepPoint& b) { return a.output < b.output; });
+    return highest->output / step.back().output - 1;
 }
 
 drivesim::SimulationSettings Motor(const std::string& text)
@@ -152,7 +178,9 @@ protected:
         return results;
     }
 
-    // The closed-loop analysis stores the gains and steps the closed loop.
+    // The closed-loop analysis stores the gains and steps the closed loop; the
+    // drive's current loop then runs them and is the closed loop the engine
+    // aimed for, in its step and in its frequency response.
     void AnalyzesTheClosedLoop(const AutoTuneResults& results)
     {
         CurrentLoopAutoTune engine(nullptr, TestSettings(), kSweep, &Resources(), results);
@@ -163,9 +191,62 @@ protected:
         checker.AnalyzeClosedLoop(source);
         ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
         const AutoTuneResults checked = checker.GetResults();
-        EXPECT_GT(checked.bandwidth, 0.0);
-        EXPECT_FALSE(checked.measuredClosedLoopStep.empty());
-        EXPECT_FALSE(checked.modelClosedLoopStep.empty());
+        ASSERT_GT(checked.bandwidth, 0.0);
+
+        // The drive runs what was stored: the gain per current scale (16.9
+        // fixed point) and the corner in radians a cycle (16.16).
+        const auto [gain, cutoff] = RunningCurrentGains();
+        EXPECT_NEAR(gain, source.gains.values[0] * kPeakCurrent, 1.0 / 512);
+        EXPECT_NEAR(cutoff, source.gains.values[1] * kTwoPi * kServoPeriod, 1.0 / 65536);
+
+        // The identified plant (a second-order fit with its zeros at -1) has
+        // the winding's resistance and inductance within 1 %, but near a tenth
+        // of the loop rate it departs from the sampled winding's gain (by
+        // about 10 % at 2 kHz), so near its bandwidth the drive's loop is the
+        // engine's model only to within 10 %.
+
+        // The measured step: the test current, rising as fast as the model's
+        // step to within two samples of the 50 us record, with its overshoot
+        // within 2 % of the step.
+        const std::vector<StepPoint>& measured = checked.measuredClosedLoopStep;
+        const std::vector<StepPoint>& model = checked.modelClosedLoopStep;
+        ASSERT_GT(measured.size(), 100U);
+        ASSERT_EQ(model.size(), measured.size());
+        const double amps = TestSettings().maxAmplitude;
+        EXPECT_NEAR(measured.back().output, amps, 0.01 * amps);
+        const double sample = measured[1].time - measured[0].time;
+        EXPECT_NEAR(StepRiseTime(measured), StepRiseTime(model), 2 * sample);
+        EXPECT_NEAR(Overshoot(measured), Overshoot(model), 0.02);
+
+        // The closed loop swept on the drive at half its bandwidth (within 3 %
+        // of the model's magnitude) and at its bandwidth (within 10 %).
+        std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition;
+        DataAcquisition::CreateDataAcquisition(acquisition, DataAcquisition::IDataAcquisition::kDrive, &Resources());
+        ClosedLoopCurrent_FrequencySweepCommander sweep(TestSettings(), {[](const std::string&) {}, [](int) {}},
+                                                        {checked.bandwidth / 2, checked.bandwidth, 2}, &Resources(),
+                                                        Link(), acquisition.get());
+        sweep.Start();
+        ASSERT_TRUE(WaitUntil([&] { return !sweep.IsBusy(); }));
+        ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorMessage();
+        ASSERT_EQ(sweep.GetData().size(), 2U);
+        for (const auto& [frequency, points] : sweep.GetData()) {
+            // The waveform generator's period is a whole number of 100 us.
+            const double wave = 1e4 / std::round(1e4 / frequency);
+            std::vector<std::pair<double, double>> target;
+            std::vector<std::pair<double, double>> current;
+            for (const Data_OpenLoopDataPoint& point : points) {
+                target.emplace_back(point.time, point.input);
+                current.emplace_back(point.time, point.output);
+            }
+            const double w = 2 * std::numbers::pi * wave;
+            const std::complex<double> response = testing::Phasor(current, w) / testing::Phasor(target, w);
+            const double ratio = std::abs(response) / std::abs(ResponseAt(checked.closedLoopModel, wave));
+            if (frequency < 0.75 * checked.bandwidth) {
+                EXPECT_NEAR(ratio, 1, 0.03) << frequency << " Hz";
+            } else {
+                EXPECT_NEAR(ratio, 1, 0.10) << frequency << " Hz";
+            }
+        }
     }
 };
 
@@ -188,11 +269,7 @@ TEST_F(LargeWindingMotorTest, TheCurrentLoopEngineIdentifiesTheWinding)
     IdentifiesTheWinding();
 }
 
-// Not yet met on the simulated drive: it runs the current-loop test generator
-// only as the open-loop voltage test, not as the closed-loop test whose
-// waveform commands the current loop, so the closed-loop step records no
-// current target.
-TEST_F(ServoMotorTest, DISABLED_TheCurrentLoopEngineStepsTheTunedClosedLoop)
+TEST_F(ServoMotorTest, TheCurrentLoopEngineStepsTheTunedClosedLoop)
 {
     AnalyzesTheClosedLoop(IdentifiesTheWinding());
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -68,28 +69,6 @@ private:
     std::vector<int> progress_;
 };
 
-// The complex amplitude of a sine of angular frequency w in samples (time, value), by least squares with an offset.
-std::complex<double> Phasor(const std::vector<std::pair<double, double>>& samples, double w)
-{
-    double m[3][4] = {};
-    for (const auto& [t, y] : samples) {
-        const double basis[3] = {1.0, std::cos(w * t), std::sin(w * t)};
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c)
-                m[r][c] += basis[r] * basis[c];
-            m[r][3] += basis[r] * y;
-        }
-    }
-    for (int p = 0; p < 3; ++p)
-        for (int r = 0; r < 3; ++r)
-            if (r != p) {
-                const double factor = m[r][p] / m[p][p];
-                for (int c = p; c < 4; ++c)
-                    m[r][c] -= factor * m[p][c];
-            }
-    return {m[1][3] / m[1][1], -m[2][3] / m[2][2]};
-}
-
 class CurrentLoopSweepTest : public testing::DriveFixture {
 protected:
     CurrentLoopSweepTest() : DriveFixture(true, BlockedRotor()) {}
@@ -138,10 +117,60 @@ protected:
         return b * delay / (1.0 - a * delay);
     }
 
+    // The drive's own current loop closed around the blocked winding: its PI
+    // law, with the gain and integrator corner it runs, on the sampled winding.
+    struct CurrentLoop {
+        double volts;   // proportional gain, V/A
+        double corner;  // integrator corner, radians a cycle
+    };
+    CurrentLoop RunningLoop()
+    {
+        const auto [gain, cutoff] = RunningCurrentGains();
+        return {gain * motion.hardware.busVoltage / motion.hardware.currentScale, cutoff};
+    }
+    std::complex<double> ClosedLoop(const CurrentLoop& loop, double frequency) const
+    {
+        const std::complex<double> delay =
+            std::polar(1.0, -2 * std::numbers::pi * frequency / motion.hardware.currentLoopRate);
+        const std::complex<double> open = loop.volts * (1.0 + loop.corner / (1.0 - delay)) * Winding(frequency);
+        return open / (1.0 + open);
+    }
+    // Its response to a step of the target from rest, one value a cycle from
+    // the cycle that first sees the new target.
+    std::vector<double> ClosedLoopStep(const CurrentLoop& loop, double amps, int cycles) const
+    {
+        const double period = 1 / motion.hardware.currentLoopRate;
+        const double a = std::exp(-motion.motor.resistance * period / motion.motor.inductanceQ);
+        const double b = (1 - a) / motion.motor.resistance;
+        const double limit = motion.hardware.busVoltage / std::sqrt(3.0);
+        double current = 0;
+        double integral = 0;
+        std::vector<double> samples;
+        for (int k = 0; k < cycles; ++k) {
+            samples.push_back(current);
+            const double error = amps - current;
+            const double next = integral + loop.volts * loop.corner * error;
+            double volts = loop.volts * error + next;
+            if (std::fabs(volts) > limit)
+                volts = std::copysign(limit, volts);
+            else
+                integral = next;
+            current = a * current + b * volts;
+        }
+        return samples;
+    }
+
     std::unique_ptr<daq::IDataAcquisition> acquisition;
     AutoTuneTestSettings settings;
     Reports reports;
 };
+
+// The frequency the drive's waveform generator runs at for a requested one:
+// its period is a whole number of 100 us.
+double WaveFrequency(double requested)
+{
+    return 1e4 / std::round(1e4 / requested);
+}
 
 TEST_F(CurrentLoopSweepTest, TheOpenLoopSweepRecordsTheWindingsResponseAndGivesTheDriveBackItsGains)
 {
@@ -161,7 +190,7 @@ TEST_F(CurrentLoopSweepTest, TheOpenLoopSweepRecordsTheWindingsResponseAndGivesT
             if (voltage.size() < 100)
                 return;
             const double w = 2 * std::numbers::pi * frequency;
-            const std::complex<double> measured = Phasor(current, w) / Phasor(voltage, w);
+            const std::complex<double> measured = testing::Phasor(current, w) / testing::Phasor(voltage, w);
             EXPECT_NEAR(std::abs(measured) / std::abs(Winding(frequency)), 1, 0.01) << frequency << " Hz";
         };
         for (std::size_t k = 0; k < points.size(); ++k) {
@@ -269,6 +298,68 @@ TEST_F(CurrentLoopSweepTest, TheOpenLoopStepRisesAsTheWindingDoes)
     const double tau = motion.motor.inductanceQ / motion.motor.resistance;
     const double sample = points[1].time - points[0].time;
     EXPECT_NEAR(StepRiseTime(points), tau * std::log(9.0), sample);
+    EXPECT_EQ(State(), before);
+    EXPECT_FALSE(BridgeEnabled());
+}
+
+TEST_F(CurrentLoopSweepTest, TheClosedLoopSweepRecordsTheDrivesClosedCurrentLoop)
+{
+    const DriveState before = State();
+    const CurrentLoop loop = RunningLoop();
+    // Up to a tenth of the loop rate.
+    ClosedLoopCurrent_FrequencySweepCommander sweep(settings, reports.Callbacks(), {100, 2000, 4}, &Resources(), Link(),
+                                                    acquisition.get());
+    RunToEnd(sweep);
+    ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorCode() << " " << sweep.GetErrorMessage();
+    // The search raises the amplitude in tenths of the largest until it reaches it.
+    EXPECT_NEAR(sweep.GetInitialAmplitude(), settings.maxAmplitude, 0.2);
+    ASSERT_EQ(sweep.GetData().size(), 4u);
+    for (const auto& [frequency, points] : sweep.GetData()) {
+        ASSERT_GT(points.size(), 100u) << frequency << " Hz";
+        std::vector<std::pair<double, double>> target;
+        std::vector<std::pair<double, double>> current;
+        for (const Data_OpenLoopDataPoint& point : points) {
+            target.emplace_back(point.time, point.input);
+            current.emplace_back(point.time, point.output);
+        }
+        const double wave = WaveFrequency(frequency);
+        const double w = 2 * std::numbers::pi * wave;
+        const std::complex<double> measured = testing::Phasor(current, w) / testing::Phasor(target, w);
+        const std::complex<double> model = ClosedLoop(loop, wave);
+        EXPECT_NEAR(std::abs(measured) / std::abs(model), 1, 0.01) << frequency << " Hz";
+        EXPECT_NEAR(std::arg(measured / model), 0, 0.02) << frequency << " Hz";
+    }
+    EXPECT_TRUE(reports.Logged("Calculated an initial open loop amplitude of "));
+    EXPECT_EQ(reports.Log().back(), "Frequency Sweep Complete.");
+    EXPECT_EQ(State(), before);
+    EXPECT_FALSE(BridgeEnabled());
+}
+
+TEST_F(CurrentLoopSweepTest, TheClosedLoopStepFollowsTheDrivesCurrentLoop)
+{
+    const DriveState before = State();
+    const CurrentLoop loop = RunningLoop();
+    const double amps = 2.0;
+    ClosedLoopCurrent_StepResponseCommander step(settings, reports.Callbacks(), amps, acquisition.get(), &Resources(),
+                                                 Link());
+    RunToEnd(step);
+    ASSERT_FALSE(step.HasFailed()) << step.GetErrorCode() << " " << step.GetErrorMessage();
+    const std::vector<StepPoint>& points = step.GetData();
+    const auto first =
+        std::find_if(points.begin(), points.end(), [&](const StepPoint& p) { return p.input > amps / 2; });
+    ASSERT_NE(first, points.end()) << "the target never stepped";
+    const auto cycles = static_cast<int>(points.end() - first);
+    ASSERT_GT(cycles, 100);
+    EXPECT_NEAR(points.back().input, amps, 1e-3);
+    EXPECT_NEAR(points.back().output, amps, 0.01 * amps);
+    // Every sample of the record's 50 us grid as the loop's law predicts, within 1 % of the step.
+    const std::vector<double> predicted = ClosedLoopStep(loop, amps, cycles);
+    for (int k = 0; k < cycles; ++k)
+        ASSERT_NEAR(first[k].output, predicted[static_cast<std::size_t>(k)], 0.01 * amps) << "sample " << k;
+    std::vector<StepPoint> model;
+    for (int k = 0; k < cycles; ++k)
+        model.push_back({first[k].time, amps, predicted[static_cast<std::size_t>(k)]});
+    EXPECT_EQ(StepRiseTime({first, points.end()}), StepRiseTime(model));
     EXPECT_EQ(State(), before);
     EXPECT_FALSE(BridgeEnabled());
 }

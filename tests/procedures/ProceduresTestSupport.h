@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <complex>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -90,6 +92,28 @@ private:
     std::atomic<std::uint16_t> index_{0};
     std::atomic<bool> refused_{false};
 };
+
+// The complex amplitude of a sine of angular frequency w in samples (time, value), by least squares with an offset.
+inline std::complex<double> Phasor(const std::vector<std::pair<double, double>>& samples, double w)
+{
+    double m[3][4] = {};
+    for (const auto& [t, y] : samples) {
+        const double basis[3] = {1.0, std::cos(w * t), std::sin(w * t)};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += basis[r] * basis[c];
+            m[r][3] += basis[r] * y;
+        }
+    }
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < 3; ++r)
+            if (r != p) {
+                const double factor = m[r][p] / m[p][p];
+                for (int c = p; c < 4; ++c)
+                    m[r][c] -= factor * m[p][c];
+            }
+    return {m[1][3] / m[1][1], -m[2][3] / m[2][2]};
+}
 
 inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
 {

@@ -63,7 +63,8 @@ std::vector<double> PredictedCurrentStep(const SimulationSettings& settings, con
     for (int k = 0; k < cycles; ++k) {
         samples.push_back(current);
         const double error = (target - current) / drive.currentScale;
-        const double next = integral + gains.currentKp * 2 * kPi * gains.currentCutoff * error;
+        // The cutoff is the integrator's corner in radians a cycle.
+        const double next = integral + gains.currentKp * gains.currentCutoff * error;
         double out = gains.currentKp * error + next;
         if (std::fabs(out) > limit)
             out = std::copysign(limit, out);

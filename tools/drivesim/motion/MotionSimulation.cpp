@@ -260,7 +260,7 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
         return;
     }
     if (mode == CommandMode::Current) {
-        signals_.iqTarget = std::clamp(targets.iq, -peak, peak);
+        signals_.iqTarget = std::clamp(CurrentTestTarget().value_or(targets.iq), -peak, peak);
         signals_.idTarget = std::clamp(targets.id, -peak, peak);
     } else if (velocityCycle) {
         double velocityCommand = 0;  // counts per velocity cycle
@@ -277,14 +277,7 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
         signals_.idTarget = 0;
     }
     ServoLoops::Voltages out = loops_.CurrentCycle(signals_.idTarget, signals_.iqTarget, signals_.id, signals_.iq);
-    if (mode == CommandMode::Current && generator_.Running()) {
-        // The open-loop test: the generator's voltage on the torque axis.
-        signals_.testOutput = generator_.Output(Time());
-        const double limit = loops_.VoltageLimit();
-        out.q = std::clamp(signals_.testOutput * settings_.hardware.busVoltage, -limit, limit);
-    } else {
-        signals_.testOutput = 0;
-    }
+    InsertTestVoltage(mode, out);
     signals_.vd = out.d;
     signals_.vq = out.q;
     if (settings_.motor.kind == MotorKind::BrushedDc) {
@@ -294,6 +287,28 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     }
     vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
     vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
+}
+
+std::optional<double> MotionSimulation::CurrentTestTarget()
+{
+    const WaveformGenerator& waveform = routines_.Waveform();
+    if (!openLoopTest_ || !generator_.Running() || !waveform.On())
+        return std::nullopt;
+    // The wave starts with the test, after its dwell.
+    const double elapsed = generator_.Elapsed(Time());
+    return elapsed < 0 ? 0.0 : waveform.Output(elapsed);
+}
+
+void MotionSimulation::InsertTestVoltage(CommandMode mode, ServoLoops::Voltages& out)
+{
+    if (mode != CommandMode::Current || !generator_.Running()) {
+        signals_.testOutput = 0;
+        return;
+    }
+    // On top of what the current loop puts there: nothing while the loop is open.
+    signals_.testOutput = generator_.Output(Time());
+    const double limit = loops_.VoltageLimit();
+    out.q = std::clamp(out.q + signals_.testOutput * settings_.hardware.busVoltage, -limit, limit);
 }
 
 void MotionSimulation::Step()

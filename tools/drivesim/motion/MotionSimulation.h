@@ -100,8 +100,16 @@ public:
     double FollowingErrorWindow() const { return followingErrorWindow_; }
 
     // The current-loop test generator; while it runs in current mode its
-    // output is the torque axis's voltage.
+    // output is added to the torque axis's voltage.
     TestGenerator& Generator() { return generator_; }
+    // The open-loop test supervisor: while it is selected and the test
+    // generator runs, the waveform generator (when it is on) commands the
+    // torque current, through the current loop unless that is open.
+    void SetOpenLoopTestSelected(bool selected) { openLoopTest_ = selected; }
+    bool OpenLoopTestSelected() const { return openLoopTest_; }
+    // Zeroed test gains open the torque current loop: no loop voltage on the
+    // torque axis, as the open-loop current test wants.
+    void SetTorqueLoopOpen(bool open) { loops_.SetTorqueLoopOpen(open); }
 
     // The commutation commander: while it is active (and the bridge on) it
     // drives its own current at its own field angle instead of the mode's
@@ -145,6 +153,10 @@ private:
     };
     Targets RunRoutine();
     void RunLoops(bool velocityCycle, const Targets& targets);
+    // The waveform's current while the closed-loop current test runs, else none.
+    std::optional<double> CurrentTestTarget();
+    // The test generator's voltage on the torque axis while it runs in a current mode.
+    void InsertTestVoltage(CommandMode mode, ServoLoops::Voltages& out);
     void Supervise();
     void Enable();
     // Homing and jogging need the bridge; the waveform waits for it.
@@ -161,6 +173,7 @@ private:
     ServoLoops loops_;
     Cia402StateMachine power_;
     TestGenerator generator_;
+    bool openLoopTest_ = false;
     FieldCommander commander_;
     MotionRoutines routines_;
     std::int64_t positionShift_ = 0;  // what homing added to the encoder's count

@@ -17,9 +17,10 @@ LoopGains TunedGains(const SimulationSettings& settings)
     // Volts per ampere for the bandwidth, in bus voltage per current scale.
     const double perUnit = drive.currentScale / drive.busVoltage;
     gains.currentKp = 2 * pi * currentBandwidth * motor.inductanceQ * perUnit;
-    gains.currentCutoff = motor.resistance / motor.inductanceQ / (2 * pi) / drive.currentLoopRate;
+    // The integrator's corner at the winding's pole R / L, in radians a cycle.
+    gains.currentCutoff = motor.resistance / motor.inductanceQ / drive.currentLoopRate;
     gains.fluxKp = 2 * pi * currentBandwidth * motor.inductanceD * perUnit;
-    gains.fluxCutoff = motor.resistance / motor.inductanceD / (2 * pi) / drive.currentLoopRate;
+    gains.fluxCutoff = motor.resistance / motor.inductanceD / drive.currentLoopRate;
     if (motor.kind == MotorKind::BrushedDc) {
         gains.currentKp = gains.fluxKp;
         gains.currentCutoff = gains.fluxCutoff;
@@ -49,10 +50,15 @@ std::vector<std::string> GainProblems(const LoopGains& gains)
         if (!(value >= 0 && value < 0.5))
             problems.push_back(std::string(name) + " must lie from 0 to below half the loop rate");
     };
+    // The current loop's cutoffs are angular: half the rate is pi radians a cycle.
+    auto angularCutoff = [&problems](double value, const char* name) {
+        if (!(value >= 0 && value < std::numbers::pi))
+            problems.push_back(std::string(name) + " must lie from 0 to below half the loop rate");
+    };
     gain(gains.currentKp, "current-loop gain");
-    cutoff(gains.currentCutoff, "current-loop cutoff");
+    angularCutoff(gains.currentCutoff, "current-loop cutoff");
     gain(gains.fluxKp, "flux-loop gain");
-    cutoff(gains.fluxCutoff, "flux-loop cutoff");
+    angularCutoff(gains.fluxCutoff, "flux-loop cutoff");
     gain(gains.velocityKp, "velocity-loop gain");
     cutoff(gains.velocityCutoff, "velocity-loop cutoff");
     gain(gains.positionKp, "position-loop gain");
@@ -78,8 +84,9 @@ ServoLoops::ServoLoops(const DriveHardware& hardware, MotorKind kind) : hardware
 void ServoLoops::SetGains(const LoopGains& gains)
 {
     gains_ = gains;
-    torque_.SetGains(gains.currentKp, gains.currentCutoff);
-    flux_.SetGains(gains.fluxKp, gains.fluxCutoff);
+    // PiController takes corners over the rate; the current loop's are in radians a cycle.
+    torque_.SetGains(gains.currentKp, gains.currentCutoff / (2 * std::numbers::pi));
+    flux_.SetGains(gains.fluxKp, gains.fluxCutoff / (2 * std::numbers::pi));
     velocity_.SetGains(gains.velocityKp, gains.velocityCutoff);
     position_.SetGains(gains.positionKp, gains.positionCutoff);
     velocityFilter_ = gains.velocityFilter ? Biquad(*gains.velocityFilter) : Biquad();
@@ -97,6 +104,13 @@ void ServoLoops::Reset()
     velocityFilter_.Reset();
     for (Biquad& stage : commandFilters_)
         stage.Reset();
+}
+
+void ServoLoops::SetTorqueLoopOpen(bool open)
+{
+    if (open)
+        torque_.Reset();
+    torqueLoopOpen_ = open;
 }
 
 double ServoLoops::VoltageLimit() const
@@ -128,13 +142,16 @@ ServoLoops::Voltages ServoLoops::CurrentCycle(double idTarget, double iqTarget, 
     const double scale = hardware_.currentScale;
     const double limit = VoltageLimit() / hardware_.busVoltage;
     Voltages out;
+    const auto torque = [&](double torqueLimit) {
+        return torqueLoopOpen_ ? 0.0 : torque_.Update((iqTarget - iq) / scale, torqueLimit);
+    };
     if (kind_ == MotorKind::BrushedDc) {
-        out.q = torque_.Update((iqTarget - iq) / scale, limit) * hardware_.busVoltage;
+        out.q = torque(limit) * hardware_.busVoltage;
         return out;
     }
     // The flux axis first: what is left of the voltage goes to the torque axis.
     const double d = flux_.Update((idTarget - id) / scale, limit);
-    const double q = torque_.Update((iqTarget - iq) / scale, std::sqrt(std::max(0.0, limit * limit - d * d)));
+    const double q = torque(std::sqrt(std::max(0.0, limit * limit - d * d)));
     out.d = d * hardware_.busVoltage;
     out.q = q * hardware_.busVoltage;
     return out;

@@ -12,8 +12,10 @@ namespace jov::motion::drivesim {
 // The loop gains in the drive's own units, as its dictionary holds them.
 // Currents are fractions of the current scale, voltages fractions of the bus
 // voltage, positions encoder counts, velocities counts per velocity-loop
-// cycle; a cutoff is an integrator's corner frequency divided by its loop's
-// rate.
+// cycle. The current loop's cutoffs are the integrator's corner in radians a
+// current-loop cycle (2 pi corner / rate, as hosts scale them); the velocity
+// and position loops' cutoffs are their corner frequency divided by their
+// loop's rate.
 struct LoopGains {
     double currentKp = 0;  // torque (q) axis: voltage per current
     double currentCutoff = 0;
@@ -64,6 +66,10 @@ public:
     // The voltages (V) for the current targets and the measured currents (A),
     // within what the bridge can put on the motor.
     Voltages CurrentCycle(double idTarget, double iqTarget, double id, double iq);
+    // An open torque loop puts no voltage on the torque axis and does not
+    // integrate; the flux axis keeps its loop.
+    void SetTorqueLoopOpen(bool open);
+    bool TorqueLoopOpen() const { return torqueLoopOpen_; }
     // The largest voltage vector the bridge makes.
     double VoltageLimit() const;
 
@@ -75,6 +81,7 @@ private:
     PiController velocity_;
     PiController flux_;
     PiController torque_;
+    bool torqueLoopOpen_ = false;
     Biquad velocityFilter_;
     std::vector<Biquad> commandFilters_;
 };

@@ -146,7 +146,14 @@ void SupervisorObjects::ApplyModeConfiguration()
         editor.setValue<std::uint16_t>(kModeState, kModeCode, modeCode_);
     });
     homingStarted_ = false;  // a new supervisor session
+    SelectOpenLoopTest();
     StartWaveformWhenDue();
+}
+
+void SupervisorObjects::SelectOpenLoopTest()
+{
+    const bool selected = modeCode_ == kOpenLoopTestMode;
+    motion_.With([selected](MotionSimulation& drive) { drive.SetOpenLoopTestSelected(selected); });
 }
 
 // The waveform in the units of its loop: amperes (amplitude 16 fraction bits

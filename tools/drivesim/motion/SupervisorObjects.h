@@ -20,6 +20,7 @@ class SupervisorObjects : public ObjectStoreDecorator {
 public:
     // The supervisors' codes in the mode configuration.
     static constexpr std::uint16_t kTestMode = 1;
+    static constexpr std::uint16_t kOpenLoopTestMode = 13;
     static constexpr std::uint16_t kAngleTestMode = 14;
     static constexpr std::uint16_t kHomingMode = 16;
     static constexpr std::uint16_t kJogMode = 18;
@@ -31,6 +32,8 @@ public:
 
 private:
     void ApplyModeConfiguration();
+    // The open-loop test supervisor runs the current-loop tests (0x20C1).
+    void SelectOpenLoopTest();
     void ConfigureWaveform();
     void ApplyAmplifierControl(bool controlWritten, bool jogWritten);
     void StartWaveformWhenDue();

@@ -16,7 +16,7 @@ double TestGenerator::Output(double now)
 {
     if (!running_)
         return 0;
-    const double t = now - start_ - settings_.dwell;
+    const double t = Elapsed(now);
     if (t < 0)
         return 0;
     const double period = settings_.period;

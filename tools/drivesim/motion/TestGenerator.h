@@ -8,9 +8,11 @@ namespace jov::motion::drivesim {
 // linear chirp from the first to the second frequency, with an amplitude and
 // a bias (fractions of the bus voltage), after a dwell. A chirp runs for the
 // test period, as many times as the repeat count says (at least once); a sine
-// of one frequency runs until it is stopped. While it runs the
-// drive puts its output on the torque axis as voltage, without the current
-// loop: the open-loop current test.
+// of one frequency runs until it is stopped. While it runs the drive adds its
+// output to the torque axis's voltage: with the torque current loop opened
+// (its test gains zeroed) that is the open-loop current test; with the loop
+// closed in the open-loop test supervisor the waveform generator commands the
+// loop's current, the closed-loop current test.
 class TestGenerator {
 public:
     enum class Mode : std::uint16_t { ConstantFrequency = 0, Chirp = 1 };
@@ -36,6 +38,9 @@ public:
     // The output at a time (fraction of the bus voltage); stops the generator
     // once its test is over, and answers 0 then and during the dwell.
     double Output(double now);
+    // How long the test has run at a time, from the end of its dwell (negative
+    // during the dwell).
+    double Elapsed(double now) const { return now - start_ - settings_.dwell; }
 
 private:
     Settings settings_;

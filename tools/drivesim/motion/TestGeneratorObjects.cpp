@@ -3,6 +3,7 @@
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace jov::motion::drivesim {
@@ -11,6 +12,9 @@ namespace {
 
 constexpr std::uint16_t kTestGenerator = 0x20C1;
 constexpr std::uint16_t kCurrentLoopGains = 0x2034;
+// The test's gains of types 0 and 1, whose zeroing opens the torque current loop.
+constexpr std::uint8_t kProportionalGain = 2;
+constexpr std::uint8_t kIntegralGain = 3;
 
 unsigned U16(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
@@ -79,6 +83,25 @@ StoreResult TestGeneratorObjects::Read(ObjectAddress address, std::vector<std::u
     return {};
 }
 
+bool TestGeneratorObjects::IsTorqueLoopGain(ObjectAddress address)
+{
+    return address.index == kCurrentLoopGains &&
+           (address.subIndex == kProportionalGain || address.subIndex == kIntegralGain);
+}
+
+void TestGeneratorObjects::ApplyTorqueLoopGains()
+{
+    // Zero is zero in any fixed-point form, so this holds whether the test's
+    // gains are served here or are the dictionary's own.
+    const auto zero = [this](std::uint8_t subIndex) {
+        std::vector<std::uint8_t> value;
+        return Read({kCurrentLoopGains, subIndex}, value).status == StoreStatus::Done && !value.empty() &&
+               std::all_of(value.begin(), value.end(), [](std::uint8_t byte) { return byte == 0; });
+    };
+    const bool open = zero(kProportionalGain) && zero(kIntegralGain);
+    motion_.With([open](MotionSimulation& drive) { drive.SetTorqueLoopOpen(open); });
+}
+
 void TestGeneratorObjects::Configure()
 {
     TestGenerator::Settings settings;
@@ -100,10 +123,15 @@ StoreResult TestGeneratorObjects::Write(ObjectAddress address, std::span<const s
         if (data.size() != 2)
             return {StoreStatus::WrongSize};
         gains_[address.subIndex - 2u].assign(data.begin(), data.end());
+        ApplyTorqueLoopGains();
         return {};
     }
-    if (address.index != kTestGenerator)
-        return Next().Write(address, data);
+    if (address.index != kTestGenerator) {
+        StoreResult result = Next().Write(address, data);
+        if (result.status == StoreStatus::Done && IsTorqueLoopGain(address))
+            ApplyTorqueLoopGains();
+        return result;
+    }
     const int size = SizeOf(address.subIndex);
     if (size == 0)
         return {StoreStatus::UnknownSubIndex};

@@ -21,8 +21,11 @@ class DriveMotion;
 // Where the dictionary has no 0x2034 sub-indexes 2 to 5 (from protocol index
 // 22 on), it also serves them: the current-loop gains of the open-loop test
 // (signed, 14 fraction bits) that a host saves, zeroes and restores around a
-// test. They read back as written; the loops keep taking their gains from
-// 0x2231, and the open-loop test's output bypasses the current loop anyway.
+// test. They read back as written. The loops keep taking their gains from
+// 0x2231, but while the test's proportional and integral gains (sub-indexes
+// 2 and 3, served here or the dictionary's own) are both zero the torque
+// current loop is open: the test generator's voltage alone drives the
+// winding. Restored, the loop runs with its own gains again.
 class TestGeneratorObjects : public ObjectStoreDecorator {
 public:
     TestGeneratorObjects(IObjectStore& next, DriveMotion& motion);
@@ -34,6 +37,8 @@ public:
 private:
     static int SizeOf(std::uint8_t subIndex);
     bool ServesGain(ObjectAddress address) const;
+    static bool IsTorqueLoopGain(ObjectAddress address);
+    void ApplyTorqueLoopGains();
     void Configure();
 
     DriveMotion& motion_;
