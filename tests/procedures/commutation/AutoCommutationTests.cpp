@@ -126,7 +126,7 @@ protected:
     {
         ASSERT_TRUE(ready);
         TransferSet* transfers = TransferSet::Get(&connected.controller);
-        for (const int group : {18, 38, 14, 10, 20, 23, 30, 34, 15, 36, 54}) {
+        for (const int group : {18, 38, 14, 10, 20, 21, 23, 30, 34, 15, 36, 54}) {
             transfers->EnsureTransfer(group);
             transfers->TransferFromCache(group, drive::model::kReferenceModel);
             transfers->SyncTransfer(group);
@@ -137,10 +137,15 @@ protected:
         // The current the run turns the motor with.
         model->GetStatus().currentIndication.continuousLimit = 5.0;
         model->GetElectrical().GetMotor().poles = motion.motor.polePairs;
-        auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
-            model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
-        ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
-        encoder->SetResolution(motion.hardware.encoderLines);
+        drive::model::Device* feedback = model->GetDevice(6, drive::model::DriveModel::kDriveLevel);
+        if (motion.hardware.serialEncoder != 0) {
+            ASSERT_NE(dynamic_cast<drive::model::Device_Feedback_DigitalAbsoluteEncoder*>(feedback), nullptr)
+                << "the drive commutates from its serial encoder";
+        } else {
+            auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(feedback);
+            ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
+            encoder->SetResolution(motion.hardware.encoderLines);
+        }
         folder = std::filesystem::temp_directory_path() /
                  ("qor-autocomm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -241,6 +246,69 @@ TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
     std::getline(trace, first);
     EXPECT_EQ(first, "Number of Channels: 5");
 }
+
+// A motor with a serial absolute encoder instead: after the motion the run
+// samples the latched encoder position with the field at zero, approached from
+// both sides, and finds the electrical angle of the encoder's zero.
+drivesim::SimulationSettings WithSerialEncoder(int interface, double offset)
+{
+    drivesim::SimulationSettings motion = Wired(offset, 0, 0);
+    motion.hardware.serialEncoder = interface;
+    motion.hardware.serialBits = 17;
+    motion.motor.polePairs = 2;
+    return motion;
+}
+
+class SerialEncoderRun : public ::testing::WithParamInterface<drivesim::SimulationSettings>, public DriveWithMotor {
+protected:
+    SerialEncoderRun() : DriveWithMotor(GetParam()) {}
+};
+
+TEST_P(SerialEncoderRun, FindsTheEncodersOffsetAndGivesTheDriveBack)
+{
+    constexpr double kCountsPerTurn = 1 << 17;
+    const std::uint16_t modeBefore = ModeCode();
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    const CommutationSettings expected = run->GetSettings();
+    ASSERT_TRUE(expected.absoluteEncoder);
+    EXPECT_FALSE(expected.encoderCommutation);
+    EXPECT_FALSE(expected.hallsPresent);
+    EXPECT_EQ(expected.counts.numeratorMean, kCountsPerTurn);
+    EXPECT_EQ(expected.counts.evaluate().value, motion.motor.polePairs);
+    EXPECT_NEAR(expected.absoluteOffset.value, motion.hardware.electricalOffset, 0.01) << "as the drive holds it";
+
+    const ReadinessResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    run->Reset();
+    run->Start();
+    ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); }));
+    run->Stop();
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(ModeCode(), modeBefore);
+
+    std::lock_guard guard(views.lock_);
+    ASSERT_FALSE(views.error_) << views.error_->second << "\n" << views.log_;
+    ASSERT_TRUE(views.results_);
+    SCOPED_TRACE(views.log_);
+    EXPECT_NE(views.log_.find("Entering State_CollectNTAData"), std::string::npos);
+    const CommutationSettings& result = *views.results_;
+    EXPECT_TRUE(result.absoluteEncoder);
+    EXPECT_TRUE(result.directionFlag1) << "counts rise with the field";
+    EXPECT_EQ(result.counts.numeratorMean, kCountsPerTurn);
+    EXPECT_EQ(result.counts.denominatorMean, kCountsPerTurn / motion.motor.polePairs);
+    EXPECT_EQ(result.polePairs.value, motion.motor.polePairs);
+    // The rotor rocks about the field while the samples are taken: the offset
+    // lies within twice the samples' deviation (the analysis's own tolerance),
+    // and within a few degrees.
+    const double error = AngleDifference(result.absoluteOffset.value, motion.hardware.electricalOffset);
+    EXPECT_LE(std::fabs(error), std::max(2 * result.absoluteOffset.deviation, 0.5));
+    EXPECT_LE(std::fabs(error), 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, SerialEncoderRun,
+                         ::testing::Values(WithSerialEncoder(1, 30), WithSerialEncoder(4, 200)),
+                         [](const auto& info) { return info.index == 0 ? "BissOffset30" : "SsiOffset200"; });
 
 // An abort during the first move: the field stops, the bridge goes off, the
 // mode and the drive's configuration come back.
