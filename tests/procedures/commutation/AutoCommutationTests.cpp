@@ -367,6 +367,12 @@ struct AbortCase {
     const char* reported;
 };
 
+// The row's name in test listings.
+void PrintTo(const AbortCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 bool Starts(const std::string& text, const std::string& with)
 {
     return text.rfind(with, 0) == 0;
