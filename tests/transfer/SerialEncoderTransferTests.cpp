@@ -24,6 +24,26 @@ using testing::StorageRecordHost;
 
 constexpr int kSerial = 126;
 
+// Keeps what the transfer reports.
+class RecordingReporter : public IDriveReporter {
+public:
+    void Report(const std::string& source, const std::string& text, int) override
+    {
+        reports.push_back(source + ": " + text);
+    }
+    std::vector<std::string> reports;
+};
+
+// The storage-record host whose transfers report to a recorder.
+class ReportingHost : public StorageRecordHost {
+public:
+    using StorageRecordHost::StorageRecordHost;
+    config::CacheEditor* GetCacheEditor(DriveController*) override { return &reportingEditor; }
+
+    RecordingReporter reporter;
+    config::CacheEditor reportingEditor{version, cache, &reporter};
+};
+
 // A serial encoder on feedback port 0, serving the position feedback, on a drive of a protocol
 // version: below 15 its texts live in objects 36 and 45, up to 25 in the user record, from 26 on in
 // the shared record; the layout is the 64-bit form up to 22.
@@ -77,7 +97,7 @@ protected:
         Model(1).GetElectrical().SetCommutation(commutation.get());
     }
 
-    StorageRecordHost host{GetParam()};
+    ReportingHost host{GetParam()};
     DriveController* drive = reinterpret_cast<DriveController*>(0x5461);
     electrical::FeedbackTransfer transfer{drive, &host};
 };
@@ -260,6 +280,21 @@ TEST_P(SerialEncoderRecordTest, UnreadableRecordLoadsNoEncoder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SerialEncoderRecordTest, ::testing::Values(30));
+
+// A commutation word no drive can mean loads no encoder, and the report says the load failed.
+TEST_P(SerialEncoderRecordTest, AnInvalidCommutationWordIsReportedAsALoadFailure)
+{
+    std::span<std::uint16_t> words;
+    ASSERT_TRUE(host.cache.locateValue(kSerial, 0, words));
+    ASSERT_EQ(words.size(), 2u);
+    words[0] = 7;  // commutation type 7: none
+    words[1] = 0;
+    transfer.FromCache(0);
+    EXPECT_EQ(Device<model::Device_Feedback_DigitalAbsoluteEncoder>(0), nullptr);
+    ASSERT_FALSE(host.reporter.reports.empty());
+    EXPECT_EQ(host.reporter.reports.back(),
+              "FeedbackTransfer: Failed to load device: Invalid Enum Value - 7 - for CommutationType.");
+}
 
 }  // namespace
 }  // namespace jov::motion::drive::transfer

@@ -79,18 +79,35 @@ void AutoCommutation::Run()
 
 void AutoCommutation::Abort()
 {
+    EndRun();
+}
+
+void AutoCommutation::EndRun()
+{
     machine_->abort = true;
     Stop();
     machine_->terminate();
+    // A run ended before its worker started (or before the worker's own end)
+    // still has the field on: the commander gives the drive back, bridge off,
+    // mode and commutation type as before.
+    try {
+        machine_->commander->Shutdown();
+    } catch (const AutoCommException& failure) {
+        machine_->Log(failure.what());
+        if (machine_->subscriber != nullptr)
+            machine_->subscriber->OnError(failure.GetCode(), failure.what());
+    }
+}
+
+bool AutoCommutation::AbortRequested() const
+{
+    return machine_->AbortRequested();
 }
 
 void AutoCommutation::RestoreDrive()
 {
-    if (!IsRestored()) {
-        machine_->abort = true;
-        Stop();
-        machine_->terminate();
-    }
+    if (!IsRestored())
+        EndRun();
     CommutatorBase::RestoreDrive();
 }
 

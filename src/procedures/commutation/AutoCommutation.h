@@ -59,6 +59,8 @@ public:
     void Reset();
     void Abort();
     void RestoreDrive() override;
+    // Whether the run was told to end (Abort, RestoreDrive) since the last Reset.
+    bool AbortRequested() const;
 
     // How the run waits between its polls (a sleep unless replaced).
     void SetPause(Pause pause);
@@ -67,6 +69,9 @@ protected:
     void Run() override;
 
 private:
+    // Stops the worker, ends the machine and shuts the commander down.
+    void EndRun();
+
     std::unique_ptr<AutoCommSM> machine_;
 };
 

@@ -303,6 +303,10 @@ void Post1_0CommutationCommander::SetCurrent(double current, double rampRate)
     RequireInitialised();
     if (IsBusy())
         throw AutoCommException("Cannot adjust current while executing move.", 3);
+    // The drive's currents are fractions of its full scale: without one no
+    // current can be expressed (and the ramp-rate range below would be empty).
+    if (!(fullScale_ > 0))
+        throw AutoCommException("The drive's full-scale current is not known: the current cannot be set.", 2);
     if (!(rampRate >= GetMinimumRampRate() && rampRate <= GetMaximumRampRate()))
         throw AutoCommException("Ramp rate must be between " + Streamed(GetMinimumRampRate()) + " and " +
                                     Streamed(GetMaximumRampRate()) + ".",

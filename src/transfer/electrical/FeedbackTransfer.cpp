@@ -211,7 +211,8 @@ bool FeedbackTransfer::LoadCommutationFlags(model::Device_Feedback& device, int 
         device.SetFeedbackPolarity(static_cast<int>(config->GetPolarity2()) == 1 ? 1 : 0);
         return true;
     } catch (const std::invalid_argument& error) {
-        Report("Failed to store device: ", error.what());
+        // A load, not a store: the report says so.
+        Report("Failed to load device: ", error.what());
     }
     return false;
 }

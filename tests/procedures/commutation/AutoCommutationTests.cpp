@@ -25,14 +25,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace jov::motion::host::AutoComm {
 namespace {
@@ -49,14 +52,20 @@ class RecordingSubscriber : public IAutoCommSubscriber {
 public:
     void OnProgress(int percent) override
     {
-        std::lock_guard guard(lock_);
-        progress_ = percent;
-        changed_.notify_all();
+        {
+            std::lock_guard guard(lock_);
+            progress_ = percent;
+            changed_.notify_all();
+        }
+        MaybeHold("progress " + std::to_string(percent));
     }
     void OnLog(const std::string& text) override
     {
-        std::lock_guard guard(lock_);
-        log_ += text + "\n";
+        {
+            std::lock_guard guard(lock_);
+            log_ += text + "\n";
+        }
+        MaybeHold(text);
     }
     void OnError(int code, const std::string& message) override
     {
@@ -84,6 +93,17 @@ public:
     }
     bool Ended() const { return results_.has_value() || error_.has_value(); }
 
+    // Holds the thread that reports the first matching line (a log text, or
+    // "progress N") until release() is true, so the run stays in the state it
+    // reported from until it is told to end.
+    void HoldWhen(std::function<bool(const std::string&)> matches, std::function<bool()> release)
+    {
+        std::lock_guard guard(lock_);
+        holdMatches_ = std::move(matches);
+        holdRelease_ = std::move(release);
+    }
+    bool Held() const { return held_; }
+
     std::mutex lock_;
     std::condition_variable changed_;
     int progress_ = 0;
@@ -91,6 +111,27 @@ public:
     std::optional<std::pair<int, std::string>> error_;
     std::optional<CommutationSettings> results_;
     bool ready_ = false;
+
+private:
+    void MaybeHold(const std::string& what)
+    {
+        std::function<bool()> release;
+        {
+            std::lock_guard guard(lock_);
+            if (held_ || !holdMatches_ || !holdMatches_(what))
+                return;
+            held_ = true;
+            release = holdRelease_;
+            changed_.notify_all();
+        }
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (!release() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(1ms);
+    }
+
+    std::atomic<bool> held_{false};
+    std::function<bool(const std::string&)> holdMatches_;
+    std::function<bool()> holdRelease_;
 };
 
 drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
@@ -126,7 +167,7 @@ protected:
     {
         ASSERT_TRUE(ready);
         TransferSet* transfers = TransferSet::Get(&connected.controller);
-        for (const int group : {18, 38, 14, 10, 20, 23, 30, 34, 15, 36, 54}) {
+        for (const int group : {18, 38, 14, 10, 20, 21, 23, 30, 34, 15, 36, 54}) {
             transfers->EnsureTransfer(group);
             transfers->TransferFromCache(group, drive::model::kReferenceModel);
             transfers->SyncTransfer(group);
@@ -137,10 +178,15 @@ protected:
         // The current the run turns the motor with.
         model->GetStatus().currentIndication.continuousLimit = 5.0;
         model->GetElectrical().GetMotor().poles = motion.motor.polePairs;
-        auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
-            model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
-        ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
-        encoder->SetResolution(motion.hardware.encoderLines);
+        drive::model::Device* feedback = model->GetDevice(6, drive::model::DriveModel::kDriveLevel);
+        if (motion.hardware.serialEncoder != 0) {
+            ASSERT_NE(dynamic_cast<drive::model::Device_Feedback_DigitalAbsoluteEncoder*>(feedback), nullptr)
+                << "the drive commutates from its serial encoder";
+        } else {
+            auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(feedback);
+            ASSERT_NE(encoder, nullptr) << "the drive commutates from its incremental encoder";
+            encoder->SetResolution(motion.hardware.encoderLines);
+        }
         folder = std::filesystem::temp_directory_path() /
                  ("qor-autocomm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -242,28 +288,235 @@ TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
     EXPECT_EQ(first, "Number of Channels: 5");
 }
 
-// An abort during the first move: the field stops, the bridge goes off, the
-// mode and the drive's configuration come back.
-using AutoCommutationAbort = DriveWithMotor;
-
-TEST_F(AutoCommutationAbort, DuringTheFirstMoveLeavesTheDriveAsItWas)
+// A motor with a serial absolute encoder instead: after the motion the run
+// samples the latched encoder position with the field at zero, approached from
+// both sides, and finds the electrical angle of the encoder's zero.
+drivesim::SimulationSettings WithSerialEncoder(int interface, double offset)
 {
+    drivesim::SimulationSettings motion = Wired(offset, 0, 0);
+    motion.hardware.serialEncoder = interface;
+    motion.hardware.serialBits = 17;
+    motion.motor.polePairs = 2;
+    return motion;
+}
+
+class SerialEncoderRun : public ::testing::WithParamInterface<drivesim::SimulationSettings>, public DriveWithMotor {
+protected:
+    SerialEncoderRun() : DriveWithMotor(GetParam()) {}
+};
+
+TEST_P(SerialEncoderRun, FindsTheEncodersOffsetAndGivesTheDriveBack)
+{
+    constexpr double kCountsPerTurn = 1 << 17;
     const std::uint16_t modeBefore = ModeCode();
     RecordingSubscriber views;
     std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    const CommutationSettings expected = run->GetSettings();
+    ASSERT_TRUE(expected.absoluteEncoder);
+    EXPECT_FALSE(expected.encoderCommutation);
+    EXPECT_FALSE(expected.hallsPresent);
+    EXPECT_EQ(expected.counts.numeratorMean, kCountsPerTurn);
+    EXPECT_EQ(expected.counts.evaluate().value, motion.motor.polePairs);
+    EXPECT_NEAR(expected.absoluteOffset.value, motion.hardware.electricalOffset, 0.01) << "as the drive holds it";
+
+    const ReadinessResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.reason;
     run->Reset();
     run->Start();
-    ASSERT_TRUE(views.WaitFor([&] { return views.progress_ >= 4; }, 60s));
-    run->Abort();
+    ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); }));
+    run->Stop();
     EXPECT_FALSE(BridgeOn());
     EXPECT_EQ(ModeCode(), modeBefore);
+
+    std::lock_guard guard(views.lock_);
+    ASSERT_FALSE(views.error_) << views.error_->second << "\n" << views.log_;
+    ASSERT_TRUE(views.results_);
+    SCOPED_TRACE(views.log_);
+    EXPECT_NE(views.log_.find("Entering State_CollectNTAData"), std::string::npos);
+    const CommutationSettings& result = *views.results_;
+    EXPECT_TRUE(result.absoluteEncoder);
+    EXPECT_TRUE(result.directionFlag1) << "counts rise with the field";
+    EXPECT_EQ(result.counts.numeratorMean, kCountsPerTurn);
+    EXPECT_EQ(result.counts.denominatorMean, kCountsPerTurn / motion.motor.polePairs);
+    EXPECT_EQ(result.polePairs.value, motion.motor.polePairs);
+    // The rotor rocks about the field while the samples are taken: the offset
+    // lies within twice the samples' deviation (the analysis's own tolerance),
+    // and within a few degrees.
+    const double error = AngleDifference(result.absoluteOffset.value, motion.hardware.electricalOffset);
+    EXPECT_LE(std::fabs(error), std::max(2 * result.absoluteOffset.deviation, 0.5));
+    EXPECT_LE(std::fabs(error), 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, SerialEncoderRun,
+                         ::testing::Values(WithSerialEncoder(1, 30), WithSerialEncoder(4, 200)),
+                         [](const auto& info) { return info.index == 0 ? "BissOffset30" : "SsiOffset200"; });
+
+// Where an abort meets a run, one row a state the machine can be in when a
+// view aborts. The initialising state is none of them: its entry runs within
+// Reset, on the thread that would abort, and leaves before Reset returns.
+struct AbortCase {
+    const char* name;
+    drivesim::SimulationSettings motion;
+    // The drive commutates from its Hall sensors alone: the commander switches
+    // it to sinusoidal commutation for the run, and back.
+    bool hallsOnly;
+    enum class When { Ready, Held, Ended, AfterAnAbort } when;
+    // Where the run is held for the abort (a log line, or "progress N").
+    std::function<bool(const std::string&)> holdAt;
+    // What the run reported by the end.
+    const char* reported;
+};
+
+// The row's name in test listings.
+void PrintTo(const AbortCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+bool Starts(const std::string& text, const std::string& with)
+{
+    return text.rfind(with, 0) == 0;
+}
+
+// A motor of one pole pair: three electrical turns each way, a few seconds.
+drivesim::SimulationSettings OnePolePair(drivesim::SimulationSettings motion = Wired(30, 0, 0))
+{
+    motion.motor.polePairs = 1;
+    return motion;
+}
+
+drivesim::SimulationSettings LockedRotor()
+{
+    drivesim::SimulationSettings motion = OnePolePair();
+    motion.motor.rotorLocked = true;
+    return motion;
+}
+
+const auto kFirstProgress = [](const std::string& line) { return Starts(line, "progress ") && line != "progress 0"; };
+
+const AbortCase kAbortCases[] = {
+    {"ReadyNotStarted", OnePolePair(), true, AbortCase::When::Ready, nullptr, "Entering State_CollectingAutoCommData"},
+    {"FirstMove", OnePolePair(), true, AbortCase::When::Held, kFirstProgress, "Aborting AutoComm."},
+    {"SecondMove", OnePolePair(), true, AbortCase::When::Held,
+     [](const std::string& line) { return Starts(line, "Completed Clockwise move to"); }, "Aborting AutoComm."},
+    {"LatchedPositions", OnePolePair(WithSerialEncoder(2, 120)), false, AbortCase::When::Held,
+     [](const std::string& line) { return Starts(line, "Completed NTA evaluation move to"); },
+     "Entering State_AutoCommAborted"},
+    // The analysis polls nothing: it ends, and the abort ends the machine after it.
+    {"Analysis", OnePolePair(), true, AbortCase::When::Held,
+     [](const std::string& line) { return Starts(line, "Entering State_AnalyzingAutoCommData"); },
+     "Entering State_AutoCommComplete"},
+    {"Complete", OnePolePair(), true, AbortCase::When::Ended, nullptr, "Entering State_AutoCommComplete"},
+    // A rotor that cannot turn shows no Hall order: the analysis fails.
+    {"Error", LockedRotor(), false, AbortCase::When::Ended, nullptr, "Entering State_AutoCommError."},
+    {"Aborted", OnePolePair(), true, AbortCase::When::AfterAnAbort, kFirstProgress, "Entering State_AutoCommAborted"},
+};
+
+class AutoCommutationAbort : public ::testing::WithParamInterface<AbortCase>, public DriveWithMotor {
+protected:
+    AutoCommutationAbort() : DriveWithMotor(GetParam().motion) {}
+
+    // What an abort must leave as it was.
+    struct Settings {
+        std::uint16_t mode = 0;
+        std::int32_t commutationType = -1;
+        std::uint32_t cachedWord = 0;  // the commutation word the program holds
+        std::uint32_t driveWord = 0;   // and the drive
+        drivesim::LoopGains gains;
+    };
+    int FeedbackObject() const { return motion.hardware.serialEncoder != 0 ? 126 : 124; }
+    std::uint32_t DriveWord()
+    {
+        std::uint32_t word = 0;
+        catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(FeedbackObject(), 0, word); });
+        return word;
+    }
+    Settings Now()
+    {
+        Settings now;
+        now.mode = ModeCode();
+        auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+        now.commutationType = model->GetElectrical().GetCommutation()->GetType();
+        Drive()->GetCacheEditor()->getValue<std::uint32_t>(FeedbackObject(), 0, now.cachedWord);
+        now.driveWord = DriveWord();
+        now.gains = moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Gains(); });
+        return now;
+    }
+};
+
+TEST_P(AutoCommutationAbort, LeavesTheBridgeOffAndTheDriveAsItWas)
+{
+    const AbortCase& row = GetParam();
+    namespace electrical = drive::model::electrical;
+    if (row.hallsOnly) {
+        auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+        const std::unique_ptr<electrical::Commutation> trapezoidal =
+            electrical::CreateCommutation(electrical::CommutationType::Trapezoidal);
+        model->GetElectrical().SetCommutation(trapezoidal.get());
+        TransferSet* transfers = TransferSet::Get(&connected.controller);
+        ASSERT_TRUE(transfers->TransferToCache(30, false, true));
+        ASSERT_TRUE(transfers->TransferToCache(10, false, true));
+    }
+    const Settings before = Now();
+
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    const ReadinessResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    run->Reset();
+    {
+        std::lock_guard guard(views.lock_);
+        ASSERT_TRUE(views.ready_) << views.log_;
+    }
+    if (row.hallsOnly) {
+        EXPECT_EQ(Now().commutationType, electrical::CommutationType::IncrementalSinusoidal) << "for the run";
+    }
+    switch (row.when) {
+        case AbortCase::When::Ready: break;
+        case AbortCase::When::Held:
+        case AbortCase::When::AfterAnAbort:
+            views.HoldWhen(row.holdAt, [&] { return run->AbortRequested(); });
+            run->Start();
+            ASSERT_TRUE(views.WaitFor([&] { return views.Held() || views.Ended(); })) << views.log_;
+            ASSERT_TRUE(views.Held()) << views.log_;
+            break;
+        case AbortCase::When::Ended:
+            run->Start();
+            ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); })) << views.log_;
+            break;
+    }
+    run->Abort();
+    if (row.when == AbortCase::When::AfterAnAbort)
+        run->Abort();
+    EXPECT_TRUE(run->AbortRequested());
+
+    EXPECT_FALSE(BridgeOn());
+    const Settings after = Now();
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.commutationType, before.commutationType);
+    EXPECT_EQ(after.gains.currentKp, before.gains.currentKp);
+    EXPECT_EQ(after.gains.currentCutoff, before.gains.currentCutoff);
+    EXPECT_EQ(after.gains.velocityKp, before.gains.velocityKp);
+    EXPECT_EQ(after.gains.positionKp, before.gains.positionKp);
+    EXPECT_EQ(after.gains.peakCurrent, before.gains.peakCurrent);
+
+    // The configuration the run changed comes back, in the program and on the drive.
     run->RestoreDrive();
     EXPECT_TRUE(run->IsRestored());
+    EXPECT_EQ(Now().commutationType, before.commutationType);
+    EXPECT_EQ(Now().cachedWord, before.cachedWord);
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (DriveWord() != before.driveWord && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(DriveWord(), before.driveWord);
+
     std::lock_guard guard(views.lock_);
-    EXPECT_NE(views.log_.find("Aborting AutoComm."), std::string::npos) << views.log_;
-    EXPECT_FALSE(views.results_);
-    EXPECT_FALSE(views.error_);
+    EXPECT_NE(views.log_.find(row.reported), std::string::npos) << views.log_;
 }
+
+INSTANTIATE_TEST_SUITE_P(States, AutoCommutationAbort, ::testing::ValuesIn(kAbortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Wirings, AutoCommutationRun,
                          ::testing::Values(Wired(30, 0, 0), Wired(200, 45, 3), Wired(30, 0, 0, true)));

@@ -274,6 +274,24 @@ TEST_F(ProcedureCommanderTest, RefusesCallsOutOfStateAndOutOfRange)
     EXPECT_EQ(codeOf([&] { commander->MoveAbsolute(360, 360); }), 2);
     EXPECT_EQ(codeOf([&] { commander->MoveRelative(90, 5.5); }), 2);
     EXPECT_TRUE(commander->IsInitialized()) << "a refused call changes nothing";
+    commander->Shutdown();
+
+    // A power board that reports no full-scale current: the commander starts
+    // without current, and a current asked for is refused rather than divided by zero.
+    HostResources& drive = connected.controller.GetHostResources();
+    Post1_0CommutationCommander unscaled(0.0, 5.0, 0.0, drive.GetLink(drive.SelectLink(0)), &drive);
+    unscaled.SetPause([this](milliseconds time) { clock.Advance(time); });
+    unscaled.Initialize();
+    ASSERT_TRUE(unscaled.IsInitialized());
+    for (const double rampRate : {0.0, 1.0}) {
+        try {
+            unscaled.SetCurrent(2.0, rampRate);
+            FAIL() << "no current without a full scale";
+        } catch (const AutoCommException& failure) {
+            EXPECT_EQ(failure.GetCode(), 2);
+            EXPECT_NE(std::string(failure.what()).find("full-scale current"), std::string::npos) << failure.what();
+        }
+    }
 }
 
 TEST(ProcedureCommanderRules, AngleRampTimesAndTheirRefusals)

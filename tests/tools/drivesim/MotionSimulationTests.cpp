@@ -267,6 +267,16 @@ TEST(FeedbackSensors, EncoderCountsAndIndex)
         if (encoder.Index(count))
             indexes.push_back(count);
     EXPECT_EQ(indexes, (std::vector<std::int64_t>{-6766, -2766, 1234, 5234}));
+
+    // A serial absolute encoder in its place: 2^bits a turn from its zero, no index.
+    hardware.serialEncoder = 3;
+    hardware.serialBits = 17;
+    const IncrementalEncoder serial(hardware, 0);
+    EXPECT_EQ(serial.CountsPerTurn(), 131072);
+    EXPECT_EQ(serial.Count(-2 * kPi), -131072);
+    for (const std::int64_t count : {0, 1234, 131072})
+        EXPECT_FALSE(serial.Index(count));
+    EXPECT_EQ(serial.IndexTurn(-500000), serial.IndexTurn(500000)) << "no index passes";
 }
 
 TEST(MotionSimulation, RunsAreRepeatableForASeed)

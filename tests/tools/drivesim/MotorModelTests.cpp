@@ -147,7 +147,9 @@ TEST(MotorFile, ReadsKeysAndKeepsTheRest)
                             "pole_pairs = 1\n"
                             "\n"
                             "load_inertia = 1e-4\n"
-                            "bus_voltage=24\n");
+                            "bus_voltage=24\n"
+                            "serial_encoder = endat\n"
+                            "serial_bits = 20\n");
     const SimulationSettings settings = ReadMotorFile(file, "small.motor");
     EXPECT_EQ(settings.motor.kind, MotorKind::BrushedDc);
     EXPECT_EQ(settings.motor.resistance, 2.5);
@@ -155,6 +157,8 @@ TEST(MotorFile, ReadsKeysAndKeepsTheRest)
     EXPECT_EQ(settings.motor.loadInertia, 1e-4);
     EXPECT_EQ(settings.hardware.busVoltage, 24);
     EXPECT_EQ(settings.motor.inertia, MotorParameters{}.inertia);
+    EXPECT_EQ(settings.hardware.serialEncoder, 2);
+    EXPECT_EQ(settings.hardware.serialBits, 20);
 }
 
 TEST(MotorFile, RefusesWhatNoMotorHas)
@@ -175,6 +179,8 @@ TEST(MotorFile, RefusesWhatNoMotorHas)
         {"inductance_q = 1.3e-300\n", "m: the winding's time constant"},
         {"torque_constant = 500\n", "m: the torque constant is too large"},
         {"current_noise = 1e308\n", "m: current_noise must be 0 to 20"},
+        {"serial_encoder = resolver\n", "m:1: serial_encoder: serial_encoder \"resolver\" is none of"},
+        {"serial_bits = 32\n", "m: serial_bits must be 8 to 20"},
     };
     for (const Case& test : cases) {
         std::istringstream file(test.text);

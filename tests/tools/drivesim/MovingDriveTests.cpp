@@ -460,6 +460,11 @@ TEST(MovingDrive, CommutationCommanderPullsTheRotorToItsField)
     drive.WriteParameter<std::int16_t>(11, 8, 0);  // the drive believes the offset is 0
     drive.EnableOperation();
     auto rotorAngle = [&] { return drive.Read<std::uint16_t>(0x200E, 6) * 360.0 / 65536; };
+    // Where the encoder says the rotor is, in the drive's electrical degrees (offset 0).
+    auto encoderAngle = [&] {
+        const double turns = drive.Read<std::int32_t>(0x200E, 9) / (4.0 * settings.hardware.encoderLines);
+        return std::fmod(std::fmod(turns * settings.motor.polePairs * 360, 360) + 360, 360);
+    };
     auto busy = [&] {
         const auto status = drive.Read<std::uint16_t>(0x20F0, 1);
         return (status & 1) != 0 && status != 1;
@@ -473,8 +478,10 @@ TEST(MovingDrive, CommutationCommanderPullsTheRotorToItsField)
     drive.Wait(milliseconds(1000));
     EXPECT_FALSE(busy());
     EXPECT_NEAR(drive.Read<std::int16_t>(0x2010, 7), 4096, 40);
-    // The rotor's d axis is at the field's 90 degrees; the drive counts 30 fewer.
-    EXPECT_NEAR(rotorAngle(), 60, 1);
+    // The rotor's d axis is at the field's 90 degrees, the angle the drive
+    // commutates with while the commander runs; the encoder counts 30 fewer.
+    EXPECT_NEAR(rotorAngle(), 90, 1);
+    EXPECT_NEAR(encoderAngle(), 60, 1);
 
     // Half an electrical turn on, at a turn a second.
     ASSERT_EQ(drive.Write<std::int32_t>(0x20F0, 32768, 4), 0);
@@ -483,7 +490,8 @@ TEST(MovingDrive, CommutationCommanderPullsTheRotorToItsField)
     EXPECT_TRUE(busy());
     drive.Wait(milliseconds(1000));
     EXPECT_FALSE(busy());
-    EXPECT_NEAR(rotorAngle(), 240, 1);
+    EXPECT_NEAR(rotorAngle(), 270, 1);
+    EXPECT_NEAR(encoderAngle(), 240, 1);
     ASSERT_EQ(drive.Write<std::uint16_t>(0x20F0, 6, 2), 0);  // latch
     EXPECT_EQ(drive.Read<std::int32_t>(0x200E, 2), drive.Read<std::int32_t>(0x200E, 9));
     EXPECT_NE(drive.Read<std::int32_t>(0x200E, 2), 0);

@@ -89,8 +89,9 @@ StoreResult CommutationCommanderObjects::Read(ObjectAddress address, std::vector
         } else if (address.subIndex == 9) {
             value = Bytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(signals.position)));
         } else {
+            // The angle the drive commutates with: the commander's field while it runs.
             const double turn = 2 * std::numbers::pi;
-            const double fraction = std::fmod(std::fmod(signals.commutationAngle, turn) + turn, turn) / turn;
+            const double fraction = std::fmod(std::fmod(signals.commandedAngle, turn) + turn, turn) / turn;
             value = Bytes(static_cast<std::uint16_t>(static_cast<std::uint32_t>(fraction * 65536) & 0xFFFF));
         }
     });

@@ -4,6 +4,7 @@
 #include "config/commutation/IncCommutationConfigs.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/SerialEncoderFeedback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,10 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
 {
     if (settings.motor.kind != MotorKind::Brushless)
         return;
+    if (settings.hardware.serialEncoder != 0) {
+        WriteSerialEncoderFeedback(dictionary, settings);
+        return;
+    }
     drive::config::SineIncCommutationConfig commutation(kFirstEncoder);
     commutation.SetHallStateMask(kAllHallStates);
     commutation.SetSourceSelect1(kHallsSelected);

@@ -10,7 +10,8 @@ struct SimulationSettings;
 // configuration's commutation source), with sinusoidal commutation and the
 // Hall sensors, all six of their states valid, to start from (the
 // commutation word of the first incremental encoder). Commutation forms,
-// commanders and phase detection find the motor's feedback here.
+// commanders and phase detection find the motor's feedback here. A motor with
+// a serial encoder has that encoder wired instead (SerialEncoderFeedback.h).
 void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
 // The power board's rated peak current (object 25) as the drive's full-scale

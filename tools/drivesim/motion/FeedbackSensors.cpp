@@ -8,9 +8,20 @@
 
 namespace jov::motion::drivesim {
 
+namespace {
+
+std::int64_t CountsPerTurnOf(const DriveHardware& hardware)
+{
+    if (hardware.serialEncoder != 0)
+        return std::int64_t{1} << hardware.serialBits;
+    return 4 * static_cast<std::int64_t>(hardware.encoderLines);
+}
+
+}  // namespace
+
 IncrementalEncoder::IncrementalEncoder(const DriveHardware& hardware, double zeroAngle)
-    : countsPerTurn_(4 * static_cast<std::int64_t>(hardware.encoderLines)), indexCount_(hardware.indexCount),
-      zeroAngle_(zeroAngle)
+    : countsPerTurn_(CountsPerTurnOf(hardware)), indexCount_(hardware.indexCount),
+      hasIndex_(hardware.serialEncoder == 0), zeroAngle_(zeroAngle)
 {}
 
 std::int64_t IncrementalEncoder::Count(double motorAngle) const
@@ -21,12 +32,16 @@ std::int64_t IncrementalEncoder::Count(double motorAngle) const
 
 bool IncrementalEncoder::Index(std::int64_t count) const
 {
+    if (!hasIndex_)
+        return false;
     const std::int64_t withinTurn = ((count % countsPerTurn_) + countsPerTurn_) % countsPerTurn_;
     return withinTurn == indexCount_;
 }
 
 std::int64_t IncrementalEncoder::IndexTurn(std::int64_t count) const
 {
+    if (!hasIndex_)
+        return 0;  // no index ever passes
     const std::int64_t from = count - indexCount_;
     return from / countsPerTurn_ - ((from % countsPerTurn_ != 0 && from < 0) ? 1 : 0);
 }

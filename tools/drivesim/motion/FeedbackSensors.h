@@ -6,10 +6,12 @@ namespace jov::motion::drivesim {
 
 struct DriveHardware;
 
-// An incremental encoder on the motor shaft: 4 counts a line, counting up as
-// the rotor turns forward, and an index pulse once a turn. It reads 0 at
-// zeroAngle, the mechanical angle from the power-up position at which the
-// rotor's d axis lies at the configured electrical offset.
+// The encoder on the motor shaft, counting up as the rotor turns forward. It
+// reads 0 at zeroAngle, the mechanical angle from the power-up position at
+// which the rotor's d axis lies at the configured electrical offset. An
+// incremental encoder counts 4 a line and has an index pulse once a turn; a
+// serial absolute encoder (when the hardware names one) counts 2^bits a turn
+// and has no index.
 class IncrementalEncoder {
 public:
     IncrementalEncoder(const DriveHardware& hardware, double zeroAngle);
@@ -28,6 +30,7 @@ public:
 private:
     std::int64_t countsPerTurn_;
     std::int64_t indexCount_;
+    bool hasIndex_;
     double zeroAngle_;
 };
 

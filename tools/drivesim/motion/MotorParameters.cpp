@@ -1,6 +1,7 @@
 #include "drivesim/motion/MotorParameters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <istream>
@@ -39,6 +40,20 @@ int ParseInteger(const std::string& text)
     if (value != std::floor(value) || std::fabs(value) > 1e9)
         throw std::invalid_argument("\"" + text + "\" is no whole number");
     return static_cast<int>(value);
+}
+
+// A serial encoder's interface by its motor-file name (its index: 0 none, 1 BiSS-C, 2 EnDat 2.2,
+// 3 Tamagawa, 4 SSI), and the resolutions a drive takes from one.
+constexpr std::array<const char*, 5> kSerialEncoderNames{"none", "biss", "endat", "tamagawa", "ssi"};
+constexpr int kFewestSerialBits = 8;
+constexpr int kMostSerialBits = 20;
+
+int SerialEncoderOf(const std::string& text)
+{
+    for (std::size_t kind = 0; kind < kSerialEncoderNames.size(); ++kind)
+        if (text == kSerialEncoderNames[kind])
+            return static_cast<int>(kind);
+    throw std::invalid_argument("serial_encoder \"" + text + "\" is none of none, biss, endat, tamagawa and ssi");
 }
 
 std::string Show(double value)
@@ -122,6 +137,14 @@ const std::vector<MotorKey>& Keys()
                  s.hardware.phasesReversed = value == 1;
              },
              [](const SimulationSettings& s) { return std::string(s.hardware.phasesReversed ? "1" : "0"); }});
+        list.push_back(
+            {"serial_encoder", "none, biss, endat, tamagawa or ssi: a serial absolute encoder instead",
+             [](SimulationSettings& s, const std::string& t) { s.hardware.serialEncoder = SerialEncoderOf(t); },
+             [](const SimulationSettings& s) {
+                 return std::string(
+                     kSerialEncoderNames[static_cast<std::size_t>(std::clamp(s.hardware.serialEncoder, 0, 4))]);
+             }});
+        driveInt("serial_bits", "bits a turn of the serial encoder", &DriveHardware::serialBits);
         drive("over_current", "fraction of the current scale that trips the drive", &DriveHardware::overCurrentLevel);
         drive("following_error", "counts, the default following-error window", &DriveHardware::followingErrorLimit);
         drive("current_noise", "A rms on each measured current", &DriveHardware::currentNoise);
@@ -197,6 +220,10 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     need(std::fabs(drive.electricalOffset) <= 1e6, "electrical_offset must be a number of degrees");
     need(std::fabs(drive.hallAngle) <= 1e6, "hall_angle must be a number of degrees");
     need(drive.hallOrder >= 0 && drive.hallOrder <= 5, "hall_order must be 0 to 5");
+    need(drive.serialEncoder >= 0 && drive.serialEncoder <= 4,
+         "serial_encoder must be none, biss, endat, tamagawa or ssi");
+    need(drive.serialBits >= kFewestSerialBits && drive.serialBits <= kMostSerialBits,
+         "serial_bits must be " + std::to_string(kFewestSerialBits) + " to " + std::to_string(kMostSerialBits));
     positive(drive.overCurrentLevel, "over_current", 10);
     positive(drive.followingErrorLimit, "following_error", 4294967295.0);
     notNegative(drive.currentNoise, "current_noise", drive.currentScale);

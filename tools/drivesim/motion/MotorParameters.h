@@ -49,6 +49,13 @@ struct DriveHardware {
     // Two motor phases swapped on the drive's terminals: the field turns the
     // other way, and each phase's current is measured on the other's input.
     bool phasesReversed = false;
+    // A serial absolute encoder in place of the incremental one: its
+    // interface (0 none, 1 BiSS-C, 2 EnDat 2.2, 3 Tamagawa, 4 SSI) and its
+    // single-turn resolution in bits. It counts serialBits bits a turn from
+    // its own zero, where the rotor's d axis lies at electricalOffset, and has
+    // no index pulse.
+    int serialEncoder = 0;
+    int serialBits = 17;
     double overCurrentLevel = 1.25;      // of the current scale: above it the drive faults
     double followingErrorLimit = 65536;  // counts, until a host sets its own window
     double currentNoise = 0.0;           // A rms on each measured current (from the seed)

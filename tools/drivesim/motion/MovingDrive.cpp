@@ -1,11 +1,13 @@
 #include "drivesim/motion/MovingDrive.h"
 
 #include "drivesim/motion/CommutationFeedbackSettings.h"
+#include "drivesim/motion/SerialEncoderFeedback.h"
 
 namespace jov::motion::drivesim {
 
 void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion)
 {
+    drive.identity.capabilities |= SerialEncoderCapabilities(motion.hardware);
     drive.factorySettings = [motion](CatalogueDictionary& dictionary) {
         NativeMotionObjects::WriteFactorySettings(dictionary, motion);
         WriteCommutationFeedback(dictionary, motion);
