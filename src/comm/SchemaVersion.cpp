@@ -39,11 +39,11 @@ struct VersionNumberTranslator {
 
 std::string MajorKey(const std::string& path)
 {
-    return path + ".SCHEMA_MAJOR";
+    return path + kSchemaMajorKey;
 }
 std::string MinorKey(const std::string& path)
 {
-    return path + ".SCHEMA_MINOR";
+    return path + kSchemaMinorKey;
 }
 
 }  // namespace

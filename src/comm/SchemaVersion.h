@@ -18,6 +18,10 @@ struct SchemaVersion {
     bool operator==(const SchemaVersion&) const = default;
 };
 
+// The two keys below the record's path, as written after the path.
+inline constexpr const char* kSchemaMajorKey = ".SCHEMA_MAJOR";
+inline constexpr const char* kSchemaMinorKey = ".SCHEMA_MINOR";
+
 // Reads the version of the record at path. A missing key raises the tree's
 // ptree_bad_path, a value that is not a decimal number within 0..65535 its
 // ptree_bad_data.

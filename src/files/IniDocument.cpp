@@ -55,6 +55,18 @@ void IniDocument::Clear()
     slots_.assign(64, 0);
 }
 
+void IniDocument::Reserve(std::size_t keys)
+{
+    std::size_t slots = slots_.size();
+    while (slots < 2 * keys) {
+        slots *= 2;
+    }
+    if (slots != slots_.size()) {
+        Rehash(slots);
+    }
+    entries_.reserve(keys);
+}
+
 bool IniDocument::Empty() const noexcept
 {
     return sectionIndex_.empty() && sections_[kRootSection].keys == 0;
@@ -218,6 +230,23 @@ bool IniDocument::Read(std::string text, IniReadError& error)
 
 void IniDocument::Write(std::string& out, std::string_view lineEnd) const
 {
+    // The text's length first, so that it is built in one allocation.
+    std::size_t length = out.size();
+    for (std::size_t index = kRootSection; index < sections_.size(); ++index) {
+        const Section& section = sections_[index];
+        if (!section.live || section.keys == 0) {
+            continue;
+        }
+        if (index != kRootSection) {
+            length += section.name.size() + 2 + lineEnd.size();
+        }
+        for (std::uint32_t at = section.first; at != kEnd; at = entries_[at].next) {
+            if (entries_[at].live) {
+                length += entries_[at].key.size() + 1 + entries_[at].value.size() + lineEnd.size();
+            }
+        }
+    }
+    out.reserve(length);
     const auto writeKeys = [&](const Section& section) {
         for (std::uint32_t at = section.first; at != kEnd; at = entries_[at].next) {
             const Entry& entry = entries_[at];
@@ -238,7 +267,9 @@ void IniDocument::Write(std::string& out, std::string_view lineEnd) const
 
 std::optional<std::string> IniDocument::FindUnwritable() const
 {
-    const auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    const auto breaksLine = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    };
     const auto sectionText = [](const Section& section) { return "section [" + std::string(section.name) + "]"; };
     for (std::size_t index = kRootSection; index < sections_.size(); ++index) {
         const Section& section = sections_[index];

@@ -48,6 +48,8 @@ public:
     std::optional<std::string> FindUnwritable() const;
 
     void Clear();
+    /// Makes room for `keys` keys in all, so that putting them grows nothing.
+    void Reserve(std::size_t keys);
     /// No section and no key without a section.
     bool Empty() const noexcept;
 

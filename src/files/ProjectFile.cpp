@@ -1,5 +1,6 @@
 #include "files/ProjectFile.h"
 
+#include "files/DurableFile.h"
 #include "files/IStorageAreaAccess.h"
 #include "files/IStorageRecordSections.h"
 #include "files/ProjectFileNames.h"
@@ -16,13 +17,12 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -76,41 +76,6 @@ std::string Hex(std::uint64_t value, int digits)
     return buffer;
 }
 
-/// Four numbers separated by blanks: hexadecimal with a "0x" prefix, or decimal.
-// Writes the whole content and flushes it to the disk before the file is closed.
-bool WriteDurably(const std::filesystem::path& path, const std::string& content)
-{
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t count = ::write(descriptor, content.data() + written, content.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            ::close(descriptor);
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    const bool synced = ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && synced;
-}
-
-// Makes a rename in the folder durable; a folder that cannot be synced changes nothing of the save.
-void SyncFolderOf(const std::filesystem::path& path)
-{
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 // The whole file in one buffer; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
@@ -137,6 +102,7 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     return true;
 }
 
+/// Four numbers separated by blanks: hexadecimal with a "0x" prefix, or decimal.
 bool ParseFourNumbers(std::string_view text, bool hexadecimal, std::array<std::uint64_t, 4>& numbers)
 {
     std::istringstream tokens{std::string(text)};
@@ -391,18 +357,7 @@ bool ProjectFile::ReadElements(int objectId, int parameterId, std::size_t sectio
         values[static_cast<std::size_t>(i)] = convert(parsed);
     }
     // All or nothing: a refused element puts back the elements stored before it.
-    std::vector<Stored> previous(values.size());
-    for (int i = 0; i < elements; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (!editor.getValue<Stored>(objectId, parameterId, previous[at], i) ||
-            !editor.setValue<Stored>(objectId, parameterId, values[at], i)) {
-            for (int j = 0; j < i; ++j) {
-                editor.setValue<Stored>(objectId, parameterId, previous[static_cast<std::size_t>(j)], j);
-            }
-            return false;
-        }
-    }
-    return true;
+    return editor.setValues<Stored>(objectId, parameterId, values);
 }
 
 const std::string& ProjectFile::ElementKey(const std::string& key, int element, int elements)
@@ -477,12 +432,18 @@ bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string
                                 Convert convert)
 {
     const int elements = ElementCount(objectId, parameterId);
+    Stored single{};
+    std::vector<Stored> many;
+    std::span<Stored> values(&single, 1);
+    if (elements > 1) {
+        many.resize(static_cast<std::size_t>(elements));
+        values = many;
+    }
+    if (!drive_.editor->getValues<Stored>(objectId, parameterId, values)) {
+        return false;
+    }
     for (int i = 0; i < elements; ++i) {
-        Stored value{};
-        if (!drive_.editor->getValue<Stored>(objectId, parameterId, value, i)) {
-            return false;
-        }
-        document_.Put(section, ElementKey(key, i, elements), convert(value));
+        document_.Put(section, ElementKey(key, i, elements), convert(values[static_cast<std::size_t>(i)]));
     }
     return true;
 }
@@ -735,6 +696,13 @@ bool ProjectFile::CopyToCache()
 bool ProjectFile::Save(const std::string& path)
 {
     document_.Clear();
+    // Room for every key of the map, arrays and storage records included, so that the document
+    // is sized once.
+    std::size_t keys = 0;
+    for (const auto& [objectId, entries] : keyMap_->GetKeyLists()) {
+        keys += entries.size();
+    }
+    document_.Reserve(2 * keys);
     bool allWritten = true;
     const ConfigVersion& version = Version();
     if (drive_.storageRecords != nullptr && version.GetProtocolIndex() >= kStorageRecordsFromProtocol &&
@@ -778,34 +746,21 @@ bool ProjectFile::Save(const std::string& path)
         return false;
     }
 
-    // INI text with carriage return and line feed, written beside the target, flushed to the disk
-    // and renamed over it only when complete, so that a failed or interrupted save keeps the
-    // previous file.
-    // A value or key that would not read back (a line break in a drive's text) would turn the
-    // saved file into another project or one that does not open: the previous file is kept.
+    // INI text with carriage return and line feed; a value or key that would not read back (a
+    // line break in a drive's text) would turn the saved file into another project or one that
+    // does not open: the previous file is kept.
     if (const std::optional<std::string> unwritable = document_.FindUnwritable()) {
         Report("Failed project save to " + path + ": " + *unwritable, IDriveReporter::kInfo);
         return false;
     }
     std::string content;
     document_.Write(content, "\r\n");
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".saving";
-    if (!WriteDurably(temporary, content)) {
-        Report("Failed project save to " + path + ": " + std::strerror(errno), IDriveReporter::kInfo);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    // Replaced only when complete, so that a failed or interrupted save keeps the previous file.
+    std::string failure;
+    if (!ReplaceFileDurably(path, content, failure)) {
+        Report("Failed project save to " + path + ": " + failure, IDriveReporter::kInfo);
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    SyncFolderOf(target);
     path_ = path;
     return true;
 }

@@ -74,11 +74,25 @@ void StoredUnitValue::FromBytes(const std::uint8_t* slot)
     value_ = GetFloat(slot + 2);
 }
 
+void StoredUnitValue::ToKeys(RecordKeyWriter& keys, const std::string& key) const
+{
+    keys.Value(key + "_Prefix", static_cast<int>(prefix_));
+    keys.Value(key + "_Type", static_cast<int>(unitType_));
+    keys.Value(key + "_Value", value_);
+}
+
 void StoredUnitValue::ToTree(boost::property_tree::ptree& tree, const std::string& key) const
 {
-    tree.put(key + "_Prefix", static_cast<int>(prefix_));
-    tree.put(key + "_Type", static_cast<int>(unitType_));
-    tree.put(key + "_Value", value_);
+    RecordKeyWriter keys = RecordKeyWriter::Into(tree);
+    ToKeys(keys, key);
+}
+
+// ---- ISerializableBlock
+
+void ISerializableBlock::ToTree(boost::property_tree::ptree& tree, const std::string& key) const
+{
+    RecordKeyWriter keys = RecordKeyWriter::Into(tree);
+    ToKeys(keys, key);
 }
 
 void StoredUnitValue::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
@@ -134,9 +148,9 @@ std::string SerializableBlock_String::GetText() const
     return std::string(buffer_.begin(), std::find(buffer_.begin(), end, 0));
 }
 
-void SerializableBlock_String::ToTree(boost::property_tree::ptree& tree, const std::string& key) const
+void SerializableBlock_String::ToKeys(RecordKeyWriter& keys, const std::string& key) const
 {
-    tree.put(key, GetText());
+    keys.Text(key, GetText());
 }
 
 void SerializableBlock_String::ToBytes(std::uint8_t* slot) const
@@ -253,14 +267,14 @@ std::uint16_t SerializableBlock_Motor::FromBytes(const std::uint8_t* slot)
     return size_;
 }
 
-void SerializableBlock_Motor::ToTree(boost::property_tree::ptree& tree, const std::string& key) const
+void SerializableBlock_Motor::ToKeys(RecordKeyWriter& keys, const std::string& key) const
 {
-    tree.put(key + ".MotorType", static_cast<int>(MotorType));
+    keys.Value(key + ".MotorType", static_cast<int>(MotorType));
     for (const UnitField& field : kUnitFields) {
-        (this->*field.member).ToTree(tree, key + "." + field.name);
+        (this->*field.member).ToKeys(keys, key + "." + field.name);
     }
-    tree.put(key + ".MotorPowerFactor", MotorPowerFactor);
-    tree.put(key + ".MotorEfficiency", MotorEfficiency);
+    keys.Value(key + ".MotorPowerFactor", MotorPowerFactor);
+    keys.Value(key + ".MotorEfficiency", MotorEfficiency);
 }
 
 void SerializableBlock_Motor::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
@@ -315,10 +329,10 @@ std::uint16_t SerializableBlock_FBSerialFormat::FromBytes(const std::uint8_t* sl
     return size_;
 }
 
-void SerializableBlock_FBSerialFormat::ToTree(boost::property_tree::ptree& tree, const std::string& key) const
+void SerializableBlock_FBSerialFormat::ToKeys(RecordKeyWriter& keys, const std::string& key) const
 {
-    tree.put(key + ".Feedback1SerialFormat", Feedback1SerialFormat);
-    tree.put(key + ".Feedback2SerialFormat", Feedback2SerialFormat);
+    keys.Value(key + ".Feedback1SerialFormat", Feedback1SerialFormat);
+    keys.Value(key + ".Feedback2SerialFormat", Feedback2SerialFormat);
 }
 
 void SerializableBlock_FBSerialFormat::FromTree(const boost::property_tree::ptree& tree, const std::string& key)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/RecordKeyWriter.h"
+
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <array>
@@ -30,6 +32,7 @@ public:
 
     void ToBytes(std::uint8_t* slot) const;
     void FromBytes(const std::uint8_t* slot);
+    void ToKeys(RecordKeyWriter& keys, const std::string& key) const;
     void ToTree(boost::property_tree::ptree& tree, const std::string& key) const;
     void FromTree(const boost::property_tree::ptree& tree, const std::string& key);
     /// "{ Prefix: p, Type: t, Value: v }"
@@ -50,7 +53,8 @@ public:
     static constexpr std::size_t kSlotSize = 64;
 
     virtual std::uint16_t GetSize() const = 0;
-    virtual void ToTree(boost::property_tree::ptree& tree, const std::string& key) const = 0;
+    virtual void ToKeys(RecordKeyWriter& keys, const std::string& key) const = 0;
+    void ToTree(boost::property_tree::ptree& tree, const std::string& key) const;
     virtual void ToBytes(std::uint8_t* slot) const = 0;
     virtual void FromTree(const boost::property_tree::ptree& tree, const std::string& key) = 0;
     virtual std::uint16_t FromBytes(const std::uint8_t* slot) = 0;
@@ -83,7 +87,7 @@ public:
     const std::array<std::uint8_t, kCapacity>& GetBuffer() const { return buffer_; }
 
     std::uint16_t GetSize() const override { return length_; }
-    void ToTree(boost::property_tree::ptree& tree, const std::string& key) const override;
+    void ToKeys(RecordKeyWriter& keys, const std::string& key) const override;
     void ToBytes(std::uint8_t* slot) const override;
     void FromTree(const boost::property_tree::ptree& tree, const std::string& key) override;
     /// ParseException "String size n is invalid" for a length above 62, after taking 62 bytes.
@@ -118,7 +122,7 @@ public:
     static std::uint16_t CheckMotorType(int type);
 
     std::uint16_t GetSize() const override { return size_; }
-    void ToTree(boost::property_tree::ptree& tree, const std::string& key) const override;
+    void ToKeys(RecordKeyWriter& keys, const std::string& key) const override;
     void ToBytes(std::uint8_t* slot) const override;
     void FromTree(const boost::property_tree::ptree& tree, const std::string& key) override;
     std::uint16_t FromBytes(const std::uint8_t* slot) override;
@@ -156,7 +160,7 @@ public:
     static std::uint16_t CheckSerialFormat(long long format);
 
     std::uint16_t GetSize() const override { return size_; }
-    void ToTree(boost::property_tree::ptree& tree, const std::string& key) const override;
+    void ToKeys(RecordKeyWriter& keys, const std::string& key) const override;
     void ToBytes(std::uint8_t* slot) const override;
     void FromTree(const boost::property_tree::ptree& tree, const std::string& key) override;
     std::uint16_t FromBytes(const std::uint8_t* slot) override;

@@ -249,7 +249,10 @@ public:
     virtual const std::string& GetTreeRoot() const = 0;
     virtual void FromTree(const boost::property_tree::ptree& tree, int protocolIndex) = 0;
     virtual std::size_t FromBytes(const StorageSchema& schema, const std::uint8_t* bytes, std::size_t length) = 0;
-    virtual void ToTree(boost::property_tree::ptree& tree) const = 0;
+    /// The record's project-file keys, the schema version first.
+    virtual void ToKeys(RecordKeyWriter& keys) const = 0;
+    /// The same keys put into a property tree.
+    void ToTree(boost::property_tree::ptree& tree) const;
     /// Answers the data length the record header carries.
     virtual std::size_t ToBytes(std::uint8_t* buffer, std::size_t maximum) const = 0;
 };
@@ -266,7 +269,7 @@ public:
     void FromTree(const boost::property_tree::ptree& tree, int protocolIndex) override;
     /// ParseException for more than 2424 bytes.
     std::size_t FromBytes(const StorageSchema& schema, const std::uint8_t* bytes, std::size_t length) override;
-    void ToTree(boost::property_tree::ptree& tree) const override;
+    void ToKeys(RecordKeyWriter& keys) const override;
     std::size_t ToBytes(std::uint8_t* buffer, std::size_t maximum) const override;
 
 private:
@@ -288,7 +291,7 @@ public:
     void FromTree(const boost::property_tree::ptree& tree, int protocolIndex) override;
     /// ParseException for a schema other than 1.0 or fewer bytes than the ten slots.
     std::size_t FromBytes(const StorageSchema& schema, const std::uint8_t* bytes, std::size_t length) override;
-    void ToTree(boost::property_tree::ptree& tree) const override;
+    void ToKeys(RecordKeyWriter& keys) const override;
     std::size_t ToBytes(std::uint8_t* buffer, std::size_t maximum) const override;
 
 private:

@@ -5,7 +5,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -44,19 +44,25 @@ void PutText32(Text32& field, const std::string& text, const std::string& what)
 }
 
 // Visits each key of a section with its field; the writer puts the field, the reader gets it.
-class TreeWriter {
+class KeyWriter {
 public:
-    TreeWriter(pt::ptree& tree, const std::string& root) : tree_(tree), root_(root) {}
-    void operator()(const char* key, const double& v) { tree_.put(root_ + key, v); }
-    void operator()(const char* key, const float& v) { tree_.put(root_ + key, v); }
-    void operator()(const char* key, const std::uint16_t& v) { tree_.put(root_ + key, static_cast<int>(v)); }
-    void operator()(const char* key, const bool& v) { tree_.put(root_ + key, v); }
-    void operator()(const char* key, const Text32& v) { tree_.put(root_ + key, GetText32(v)); }
+    KeyWriter(RecordKeyWriter& keys, const std::string& root) : keys_(keys), root_(root) {}
+    void operator()(const char* key, const double& v) { keys_.Value(root_ + key, v); }
+    void operator()(const char* key, const float& v) { keys_.Value(root_ + key, v); }
+    void operator()(const char* key, const std::uint16_t& v) { keys_.Value(root_ + key, static_cast<int>(v)); }
+    void operator()(const char* key, const bool& v) { keys_.Value(root_ + key, v); }
+    void operator()(const char* key, const Text32& v) { keys_.Text(root_ + key, GetText32(v)); }
 
 private:
-    pt::ptree& tree_;
+    RecordKeyWriter& keys_;
     const std::string& root_;
 };
+
+void WriteSchema(RecordKeyWriter& keys, const std::string& root, const StorageSchema& schema)
+{
+    keys.Value(root + persist::kSchemaMajorKey, schema.major);
+    keys.Value(root + persist::kSchemaMinorKey, schema.minor);
+}
 
 class TreeReader {
 public:
@@ -169,11 +175,12 @@ void MapPrivateUnitKeys(Data& d, Field&& f)
     f(".UseCustom", d.UseCustom);
 }
 
+// As "%f" writes it in the C locale, whatever locale the program runs in.
 std::string SixDecimals(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return std::string(text, written.ptr);
 }
 
 /// A filter type from a project: 1, 2 or 3, anything else 0.
@@ -216,18 +223,18 @@ void HexToBytes(const std::string& text, std::uint8_t* destination, std::size_t 
     }
 }
 
-void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, pt::ptree& tree, int protocolIndex)
+void WriteUserStorageKeys(const QORDataStorage_User_DataStruct& data, RecordKeyWriter& keys, int protocolIndex)
 {
     const std::string& root = kUserStorageTreeRoot;
-    TreeWriter write(tree, root);
+    KeyWriter write(keys, root);
     if (protocolIndex >= 15) {
-        tree.put(root + ".QORDataSchemaVersion", static_cast<int>(kUserTreeSchema));
+        keys.Value(root + ".QORDataSchemaVersion", static_cast<int>(kUserTreeSchema));
         MapUserMotorKeys(data, write);
         for (std::size_t i = 0; i < QORDataStorage_User_DataStruct::kFilterCount; ++i) {
             const std::string filter = root + ".Biquad_" + std::to_string(i);
-            tree.put(filter + "_Type", static_cast<int>(data.FilterType[i]));
-            tree.put(filter + "_Freq", SixDecimals(data.FilterFreq[i]));
-            tree.put(filter + "_Q", SixDecimals(data.FilterQuality[i]));
+            keys.Value(filter + "_Type", static_cast<int>(data.FilterType[i]));
+            keys.Text(filter + "_Freq", SixDecimals(data.FilterFreq[i]));
+            keys.Text(filter + "_Q", SixDecimals(data.FilterQuality[i]));
         }
         write(".Is_Brake_Stop_Enabled", data.IsBrakeStopEnabled);
     }
@@ -235,9 +242,15 @@ void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, pt::ptree&
         MapUserScalingKeys(data, write);
     }
     if (protocolIndex >= 17) {
-        tree.put(root + ".MemBlock", BytesToHex(data.MemBlock.data(), data.MemBlock.size()));
+        keys.Text(root + ".MemBlock", BytesToHex(data.MemBlock.data(), data.MemBlock.size()));
         MapAnalogInputKeys(data, write);
     }
+}
+
+void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, pt::ptree& tree, int protocolIndex)
+{
+    RecordKeyWriter keys = RecordKeyWriter::Into(tree);
+    WriteUserStorageKeys(data, keys, protocolIndex);
 }
 
 void ReadUserStorageTree(QORDataStorage_User_DataStruct& data, const pt::ptree& tree, int protocolIndex)
@@ -270,6 +283,14 @@ void ReadUserStorageTree(QORDataStorage_User_DataStruct& data, const pt::ptree& 
     }
 }
 
+// ---- the record storages of protocol 26 on
+
+void IQORDataStorage_Ver2::ToTree(pt::ptree& tree) const
+{
+    RecordKeyWriter keys = RecordKeyWriter::Into(tree);
+    ToKeys(keys);
+}
+
 // ---- private storage
 
 const std::string& QORPrivateStorage::GetTreeRoot() const
@@ -277,26 +298,26 @@ const std::string& QORPrivateStorage::GetTreeRoot() const
     return kPrivateStorageTreeRoot;
 }
 
-void QORPrivateStorage::ToTree(pt::ptree& tree) const
+void QORPrivateStorage::ToKeys(RecordKeyWriter& keys) const
 {
     const std::string& root = GetTreeRoot();
-    persist::WriteSchemaVersion(tree, root, {GetSchema().major, GetSchema().minor});
-    TreeWriter write(tree, root);
+    WriteSchema(keys, root, GetSchema());
+    KeyWriter write(keys, root);
     MapPrivateKeys(data_, write);
     const auto labels =
         std::string(data_.PosVelLabels.begin(), std::find(data_.PosVelLabels.begin(), data_.PosVelLabels.end(), '\0'));
-    tree.put(root + ".PosVelLabels", labels);
+    keys.Text(root + ".PosVelLabels", labels);
     MapPrivateUnitKeys(data_, write);
     const auto putFilter = [&](const std::string& name, const BiquadFilterValues& filter) {
-        tree.put(root + name + "_CutoffFreq", filter.FilterFreq);
-        tree.put(root + name + "_Quality", filter.FilterQuality);
-        tree.put(root + name + "_Type", static_cast<int>(filter.FilterType));
+        keys.Value(root + name + "_CutoffFreq", filter.FilterFreq);
+        keys.Value(root + name + "_Quality", filter.FilterQuality);
+        keys.Value(root + name + "_Type", static_cast<int>(filter.FilterType));
     };
     for (std::size_t i = 0; i < data_.BiquadFilters.size(); ++i) {
         putFilter(".BiquadFilter" + std::to_string(i), data_.BiquadFilters[i]);
     }
     putFilter(".CurrentFeedbackFilter", data_.CurrentFeedbackFilter);
-    tree.put(root + ".MemBlock", BytesToHex(data_.MemBlock.data(), data_.MemBlock.size()));
+    keys.Text(root + ".MemBlock", BytesToHex(data_.MemBlock.data(), data_.MemBlock.size()));
     MapAnalogInputKeys(data_, write);
     write(".Is_Brake_Stop_Enabled", data_.IsBrakeStopEnabled);
 }
@@ -357,13 +378,13 @@ const std::string& QORSharedStorage::GetTreeRoot() const
     return kSharedStorageTreeRoot;
 }
 
-void QORSharedStorage::ToTree(pt::ptree& tree) const
+void QORSharedStorage::ToKeys(RecordKeyWriter& keys) const
 {
     const std::string& root = GetTreeRoot();
-    persist::WriteSchemaVersion(tree, root, {GetSchema().major, GetSchema().minor});
+    WriteSchema(keys, root, GetSchema());
     try {
         VisitSharedBlocks(data_, root,
-                          [&](const ISerializableBlock& block, const std::string& key) { block.ToTree(tree, key); });
+                          [&](const ISerializableBlock& block, const std::string& key) { block.ToKeys(keys, key); });
     } catch (const Messages::ParseException& error) {
         throw pt::ptree_error(std::string("Error serializing value: ") + error.what());
     }

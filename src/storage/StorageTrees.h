@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/RecordKeyWriter.h"
 #include "storage/StorageData.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -22,6 +23,8 @@ extern const std::string kSharedStorageTreeRoot;
 
 /// Writes the keys a drive of that protocol-version index has: from 15 the motor, names, filters
 /// and flags, from 16 the scalings and units, from 17 the memory block and analog-input feedback.
+void WriteUserStorageKeys(const QORDataStorage_User_DataStruct& data, RecordKeyWriter& keys, int protocolIndex);
+/// The same keys put into a property tree.
 void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, boost::property_tree::ptree& tree,
                           int protocolIndex);
 /// Reads into a record the caller has set to its defaults. The section's schema key (1 when

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 namespace jov::motion::drive::config {
@@ -185,6 +186,33 @@ TEST_F(CacheEditorTest, ArrayElementsAreAddressedAndBoundsChecked)
     EXPECT_FALSE(drive.editor.setValue<unsigned short>(124, 0, 1, 1));
     EXPECT_FALSE(drive.editor.getValue(124, 10, element, 1));
     EXPECT_THAT(Words(124), ElementsAre(0, 0, 0, 0, 0, 0, 555, 0, 0, 0));
+}
+
+// A whole array at once: read and written with one look-up, all or nothing.
+TEST_F(CacheEditorTest, WholeArraysAreReadAndWrittenAllOrNothing)
+{
+    const std::array<unsigned short, 8> values{1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(drive.editor.setValues<unsigned short>(124, 9, values));
+    std::array<unsigned short, 8> read{};
+    ASSERT_TRUE(drive.editor.getValues<unsigned short>(124, 9, read));
+    EXPECT_EQ(read, values);
+
+    // A refused element, or one past the array, puts back the elements stored before it.
+    const std::array<unsigned short, 8> refused{9, 9, 9, 1001, 9, 9, 9, 9};
+    EXPECT_FALSE(drive.editor.setValues<unsigned short>(124, 9, refused));
+    std::array<unsigned short, 9> tooMany{};
+    tooMany.fill(9);
+    EXPECT_FALSE(drive.editor.setValues<unsigned short>(124, 9, tooMany));
+    EXPECT_FALSE(drive.editor.getValues<unsigned short>(124, 9, tooMany));
+    EXPECT_THAT(Words(124), ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 0));
+
+    // A single value is one element; a parameter the drive lacks is refused as by setValue.
+    std::array<unsigned short, 1> single{};
+    ASSERT_TRUE(drive.editor.getValues<unsigned short>(124, 10, single));
+    EXPECT_EQ(single[0], 0);
+    const std::size_t reports = reporter.reports.size();
+    EXPECT_FALSE(drive.editor.setValues<unsigned short>(999, 2, single));
+    EXPECT_EQ(reporter.reports.size(), reports + 1);
 }
 
 TEST_F(CacheEditorTest, WithoutAReporterFailuresStillAnswerFalseAndLog)

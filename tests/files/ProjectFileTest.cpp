@@ -308,7 +308,7 @@ TEST_F(ProjectFileTest, AValueThatWouldNotReadBackKeepsThePreviousFile)
     ProjectFile file(drive.Project());
     EXPECT_FALSE(file.Save(path.string()));
     EXPECT_EQ(ReadText(path), before);
-    EXPECT_FALSE(fs::exists(path.string() + ".saving"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "a partial file was left";
 }
 
 TEST_F(ProjectFileTest, NumbersDoNotFollowTheLocale)

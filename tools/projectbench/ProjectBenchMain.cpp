@@ -1,11 +1,14 @@
 // projectbench: how fast the drive controller loads and saves a whole project
 // of the newest protocol version (taken from the simulated drive), against
 // Python's configparser (/usr/bin/python3) reading and writing the same file
-// in the same run. Prints both and their ratios: for loading (reading), for
-// saving (writing) and for both, in elapsed time and in processor time. A save
-// flushes its file to the disk before it replaces the project (configparser
-// does not); the bench also times writing the saved bytes with and without
-// that flush, to show what the disk adds.
+// in the same run. A save replaces the project durably: a fresh file beside
+// it, flushed to the disk, renamed over it, the folder flushed. configparser's
+// own write flushes nothing, so the bench times two references: configparser
+// as it is, and configparser writing the same way durably (a temporary file in
+// the same folder, flush and os.fsync, os.replace, os.fsync of the folder).
+// The goal is judged against the durable reference, like for like; the ratios
+// against the plain one are printed as well. Load and save apart and together,
+// in elapsed time and in processor time.
 //
 // With a project path it checks that file instead: the sections and keys it
 // holds, whether it loads, and whether the saved copy loads back to the same
@@ -24,6 +27,7 @@
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/RunningDrive.h"
 
+#include "files/DurableFile.h"
 #include "files/IniDocument.h"
 
 #include <boost/program_options.hpp>
@@ -32,6 +36,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -117,13 +122,23 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// Python's configparser reading and writing the file `rounds` times; its own seconds for each,
-// negative when not measured.
-Seconds ConfigParserSeconds(const fs::path& path, const fs::path& copy, int rounds)
+// Python's configparser: seconds of reading, of writing plainly and of writing durably, each
+// summed over the rounds; negative when not measured.
+struct Reference {
+    Seconds plain;
+    double durableSave = -1;
+    double durableSaveCpu = -1;
+};
+
+// Python's configparser reading the file `rounds` times and writing what it read after each
+// read, once plainly to `copy` and once durably over `durableCopy`.
+Reference ConfigParserSeconds(const fs::path& path, const fs::path& copy, const fs::path& durableCopy, int rounds)
 {
-    const std::string script = "import configparser, sys, time\n"
-                               "read = write = readCpu = writeCpu = 0.0\n"
-                               "for _ in range(int(sys.argv[3])):\n"
+    const std::string script = "import configparser, os, sys, time\n"
+                               "read = write = readCpu = writeCpu = durable = durableCpu = 0.0\n"
+                               "target = sys.argv[3]\n"
+                               "folder = os.path.dirname(os.path.abspath(target))\n"
+                               "for _ in range(int(sys.argv[4])):\n"
                                "    start, startCpu = time.perf_counter(), time.thread_time()\n"
                                "    parser = configparser.ConfigParser(interpolation=None, strict=False)\n"
                                "    parser.optionxform = str\n"
@@ -131,12 +146,24 @@ Seconds ConfigParserSeconds(const fs::path& path, const fs::path& copy, int roun
                                "    middle, middleCpu = time.perf_counter(), time.thread_time()\n"
                                "    with open(sys.argv[2], 'w') as out:\n"
                                "        parser.write(out)\n"
+                               "    end, endCpu = time.perf_counter(), time.thread_time()\n"
+                               "    temporary = target + '.saving'\n"
+                               "    with open(temporary, 'w') as out:\n"
+                               "        parser.write(out)\n"
+                               "        out.flush()\n"
+                               "        os.fsync(out.fileno())\n"
+                               "    os.replace(temporary, target)\n"
+                               "    descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)\n"
+                               "    os.fsync(descriptor)\n"
+                               "    os.close(descriptor)\n"
                                "    read += middle - start\n"
-                               "    write += time.perf_counter() - middle\n"
+                               "    write += end - middle\n"
+                               "    durable += time.perf_counter() - end\n"
                                "    readCpu += middleCpu - startCpu\n"
-                               "    writeCpu += time.thread_time() - middleCpu\n"
-                               "print(read, write, readCpu, writeCpu)\n";
-    Seconds seconds;
+                               "    writeCpu += endCpu - middleCpu\n"
+                               "    durableCpu += time.thread_time() - endCpu\n"
+                               "print(read, write, readCpu, writeCpu, durable, durableCpu)\n";
+    Reference seconds;
     const fs::path scriptPath = fs::temp_directory_path() / "projectbench-configparser.py";
     std::FILE* file = std::fopen(scriptPath.c_str(), "w");
     if (file == nullptr)
@@ -144,11 +171,12 @@ Seconds ConfigParserSeconds(const fs::path& path, const fs::path& copy, int roun
     std::fputs(script.c_str(), file);
     std::fclose(file);
     const std::string command = "/usr/bin/python3 '" + scriptPath.string() + "' '" + path.string() + "' '" +
-                                copy.string() + "' " + std::to_string(rounds);
+                                copy.string() + "' '" + durableCopy.string() + "' " + std::to_string(rounds);
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return seconds;
-    if (std::fscanf(pipe, "%lf %lf %lf %lf", &seconds.load, &seconds.save, &seconds.loadCpu, &seconds.saveCpu) != 4)
+    if (std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf", &seconds.plain.load, &seconds.plain.save, &seconds.plain.loadCpu,
+                    &seconds.plain.saveCpu, &seconds.durableSave, &seconds.durableSaveCpu) != 6)
         seconds = {};
     ::pclose(pipe);
     fs::remove(scriptPath);
@@ -195,26 +223,25 @@ int Check(const fs::path& path)
     return whole && equal ? 0 : 1;
 }
 
-// Writes `content` as a save does, beside `target` and renamed over it, `rounds` times; with
-// `durable` the file and the folder are flushed to the disk as a save flushes them.
+// Writes `content` over `target` `rounds` times: durably as a save replaces a project, or plainly
+// (truncated and written in place, nothing flushed) as configparser writes.
 double WriteSeconds(const fs::path& target, const std::string& content, int rounds, bool durable)
 {
-    fs::path temporary = target;
-    temporary += ".saving";
     const auto start = Clock::now();
     for (int round = 0; round < rounds; ++round) {
-        const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (file < 0 || ::write(file, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-            return -1;
-        if (durable)
-            ::fsync(file);
-        ::close(file);
-        fs::rename(temporary, target);
         if (durable) {
-            const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::fsync(folder);
-            ::close(folder);
+            std::string error;
+            if (!persist::ReplaceFileDurably(target, content, error))
+                return -1;
+            continue;
         }
+        const int file = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const bool written =
+            file >= 0 && ::write(file, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        if (file >= 0)
+            ::close(file);
+        if (!written)
+            return -1;
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -257,31 +284,51 @@ int Bench(int rounds)
     const fs::path flushed = fs::temp_directory_path() / "projectbench-flushed.qxf";
     const double durableWrites = WriteSeconds(flushed, content.str(), rounds, true);
     const double plainWrites = WriteSeconds(flushed, content.str(), rounds, false);
-    const Seconds python = ConfigParserSeconds(project, saved, rounds);
+    const fs::path pythonDurable = fs::temp_directory_path() / "projectbench-python-durable.qxf";
+    const Reference python = ConfigParserSeconds(project, saved, pythonDurable, rounds);
     fs::remove(project);
     fs::remove(saved);
     fs::remove(flushed);
+    fs::remove(pythonDurable);
 
     const auto perRound = [rounds](double seconds) { return 1000 * seconds / rounds; };
-    std::printf("%d rounds of loading and saving a protocol-%d project (%zu bytes), ms a round\n", rounds,
-                kNewestProtocolIndex, content.str().size());
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) < 0)
+        load[0] = load[1] = load[2] = -1;
+    std::printf("%d rounds of loading and saving a protocol-%d project (%zu bytes), ms a round; load average %.2f %.2f "
+                "%.2f\n",
+                rounds, kNewestProtocolIndex, content.str().size(), load[0], load[1], load[2]);
     std::printf("  drive controller     load %7.3f  save %7.3f  (processor time: load %.3f, save %.3f)\n",
                 perRound(ours.load), perRound(ours.save), perRound(ours.loadCpu), perRound(ours.saveCpu));
-    std::printf("  the saved bytes written, renamed and flushed as a save does: %.3f; without the flush: %.3f\n",
+    std::printf("  the saved bytes replacing the file durably as a save does: %.3f; written in place without a "
+                "flush: %.3f\n",
                 perRound(durableWrites), perRound(plainWrites));
-    if (python.load < 0) {
+    if (python.plain.load < 0) {
         std::printf("  python configparser: not measured (/usr/bin/python3 failed)\n");
         return 1;
     }
-    std::printf("  python configparser  read %7.3f  write %6.3f  (processor time: read %.3f, write %.3f; no flush)\n",
-                perRound(python.load), perRound(python.save), perRound(python.loadCpu), perRound(python.saveCpu));
-    std::printf("ratios (configparser / controller)\n");
-    PrintRatio("load", python.load, ours.load);
-    PrintRatio("save (with the flush to the disk)", python.save, ours.save);
-    PrintRatio("load and save", python.load + python.save, ours.load + ours.save);
-    PrintRatio("processor time: load", python.loadCpu, ours.loadCpu);
-    PrintRatio("processor time: save", python.saveCpu, ours.saveCpu);
-    PrintRatio("processor time: load and save", python.loadCpu + python.saveCpu, ours.loadCpu + ours.saveCpu);
+    std::printf("  python configparser  read %7.3f  write %7.3f  (processor time: read %.3f, write %.3f; no flush)\n",
+                perRound(python.plain.load), perRound(python.plain.save), perRound(python.plain.loadCpu),
+                perRound(python.plain.saveCpu));
+    std::printf("  configparser durable            write %7.3f  (processor time: write %.3f; temporary file, "
+                "fsync, replace, fsync of the folder)\n",
+                perRound(python.durableSave), perRound(python.durableSaveCpu));
+
+    const double durableLoadSave = python.plain.load + python.durableSave;
+    const double durableLoadSaveCpu = python.plain.loadCpu + python.durableSaveCpu;
+    std::printf("ratios against configparser writing durably, like for like (goal: load and save at least 5)\n");
+    PrintRatio("load", python.plain.load, ours.load);
+    PrintRatio("save", python.durableSave, ours.save);
+    PrintRatio("load and save", durableLoadSave, ours.load + ours.save);
+    PrintRatio("processor time: load", python.plain.loadCpu, ours.loadCpu);
+    PrintRatio("processor time: save", python.durableSaveCpu, ours.saveCpu);
+    PrintRatio("processor time: load and save", durableLoadSaveCpu, ours.loadCpu + ours.saveCpu);
+    std::printf("ratios against configparser as it is (its write flushes nothing; the save flushes)\n");
+    PrintRatio("save", python.plain.save, ours.save);
+    PrintRatio("load and save", python.plain.load + python.plain.save, ours.load + ours.save);
+    PrintRatio("processor time: save", python.plain.saveCpu, ours.saveCpu);
+    PrintRatio("processor time: load and save", python.plain.loadCpu + python.plain.saveCpu,
+               ours.loadCpu + ours.saveCpu);
     return 0;
 }
 

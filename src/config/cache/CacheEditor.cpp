@@ -17,9 +17,9 @@ std::string Ids(int objectId, int parameterId)
 
 }  // namespace
 
-CacheEditor::Resolved CacheEditor::Resolve(int objectId, int parameterId, int element) const
+CacheEditor::ResolvedElements CacheEditor::ResolveElements(int objectId, int parameterId) const
 {
-    Resolved resolved;
+    ResolvedElements resolved;
     const ObjectVersion* object = version_->FindObjectVersion(objectId);
     const ConfigParameter* parameter = object ? object->FindParameter(parameterId) : nullptr;
     if (parameter == nullptr) {
@@ -42,13 +42,29 @@ CacheEditor::Resolved CacheEditor::Resolve(int objectId, int parameterId, int el
         return resolved;
     }
     // Element i of an array is the i-th run of its element's words; a single value is element 0.
-    const std::size_t elementWords = isArray ? static_cast<std::size_t>(parameter->GetWordCount()) : words.size();
-    const auto index = static_cast<std::size_t>(element);
-    if (element < 0 || elementWords == 0 || index >= words.size() / elementWords) {
-        return resolved;
-    }
-    resolved.words = words.subspan(index * elementWords, elementWords);
+    resolved.words = words;
+    resolved.elementWords = isArray ? static_cast<std::size_t>(parameter->GetWordCount()) : words.size();
     resolved.located = true;
+    return resolved;
+}
+
+std::span<std::uint16_t> CacheEditor::ResolvedElements::Element(int element) const
+{
+    const auto index = static_cast<std::size_t>(element);
+    if (!located || element < 0 || elementWords == 0 || index >= words.size() / elementWords) {
+        return {};
+    }
+    return words.subspan(index * elementWords, elementWords);
+}
+
+CacheEditor::Resolved CacheEditor::Resolve(int objectId, int parameterId, int element) const
+{
+    const ResolvedElements all = ResolveElements(objectId, parameterId);
+    Resolved resolved;
+    resolved.lookup = all.lookup;
+    resolved.parameter = all.parameter;
+    resolved.words = all.Element(element);
+    resolved.located = !resolved.words.empty();
     return resolved;
 }
 

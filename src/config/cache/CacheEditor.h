@@ -7,10 +7,12 @@
 #include "config/cache/IDriveReporter.h"
 #include "config/cache/ValueCache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jov::motion::drive::config {
 
@@ -49,6 +51,17 @@ public:
     template <class T>
     bool setValue(int objectId, int parameterId, const T& value, int element = 0);
 
+    /// Reads elements 0 to values.size() - 1 of a parameter (a single value is element 0), as
+    /// getValue reads each, with one look-up of the parameter. On a failure `values` may hold the
+    /// elements read before it.
+    template <class T>
+    bool getValues(int objectId, int parameterId, std::span<T> values) const;
+
+    /// Writes elements 0 to values.size() - 1 of a parameter, as setValue writes each, with one
+    /// look-up; all or nothing: a refused element puts back the parameter's words as they were.
+    template <class T>
+    bool setValues(int objectId, int parameterId, std::span<const T> values);
+
     /// One field of a 16-bit (T = unsigned short) or 32-bit (T = unsigned int) parameter, through the
     /// parameter's field editor.
     template <class T>
@@ -76,7 +89,20 @@ private:
         bool located = false;
     };
 
+    /// A parameter's words, each element a run of `elementWords` of them.
+    struct ResolvedElements {
+        Lookup lookup = Lookup::NotFound;
+        const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
+        std::span<std::uint16_t> words;              ///< all the parameter's words
+        std::size_t elementWords = 0;
+        bool located = false;
+
+        /// The words of one element; empty when the parameter has no such element.
+        std::span<std::uint16_t> Element(int element) const;
+    };
+
     Resolved Resolve(int objectId, int parameterId, int element) const;
+    ResolvedElements ResolveElements(int objectId, int parameterId) const;
 
     void ReportAccessFailure(int objectId, int parameterId) const;
     void ReportSetFailure(int objectId, int parameterId, const std::string& value) const;
@@ -133,6 +159,57 @@ bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int el
         // A refused value is the caller's to handle; it is not a fault of the configuration.
         LogSetFailure("storeValue failed", objectId);
         return false;
+    }
+    return true;
+}
+
+template <class T>
+bool CacheEditor::getValues(int objectId, int parameterId, std::span<T> values) const
+{
+    const ResolvedElements resolved = ResolveElements(objectId, parameterId);
+    if (resolved.lookup == Lookup::NoArrayFace) {
+        return false;
+    }
+    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
+        if (typed == nullptr || words.empty() || !typed->loadValue(words, values[i])) {
+            ReportAccessFailure(objectId, parameterId);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool CacheEditor::setValues(int objectId, int parameterId, std::span<const T> values)
+{
+    const ResolvedElements resolved = ResolveElements(objectId, parameterId);
+    if (resolved.lookup == Lookup::NoArrayFace) {
+        return false;
+    }
+    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    if (resolved.lookup == Lookup::NotFound || typed == nullptr || !resolved.located) {
+        // The one-value path reports and logs the failure as it always has.
+        return !values.empty() && setValue<T>(objectId, parameterId, values.front());
+    }
+    // One value is stored whole or not at all by itself; more are put back together.
+    std::vector<std::uint16_t> previous;
+    if (values.size() > 1) {
+        previous.assign(resolved.words.begin(), resolved.words.end());
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
+        if (words.empty() || !typed->storeValue(values[i], words)) {
+            std::copy(previous.begin(), previous.end(), resolved.words.begin());
+            if (words.empty()) {
+                LogSetFailure("locateValue failed", objectId);
+                ReportSetFailure(objectId, parameterId, ValueText(values[i]));
+            } else {
+                LogSetFailure("storeValue failed", objectId);
+            }
+            return false;
+        }
     }
     return true;
 }

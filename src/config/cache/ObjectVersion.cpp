@@ -96,6 +96,17 @@ int ObjectVersion::GetParameterWordCount(int parameterId) const
     return slot ? wordCounts_[static_cast<std::size_t>(slot->index)] : 0;
 }
 
+bool ObjectVersion::GetParameterWords(int parameterId, int& wordOffset, int& wordCount) const
+{
+    const ParameterSlot* slot = FindSlot(parameterId);
+    if (slot == nullptr) {
+        return false;
+    }
+    wordOffset = slot->wordOffset;
+    wordCount = wordCounts_[static_cast<std::size_t>(slot->index)];
+    return true;
+}
+
 bool ObjectVersion::GetGroupFirstParameter(int group, int& parameterId) const
 {
     if (AsUnsigned(group) >= groups_.size()) {

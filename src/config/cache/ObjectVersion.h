@@ -45,6 +45,9 @@ public:
     bool GetParameterGroup(int parameterId, int& group) const;
     /// The words the parameter occupies in this layout; 0 when it is not here.
     int GetParameterWordCount(int parameterId) const;
+    /// The parameter's first word and word count in this layout, found at once; false when it is
+    /// not here.
+    bool GetParameterWords(int parameterId, int& wordOffset, int& wordCount) const;
     /// False when `group` is not below the number of parameters; otherwise the group's first
     /// parameter id, -1 past the last group.
     bool GetGroupFirstParameter(int group, int& parameterId) const;

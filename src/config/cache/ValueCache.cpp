@@ -70,13 +70,17 @@ bool ValueCache::LocateParameter(int objectId, int parameterId, bool wholeGroup,
     words = {};
     const ObjectVersion* object = nullptr;
     const std::span<std::uint16_t> objectWords = ObjectWords(objectId, &object);
-    const ConfigParameter* parameter = objectWords.empty() ? nullptr : object->FindParameter(parameterId);
     int offset = 0;
-    if (parameter == nullptr || !object->GetParameterOffset(parameterId, offset)) {
+    int count = 0;
+    if (objectWords.empty() || !object->GetParameterWords(parameterId, offset, count)) {
         return false;
     }
-    const int count = wholeGroup && parameter->GetGroupKey() != 0 ? object->GetGroupWordCount(*parameter)
-                                                                  : object->GetParameterWordCount(parameterId);
+    if (wholeGroup) {
+        const ConfigParameter* parameter = object->FindParameter(parameterId);
+        if (parameter->GetGroupKey() != 0) {
+            count = object->GetGroupWordCount(*parameter);
+        }
+    }
     if (offset + count > static_cast<int>(objectWords.size())) {
         return false;
     }

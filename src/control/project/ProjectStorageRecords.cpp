@@ -37,24 +37,29 @@ boost::property_tree::ptree RecordTree(const persist::IniDocument& document)
     return tree;
 }
 
-// Puts the sections of a record tree into the document; false, with nothing put, for a tree
-// that has no INI form (keys below keys, or values on a section).
-bool PutRecordTree(const boost::property_tree::ptree& tree, persist::IniDocument& document)
-{
-    for (const auto& [section, keys] : tree) {
-        if (!keys.data().empty())
-            return false;
-        for (const auto& key : keys) {
-            if (!key.second.empty())
-                return false;
-        }
+// Puts each "section.key" path a record writes as that key of that section; a path of another
+// shape has no place in an INI file and fails the records.
+class DocumentKeys {
+public:
+    explicit DocumentKeys(persist::IniDocument& document) : document_(document) {}
+
+    ft::RecordKeyWriter Writer()
+    {
+        return ft::RecordKeyWriter([this](std::string_view path, std::string_view text) {
+            const std::size_t dot = path.find('.');
+            if (dot == std::string_view::npos || dot == 0 || path.find('.', dot + 1) != std::string_view::npos) {
+                misplaced_ = true;
+                return;
+            }
+            document_.Put(path.substr(0, dot), path.substr(dot + 1), text);
+        });
     }
-    for (const auto& [section, keys] : tree) {
-        for (const auto& [key, value] : keys)
-            document.Put(section, key, value.data());
-    }
-    return true;
-}
+    bool AllPlaced() const { return !misplaced_; }
+
+private:
+    persist::IniDocument& document_;
+    bool misplaced_ = false;
+};
 
 }  // namespace
 
@@ -66,23 +71,27 @@ void ProjectStorageRecords::Report(const char* text) const
 
 bool ProjectStorageRecords::WriteSections(persist::IniDocument& document, int protocolIndex)
 {
-    boost::property_tree::ptree tree;
-    if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
-        ft::QORSharedStorage_DataStruct shared{};
-        ft::QORPrivateStorage_DataStruct privateData{};
-        if (!ft::GetSharedStorage(editor_, shared) || !ft::GetPrivateStorage(editor_, privateData))
-            return false;
-        ft::QORSharedStorage(shared).ToTree(tree);
-        ft::QORPrivateStorage(privateData).ToTree(tree);
-        return PutRecordTree(tree, document);
+    DocumentKeys placed(document);
+    ft::RecordKeyWriter keys = placed.Writer();
+    try {
+        if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
+            ft::QORSharedStorage_DataStruct shared{};
+            ft::QORPrivateStorage_DataStruct privateData{};
+            if (!ft::GetSharedStorage(editor_, shared) || !ft::GetPrivateStorage(editor_, privateData))
+                return false;
+            ft::QORSharedStorage(shared).ToKeys(keys);
+            ft::QORPrivateStorage(privateData).ToKeys(keys);
+        } else if (protocolIndex >= kFirstUserRecordProtocol) {
+            ft::QORDataStorage_User_DataStruct user{};
+            if (!ft::GetUserStorage(editor_, user))
+                return false;
+            ft::WriteUserStorageKeys(user, keys, protocolIndex);
+        }
+    } catch (const std::exception& error) {
+        Report(error.what());
+        return false;
     }
-    if (protocolIndex >= kFirstUserRecordProtocol) {
-        ft::QORDataStorage_User_DataStruct user{};
-        if (!ft::GetUserStorage(editor_, user))
-            return false;
-        ft::WriteUserStorageTree(user, tree, protocolIndex);
-    }
-    return PutRecordTree(tree, document);
+    return placed.AllPlaced();
 }
 
 bool ProjectStorageRecords::ReadSections(const persist::IniDocument& document, int protocolIndex)

@@ -14,15 +14,17 @@ namespace jov::motion::host {
 // The drive's storage records (object 147) as sections of a project file:
 // the user record for protocol indexes 15 to 25, the shared and private
 // records from 26 on, moved between the file's document and the parameter
-// cache. The storage layer reads and writes them as a property tree: only
-// the records' own sections pass through one.
+// cache. The storage layer reads them as a property tree (only the records'
+// own sections pass through one) and writes their keys straight into the
+// document.
 class ProjectStorageRecords : public persist::IStorageRecordSections {
 public:
     ProjectStorageRecords(drive::config::CacheEditor& editor, drive::IDriveReporter* reporter)
         : editor_(editor), reporter_(reporter)
     {}
 
-    // False, with nothing put, when a record cannot be read from the cache.
+    // False when a record cannot be read from the cache (nothing put) or its
+    // keys cannot be written (reported); the save then writes no file.
     bool WriteSections(persist::IniDocument& document, int protocolIndex) override;
     // A section that is missing a key or holds a value that does not convert
     // is reported with the tree's text; the cache keeps what it held.

@@ -9,6 +9,7 @@
 #include "config/support/StringHelpers.h"
 #include "config/values/ArrayParameter.h"
 #include "config/values/FixedPointFormat.h"
+#include "files/DurableFile.h"
 #include "files/dcf/DcfTables.h"
 
 #include <boost/property_tree/ini_parser.hpp>
@@ -16,11 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
 
 namespace jov::motion::files::dcf {
 
@@ -466,29 +464,10 @@ bool DcfExporter::Export(const std::filesystem::path& path, const DcfExportSetti
         return fail(e.what());
     }
 
-    // Into a file beside the target, then over it: a failed export leaves the old file whole.
-    std::filesystem::path temporary = path;
-    temporary += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail("cannot be written");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return fail("cannot be written");
-        }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return fail(renamed.message());
-    }
+    // Into a file beside the target, flushed, then over it: a failed export leaves the old file whole.
+    std::string reason;
+    if (!persist::ReplaceFileDurably(path, text, reason))
+        return fail(reason);
     return true;
 }
 

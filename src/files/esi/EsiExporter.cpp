@@ -1,17 +1,12 @@
 #include "files/esi/EsiExporter.h"
 
 #include "config/objects/MappableObjectList.h"
+#include "files/DurableFile.h"
 #include "model/protocol/Protocol.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,45 +83,13 @@ std::string UnsignedTypeForBits(std::uint16_t bits)
     }
 }
 
-void WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw std::runtime_error(std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-/// Writes the text to a fresh file beside `path` and renames it over `path`, so a reader never
-/// sees half a document and a failed export leaves an earlier file as it was.
+/// Replaces the file at `path` durably, so a reader never sees half a document and a failed
+/// export leaves an earlier file as it was.
 void ReplaceFile(const std::string& path, const std::string& text)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw std::runtime_error(Details("Failed to write XML File at " + path, std::strerror(errno)));
-    try {
-        WriteAll(fd, text);
-        if (::fsync(fd) != 0)
-            throw std::runtime_error(std::strerror(errno));
-        if (::close(fd) != 0)
-            throw std::runtime_error(std::strerror(errno));
-    } catch (const std::exception& e) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error(Details("Failed to write XML File at " + path, e.what()));
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        ::unlink(temporary.c_str());
-        throw std::runtime_error(Details("Failed to write XML File at " + path, error.message()));
-    }
+    std::string reason;
+    if (!persist::ReplaceFileDurably(path, text, reason))
+        throw std::runtime_error(Details("Failed to write XML File at " + path, reason));
 }
 
 }  // namespace
