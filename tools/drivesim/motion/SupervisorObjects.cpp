@@ -149,7 +149,7 @@ void SupervisorObjects::ApplyModeConfiguration()
 // of the current scale, offset a fraction of it), counts per second
 // (amplitude 16 fraction bits of a count per velocity-loop cycle, offset
 // counts per velocity-loop cycle) or counts (amplitude 16 fraction bits,
-// offset whole counts, relative to where the wave starts).
+// offset whole counts: a position wave is absolute).
 void SupervisorObjects::ConfigureWaveform()
 {
     motion_.With([&](MotionSimulation& drive) {
@@ -198,7 +198,7 @@ void SupervisorObjects::StartWaveformWhenDue()
         if (running && (!testMode || !routines.Waveform().On()))
             routines.Stop();
         if (!running && testMode && routines.Waveform().On())
-            routines.StartWaveform(LoopOf(modeWord_), drive.Time(), static_cast<double>(drive.Signals().position));
+            routines.StartWaveform(LoopOf(modeWord_), drive.Time());
     });
 }
 
