@@ -148,8 +148,8 @@ void SupervisorObjects::ApplyModeConfiguration()
 // The waveform in the units of its loop: amperes (amplitude 16 fraction bits
 // of the current scale, offset a fraction of it), counts per second
 // (amplitude 16 fraction bits of a count per velocity-loop cycle, offset
-// counts per velocity-loop cycle) or counts (amplitude 16 fraction bits,
-// offset whole counts: a position wave is absolute).
+// counts per velocity-loop cycle) or counts (amplitude and offset whole
+// counts: a position wave is absolute).
 void SupervisorObjects::ConfigureWaveform()
 {
     motion_.With([&](MotionSimulation& drive) {
@@ -172,7 +172,7 @@ void SupervisorObjects::ConfigureWaveform()
                     wave.offset = offset * velocityRate;
                     break;
                 case CommandMode::Position:
-                    wave.amplitude = amplitude;
+                    wave.amplitude = amplitude * 65536;  // whole counts
                     wave.offset = offset * 65536;
                     break;
                 default:
