@@ -130,66 +130,180 @@ protected:
     std::vector<std::string> log;
 };
 
+// The largest swing of the points' inputs and outputs.
+template <class Point>
+std::pair<double, double> Swing(const std::vector<Point>& points)
+{
+    double input = 0;
+    double output = 0;
+    for (const Point& point : points) {
+        input = std::max(input, std::fabs(point.input));
+        output = std::max(output, std::fabs(point.output));
+    }
+    return {input, output};
+}
+
 TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveTheDriveBack)
 {
     const DriveState before = State();
     const auto acquisition = Acquisition();
     ClosedLoopPosition_FrequencySweepCommander sweep(settings, Callbacks(), {3.0, 12.0, 3}, &Resources(), Link(),
                                                      acquisition.get());
-    std::thread watch([&] {
-        for (int i = 0; i < 40; ++i) {
-            std::this_thread::sleep_for(300ms);
-            const auto s = moving.Motion().With([](drivesim::MotionSimulation& d) {
-                return std::tuple(d.Signals().position, d.Signals().positionTarget, d.Routines().Active() == drivesim::MotionRoutines::Routine::Waveform, d.PowerState().BridgeOn());
-            });
-            std::cerr << "pos " << std::get<0>(s) << " target " << std::get<1>(s) << " wave " << std::get<2>(s) << " bridge " << std::get<3>(s) << "\n";
-        }
-    });
     RunToEnd(sweep);
-    watch.join();
-    for (const auto& l : log) std::cerr << l << "\n";
-    std::cerr << "initial " << sweep.GetInitialAmplitude() << " S " << acquisition->GetSignalScaling().positionCountsPerUnit << " poles " << drive::model::GetDriveModel(&connected.controller, 1)->GetElectrical().GetMotor().poles << "\n";
     ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorCode() << " " << sweep.GetErrorMessage();
+    // Half an electrical cycle of a four-pole-pair motor on a 65536-count encoder.
+    EXPECT_DOUBLE_EQ(sweep.GetInitialAmplitude(), 8192.0);
     ASSERT_EQ(sweep.GetData().size(), 3U);
-    for (const auto& [frequency, points] : sweep.GetData()) {
-        double target = 0;
-        double measured = 0;
-        for (const auto& point : points) {
-            target = std::max(target, std::fabs(point.input));
-            measured = std::max(measured, std::fabs(point.output));
-        }
-        std::cerr << frequency << " target " << target << " measured " << measured << "\n";
-    }
+    // Well inside the loop's bandwidth the motor follows the target's swing.
+    const auto [target, measured] = Swing(sweep.GetData().begin()->second);
+    EXPECT_NEAR(target, 8192.0, 1.0);
+    EXPECT_NEAR(measured, target, 0.02 * target);
     EXPECT_EQ(State(), before);
 
-    const double amplitude = 2000;  // counts
+    // The step starts where the sweep left the motor: its points are relative to there.
     const std::int64_t start = Position();
+    ASSERT_GT(std::llabs(start), 1000) << "the step starts away from 0";
+    const double amplitude = 2000;  // counts
     ClosedLoopPosition_StepResponseCommander step(settings, Callbacks(), amplitude, acquisition.get(), &Resources(),
                                                   Link());
     RunToEnd(step);
     ASSERT_FALSE(step.HasFailed()) << step.GetErrorCode() << " " << step.GetErrorMessage();
     const std::vector<StepPoint>& points = step.GetData();
     ASSERT_GT(points.size(), 100U);
-    std::cerr << "start " << start << " first " << points.front().input << " " << points.front().output << " last "
-              << points.back().input << " " << points.back().output << "\n";
+    EXPECT_NEAR(points.front().input, 0.0, 1.0);
+    EXPECT_NEAR(points.front().output, 0.0, 0.05 * amplitude);
     EXPECT_NEAR(points.back().input, amplitude, 1.0);
-    EXPECT_NEAR(points.back().output, amplitude, 0.05 * amplitude) << "the loop reaches its target";
+    EXPECT_NEAR(points.back().output, amplitude, 0.02 * amplitude) << "the loop reaches its target";
     EXPECT_EQ(State(), before);
 }
 
-TEST_F(PositionLoopDriveTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanics)
+TEST_F(PositionLoopDriveTest, ARefusedStepOfTheClosedLoopSweepOrStepFailsItAndGivesTheDriveBack)
 {
+    struct Fault {
+        const char* step;
+        std::uint16_t index;
+        int nth;
+    };
+    const DriveState before = State();
+    const auto acquisition = Acquisition();
+    {
+        ClosedLoopPosition_FrequencySweepCommander sweep(settings, Callbacks(), {5.0, 10.0, 2}, &Resources(), Link(),
+                                                         acquisition.get());
+        refusing.Arm(1, 0x2012);  // where the motor stands
+        RunToEnd(sweep);
+        refusing.Disarm();
+        EXPECT_TRUE(refusing.Refused());
+        EXPECT_TRUE(sweep.HasFailed()) << "a run whose drive refused a step reports no success";
+        EXPECT_EQ(sweep.GetErrorCode(), 5);
+        EXPECT_EQ(sweep.GetErrorMessage(), "Failed to setup ClosedLoopPosition_FrequencySweepCommander.");
+        EXPECT_EQ(State(), before);
+    }
+    for (const Fault& fault : {Fault{"reading where the motor stands", 0x2012, 1},
+                               Fault{"reading it again", 0x2012, 2}}) {
+        SCOPED_TRACE(fault.step);
+        ClosedLoopPosition_StepResponseCommander step(settings, Callbacks(), 1000, acquisition.get(), &Resources(),
+                                                      Link());
+        refusing.Arm(fault.nth, fault.index);
+        RunToEnd(step);
+        refusing.Disarm();
+        EXPECT_TRUE(refusing.Refused());
+        EXPECT_TRUE(step.HasFailed());
+        EXPECT_EQ(State(), before);
+    }
+
+    // A drive that runs a test of its own already is left to it.
+    constexpr int kWaveformGenerator = 1;
+    ASSERT_TRUE(Link()->GetModeController().SelectSupervisor({0, 1, 1, 0, 1}, kWaveformGenerator));
+    ClosedLoopPosition_FrequencySweepCommander sweep(settings, Callbacks(), {5.0, 10.0, 2}, &Resources(), Link(),
+                                                     acquisition.get());
+    RunToEnd(sweep);
+    EXPECT_TRUE(sweep.HasFailed());
+    EXPECT_EQ(sweep.GetErrorCode(), 3) << sweep.GetErrorMessage();
+    EXPECT_EQ(DriveMode(), kWaveformGenerator);
+}
+
+// What the identified position plant K / (s (tau s + 1)), from the current in
+// amperes to the position in counts, should be for the motor: its gain is the
+// speed a current holds against the viscous friction, and its time constant
+// the inertia over that friction.
+struct Mechanics {
+    double gain;         // counts/s per A
+    double timeConstant;  // s
+};
+Mechanics MechanicsOf(const drivesim::SimulationSettings& motion)
+{
+    const double countsPerTurn = 4.0 * motion.hardware.encoderLines;
+    const drivesim::MotorParameters& motor = motion.motor;
+    return {motor.torqueConstant / motor.viscousFriction * countsPerTurn / (2 * std::numbers::pi),
+            motor.inertia / motor.viscousFriction};
+}
+
+class PositionEngineTest : public PositionLoopDriveTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    PositionEngineTest() : PositionLoopDriveTest(GetParam()) {}
+
+    // The closed current loop of the motor's winding with the gains the current-loop engine gives it.
+    TransferFunctionData InnerLoop()
+    {
+        const drivesim::MotorParameters& motor = motion.motor;
+        const double sampleTime = 1.0 / motion.hardware.currentLoopRate;
+        const double pole = std::exp(-motor.resistance * sampleTime / motor.inductanceQ);
+        AutoTuneResults winding;
+        winding.plantModel = {{(1.0 - pole) / motor.resistance, 0.0}, {-pole, 1.0}, sampleTime};
+        CurrentLoopAutoTune current(nullptr, settings, {10.0, 2000.0, 50}, &Resources(), {});
+        return current.CalculateGains(winding, 0.0, 0.0).closedLoop;
+    }
+};
+
+TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAndStoresItsGains)
+{
+    const DriveState before = State();
+    const TransferFunctionData inner = InnerLoop();
     RecordingSubscriber subscriber;
-    PositionAroundCurrentAutoTune engine(&subscriber, settings, {10.0, 40.0, 4}, {10.0, 40.0, 4}, &Resources(), {},
+    PositionAroundCurrentAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
                                          {});
     engine.SetRunMode(0);
     engine.Start();
     ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
-    const AutoTuneResults results = engine.GetResults();
-    for (const auto& e : subscriber.Events())
-        std::cerr << e << "\n";
-    std::cerr << "K " << results.identifiedValue1 << " tau " << results.identifiedValue2 << "\n";
+    const auto events = subscriber.Events();
+    ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
+    ASSERT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("error", 0) == 0; }), 0)
+        << ::testing::PrintToString(events);
+    const AutoTuneResults identified = engine.GetResults();
+    EXPECT_EQ(identified.measuredResponse.size(), 4U);
+    EXPECT_TRUE(identified.measuredStep.empty()) << "the position plant has no step test";
+    const Mechanics expected = MechanicsOf(motion);
+    EXPECT_NEAR(identified.identifiedValue1, expected.gain, 0.03 * expected.gain);
+    EXPECT_NEAR(identified.identifiedValue2, expected.timeConstant, 0.05 * expected.timeConstant);
+    EXPECT_EQ(State(), before);
+
+    AutoTuneResults source = identified;
+    source.gains = engine.CalculateGains(identified, 20.0, 1.0);
+    EXPECT_GT(source.gains.values[0], 0.0);
+    EXPECT_EQ(source.gains.values[5], 0.0);
+    EXPECT_FALSE(source.gains.closedLoop.denominator.empty());
+
+    RecordingSubscriber analysis;
+    PositionAroundCurrentAutoTune checker(&analysis, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
+                                          identified);
+    checker.AnalyzeClosedLoop(source);
+    ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
+    const AutoTuneResults checked = checker.GetResults();
+    EXPECT_GT(checked.bandwidth, 0.0);
+    EXPECT_FALSE(checked.closedLoopModel.denominator.empty());
+    EXPECT_EQ(checked.modelClosedLoopResponse.size(), identified.measuredResponse.size());
+    // The step of half an electrical cycle, recorded on the drive and simulated on the model.
+    ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
+    EXPECT_NEAR(checked.measuredClosedLoopStep.back().input, 8192.0, 1.0);
+    EXPECT_FALSE(checked.modelClosedLoopStep.empty());
+    // The gains went into the drive's model and cache, not to the running loop.
+    const auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    EXPECT_NEAR(model->GetControl().gainSet0.positionGain1, source.gains.values[0], 0.02 * source.gains.values[0]);
+    EXPECT_EQ(State(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(TwoMotors, PositionEngineTest, ::testing::Values(kSmallMotor, kLargeMotor),
+                         [](const auto& motor) { return motor.index == 0 ? "Small" : "Large"; });
 
 }  // namespace
 }  // namespace jov::motion::host::AutoTune
