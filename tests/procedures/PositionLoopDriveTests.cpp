@@ -179,6 +179,26 @@ TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveThe
     EXPECT_EQ(State(), before);
 }
 
+TEST_F(PositionLoopDriveTest, AClosedLoopRunMeasuresTheClosedPositionLoopAndItsStep)
+{
+    const DriveState before = State();
+    RecordingSubscriber subscriber;
+    PositionAroundCurrentAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), {}, {});
+    engine.SetRunMode(1);
+    engine.Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+    const auto events = subscriber.Events();
+    ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
+    const AutoTuneResults results = engine.GetResults();
+    ASSERT_EQ(results.measuredClosedLoopResponse.size(), 3U);
+    // 3 Hz lies well inside the drive's position loop.
+    EXPECT_NEAR(results.measuredClosedLoopResponse.front().magnitude, 0.0, 0.5);
+    // The machine steps by the sweep's amplitude up to one working unit (here a count).
+    ASSERT_FALSE(results.measuredClosedLoopStep.empty());
+    EXPECT_NEAR(results.measuredClosedLoopStep.back().input, 1.0, 1e-9);
+    EXPECT_EQ(State(), before);
+}
+
 TEST_F(PositionLoopDriveTest, ARefusedStepOfTheClosedLoopSweepOrStepFailsItAndGivesTheDriveBack)
 {
     struct Fault {
