@@ -115,17 +115,20 @@ inline std::complex<double> Phasor(const std::vector<std::pair<double, double>>&
     return {m[1][3] / m[1][1], -m[2][3] / m[2][2]};
 }
 
-inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion,
+                                                 int protocolIndex = drive::config::kLastProtocolVersion)
 {
     drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = protocolIndex;
     drivesim::MovingDrive::Prepare(settings, motion);
     return settings;
 }
 
 class DriveFixture : public ::testing::Test {
 protected:
-    explicit DriveFixture(bool realTime = false, const drivesim::SimulationSettings& settings = {})
-        : motion(settings),
+    explicit DriveFixture(bool realTime = false, const drivesim::SimulationSettings& settings = {},
+                          int protocolIndex = drive::config::kLastProtocolVersion)
+        : motion(settings), protocol(protocolIndex),
           moving(catalogue, motion, realTime ? static_cast<const drivesim::ISimulationClock&>(wallClock) : clock, log)
     {
         drive::transfer::TransferSet::SetEnvironment(&host, &factory);
@@ -195,7 +198,8 @@ protected:
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
     drivesim::WallClock wallClock;
-    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    int protocol;  // the drive's protocol version index
+    drivesim::CatalogueDrive catalogue{TunedFor(motion, protocol), log};
     drivesim::MovingDrive moving;
     RefusingStore refusing{moving.Store()};
     drivesim::RunningUdpDrive served{refusing, "127.0.0.1", 0};

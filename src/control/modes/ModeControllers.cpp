@@ -9,6 +9,8 @@
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
 
 #include <array>
 #include <chrono>
@@ -421,10 +423,15 @@ bool JOVModeController::SetSupervisorEnable(int mode, bool enable)
                 configuration.f1 = 1;
             } else if (state.testType == 1) {
                 configuration.f1 = 2;
-            } else if (state.testType == kTestTypeFromCommandConfiguration ||
-                       state.testType == kTestTypeFromCommandSources) {
-                // These take the loop and source fields from the drive model's
-                // command configuration, which this layer does not reach.
+            } else if (state.testType == kTestTypeFromCommandConfiguration) {
+                // The loop of the command configuration the drive runs: its velocity or its position loop.
+                const auto model = drive::model::GetDriveModel(Drive(), drive::model::kReferenceModel);
+                if (model == nullptr || (configuration.f0 != 0 && configuration.f0 != 1))
+                    return false;
+                configuration.f1 =
+                    model->GetControl().driveConfiguration.GetConfiguration(configuration.f0).IsVelocityMode() ? 4 : 3;
+            } else if (state.testType == kTestTypeFromCommandSources) {
+                // Takes the loop and source fields of the command configuration: not supported here.
                 return false;
             } else if (state.testType >= kFirstShapedTestType && state.testType <= kLastShapedTestType) {
                 configuration.f3 = 6;

@@ -1,6 +1,7 @@
 #include "procedures/autotune/AutoTuneMachines.h"
 
 #include "procedures/autotune/CurrentLoopSweepCommanders.h"
+#include "procedures/autotune/PositionLoopCommanders.h"
 #include "procedures/autotune/StepResponseCommander.h"
 #include "procedures/autotune/TuneAnalysis.h"
 #include "procedures/autotune/TuneDriveValues.h"
@@ -49,14 +50,38 @@ void ClosedLoopCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const 
     AnalyzeClosedLoop(sweep, step, Results());
 }
 
+std::unique_ptr<IFrequencySweepCommander> OpenLoopPositionAroundCurrent_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<OpenLoopPositionAroundCurrent_FrequencySweepCommander>(
+        Settings(), SweepCallbacks(), Frequencies(), Drive(), Link(), Acquisition());
+}
+
 void OpenLoopPositionAroundCurrent_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)
 {
     AnalyzeOpenLoop(OpenLoopPlant::PositionAroundCurrent, sweep, {}, Results());
 }
 
+std::unique_ptr<IFrequencySweepCommander> ClosedLoopPosition_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<ClosedLoopPosition_FrequencySweepCommander>(Settings(), SweepCallbacks(), Frequencies(),
+                                                                        Drive(), Link(), Acquisition());
+}
+
+std::unique_ptr<IStepResponseCommander> ClosedLoopPosition_AutoTuneSM::CreateStepResponseCommander(double amplitude)
+{
+    return std::make_unique<ClosedLoopPosition_StepResponseCommander>(Settings(), StepCallbacks(), amplitude,
+                                                                      Acquisition(), Drive(), Link());
+}
+
 void ClosedLoopPosition_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)
 {
     AnalyzeClosedLoop(sweep, step, Results());
+}
+
+std::unique_ptr<IFrequencySweepCommander> OpenLoopPositionAroundVelocity_AutoTuneSM::CreateFrequencySweepCommander()
+{
+    return std::make_unique<OpenLoopPositionAroundVelocity_FrequencySweepCommander>(
+        Settings(), SweepCallbacks(), Frequencies(), Drive(), Link(), Acquisition());
 }
 
 void OpenLoopPositionAroundVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>&)

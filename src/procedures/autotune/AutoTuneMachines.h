@@ -4,9 +4,7 @@
 
 // The auto-tune machines of the four loop structures, one per kind of
 // measurement: which commanders drive the test, how their records become
-// results and how the gains are finished. The machines of the position loops
-// analyse their records but leave the commanders to a derived class until
-// those loops' commanders exist.
+// results and how the gains are finished.
 namespace jov::motion::host::AutoTune {
 
 // The arguments every machine passes on to AutoTuneSM, with the sweep's frequencies it keeps.
@@ -58,6 +56,8 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double) override { return nullptr; }
     void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
@@ -67,6 +67,8 @@ public:
     using FrequencySweepMachine::FrequencySweepMachine;
 
 protected:
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double amplitude) override;
     void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 };
 
@@ -84,6 +86,8 @@ public:
     {}
 
 protected:
+    std::unique_ptr<IFrequencySweepCommander> CreateFrequencySweepCommander() override;
+    std::unique_ptr<IStepResponseCommander> CreateStepResponseCommander(double) override { return nullptr; }
     void AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step) override;
 
 private:

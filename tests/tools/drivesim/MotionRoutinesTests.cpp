@@ -180,12 +180,12 @@ TEST_F(Routines, JogRampsToItsSpeedAndBackToRest)
     EXPECT_NEAR(sim.Signals().velocity, 0, 0.02 * countsPerTurn);
 }
 
-TEST_F(Routines, PositionWaveIsRelativeToWhereItStarts)
+TEST_F(Routines, PositionWaveSwingsAroundItsOffset)
 {
     MotionSimulation& sim = Enabled();
     const double start = static_cast<double>(sim.Signals().position);
-    sim.Routines().Waveform().Configure({Shape::Square, 0.4, 0.5, 1000, 0});
-    sim.Routines().StartWaveform(CommandMode::Position, sim.Time(), start);
+    sim.Routines().Waveform().Configure({Shape::Square, 0.4, 0.5, 1000, start});
+    sim.Routines().StartWaveform(CommandMode::Position, sim.Time());
     const auto cycles = [&](double seconds) {
         return static_cast<std::int64_t>(seconds * settings.hardware.currentLoopRate);
     };

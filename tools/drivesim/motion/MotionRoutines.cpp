@@ -15,13 +15,12 @@ constexpr double kHomeSettling = 0.01;
 
 }  // namespace
 
-void MotionRoutines::StartWaveform(CommandMode loop, double time, double position)
+void MotionRoutines::StartWaveform(CommandMode loop, double time)
 {
     byEngine_ = false;
     routine_ = Routine::Waveform;
     waveformLoop_ = loop;
     start_ = time;
-    basePosition_ = position;
 }
 
 bool MotionRoutines::StartHoming(const HomingSettings& settings, double position)
@@ -118,7 +117,7 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
         case Routine::None: return std::nullopt;
         case Routine::Waveform: {
             const double wave = waveform_.Output(feedback.time - start_);
-            return Command{waveformLoop_, waveformLoop_ == CommandMode::Position ? basePosition_ + wave : wave, {}};
+            return Command{waveformLoop_, wave, {}};
         }
         case Routine::Jog: {
             // Speeding up at the acceleration, slowing down (or reversing) at the deceleration.

@@ -74,8 +74,8 @@ public:
     WaveformGenerator& Waveform() { return waveform_; }
 
     // The waveform as the command of a loop (current, velocity or position:
-    // a position wave is relative to where the motor stands).
-    void StartWaveform(CommandMode loop, double time, double position);
+    // a position wave is absolute, its offset where it swings around).
+    void StartWaveform(CommandMode loop, double time);
     // Refused (false, homing error) for a method the axis cannot run.
     bool StartHoming(const HomingSettings& settings, double position);
     HomingResult Homing() const { return homing_; }
@@ -118,7 +118,6 @@ private:
     WaveformGenerator waveform_;
     CommandMode waveformLoop_{};
     double start_ = 0;
-    double basePosition_ = 0;
 
     HomingSettings homingSettings_;
     HomingResult homing_ = HomingResult::None;

@@ -31,6 +31,7 @@ constexpr int kCurrentLimits = 11;
 constexpr int kCurrentLoop = 178;
 constexpr int kVelocityLoop = 179;
 constexpr int kPositionLoop = 187;
+constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (counts)
 
 constexpr int kPeakCurrentLimit = 1;   // of the current limits, a fraction of the current scale
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
@@ -220,6 +221,15 @@ void NativeMotionObjects::ReportBusVoltage()
     });
 }
 
+void NativeMotionObjects::ReportPosition()
+{
+    const auto position = motion_.With([](MotionSimulation& drive) { return drive.Signals().position; });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(position));
+        return true;
+    });
+}
+
 StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     if (const EntryTarget* target = EntryTargetOf(dictionary_, address, false); target != nullptr) {
@@ -227,6 +237,8 @@ StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::ui
             ReportStatus();
         else if (target->objectId == kPowerBridgeState)
             ReportBusVoltage();
+        else if (target->objectId == kPositionLoopState)
+            ReportPosition();
     }
     return Next().Read(address, value);
 }

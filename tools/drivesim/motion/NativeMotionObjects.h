@@ -17,7 +17,8 @@ class SimulatorLog;
 // is written or the configuration restored, so a written gain changes the
 // response at once); the amplifier control's disable and stop bits switch the
 // bridge and stop the motor; the status word reports the bridge and the power
-// bridge's state the DC bus voltage. Gains no
+// bridge's state the DC bus voltage, the position loop's state the measured
+// position. Gains no
 // drive can run give a parameter fault and are not taken.
 class NativeMotionObjects : public ObjectStoreDecorator {
 public:
@@ -39,6 +40,8 @@ private:
     void ReportStatus();
     // The power bridge's state reports the DC bus the drive runs on.
     void ReportBusVoltage();
+    // The position loop's state reports where the motor stands.
+    void ReportPosition();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;

@@ -159,8 +159,8 @@ void SupervisorObjects::SelectOpenLoopTest()
 // The waveform in the units of its loop: amperes (amplitude 16 fraction bits
 // of the current scale, offset a fraction of it), counts per second
 // (amplitude 16 fraction bits of a count per velocity-loop cycle, offset
-// counts per velocity-loop cycle) or counts (amplitude 16 fraction bits,
-// offset whole counts, relative to where the wave starts).
+// counts per velocity-loop cycle) or counts (amplitude and offset whole
+// counts: a position wave is absolute).
 void SupervisorObjects::ConfigureWaveform()
 {
     motion_.With([&](MotionSimulation& drive) {
@@ -183,7 +183,7 @@ void SupervisorObjects::ConfigureWaveform()
                     wave.offset = offset * velocityRate;
                     break;
                 case CommandMode::Position:
-                    wave.amplitude = amplitude;
+                    wave.amplitude = amplitude * 65536;  // whole counts
                     wave.offset = offset * 65536;
                     break;
                 default:
@@ -209,7 +209,7 @@ void SupervisorObjects::StartWaveformWhenDue()
         if (running && (!testMode || !routines.Waveform().On()))
             routines.Stop();
         if (!running && testMode && routines.Waveform().On())
-            routines.StartWaveform(LoopOf(modeWord_), drive.Time(), static_cast<double>(drive.Signals().position));
+            routines.StartWaveform(LoopOf(modeWord_), drive.Time());
     });
 }
 

@@ -1,0 +1,364 @@
+// The position loop's commanders and engines end to end on a simulated drive
+// with a turning motor: the closed-loop sweep and step follow their target and
+// give the drive back as they found it (also when the drive refuses a step of
+// them); the open-loop run around the current loop identifies two motors'
+// mechanics, and the one around the velocity loop measures the position
+// integrating the velocity target as the plant derived from the velocity loop
+// says.
+
+#include "procedures/ProceduresTestSupport.h"
+#include "procedures/RecordingSubscriber.h"
+
+#include "daq/acquisition/IDataAcquisition.h"
+#include "model/devices/FeedbackDevices.h"
+#include "procedures/autotune/CurrentLoopAutoTune.h"
+#include "procedures/autotune/PositionLoopAutoTune.h"
+#include "procedures/autotune/PositionLoopCommanders.h"
+
+#include "drivesim/motion/MotorParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <thread>
+
+namespace jov::motion::host::AutoTune {
+namespace {
+
+namespace daq = DataAcquisition;
+using namespace std::chrono_literals;
+using testing::RecordingSubscriber;
+
+drivesim::SimulationSettings Motor(const std::string& text)
+{
+    std::istringstream file(text);
+    return drivesim::ReadMotorFile(file, "motor");
+}
+
+// Two motors whose friction puts the mechanics' corner inside the sweep.
+const std::string kSmallMotor = "type = brushless\n"
+                                "torque_constant = 0.1\n"
+                                "inertia = 1e-4\n"
+                                "viscous_friction = 5e-3\n";
+const std::string kLargeMotor = "type = brushless\n"
+                                "torque_constant = 0.2\n"
+                                "inertia = 3e-4\n"
+                                "viscous_friction = 1e-2\n";
+
+template <class Done>
+bool WaitUntil(Done done, std::chrono::seconds limit = 240s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+template <class Commander>
+void RunToEnd(Commander& commander)
+{
+    commander.Start();
+    ASSERT_TRUE(WaitUntil([&] { return !commander.IsBusy(); })) << "the commander never ended";
+}
+
+class PositionLoopDriveTest : public testing::DriveFixture {
+protected:
+    explicit PositionLoopDriveTest(const std::string& motor = kSmallMotor) : DriveFixture(true, Motor(motor)) {}
+
+    void SetUp() override
+    {
+        DriveFixture::SetUp();
+        settings.busVoltage = motion.hardware.busVoltage;
+        settings.maxAmplitude = 1.0;
+        settings.peakCurrentLimit = 15.0;
+        settings.velocity1 = 20000;
+        settings.velocity2 = 10000;
+        // The drive's configuration, motor and feedback in the model, as a
+        // connected program holds them; the motor's poles and the encoder's
+        // lines as the motor file gives them.
+        auto* transfers = drive::transfer::TransferSet::Get(&connected.controller);
+        for (const int group : {18, 38, 14, 10, 20, 23, 30, 34, 15, 36, 54}) {
+            transfers->EnsureTransfer(group);
+            transfers->TransferFromCache(group, drive::model::kReferenceModel);
+            transfers->SyncTransfer(group);
+            transfers->TransferFromCache(group, drive::model::kWorkingModel);
+        }
+        for (const int copy : {0, 1}) {
+            auto model = drive::model::GetDriveModel(&connected.controller, copy);
+            model->GetControl().powerBridgeStatus.values[0] = motion.hardware.busVoltage;
+            model->GetElectrical().GetMotor().poles = motion.motor.polePairs;
+            auto* encoder = dynamic_cast<drive::model::Device_Feedback_Encoder*>(
+                model->GetDevice(6, drive::model::DriveModel::kDriveLevel));
+            ASSERT_NE(encoder, nullptr) << "the position loop runs on the drive's encoder";
+            encoder->SetResolution(motion.hardware.encoderLines);
+        }
+    }
+
+    CommanderCallbacks Callbacks()
+    {
+        return {[this](const std::string& line) {
+                    std::lock_guard guard(lock);
+                    log.push_back(line);
+                },
+                [](int) {}};
+    }
+    std::unique_ptr<daq::IDataAcquisition> Acquisition()
+    {
+        std::unique_ptr<daq::IDataAcquisition> acquisition;
+        daq::CreateDataAcquisition(acquisition, daq::IDataAcquisition::kDrive, &Resources());
+        return acquisition;
+    }
+    std::int64_t Position()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+    }
+
+    // What a run must give back: the drive's mode, bridge and current-loop gains.
+    struct DriveState {
+        int mode;
+        bool bridge;
+        std::pair<double, double> gains;
+        bool operator==(const DriveState&) const = default;
+    };
+    DriveState State() { return {DriveMode(), BridgeEnabled(), RunningCurrentGains()}; }
+
+    AutoTuneTestSettings settings;
+    std::mutex lock;
+    std::vector<std::string> log;
+};
+
+// The largest swing of the points' inputs and outputs.
+template <class Point>
+std::pair<double, double> Swing(const std::vector<Point>& points)
+{
+    double input = 0;
+    double output = 0;
+    for (const Point& point : points) {
+        input = std::max(input, std::fabs(point.input));
+        output = std::max(output, std::fabs(point.output));
+    }
+    return {input, output};
+}
+
+TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveTheDriveBack)
+{
+    const DriveState before = State();
+    const auto acquisition = Acquisition();
+    ClosedLoopPosition_FrequencySweepCommander sweep(settings, Callbacks(), {3.0, 12.0, 3}, &Resources(), Link(),
+                                                     acquisition.get());
+    RunToEnd(sweep);
+    ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorCode() << " " << sweep.GetErrorMessage();
+    // Half an electrical cycle of a four-pole-pair motor on a 65536-count encoder.
+    EXPECT_DOUBLE_EQ(sweep.GetInitialAmplitude(), 8192.0);
+    ASSERT_EQ(sweep.GetData().size(), 3U);
+    // Well inside the loop's bandwidth the motor follows the target's swing.
+    const auto [target, measured] = Swing(sweep.GetData().begin()->second);
+    EXPECT_NEAR(target, 8192.0, 1.0);
+    EXPECT_NEAR(measured, target, 0.02 * target);
+    EXPECT_EQ(State(), before);
+
+    // The step starts where the sweep left the motor: its points are relative
+    // to there, and it ends at the step's level.
+    const std::int64_t start = Position();
+    ASSERT_GT(std::llabs(start), 1000) << "the step starts away from 0";
+    const double amplitude = 2000;  // counts
+    ClosedLoopPosition_StepResponseCommander step(settings, Callbacks(), amplitude, acquisition.get(), &Resources(),
+                                                  Link());
+    RunToEnd(step);
+    ASSERT_FALSE(step.HasFailed()) << step.GetErrorCode() << " " << step.GetErrorMessage();
+    const std::vector<StepPoint>& points = step.GetData();
+    ASSERT_GT(points.size(), 100U);
+    EXPECT_NEAR(points.back().input, amplitude, 1.0);
+    EXPECT_NEAR(points.back().output, amplitude, 0.02 * amplitude) << "the loop reaches its target";
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(PositionLoopDriveTest, AClosedLoopRunMeasuresTheClosedPositionLoopAndItsStep)
+{
+    const DriveState before = State();
+    RecordingSubscriber subscriber;
+    PositionAroundCurrentAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), {}, {});
+    engine.SetRunMode(1);
+    engine.Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+    const auto events = subscriber.Events();
+    ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
+    const AutoTuneResults results = engine.GetResults();
+    ASSERT_EQ(results.measuredClosedLoopResponse.size(), 3U);
+    // 3 Hz lies well inside the drive's position loop.
+    EXPECT_NEAR(results.measuredClosedLoopResponse.front().magnitude, 0.0, 0.5);
+    // The machine steps by the sweep's amplitude up to one working unit (here
+    // a count); the drive takes the square wave's half-count levels in whole counts.
+    ASSERT_FALSE(results.measuredClosedLoopStep.empty());
+    EXPECT_NEAR(results.measuredClosedLoopStep.back().input, 1.0, 1.0);
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(PositionLoopDriveTest, ARefusedStepOfTheClosedLoopSweepOrStepFailsItAndGivesTheDriveBack)
+{
+    struct Fault {
+        const char* step;
+        std::uint16_t index;
+        int nth;
+    };
+    const DriveState before = State();
+    const auto acquisition = Acquisition();
+    {
+        ClosedLoopPosition_FrequencySweepCommander sweep(settings, Callbacks(), {5.0, 10.0, 2}, &Resources(), Link(),
+                                                         acquisition.get());
+        refusing.Arm(1, 0x2012);  // where the motor stands
+        RunToEnd(sweep);
+        refusing.Disarm();
+        EXPECT_TRUE(refusing.Refused());
+        EXPECT_TRUE(sweep.HasFailed()) << "a run whose drive refused a step reports no success";
+        EXPECT_EQ(sweep.GetErrorCode(), 5);
+        EXPECT_EQ(sweep.GetErrorMessage(), "Failed to setup ClosedLoopPosition_FrequencySweepCommander.");
+        EXPECT_EQ(State(), before);
+    }
+    for (const Fault& fault :
+         {Fault{"reading where the motor stands", 0x2012, 1}, Fault{"reading it again", 0x2012, 2}}) {
+        SCOPED_TRACE(fault.step);
+        ClosedLoopPosition_StepResponseCommander step(settings, Callbacks(), 1000, acquisition.get(), &Resources(),
+                                                      Link());
+        refusing.Arm(fault.nth, fault.index);
+        RunToEnd(step);
+        refusing.Disarm();
+        EXPECT_TRUE(refusing.Refused());
+        EXPECT_TRUE(step.HasFailed());
+        EXPECT_EQ(State(), before);
+    }
+
+    // A drive that runs a test of its own already is left to it.
+    constexpr int kWaveformGenerator = 1;
+    ASSERT_TRUE(Link()->GetModeController().SelectSupervisor({0, 1, 1, 0, 1}, kWaveformGenerator));
+    ClosedLoopPosition_FrequencySweepCommander sweep(settings, Callbacks(), {5.0, 10.0, 2}, &Resources(), Link(),
+                                                     acquisition.get());
+    RunToEnd(sweep);
+    EXPECT_TRUE(sweep.HasFailed());
+    EXPECT_EQ(sweep.GetErrorCode(), 3) << sweep.GetErrorMessage();
+    EXPECT_EQ(DriveMode(), kWaveformGenerator);
+}
+
+// What the identified position plant K / (s (tau s + 1)), from the current in
+// amperes to the position in counts, should be for the motor: its gain is the
+// speed a current holds against the viscous friction, and its time constant
+// the inertia over that friction.
+struct Mechanics {
+    double gain;          // counts/s per A
+    double timeConstant;  // s
+};
+Mechanics MechanicsOf(const drivesim::SimulationSettings& motion)
+{
+    const double countsPerTurn = 4.0 * motion.hardware.encoderLines;
+    const drivesim::MotorParameters& motor = motion.motor;
+    return {motor.torqueConstant / motor.viscousFriction * countsPerTurn / (2 * std::numbers::pi),
+            motor.inertia / motor.viscousFriction};
+}
+
+class PositionEngineTest : public PositionLoopDriveTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    PositionEngineTest() : PositionLoopDriveTest(GetParam()) {}
+
+    // The closed current loop of the motor's winding with the gains the current-loop engine gives it.
+    TransferFunctionData InnerLoop()
+    {
+        const drivesim::MotorParameters& motor = motion.motor;
+        const double sampleTime = 1.0 / motion.hardware.currentLoopRate;
+        const double pole = std::exp(-motor.resistance * sampleTime / motor.inductanceQ);
+        AutoTuneResults winding;
+        winding.plantModel = {{(1.0 - pole) / motor.resistance, 0.0}, {-pole, 1.0}, sampleTime};
+        CurrentLoopAutoTune current(nullptr, settings, {10.0, 2000.0, 50}, &Resources(), {});
+        return current.CalculateGains(winding, 0.0, 0.0).closedLoop;
+    }
+};
+
+TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAndStoresItsGains)
+{
+    const DriveState before = State();
+    const TransferFunctionData inner = InnerLoop();
+    RecordingSubscriber subscriber;
+    PositionAroundCurrentAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
+                                         {});
+    engine.SetRunMode(0);
+    engine.Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+    const auto events = subscriber.Events();
+    ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
+    ASSERT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("error", 0) == 0; }), 0)
+        << ::testing::PrintToString(events);
+    const AutoTuneResults identified = engine.GetResults();
+    EXPECT_EQ(identified.measuredResponse.size(), 4U);
+    EXPECT_TRUE(identified.measuredStep.empty()) << "the position plant has no step test";
+    const Mechanics expected = MechanicsOf(motion);
+    EXPECT_NEAR(identified.identifiedValue1, expected.gain, 0.03 * expected.gain);
+    EXPECT_NEAR(identified.identifiedValue2, expected.timeConstant, 0.05 * expected.timeConstant);
+    EXPECT_EQ(State(), before);
+
+    AutoTuneResults source = identified;
+    source.gains = engine.CalculateGains(identified, 20.0, 1.0);
+    EXPECT_GT(source.gains.values[0], 0.0);
+    EXPECT_EQ(source.gains.values[5], 0.0);
+    EXPECT_FALSE(source.gains.closedLoop.denominator.empty());
+
+    RecordingSubscriber analysis;
+    PositionAroundCurrentAutoTune checker(&analysis, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
+                                          identified);
+    checker.AnalyzeClosedLoop(source);
+    ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
+    const AutoTuneResults checked = checker.GetResults();
+    EXPECT_GT(checked.bandwidth, 0.0);
+    EXPECT_FALSE(checked.closedLoopModel.denominator.empty());
+    EXPECT_EQ(checked.modelClosedLoopResponse.size(), identified.measuredResponse.size());
+    // The step of half an electrical cycle, recorded on the drive and simulated on the model.
+    ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
+    EXPECT_NEAR(checked.measuredClosedLoopStep.back().input, 8192.0, 1.0);
+    EXPECT_FALSE(checked.modelClosedLoopStep.empty());
+    // The gains went into the drive's model and cache, not to the running loop.
+    const auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
+    EXPECT_NEAR(model->GetControl().gainSet0.positionGain1, source.gains.values[0], 0.02 * source.gains.values[0]);
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(PositionLoopDriveTest, TheEngineAroundTheVelocityLoopShowsTheMeasuredPositionBesideThePlantOfTheVelocityLoop)
+{
+    // The drive's velocity loop as a tuning would give it: a first-order loop
+    // of 100 Hz at the velocity-loop rate. Its raw target is in 1/65536 count
+    // per velocity-loop cycle, which the plant scale turns into counts.
+    const double velocityRate = motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider;
+    const double pole = std::exp(-2 * std::numbers::pi * 100.0 / velocityRate);
+    const TransferFunctionData velocityLoop{{1.0 - pole, 0.0}, {-pole, 1.0}, 1.0 / velocityRate};
+    const double plantScale = 65536.0 / velocityRate;
+    const DriveState before = State();
+    RecordingSubscriber subscriber;
+    PositionAroundVelocityAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {4.0, 16.0, 3}, &Resources(),
+                                          velocityLoop, plantScale, 1.0, 0.01, {});
+    engine.SetRunMode(0);
+    engine.Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+    const auto events = subscriber.Events();
+    ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
+    const AutoTuneResults results = engine.GetResults();
+    // Well inside both velocity loops the position integrates the velocity
+    // target as the derived plant does.
+    ASSERT_EQ(results.measuredResponse.size(), 3U);
+    ASSERT_EQ(results.modelResponse.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(results.measuredResponse[i].magnitude, results.modelResponse[i].magnitude, 0.5)
+            << results.measuredResponse[i].frequency << " Hz";
+        EXPECT_NEAR(results.measuredResponse[i].phase, -90.0, 5.0) << results.measuredResponse[i].frequency << " Hz";
+    }
+    EXPECT_TRUE(results.measuredStep.empty());
+    EXPECT_EQ(State(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoMotors, PositionEngineTest, ::testing::Values(kSmallMotor, kLargeMotor),
+                         [](const auto& motor) { return motor.index == 0 ? "Small" : "Large"; });
+
+}  // namespace
+}  // namespace jov::motion::host::AutoTune
