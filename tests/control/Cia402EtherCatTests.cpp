@@ -128,6 +128,7 @@ public:
 // test where no namespace can be made.
 void OnEtherCatDrive(const std::function<void(EtherCatDrive&)>& body)
 {
+    const fieldbus::ecatlink::testing::SlowLineSettings slowLine;
     std::string whyNot;
     const bool ran = fieldbus::ecatlink::testing::RunWithVethPair(
         "ecm0", "ecs0",
