@@ -40,6 +40,9 @@ motion::fieldbus::PluginSettings ReadChannelPluginSettings(const QSettings& sett
         plugin.usbVendorId = static_cast<std::uint16_t>(*id);
     if (const auto id = ReadNumber(settings, "UsbProductId", 1, kLargestId))
         plugin.usbProductId = static_cast<std::uint16_t>(*id);
+    if (const auto timeout = ReadNumber(settings, "EtherCATFrameTimeout", motion::fieldbus::kMinEtherCatFrameTimeoutUs,
+                                        motion::fieldbus::kMaxEtherCatFrameTimeoutUs))
+        plugin.ethercatFrameTimeoutUs = *timeout;
     return plugin;
 }
 

@@ -19,6 +19,10 @@ struct PluginSettings {
     std::uint16_t usbProductId = 0x0051;
     // USB: what each transfer may take beyond its bytes' time at 460 kbit/s, 0 to 60000 ms.
     std::int32_t usbTransferMarginMs = 2000;
+    // EtherCAT: how long the master waits for a frame to come back before it sends it again,
+    // 100 to 1000000 µs. A real line answers within microseconds; a frame that travels through a
+    // loaded machine's network stack (a virtual adapter, a simulated network) may take longer.
+    std::int32_t ethercatFrameTimeoutUs = 2000;
 };
 
 // The largest transfer margin a plug-in accepts.
@@ -33,6 +37,15 @@ inline bool PluginSettingsHold(const PluginSettings& settings, std::size_t offse
 inline bool IsPluginMargin(std::int32_t milliseconds)
 {
     return milliseconds >= 0 && milliseconds <= kMaxPluginMarginMs;
+}
+
+// The EtherCAT frame time-outs a plug-in accepts.
+inline constexpr std::int32_t kMinEtherCatFrameTimeoutUs = 100;
+inline constexpr std::int32_t kMaxEtherCatFrameTimeoutUs = 1000000;
+
+inline bool IsEtherCatFrameTimeout(std::int32_t microseconds)
+{
+    return microseconds >= kMinEtherCatFrameTimeoutUs && microseconds <= kMaxEtherCatFrameTimeoutUs;
 }
 
 }  // namespace jov::motion::fieldbus

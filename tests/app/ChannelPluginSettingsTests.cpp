@@ -52,6 +52,23 @@ TEST(ChannelPluginSettingsTest, ValuesInRangeAreTakenOthersKeepTheDefaults)
     }
 }
 
+TEST(ChannelPluginSettingsTest, TheEtherCatFrameTimeoutIsTakenWithinItsRange)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const int unchanged = fieldbus::PluginSettings{}.ethercatFrameTimeoutUs;
+    const std::pair<const char*, int> cases[] = {
+        {"100", 100},      {"1000000", 1000000},   {"0x2710", 10000},
+        {"99", unchanged}, {"1000001", unchanged}, {"slow", unchanged},
+    };
+    int round = 0;
+    for (const auto& [text, expected] : cases) {
+        QSettings settings(folder.filePath(QStringLiteral("frame%1.conf").arg(round++)), QSettings::IniFormat);
+        settings.setValue("Channels/EtherCATFrameTimeout", text);
+        EXPECT_EQ(ReadChannelPluginSettings(settings).ethercatFrameTimeoutUs, expected) << text;
+    }
+}
+
 TEST(ChannelPluginSettingsTest, ApplyingThemMakesThemThoseThePlugInsAreLoadedWith)
 {
     QTemporaryDir folder;

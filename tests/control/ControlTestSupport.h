@@ -130,13 +130,14 @@ private:
 // A drive controller whose link 0 is connected to a served drive, its
 // failures recorded.
 struct ConnectedController {
-    explicit ConnectedController(fieldbus::Channel& channel) : failures(std::make_shared<RecordingPolicy::Log>())
+    explicit ConnectedController(fieldbus::Channel& channel, int node = 1)
+        : failures(std::make_shared<RecordingPolicy::Log>())
     {
         controller.SetReporter(&reporter);
         controller.GetHostResources().GetLink(0)->SetErrorPolicy(std::make_unique<RecordingPolicy>(failures));
         drive::IDriveConnector& connector = *controller.GetConnector(0);
         connector.SetChannel(&channel);
-        connector.SetNodeAddress(1);
+        connector.SetNodeAddress(node);
         connector.PrepareLink({});
     }
 

@@ -187,6 +187,16 @@ bool CANOpenBridgeController::WriteControlword(std::uint16_t value)
     return SetAndSend(kCANOpenControl, 0, value);
 }
 
+void CANOpenBridgeController::ClearFaultResetBit()
+{
+    // A drive resets its fault on the rising edge of bit 7: after a
+    // controlword that had the bit set, a fault reset alone is no edge.
+    cfg::CacheEditor* editor = Resources() != nullptr ? Resources()->GetCacheEditor() : nullptr;
+    std::uint16_t last = 0;
+    if (editor != nullptr && editor->getValue<std::uint16_t>(kCANOpenControl, 0, last) && (last & kFaultReset) != 0)
+        SetAndSend(kCANOpenControl, 0, static_cast<std::uint16_t>(last & ~kFaultReset));
+}
+
 bool CANOpenBridgeController::SetStop(bool stop)
 {
     State state = kUnknown;
@@ -209,6 +219,7 @@ bool CANOpenBridgeController::SetEnable(bool enable)
     std::uint16_t command = kDisableVoltage;
     while (sightings < kRepeatLimit) {
         if (state == kFault) {
+            ClearFaultResetBit();
             command = kFaultReset;
         } else if (!enable) {
             if (state == kSwitchOnDisabled)

@@ -96,6 +96,10 @@ public:
     bool ReadState(State& state);
     // Enable operation carries the software-limit bits 12 and 13.
     bool WriteControlword(std::uint16_t value);
+
+private:
+    // Clears bit 7 of the last controlword sent, so that a fault reset is a rising edge.
+    void ClearFaultResetBit();
 };
 
 }  // namespace jov::motion::host::control

@@ -1,5 +1,6 @@
 #include "plugins/ecatlink/EcatLinkSettings.h"
 
+#include <cstddef>
 #include <mutex>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -26,6 +27,16 @@ void SetEcatLinkSettings(EcatLinkSettings settings)
 {
     std::lock_guard<std::mutex> guard(settingsLock);
     Settings() = std::move(settings);
+}
+
+void ApplyPluginSettings(const PluginSettings& settings)
+{
+    if (!PluginSettingsHold(settings, offsetof(PluginSettings, ethercatFrameTimeoutUs),
+                            sizeof settings.ethercatFrameTimeoutUs) ||
+        !IsEtherCatFrameTimeout(settings.ethercatFrameTimeoutUs))
+        return;
+    std::lock_guard<std::mutex> guard(settingsLock);
+    Settings().master.replyTimeout = std::chrono::microseconds(settings.ethercatFrameTimeoutUs);
 }
 
 }  // namespace jov::motion::fieldbus::ecatlink

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel/PluginSettings.h"
 #include "plugins/ecatlink/CycleStatistics.h"
 #include "plugins/ecatlink/master/IFrameLink.h"
 #include "plugins/ecatlink/master/MasterTimings.h"
@@ -39,5 +40,8 @@ struct EcatLinkSettings {
 
 EcatLinkSettings CurrentEcatLinkSettings();
 void SetEcatLinkSettings(EcatLinkSettings settings);
+// Takes what the program's settings say of the plug-in: the frame time-out
+// (for masters started from then on); a value out of range is ignored.
+void ApplyPluginSettings(const PluginSettings& settings);
 
 }  // namespace jov::motion::fieldbus::ecatlink

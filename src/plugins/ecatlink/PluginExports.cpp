@@ -2,6 +2,7 @@
 
 #include "channel/PluginExports.h"
 #include "plugins/ecatlink/EcatLink.h"
+#include "plugins/ecatlink/EcatLinkSettings.h"
 
 #include <new>
 
@@ -15,6 +16,12 @@ jov::motion::fieldbus::ICommInterface* CreateInstance()
 void DestroyInstance(jov::motion::fieldbus::ICommInterface* instance)
 {
     delete instance;
+}
+
+void ApplyPluginSettings(const jov::motion::fieldbus::PluginSettings* settings)
+{
+    if (settings != nullptr)
+        jov::motion::fieldbus::ecatlink::ApplyPluginSettings(*settings);
 }
 
 }  // extern "C"

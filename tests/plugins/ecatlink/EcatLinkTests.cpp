@@ -5,6 +5,8 @@
 #include "channel/EtherCATChannel.h"
 #include "channel/StatusClass.h"
 #include "comm/CommLogger.h"
+#include "drivesim/MemoryObjectStore.h"
+#include "ecatsim/DriveCoeDictionary.h"
 #include "plugins/ecatlink/EcatLink.h"
 #include "plugins/ecatlink/EcatLinkSettings.h"
 #include "plugins/ecatlink/master/EcatWire.h"
@@ -245,6 +247,43 @@ TEST_F(EcatLinkTest, AbortedSdoLogsItsAbortCode)
         ElementsAre(
             RecordingLogger::Error{kFirstNode, 1, static_cast<std::int32_t>(abort_code::ObjectDoesNotExist), 0},
             RecordingLogger::Error{kFirstNode, 1, static_cast<std::int32_t>(abort_code::SubIndexDoesNotExist), 0}));
+}
+
+// A simulated drive as the slave: its objects travel at their own addresses,
+// and what the drive refuses comes back as the abort code CiA 301 gives it.
+TEST_F(EcatLinkTest, ASimulatedDriveRefusesWithTheProfilesAbortCodes)
+{
+    drivesim::MemoryObjectStore store;
+    store.Add({0x6041, 0}, 2, drivesim::ObjectAccess::ReadOnly, {0x50, 0x02});
+    store.Add({0x6040, 0}, 2, drivesim::ObjectAccess::ReadWrite);
+    store.Add({0x2200, 2}, 4, drivesim::ObjectAccess::WriteOnly);
+    line_.network->AddSlave({}, std::make_shared<ecatsim::DriveCoeDictionary>(store));
+    RecordingLogger logger;
+    std::unique_ptr<EcatLink> drive = OpenDrive(kFirstNode, &logger);
+
+    std::uint8_t word[2] = {};
+    int received = 0;
+    EXPECT_EQ(drive->ReadObject(0x6041, 0, word, 2, &received), status_class::Success);
+    EXPECT_EQ(received, 2);
+    EXPECT_EQ(word[0], 0x50);
+    const std::uint8_t shutdown[2] = {0x06, 0x00};
+    EXPECT_EQ(drive->WriteObject(0x6040, 0, shutdown, 2), status_class::Success);
+    EXPECT_EQ(store.Value({0x6040, 0}), (std::vector<std::uint8_t>{0x06, 0x00}));
+
+    const std::uint8_t wide[4] = {};
+    EXPECT_EQ(drive->ReadObject(0x6042, 0, word, 2, &received), status_class::LineFailure);
+    EXPECT_EQ(drive->ReadObject(0x6041, 1, word, 2, &received), status_class::LineFailure);
+    EXPECT_EQ(drive->ReadObject(0x2200, 2, word, 2, &received), status_class::LineFailure);
+    EXPECT_EQ(drive->WriteObject(0x6041, 0, shutdown, 2), status_class::LineFailure);
+    EXPECT_EQ(drive->WriteObject(0x6040, 0, wide, 4), status_class::LineFailure);
+    EXPECT_EQ(drive->WriteObject(0x2200, 2, shutdown, 2), status_class::LineFailure);
+    std::vector<std::uint32_t> codes;
+    for (const RecordingLogger::Error& error : logger.Errors())
+        codes.push_back(static_cast<std::uint32_t>(error.code));
+    EXPECT_THAT(codes, ElementsAre(abort_code::ObjectDoesNotExist, abort_code::SubIndexDoesNotExist,
+                                   abort_code::ReadOfWriteOnly, abort_code::WriteOfReadOnly, abort_code::LengthTooHigh,
+                                   abort_code::LengthTooLow));
+    EXPECT_EQ(store.Value({0x6040, 0}), (std::vector<std::uint8_t>{0x06, 0x00})) << "nothing refused was applied";
 }
 
 TEST_F(EcatLinkTest, UnansweredUploadLogsOneLineFailure)

@@ -1,5 +1,7 @@
 #include "NetworkNamespace.h"
 
+#include "comm/ChannelPlugin.h"
+
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -33,6 +35,18 @@ bool RunWithVethPair(const std::string& masterEnd, const std::string& slaveEnd, 
         body();
     }).join();
     return ran;
+}
+
+SlowLineSettings::SlowLineSettings(int frameTimeoutUs) : previous_(host::comm::CurrentPluginSettings())
+{
+    PluginSettings slow = previous_;
+    slow.ethercatFrameTimeoutUs = frameTimeoutUs;
+    host::comm::SetPluginSettings(slow);
+}
+
+SlowLineSettings::~SlowLineSettings()
+{
+    host::comm::SetPluginSettings(previous_);
 }
 
 bool RunWithoutNetRaw(const std::function<void()>& body, std::string& whyNot)

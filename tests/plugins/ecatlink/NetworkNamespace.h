@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channel/PluginSettings.h"
+
 #include <functional>
 #include <string>
 
@@ -12,6 +14,22 @@ namespace jov::motion::fieldbus::ecatlink::testing {
 // cannot be made; body has not run then.
 bool RunWithVethPair(const std::string& masterEnd, const std::string& slaveEnd, const std::function<void()>& body,
                      std::string& whyNot);
+
+// While it lives, the EtherCAT plug-in loaded from then on waits this long for
+// a frame: frames that travel through the machine's network stack and a
+// simulated slave's thread may take longer on a loaded machine than the few
+// milliseconds a real line is given. The settings before are restored after.
+class SlowLineSettings {
+public:
+    explicit SlowLineSettings(int frameTimeoutUs = 100000);
+    ~SlowLineSettings();
+
+    SlowLineSettings(const SlowLineSettings&) = delete;
+    SlowLineSettings& operator=(const SlowLineSettings&) = delete;
+
+private:
+    PluginSettings previous_;
+};
 
 // Runs body on a thread of its own whose effective capabilities lack
 // CAP_NET_RAW; false with the reason when they cannot be dropped.

@@ -31,6 +31,7 @@ TEST(EcatLinkPluginTest, LoadsByChannelTypeAndAnswersWithoutANetwork)
     ICommInterface* drive = nullptr;
     ASSERT_TRUE(LoadCommInterface(channel_type::EtherCAT, drive, module, kPluginFolder)) << module.GetError();
     EXPECT_EQ(module.GetPath(), kPluginFolder + "/jov.motion.fieldbus.EcatLink.so");
+    EXPECT_NE(module.FindExport(kApplyPluginSettingsExport), nullptr) << "it takes the frame time-out";
 
     testing::RecordingLogger logger;
     drive->SetLogger(&logger, true);
@@ -80,6 +81,7 @@ TEST(EcatLinkPluginTest, RawSocketWithoutTheCapabilityGivesAClearError)
 
 TEST(EcatLinkPluginTest, ReachesSimulatedDrivesThroughARawSocket)
 {
+    const testing::SlowLineSettings slowLine;
     std::string whyNot;
     const bool ran = testing::RunWithVethPair(
         "ecm0", "ecs0",

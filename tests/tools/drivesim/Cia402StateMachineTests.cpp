@@ -21,19 +21,19 @@ struct Walk {
 TEST(Cia402StateMachine, ControlwordsMoveTheStateAsTheProfileSays)
 {
     const Walk walks[] = {
-        {"power up", {}, State::SwitchOnDisabled, 0x0240},
+        {"power up", {}, State::SwitchOnDisabled, 0x0250},
         {"shutdown", {0x06}, State::ReadyToSwitchOn, 0x0231},
         {"switch on", {0x06, 0x07}, State::SwitchedOn, 0x0233},
         {"enable operation", {0x06, 0x07, 0x0F}, State::OperationEnabled, 0x0237},
         {"enable from ready", {0x06, 0x0F}, State::OperationEnabled, 0x0237},
-        {"switch on needs shutdown first", {0x07}, State::SwitchOnDisabled, 0x0240},
+        {"switch on needs shutdown first", {0x07}, State::SwitchOnDisabled, 0x0250},
         {"disable operation", {0x06, 0x07, 0x0F, 0x07}, State::SwitchedOn, 0x0233},
         {"shutdown from enabled", {0x06, 0x0F, 0x06}, State::ReadyToSwitchOn, 0x0231},
-        {"disable voltage", {0x06, 0x0F, 0x00}, State::SwitchOnDisabled, 0x0240},
+        {"disable voltage", {0x06, 0x0F, 0x00}, State::SwitchOnDisabled, 0x0250},
         {"quick stop", {0x06, 0x0F, 0x02}, State::QuickStopActive, 0x0217},
         {"quick stop keeps stopping", {0x06, 0x0F, 0x02, 0x0F}, State::QuickStopActive, 0x0217},
-        {"quick stop while switched on", {0x06, 0x07, 0x02}, State::SwitchOnDisabled, 0x0240},
-        {"disable voltage ends a quick stop", {0x06, 0x0F, 0x02, 0x00}, State::SwitchOnDisabled, 0x0240},
+        {"quick stop while switched on", {0x06, 0x07, 0x02}, State::SwitchOnDisabled, 0x0250},
+        {"disable voltage ends a quick stop", {0x06, 0x0F, 0x02, 0x00}, State::SwitchOnDisabled, 0x0250},
         {"high bits do not matter", {0x7006, 0x700F}, State::OperationEnabled, 0x0237},
         {"fault reset without a fault", {0x06, 0x86}, State::ReadyToSwitchOn, 0x0231},
     };

@@ -142,10 +142,11 @@ public:
 TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
 {
     MovingLink drive;
-    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);  // switch on disabled
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0250);  // switch on disabled
     ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 9), 0);     // cyclic synchronous velocity
     EXPECT_EQ(drive.Read<std::int8_t>(0x6061), 9);
-    const std::uint16_t expected[] = {0x0231, 0x0233, 0x0237};
+    // Enabled at standstill with a target velocity of 0: target reached (bit 10).
+    const std::uint16_t expected[] = {0x0231, 0x0233, 0x0637};
     int step = 0;
     for (const std::uint16_t word : {0x06, 0x07, 0x0F}) {
         ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, word), 0);
@@ -167,7 +168,7 @@ TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611);
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x80), 0);
-    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0250);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0);
 }
 
@@ -283,7 +284,7 @@ TEST(MovingDrive, AmplifierControlSwitchesTheBridgeAndTheStatusShowsIt)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27);
     ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 1, controlSub), 0);
     EXPECT_FALSE(bridgeActive());
-    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0240);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0250);
 }
 
 // The host sets the scope up, a current step triggers it, and the host reads

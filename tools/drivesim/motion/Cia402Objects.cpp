@@ -37,6 +37,12 @@ constexpr std::uint16_t kHomingOperationStart = 0x10;
 // Statusword bits in homing mode.
 constexpr std::uint16_t kHomingAttained = 0x1000;
 constexpr std::uint16_t kHomingError = 0x2000;
+// How near its target an axis counts as there (the drive's velocity, position
+// and torque windows): a velocity reading is whole counts per velocity-loop
+// cycle, so its window spans two of them at 10 kHz.
+constexpr double kVelocityWindow = 20000;  // counts/s
+constexpr double kPositionWindow = 10;     // counts
+constexpr double kCurrentWindow = 20;      // thousandths of the rated current
 
 template <typename T>
 std::vector<std::uint8_t> Bytes(T value)
@@ -99,6 +105,31 @@ std::uint16_t Cia402Objects::HomingStatus(const MotionSimulation& drive) const
     return Cia402StateMachine::kTargetReached;
 }
 
+// Target reached (10) as the mode of operation defines it, while the
+// operation is enabled; homing has bits of its own.
+std::uint16_t Cia402Objects::ModeStatus(const MotionSimulation& drive) const
+{
+    if (mode_ == kHomingMode)
+        return HomingStatus(drive);
+    const auto mode = ModeOf(mode_);
+    if (!mode || drive.PowerState().Current() != Cia402StateMachine::State::OperationEnabled)
+        return 0;
+    const DriveSignals& signals = drive.Signals();
+    bool reached = false;
+    switch (*mode) {
+        case CommandMode::Velocity: reached = std::abs(signals.velocity - targetVelocity_) <= kVelocityWindow; break;
+        case CommandMode::Position:
+            reached = std::abs(static_cast<double>(signals.position) - targetPosition_) <= kPositionWindow;
+            break;
+        case CommandMode::Current:
+            reached =
+                std::abs(signals.iq / drive.Settings().hardware.currentScale * 1000 - targetCurrent_) <= kCurrentWindow;
+            break;
+        default: break;
+    }
+    return reached ? Cia402StateMachine::kTargetReached : 0;
+}
+
 std::optional<Cia402Objects::Entry> Cia402Objects::Find(ObjectAddress address)
 {
     if (address.index == kHomingSpeeds) {
@@ -157,7 +188,7 @@ StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>
             case kErrorCode: value = Bytes(drive.PowerState().ErrorCode()); break;
             case kControlword: value = Bytes(drive.PowerState().Controlword()); break;
             case kStatusword:
-                value = Bytes(static_cast<std::uint16_t>(drive.PowerState().Statusword() | HomingStatus(drive)));
+                value = Bytes(static_cast<std::uint16_t>(drive.PowerState().Statusword() | ModeStatus(drive)));
                 break;
             case kModes: value = Bytes(mode_); break;
             case kModesDisplay: value = Bytes(ModeOf(mode_) ? mode_ : std::int8_t{0}); break;

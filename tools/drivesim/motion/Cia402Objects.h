@@ -38,6 +38,7 @@ private:
     };
     static std::optional<Entry> Find(ObjectAddress address);
     std::uint16_t HomingStatus(const MotionSimulation& drive) const;
+    std::uint16_t ModeStatus(const MotionSimulation& drive) const;
 
     DriveMotion& motion_;
     // What the host wrote last, read back as written.

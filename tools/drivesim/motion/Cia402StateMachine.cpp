@@ -113,16 +113,18 @@ std::uint16_t Cia402StateMachine::Statusword() const
 {
     // Bits: 0 ready to switch on, 1 switched on, 2 operation enabled, 3 fault,
     // 4 voltage enabled, 5 quick stop (low while stopping), 6 switch on disabled.
+    // The drive's bus voltage is up once it has started, so bit 4 is set in
+    // every state after not ready to switch on, as on a powered drive.
     std::uint16_t word = 0;
     switch (state_) {
         case State::NotReadyToSwitchOn: word = 0x0000; break;
-        case State::SwitchOnDisabled: word = 0x0040; break;
+        case State::SwitchOnDisabled: word = 0x0050; break;
         case State::ReadyToSwitchOn: word = 0x0031; break;
         case State::SwitchedOn: word = 0x0033; break;
         case State::OperationEnabled: word = 0x0037; break;
         case State::QuickStopActive: word = 0x0017; break;
         case State::FaultReactionActive: word = 0x001F; break;
-        case State::Fault: word = 0x0008; break;
+        case State::Fault: word = 0x0018; break;
     }
     return static_cast<std::uint16_t>(word | kRemote);
 }

@@ -206,12 +206,17 @@ inline constexpr std::uint32_t ToggleBitNotAlternated = 0x05030000;
 inline constexpr std::uint32_t SdoProtocolTimedOut = 0x05040000;
 inline constexpr std::uint32_t CommandSpecifierUnknown = 0x05040001;
 inline constexpr std::uint32_t OutOfMemory = 0x05040005;
+inline constexpr std::uint32_t ReadOfWriteOnly = 0x06010001;
+inline constexpr std::uint32_t WriteOfReadOnly = 0x06010002;
 inline constexpr std::uint32_t ObjectDoesNotExist = 0x06020000;
 inline constexpr std::uint32_t LengthDoesNotMatch = 0x06070010;
 inline constexpr std::uint32_t LengthTooHigh = 0x06070012;
 inline constexpr std::uint32_t LengthTooLow = 0x06070013;
 inline constexpr std::uint32_t SubIndexDoesNotExist = 0x06090011;
+inline constexpr std::uint32_t ValueRangeExceeded = 0x06090030;
 inline constexpr std::uint32_t GeneralError = 0x08000000;
+inline constexpr std::uint32_t NotStoredByApplication = 0x08000020;
+inline constexpr std::uint32_t NotStoredInDeviceState = 0x08000022;
 }  // namespace abort_code
 
 // Objects a master reads to size the process data (CiA 301 / ETG.1000.6).
