@@ -13,6 +13,8 @@
 #include "control/resources/HostResources.h"
 #include "transfer/TransferSet.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -71,6 +73,7 @@ bool SessionConnect::Connect()
     }
     temporary->enableSDOErrorPolicy(true);
     checkFirmware_ = answer.checkFirmware;
+    usbDeviceText_ = answer.usbDeviceText;
 
     compatible_ = Compatible(hadProject ? *current : *temporary, *temporary);
     if (!compatible_ && (chooser_ ? chooser_(false) : kCancel) == kCancel) {
@@ -202,6 +205,8 @@ bool SessionConnect::Synchronize(bool hadProject)
                                   "configuration.");
                 return false;
             }
+            if (!OfferBackup(*session))
+                return false;
             if (!RunWithProgress("Downloading the project to the drive",
                                  [session] { return session->DownloadToDrive(); })) {
                 FailAndDisconnect("Failed download. Disconnecting from drive.");
@@ -231,6 +236,73 @@ bool SessionConnect::Synchronize(bool hadProject)
         shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
     }
     return false;
+}
+
+std::string SessionConnect::BackupFileName(const std::string& usbDeviceText, const std::tm& when)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%i-%i-%i %i-%02i", when.tm_mon + 1, when.tm_mday, when.tm_year + 1900,
+                  when.tm_hour, when.tm_min);
+    std::string name = usbDeviceText + " " + stamp;
+    name.erase(0, name.find_first_not_of(' '));
+    return name + ".qxf";
+}
+
+bool SessionConnect::OfferBackup(HostDriveSession& session)
+{
+    if (shell_.MessageBox("DownloadProject will Store the downloaded project configuration.\nPress YES to save a "
+                          "backup of the drive configuration.",
+                          Buttons::YesNo, Icon::Information) != mfcext::mvc::ISessionShell::kYes)
+        return true;
+    const std::filesystem::path folder = backupFolder_ ? backupFolder_() : std::string();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return true;  // nowhere to keep a backup: the download goes on without one
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string path = shell_.AskSaveProjectFile((folder / BackupFileName(usbDeviceText_, local)).string());
+    return path.empty() || BackupDriveConfiguration(path, session);
+}
+
+bool SessionConnect::BackupDriveConfiguration(const std::string& path, HostDriveSession& session)
+{
+    motion::drive::IDriveConnector* connector =
+        session.GetDriveController()->GetActiveConnector(HostDriveSession::kSessionLink);
+    if (connector == nullptr || connector->GetChannel() == nullptr)
+        return false;
+    motion::fieldbus::Channel& channel = *connector->GetChannel();
+    const int node = connector->GetNodeAddress();
+    const int access = session.GetAccessMode();
+    // A serial line can be held by one link only: the session lets go of the drive while the
+    // backup reads it, and takes it back with the project still in its cache.
+    session.CloseCommLog();
+    session.Disconnect();
+    bool saved = false;
+    {
+        HostDriveSession backup(environment_());
+        std::string ignored;
+        if (backup.InitPresence() && backup.ConnectDrive(channel, node, ignored, pluginFolder_)) {
+            saved = RunWithProgress("Saving a backup of the drive configuration",
+                                    [&backup] { return backup.UploadFromDrive(); });
+            backup.SetName(path);
+            saved = saved && backup.SaveProject();
+            backup.Disconnect();
+        }
+        backup.ReleaseDrive();
+    }
+    std::string error;
+    if (!session.ConnectDrive(channel, node, error, pluginFolder_) || !session.SetAccessMode(access)) {
+        FailAndDisconnect("Failed download. Disconnecting from drive.\n\nError:\n" +
+                          (error.empty() ? std::string("The drive did not answer after the backup.") : error));
+        return false;
+    }
+    if (saved)
+        return true;
+    return shell_.MessageBox("The backup of the drive configuration could not be saved to\n" + path +
+                                 "\n\nDownload the project without a backup?",
+                             Buttons::YesNo, Icon::Warning) == mfcext::mvc::ISessionShell::kYes;
 }
 
 bool SessionConnect::StopRunningTestMode(mfcext::mvc::DriveSession& session)
