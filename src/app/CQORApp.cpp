@@ -21,6 +21,7 @@
 #include "app/session/SessionOperations.h"
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
+#include "control/controller/DriveController.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
@@ -566,7 +567,9 @@ void CQORApp::OfferNewerFirmware()
     const bool requested = connector_->FirmwareCheckRequested();
     connector_->ClearFirmwareCheck();
     jov::mfcext::mvc::IFormSession* session = CurrentFormSession();
+    // A drive in its boot loader runs no firmware to compare.
     if (!requested || !firmwareUpdateCheck_ || session == nullptr || !session->IsConnected() ||
+        session->GetDriveController() == nullptr || session->GetDriveController()->GetRunMode() == 0 ||
         !firmwareUpdateCheck_(*session))
         return;
     if (DoMessageBox(tr("A more recent Firmware is available.\n\nWould you like to download it now?"),

@@ -10,12 +10,15 @@
 #include "control/commanders/DriveCommander.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/ModeControllers.h"
+#include "comm/ObjectRequester.h"
+#include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "transfer/TransferSet.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace jov::setup::qor::drive {
@@ -30,6 +33,17 @@ using Icon = mfcext::mvc::ISessionShell::Icon;
 constexpr int kDriveConfigurationTransfer = 18;
 // The drive's application target in the configuration version's variant list.
 constexpr int kApplicationTarget = 0;
+constexpr int kBootLoaderRunMode = 0;
+
+// What a drive in its boot loader is identified by: its control board, then its firmware
+// configuration (object 44 before protocol index 6, object 135 from it on).
+constexpr int kControlBoardObject = 35;
+constexpr int kControlBoardParameters[] = {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17};
+constexpr int kFirmwareConfig208D = 44;
+constexpr int kFirmwareConfig208DParameters[] = {0, 1, 7, 8, 5, 6};
+constexpr int kFirmwareConfig2090 = 135;
+constexpr int kFirmwareConfig2090Parameters[] = {0, 1, 6, 7};
+constexpr int kFirst2090ProtocolIndex = 6;
 
 }  // namespace
 
@@ -99,10 +113,36 @@ bool SessionConnect::Connect()
         return false;
     session.openCommLog();
     session.InstallErrorPolicy();
+    if (session.GetDriveController()->GetRunMode() == kBootLoaderRunMode)
+        return IdentifyBootLoaderDrive(session);
     const bool synchronized = Synchronize(hadProject);
     if (synchronized)
         shell_.RefreshSubscribers(operations_.GetSession());
     return synchronized;
+}
+
+bool SessionConnect::IdentifyBootLoaderDrive(HostDriveSession& session)
+{
+    shell_.MessageBox("The drive is in bootloader mode.\nAll functions will be disabled except firmware burn.",
+                      Buttons::Ok, Icon::Warning);
+    session.ReleaseDriveObjects();
+    motion::host::ChannelResources* link = session.GetLink(HostDriveSession::kSessionLink);
+    motion::host::HostResources* resources = session.GetHostResources();
+    bool identified = link != nullptr && resources != nullptr;
+    if (identified) {
+        motion::host::comm::ObjectRequester requester = link->CreateRequester();
+        const auto read = [&](int object, std::span<const int> parameters) {
+            for (int parameter : parameters)
+                identified = requester.TransferParameter(object, parameter, true, true) && identified;
+        };
+        read(kControlBoardObject, kControlBoardParameters);
+        if (resources->GetProtocolIndex() < kFirst2090ProtocolIndex)
+            read(kFirmwareConfig208D, kFirmwareConfig208DParameters);
+        else
+            read(kFirmwareConfig2090, kFirmwareConfig2090Parameters);
+    }
+    shell_.RefreshSubscribers(&session);
+    return identified;
 }
 
 bool SessionConnect::Compatible(HostDriveSession& current, HostDriveSession& temporary)

@@ -74,6 +74,10 @@ public:
     static bool StopRunningTestMode(mfcext::mvc::DriveSession& session);
 
 private:
+    // A drive in its boot loader allows nothing but a firmware download: the user is told, and
+    // the drive's identification is read in place of a synchronisation. True when every read
+    // succeeded.
+    bool IdentifyBootLoaderDrive(HostDriveSession& session);
     // Moves the connection of the temporary session into the current one.
     bool AdoptConnection(HostDriveSession& temporary, HostDriveSession& current);
     // Closes the temporary session's link and ends or deletes it.

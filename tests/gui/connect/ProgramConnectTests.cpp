@@ -9,6 +9,7 @@
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
+#include "control/controller/DriveController.h"
 #include "framework/CommandIds.h"
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
@@ -90,6 +91,9 @@ const QString kBackupQuestion = QStringLiteral(
 
 class ProgramConnectTest : public qortest::AppFixture {
 protected:
+    ProgramConnectTest() = default;
+    explicit ProgramConnectTest(motion::drivesim::CatalogueDriveSettings drive) : settings(std::move(drive)) {}
+
     void SetUp() override
     {
         AppFixture::SetUp();
@@ -345,6 +349,42 @@ TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAft
     EXPECT_FALSE(connectedWhenTold);
     ASSERT_EQ(app_.CurrentSession(), session);
     EXPECT_FALSE(session->IsConnected());
+}
+
+// A drive that runs its boot loader.
+class BootLoaderConnectTest : public ProgramConnectTest {
+protected:
+    BootLoaderConnectTest() : ProgramConnectTest(BootLoaderDrive()) {}
+    static motion::drivesim::CatalogueDriveSettings BootLoaderDrive()
+    {
+        motion::drivesim::CatalogueDriveSettings drive;
+        drive.protocolIndex = 13;
+        drive.identity.bootLoader = true;
+        return drive;
+    }
+};
+
+TEST_F(BootLoaderConnectTest, IsIdentifiedAndOffersOnlyTheFirmwareDownload)
+{
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+
+    ASSERT_EQ(connectDialogs, 1);
+    ASSERT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QStringLiteral(
+                  "The drive is in bootloader mode.\nAll functions will be disabled except firmware burn.")});
+    EXPECT_FALSE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    EXPECT_EQ(session->GetDriveController()->GetRunMode(), 0);
+    // The identification was read: the boot loader speaks the first protocol generation, whose
+    // firmware configuration (object 44) names it.
+    std::string firmware;
+    ASSERT_TRUE(session->GetCacheEditor()->getValue<std::string>(44, 1, firmware));
+    EXPECT_EQ(firmware.rfind("DRIVESIM-BOOT", 0), 0u) << firmware;
+    EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::FirmwareDownload));
 }
 
 namespace fwt = motion::host::FWDownload::testing;
