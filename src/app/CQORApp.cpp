@@ -21,6 +21,7 @@
 #include "app/session/SessionOperations.h"
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
+#include "control/controller/DriveController.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
@@ -70,6 +71,8 @@ public:
         SessionOperations::OnConnect(result);
         if (!result)
             Attach();  // a refused connect may have ended the session it made
+        else
+            app_.OfferNewerFirmware();
     }
 
     void OnLoad(bool result) override
@@ -163,6 +166,7 @@ CQORApp::CQORApp()
         return dialog.GetChoice() == CSynchronizeDataDialog::kDownload ? drive::SessionConnect::kDownload
                                                                        : drive::SessionConnect::kUpload;
     });
+    connector_->SetBackupFolder([this] { return Folders().backup.toStdString(); });
     connector_->SetProgressRunner([this](const std::string& what, const std::function<bool()>& work) {
         return RunWithProgressWindow(Frame(), QString::fromStdString(what), work);
     });
@@ -416,10 +420,7 @@ void CQORApp::OnSessionCommand(int commandId)
         case cmd::StoreToDrive: OnStoreToDrive(); break;
         case cmd::RestoreFromDrive: OnRestoreFromDrive(); break;
         case cmd::ResetDrive: OnResetDrive(); break;
-        case cmd::FirmwareDownload:
-            connector_->ClearFirmwareCheck();
-            OnFirmwareDownload();
-            break;
+        case cmd::FirmwareDownload: OnFirmwareDownload(); break;
         default: break;
     }
 }
@@ -555,18 +556,55 @@ QString CQORApp::GetFirmwareFolder()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("My Firmware Files"));
 }
 
-void CQORApp::OnFirmwareDownload()
+QString CQORApp::GetDefaultFirmwareFolder() const
+{
+    return Folders().common.isEmpty() ? QString()
+                                      : QDir(Folders().common).filePath(QStringLiteral("My Firmware Files"));
+}
+
+void CQORApp::OfferNewerFirmware()
+{
+    const bool requested = connector_->FirmwareCheckRequested();
+    connector_->ClearFirmwareCheck();
+    jov::mfcext::mvc::IFormSession* session = CurrentFormSession();
+    // A drive in its boot loader runs no firmware to compare.
+    if (!requested || !firmwareUpdateCheck_ || session == nullptr || !session->IsConnected() ||
+        session->GetDriveController() == nullptr || session->GetDriveController()->GetRunMode() == 0 ||
+        !firmwareUpdateCheck_(*session))
+        return;
+    if (DoMessageBox(tr("A more recent Firmware is available.\n\nWould you like to download it now?"),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
+        OnFirmwareDownload(true);
+}
+
+void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
 {
     if (!firmwareDownloadRunner_ || CurrentFormSession() == nullptr || !CurrentFormSession()->IsConnected()) {
         NotAvailable(tr("Firmware Download without a connected drive"));
         return;
     }
+    if (!fromUpdateCheck && !sessions_->SaveModifiedCheck(true))
+        return;
+    // A ready drive's configuration is checked first, as before every change of it.
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    constexpr int kDriveConfigurationTransfer = 18;
+    if (session != nullptr && session->IsDriveReady()) {
+        if (auto* transfers = session->GetTransferSet();
+            transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+            return;
+    }
     // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
     // look again once the dialog has closed.
-    jov::mfcext::mvc::DriveSession* session = CurrentSession();
     if (session != nullptr)
         sessionShell_->NotifyDetached(session);
     firmwareDownloadRunner_(*CurrentFormSession());
+    std::string reason;
+    if (!RebindSession(reason)) {
+        QString text = tr("Failed Communication to firmware.");
+        if (!reason.empty())
+            text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
+        DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+    }
     if (session != nullptr)
         sessionShell_->RefreshSubscribers(session);
 }

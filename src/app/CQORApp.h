@@ -55,6 +55,16 @@ public:
     void SetNewProjectRunner(NewProjectRunner runner) { newProjectRunner_ = std::move(runner); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
     static QString GetFirmwareFolder();
+    // "My Firmware Files" in the common folder: where the firmware update check looks when the
+    // program's own folder holds nothing newer.
+    QString GetDefaultFirmwareFolder() const;
+    // Whether a firmware folder holds a package newer than the session's drive runs (the firmware
+    // dialog provides it).
+    using FirmwareUpdateCheck = std::function<bool(jov::mfcext::mvc::IFormSession&)>;
+    void SetFirmwareUpdateCheck(FirmwareUpdateCheck check) { firmwareUpdateCheck_ = std::move(check); }
+    // After a connect for which the user asked "Check for FW Update": offers the firmware
+    // download when a newer package is found.
+    void OfferNewerFirmware();
     // The start-up update check: tests trust their own authority and answer the upgrade box.
     void SetUpdateCheckPreparer(std::function<void(CheckForQORUpdate&)> prepare)
     {
@@ -102,7 +112,9 @@ public:
     // The drive information dialog of the current session.
     void OnAboutDrive();
     // The firmware download dialog of the current session; the session reconnects afterwards.
-    void OnFirmwareDownload();
+    // Started by the update check after a connect, it asks nothing about unsaved changes (the
+    // connect has just synchronised them).
+    void OnFirmwareDownload(bool fromUpdateCheck = false);
     // Runs the start screen and posts the command of the user's choice to the main window.
     void RunStartScreen();
 
@@ -137,6 +149,7 @@ private:
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;
     DriveInfoRunner firmwareDownloadRunner_;
+    FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;

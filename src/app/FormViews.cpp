@@ -10,6 +10,7 @@
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "gui/firmware/FirmwareUpdateCheck.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
 #include "gui/pdo/CPDOConfigView.h"
@@ -83,6 +84,11 @@ void RegisterFormDialogs(CQORApp& app)
             [&app] { return app.HiddenFeatures() != 0; }, app.MainFrame());
         dialog.Start();
         dialog.exec();
+    });
+    app.SetFirmwareUpdateCheck([&app](jov::mfcext::mvc::IFormSession& session) {
+        CheckForFWUpdate check(CQORApp::GetFirmwareFolder().toStdString(),
+                               app.GetDefaultFirmwareFolder().toStdString());
+        return check.Check(session);
     });
     app.SetNewProjectRunner([&app](std::string& listPath, jov::motion::persist::TemplateSelection& selection) {
         if (!COpenTemplateDlg::CheckTemplateListExists())

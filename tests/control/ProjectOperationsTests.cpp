@@ -329,7 +329,9 @@ TEST(ProjectSaveTest, AFailedSaveIsReportedAndKeepsTheOldFile)
 // drive, and holds afterwards what the project held.
 TEST(ProjectRoundTripTest, AnUploadedProjectSavedAndLoadedDownloadsBackIntoTheSameDrive)
 {
-    for (const int protocolIndex : {13, drive::config::kLastProtocolVersion}) {
+    // 13 keeps its drive texts in an object of their own, 20 in the user record (read again by the
+    // download right after the upload), 42 in the shared record.
+    for (const int protocolIndex : {13, 20, drive::config::kLastProtocolVersion}) {
         SCOPED_TRACE(protocolIndex);
         TemporaryFile memory{"qor-roundtrip-nvm"};
         TemporaryFile saved{"qor-roundtrip.qxf"};

@@ -154,11 +154,15 @@ TEST(FileTransferManager, UserRecordStoresAndLoadsThroughTheDrive)
     ASSERT_TRUE(SetUserStorage(writer.cache.editor, data));
     ASSERT_TRUE(FileTransferManager(writer, kFast).StoreStorage());
 
-    StorageHost reader(sim, 20);
-    ASSERT_TRUE(FileTransferManager(reader, kFast).LoadStorage(0));
-    QORDataStorage_User_DataStruct loaded;
-    ASSERT_TRUE(GetUserStorage(reader.cache.editor, loaded));
-    EXPECT_EQ(loaded, data);
+    // Read twice in a row, as an upload and the download after it do: the drive is idle after the
+    // file's last block and starts it again.
+    for (int load = 0; load < 2; ++load) {
+        StorageHost reader(sim, 20);
+        ASSERT_TRUE(FileTransferManager(reader, kFast).LoadStorage(0)) << load;
+        QORDataStorage_User_DataStruct loaded;
+        ASSERT_TRUE(GetUserStorage(reader.cache.editor, loaded));
+        EXPECT_EQ(loaded, data);
+    }
 }
 
 TEST(FileTransferManager, DamagedOrBlankRecordsLoadAsDefaultsWithAReport)

@@ -28,7 +28,8 @@ CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDr
 
 CatalogueDrive::CatalogueDrive(const CatalogueDriveSettings& settings, SimulatorLog& log)
     : identity_(IdentityForProtocol(settings.protocolIndex, settings.identity, settings.firmwareText)),
-      dictionary_(settings.protocolIndex, VariantsOf(identity_), identity_.capabilities),
+      dictionary_(DictionaryProtocolIndex(identity_, settings.protocolIndex), VariantsOf(identity_),
+                  identity_.capabilities),
       memory_(Prepared(dictionary_, settings, identity_), dictionary_, log, settings.memory), overlay_(memory_)
 {
     AddProtocolRecords(overlay_.Objects(), identity_);

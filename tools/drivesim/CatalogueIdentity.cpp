@@ -36,6 +36,9 @@ constexpr int kInterfaceParameter208D = 9;
 constexpr int kCapabilitiesParameter208D = 21;
 
 constexpr std::size_t kTextSize = 32;
+// The protocol a boot loader speaks, and the version a host takes it for.
+constexpr std::uint16_t kBootLoaderProtocolType = 1;
+constexpr int kBootLoaderProtocolIndex = 1;
 
 // The two capability words of the oldest drives, and the code that reports the second.
 constexpr std::uint64_t kPlainCapabilities = 185;
@@ -93,12 +96,20 @@ DriveIdentity IdentityForProtocol(int protocolIndex, DriveIdentity identity,
     return identity;
 }
 
+int DictionaryProtocolIndex(const DriveIdentity& identity, int protocolIndex)
+{
+    return identity.bootLoader ? kBootLoaderProtocolIndex : protocolIndex;
+}
+
 cfg::TargetVariantList VariantsOf(const DriveIdentity& identity)
 {
     cfg::TargetVariantList variants;
     cfg::VersionDescriptor bootLoader;
     cfg::ProtocolVersionDescriptor protocol;
-    cfg::DecodeVersionIds(identity.bootLoaderCommandSet, identity.protocolType, identity.protocolVersionWord,
+    // A boot loader speaks the first protocol generation, whatever main firmware it starts.
+    cfg::DecodeVersionIds(identity.bootLoaderCommandSet,
+                          identity.bootLoader ? kBootLoaderProtocolType : identity.protocolType,
+                          identity.bootLoader ? 0 : identity.protocolVersionWord,
                           identity.bootLoader ? 0 : identity.interfaceId, &bootLoader, protocol, variants);
     variants.emplace_back(cfg::kTargetRunMode,
                           identity.bootLoader ? cfg::kRunModeBootloader : cfg::kRunModeApplication);

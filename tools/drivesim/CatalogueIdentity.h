@@ -26,6 +26,10 @@ int ParseProtocolVersion(std::string_view text);
 DriveIdentity IdentityForProtocol(int protocolIndex, DriveIdentity identity,
                                   const std::optional<std::string>& firmwareText = std::nullopt);
 
+// The protocol version whose dictionary the drive serves: its main firmware's, or, in its boot
+// loader, the first protocol generation's, which a boot loader speaks.
+int DictionaryProtocolIndex(const DriveIdentity& identity, int protocolIndex);
+
 // The target variants a host derives from the identity, as it decodes them:
 // the communication interface (interface id 0 in boot-loader mode) and the
 // run mode. Throws std::runtime_error, as the host's decoding does, for an

@@ -143,7 +143,9 @@ StoreResult FileTransferStore::Write(ObjectAddress address, std::span<const std:
         if (fileType == kSharedDataWrite || file == nullptr || transferType != kTransferType2048Words) {
             return Refused();
         }
-        if (fileType != readFileType_) {
+        // Another file, or this one read whole: the read starts at the file's first block (a host
+        // reads a file again without a reset, for the system is idle after its last block).
+        if (fileType != readFileType_ || (readBlock_ + 1) * kBlockSize > file->size()) {
             readFileType_ = fileType;
             readBlock_ = 0;
         }

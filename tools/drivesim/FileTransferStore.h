@@ -18,7 +18,7 @@ namespace jov::motion::drivesim {
 // blocks) and the shared-data file (one block, read as type 5, written as type 6). A reset
 // (action 0) returns the system to idle and starts reading at block 0; each read command
 // (action 2) makes the next block of the file ready (status 3), which a read of sub-index 10
-// then returns. A written block (action 1) is stored and reported with status 5. Every other
+// then returns; once the last block was read, the next read command starts the file again. A written block (action 1) is stored and reported with status 5. Every other
 // access passes on to the next store, and so do a block read when no block is ready and the
 // actions the service does not model.
 class FileTransferStore : public ObjectStoreDecorator {

@@ -10,10 +10,15 @@
 #include "control/commanders/DriveCommander.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/ModeControllers.h"
+#include "comm/ObjectRequester.h"
+#include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "transfer/TransferSet.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace jov::setup::qor::drive {
@@ -28,6 +33,17 @@ using Icon = mfcext::mvc::ISessionShell::Icon;
 constexpr int kDriveConfigurationTransfer = 18;
 // The drive's application target in the configuration version's variant list.
 constexpr int kApplicationTarget = 0;
+constexpr int kBootLoaderRunMode = 0;
+
+// What a drive in its boot loader is identified by: its control board, then its firmware
+// configuration (object 44 before protocol index 6, object 135 from it on).
+constexpr int kControlBoardObject = 35;
+constexpr int kControlBoardParameters[] = {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17};
+constexpr int kFirmwareConfig208D = 44;
+constexpr int kFirmwareConfig208DParameters[] = {0, 1, 7, 8, 5, 6};
+constexpr int kFirmwareConfig2090 = 135;
+constexpr int kFirmwareConfig2090Parameters[] = {0, 1, 6, 7};
+constexpr int kFirst2090ProtocolIndex = 6;
 
 }  // namespace
 
@@ -71,6 +87,7 @@ bool SessionConnect::Connect()
     }
     temporary->enableSDOErrorPolicy(true);
     checkFirmware_ = answer.checkFirmware;
+    usbDeviceText_ = answer.usbDeviceText;
 
     compatible_ = Compatible(hadProject ? *current : *temporary, *temporary);
     if (!compatible_ && (chooser_ ? chooser_(false) : kCancel) == kCancel) {
@@ -96,10 +113,36 @@ bool SessionConnect::Connect()
         return false;
     session.openCommLog();
     session.InstallErrorPolicy();
+    if (session.GetDriveController()->GetRunMode() == kBootLoaderRunMode)
+        return IdentifyBootLoaderDrive(session);
     const bool synchronized = Synchronize(hadProject);
     if (synchronized)
         shell_.RefreshSubscribers(operations_.GetSession());
     return synchronized;
+}
+
+bool SessionConnect::IdentifyBootLoaderDrive(HostDriveSession& session)
+{
+    shell_.MessageBox("The drive is in bootloader mode.\nAll functions will be disabled except firmware burn.",
+                      Buttons::Ok, Icon::Warning);
+    session.ReleaseDriveObjects();
+    motion::host::ChannelResources* link = session.GetLink(HostDriveSession::kSessionLink);
+    motion::host::HostResources* resources = session.GetHostResources();
+    bool identified = link != nullptr && resources != nullptr;
+    if (identified) {
+        motion::host::comm::ObjectRequester requester = link->CreateRequester();
+        const auto read = [&](int object, std::span<const int> parameters) {
+            for (int parameter : parameters)
+                identified = requester.TransferParameter(object, parameter, true, true) && identified;
+        };
+        read(kControlBoardObject, kControlBoardParameters);
+        if (resources->GetProtocolIndex() < kFirst2090ProtocolIndex)
+            read(kFirmwareConfig208D, kFirmwareConfig208DParameters);
+        else
+            read(kFirmwareConfig2090, kFirmwareConfig2090Parameters);
+    }
+    shell_.RefreshSubscribers(&session);
+    return identified;
 }
 
 bool SessionConnect::Compatible(HostDriveSession& current, HostDriveSession& temporary)
@@ -202,6 +245,8 @@ bool SessionConnect::Synchronize(bool hadProject)
                                   "configuration.");
                 return false;
             }
+            if (!OfferBackup(*session))
+                return false;
             if (!RunWithProgress("Downloading the project to the drive",
                                  [session] { return session->DownloadToDrive(); })) {
                 FailAndDisconnect("Failed download. Disconnecting from drive.");
@@ -231,6 +276,73 @@ bool SessionConnect::Synchronize(bool hadProject)
         shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
     }
     return false;
+}
+
+std::string SessionConnect::BackupFileName(const std::string& usbDeviceText, const std::tm& when)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%i-%i-%i %i-%02i", when.tm_mon + 1, when.tm_mday, when.tm_year + 1900,
+                  when.tm_hour, when.tm_min);
+    std::string name = usbDeviceText + " " + stamp;
+    name.erase(0, name.find_first_not_of(' '));
+    return name + ".qxf";
+}
+
+bool SessionConnect::OfferBackup(HostDriveSession& session)
+{
+    if (shell_.MessageBox("DownloadProject will Store the downloaded project configuration.\nPress YES to save a "
+                          "backup of the drive configuration.",
+                          Buttons::YesNo, Icon::Information) != mfcext::mvc::ISessionShell::kYes)
+        return true;
+    const std::filesystem::path folder = backupFolder_ ? backupFolder_() : std::string();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return true;  // nowhere to keep a backup: the download goes on without one
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string path = shell_.AskSaveProjectFile((folder / BackupFileName(usbDeviceText_, local)).string());
+    return path.empty() || BackupDriveConfiguration(path, session);
+}
+
+bool SessionConnect::BackupDriveConfiguration(const std::string& path, HostDriveSession& session)
+{
+    motion::drive::IDriveConnector* connector =
+        session.GetDriveController()->GetActiveConnector(HostDriveSession::kSessionLink);
+    if (connector == nullptr || connector->GetChannel() == nullptr)
+        return false;
+    motion::fieldbus::Channel& channel = *connector->GetChannel();
+    const int node = connector->GetNodeAddress();
+    const int access = session.GetAccessMode();
+    // A serial line can be held by one link only: the session lets go of the drive while the
+    // backup reads it, and takes it back with the project still in its cache.
+    session.CloseCommLog();
+    session.Disconnect();
+    bool saved = false;
+    {
+        HostDriveSession backup(environment_());
+        std::string ignored;
+        if (backup.InitPresence() && backup.ConnectDrive(channel, node, ignored, pluginFolder_)) {
+            saved = RunWithProgress("Saving a backup of the drive configuration",
+                                    [&backup] { return backup.UploadFromDrive(); });
+            backup.SetName(path);
+            saved = saved && backup.SaveProject();
+            backup.Disconnect();
+        }
+        backup.ReleaseDrive();
+    }
+    std::string error;
+    if (!session.ConnectDrive(channel, node, error, pluginFolder_) || !session.SetAccessMode(access)) {
+        FailAndDisconnect("Failed download. Disconnecting from drive.\n\nError:\n" +
+                          (error.empty() ? std::string("The drive did not answer after the backup.") : error));
+        return false;
+    }
+    if (saved)
+        return true;
+    return shell_.MessageBox("The backup of the drive configuration could not be saved to\n" + path +
+                                 "\n\nDownload the project without a backup?",
+                             Buttons::YesNo, Icon::Warning) == mfcext::mvc::ISessionShell::kYes;
 }
 
 bool SessionConnect::StopRunningTestMode(mfcext::mvc::DriveSession& session)

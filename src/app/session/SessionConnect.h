@@ -2,6 +2,7 @@
 
 #include "app/session/SessionEnvironment.h"
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,7 @@ public:
     struct DialogAnswer {
         bool accepted = false;
         bool checkFirmware = false;  // the dialog's "Check for FW Update"
+        std::string usbDeviceText;   // the USB device connected last, named in backup files
     };
     // Runs the connect dialog over the session; accepted when the session's drive is connected.
     using ConnectDialog = std::function<DialogAnswer(HostDriveSession&)>;
@@ -41,6 +43,8 @@ public:
     void SetConnectDialog(ConnectDialog dialog) { dialog_ = std::move(dialog); }
     void SetDirectionChooser(DirectionChooser chooser) { chooser_ = std::move(chooser); }
     void SetProgressRunner(ProgressRunner runner) { progress_ = std::move(runner); }
+    // The folder that backups of the drive's configuration go to (made when missing); empty: none.
+    void SetBackupFolder(std::function<std::string()> folder) { backupFolder_ = std::move(folder); }
     // Where the channel plug-ins are loaded from when the connection moves into the project's
     // session; empty: beside the program.
     void SetPluginFolder(std::string folder) { pluginFolder_ = std::move(folder); }
@@ -60,12 +64,20 @@ public:
     // Upload or download after a connect; `hadProject` tells whether a project was open.
     bool Synchronize(bool hadProject);
 
+    // The file name proposed for a backup taken at `when` (local time): the USB device text, then
+    // month-day-year hour-minute, with the extension "qxf".
+    static std::string BackupFileName(const std::string& usbDeviceText, const std::tm& when);
+
     // After a connect with read/write access: a test mode the drive still runs (left by an
     // earlier session) is stopped, the bridge disabled first when the program commands it. True
     // when a test mode was running.
     static bool StopRunningTestMode(mfcext::mvc::DriveSession& session);
 
 private:
+    // A drive in its boot loader allows nothing but a firmware download: the user is told, and
+    // the drive's identification is read in place of a synchronisation. True when every read
+    // succeeded.
+    bool IdentifyBootLoaderDrive(HostDriveSession& session);
     // Moves the connection of the temporary session into the current one.
     bool AdoptConnection(HostDriveSession& temporary, HostDriveSession& current);
     // Closes the temporary session's link and ends or deletes it.
@@ -74,6 +86,13 @@ private:
     static bool Compatible(HostDriveSession& current, HostDriveSession& temporary);
     // Closes the link, then tells the user why (so that the text is true when it is read).
     void FailAndDisconnect(const std::string& text);
+    // Before a download: offers to save the drive's configuration to a file first. False when the
+    // download must not go on.
+    bool OfferBackup(HostDriveSession& session);
+    // Reads the drive's whole configuration through a session of its own over the same channel and
+    // saves it as a project file; the session lets go of the line meanwhile and takes it back. False
+    // when the download must not go on (the user is told or asked why).
+    bool BackupDriveConfiguration(const std::string& path, HostDriveSession& session);
     bool RunWithProgress(const std::string& what, const std::function<bool()>& work);
     void EndCurrentSession();
 
@@ -84,6 +103,8 @@ private:
     DirectionChooser chooser_;
     ProgressRunner progress_;
     std::string pluginFolder_;
+    std::function<std::string()> backupFolder_;
+    std::string usbDeviceText_;
     bool compatible_ = false;
     bool checkFirmware_ = false;
 };

@@ -139,6 +139,12 @@ drive::IDriveConnector* DriveController::GetConnector(int linkIndex)
     return linkIndex == 0 || linkIndex == 1 ? connectors_[static_cast<std::size_t>(linkIndex)].get() : nullptr;
 }
 
+int DriveController::GetRunMode() const
+{
+    const cfg::ConfigVersion* version = resources_->GetConfigVersion();
+    return version != nullptr && version->IsBootloaderMode() ? 0 : 1;
+}
+
 bool DriveController::IsConnected()
 {
     return resources_->GetCacheEditor() != nullptr && resources_->SelectLink(1) != HostResources::kNoLink;

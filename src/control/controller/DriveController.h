@@ -78,6 +78,9 @@ public:
     // drive uses now; the caller owns it and ends it before the controller.
     std::unique_ptr<drive::transfer::status::ScopeTransfer> CreateScopeTransfer();
     bool IsConnected() override;
+    // 1 while the drive runs its application firmware, 0 while it runs its boot loader (it
+    // reported the boot-loader run mode on connecting).
+    int GetRunMode() const;
     int UploadAll() override;
     int Restore(bool ignoreFailures) override;
     bool StoreConfiguration() override;

@@ -7,6 +7,7 @@
 #include "framework/Settings.h"
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ChannelEditorSet.h"
+#include "gui/connect/ChannelEditors.h"
 
 namespace jov::setup::qor {
 
@@ -24,6 +25,7 @@ void InstallConnectDialog(CQORApp& app, ConnectDialogSetup setup)
         drive::SessionConnect::DialogAnswer answer;
         answer.accepted = result == QDialog::Accepted;
         answer.checkFirmware = dialog.checkForFirmwareUpdate();
+        answer.usbDeviceText = CurrentUsbDeviceText().toStdString();
         return answer;
     });
 }

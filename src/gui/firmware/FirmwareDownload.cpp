@@ -177,6 +177,29 @@ int DriveFeedbackKind(const motion::drive::model::DriveModel& model, int primary
     }
 }
 
+std::string ReadStoredFirmwareName(motion::host::HostResources& resources)
+{
+    std::string name;
+    const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion();
+    const motion::drive::config::CacheEditor* editor = resources.GetCacheEditor();
+    if (version == nullptr || editor == nullptr)
+        return name;
+    namespace ft = motion::host::FileTransfer;
+    const int index = version->GetProtocolIndex();
+    if (index <= kLastUserDataNameIndex) {
+        editor->getValue<std::string>(kUserDataObject, kUserDataNameParameter, name);
+    } else if (index < ft::kFirstVer2ProtocolIndex) {
+        ft::QORDataStorage_User_DataStruct user;
+        if (ft::GetUserStorage(*editor, user))
+            name = ft::GetText32(user.FirmwareName);
+    } else {
+        ft::QORSharedStorage_DataStruct shared;
+        if (ft::GetSharedStorage(*editor, shared))
+            name = shared.FirmwareName.GetText();
+    }
+    return name;
+}
+
 FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
                                             std::string controlBoardHardwareId,
                                             const motion::drive::model::DriveModel* model)
@@ -204,22 +227,7 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     drive.primaryNetwork =
         NameOf(kNetworkNames, network != kNetworkOfInterface.end() ? network->second : 0).toStdString();
 
-    // The firmware name, where the download stored it.
-    namespace ft = motion::host::FileTransfer;
-    if (const motion::drive::config::CacheEditor* editor = resources.GetCacheEditor()) {
-        const int index = version->GetProtocolIndex();
-        if (index <= kLastUserDataNameIndex) {
-            editor->getValue<std::string>(kUserDataObject, kUserDataNameParameter, drive.firmwareName);
-        } else if (index < ft::kFirstVer2ProtocolIndex) {
-            ft::QORDataStorage_User_DataStruct user;
-            if (ft::GetUserStorage(*editor, user))
-                drive.firmwareName = ft::GetText32(user.FirmwareName);
-        } else {
-            ft::QORSharedStorage_DataStruct shared;
-            if (ft::GetSharedStorage(*editor, shared))
-                drive.firmwareName = shared.FirmwareName.GetText();
-        }
-    }
+    drive.firmwareName = ReadStoredFirmwareName(resources);
     return drive;
 }
 

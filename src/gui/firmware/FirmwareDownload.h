@@ -20,7 +20,8 @@ class QTreeWidget;
 
 namespace jov::motion::host {
 class DriveController;
-}
+class HostResources;
+}  // namespace jov::motion::host
 namespace jov::motion::drive::model {
 class DriveModel;
 }
@@ -50,6 +51,10 @@ struct FirmwareDialogDrive {
 FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
                                             std::string controlBoardHardwareId,
                                             const motion::drive::model::DriveModel* model = nullptr);
+
+// The name of the package the drive's firmware came from, as the download stored it in the drive
+// (and an upload brought it into the cache); empty when none is stored.
+std::string ReadStoredFirmwareName(motion::host::HostResources& resources);
 
 // The package feedback id (E_IFF_FEEDBACK_INFO) of what the drive uses on its feedback input
 // `number` (0 or 1): a digital absolute encoder there is named by the drive's serial protocol

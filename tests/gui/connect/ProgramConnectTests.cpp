@@ -9,11 +9,18 @@
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
+#include "control/controller/DriveController.h"
 #include "framework/CommandIds.h"
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
+#include "gui/firmware/FirmwareUpdateCheck.h"
+#include "firmware/DrivePackages.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,8 +85,15 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
     return settings;
 }
 
+const QString kBackupQuestion = QStringLiteral(
+    "DownloadProject will Store the downloaded project configuration.\nPress YES to save a backup of the drive "
+    "configuration.");
+
 class ProgramConnectTest : public qortest::AppFixture {
 protected:
+    ProgramConnectTest() = default;
+    explicit ProgramConnectTest(motion::drivesim::CatalogueDriveSettings drive) : settings(std::move(drive)) {}
+
     void SetUp() override
     {
         AppFixture::SetUp();
@@ -101,6 +115,7 @@ protected:
                 Q_EMIT address->editingFinished();
             }
             dialog.findChild<QComboBox*>(QStringLiteral("accessControl"))->setCurrentIndex(access);
+            dialog.findChild<QCheckBox*>(QStringLiteral("checkForUpdate"))->setChecked(checkFirmware);
             dialog.setErrorSink([this](const QString& text) { dialogErrors << text; });
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("connect")), Qt::LeftButton);
             return dialog.result();
@@ -145,6 +160,7 @@ protected:
     motion::drivesim::CatalogueDriveSettings settings = DriveSettings(logs.Path());
     host::testing::ServedDrive served{host::testing::Line::Udp, settings};
     int access = DriveSession::kReadWrite;
+    bool checkFirmware = false;
     int connectDialogs = 0;
     QStringList dialogErrors;
 };
@@ -242,9 +258,11 @@ TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
         EXPECT_TRUE(dialog.IsCompatible());
         FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
     };
+    // No backup of the drive's configuration is wanted.
+    answer_ = QMessageBox::No;
     Command(cmd::Connect);
     EXPECT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
-    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
     EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
     ASSERT_EQ(app_.CurrentSession(), session);  // the connection moved into the project's session
     EXPECT_TRUE(session->IsConnected());
@@ -252,6 +270,51 @@ TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
     EXPECT_EQ(DriveValue(served, 94, 1), projectValue);
     EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kDriveNonVolatile));  // stored after the download
     EXPECT_EQ(Frame().GetSession(), session);
+}
+
+TEST_F(ProgramConnectTest, ABackupOfTheDriveIsSavedBeforeTheDownloadWhenAskedFor)
+{
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    const std::int16_t driveValue = DriveValue(served, 94, 1);
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, driveValue + 3));
+    Command(cmd::Disconnect);
+
+    QString proposed;
+    app_.SessionShell().SetSaveFileHook([&proposed](const QString& path) {
+        proposed = path;
+        return path;
+    });
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
+    };
+    answer_ = QMessageBox::Yes;
+    Command(cmd::Connect);
+
+    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
+    // Proposed in the backup folder, named by the time (no USB device here).
+    const QFileInfo backup(proposed);
+    EXPECT_EQ(backup.absolutePath(), QDir(app_.Folders().backup).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}-\\d{1,2}-\\d{4} \\d{1,2}-\\d{2}\\.qxf$"))
+                    .match(backup.fileName())
+                    .hasMatch())
+        << backup.fileName().toStdString();
+    // The backup holds what the drive had; the drive now holds the project, and the session
+    // that let go of the line for the backup is connected again.
+    ASSERT_TRUE(backup.isFile());
+    drive::testing::RecordedEnvironment recorded(logs.Path());
+    drive::HostDriveSession reader(recorded.environment);
+    reader.InitPresence();
+    ASSERT_TRUE(reader.GetDriveController()->LoadProject(proposed.toStdString()));
+    std::int16_t saved = 0;
+    ASSERT_TRUE(reader.GetCacheEditor()->getValue<std::int16_t>(94, 1, saved));
+    EXPECT_EQ(saved, driveValue);
+    EXPECT_EQ(DriveValue(served, 94, 1), driveValue + 3);
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_EQ(session->GetAccessMode(), DriveSession::kReadWrite);
 }
 
 TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
@@ -286,6 +349,137 @@ TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAft
     EXPECT_FALSE(connectedWhenTold);
     ASSERT_EQ(app_.CurrentSession(), session);
     EXPECT_FALSE(session->IsConnected());
+}
+
+// A drive that runs its boot loader.
+class BootLoaderConnectTest : public ProgramConnectTest {
+protected:
+    BootLoaderConnectTest() : ProgramConnectTest(BootLoaderDrive()) {}
+    static motion::drivesim::CatalogueDriveSettings BootLoaderDrive()
+    {
+        motion::drivesim::CatalogueDriveSettings drive;
+        drive.protocolIndex = 13;
+        drive.identity.bootLoader = true;
+        return drive;
+    }
+};
+
+TEST_F(BootLoaderConnectTest, IsIdentifiedAndOffersOnlyTheFirmwareDownload)
+{
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+
+    ASSERT_EQ(connectDialogs, 1);
+    ASSERT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QStringLiteral(
+                  "The drive is in bootloader mode.\nAll functions will be disabled except firmware burn.")});
+    EXPECT_FALSE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    EXPECT_EQ(session->GetDriveController()->GetRunMode(), 0);
+    // The identification was read: the boot loader speaks the first protocol generation, whose
+    // firmware configuration (object 44) names it.
+    std::string firmware;
+    ASSERT_TRUE(session->GetCacheEditor()->getValue<std::string>(44, 1, firmware));
+    EXPECT_EQ(firmware.rfind("DRIVESIM-BOOT", 0), 0u) << firmware;
+    EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::FirmwareDownload));
+}
+
+namespace fwt = motion::host::FWDownload::testing;
+
+// The control board's hardware id as firmware images name it: "major.minor" of object 35's word.
+std::string BoardHardwareId(host::testing::ServedDrive& served)
+{
+    std::uint16_t word = 0;
+    EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor(
+        [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<std::uint16_t>(35, 0, word); }));
+    return std::to_string(word >> 6) + "." + std::to_string(word & 0x3F);
+}
+
+class FirmwareCheckTest : public ProgramConnectTest {
+protected:
+    void SetUp() override
+    {
+        // The drive runs the firmware of protocol index 12 (as a package names it), downloaded
+        // from "Axis.fcf".
+        ProgramConnectTest::SetUp();
+        ASSERT_TRUE(served.Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::string>(37, 1, "Axis.fcf") &&
+                   editor.setValue<std::string>(135, 0, fwt::VersionText(12));
+        }));
+        app_.SetFirmwareUpdateCheck([this](mfcext::mvc::IFormSession& session) {
+            ++checks;
+            CheckForFWUpdate check(firmware.Path(), {});
+            return check.Check(session);
+        });
+        app_.SetFirmwareDownloadRunner([this](mfcext::mvc::IFormSession&) { ++downloads; });
+    }
+
+    void Offer(int protocolIndex)
+    {
+        firmware.Write("Axis.fcf", fwt::Package({fwt::Image("7", "COC", "I", BoardHardwareId(served),
+                                                            fwt::VersionText(protocolIndex))},
+                                                fwt::PackageFields().Set("NAME", "Axis.fcf")));
+    }
+    int Questions() const
+    {
+        return static_cast<int>(std::count_if(boxes_.begin(), boxes_.end(), [](const auto& box) {
+            return box.text.startsWith(QStringLiteral("A more recent Firmware is available."));
+        }));
+    }
+
+    fwt::TemporaryFolder firmware;
+    int checks = 0;
+    int downloads = 0;
+};
+
+TEST_F(FirmwareCheckTest, ANewerPackageIsOfferedAfterAConnectThatAskedForTheCheck)
+{
+    Offer(13);
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+    };
+
+    // "Check for FW Update" cleared: nothing is searched.
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(checks, 0);
+    Command(cmd::Disconnect);
+
+    // Checked, and the user declines: no download; the request is spent.
+    checkFirmware = true;
+    answer_ = QMessageBox::No;
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(downloads, 0);
+    EXPECT_FALSE(app_.Connector().FirmwareCheckRequested());
+    Command(cmd::Disconnect);
+
+    // Accepted: the firmware download runs over the connected session.
+    answer_ = QMessageBox::Yes;
+    Command(cmd::Connect);
+    EXPECT_EQ(Questions(), 2);
+    EXPECT_EQ(downloads, 1);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+}
+
+TEST_F(FirmwareCheckTest, ThePackageTheDriveRunsIsNotOffered)
+{
+    Offer(12);
+    checkFirmware = true;
+    answer_ = QMessageBox::Yes;
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(downloads, 0);
 }
 
 }  // namespace

@@ -152,6 +152,11 @@ TEST(CatalogueDriveTest, BootLoaderReportsItsModeAndServesOnlyItsObjects)
     EXPECT_TRUE(sim.drive.Dictionary().Version().IsBootloaderMode());
     Bytes block(2);
     EXPECT_EQ(sim.Read({0x2210, 1}, block), sc::Success) << "the firmware download object";
+    // The boot loader's version text, where the first protocol generation keeps it.
+    const auto text = sim.drive.Dictionary().Lookup({0x208D, 1});
+    ASSERT_TRUE(text.info.has_value());
+    Bytes version(static_cast<std::size_t>(text.info->size));
+    EXPECT_EQ(sim.Read({0x208D, 1}, version), sc::Success);
     EXPECT_EQ(sim.Read({0x203C, 15}, block), sc::CommandError) << "no profiler in the boot loader";
     EXPECT_EQ(sim.LastRefusal(), "Command Index not supported");
 }
