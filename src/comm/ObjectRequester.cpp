@@ -397,11 +397,14 @@ bool ObjectRequester::ExecuteParameterFileCommand(const std::shared_ptr<SDOReque
 
 // --- messages
 
-std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
+ObjectRequester::MessageRequest ObjectRequester::PrepareMessage(IMessage* message)
 {
-    RefreshBindings();
-    if (message == nullptr)
-        return std::make_unique<ErrorMessage>("message is nullptr.", ErrorMessage::NoRequest, false, 0, kNoSubIndex, 0);
+    MessageRequest prepared;
+    if (message == nullptr) {
+        prepared.error =
+            std::make_unique<ErrorMessage>("message is nullptr.", ErrorMessage::NoRequest, false, 0, kNoSubIndex, 0);
+        return prepared;
+    }
 
     const bool isRead = message->IsRead();
     const std::uint16_t index = message->GetIndex();
@@ -410,43 +413,127 @@ std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
     try {
         subIndex = message->GetSubIndex();
     } catch (const std::exception& failure) {
-        return std::make_unique<ErrorMessage>(TextOf(failure), ErrorMessage::NoRequest, isRead, index, kNoSubIndex,
-                                              size);
+        prepared.error =
+            std::make_unique<ErrorMessage>(TextOf(failure), ErrorMessage::NoRequest, isRead, index, kNoSubIndex, size);
+        return prepared;
     }
     const auto encodingFailure = [&](const std::string& text) {
         return std::make_unique<ErrorMessage>(text, ErrorMessage::EncodingFailed, isRead, index, subIndex, size);
     };
 
-    std::unique_ptr<MessageBuffer> buffer;
     if (isRead) {
-        buffer = std::make_unique<MessageBuffer>(size);
+        prepared.buffer = std::make_unique<MessageBuffer>(size);
     } else {
         try {
-            buffer = message->Serialize();
+            prepared.buffer = message->Serialize();
         } catch (const ParseException& failure) {
-            return encodingFailure(TextOf(failure));
+            prepared.error = encodingFailure(TextOf(failure));
+            return prepared;
         }
         // The channel object sends the payload size from the buffer: a
         // shorter one would be read past its end.
-        if (buffer == nullptr || buffer->GetSize() < size)
-            return encodingFailure("Serialized data is shorter than the payload size " + std::to_string(size) + ".");
+        if (prepared.buffer == nullptr || prepared.buffer->GetSize() < size) {
+            prepared.error =
+                encodingFailure("Serialized data is shorter than the payload size " + std::to_string(size) + ".");
+            return prepared;
+        }
     }
 
     // A message's object and parameter ids serve no purpose.
-    auto request =
-        std::make_shared<SDORequest>(0, 0, isRead, buffer->GetData(), fieldbus::SDOAddress{index, subIndex, size});
-    ExecuteAndWait(request, false);
-    if (request->status != status_class::Success)
-        return std::make_unique<ErrorMessage>(RequestFailureText(request->status, index, subIndex),
-                                              ErrorMessage::RequestFailed, isRead, index, subIndex, size);
-    if (isRead) {
+    prepared.request = std::make_shared<SDORequest>(0, 0, isRead, prepared.buffer->GetData(),
+                                                    fieldbus::SDOAddress{index, subIndex, size});
+    return prepared;
+}
+
+std::unique_ptr<ErrorMessage> ObjectRequester::FinishMessage(IMessage& message, MessageRequest& prepared)
+{
+    const SDORequest& request = *prepared.request;
+    const fieldbus::SDOAddress& address = request.address;
+    if (request.status != status_class::Success)
+        return std::make_unique<ErrorMessage>(RequestFailureText(request.status, address.index, address.subIndex),
+                                              ErrorMessage::RequestFailed, request.isRead, address.index,
+                                              address.subIndex, static_cast<std::uint16_t>(address.size));
+    if (request.isRead && prepared.buffer != nullptr) {
         try {
-            message->Deserialize(std::move(buffer));
+            message.Deserialize(std::move(prepared.buffer));
         } catch (const ParseException& failure) {
-            return encodingFailure(TextOf(failure));
+            return std::make_unique<ErrorMessage>(TextOf(failure), ErrorMessage::EncodingFailed, true, address.index,
+                                                  address.subIndex, static_cast<std::uint16_t>(address.size));
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
+{
+    RefreshBindings();
+    MessageRequest prepared = PrepareMessage(message);
+    if (prepared.error != nullptr)
+        return std::move(prepared.error);
+    ExecuteAndWait(prepared.request, false);
+    return FinishMessage(*message, prepared);
+}
+
+BatchOutcome ObjectRequester::ExecuteBatch(std::span<const BatchMessage> batch)
+{
+    BatchOutcome outcome;
+    if (batch.empty())
+        return outcome;
+    RefreshBindings();
+    // Every message is made ready before any is sent: one that cannot be
+    // sent ends the batch before it begins.
+    std::vector<MessageRequest> prepared;
+    prepared.reserve(batch.size());
+    for (const BatchMessage& step : batch) {
+        prepared.push_back(PrepareMessage(step.message));
+        if (prepared.back().error != nullptr) {
+            outcome.error = std::move(prepared.back().error);
+            return outcome;
+        }
+    }
+
+    // Each request after the first goes out only when the one before it
+    // succeeded and, where the step asks, its decoded reply allows it. The
+    // decoding happens on the worker; its failure is kept for the report.
+    std::vector<std::unique_ptr<ErrorMessage>> decodeFailures(batch.size());
+    std::vector<std::shared_ptr<SDORequest>> requests;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        requests.push_back(prepared[i].request);
+        if (i == 0)
+            continue;
+        MessageRequest* before = &prepared[i - 1];
+        IMessage* previous = batch[i - 1].message;
+        const auto& sendIf = batch[i].sendIf;
+        std::unique_ptr<ErrorMessage>* decodeFailure = &decodeFailures[i - 1];
+        prepared[i].request->sendIf = [before, previous, &sendIf, decodeFailure] {
+            if (before->request->skipped || before->request->status != status_class::Success)
+                return false;
+            if (!sendIf)
+                return true;
+            *decodeFailure = FinishMessage(*previous, *before);
+            return *decodeFailure == nullptr && sendIf(*previous);
+        };
+    }
+    if (link_.worker == nullptr) {
+        for (const auto& request : requests)
+            request->CompleteWith(status_class::LineFailure);
+    } else {
+        link_.worker->Enqueue(requests);
+    }
+    // The worker completes them in order: the last one tells, and waiting for
+    // it alone spares the caller a wake-up per message.
+    requests.back()->Wait();
+
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (prepared[i].request->skipped)
+            break;
+        outcome.error =
+            decodeFailures[i] != nullptr ? std::move(decodeFailures[i]) : FinishMessage(*batch[i].message, prepared[i]);
+        if (outcome.error != nullptr)
+            break;
+        ++outcome.executed;
+    }
+    return outcome;
 }
 
 }  // namespace jov::motion::host::comm

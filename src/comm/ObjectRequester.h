@@ -100,6 +100,9 @@ public:
     // and a line end; the message's own encoding or decoding failures kind 0;
     // a message without a request (null, or a sub-index it cannot name) kind 2.
     std::unique_ptr<Messages::ErrorMessage> Execute(Messages::IMessage* message) override;
+    // The whole batch goes to the link's worker at once; a sendIf is asked on
+    // the worker's thread, which decodes the message before it there.
+    BatchOutcome ExecuteBatch(std::span<const BatchMessage> batch) override;
 
     // How long a parameter-file command may keep the drive busy before the
     // handle gives up, releases the link and reports the command failed.
@@ -110,6 +113,18 @@ public:
     ISDOErrorPolicy& GetErrorPolicy() const { return *errorPolicy_; }
 
 private:
+    // A message made ready to send: its request and the buffer that request
+    // reads into or writes from; or, when it cannot be sent, why.
+    struct MessageRequest {
+        std::shared_ptr<fieldbus::SDORequest> request;
+        std::unique_ptr<Messages::MessageBuffer> buffer;
+        std::unique_ptr<Messages::ErrorMessage> error;
+    };
+    static MessageRequest PrepareMessage(Messages::IMessage* message);
+    // The outcome of an executed message's request: null on success, after
+    // decoding a read's reply into the message.
+    static std::unique_ptr<Messages::ErrorMessage> FinishMessage(Messages::IMessage& message, MessageRequest& prepared);
+
     // Reads the records from firstRecord on, or writes them all.
     bool TransferStorageRecords(bool isRead, int firstRecord);
     // Looks the drive's link up again; every operation starts with it.

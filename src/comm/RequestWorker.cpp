@@ -65,6 +65,24 @@ bool RequestWorker::EnqueuePriority(std::shared_ptr<SDORequest> request)
     return Queue(priorityQueue_, std::move(request));
 }
 
+bool RequestWorker::Enqueue(std::span<const std::shared_ptr<SDORequest>> requests)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (running_) {
+            for (const std::shared_ptr<SDORequest>& request : requests)
+                if (request != nullptr)
+                    normalQueue_.push_back(request);
+            wakeup_.notify_all();
+            return true;
+        }
+    }
+    for (const std::shared_ptr<SDORequest>& request : requests)
+        if (request != nullptr)
+            request->CompleteWith(status_class::LineFailure);
+    return false;
+}
+
 bool RequestWorker::Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request)
 {
     if (request == nullptr)
@@ -154,6 +172,11 @@ void RequestWorker::ExecuteRequest(SDORequest& request)
         channel = channel_;
     }
     if (channel == nullptr) {
+        request.CompleteWith(status_class::LineFailure);
+        return;
+    }
+    if (request.sendIf && !request.sendIf()) {
+        request.skipped = true;
         request.CompleteWith(status_class::LineFailure);
         return;
     }

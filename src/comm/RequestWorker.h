@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 
 namespace jov::motion::fieldbus {
@@ -48,6 +49,11 @@ public:
     // request has been completed with status 1 already.
     bool Enqueue(std::shared_ptr<SDORequest> request);
     bool EnqueuePriority(std::shared_ptr<SDORequest> request);
+    // Queues several requests at once on the normal queue: the worker runs
+    // them one right after the other, with no request of another handle
+    // between them and no wait for the caller between two of them. False
+    // when the worker does not run (each has been completed with status 1).
+    bool Enqueue(std::span<const std::shared_ptr<SDORequest>> requests);
 
     // While held, only the priority queue is served. A hold set while the
     // worker drains the normal queue takes effect after that drain.

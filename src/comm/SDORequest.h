@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,12 @@ public:
     void* const data;
     // Status class the channel object returned (channel/StatusClass.h); 0 until executed.
     std::int32_t status = 0;
+    // Set before the request is queued, when it depends on what the link did
+    // just before: asked on the worker's thread right before the request
+    // would be sent. False leaves it unsent: it completes with skipped set
+    // (and status LineFailure, as nothing went over the line).
+    std::function<bool()> sendIf;
+    bool skipped = false;
 
 private:
     std::mutex lock_;

@@ -146,6 +146,66 @@ TEST_F(ObjectRequesterExecuteTest, ALinkWithoutARunningWorkerFailsAtOnce)
     EXPECT_TRUE(resources.channel.GetCalls().empty());
 }
 
+// A read of 4 bytes at 0x2007/2.
+class SecondProbe : public ProbeMessage {
+public:
+    std::uint8_t GetSubIndex() const override { return 2; }
+};
+
+TEST_F(ObjectRequesterExecuteTest, ABatchEndsAtAFailureOrWhereAConditionHoldsItBack)
+{
+    resources.channel.SetObject({0x2007, 1}, {1, 2, 3, 4});
+    struct Case {
+        const char* name;
+        std::uint8_t wanted;  // the first byte the second message's condition asks of the first reply
+        int thirdStatus;
+        std::size_t executed;
+        std::size_t calls;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"all sent", 1, fieldbus::status_class::Success, 3, 3, ""},
+        {"held back", 9, fieldbus::status_class::Success, 1, 1, ""},
+        {"third refused", 1, fieldbus::status_class::NoReply, 2, 3,
+         "SDO Failed with Return Status: 13, Command: 0x2007/2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resources.channel.SetStatus({0x2007, 2}, c.thirdStatus);
+        const std::size_t callsBefore = resources.channel.GetCalls().size();
+        ProbeMessage first;
+        ProbeMessage second;
+        SecondProbe third;
+        const auto firstByteWanted = [&c](const Messages::IMessage& previous) {
+            return static_cast<const ProbeMessage&>(previous).received.at(0) == c.wanted;
+        };
+        const BatchMessage batch[] = {{&first, {}}, {&second, firstByteWanted}, {&third, {}}};
+        const BatchOutcome outcome = requester.ExecuteBatch(batch);
+        EXPECT_EQ(outcome.executed, c.executed);
+        EXPECT_EQ(resources.channel.GetCalls().size() - callsBefore, c.calls);
+        EXPECT_EQ(outcome.error != nullptr ? outcome.error->GetText() : "", c.error);
+        EXPECT_EQ(first.received, (Bytes{1, 2, 3, 4}));  // decoded once, for the condition
+    }
+
+    // A reply that a condition needs and that does not decode ends the batch with its failure.
+    resources.channel.SetObject({0x20F0, 1}, {0xFF, 0xFF});
+    Messages::RO_CommanderStatus status;
+    ProbeMessage after;
+    const BatchMessage undecodable[] = {{&status, {}}, {&after, [](const Messages::IMessage&) { return true; }}};
+    const std::size_t callsBefore = resources.channel.GetCalls().size();
+    const BatchOutcome outcome = requester.ExecuteBatch(undecodable);
+    EXPECT_EQ(outcome.executed, 0u);
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_EQ(outcome.error->GetKind(), ErrorMessage::EncodingFailed);
+    EXPECT_EQ(resources.channel.GetCalls().size() - callsBefore, 1u);
+
+    // A message that cannot be sent stops the batch before anything goes out.
+    ProbeMessage unnamed("no sub-index");
+    const BatchMessage unsendable[] = {{&after, {}}, {&unnamed, {}}};
+    EXPECT_EQ(requester.ExecuteBatch(unsendable).error->GetText(), "no sub-index");
+    EXPECT_EQ(resources.channel.GetCalls().size() - callsBefore, 1u);
+}
+
 TEST_F(ObjectRequesterExecuteTest, CopiesHaveTheirOwnPolicy)
 {
     {

@@ -106,6 +106,41 @@ TEST_F(RequestWorkerTest, HoldDuringADrainTakesEffectAfterIt)
     EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2001, 0x2002, 0x2003, 0x2200}));
 }
 
+TEST_F(RequestWorkerTest, ABatchRunsInOneGoAndSkipsWhatItsConditionsHoldBack)
+{
+    channel.Gate({0x2001, 0});
+    ASSERT_TRUE(worker.Start());
+    Access busy(false, 0x2001, 0);
+    worker.Enqueue(busy.request);
+    ASSERT_TRUE(channel.WaitUntilGated({0x2001, 0}));
+
+    // Queued while the worker is busy: the batch, then another handle's request.
+    Access first(true, 0x2002, 0);
+    Access held(false, 0x2003, 0);
+    Access last(false, 0x2004, 0);
+    held.request->sendIf = [&first] { return first.request->status != status_class::Success; };
+    last.request->sendIf = [] { return true; };
+    const std::shared_ptr<SDORequest> batch[] = {first.request, held.request, last.request};
+    ASSERT_TRUE(worker.Enqueue(batch));
+    Access other(false, 0x2005, 0);
+    worker.Enqueue(other.request);
+    channel.OpenGate({0x2001, 0});
+
+    other.request->Wait();
+    EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2001, 0x2002, 0x2004, 0x2005}));
+    EXPECT_TRUE(held.request->IsDone());
+    EXPECT_TRUE(held.request->skipped);
+    EXPECT_EQ(held.request->status, status_class::LineFailure);
+    EXPECT_FALSE(last.request->skipped);
+    EXPECT_EQ(last.request->status, status_class::Success);
+
+    worker.Stop();
+    Access late(false, 0x2006, 0);
+    const std::shared_ptr<SDORequest> refused[] = {late.request};
+    EXPECT_FALSE(worker.Enqueue(refused));
+    EXPECT_EQ(late.request->status, status_class::LineFailure);
+}
+
 TEST_F(RequestWorkerTest, StopExecutesTheCurrentPassAndFailsWhatIsLeft)
 {
     channel.Gate({0x2200, 1});

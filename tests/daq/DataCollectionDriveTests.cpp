@@ -16,7 +16,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
@@ -192,10 +195,14 @@ TEST_F(DataCollectionOnADrive, ASingleTriggerCaptureReadsTwoBuffersAndEndsByItse
     trigger.SetTriggerCombination(E_TriggerCombination{1});
     trigger.SetTrigger1(Trigger(kCurrentSignal, -40.0, 6));  // current >= -40 A: fires at once
     Capture(kSingleTrigger);
-    ASSERT_TRUE(recorder.WaitFor([&] { return !collection.IsCollecting(); }))
-        << ::testing::PrintToString(recorder.Codes()) << ::testing::PrintToString(recorder.Debug());
+    // The subscriber hears of the files and the machine's last state on a
+    // thread of its own, in order: once the last state has arrived, so have the files.
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        const auto debug = recorder.Debug();
+        return !collection.IsCollecting() && !debug.empty() && debug.back() == "Entering State_Shutdown";
+    })) << ::testing::PrintToString(recorder.Codes())
+        << ::testing::PrintToString(recorder.Debug());
     EXPECT_EQ(recorder.FileCount(), 2U);
-    EXPECT_EQ(recorder.Debug().back(), "Entering State_Shutdown");
     ExpectOneTimeAxis(recorder.Files());
     collection.Stop();  // nothing more: the collector ended by itself
     EXPECT_EQ(recorder.HandOvers(), 0);
@@ -270,6 +277,55 @@ TEST_F(DataCollectionOnADrive, ACaptureFollowsTheMotorsOwnMotion)
     const double now = drive.moving.Motion().With(
         [](sim::MotionSimulation& motor) { return static_cast<double>(motor.Signals().position); });
     EXPECT_LE(samples.back().first, now);
+}
+
+// The collector's request handle, noting the messages it is asked to send one at a time.
+class SingleMessageLog : public comm::IMessageExecutor {
+public:
+    explicit SingleMessageLog(std::unique_ptr<comm::IMessageExecutor> link) : link_(std::move(link)) {}
+    std::unique_ptr<Messages::ErrorMessage> Execute(Messages::IMessage* message) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            sent_.emplace_back(message->GetIndex(), message->GetSubIndex());
+        }
+        return link_->Execute(message);
+    }
+    comm::BatchOutcome ExecuteBatch(std::span<const comm::BatchMessage> batch) override
+    {
+        return link_->ExecuteBatch(batch);
+    }
+    std::vector<std::pair<int, int>> Sent()
+    {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+private:
+    std::unique_ptr<comm::IMessageExecutor> link_;
+    std::mutex mutex_;
+    std::vector<std::pair<int, int>> sent_;
+};
+
+TEST_F(DataCollectionOnADrive, EachBufferIsPolledAndReadInOneHandOffToTheLink)
+{
+    trigger.SetTraceSignals(Refs(trace));
+    trigger.WriteConfig(&drive.requester);
+    collection.SetOperationalMode(kImmediateCapture);
+    collection.SetDecimationRate(kEveryMillisecond);
+    collection.WriteConfig(&drive.requester);
+    SingleMessageLog* log = nullptr;
+    ASSERT_TRUE(collection.Start(&trigger, [this, &log] {
+        auto handle = std::make_unique<SingleMessageLog>(drive.NewRequester());
+        log = handle.get();
+        return handle;
+    }));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.FileCount() >= 3; }))
+        << ::testing::PrintToString(recorder.Codes()) << ::testing::PrintToString(recorder.Debug());
+    const std::vector<std::pair<int, int>> sent = log->Sent();
+    collection.Stop();
+    // Only the file-transfer reset and its status read went one at a time.
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{0x2200, 2}, {0x2200, 1}}));
 }
 
 TEST_F(DataCollectionOnADrive, BlocksOfOtherSignalsThanTheCollectorExpectsEndTheCaptureWithTheirReason)

@@ -5,6 +5,11 @@
 // blocks. Prints the blocks received against those the drive filled in that
 // time (blocks lost, goal 0) and the collecting thread's CPU share.
 //
+// In the same run, on a drive of its own, a bare loop sends the same drive
+// messages straight through a channel object of the UDP plug-in (no request
+// worker, no state machine, no files): what it loses is what this machine's
+// scheduling costs any collector, the reference the collector is read against.
+//
 // A measurement, not a test: it is built with the tools and run by hand.
 
 #include "channel/EthernetChannel.h"
@@ -17,6 +22,7 @@
 #include "daq/collect/DataCollection.h"
 #include "daq/signals/SignalFactory.h"
 #include "daq/trigger/RealTriggerConfig.h"
+#include "daqbench/BareCollector.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -26,11 +32,13 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -121,6 +129,138 @@ private:
     daq::IDataCollection& collection_;
 };
 
+drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+{
+    drivesim::CatalogueDriveSettings settings;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    return settings;
+}
+
+// A simulated drive on the loopback, a drive controller connected to it and
+// the trace (signals 32-bit position feedback) written to its acquisition module.
+class BenchDrive {
+public:
+    explicit BenchDrive(int signals)
+    {
+        ethernet.SetAddress(0x7F000001);
+        ethernet.SetPort(server.server.Port());
+        connector.SetChannel(&ethernet);
+        connector.SetNodeAddress(1);
+        if (!connector.PrepareLink({}) || !connector.Connect())
+            throw std::runtime_error("the drive controller did not connect");
+        for (int i = 0; i < signals; ++i) {
+            trace.push_back(daq::CreateSignal(36, daq::SignalScaling{}));
+            refs.push_back(trace.back().get());
+        }
+        trigger.SetTraceSignals(refs);
+        host::comm::ObjectRequester requester = Link().CreateRequester();
+        trigger.WriteConfig(&requester);
+    }
+    ~BenchDrive() { connector.Disconnect(); }
+    BenchDrive(const BenchDrive&) = delete;
+    BenchDrive& operator=(const BenchDrive&) = delete;
+
+    host::ChannelResources& Link() { return *controller.GetHostResources().GetLink(0); }
+    // Writes the capture's mode and rate, which starts it.
+    void StartCapture(daq::RealDataCollection& collection, int rate)
+    {
+        collection.SetOperationalMode(daq::E_DataAqOperationalMode{2});
+        collection.SetDecimationRate(static_cast<daq::E_DataAqDecimationRate>(rate));
+        host::comm::ObjectRequester requester = Link().CreateRequester();
+        collection.WriteConfig(&requester);
+    }
+
+    drivesim::SimulationSettings motion;
+    drivesim::SimulatorLog log;
+    drivesim::WallClock clock;
+    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    drivesim::RunningUdpDrive server{moving.Store(), "127.0.0.1", 0};
+    host::DriveController controller;
+    drive::IDriveConnector& connector = *controller.GetConnector(0);
+    fieldbus::EthernetChannel ethernet;
+    daq::SignalList trace;
+    daq::SignalRefs refs;
+    daq::RealTriggerConfig trigger;
+};
+
+struct Capture {
+    daqbench::CaptureCount count;
+    double cpuShare = 0;
+    std::int32_t error = 0;
+    std::string problem;
+};
+
+Capture MeasureCollector(int signals, int rate, double seconds)
+{
+    BenchDrive drive(signals);
+    MeasuredCollection collection;
+    Counter counter(collection);
+    collection.AddSubscriber(&counter);
+    drive.StartCapture(collection, rate);
+    const auto start = Clock::now();
+    host::ChannelResources& link = drive.Link();
+    collection.Start(&drive.trigger,
+                     [&link] { return std::make_unique<host::comm::ObjectRequester>(link.CreateRequester()); });
+    while (collection.IsCollecting() && Clock::now() - start < std::chrono::duration<double>(seconds))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Capture capture;
+    capture.count.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    collection.Stop();
+    collection.RemoveSubscriber(&counter);
+    std::lock_guard lock(counter.mutex_);
+    capture.count.blocks = counter.files;
+    capture.count.records = counter.records;
+    capture.count.stoppedByTheDrive = counter.firstError != 0;
+    capture.error = counter.firstError;
+    capture.problem = counter.lastProblem;
+    capture.cpuShare = collection.CpuShare();
+    return capture;
+}
+
+Capture MeasureBareLoop(int signals, int rate, double seconds, std::int64_t fillTime)
+{
+    BenchDrive drive(signals);
+    daq::RealDataCollection collection;
+    drive.StartCapture(collection, rate);
+    // The collector's shortest poll step.
+    const std::chrono::microseconds step(std::max<std::int64_t>(100, fillTime / 40));
+    daqbench::BareCollector bare(drive.ethernet, step);
+    Capture capture;
+    capture.count = bare.Run(std::chrono::duration<double>(seconds));
+    return capture;
+}
+
+// The blocks the drive filled in the capture's whole time less those received:
+// after an overrun the drive records nothing more, so every block it would
+// have filled until the end counts as lost.
+long Lost(const daqbench::CaptureCount& count, double seconds, std::int64_t fillTime)
+{
+    const double span = count.stoppedByTheDrive ? std::max(seconds, count.seconds) : count.seconds;
+    const long filled = static_cast<long>(span * 1e6 / static_cast<double>(fillTime));
+    return filled > count.blocks ? filled - count.blocks : 0L;
+}
+
+void PrintCapture(const char* name, const Capture& capture, double seconds, std::int64_t fillTime)
+{
+    const daqbench::CaptureCount& count = capture.count;
+    if (count.stoppedByTheDrive)
+        std::printf("%s: the drive overran and stopped the capture after %.2f s of %.1f s\n", name, count.seconds,
+                    seconds);
+    else
+        std::printf("%s: recorded for %.2f s\n", name, count.seconds);
+    std::printf("  blocks received: %ld (%ld records); blocks lost: %ld\n", count.blocks, count.records,
+                Lost(count, seconds, fillTime));
+    if (capture.error != 0)
+        std::printf("  error %d: %s\n", capture.error, capture.problem.c_str());
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,11 +268,14 @@ int main(int argc, char** argv)
     double seconds = 10.0;
     int signals = 1;
     int rate = 0;
+    bool reference = true;
     po::options_description options("Usage: daqbench [options]");
     options.add_options()("help", "this text")("seconds", po::value(&seconds)->default_value(seconds),
-                                               "how long the capture runs")(
+                                               "how long each capture runs")(
         "signals", po::value(&signals)->default_value(signals), "how many 32-bit signals are recorded (1 to 8)")(
-        "decimation", po::value(&rate)->default_value(rate), "the decimation rate: 0 samples every 50 us (0 to 14)");
+        "decimation", po::value(&rate)->default_value(rate), "the decimation rate: 0 samples every 50 us (0 to 14)")(
+        "reference", po::value(&reference)->default_value(reference),
+        "also run the bare loop on a drive of its own (true or false)");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -147,68 +290,27 @@ int main(int argc, char** argv)
     }
 
     try {
-        drivesim::SimulationSettings motion;
-        drivesim::CatalogueDriveSettings settings;
-        drivesim::MovingDrive::Prepare(settings, motion);
-        drivesim::SimulatorLog log;
-        drivesim::WallClock clock;
-        drivesim::CatalogueDrive catalogue(settings, log);
-        drivesim::MovingDrive moving(catalogue, motion, clock, log);
-        drivesim::RunningUdpDrive drive(moving.Store(), "127.0.0.1", 0);
-
-        host::DriveController controller;
-        drive::IDriveConnector& connector = *controller.GetConnector(0);
-        fieldbus::EthernetChannel ethernet;
-        ethernet.SetAddress(0x7F000001);
-        ethernet.SetPort(drive.server.Port());
-        connector.SetChannel(&ethernet);
-        connector.SetNodeAddress(1);
-        if (!connector.PrepareLink({}) || !connector.Connect())
-            throw std::runtime_error("the drive controller did not connect");
-        host::ChannelResources& link = *controller.GetHostResources().GetLink(0);
-        host::comm::ObjectRequester requester = link.CreateRequester();
-
-        // Position feedback is a 32-bit signal of every drive.
         daq::SignalList trace;
         daq::SignalRefs refs;
         for (int i = 0; i < signals; ++i) {
             trace.push_back(daq::CreateSignal(36, daq::SignalScaling{}));
             refs.push_back(trace.back().get());
         }
-        daq::RealTriggerConfig trigger;
-        trigger.SetTraceSignals(refs);
-        trigger.WriteConfig(&requester);
-
-        MeasuredCollection collection;
-        Counter counter(collection);
-        collection.AddSubscriber(&counter);
-        collection.SetOperationalMode(daq::E_DataAqOperationalMode{2});
-        collection.SetDecimationRate(static_cast<daq::E_DataAqDecimationRate>(rate));
-        collection.WriteConfig(&requester);  // the drive starts capturing
-        const auto start = Clock::now();
-        collection.Start(&trigger,
-                         [&link] { return std::make_unique<host::comm::ObjectRequester>(link.CreateRequester()); });
-        while (collection.IsCollecting() && Clock::now() - start < std::chrono::duration<double>(seconds))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        collection.Stop();
-        collection.RemoveSubscriber(&counter);
-
         const std::int64_t fillTime = daq::BufferFillTime(refs, rate);
-        const long filled = static_cast<long>(elapsed * 1e6 / static_cast<double>(fillTime));
-        std::lock_guard lock(counter.mutex_);
-        std::printf("immediate capture of %d signal(s) every %lld us over UDP for %.1f s\n", signals,
-                    static_cast<long long>(daq::SamplePeriodMicroseconds(rate)), elapsed);
+        std::printf("immediate capture of %d signal(s) every %lld us over UDP; load average %.2f\n", signals,
+                    static_cast<long long>(daq::SamplePeriodMicroseconds(rate)), LoadAverage());
         std::printf("  a buffer of %d records fills every %.2f ms\n",
                     daq::RecordsPerBlock(daq::GetSignalListSize(refs)), static_cast<double>(fillTime) / 1000.0);
-        std::printf("  blocks received: %ld (%ld records); filled by the drive in that time: about %ld\n",
-                    counter.files, counter.records, filled);
-        std::printf("  blocks lost: %ld%s\n", filled > counter.files ? filled - counter.files : 0L,
-                    counter.firstError != 0 ? " (the capture ended with an error)" : "");
-        if (counter.firstError != 0)
-            std::printf("  error %d: %s\n", counter.firstError, counter.lastProblem.c_str());
-        std::printf("  collecting thread's CPU share: %.1f %%\n", 100.0 * collection.CpuShare());
-        connector.Disconnect();
+
+        const Capture collected = MeasureCollector(signals, rate, seconds);
+        PrintCapture("drive collector", collected, seconds, fillTime);
+        std::printf("  collecting thread's CPU share: %.1f %%\n", 100.0 * collected.cpuShare);
+        if (reference) {
+            const Capture bare = MeasureBareLoop(signals, rate, seconds, fillTime);
+            PrintCapture("bare loop on the calling thread (the reference)", bare, seconds, fillTime);
+            std::printf("blocks lost by the collector / by the bare loop: %ld / %ld; load average %.2f\n",
+                        Lost(collected.count, seconds, fillTime), Lost(bare.count, seconds, fillTime), LoadAverage());
+        }
     } catch (const std::exception& failure) {
         std::cerr << "daqbench: " << failure.what() << "\n";
         return 1;

@@ -10,6 +10,7 @@
 #include "comm/AcquisitionModuleMessages.h"
 #include "comm/DataAcquisitionFile.h"
 #include "comm/FileTransferMessages.h"
+#include "comm/IMessageExecutor.h"
 #include "daq/AcquisitionEnums.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/collect/RealDataCollector.h"
@@ -24,6 +25,7 @@
 #include <boost/statechart/transition.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -37,6 +39,7 @@ namespace collection_machine {
 namespace sc = boost::statechart;
 namespace mpl = boost::mpl;
 namespace msg = Messages;
+using Messages::IMessage;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
@@ -94,6 +97,30 @@ bool IsFull(msg::E_BufferStatus status)
     return status == msg::E_BufferStatus::Full;
 }
 
+// One buffer's read, handed to the link in one go: the read command, the
+// file-transfer status after it and, when that status says the drive has the
+// block ready, the block. Steps the link did not get to stay unread.
+struct BufferRead {
+    msg::RW_FileTransferCommand command{msg::E_FileTransferAction::ReadFromExternalFile,
+                                        msg::E_FileTransferFileType::DataAcquisitionFile,
+                                        msg::E_FileTransferTransferType::ScopeDeepTraceData};
+    msg::RO_FileTransferStatus status;
+    msg::RO_DataAcquisitionFile block;
+    std::size_t stepsDone = 0;  // 1: command sent, 2: status read, 3: block read
+
+    // The batch steps of the read: the status only after a sent command, the
+    // block only once the status says the transfer is complete.
+    std::array<comm::BatchMessage, 3> Steps()
+    {
+        return {comm::BatchMessage{&command, {}}, comm::BatchMessage{&status, {}},
+                comm::BatchMessage{&block, [](const IMessage& previous) {
+                                       const auto& transfer = static_cast<const msg::RO_FileTransferStatus&>(previous);
+                                       return ValueOf(transfer.GetStatus()) ==
+                                              msg::E_FileTransferStatus::ReadTransferComplete;
+                                   }}};
+    }
+};
+
 class DataCollectorSM : public sc::state_machine<DataCollectorSM, State_Initialize> {
 public:
     explicit DataCollectorSM(RealDataCollectorBase& collector)
@@ -144,9 +171,17 @@ private:
     TransferStatus ReadTransferStatus();
     std::unique_ptr<IDataFile> ReadBuffer();
     microseconds PollInterval(SteadyClock::time_point now) const;
+    // Whether a poll's status leads to reading a buffer: the poll loop would
+    // end on it and find a buffer full, and the capture goes on.
+    bool WillReadBuffer(const msg::RO_ModuleStatus& status);
+    // Reads the module status; when it shows a buffer to read, the same hand-off
+    // to the link also sends that buffer's read and keeps it for ReadBuffer.
+    std::unique_ptr<msg::RO_ModuleStatus> ReadModuleStatus();
 
     // When a poll last found a buffer full (the poll's start: the buffer was full by then).
     std::optional<SteadyClock::time_point> lastFullSeen_;
+    // The read the last poll began.
+    std::unique_ptr<BufferRead> startedRead_;
 };
 
 struct State_Initialize : sc::state<State_Initialize, DataCollectorSM> {
@@ -278,11 +313,7 @@ void DataCollectorSM::ResetFileTransfer()
 void DataCollectorSM::PollModuleStatus()
 {
     try {
-        auto read = [this] {
-            auto status = std::make_unique<msg::RO_ModuleStatus>();
-            collector_.Execute(*status);
-            return status;
-        };
+        auto read = [this] { return ReadModuleStatus(); };
         const auto describe = [](const msg::RO_ModuleStatus& status) {
             return "Buffer 1 Status = " + status.GetFirstBufferStatus().ToString() +
                    ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
@@ -327,6 +358,41 @@ void DataCollectorSM::PollModuleStatus()
     }
 }
 
+bool DataCollectorSM::WillReadBuffer(const msg::RO_ModuleStatus& status)
+{
+    const msg::E_BufferStatus first = ValueOf(status.GetFirstBufferStatus());
+    const msg::E_BufferStatus second = ValueOf(status.GetSecondBufferStatus());
+    const bool endsPolling = !IsRunningMode(ValueOf(status.GetRuntimeMode())) || IsBufferReady(first, second);
+    return endsPolling && (IsFull(first) || IsFull(second)) && KeepRunning();
+}
+
+// A buffer must be taken before the drive has filled the other one. Asking
+// for the status and, after the reply, for the buffer costs two round trips
+// through the link's worker between the buffer's full moment and its read
+// command, and each is a chance for a loaded machine to keep one of the
+// threads waiting; so the read goes to the link with the status and is sent
+// by the link itself as soon as the status shows the buffer full.
+std::unique_ptr<msg::RO_ModuleStatus> DataCollectorSM::ReadModuleStatus()
+{
+    auto status = std::make_unique<msg::RO_ModuleStatus>();
+    auto bufferRead = std::make_unique<BufferRead>();
+    const std::array<comm::BatchMessage, 3> readSteps = bufferRead->Steps();
+    const std::array<comm::BatchMessage, 4> batch = {
+        comm::BatchMessage{status.get(), {}},
+        comm::BatchMessage{readSteps[0].message,
+                           [this](const IMessage& previous) {
+                               return WillReadBuffer(static_cast<const msg::RO_ModuleStatus&>(previous));
+                           }},
+        readSteps[1], readSteps[2]};
+    const std::size_t executed = collector_.ExecuteBatch(batch);
+    startedRead_.reset();
+    if (executed > 1) {
+        bufferRead->stepsDone = executed - 1;
+        startedRead_ = std::move(bufferRead);
+    }
+    return status;
+}
+
 // Slow buffers are polled every 10 ms, fast ones every millisecond; but a
 // buffer that fills in a few milliseconds leaves the collector too little of
 // its fill time to take the other buffer before the drive needs it again.
@@ -354,11 +420,13 @@ microseconds DataCollectorSM::PollInterval(SteadyClock::time_point now) const
 std::unique_ptr<IDataFile> DataCollectorSM::ReadBuffer()
 {
     try {
-        msg::RW_FileTransferCommand command(msg::E_FileTransferAction::ReadFromExternalFile,
-                                            msg::E_FileTransferFileType::DataAcquisitionFile,
-                                            msg::E_FileTransferTransferType::ScopeDeepTraceData);
-        collector_.Execute(command);
-        TransferStatus status = ReadTransferStatus();
+        // Begun by the poll that found the buffer full, or begun here.
+        std::unique_ptr<BufferRead> read = std::move(startedRead_);
+        if (!read) {
+            read = std::make_unique<BufferRead>();
+            read->stepsDone = collector_.ExecuteBatch(read->Steps());
+        }
+        TransferStatus status = {ValueOf(read->status.GetStatus()), read->status.GetStatus().ToString()};
         for (int elapsed = 0;
              status.value == msg::E_FileTransferStatus::ReadTransferInProgress && elapsed < kTransferTimeoutMs;
              elapsed += kTransferStepMs) {
@@ -373,8 +441,9 @@ std::unique_ptr<IDataFile> DataCollectorSM::ReadBuffer()
             return nullptr;
         }
 
-        msg::RO_DataAcquisitionFile block;
-        collector_.Execute(block);
+        msg::RO_DataAcquisitionFile& block = read->block;
+        if (read->stepsDone < 3)
+            collector_.Execute(block);
         const auto& channels = block.GetChannels();
         const SignalList& trace = collector_.GetTraceSignals();
         const auto used = std::count_if(channels.begin(), channels.end(), [](const auto& channel) {

@@ -46,6 +46,14 @@ void RealDataCollectorBase::Execute(Messages::IMessage& message)
         throw DataAcquisitionException("Received SDO Error: " + error->GetText(), 5);
 }
 
+std::size_t RealDataCollectorBase::ExecuteBatch(std::span<const comm::BatchMessage> batch)
+{
+    const comm::BatchOutcome outcome = requester_->ExecuteBatch(batch);
+    if (outcome.error != nullptr)
+        throw DataAcquisitionException("Received SDO Error: " + outcome.error->GetText(), 5);
+    return outcome.executed;
+}
+
 bool RealDataCollectorBase::PushDebugMessage(const std::string& text)
 {
     try {

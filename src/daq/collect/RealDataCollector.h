@@ -3,12 +3,15 @@
 #include "daq/collect/DataCollectorBase.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace jov::motion::host::comm {
 class IMessageExecutor;
-}
+struct BatchMessage;
+}  // namespace jov::motion::host::comm
 namespace jov::motion::host::Messages {
 class IMessage;
 }
@@ -29,6 +32,9 @@ public:
     // Sends one message and waits for it; a failure throws
     // DataAcquisitionException "Received SDO Error: <text>", code 5.
     void Execute(Messages::IMessage& message);
+    // Hands the messages to the link together (IMessageExecutor::ExecuteBatch)
+    // and returns how many were executed; a failure throws as Execute does.
+    std::size_t ExecuteBatch(std::span<const comm::BatchMessage> batch);
     // Tell the subscriber; false, written to the error stream, when it throws.
     bool PushDebugMessage(const std::string& text);
     bool PushErrorCode(std::int32_t code);
