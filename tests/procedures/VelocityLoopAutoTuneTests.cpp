@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -387,15 +388,19 @@ protected:
         return checked;
     }
 
-    // The closed loop on the drive as the model has it: a rise time within a
-    // fifth of the model's and no overshoot beyond a twentieth of the step.
-    static void MeetsTheModel(const AutoTuneResults& checked)
+    // The closed loop on the drive as the model has it: a rise time within
+    // 15 % of the model's, and no overshoot beyond the model's and one step of
+    // the drive's velocity feedback (one count a velocity-loop cycle, a
+    // twentieth of this step), which the feedback dithers by once settled.
+    void MeetsTheModel(const AutoTuneResults& checked) const
     {
         ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
-        const double step = checked.measuredClosedLoopStep.back().input;
+        ASSERT_FALSE(checked.modelClosedLoopStep.empty());
         const double modelRise = StepRiseTime(checked.modelClosedLoopStep);
-        EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.2 * modelRise);
-        EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), 0.05 * step);
+        EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.15 * modelRise);
+        const double feedbackStep = VelocityLoopRate();  // counts a second
+        const double modelOvershoot = std::max(0.0, StepOvershoot(checked.modelClosedLoopStep));
+        EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), modelOvershoot + feedbackStep);
     }
 };
 
