@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace jov::motion::host::AutoTune {
@@ -86,22 +88,30 @@ TEST(VelocityLoopAutoTuneRulesTest, TheLibrarysGainsCrossInTheDrivesFormAndBack)
     struct Case {
         double kdTerm;
         int protocolIndex;
-        double integral;    // of kp 0.5 and a 20 Hz corner
+        double integral;    // of the model's kp and a 20 Hz corner
         double derivative;  // the drive's derivative gain
     };
+    // Per raw velocity unit (counts a 10 kHz cycle, 16 fraction bits): 6.5536 a count a second.
+    const double rate = 10000.0;
     const double kp = 0.5;
+    const double modelKp = kp * 6.5536;
     const double corner = 20.0;
-    for (const Case& c : {Case{0.0, 22, corner, 0.0}, Case{0.5, 22, corner, 2.0},
-                          Case{0.5, 21, kp * kTwoPi * corner, 2.0}, Case{0.0, 21, kp * kTwoPi * corner, 0.0}}) {
+    for (const Case& c :
+         {Case{0.0, 22, corner, 0.0}, Case{0.5, 22, corner, 2.0}, Case{0.5, 21, modelKp * kTwoPi * corner, 2.0},
+          Case{0.0, 21, modelKp * kTwoPi * corner, 0.0}}) {
         const AutoTuneDLL_VelocityLoopGains library{kp, corner, c.kdTerm, 0.25, 80.0};
-        const LoopGains drive = VelocityLoopAutoTune::GainsToDrive(library, c.protocolIndex);
-        EXPECT_EQ(drive.values, (std::array<double, 6>{kp, c.integral, c.derivative, 80.0, 0.25, 0.0}))
-            << c.kdTerm << " at " << c.protocolIndex;
+        const LoopGains drive = VelocityLoopAutoTune::GainsToDrive(library, c.protocolIndex, rate);
+        const std::array<double, 6> expected{modelKp, c.integral, c.derivative, 80.0, 0.25 * 6.5536, 0.0};
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(drive.values[i], expected[i], 1e-12 * std::abs(expected[i]))
+                << "value " << i << ", " << c.kdTerm << " at " << c.protocolIndex;
         // The closed-loop model gets the library's terms back (a derivative gain of 0 as a term of 0).
-        const LoopGains terms = VelocityLoopAutoTune::GainsFromDrive(drive, c.protocolIndex);
+        const LoopGains terms = VelocityLoopAutoTune::GainsFromDrive(drive, c.protocolIndex, rate);
+        EXPECT_DOUBLE_EQ(terms.values[0], kp);
         EXPECT_DOUBLE_EQ(terms.values[1], corner);
         EXPECT_EQ(terms.values[2], c.kdTerm);
     }
+    EXPECT_THROW(VelocityLoopAutoTune::GainsToDrive({kp, corner, 0.0, 0.25, 80.0}, 22, 0.0), std::runtime_error);
 }
 
 // An open-loop machine whose commanders are fakes.
@@ -217,7 +227,9 @@ TEST_F(VelocityLoopAutoTuneTest, TheAnalysisStoresTheGainsComparesTheStepAndStep
     source.gains = engine->CalculateGains(source, 50.0, 0.7);
     EXPECT_GT(source.gains.values[0], 0.0);
     EXPECT_GT(source.gains.values[3], 0.0) << "a low-pass";
-    EXPECT_DOUBLE_EQ(source.gains.values[4], 0.5 * kTimeConstant / kPlantGain) << "the acceleration feed-forward";
+    // The library's per raw unit (counts a 10 kHz cycle, 16 fraction bits) becomes per count a second.
+    EXPECT_DOUBLE_EQ(source.gains.values[4], 0.5 * kTimeConstant / kPlantGain * 6.5536)
+        << "the acceleration feed-forward";
     EXPECT_FALSE(source.gains.closedLoop.denominator.empty());
 
     engine->AnalyzeClosedLoop(source);
@@ -376,15 +388,19 @@ protected:
         return checked;
     }
 
-    // The closed loop on the drive as the model has it: a rise time within a
-    // fifth of the model's and no overshoot beyond a twentieth of the step.
-    static void MeetsTheModel(const AutoTuneResults& checked)
+    // The closed loop on the drive as the model has it: a rise time within
+    // 15 % of the model's, and no overshoot beyond the model's and one step of
+    // the drive's velocity feedback (one count a velocity-loop cycle, a
+    // twentieth of this step), which the feedback dithers by once settled.
+    void MeetsTheModel(const AutoTuneResults& checked) const
     {
         ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
-        const double step = checked.measuredClosedLoopStep.back().input;
+        ASSERT_FALSE(checked.modelClosedLoopStep.empty());
         const double modelRise = StepRiseTime(checked.modelClosedLoopStep);
-        EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.2 * modelRise);
-        EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), 0.05 * step);
+        EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.15 * modelRise);
+        const double feedbackStep = VelocityLoopRate();  // counts a second
+        const double modelOvershoot = std::max(0.0, StepOvershoot(checked.modelClosedLoopStep));
+        EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), modelOvershoot + feedbackStep);
     }
 };
 
@@ -407,15 +423,7 @@ TEST_F(HeavyRotorTest, TheVelocityLoopEngineIdentifiesTheRotorAndStepsTheClosedL
     TunesTheVelocityLoop();
 }
 
-// Not yet met: the stored gains reach the simulated drive's velocity loop, but
-// two scales disagree on the way. The tuning library's proportional gain is in
-// amperes per raw velocity feedback (counts per velocity-loop cycle, 16
-// fraction bits), which the gain set's transfer takes as amperes per count a
-// second (65536 / velocity-loop rate too little gain), and the transfer writes
-// the integral corner as 2 pi x corner / rate, which the simulated drive reads
-// as corner / rate (an integrator 2 pi too fast). The measured step then
-// overshoots by about 30 % where the model has none.
-TEST_F(HeavyRotorTest, DISABLED_TheTunedClosedLoopStepMeetsTheModel)
+TEST_F(HeavyRotorTest, TheTunedClosedLoopStepMeetsTheModel)
 {
     MeetsTheModel(TunesTheVelocityLoop());
 }

@@ -6,7 +6,14 @@
 #include "model/DriveModelRegistry.h"
 #include "procedures/autotune/AutoTuneException.h"
 
+#include <stdexcept>
+
 namespace jov::motion::host::AutoTune {
+
+namespace {
+// 16 fraction bits.
+constexpr double kRawVelocityPerCountPerCycle = 65536.0;
+}  // namespace
 
 TuneDriveValues ReadTuneDriveValues(HostResources* drive)
 {
@@ -16,6 +23,7 @@ TuneDriveValues ReadTuneDriveValues(HostResources* drive)
     TuneDriveValues values;
     values.busVoltage = model->GetControl().powerBridgeStatus.values[0];
     values.fullScaleCurrent = model->GetElectrical().GetPowerBoard().ratedPeakCurrent;
+    values.velocityLoopRate = model->GetElectrical().GetServoTiming().GetVelocityLoopRate();
     values.protocolIndex = drive->GetConfigVersion() != nullptr ? drive->GetConfigVersion()->GetProtocolIndex() : 0;
     return values;
 }
@@ -28,6 +36,13 @@ double IntegralToDrive(double proportional, double cornerHz, int protocolIndex, 
 double IntegralFromDrive(double proportional, double integral, int protocolIndex, int fromIndex)
 {
     return protocolIndex < fromIndex ? integral / (proportional * kTwoPi) : integral;
+}
+
+double RawVelocityPerCountPerSecond(double velocityLoopRate)
+{
+    if (!(velocityLoopRate > 0))
+        throw std::runtime_error("The drive's velocity-loop rate is unknown.");
+    return kRawVelocityPerCountPerCycle / velocityLoopRate;
 }
 
 }  // namespace jov::motion::host::AutoTune

@@ -11,6 +11,7 @@ namespace jov::motion::host::AutoTune {
 struct TuneDriveValues {
     double busVoltage = 0;        // V, nominal
     double fullScaleCurrent = 0;  // A
+    double velocityLoopRate = 0;  // Hz
     int protocolIndex = 0;
 };
 
@@ -26,5 +27,10 @@ inline constexpr double kTwoPi = 6.283185307179586;
 // The drive's form of an integral gain given as a corner frequency, and back.
 double IntegralToDrive(double proportional, double cornerHz, int protocolIndex, int fromIndex = kIntegralAsFrequency);
 double IntegralFromDrive(double proportional, double integral, int protocolIndex, int fromIndex = kIntegralAsFrequency);
+
+// The tuning library reads velocity feedback raw: counts a velocity-loop cycle
+// with 16 fraction bits. This is how many of those make one count a second,
+// the model's velocity unit; std::runtime_error for a rate that is not positive.
+double RawVelocityPerCountPerSecond(double velocityLoopRate);
 
 }  // namespace jov::motion::host::AutoTune

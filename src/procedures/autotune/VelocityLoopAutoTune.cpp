@@ -46,22 +46,27 @@ bool VelocityLoopAutoTune::IsIdle()
     return !Poll();
 }
 
-LoopGains VelocityLoopAutoTune::GainsToDrive(const AutoTuneDLL_VelocityLoopGains& gains, int protocolIndex)
+LoopGains VelocityLoopAutoTune::GainsToDrive(const AutoTuneDLL_VelocityLoopGains& gains, int protocolIndex,
+                                             double velocityLoopRate)
 {
+    const double perCountPerSecond = RawVelocityPerCountPerSecond(velocityLoopRate);
     LoopGains answer;
-    answer.values[0] = gains.kp;
-    answer.values[1] = IntegralToDrive(gains.kp, gains.kiFrequency, protocolIndex);
+    answer.values[0] = gains.kp * perCountPerSecond;
+    answer.values[1] = IntegralToDrive(answer.values[0], gains.kiFrequency, protocolIndex);
     answer.values[2] = Reciprocal(gains.kdTerm);
     answer.values[3] = gains.bandwidthLimit;
-    answer.values[4] = gains.scaleRatio;
+    answer.values[4] = gains.scaleRatio * perCountPerSecond;
     return answer;
 }
 
-LoopGains VelocityLoopAutoTune::GainsFromDrive(const LoopGains& gains, int protocolIndex)
+LoopGains VelocityLoopAutoTune::GainsFromDrive(const LoopGains& gains, int protocolIndex, double velocityLoopRate)
 {
+    const double perCountPerSecond = RawVelocityPerCountPerSecond(velocityLoopRate);
     LoopGains terms = gains;
+    terms.values[0] = gains.values[0] / perCountPerSecond;
     terms.values[1] = IntegralFromDrive(gains.values[0], gains.values[1], protocolIndex);
     terms.values[2] = Reciprocal(gains.values[2]);
+    terms.values[4] = gains.values[4] / perCountPerSecond;
     return terms;
 }
 
@@ -115,7 +120,7 @@ LoopGains VelocityLoopAutoTune::CalculateGains(const AutoTuneResults& source, do
     if (AutoTuneDLL_CalculateVelocityLoopGains(plant.get(), source.identifiedValue2, source.identifiedValue1,
                                                inner.get(), damping, bandwidth, gains.get(), closedLoop.get()) != 0)
         throw std::runtime_error("Failed to calculate velocity loop gains.");
-    LoopGains answer = GainsToDrive(*gains, drive.protocolIndex);
+    LoopGains answer = GainsToDrive(*gains, drive.protocolIndex, drive.velocityLoopRate);
     answer.closedLoop = ToTransferFunctionData(*closedLoop);
     return answer;
 }
@@ -140,7 +145,7 @@ void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     gainsManager.StoreVelocityGains(Results().gains);
 
     const TuneDriveValues drive = ReadTuneDriveValues(Drive());
-    const LoopGains terms = GainsFromDrive(Results().gains, drive.protocolIndex);
+    const LoopGains terms = GainsFromDrive(Results().gains, drive.protocolIndex, drive.velocityLoopRate);
     const auto inner = ToLibraryTransferFunction(innerLoop_);
     const auto plant = ToLibraryTransferFunction(source.plantModel);
     const auto closedLoop = MakeTransferFunction(0);

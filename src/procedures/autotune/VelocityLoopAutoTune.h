@@ -35,13 +35,16 @@ public:
     // The gains are not used: the drive runs with the gains it holds.
     void RunClosedLoop(const LoopGains& gains) override;
 
-    // The library's gains in the drive's form: the integral gain as
-    // Kp x 2 pi x the corner below `protocolIndex` 22, the derivative gain as
-    // the reciprocal of the derivative term (0 stays 0).
-    static LoopGains GainsToDrive(const AutoTuneDLL_VelocityLoopGains& gains, int protocolIndex);
-    // The other way for the closed-loop model: proportional gain, integral
-    // corner (Hz) and derivative term, in values[0..2].
-    static LoopGains GainsFromDrive(const LoopGains& gains, int protocolIndex);
+    // The library's gains in the drive model's form. The library's
+    // proportional and acceleration feed-forward gains are per raw velocity
+    // unit (see RawVelocityPerCountPerSecond), the model's per count a second;
+    // the integral gain is Kp x 2 pi x the corner below `protocolIndex` 22, the
+    // derivative gain the reciprocal of the derivative term (0 stays 0).
+    static LoopGains GainsToDrive(const AutoTuneDLL_VelocityLoopGains& gains, int protocolIndex,
+                                  double velocityLoopRate);
+    // The other way for the closed-loop model: proportional gain (per raw
+    // velocity unit), integral corner (Hz) and derivative term, in values[0..2].
+    static LoopGains GainsFromDrive(const LoopGains& gains, int protocolIndex, double velocityLoopRate);
 
 protected:
     virtual std::unique_ptr<AutoTuneSM>

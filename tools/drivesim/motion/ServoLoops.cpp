@@ -31,7 +31,8 @@ LoopGains TunedGains(const SimulationSettings& settings)
     const double radiansPerSecondPerCount = 2 * pi / (4.0 * drive.encoderLines) * velocityRate;
     gains.velocityKp =
         inertia * 2 * pi * velocityBandwidth / motor.torqueConstant * radiansPerSecondPerCount / drive.currentScale;
-    gains.velocityCutoff = velocityBandwidth / 4 / velocityRate;
+    // Integrator corner at a quarter of the bandwidth, in radians a velocity cycle.
+    gains.velocityCutoff = 2 * pi * velocityBandwidth / 4 / velocityRate;
     gains.positionKp = 2 * pi * velocityBandwidth / 4 / velocityRate;
     gains.positionCutoff = 0;
     gains.velocityFeedForward = 1;
@@ -46,19 +47,15 @@ std::vector<std::string> GainProblems(const LoopGains& gains)
         if (!(value >= 0 && std::isfinite(value)))
             problems.push_back(std::string(name) + " must be a number, not negative");
     };
+    // Cutoffs are angular: half the rate is pi radians a cycle.
     auto cutoff = [&problems](double value, const char* name) {
-        if (!(value >= 0 && value < 0.5))
-            problems.push_back(std::string(name) + " must lie from 0 to below half the loop rate");
-    };
-    // The current loop's cutoffs are angular: half the rate is pi radians a cycle.
-    auto angularCutoff = [&problems](double value, const char* name) {
         if (!(value >= 0 && value < std::numbers::pi))
             problems.push_back(std::string(name) + " must lie from 0 to below half the loop rate");
     };
     gain(gains.currentKp, "current-loop gain");
-    angularCutoff(gains.currentCutoff, "current-loop cutoff");
+    cutoff(gains.currentCutoff, "current-loop cutoff");
     gain(gains.fluxKp, "flux-loop gain");
-    angularCutoff(gains.fluxCutoff, "flux-loop cutoff");
+    cutoff(gains.fluxCutoff, "flux-loop cutoff");
     gain(gains.velocityKp, "velocity-loop gain");
     cutoff(gains.velocityCutoff, "velocity-loop cutoff");
     gain(gains.positionKp, "position-loop gain");
@@ -84,11 +81,12 @@ ServoLoops::ServoLoops(const DriveHardware& hardware, MotorKind kind) : hardware
 void ServoLoops::SetGains(const LoopGains& gains)
 {
     gains_ = gains;
-    // PiController takes corners over the rate; the current loop's are in radians a cycle.
-    torque_.SetGains(gains.currentKp, gains.currentCutoff / (2 * std::numbers::pi));
-    flux_.SetGains(gains.fluxKp, gains.fluxCutoff / (2 * std::numbers::pi));
-    velocity_.SetGains(gains.velocityKp, gains.velocityCutoff);
-    position_.SetGains(gains.positionKp, gains.positionCutoff);
+    // PiController takes corners over the rate; the cutoffs are in radians a cycle.
+    const double perTurn = 1 / (2 * std::numbers::pi);
+    torque_.SetGains(gains.currentKp, gains.currentCutoff * perTurn);
+    flux_.SetGains(gains.fluxKp, gains.fluxCutoff * perTurn);
+    velocity_.SetGains(gains.velocityKp, gains.velocityCutoff * perTurn);
+    position_.SetGains(gains.positionKp, gains.positionCutoff * perTurn);
     velocityFilter_ = gains.velocityFilter ? Biquad(*gains.velocityFilter) : Biquad();
     commandFilters_.clear();
     for (const Biquad::Coefficients& stage : gains.commandFilters)

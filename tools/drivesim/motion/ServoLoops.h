@@ -12,10 +12,8 @@ namespace jov::motion::drivesim {
 // The loop gains in the drive's own units, as its dictionary holds them.
 // Currents are fractions of the current scale, voltages fractions of the bus
 // voltage, positions encoder counts, velocities counts per velocity-loop
-// cycle. The current loop's cutoffs are the integrator's corner in radians a
-// current-loop cycle (2 pi corner / rate, as hosts scale them); the velocity
-// and position loops' cutoffs are their corner frequency divided by their
-// loop's rate.
+// cycle. Every cutoff is its integrator's corner in radians a cycle of its
+// loop (2 pi corner / rate, as hosts scale them).
 struct LoopGains {
     double currentKp = 0;  // torque (q) axis: voltage per current
     double currentCutoff = 0;
