@@ -209,14 +209,15 @@ protected:
         ASSERT_EQ(Close(), 0);
         ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
         clock.Advance(fm::kRestartTime);
+        ASSERT_FALSE(drive.InBootLoader());  // back in the main firmware
         ASSERT_EQ(drive.MainProtocolIndex(), protocolIndex);
     }
-    // Stores a configuration of its own (the last word flipped by `bits`) into the memory.
+    // Stores a configuration of its own (the first stored word flipped by `bits`) into the memory.
     void StoreChanged(std::uint16_t bits)
     {
         ASSERT_TRUE(drive.With([bits](CatalogueDrive& catalogue, MovingDrive*) {
             auto words = catalogue.Dictionary().Words();
-            words.back() ^= bits;
+            words.at(static_cast<std::size_t>(catalogue.Memory().StoredRanges().at(0).offset)) ^= bits;
             catalogue.Dictionary().SetWords(words);
             return catalogue.Memory().Store();
         }));
