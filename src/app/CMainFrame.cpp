@@ -914,7 +914,7 @@ void CMainFrame::CreateDriveStatus()
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, &CMainFrame::UpdateCommandStates);
     // The session may have replaced its transfer set (an upload does): the browser follows the new one.
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this,
-            [this] { systemBrowser_->WatchSession(GetSession()); });
+            [this] { systemBrowser_->FollowTransferSet(GetSession()); });
     connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });
     statusPanes_->ShowNotConnected();
 

@@ -389,14 +389,23 @@ TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
     const auto named = [&tree](const char* text) {
         return tree.findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive).size();
     };
+    const auto storeName = [this](const char* name) {
+        for (const auto& model : {Session().GetDriveModel0(), Session().GetDriveModel1()}) {
+            model->GetApplication().userParameters.driveName = name;
+        }
+        auto* transfers = Session().GetTransferSet();
+        ASSERT_NE(transfers, nullptr);
+        transfers->EnsureTransfer(51);
+        ASSERT_TRUE(transfers->TransferToCache(51, false, false));
+        Settle();
+    };
     ASSERT_EQ(named("Axis 3"), 0);
-    for (const auto& model : {Session().GetDriveModel0(), Session().GetDriveModel1()}) {
-        model->GetApplication().userParameters.driveName = "Axis 3";
-    }
-    auto* transfers = Session().GetTransferSet();
-    ASSERT_NE(transfers, nullptr);
-    transfers->EnsureTransfer(51);
-    ASSERT_TRUE(transfers->TransferToCache(51, false, false));
-    Settle();
+    storeName("Axis 3");
     EXPECT_EQ(named("Axis 3"), 1) << "the drive's item is renamed once its group is stored";
+
+    // An upload replaces the session's transfer set; the next status refresh moves the browser to it.
+    ASSERT_TRUE(Session().UploadFromDrive());
+    Frame().StatusPanes().UpdateDriveStatus();
+    storeName("Axis 4");
+    EXPECT_EQ(named("Axis 4"), 1) << "the browser follows the set that replaced the uploaded one";
 }

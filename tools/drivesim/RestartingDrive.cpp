@@ -73,6 +73,17 @@ std::filesystem::path PrivateMemoryFile()
     return pattern;
 }
 
+// Where the memory of the firmware that is replaced is kept: "<file>.<index>", or, when an earlier
+// change of firmware kept one there, "<file>.<index>.<n>" with the first n not taken.
+std::filesystem::path BackupFile(const std::filesystem::path& file, int protocolIndex)
+{
+    const std::string base = file.string() + "." + std::to_string(protocolIndex);
+    std::filesystem::path backup = base;
+    for (int n = 1; std::filesystem::exists(backup); ++n)
+        backup = base + "." + std::to_string(n);
+    return backup;
+}
+
 }  // namespace
 
 RestartingDrive::RestartingDrive(const CatalogueDriveSettings& settings, std::optional<SimulationSettings> motion,
@@ -113,15 +124,19 @@ void RestartingDrive::Start(bool bootLoader) const
     // The boot loader's dictionary is not the main firmware's: it leaves the memory alone.
     settings.memory.file = bootLoader ? std::filesystem::path() : memoryFile_;
     if (!bootLoader && settings.protocolIndex != memoryProtocolIndex_) {
-        std::error_code ignored;
-        if (ownMemoryFile_)
-            std::filesystem::remove(memoryFile_, ignored);
-        else
-            std::filesystem::rename(memoryFile_, memoryFile_.string() + "." + std::to_string(memoryProtocolIndex_),
-                                    ignored);
+        const std::string version = std::to_string(memoryProtocolIndex_);
+        std::error_code error;
+        if (ownMemoryFile_) {
+            std::filesystem::remove(memoryFile_, error);
+        } else if (std::filesystem::exists(memoryFile_, error)) {
+            const std::filesystem::path backup = BackupFile(memoryFile_, memoryProtocolIndex_);
+            std::filesystem::rename(memoryFile_, backup, error);
+            log_.Write(error ? "the stored values of protocol version " + version + " could not be kept in " +
+                                   backup.string() + ": " + error.message()
+                             : "the stored values of protocol version " + version + " are kept in " + backup.string());
+        }
         storageFiles_.clear();
-        log_.Write("the new firmware starts from its defaults: the stored values were of protocol version " +
-                   std::to_string(memoryProtocolIndex_));
+        log_.Write("the new firmware starts from its defaults: the stored values were of protocol version " + version);
         memoryProtocolIndex_ = settings.protocolIndex;
     }
     const bool withMotor = motion_ && !bootLoader;  // a boot loader runs no motor

@@ -347,6 +347,20 @@ void CSystemBrowser::WatchSession(jov::mfcext::mvc::DriveSession* session)
     if (auto* transfers = session->GetTransferSet()) {
         transfers->Subscribe(subscriber_.get(), CSystemBrowserNavTree::kWatchedGroups);
     }
+    watchedSetCount_ = session->GetTransferSetCount();
+}
+
+void CSystemBrowser::FollowTransferSet(jov::mfcext::mvc::DriveSession* session)
+{
+    if (session != watched_) {
+        WatchSession(session);
+        return;
+    }
+    // Asking for the set builds the one that replaces a released set.
+    if (session != nullptr && session->GetTransferSet() != nullptr &&
+        session->GetTransferSetCount() != watchedSetCount_) {
+        WatchSession(session);
+    }
 }
 
 BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)

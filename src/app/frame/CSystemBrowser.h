@@ -98,9 +98,11 @@ public:
     ~CSystemBrowser() override;
     CSystemBrowserNavTree& Tree() const { return *tree_; }
     void RebuildTree() { tree_->Rebuild(); }
-    // Follows the parameter groups of the session's drive (its current transfer set: a set the
-    // session replaces is followed from the next call on).
+    // Follows the parameter groups of the session's drive, from now on the current session.
     void WatchSession(jov::mfcext::mvc::DriveSession* session);
+    // Follows the set that replaced the watched session's transfer set (an upload replaces it);
+    // does nothing while the session keeps the set the browser follows.
+    void FollowTransferSet(jov::mfcext::mvc::DriveSession* session);
 
 Q_SIGNALS:
     void CommandChosen(int command);
@@ -110,6 +112,8 @@ private:
     CSystemBrowserNavTree* tree_;
     std::unique_ptr<ProjectSubscriber> subscriber_;
     jov::mfcext::mvc::DriveSession* watched_ = nullptr;
+    // The watched session's set count when the browser subscribed (DriveSession::GetTransferSetCount).
+    unsigned watchedSetCount_ = 0;
 };
 
 // The facts of the session's drive, as the browser reads them; defaults without a session.

@@ -168,7 +168,6 @@ void DriveStatusBar::UpdateDriveStatus()
         return;
     }
     const bool eventsRead = drive_commands::RefreshEvents(*session);
-    SetPane(ConnectionPane, texts::kConnected, panes_[ConnectionPane]->toolTip());
     UpdateConnectionPanes(*session);
     if (auto* transfers = session->GetTransferSet(); transfers != nullptr && eventsRead) {
         // The actions as the cache holds them now: an events form or a loaded project may have
@@ -190,10 +189,11 @@ void DriveStatusBar::UpdateConnectionPanes(DriveSession& session)
     auto* controller = session.GetDriveController();
     auto* connector =
         controller != nullptr ? controller->GetActiveConnector(drive::HostDriveSession::kSessionLink) : nullptr;
-    if (connector != nullptr && connector->GetChannel() != nullptr) {
-        SetPane(ConnectionPane, texts::kConnected,
-                texts::ConnectionTip(*connector->GetChannel(), connector->GetNodeAddress(), QString()));
-    }
+    // Without the connector's channel the pane keeps the tip it has.
+    const QString tip = connector != nullptr && connector->GetChannel() != nullptr
+                            ? texts::ConnectionTip(*connector->GetChannel(), connector->GetNodeAddress(), QString())
+                            : panes_[ConnectionPane]->toolTip();
+    SetPane(ConnectionPane, texts::kConnected, tip);
     const texts::PaneText access = texts::AccessPane(session.GetAccessMode());
     SetPane(AccessPane, access.text, access.tip);
 }

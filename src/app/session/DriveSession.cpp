@@ -228,8 +228,10 @@ motion::host::ChannelResources* DriveSession::GetLink(int preferred)
 
 motion::drive::transfer::TransferSet* DriveSession::GetTransferSet()
 {
-    if (transferSet_ == nullptr && GetDriveController() != nullptr)
+    if (transferSet_ == nullptr && GetDriveController() != nullptr) {
         transferSet_ = motion::drive::transfer::TransferSet::Get(GetDriveController());
+        ++transferSetCount_;
+    }
     return transferSet_;
 }
 

@@ -109,6 +109,9 @@ public:
     // The link the drive is reached through with that preference; null without a cache editor.
     motion::host::ChannelResources* GetLink(int preferred);
     motion::drive::transfer::TransferSet* GetTransferSet();
+    // How many transfer sets the session has handed out: a subscriber registered under another
+    // count is registered with a set the session no longer uses (an upload replaces the set).
+    unsigned GetTransferSetCount() const { return transferSetCount_; }
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0();
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1();
 
@@ -142,6 +145,7 @@ private:
     std::string name_;
     int accessState_ = kNoAccess;
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
+    unsigned transferSetCount_ = 0;
     int rebootWaitMs_ = 8000;
 };
 

@@ -2,6 +2,7 @@
 
 #include "gui/connect/CScanForAmpDialog.h"
 #include "gui/connect/ChannelEditors.h"
+#include "framework/Ipv4Address.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,41 +13,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace jov::setup::qor {
 
 using Entries = jov::mfcext::mvc::JOVDataEditor::EnumEntries;
 
-namespace {
-
-// "a.b.c.d", each part 0 to 255; the first part lands in the most significant byte.
-bool parseIPv4(const QString& text, quint32& address)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    address = 0;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok);
-        if (!ok || value > 255)
-            return false;
-        address = (address << 8) | value;
-    }
-    return true;
-}
-
-QString formatIPv4(quint32 address)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(address >> 24)
-        .arg((address >> 16) & 0xFF)
-        .arg((address >> 8) & 0xFF)
-        .arg(address & 0xFF);
-}
-
-}  // namespace
+namespace ipv4 = jov::mfcext::mvc::ipv4;
 
 CChannelPane::CChannelPane(ChannelEditor& editor, bool connected, QWidget* parent)
     : QWidget(parent), editor_(editor), connected_(connected)
@@ -302,25 +277,24 @@ void ChannelPane_Ethernet::updateControls()
 {
     int address = 0;
     if (editor_.getIntParam(2, address))
-        address_->setText(formatIPv4(static_cast<quint32>(address)));
+        address_->setText(ipv4::Format(static_cast<std::uint32_t>(address)));
 }
 
 void ChannelPane_Ethernet::addressEdited()
 {
-    quint32 typed = 0;
-    if (!parseIPv4(address_->text(), typed))
+    const std::optional<std::uint32_t> typed = ipv4::Parse(address_->text());
+    if (!typed)
         return;  // validate() keeps the dialog from connecting with it
     int before = 0;
     editor_.getIntParam(2, before);
-    const auto address = static_cast<int>(typed);
+    const auto address = static_cast<int>(*typed);
     if (address != before && editor_.setIntParam(2, address))
         Q_EMIT changed();
 }
 
 bool ChannelPane_Ethernet::validate()
 {
-    quint32 typed = 0;
-    return parseIPv4(address_->text(), typed);
+    return ipv4::Parse(address_->text()).has_value();
 }
 
 }  // namespace jov::setup::qor

@@ -4,10 +4,10 @@
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
 #include "framework/IFormSession.h"
+#include "framework/Ipv4Address.h"
 #include "framework/views/FormMessageBox.h"
 #include "framework/views/NumericText.h"
 #include "gui/network/ConnectionEditor.h"
-#include "gui/network/Ipv4Address.h"
 #include "model/DriveModel.h"
 #include "model/protocol/Protocol.h"
 
@@ -25,6 +25,7 @@ namespace {
 
 namespace model = motion::drive::model;
 namespace channel_type = motion::fieldbus::channel_type;
+namespace ipv4 = jov::mfcext::mvc::ipv4;
 
 // An edit wide enough for `characters` digits, however large the font.
 QLineEdit* NumberEdit(QWidget* parent, int characters)

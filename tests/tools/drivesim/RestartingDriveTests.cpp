@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +27,38 @@ namespace {
 namespace fm = firmware_mode;
 using Bytes = std::vector<std::uint8_t>;
 
-// A drive with a motor that a host restarts through the packet protocol.
+// A folder of the test's own, removed with what is in it.
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "drivesim-restart-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a scratch folder");
+        path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+CatalogueDriveSettings WithMemoryFile(const std::filesystem::path& file)
+{
+    CatalogueDriveSettings settings;
+    settings.memory.file = file;
+    return settings;
+}
+
+Bytes FileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A drive with a motor that a host restarts through the packet protocol; its non-volatile memory
+// is kept in a file of the test's own.
 class Restarting : public testing::Test {
 protected:
     Restarting()
@@ -48,9 +86,12 @@ protected:
     }
     int Mode() { return Read(fm::kOperationModeIndex, 1, 2).value_or(Bytes{0xFF})[0]; }
 
-    SimulatorLog log;
+    ScratchFolder scratch;
+    const std::filesystem::path memoryFile = scratch.path / "memory";
+    std::vector<std::string> logLines;
+    SimulatorLog log{[this](const std::string& line) { logLines.push_back(line); }};
     ManualClock clock;
-    RestartingDrive drive{CatalogueDriveSettings{}, SimulationSettings{}, clock, log};
+    RestartingDrive drive{WithMemoryFile(memoryFile), SimulationSettings{}, clock, log};
     SimulatedDrive simulated{drive, log};
     host::comm::testing::InProcessLink link{simulated};
     host::comm::testing::RecordingHost host{link};
@@ -159,6 +200,28 @@ protected:
         ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
         clock.Advance(fm::kRestartTime);
     }
+    // Downloads the main firmware of the protocol version and runs it.
+    void Flash(int protocolIndex)
+    {
+        EnterBootLoader();
+        ASSERT_EQ(Open(), 0);
+        ASSERT_EQ(Write(6, MainImage(protocolIndex)), 0);
+        ASSERT_EQ(Close(), 0);
+        ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
+        clock.Advance(fm::kRestartTime);
+        ASSERT_FALSE(drive.InBootLoader());  // back in the main firmware
+        ASSERT_EQ(drive.MainProtocolIndex(), protocolIndex);
+    }
+    // Stores a configuration of its own (the first stored word flipped by `bits`) into the memory.
+    void StoreChanged(std::uint16_t bits)
+    {
+        ASSERT_TRUE(drive.With([bits](CatalogueDrive& catalogue, MovingDrive*) {
+            auto words = catalogue.Dictionary().Words();
+            words.at(static_cast<std::size_t>(catalogue.Memory().StoredRanges().at(0).offset)) ^= bits;
+            catalogue.Dictionary().SetWords(words);
+            return catalogue.Memory().Store();
+        }));
+    }
 };
 
 TEST_F(Flashing, RestartsIntoTheVersionItsImageNamesAndKeepsItsMemory)
@@ -195,6 +258,28 @@ TEST_F(Flashing, RestartsIntoTheVersionItsImageNamesAndKeepsItsMemory)
     ASSERT_TRUE(connector.Disconnect());
     ASSERT_TRUE(connector.Connect());
     EXPECT_EQ(host.versions.back().protocol.index, 30);
+}
+
+TEST_F(Flashing, KeepsEveryEarlierMemoryAVersionChangeSetsAside)
+{
+    const int version = drive.MainProtocolIndex();
+    StoreChanged(0x0101);
+    const Bytes first = FileBytes(memoryFile);
+    ASSERT_FALSE(first.empty());
+    Flash(30);
+    Flash(version);
+    StoreChanged(0x0202);
+    const Bytes second = FileBytes(memoryFile);
+    ASSERT_NE(second, first);
+    Flash(30);
+
+    const std::filesystem::path kept = memoryFile.string() + "." + std::to_string(version);
+    EXPECT_EQ(FileBytes(kept), first) << "the first memory set aside is not overwritten";
+    EXPECT_EQ(FileBytes(kept.string() + ".1"), second);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(),
+                        "the stored values of protocol version " + std::to_string(version) + " are kept in " +
+                            kept.string() + ".1"),
+              logLines.end());
 }
 
 TEST_F(Flashing, RunsNoFirmwareItDidNotReceiveWhole)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace jov::setup::qor {
+namespace jov::mfcext::mvc {
 
 // IPv4 addresses as the drive keeps them: 32 bits, the first octet most significant.
 namespace ipv4 {
@@ -24,4 +24,4 @@ QString CheckHostAddress(std::uint32_t address, std::uint32_t mask);
 
 }  // namespace ipv4
 
-}  // namespace jov::setup::qor
+}  // namespace jov::mfcext::mvc

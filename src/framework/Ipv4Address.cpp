@@ -1,8 +1,8 @@
-#include "gui/network/Ipv4Address.h"
+#include "framework/Ipv4Address.h"
 
 #include <QStringList>
 
-namespace jov::setup::qor::ipv4 {
+namespace jov::mfcext::mvc::ipv4 {
 
 namespace {
 
@@ -69,4 +69,4 @@ QString CheckHostAddress(std::uint32_t address, std::uint32_t mask)
     return QString();
 }
 
-}  // namespace jov::setup::qor::ipv4
+}  // namespace jov::mfcext::mvc::ipv4

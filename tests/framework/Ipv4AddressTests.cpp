@@ -1,10 +1,10 @@
 // The EtherNet/IP address check: a contiguous mask, and an address that is a host of its subnet.
 
-#include "gui/network/Ipv4Address.h"
+#include "framework/Ipv4Address.h"
 
 #include <gtest/gtest.h>
 
-namespace jov::setup::qor {
+namespace jov::mfcext::mvc {
 namespace {
 
 TEST(Ipv4Address, ParsesOnlyFourDecimalOctets)
@@ -53,4 +53,4 @@ TEST(Ipv4Address, AcceptsEveryHostOfAContiguousMask)
 }
 
 }  // namespace
-}  // namespace jov::setup::qor
+}  // namespace jov::mfcext::mvc
