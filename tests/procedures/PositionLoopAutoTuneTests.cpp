@@ -45,8 +45,8 @@ TransferFunctionData PositionPlant()
 template <class Engine>
 class Fake : public Engine {
 public:
-    using Engine::Engine;
     using Engine::DriveGains;
+    using Engine::Engine;
     ~Fake() override { this->StopForDestruction(); }
 
     Script stepScript;
@@ -123,7 +123,8 @@ TEST_F(PositionLoopAutoTuneTest, AroundTheCurrentLoopTheGainsAimAtEightTenthsOfT
     EXPECT_EQ(gains.closedLoop.denominator, ToTransferFunctionData(*closedLoop).denominator);
 }
 
-TEST_F(PositionLoopAutoTuneTest, AroundTheVelocityLoopTheGainsFeedTheVelocityForwardWithoutFilterAndTheIntegralAsKpTimes2PiTimesTheCorner)
+TEST_F(PositionLoopAutoTuneTest,
+       AroundTheVelocityLoopTheGainsFeedTheVelocityForwardWithoutFilterAndTheIntegralAsKpTimes2PiTimesTheCorner)
 {
     // The velocity loop stands in for the inner loop here: any closed loop does.
     Fake<PositionAroundVelocityAutoTune> engine(nullptr, settings, kFrequencies, kFrequencies, &Resources(),
@@ -167,9 +168,9 @@ TEST_F(PositionLoopAutoTuneTest, TheAnalysisStoresTheGainsAndBuildsTheClosedLoop
 
     const auto plant = ToLibraryTransferFunction(identified.plantModel);
     const auto expected = MakeTransferFunction(0);
-    ASSERT_EQ(AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(plant.get(), 2.0, 4.0, 0.25,
-                                                                                 expected.get()),
-              0);
+    ASSERT_EQ(
+        AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(plant.get(), 2.0, 4.0, 0.25, expected.get()),
+        0);
     const AutoTuneResults& results = engine.GetResults();
     EXPECT_EQ(results.closedLoopModel.numerator, ToTransferFunctionData(*expected).numerator);
     EXPECT_EQ(results.closedLoopModel.denominator, ToTransferFunctionData(*expected).denominator);
