@@ -41,6 +41,10 @@ namespace cmd = jov::mfcext::mvc::cmd;
 
 namespace {
 
+// The transfer whose subscribers are asked before the drive leaves its configuration (reset,
+// firmware download).
+constexpr int kDriveConfigurationTransfer = 18;
+
 // The document names of the views that stay open beside the other forms; a modified one carries
 // a "*".
 bool IsStandaloneDocName(const QString& name)
@@ -416,10 +420,7 @@ void CQORApp::OnSessionCommand(int commandId)
         case cmd::StoreToDrive: OnStoreToDrive(); break;
         case cmd::RestoreFromDrive: OnRestoreFromDrive(); break;
         case cmd::ResetDrive: OnResetDrive(); break;
-        case cmd::FirmwareDownload:
-            connector_->ClearFirmwareCheck();
-            OnFirmwareDownload();
-            break;
+        case cmd::FirmwareDownload: OnFirmwareDownload(); break;
         default: break;
     }
 }
@@ -472,7 +473,6 @@ void CQORApp::OnResetDrive()
     DriveSession* session = CurrentSession();
     if (session == nullptr)
         return;
-    constexpr int kDriveConfigurationTransfer = 18;
     if (auto* transfers = session->GetTransferSet();
         transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
         return;
@@ -561,14 +561,35 @@ void CQORApp::OnFirmwareDownload()
         NotAvailable(tr("Firmware Download without a connected drive"));
         return;
     }
-    // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
-    // look again once the dialog has closed.
+    // Started by the check after a connect, nothing has been edited yet: the documents need no asking.
+    if (connector_->FirmwareCheckRequested())
+        connector_->ClearFirmwareCheck();
+    else if (!sessions_->SaveModifiedCheck(true))
+        return;
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
-    if (session != nullptr)
-        sessionShell_->NotifyDetached(session);
+    if (session->IsDriveReady()) {
+        if (auto* transfers = session->GetTransferSet();
+            transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+            return;
+    }
+    // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
+    // look again once the session has read the drive anew.
+    sessionShell_->NotifyDetached(session);
     firmwareDownloadRunner_(*CurrentFormSession());
-    if (session != nullptr)
-        sessionShell_->RefreshSubscribers(session);
+    std::string reason;
+    bool reconnected = session->ReconnectDrive(reason);
+    std::string rebindReason;
+    if (!RebindSession(rebindReason) && reconnected) {
+        reconnected = false;
+        reason = rebindReason;
+    }
+    if (!reconnected) {
+        QString text = tr("Failed Communication to firmware.");
+        if (!reason.empty())
+            text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
+        DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+    }
+    sessionShell_->RefreshSubscribers(session);
 }
 
 }  // namespace jov::setup::qor
