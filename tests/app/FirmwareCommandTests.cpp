@@ -14,10 +14,13 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/CommandIds.h"
+#include "framework/DriveStateNotifier.h"
+#include "framework/IFormSession.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferSet.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <array>
@@ -69,6 +72,7 @@ protected:
         ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
         ASSERT_TRUE(session->SetAccessMode(DriveSession::kReadWrite));
         ASSERT_TRUE(session->UploadFromDrive());
+        session->MarkProjectSaved();  // nothing to save: the documents check asks no one
         app_.Sessions().SetSession(std::move(session));
         ASSERT_TRUE(app_.AttachSession(error)) << error;
         jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
@@ -76,14 +80,23 @@ protected:
         app_.SetFirmwareDownloadRunner([this](jov::mfcext::mvc::IFormSession& session) {
             ++dialogs;
             pollingInDialog = Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer);
-            FirmwareDownload dialog(jov::setup::qor::ReadFirmwareDialogDrive(*session.GetDriveController(),
-                                                                             folder.Path().string(), "CB-100"),
-                                    [] { return false; });
+            // Any question means the download failed: the test gives up at once.
+            FirmwareDownload::Questions questions;
+            questions.confirmRetry = [this](const QString& text) {
+                questionsAsked.push_back(text);
+                return false;
+            };
+            questions.confirmWarning = questions.confirmRetry;
+            FirmwareDownload dialog(
+                jov::setup::qor::ReadFirmwareDialogDrive(*session.GetDriveController(), folder.Path().string(),
+                                                         "CB-100"),
+                [] { return false; }, nullptr, questions);
             dialog.show();
             dialog.Start();
             dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
             if (inDialog)
                 inDialog(dialog);
+            dialogLog = jov::mfcext::mvc::FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)->toPlainText();
         });
     }
     void TearDown() override
@@ -109,6 +122,8 @@ protected:
     std::unique_ptr<drivesim::RunningUdpDrive> served;
     jov::motion::fieldbus::EthernetChannel channel;
     std::function<void(FirmwareDownload&)> inDialog;
+    std::vector<QString> questionsAsked;
+    QString dialogLog;
     int dialogs = 0;
     bool pollingInDialog = true;
 };
@@ -128,6 +143,7 @@ TEST_F(FirmwareCommandTest, AfterADownloadTheSessionReadsTheRestartedDriveAgain)
 
     EXPECT_EQ(form.asked, std::vector<int>{18});
     ASSERT_EQ(dialogs, 1);
+    EXPECT_TRUE(questionsAsked.empty()) << questionsAsked.front().toStdString() << dialogLog.toStdString();
     EXPECT_FALSE(pollingInDialog) << "the drive monitors let go of the drive while it is away";
     EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u);
     EXPECT_FALSE(drive->InBootLoader());
