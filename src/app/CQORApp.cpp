@@ -420,7 +420,11 @@ void CQORApp::OnSessionCommand(int commandId)
         case cmd::StoreToDrive: OnStoreToDrive(); break;
         case cmd::RestoreFromDrive: OnRestoreFromDrive(); break;
         case cmd::ResetDrive: OnResetDrive(); break;
-        case cmd::FirmwareDownload: OnFirmwareDownload(); break;
+        case cmd::FirmwareDownload:
+            // Chosen from the menu, not by the check after a connect: the documents are asked.
+            connector_->ClearFirmwareCheck();
+            OnFirmwareDownload();
+            break;
         default: break;
     }
 }

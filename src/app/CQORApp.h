@@ -102,6 +102,8 @@ public:
     // The drive information dialog of the current session.
     void OnAboutDrive();
     // The firmware download dialog of the current session; the session reconnects afterwards.
+    // The open documents are asked first unless the connect's firmware check is pending (the
+    // check after a connect starts it with nothing edited yet); the menu command clears it.
     void OnFirmwareDownload();
     // Runs the start screen and posts the command of the user's choice to the main window.
     void RunStartScreen();
