@@ -24,6 +24,7 @@
 #include "framework/views/FormEvents.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
+#include "framework/HiddenFeaturesChord.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
 #include "framework/TabGroupArea.h"
@@ -272,7 +273,7 @@ void CMainFrame::CreateActions()
     addAction(emergency);
 
     // Bound to a key only: switches on the hidden diagnostic features.
-    QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), jov::mfcext::mvc::HiddenFeaturesShortcut());
     addAction(hidden);
 }
 

@@ -42,6 +42,10 @@ namespace cmd = jov::mfcext::mvc::cmd;
 
 namespace {
 
+// The transfer whose subscribers are asked before the drive leaves its configuration (reset,
+// firmware download).
+constexpr int kDriveConfigurationTransfer = 18;
+
 // The document names of the views that stay open beside the other forms; a modified one carries
 // a "*".
 bool IsStandaloneDocName(const QString& name)
@@ -473,7 +477,6 @@ void CQORApp::OnResetDrive()
     DriveSession* session = CurrentSession();
     if (session == nullptr)
         return;
-    constexpr int kDriveConfigurationTransfer = 18;
     if (auto* transfers = session->GetTransferSet();
         transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
         return;
@@ -594,12 +597,18 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
             return;
     }
     // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
-    // look again once the dialog has closed.
+    // look again once the session has read the drive anew.
     if (session != nullptr)
         sessionShell_->NotifyDetached(session);
     firmwareDownloadRunner_(*CurrentFormSession());
     std::string reason;
-    if (!RebindSession(reason)) {
+    bool reconnected = session == nullptr || session->ReconnectDrive(reason);
+    std::string rebindReason;
+    if (!RebindSession(rebindReason) && reconnected) {
+        reconnected = false;
+        reason = rebindReason;
+    }
+    if (!reconnected) {
         QString text = tr("Failed Communication to firmware.");
         if (!reason.empty())
             text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);

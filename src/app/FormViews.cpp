@@ -82,6 +82,7 @@ void RegisterFormDialogs(CQORApp& app)
             ReadFirmwareDialogDrive(*session.GetDriveController(), CQORApp::GetFirmwareFolder().toStdString(), board,
                                     working ? working.get() : model.get()),
             [&app] { return app.HiddenFeatures() != 0; }, app.MainFrame());
+        dialog.SetHiddenDiagnosticsSwitch([&app] { app.SetHiddenFeatures(1); });
         dialog.Start();
         dialog.exec();
     });

@@ -292,6 +292,45 @@ bool DriveSession::RebootDrive()
     }
     SetAccessMode(kReadWrite);
     const bool uploaded = controller->UploadAll() == 1;
+    AdoptRereadDrive();
+    return uploaded;
+}
+
+bool DriveSession::ReconnectDrive(std::string& error)
+{
+    error.clear();
+    motion::host::DriveController* controller = GetDriveController();
+    constexpr int kSessionLink = 1;
+    motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetConnector(kSessionLink) : nullptr;
+    if (connector == nullptr || connector->GetChannel() == nullptr) {
+        error = "The session has no link to the drive.";
+        return false;
+    }
+    try {
+        // An open link is kept as it is: whoever changed the firmware connected it again.
+        if (!connector->Connect()) {
+            error = "Could not open the connection to the drive.";
+            return false;
+        }
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return false;
+    }
+    if (!SetAccessMode(accessState_)) {
+        error = "Could not write the access mode to the drive.";
+        return false;
+    }
+    if (controller->UploadAll() != 1) {
+        error = "Could not read the drive's configuration.";
+        return false;
+    }
+    AdoptRereadDrive();
+    return true;
+}
+
+void DriveSession::AdoptRereadDrive()
+{
     for (int group : {kDriveWorking, kDriveNonVolatile, kNonVolatileStorageArea, kNonVolatileMotionStorage})
         presence_[static_cast<std::size_t>(group)] = true;
     MarkDriveGroupsCurrent();
@@ -299,7 +338,6 @@ bool DriveSession::RebootDrive()
         status_[0][static_cast<std::size_t>(group)] = true;
     status_[0][kProjectFile] = false;
     ReleaseDriveObjects();
-    return uploaded;
 }
 
 void DriveSession::ReleaseDriveObjects()

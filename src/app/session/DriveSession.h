@@ -128,6 +128,11 @@ public:
     bool RebootDrive();
     // How long RebootDrive waits for the drive to come back (8 s; tests shorten it).
     void SetRebootWait(int milliseconds) { rebootWaitMs_ = milliseconds; }
+    // Takes the drive up again after its firmware may have changed under the session (the
+    // firmware download): opens link 1 again when it was closed, writes the session's access
+    // mode and reads the drive's whole configuration into the cache. False with the reason in
+    // `error` when the drive cannot be reached or read.
+    bool ReconnectDrive(std::string& error);
 
     // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.
     void ReleaseDriveObjects();
@@ -137,6 +142,9 @@ public:
 private:
     void SetColumn(int group, bool current);
     void MarkDriveGroupsCurrent();
+    // After the drive was read again: its groups present and current, the project file behind,
+    // the drive objects rebuilt from the cache.
+    void AdoptRereadDrive();
     // Writes the state's words into the access-control object and sends it.
     bool WriteAccessControl(int state);
 

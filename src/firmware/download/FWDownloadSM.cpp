@@ -72,10 +72,10 @@ void FWDownloadSM::Fail(const std::string& text)
     throw std::runtime_error(text);
 }
 
-void FWDownloadSM::LogCaught(const std::exception& error)
+void LogCaught(const std::function<void(const std::string&)>& verbose, const std::exception& error)
 {
-    callbacks_.LogVerbose("Caught std::runtime_error");
-    callbacks_.LogVerbose(std::string("Error Message: ") + error.what());
+    verbose("Caught std::runtime_error");
+    verbose(std::string("Error Message: ") + error.what());
 }
 
 HostResources& FWDownloadSM::GetHostResources()
@@ -143,7 +143,7 @@ bool FWDownloadSM::ReadOperationMode(int& mode, bool combined)
         mode = combined ? message.GetCombinedOperationMode() : message.GetOperationMode();
         return true;
     } catch (const std::runtime_error& error) {
-        LogCaught(error);
+        LogCaught(callbacks_, error);
         return false;
     }
 }
@@ -200,7 +200,7 @@ bool FWDownloadSM::TransitionToMode(DriveMode target)
         callbacks_.LogMessage(succeeded);
         return true;
     } catch (const std::runtime_error& error) {
-        LogCaught(error);
+        LogCaught(callbacks_, error);
         callbacks_.LogMessage(failed);
         return false;
     }
@@ -234,7 +234,7 @@ bool FWDownloadSM::UpdateFirmwareName(const std::string& name, int protocolIndex
         return requester.TransferParameter(objectId, parameterId, false, true);
     } catch (const std::runtime_error& error) {
         // A name that was not written is no success.
-        LogCaught(error);
+        LogCaught(callbacks_, error);
         return false;
     }
 }

@@ -116,7 +116,6 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& text);
-    void LogCaught(const std::exception& error);
 
     IFWCallbacks& callbacks_;
     HostResources* hostResources_;

@@ -18,12 +18,6 @@ namespace jov::motion::host::FWDownload {
 
 namespace {
 
-void LogCaught(IFWCallbacks& callbacks, const std::exception& error)
-{
-    callbacks.LogVerbose("Caught std::runtime_error");
-    callbacks.LogVerbose(std::string("Error Message: ") + error.what());
-}
-
 // The machine's callbacks as the event-history clearing's log.
 class DownloadLog : public IDownloadLog {
 public:

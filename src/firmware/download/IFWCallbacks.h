@@ -3,6 +3,8 @@
 #include "firmware/IFirmwareFile.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,5 +32,13 @@ public:
 protected:
     ~IFWCallbacks() = default;
 };
+
+// Writes an exception the download caught and handled as verbose lines (shown only with the
+// hidden diagnostic features on).
+void LogCaught(const std::function<void(const std::string&)>& verbose, const std::exception& error);
+inline void LogCaught(IFWCallbacks& callbacks, const std::exception& error)
+{
+    LogCaught([&callbacks](const std::string& text) { callbacks.LogVerbose(text); }, error);
+}
 
 }  // namespace jov::motion::host::FWDownload

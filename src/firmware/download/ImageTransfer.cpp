@@ -1,6 +1,7 @@
 #include "firmware/download/ImageTransfer.h"
 
 #include "comm/FirmwareMessages.h"
+#include "firmware/download/IFWCallbacks.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,12 +13,6 @@ namespace {
 bool HasFirmwareSubIndex(E_IFF_FILE_TYPE type)
 {
     return type == UPDATER_D || type == DAEMONBOOTLOADER || type == MAIN2BOOTLOADER || type == MAIN1 || type == MAIN2;
-}
-
-void LogCaught(const TransferLog& log, const std::exception& error)
-{
-    log.verbose("Caught std::runtime_error");
-    log.verbose(std::string("Error Message: ") + error.what());
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ bool WriteSessionStart(comm::IMessageExecutor& link, const FileIFF& image, const
         log.verbose("Set Start Session ID: " + std::to_string(header.startSessionId));
         return true;
     } catch (const std::runtime_error& error) {
-        LogCaught(log, error);
+        LogCaught(log.verbose, error);
         return false;
     }
 }
@@ -106,7 +101,7 @@ bool WriteImageBlocks(comm::IMessageExecutor& link, const FileIFF& image, const 
             }
         }
     } catch (const std::runtime_error& error) {
-        LogCaught(log, error);
+        LogCaught(log.verbose, error);
         log.message("Failed Writing Firmware.");
         return false;
     }
@@ -127,7 +122,7 @@ bool WriteSessionEnd(comm::IMessageExecutor& link, const FileIFF& image, const T
         log.verbose("Set End Session ID: " + std::to_string(header.endSessionId));
         return true;
     } catch (const std::runtime_error& error) {
-        LogCaught(log, error);
+        LogCaught(log.verbose, error);
         return false;
     }
 }

@@ -8,12 +8,14 @@
 #include "firmware/FileFCF.h"
 #include "firmware/FileIFF.h"
 #include "framework/ControlId.h"
+#include "framework/HiddenFeaturesChord.h"
 #include "gui/firmware/DownloadActionDlg.h"
 #include "model/DriveModel.h"
 #include "model/devices/Device.h"
 #include "model/devices/FeedbackDevices.h"
 #include "storage/StorageCacheForms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,6 +48,10 @@ constexpr const char* kOther = "Other";
 constexpr int kUserDataObject = 37;
 constexpr int kUserDataNameParameter = 1;
 constexpr int kLastUserDataNameIndex = 14;
+
+// Which keys of the hidden-diagnostics chord were pressed since the last other key: one bit per
+// key, shared by every dialog of the process.
+unsigned hiddenChordState = 0;
 
 QString Local(const std::string& text)
 {
@@ -392,6 +399,8 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
     bottom->addWidget(download_);
     right->addLayout(bottom);
 
+    // Keys go to the focused control, not the dialog: the chord is watched for on their way.
+    qApp->installEventFilter(this);
     connect(browse_, &QPushButton::clicked, this, &FirmwareDownload::OnBrowseFolder);
     connect(download_, &QPushButton::clicked, this, &FirmwareDownload::OnDownload);
     connect(fileList_, &QTreeWidget::currentItemChanged, this, &FirmwareDownload::OnFileSelChanged);
@@ -444,8 +453,9 @@ void FirmwareDownload::Give(const Event& event)
     }
 }
 
-void FirmwareDownload::RestartMachine()
+void FirmwareDownload::StartMachine()
 {
+    searchedFolder_ = drive_.firmwareFolder;  // the machine's first search
     inMachine_ = true;
     try {
         machine_->Start();
@@ -453,6 +463,11 @@ void FirmwareDownload::RestartMachine()
         LogMessage(std::string("ERROR: ") + error.what());
     }
     inMachine_ = false;
+}
+
+void FirmwareDownload::RestartMachine()
+{
+    StartMachine();
     if (!listedFolder_.empty())
         StartSearch(listedFolder_);
 }
@@ -463,14 +478,36 @@ void FirmwareDownload::Start()
     machine_ = std::make_unique<fw::FWDownloadSM>(
         *this, drive_.controller != nullptr ? &drive_.controller->GetHostResources() : nullptr, drive_.facts,
         drive_.firmwareFolder, hiddenDiagnostics_());
-    inMachine_ = true;
-    try {
-        machine_->Start();
-    } catch (const std::exception& error) {
-        LogMessage(std::string("ERROR: ") + error.what());
-    }
-    inMachine_ = false;
+    StartMachine();
     unsetCursor();
+}
+
+bool FirmwareDownload::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // A key the dialog's own window receives; message boxes it opens are windows of their own.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == this || isAncestorOf(widget)))
+            OnKeyDown(static_cast<QKeyEvent*>(event)->key());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FirmwareDownload::OnKeyDown(int key)
+{
+    const auto& keys = mfcext::mvc::kHiddenFeaturesKeys;
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    if (found == keys.end()) {
+        hiddenChordState = 0;
+        return;
+    }
+    hiddenChordState |= 1u << (found - keys.begin());
+    if (hiddenChordState != (1u << keys.size()) - 1 || hiddenDiagnostics_() || !switchOnHiddenDiagnostics_)
+        return;
+    switchOnHiddenDiagnostics_();
+    // The listing is made again: hidden diagnostics judge the packages differently.
+    if (machine_ && !inMachine_)
+        StartSearch(searchedFolder_);
 }
 
 void FirmwareDownload::LogMessage(const std::string& text)
@@ -487,6 +524,7 @@ void FirmwareDownload::LogVerbose(const std::string& text)
 
 void FirmwareDownload::StartSearch(const std::string& folder)
 {
+    searchedFolder_ = folder;
     browse_->setEnabled(false);
     setCursor(Qt::WaitCursor);
     if (machine_)

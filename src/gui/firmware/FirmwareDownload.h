@@ -116,6 +116,13 @@ public:
                      Questions questions = {});
     ~FirmwareDownload() override;
 
+    // How the dialog switches the application's hidden-diagnostics flag on when it sees the
+    // reserved key chord; without one the chord does nothing.
+    void SetHiddenDiagnosticsSwitch(std::function<void()> switchOn)
+    {
+        switchOnHiddenDiagnostics_ = std::move(switchOn);
+    }
+
     // Creates the machine and runs the first search; the dialog's start.
     void Start();
     bool IsLocked() const { return locked_; }
@@ -134,11 +141,16 @@ public:
 
 protected:
     void done(int result) override;
+    // Watches the key presses meant for the dialog for the hidden-diagnostics chord.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class Event>
     void Give(const Event& event);
+    // Starts the machine (again) from its first search.
+    void StartMachine();
     void StartSearch(const std::string& folder);
+    void OnKeyDown(int key);
     void OnBrowseFolder();
     void OnDownload();
     void OnFileSelChanged();
@@ -159,6 +171,7 @@ private:
 
     FirmwareDialogDrive drive_;
     std::function<bool()> hiddenDiagnostics_;
+    std::function<void()> switchOnHiddenDiagnostics_;
     Questions questions_;
     std::unique_ptr<motion::host::FWDownload::FWDownloadSM> machine_;
     // Set while the dialog is inside the machine: answers are then posted, not processed.
@@ -169,6 +182,8 @@ private:
     // Set by "Cancel Download" inside the machine; the restart waits until the machine's call ends.
     bool restartRequested_ = false;
     std::string listedFolder_;
+    // The folder of the last search, listed or not: the hidden-diagnostics chord searches it again.
+    std::string searchedFolder_;
 
     std::shared_ptr<const motion::host::FWDownload::IFirmwareFile> selectedPackage_;
     std::shared_ptr<const motion::host::FWDownload::FileIFF> selectedMain1_;

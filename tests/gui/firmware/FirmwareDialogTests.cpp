@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,35 @@ TEST_F(FirmwareDialogTest, TheOptionsStartFromTheDrivesOwnFeedbackAndAnalogInput
         EXPECT_TRUE(analog->isEnabled());
         EXPECT_EQ(analog->isChecked(), c.analogDefault);
     }
+}
+
+// The reserved chord's three keys, pressed without another key between them, switch the hidden
+// diagnostics on and make the listing again: with them nothing is recommended.
+TEST_F(FirmwareDialogTest, TheHiddenDiagnosticsChordListsThePackagesAgain)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    bool hidden = false;
+    FirmwareDownload dialog(DriveFacts(), [&hidden] { return hidden; });
+    dialog.SetHiddenDiagnosticsSwitch([&hidden] { hidden = true; });
+    dialog.show();
+    dialog.Start();
+    auto* list = FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList);
+    ASSERT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Recommended"));
+    const auto press = [list](std::initializer_list<Qt::Key> keys) {
+        for (const Qt::Key key : keys)
+            QTest::keyPress(list, key);
+    };
+
+    press({Qt::Key_X, Qt::Key_Shift, Qt::Key_E, Qt::Key_A, Qt::Key_Control});
+    EXPECT_FALSE(hidden) << "another key between the chord's keys starts it over";
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Recommended"));
+
+    press({Qt::Key_E, Qt::Key_Shift});
+    EXPECT_TRUE(hidden);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Other"));
+    const QString log = FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)->toPlainText();
+    EXPECT_EQ(log.count(QStringLiteral("Searching Directory")), 2) << log.toStdString();
 }
 
 TEST_F(FirmwareDialogTest, ADownloadFromTheButtonClosesTheDialogWhenComplete)

@@ -1,0 +1,191 @@
+// The "Firmware Download" command around its dialog, with a simulated drive that restarts, served
+// on UDP: the checks before the dialog, the drive monitors let go and taken up again, and the
+// session reading the drive anew afterwards, or the user told when it cannot.
+
+#include "AppFixture.h"
+
+#include "firmware/DrivePackages.h"
+
+#include "app/frame/DriveStatusBar.h"
+#include "app/session/HostDriveSession.h"
+#include "app/session/SessionOperations.h"
+#include "channel/EthernetChannel.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/CommandIds.h"
+#include "framework/DriveStateNotifier.h"
+#include "framework/IFormSession.h"
+#include "gui/firmware/FirmwareDownload.h"
+#include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferSet.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+using jov::mfcext::mvc::DriveSession;
+using jov::setup::qor::DriveStatusBar;
+using jov::setup::qor::FirmwareDownload;
+namespace cmd = jov::mfcext::mvc::cmd;
+namespace drivesim = jov::motion::drivesim;
+namespace fwt = jov::motion::host::FWDownload::testing;
+
+constexpr int kProtocolIndex = 13;
+
+// A form that refuses (or accepts) a change of the drive's configuration group.
+class ConfigurationSubscriber : public jov::motion::drive::transfer::ITransferSubscriber {
+public:
+    bool OnTransferChanged(int group) override
+    {
+        asked.push_back(group);
+        return accept;
+    }
+    bool OnTransferredToCache(int) override { return true; }
+    bool OnTransferredFromCache(int) override { return true; }
+
+    bool accept = true;
+    std::vector<int> asked;
+};
+
+class FirmwareCommandTest : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Settle();
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = kProtocolIndex;
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
+        served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served->server.Port());
+        auto session = std::make_unique<jov::setup::qor::drive::HostDriveSession>(app_.MakeSessionEnvironment());
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        session->MarkProjectSaved();  // nothing to save: the documents check asks no one
+        app_.Sessions().SetSession(std::move(session));
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+        jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
+        // The dialog as the program runs it, on the test's folder; `inDialog` acts in it.
+        app_.SetFirmwareDownloadRunner([this](jov::mfcext::mvc::IFormSession& session) {
+            ++dialogs;
+            pollingInDialog = Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer);
+            // Any question means the download failed: the test gives up at once.
+            FirmwareDownload::Questions questions;
+            questions.confirmRetry = [this](const QString& text) {
+                questionsAsked.push_back(text);
+                return false;
+            };
+            questions.confirmWarning = questions.confirmRetry;
+            FirmwareDownload dialog(
+                jov::setup::qor::ReadFirmwareDialogDrive(*session.GetDriveController(), folder.Path().string(),
+                                                         "CB-100"),
+                [] { return false; }, nullptr, questions);
+            dialog.show();
+            dialog.Start();
+            dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
+            if (inDialog)
+                inDialog(dialog);
+            dialogLog = jov::mfcext::mvc::FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)->toPlainText();
+        });
+    }
+    void TearDown() override
+    {
+        Frame().SetSession(nullptr);
+        AppFixture::TearDown();
+    }
+
+    DriveSession& Session() { return *app_.CurrentSession(); }
+    bool Polling() { return Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }
+    std::vector<QString> BoxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& box : boxes_)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    fwt::TemporaryFolder folder;
+    drivesim::WallClock clock;
+    drivesim::SimulatorLog log;
+    std::unique_ptr<drivesim::RestartingDrive> drive;
+    std::unique_ptr<drivesim::RunningUdpDrive> served;
+    jov::motion::fieldbus::EthernetChannel channel;
+    std::function<void(FirmwareDownload&)> inDialog;
+    std::vector<QString> questionsAsked;
+    QString dialogLog;
+    int dialogs = 0;
+    bool pollingInDialog = true;
+};
+
+TEST_F(FirmwareCommandTest, AfterADownloadTheSessionReadsTheRestartedDriveAgain)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    inDialog = [](FirmwareDownload& dialog) {
+        jov::mfcext::mvc::FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+    };
+    ConfigurationSubscriber form;
+    const std::array<int, 1> group{18};
+    Session().GetTransferSet()->Subscribe(&form, group);
+    ASSERT_TRUE(Polling());
+
+    app_.OnSessionCommand(cmd::FirmwareDownload);
+
+    EXPECT_EQ(form.asked, std::vector<int>{18});
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_TRUE(questionsAsked.empty()) << questionsAsked.front().toStdString() << dialogLog.toStdString();
+    EXPECT_FALSE(pollingInDialog) << "the drive monitors let go of the drive while it is away";
+    EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u);
+    EXPECT_FALSE(drive->InBootLoader());
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
+    // The drive was read again after its restart: its groups are current and the forms get new
+    // drive objects built from the cache.
+    EXPECT_TRUE(Session().IsDriveEditable());
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    ASSERT_NE(Session().GetDriveModel1(), nullptr);
+    EXPECT_TRUE(Session().UploadFromDrive());
+    EXPECT_TRUE(Polling());
+}
+
+TEST_F(FirmwareCommandTest, ADriveThatDoesNotComeBackIsReported)
+{
+    inDialog = [this](FirmwareDownload&) { served.reset(); };
+
+    app_.OnSessionCommand(cmd::FirmwareDownload);
+
+    ASSERT_EQ(dialogs, 1);
+    const std::vector<QString> texts = BoxTexts();
+    const auto failure = std::find_if(texts.begin(), texts.end(), [](const QString& text) {
+        return text.startsWith(QStringLiteral("Failed Communication to firmware.\n\nError:\n"));
+    });
+    ASSERT_NE(failure, texts.end()) << (texts.empty() ? std::string() : texts.front().toStdString());
+    EXPECT_GT(failure->size(), QStringLiteral("Failed Communication to firmware.\n\nError:\n").size());
+    EXPECT_EQ(boxes_[std::size_t(failure - texts.begin())].icon, QMessageBox::Critical);
+}
+
+TEST_F(FirmwareCommandTest, AFormRefusingTheConfigurationChangeKeepsTheDialogClosed)
+{
+    ConfigurationSubscriber form;
+    form.accept = false;
+    const std::array<int, 1> group{18};
+    Session().GetTransferSet()->Subscribe(&form, group);
+
+    app_.OnSessionCommand(cmd::FirmwareDownload);
+
+    EXPECT_EQ(form.asked, std::vector<int>{18});
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(Polling());
+    Session().GetTransferSet()->Unsubscribe(&form);
+}
+
+}  // namespace
