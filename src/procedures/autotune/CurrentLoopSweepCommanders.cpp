@@ -25,8 +25,6 @@ namespace {
 constexpr double kLowFrequency = 100.0;  // Hz: below it the excitation rides on an offset
 constexpr std::int32_t kEstimationRateIndex = 6;
 constexpr std::int32_t kSearchRateIndex = 4;
-constexpr std::int32_t kNoiseRateIndex = 0;
-constexpr int kNoisePolls = 20;
 
 void Sleep(int milliseconds)
 {
@@ -237,33 +235,9 @@ ClosedLoopCurrent_FrequencySweepCommander::~ClosedLoopCurrent_FrequencySweepComm
     StopTask();
 }
 
-double ClosedLoopCurrent_FrequencySweepCommander::MeasureNoise()
-{
-    std::vector<daq::SignalPtr> measured;
-    measured.push_back(daq::CreateSignal(kCurrentMeasured, Scaling()));
-    AutoTuneDataCollector collector(acquisition_, link_);
-    try {
-        collector.ConfigureAndWrite(RefsOf(measured), kNoiseRateIndex, daq::CreateSignal(kCurrentMeasured, Scaling()));
-    } catch (const daq::DataAcquisitionException& failure) {
-        throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
-    }
-    StartAcquisition();
-    for (int polls = 0; polls < kNoisePolls && collector.GetSampleCount() == 0 && !collector.HasStopped(); ++polls)
-        Sleep(kPollMilliseconds);
-    acquisition_->Stop();
-    double sum = 0;
-    std::size_t count = 0;
-    ForEachSample(collector.TakeData(), [&](const SampleView& sample) {
-        const double value = sample.Scaled(kCurrentMeasured);
-        sum += value * value;
-        ++count;
-    });
-    return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
-}
-
 double ClosedLoopCurrent_FrequencySweepCommander::DetermineInitialAmplitude()
 {
-    const double noise = MeasureNoise();
+    const double noise = MeasureCurrentNoise();
     const double step = settings_.maxAmplitude / 10;
     double amplitude = noise;
     if (!eventMonitor_.ClearCurrentLoopSaturated())

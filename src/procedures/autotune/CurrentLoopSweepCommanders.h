@@ -70,8 +70,6 @@ protected:
     void EndTest() override;
 
 private:
-    double MeasureNoise();
-
     std::vector<DataAcquisition::SignalPtr> signals_;
     std::unique_ptr<ClosedLoopCurrentLoopTestCommander> test_;
     AutoTuneEventMonitor saturationMonitor_;

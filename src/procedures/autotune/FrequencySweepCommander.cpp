@@ -4,6 +4,8 @@
 #include "procedures/autotune/AutoTuneBase.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
+#include "procedures/autotune/CommanderSupport.h"
+#include "daq/signals/SignalFactory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,8 @@ namespace daq = DataAcquisition;
 namespace {
 // The tuning library's coherence needs more samples than one of its spectral segments.
 constexpr std::size_t kLeastRecord = 257;
+constexpr std::int32_t kNoiseRateIndex = 0;
+constexpr int kNoisePolls = 20;
 }  // namespace
 
 FrequencySweepCommanderBase::FrequencySweepCommanderBase(const AutoTuneTestSettings& settings,
@@ -166,6 +170,31 @@ bool FrequencySweepCommanderBase::WaitForRecord(const AutoTuneDataCollector& col
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
     }
     return false;
+}
+
+double FrequencySweepCommanderBase::MeasureCurrentNoise()
+{
+    const std::int32_t measuredId = signal_id::kCurrentMeasured;
+    std::vector<daq::SignalPtr> measured;
+    measured.push_back(daq::CreateSignal(measuredId, Scaling()));
+    AutoTuneDataCollector collector(acquisition_, link_);
+    try {
+        collector.ConfigureAndWrite(RefsOf(measured), kNoiseRateIndex, daq::CreateSignal(measuredId, Scaling()));
+    } catch (const daq::DataAcquisitionException& failure) {
+        throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
+    }
+    StartAcquisition();
+    for (int polls = 0; polls < kNoisePolls && collector.GetSampleCount() == 0 && !collector.HasStopped(); ++polls)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+    acquisition_->Stop();
+    double sum = 0;
+    std::size_t count = 0;
+    ForEachSample(collector.TakeData(), [&](const SampleView& sample) {
+        const double value = sample.Scaled(measuredId);
+        sum += value * value;
+        ++count;
+    });
+    return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
 }
 
 void FrequencySweepCommanderBase::StartAcquisition()

@@ -116,6 +116,9 @@ protected:
     bool WaitForRecord(const AutoTuneDataCollector& collector, std::size_t before);
     // Starts the acquisition; AutoTuneException when the drive refuses.
     void StartAcquisition();
+    // The RMS of the measured current while nothing excites the loop: where an
+    // amplitude search starts.
+    double MeasureCurrentNoise();
     // Configures and writes the acquisition; its exceptions as tuning ones.
     void WriteCollection(AutoTuneDataCollector& collector, const std::vector<DataAcquisition::SignalPtr>& signals,
                          std::int32_t rateIndex, std::int32_t triggerId, double triggerLevel);

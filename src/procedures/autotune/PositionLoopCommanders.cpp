@@ -33,8 +33,6 @@ constexpr int kVelocityUnits = 1;
 constexpr int kFirstTenPeriodSettleIndex = 22;
 constexpr int kPositionFeedbackSlot = 6;
 constexpr std::int32_t kSearchRateIndex = 4;
-constexpr std::int32_t kNoiseRateIndex = 0;
-constexpr int kNoisePolls = 20;
 constexpr std::int32_t kStepRateIndex = 2;
 constexpr double kStepPeriod = 4.0;  // s: each level held for half of it
 
@@ -160,36 +158,12 @@ OpenLoopPositionAroundCurrent_FrequencySweepCommander::~OpenLoopPositionAroundCu
     StopTask();
 }
 
-double OpenLoopPositionAroundCurrent_FrequencySweepCommander::MeasureNoise()
-{
-    std::vector<daq::SignalPtr> measured;
-    measured.push_back(daq::CreateSignal(kCurrentMeasured, Scaling()));
-    AutoTuneDataCollector collector(acquisition_, link_);
-    try {
-        collector.ConfigureAndWrite(RefsOf(measured), kNoiseRateIndex, daq::CreateSignal(kCurrentMeasured, Scaling()));
-    } catch (const daq::DataAcquisitionException& failure) {
-        throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
-    }
-    StartAcquisition();
-    for (int polls = 0; polls < kNoisePolls && collector.GetSampleCount() == 0 && !collector.HasStopped(); ++polls)
-        Sleep(kPollMilliseconds);
-    acquisition_->Stop();
-    double sum = 0;
-    std::size_t count = 0;
-    ForEachSample(collector.TakeData(), [&](const SampleView& sample) {
-        const double value = sample.Scaled(kCurrentMeasured);
-        sum += value * value;
-        ++count;
-    });
-    return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
-}
-
 double OpenLoopPositionAroundCurrent_FrequencySweepCommander::DetermineInitialAmplitude()
 {
     if (GetFrequencies().empty())
         throw AutoTuneException("The sweep has no test frequency to find its amplitude at.", 2);
     const double frequency = GetFrequencies().front();
-    const double noise = MeasureNoise();
+    const double noise = MeasureCurrentNoise();
     const double step = settings_.maxAmplitude / 10;
     double amplitude = noise;
     if (!eventMonitor_.ClearCurrentLoopSaturated())

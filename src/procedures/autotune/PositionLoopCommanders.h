@@ -54,7 +54,6 @@ protected:
 
 private:
     // The rms of the measured current while nothing excites the motor.
-    double MeasureNoise();
     void RefuseLimitsAndFaults(const char* collecting);
 
     std::vector<DataAcquisition::SignalPtr> signals_;
