@@ -19,6 +19,7 @@
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
+#include "loopbench/BenchSupport.h"
 #include "loopbench/VelocityLoopBench.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
@@ -42,43 +43,7 @@ namespace {
 namespace po = boost::program_options;
 using namespace jov::motion;
 using namespace jov::motion::host::AutoTune;
-using Clock = std::chrono::steady_clock;
-
-// Keeps the last error; prints nothing else.
-class QuietSubscriber : public IAutoTuneSubscriber {
-public:
-    void OnProgress(std::int32_t) override {}
-    void OnLog(const std::string&) override {}
-    void OnError(std::int32_t code, const std::string& message) override
-    {
-        std::lock_guard lock(lock_);
-        error_ = std::to_string(code) + " " + message;
-    }
-    void OnResults(const AutoTuneResults&) override {}
-    std::string Error()
-    {
-        std::lock_guard lock(lock_);
-        return error_;
-    }
-
-private:
-    std::mutex lock_;
-    std::string error_;
-};
-
-template <typename Work>
-double Seconds(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Report(const char* step, double seconds, double reference, const std::string& error)
-{
-    std::printf("  %-22s %8.3f s  %10.1f x reference%s%s\n", step, seconds, seconds / reference,
-                error.empty() ? "" : "  failed: ", error.c_str());
-}
+using namespace jov::motion::loopbench;
 
 }  // namespace
 
@@ -156,7 +121,7 @@ int main(int argc, char** argv)
         const FrequencySweepFrequenciesConfig sweep(start, end, frequencies);
         host::HostResources& resources = controller.GetHostResources();
 
-        QuietSubscriber subscriber;
+        ErrorKeeper subscriber;
         CurrentLoopAutoTune engine(&subscriber, test, sweep, &resources, {});
         const double run = Seconds([&] {
             engine.SetRunMode(0);

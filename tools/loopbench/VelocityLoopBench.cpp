@@ -1,5 +1,7 @@
 #include "loopbench/VelocityLoopBench.h"
 
+#include "loopbench/BenchSupport.h"
+
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
@@ -29,43 +31,6 @@ namespace jov::motion::loopbench {
 namespace {
 
 using namespace host::AutoTune;
-using Clock = std::chrono::steady_clock;
-
-// Keeps the last error.
-class ErrorKeeper : public IAutoTuneSubscriber {
-public:
-    void OnProgress(std::int32_t) override {}
-    void OnLog(const std::string&) override {}
-    void OnError(std::int32_t code, const std::string& message) override
-    {
-        std::lock_guard lock(lock_);
-        error_ = std::to_string(code) + " " + message;
-    }
-    void OnResults(const AutoTuneResults&) override {}
-    std::string Error()
-    {
-        std::lock_guard lock(lock_);
-        return error_;
-    }
-
-private:
-    std::mutex lock_;
-    std::string error_;
-};
-
-template <typename Work>
-double Seconds(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Report(const char* step, double seconds, double reference, const std::string& error)
-{
-    std::printf("  %-22s %8.3f s  %10.1f x reference%s%s\n", step, seconds, seconds / reference,
-                error.empty() ? "" : "  failed: ", error.c_str());
-}
 
 TransferFunctionData FactoryCurrentLoop(double currentLoopRate)
 {
