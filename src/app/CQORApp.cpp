@@ -11,6 +11,7 @@
 #include "app/FormSession.h"
 #include "app/FormTable.h"
 #include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/EventCategories.h"
 #include "app/OpeningScreen.h"
 #include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
@@ -22,6 +23,7 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
+#include "daq/categories/SignalCategories.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
@@ -163,6 +165,7 @@ CQORApp::CQORApp()
 {
     theQorApp = this;
     InitAppResources();
+    SignalCategories::Instance().setHiddenFeaturesQuery([this] { return hiddenFeatures_ != 0; });
     connector_->SetDirectionChooser([this](bool compatible) {
         CSynchronizeDataDialog dialog(compatible, Frame());
         if (dialog.exec() != QDialog::Accepted)
@@ -181,6 +184,7 @@ CQORApp::~CQORApp()
     SetCurrentFormSession(nullptr);
     formSession_.reset();
     sessions_->SetSession(nullptr);
+    SignalCategories::Instance().setHiddenFeaturesQuery({});
     if (theQorApp == this) {
         theQorApp = nullptr;
     }
@@ -357,6 +361,8 @@ void CQORApp::ReleaseApplicationGlobals()
     formSession_.reset();
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
+    EventCategories::unsubscribe();
+    SignalCategories::Instance().unsubscribe();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
     jov::motion::drive::config::UnitCatalogue::Unregister();
 }
@@ -503,6 +509,13 @@ bool CQORApp::AttachSession(std::string& error)
         SetCurrentFormSession(nullptr);
         formSession_ = session != nullptr ? std::make_unique<FormSession>(*session) : nullptr;
         SetCurrentFormSession(formSession_.get());
+    }
+    // The catalogues that depend on the drive follow a session the main window does not watch yet.
+    if (session != nullptr && (Frame() == nullptr || Frame()->GetSession() != session)) {
+        EventCategories::refresh(session->GetDriveController());
+        EventCategories::subscribe(session->GetDriveController());
+        SignalCategories::Instance().refresh(session->GetDriveController());
+        SignalCategories::Instance().subscribeToProject(session->GetDriveController());
     }
     if (Frame() != nullptr) {
         Frame()->SetSession(session);

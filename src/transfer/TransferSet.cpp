@@ -85,6 +85,14 @@ TransferSet* TransferSet::Get(DriveController* drive)
     return set.get();
 }
 
+TransferSet* TransferSet::Find(DriveController* drive)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    const auto found = registry.sets.find(drive);
+    return found != registry.sets.end() ? found->second.get() : nullptr;
+}
+
 void TransferSet::Remove(DriveController* drive)
 {
     Registry& registry = TheRegistry();

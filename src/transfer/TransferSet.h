@@ -47,6 +47,9 @@ public:
 
     // The drive's set, built on first request (with the drive's model copy 0).
     static TransferSet* Get(DriveController* drive);
+    // The drive's set when it has one; never builds one (for a holder that must tell whether the
+    // set it subscribed to is still there).
+    static TransferSet* Find(DriveController* drive);
     // Deletes the drive's set; with null, every set and the registry. Called when the drive's
     // connection and host resources go, after its scope acquisition has stopped: a set must not
     // be in use on another thread when it is removed.
