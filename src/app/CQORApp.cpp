@@ -70,8 +70,13 @@ public:
 
     void OnConnect(bool result) override
     {
-        if (result)
+        if (result) {
+            // The synchronisation rebuilt the drive's objects: the main window takes the session
+            // afresh, as after any rebind, so that its catalogues and monitors follow the drive.
+            if (app_.Frame() != nullptr)
+                app_.Frame()->SetSession(nullptr);
             Attach();
+        }
         if (auto* session = GetSession())
             drive::SessionConnect::StopRunningTestMode(*session);
         SessionOperations::OnConnect(result);

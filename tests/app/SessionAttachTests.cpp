@@ -12,7 +12,9 @@
 #include "control/ControlTestSupport.h"
 #include "framework/IFormSession.h"
 #include "model/DriveModel.h"
-#include "model/devices/DeviceFactory.h"
+#include "config/cache/ConfigVersion.h"
+#include "control/resources/HostResources.h"
+#include "model/digital/ControlSignal.h"
 #include "model/devices/FeedbackDevices.h"
 #include "transfer/TransferSet.h"
 
@@ -55,11 +57,11 @@ protected:
     {
         Session().GetTransferSet()->EnsureTransfer(kFeedbackGroup);
         auto reference = Session().GetDriveModel0();
-        auto& signals = reference->GetDigital().GetSignalSet();
-        reference->GetElectrical().GetDeviceSet().AddDevice(
-            model::CreateDevice(model::DeviceType::Feedback, subtype, 0, &signals,
-                                Session().GetHostResources()->GetConfigVersion()),
-            model::DriveModel::kDriveLevel);
+        const auto* version = Session().GetHostResources()->GetConfigVersion();
+        std::unique_ptr<model::Device> device =
+            model::CreateFeedbackDevice(subtype, model::FeedbackInterface::BissC, version->GetProtocol());
+        reference->AttachSignal(*device, model::digital::SignalKind::EncoderInput, 0, false);
+        reference->GetElectrical().GetDeviceSet().AddDevice(std::move(device), model::DriveModel::kDriveLevel);
         reference->GetControl().driveConfiguration.SetControlSource(4, {model::control::SourceKind::Encoder, 0});
         ASSERT_NE(reference->GetDevice(4, model::DriveModel::kDriveLevel), nullptr);
     }

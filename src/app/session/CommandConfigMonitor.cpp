@@ -128,11 +128,14 @@ bool CommandConfigMonitor::Veto()
     auto& modes = link->GetModeController();
     auto& bridge = link->GetBridgeController();
     modes.RefreshSupervisor();
-    jov::motion::host::ModeConfiguration configuration = kIdleRequest;
-    int mode = supervisor::kNone;
-    std::uint16_t status = 0;
-    if (!modes.ReadSupervisorStatus(configuration, mode, status))
-        mode = supervisor::kNone;
+    {
+        jov::motion::host::ModeConfiguration configuration = kIdleRequest;
+        int reported = supervisor::kNone;
+        std::uint16_t status = 0;
+        modes.ReadSupervisorStatus(configuration, reported, status);
+    }
+    // The supervisor this program started, else the one the drive reports running.
+    const int mode = modes.GetActiveSupervisor();
 
     if (const ActiveMode* active = FindActiveMode(mode)) {
         const char* pattern = active->bridgeWording && BridgeEnabled(bridge)

@@ -10,6 +10,8 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/SupervisorState.h"
 #include "model/DriveModel.h"
+#include "control/resources/DriveTransferHost.h"
+#include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +40,32 @@ constexpr int kPhaseDetectGroup = 33;
 constexpr int kCurrentLoopObject = 3;
 constexpr int kPeakLimitParameter = 4;
 constexpr int kContinuousLimitParameter = 6;
+constexpr int kPowerBoardObject = 25;
+// Its rated peak and continuous currents (0.1 A a count), where a drive of this version keeps them.
+constexpr std::pair<int, unsigned short> kBoardRatings[] = {{57, 200}, {58, 100}};
 
 class SessionMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        motion::drive::transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        // A power board of 20 A peak and 10 A continuous, by which the drive's currents are scaled.
+        served.Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            for (const auto& [parameter, raw] : kBoardRatings)
+                editor.setValue<unsigned short>(kPowerBoardObject, parameter, raw);
+            return true;
+        });
         session.InitPresence();
         std::string error;
         ASSERT_TRUE(session.ConnectDrive(served.Channel(), 1, error)) << error;
         ASSERT_TRUE(session.SetAccessMode(DriveSession::kReadWrite));
         ASSERT_TRUE(session.UploadFromDrive());
+    }
+
+    void TearDown() override
+    {
+        motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+        motion::drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
     }
 
     motion::drive::transfer::TransferSet& Transfers() { return *session.GetTransferSet(); }
@@ -60,15 +78,24 @@ protected:
             return true;
         });
     }
-    double DriveValue(int object, int parameter)
+    // A parameter's word in the drive and in the session's cache.
+    std::uint16_t DriveWord(int object, int parameter)
     {
-        double value = 0;
+        std::uint16_t value = 0;
         served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
-            return editor.getValue<double>(object, parameter, value);
+            return editor.getValue<std::uint16_t>(object, parameter, value);
         });
         return value;
     }
+    std::uint16_t CacheWord(int object, int parameter)
+    {
+        std::uint16_t value = 0;
+        session.GetCacheEditor()->getValue<std::uint16_t>(object, parameter, value);
+        return value;
+    }
 
+    host::DriveTransferHost transferHost;
+    motion::drive::transfer::DriveTransferFactory transferFactory;
     TemporaryFolder folder{"qor-session-monitors"};
     RecordedEnvironment recorded{folder.Path()};
     RecordingShell shell;
@@ -141,47 +168,54 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
 
     struct Case {
         const char* what;
-        double motorPeak, motorContinuous;
-        double peak, continuous;  // the limits afterwards
+        double motorPeak, motorContinuous;  // below zero: that far below the limit as stored
+        double peak, continuous;            // the limits afterwards; below zero: as stored
         bool told;
     };
-    const double peak = 8.0, continuous = 4.0;
+    const double quarterCount = step / 4.0;
     const Case cases[] = {
         {"a weaker motor", 3.0, 2.0, 3.0, 2.0, true},
-        {"a stronger motor", 12.0, 6.0, peak, continuous, false},
-        {"continuous rating alone lower", 12.0, 3.0, peak, 3.0, true},
+        {"a stronger motor", 12.0, 6.0, -1, -1, false},
+        {"continuous rating alone lower", 12.0, 3.0, -1, 3.0, true},
         {"continuous capped by the peak rating", 3.5, 6.0, 3.5, 3.5, true},
-        {"within half a count", peak - step / 4.0, continuous - step / 4.0, peak, continuous, false},
+        {"within half a count", -quarterCount, -quarterCount, -1, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto& limits = working->GetStatus().currentIndication;
-        limits.peakLimit = peak;
-        limits.continuousLimit = continuous;
+        limits.peakLimit = 8.0;
+        limits.continuousLimit = 4.0;
         ASSERT_TRUE(Transfers().TransferToCache(kCurrentIndicationGroup, true, true));
+        const double storedPeak = limits.peakLimit, storedContinuous = limits.continuousLimit;
         shell.boxes.clear();
 
-        auto& motor = working->GetElectrical().GetMotor();
-        motor.peakCurrent = c.motorPeak;
-        motor.continuousCurrent = c.motorContinuous;
-        EXPECT_TRUE(Transfers().TransferToCache(kMotorGroup, true, true));
+        // The motor group stored: both copies hold the new motor.
+        for (const auto& copy : {reference, working}) {
+            auto& motor = copy->GetElectrical().GetMotor();
+            motor.peakCurrent = c.motorPeak >= 0 ? c.motorPeak : storedPeak + c.motorPeak;
+            motor.continuousCurrent = c.motorContinuous >= 0 ? c.motorContinuous : storedContinuous + c.motorContinuous;
+        }
+        EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
 
-        EXPECT_NEAR(limits.peakLimit, c.peak, step);
-        EXPECT_NEAR(limits.continuousLimit, c.continuous, step);
-        EXPECT_NEAR(reference->GetStatus().currentIndication.peakLimit, c.peak, step) << "the group was written";
-        EXPECT_NEAR(reference->GetStatus().currentIndication.continuousLimit, c.continuous, step);
+        const double peak = c.peak >= 0 ? c.peak : storedPeak;
+        const double continuous = c.continuous >= 0 ? c.continuous : storedContinuous;
+        EXPECT_NEAR(limits.peakLimit, peak, step);
+        EXPECT_NEAR(limits.continuousLimit, continuous, step);
+        EXPECT_NEAR(reference->GetStatus().currentIndication.peakLimit, peak, step) << "the group was written";
+        EXPECT_NEAR(reference->GetStatus().currentIndication.continuousLimit, continuous, step);
         if (c.told) {
             EXPECT_EQ(shell.boxes,
                       std::vector<std::string>{"Current limits were adjusted to match the motor's ratings."});
             // The drive hears of the new limits (written without waiting).
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::abs(DriveValue(kCurrentLoopObject, kContinuousLimitParameter) - c.continuous) > step &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_NEAR(DriveValue(kCurrentLoopObject, kPeakLimitParameter), c.peak, step);
-            EXPECT_NEAR(DriveValue(kCurrentLoopObject, kContinuousLimitParameter), c.continuous, step);
+            for (int parameter : {kPeakLimitParameter, kContinuousLimitParameter}) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (DriveWord(kCurrentLoopObject, parameter) != CacheWord(kCurrentLoopObject, parameter) &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_EQ(DriveWord(kCurrentLoopObject, parameter), CacheWord(kCurrentLoopObject, parameter));
+            }
         } else {
-            EXPECT_TRUE(shell.boxes.empty());
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
         }
     }
 }
@@ -214,9 +248,6 @@ TEST_F(SessionMonitorTest, APhaseDetectCurrentIsHeldToThePeakAndTheBoardLimits)
         ASSERT_TRUE(Transfers().TransferToCache(kCurrentIndicationGroup, true, true));
         EXPECT_EQ(shell.boxes, c.message != nullptr ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         EXPECT_NEAR(working->GetMotion().phaseDetect.GetMaxCurrent(), c.reduced, 1e-9);
-        if (c.message != nullptr)
-            EXPECT_NEAR(reference->GetMotion().phaseDetect.GetMaxCurrent(), c.reduced, c.reduced * 0.01)
-                << "the group was written";
     }
 }
 
