@@ -1,11 +1,13 @@
 // Attaching a connected session to the program on the simulated drive over UDP: the drive's
-// catalogues and configuration monitors are set up once per session, follow a rebind, and the
-// feedback decimation monitor comes only with an absolute encoder.
+// catalogues and configuration monitors are set up once per session, follow a rebind and guard a
+// store, and the feedback decimation monitor comes only with an absolute encoder.
 
 #include "AppFixture.h"
 
+#include "app/session/CommandConfigMonitor.h"
 #include "app/session/FeedbackDecimationMonitor.h"
 #include "app/session/HostDriveSession.h"
+#include "app/session/SessionManager.h"
 #include "app/session/SessionMonitors.h"
 #include "app/session/SessionOperations.h"
 #include "config/cache/CacheEditor.h"
@@ -16,7 +18,10 @@
 #include "control/resources/HostResources.h"
 #include "model/digital/ControlSignal.h"
 #include "model/devices/FeedbackDevices.h"
+#include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferSet.h"
+
+#include <array>
 
 namespace {
 
@@ -100,6 +105,23 @@ TEST_F(SessionAttachTest, TheMonitorsAreMadeOncePerSessionAndFollowARebind)
     EXPECT_FALSE(Session().GetTransferSet()->NotifyChanged(kDriveConfigurationGroup));
     ASSERT_FALSE(boxes_.empty());
     EXPECT_EQ(boxes_.back().text, QStringLiteral("The bridge will be disabled to apply changes."));
+
+    // A store checks the configuration without the bridge question; the check is spent after it.
+    boxes_.clear();
+    struct Asked : jov::motion::drive::transfer::ITransferSubscriber {
+        bool OnTransferChanged(int group) override { return ++count, group == kDriveConfigurationGroup; }
+        bool OnTransferredToCache(int) override { return true; }
+        bool OnTransferredFromCache(int) override { return true; }
+        int count = 0;
+    } asked;
+    const std::array<int, 1> watched{kDriveConfigurationGroup};
+    Session().GetTransferSet()->Subscribe(&asked, watched);
+    jov::mfcext::mvc::SessionManager::Instance().Store(&Session());
+    Session().GetTransferSet()->Unsubscribe(&asked);
+    EXPECT_EQ(asked.count, 1) << "the store asked the configuration's subscribers";
+    for (const auto& box : boxes_)
+        EXPECT_NE(box.text, QStringLiteral("The bridge will be disabled to apply changes."));
+    EXPECT_FALSE(jov::setup::qor::CommandConfigMonitor::IsBridgeQuestionSuppressed());
 
     // Ending the session takes its monitors along.
     app_.Sessions().SetSession(nullptr);
