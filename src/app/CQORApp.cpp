@@ -16,9 +16,11 @@
 #include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
 #include "app/UpdateCheck.h"
+#include "app/session/CommandConfigMonitor.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
+#include "app/session/SessionMonitors.h"
 #include "app/session/SessionOperations.h"
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
@@ -70,8 +72,13 @@ public:
 
     void OnConnect(bool result) override
     {
-        if (result)
+        if (result) {
+            // The synchronisation rebuilt the drive's objects: the main window takes the session
+            // afresh, as after any rebind, so that its catalogues and monitors follow the drive.
+            if (app_.Frame() != nullptr)
+                app_.Frame()->SetSession(nullptr);
             Attach();
+        }
         if (auto* session = GetSession())
             drive::SessionConnect::StopRunningTestMode(*session);
         SessionOperations::OnConnect(result);
@@ -95,6 +102,17 @@ public:
         Attach();
         if (!result)
             ReportInvalid(QObject::tr("Project template is invalid. See for details:\n%1"));
+    }
+
+    bool CanStore(bool ask) override
+    {
+        // The store asks the drive configuration's veto first, without its bridge question. The
+        // flag is spent here whatever the veto did, so that a later change is asked again.
+        CommandConfigMonitor::SuppressBridgeQuestion(true);
+        auto* transfers = GetSession() != nullptr ? GetSession()->GetTransferSet() : nullptr;
+        const bool allowed = transfers == nullptr || transfers->NotifyChanged(kDriveConfigurationTransfer);
+        CommandConfigMonitor::SuppressBridgeQuestion(false);
+        return allowed && SessionOperations::CanStore(ask);
     }
 
     bool CanDisconnect() override { return SaveModifiedCheck(true); }
@@ -181,6 +199,7 @@ CQORApp::CQORApp()
 
 CQORApp::~CQORApp()
 {
+    monitors_.reset();
     SetCurrentFormSession(nullptr);
     formSession_.reset();
     sessions_->SetSession(nullptr);
@@ -510,18 +529,39 @@ bool CQORApp::AttachSession(std::string& error)
         formSession_ = session != nullptr ? std::make_unique<FormSession>(*session) : nullptr;
         SetCurrentFormSession(formSession_.get());
     }
-    // The catalogues that depend on the drive follow a session the main window does not watch yet.
-    if (session != nullptr && (Frame() == nullptr || Frame()->GetSession() != session)) {
-        EventCategories::refresh(session->GetDriveController());
-        EventCategories::subscribe(session->GetDriveController());
-        SignalCategories::Instance().refresh(session->GetDriveController());
-        SignalCategories::Instance().subscribeToProject(session->GetDriveController());
+    // A session the main window does not watch yet gets the drive's catalogues and monitors; one it
+    // watches keeps them (its monitors follow a transfer set that replaced its own).
+    jov::mfcext::mvc::DriveSession* monitored = Frame() != nullptr     ? Frame()->GetSession()
+                                                : monitors_ != nullptr ? &monitors_->Session()
+                                                                       : nullptr;
+    if (monitored != session) {
+        monitors_.reset();
+        if (session != nullptr) {
+            RefreshDriveCatalogues();
+            monitors_ = std::make_unique<SessionMonitors>(*session, *sessionShell_);
+        }
+    } else if (monitors_ != nullptr) {
+        monitors_->Follow();
     }
     if (Frame() != nullptr) {
         Frame()->SetSession(session);
         Frame()->UpdateCommandStates();
     }
     return true;
+}
+
+void CQORApp::RefreshDriveCatalogues()
+{
+    // In this order: the event catalogue, the mappable objects, the signal catalogue.
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    if (session == nullptr)
+        return;
+    EventCategories::refresh(session->GetDriveController());
+    EventCategories::subscribe(session->GetDriveController());
+    if (mappableObjectCatalogue_ && formSession_ != nullptr)
+        mappableObjectCatalogue_(*formSession_);
+    SignalCategories::Instance().refresh(session->GetDriveController());
+    SignalCategories::Instance().subscribeToProject(session->GetDriveController());
 }
 
 bool CQORApp::RebindSession(std::string& error)

@@ -26,6 +26,7 @@ class FormSession;
 class QORUpgradeMessageBox;
 class OpeningScreen;
 class ProgramSessionShell;
+class SessionMonitors;
 
 // The program's application: its forms, its command line, its main window, the start screen after
 // start-up and the release of the process-wide registries at exit.
@@ -53,6 +54,12 @@ public:
     // Runs the firmware download dialog of a session (the firmware dialog provides it).
     void SetFirmwareDownloadRunner(DriveInfoRunner runner) { firmwareDownloadRunner_ = std::move(runner); }
     void SetNewProjectRunner(NewProjectRunner runner) { newProjectRunner_ = std::move(runner); }
+    // Refreshes a drive-dependent catalogue of the forms for a session that becomes current and
+    // subscribes it to the session's transfers (the process-data forms provide the mappable objects).
+    using DriveCatalogue = std::function<void(jov::mfcext::mvc::IFormSession&)>;
+    void SetMappableObjectCatalogue(DriveCatalogue catalogue) { mappableObjectCatalogue_ = std::move(catalogue); }
+    // The drive-configuration monitors of the current session; null without one.
+    SessionMonitors* Monitors() const { return monitors_.get(); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
     static QString GetFirmwareFolder();
     // "My Firmware Files" in the common folder: where the firmware update check looks when the
@@ -137,11 +144,13 @@ private:
     void OnStoreToDrive();
     void OnRestoreFromDrive();
     void OnResetDrive();
+    void RefreshDriveCatalogues();
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     std::unique_ptr<drive::SessionConnect> connector_;
     std::unique_ptr<FormSession> formSession_;
+    std::unique_ptr<SessionMonitors> monitors_;
     std::unique_ptr<CheckForQORUpdate> updateCheck_;
     std::function<void(CheckForQORUpdate&)> updateCheckPreparer_;
     std::function<int(QORUpgradeMessageBox&)> upgradeBoxRunner_;
@@ -151,6 +160,7 @@ private:
     DriveInfoRunner firmwareDownloadRunner_;
     FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
+    DriveCatalogue mappableObjectCatalogue_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

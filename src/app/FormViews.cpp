@@ -15,6 +15,7 @@
 #include "gui/project/COpenTemplateDlg.h"
 #include "gui/pdo/CPDOConfigView.h"
 #include "gui/pdo/CTPDOTriggersView.h"
+#include "gui/pdo/MapObjectCategories.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 
@@ -104,6 +105,10 @@ void RegisterFormDialogs(CQORApp& app)
         listPath = dialog.TemplateListPath().toStdString();
         selection = dialog.Selection();
         return true;
+    });
+    app.SetMappableObjectCatalogue([](jov::mfcext::mvc::IFormSession& session) {
+        MapObjectCategories::Instance().refresh(session);
+        MapObjectCategories::Instance().subscribe(session);
     });
     InstallConnectDialog(app);
 }

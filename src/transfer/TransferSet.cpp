@@ -374,6 +374,16 @@ void TransferSet::Unsubscribe(ITransferSubscriber* subscriber)
     subscribers_.erase(subscriber);
 }
 
+void TransferSet::UnsubscribeEverywhere(ITransferSubscriber* subscriber)
+{
+    Registry& registry = TheRegistry();
+    // The registry lock keeps every set alive while it is asked.
+    std::lock_guard guard(registry.lock);
+    for (auto& [drive, set] : registry.sets)
+        if (set != nullptr)
+            set->Unsubscribe(subscriber);
+}
+
 bool TransferSet::CommandTransfersToCache()
 {
     std::lock_guard guard(lock_);

@@ -77,6 +77,10 @@ public:
     void Subscribe(ITransferSubscriber* subscriber, std::span<const int> indexes);
     void Unsubscribe(ITransferSubscriber* subscriber, std::span<const int> indexes);
     void Unsubscribe(ITransferSubscriber* subscriber);
+    // Withdraws the subscriber from every set that still exists: for a subscriber that outlives
+    // the set it registered with (a released set lets its subscribers go), so it never names a
+    // deleted set.
+    static void UnsubscribeEverywhere(ITransferSubscriber* subscriber);
 
     // The group operations over the transfers that serve the drive's control sources.
     void CreateSourceTransfers();

@@ -163,6 +163,8 @@ void CConnectDialog::probeResult(int result, const QString& text)
 
 void CConnectDialog::editorChanged()
 {
+    if (connected_)
+        changedWhileConnected_ = true;
     updateConnectButton();
 }
 
@@ -177,6 +179,10 @@ void CConnectDialog::reject()
 {
     if (pane_ != nullptr)
         pane_->stopRefresh();
+    // The pane edits the connected link's channel description directly: a cancelled change goes
+    // back to the stored settings, so that a reconnect does not pick it up.
+    if (changedWhileConnected_ && editor_ != nullptr)
+        editor_->initialize();
     QDialog::reject();
 }
 
@@ -186,6 +192,13 @@ void CConnectDialog::accept()
         pane_->stopRefresh();
     profile_.setValue(QStringLiteral("Settings/CheckForFWUpdate"), checkForUpdate_->isChecked() ? 1 : 0);
     if (connected_) {
+        if (changedWhileConnected_ && editor_ != nullptr && !editor_->apply()) {
+            QString message;
+            editor_->takeMessage(message);
+            showError_(message);
+            return;
+        }
+        changedWhileConnected_ = false;
         if (access_->currentIndex() == session_.GetAccessMode() || applyAccessMode())
             QDialog::accept();
         return;

@@ -26,7 +26,8 @@ class ChannelEditorSet;
 
 // The modal dialog in which the user picks the interface, sets up its channel, chooses the access
 // mode and connects the session's drive. With the drive already connected it opens as "Connection
-// Settings": the interface is fixed and only the access mode may change.
+// Settings": the interface and port are fixed; the access mode and what the pane still offers
+// (the serial rate and drive address, kept for the next connect) may change.
 class CConnectDialog : public QDialog {
     Q_OBJECT
 public:
@@ -65,6 +66,8 @@ private:
     std::unique_ptr<CChannelPane> pane_;
     ChannelEditor* editor_ = nullptr;
     bool connected_ = false;
+    // A pane reported a change while the drive was connected: OK applies the editor.
+    bool changedWhileConnected_ = false;
     std::string pluginFolder_;
     std::function<void(const QString&)> showError_;
 

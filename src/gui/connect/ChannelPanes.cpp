@@ -83,9 +83,8 @@ ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QW
     buttons->addWidget(addRestoreButton());
     buttons->addStretch();
     form->addRow(QString(), buttons);
+    // A connected line keeps its port; the rate and address are kept for the next connect.
     port_->setEnabled(!connected);
-    baud_->setEnabled(!connected);
-    address_->setEnabled(!connected);
 
     Entries rates;
     editor_.getEnumEntries(1, rates);

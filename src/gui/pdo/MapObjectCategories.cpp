@@ -5,10 +5,13 @@
 #include "config/objects/MappableObjectList.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/resources/HostResources.h"
+#include "framework/CJOVApp.h"
 #include "framework/IFormSession.h"
 #include "model/DriveModel.h"
+#include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace jov::setup::qor {
@@ -23,6 +26,10 @@ using Category = MapObjectCategories::Category;
 constexpr int kControlBoardGroup = 11;
 constexpr int kProcessDataGroup = 40;
 constexpr int kSignalsGroup = 45;
+constexpr int kDriveConfigurationGroup = 18;
+constexpr int kFeedbackGroup = 23;
+constexpr int kMotorGroup = 30;
+constexpr int kWorkingUnitsGroup = 57;
 
 struct Row {
     std::int32_t id;
@@ -211,6 +218,56 @@ QString MapObjectCategories::NameOf(std::int32_t id) const
 {
     const Entry* entry = getObject(id);
     return entry != nullptr ? entry->name : QStringLiteral("Object %1").arg(id);
+}
+
+namespace {
+
+// Refreshes the catalogue when a group that changes its units or its drive's objects was stored
+// or loaded.
+class ProjectSubscriber : public motion::drive::transfer::ITransferSubscriber {
+public:
+    ~ProjectSubscriber() override { motion::drive::transfer::TransferSet::UnsubscribeEverywhere(this); }
+    bool OnTransferChanged(int) override { return true; }
+    bool OnTransferredToCache(int groupId) override { return Follow(groupId); }
+    bool OnTransferredFromCache(int groupId) override { return Follow(groupId); }
+
+private:
+    static bool Follow(int groupId)
+    {
+        constexpr std::array<int, 4> kFollowed{kDriveConfigurationGroup, kFeedbackGroup, kMotorGroup,
+                                               kWorkingUnitsGroup};
+        if (std::find(kFollowed.begin(), kFollowed.end(), groupId) == kFollowed.end())
+            return true;
+        auto* app = mfcext::mvc::CJOVApp::Instance();
+        mfcext::mvc::IFormSession* session = app != nullptr ? app->CurrentFormSession() : nullptr;
+        if (session == nullptr)
+            return true;
+        if (auto* transfers = session->GetTransferSet()) {
+            transfers->EnsureTransfer(kSignalsGroup);
+            transfers->TransferFromCache(kSignalsGroup, 0);
+            transfers->SyncTransfer(kSignalsGroup);
+        }
+        MapObjectCategories::Instance().refresh(*session);
+        return true;
+    }
+};
+
+// Replaced by every subscribe; kept to the end of the program (it may outlive the transfer-set
+// registry, so it is never destroyed during exit).
+ProjectSubscriber* theProjectSubscriber = nullptr;
+
+}  // namespace
+
+void MapObjectCategories::subscribe(mfcext::mvc::IFormSession& session)
+{
+    delete theProjectSubscriber;
+    theProjectSubscriber = nullptr;
+    auto* transfers = session.GetTransferSet();
+    if (transfers == nullptr)
+        return;
+    theProjectSubscriber = new ProjectSubscriber;
+    constexpr std::array<int, 2> kWatched{kDriveConfigurationGroup, kWorkingUnitsGroup};
+    transfers->Subscribe(theProjectSubscriber, kWatched);
 }
 
 void MapObjectCategories::refresh(mfcext::mvc::IFormSession& session)

@@ -67,6 +67,10 @@ public:
     void refresh(mfcext::mvc::IFormSession& session);
     void refresh(const motion::drive::model::DriveModel* reference,
                  const motion::drive::config::ConfigVersion* version);
+    // Keeps the catalogue in step with the session's drive: every store or load of its drive
+    // configuration or working units refreshes it again for the application's current session.
+    // Replaces the subscription made for an earlier session.
+    void subscribe(mfcext::mvc::IFormSession& session);
 
 private:
     Entry* Find(std::int32_t id);

@@ -152,6 +152,52 @@ TEST_F(ConnectDialogTest, ConnectsOverAPseudoTerminalListedAsASerialPort)
     EXPECT_EQ(profile->value("Connect To Drive/Serial Port").toString().toStdString(), devices + "/ttyUSB0");
 }
 
+TEST_F(ConnectDialogTest, ConnectionSettingsKeepTheSerialRateAndAddressForTheNextConnect)
+{
+    host::testing::ServedDrive served(host::testing::Line::PseudoTerminal, settings);
+    auto& line = static_cast<motion::fieldbus::SerialChannel&>(served.Channel());
+    std::filesystem::create_symlink(line.GetPortName(), devices + "/ttyUSB0");
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    profile->setValue("Connect To Drive/Drive Address", 63);
+    ChannelEditorSet editors(*profile, devices);
+    {
+        CConnectDialog dialog(*session, editors, *profile);
+        dialog.setErrorSink([this](const QString& text) { errors << text; });
+        find<QComboBox>(dialog, "accessControl")->setCurrentIndex(0);
+        QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+        ASSERT_TRUE(session->IsConnected()) << errors.join(QStringLiteral("; ")).toStdString();
+    }
+    // What the user edits while connected, then whether OK or Cancel ends the dialog.
+    const auto edit = [&](bool ok) {
+        CConnectDialog dialog(*session, editors, *profile);
+        dialog.setErrorSink([this](const QString& text) { errors << text; });
+        EXPECT_FALSE(find<QComboBox>(dialog, "serialPort")->isEnabled()) << "the link keeps its port";
+        EXPECT_TRUE(find<QPushButton>(dialog, "autoDetect")->isHidden());
+        EXPECT_TRUE(find<QPushButton>(dialog, "restoreDefaults")->isHidden());
+        choose(*find<QComboBox>(dialog, "baudRate"), QStringLiteral("57600"));
+        auto* address = find<QLineEdit>(dialog, "driveAddress");
+        ASSERT_TRUE(address->isEnabled());
+        address->setText(QStringLiteral("5"));
+        Q_EMIT address->editingFinished();
+        if (ok)
+            QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+        else
+            QTest::mouseClick(find<QPushButton>(dialog, "cancel"), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    };
+
+    edit(false);
+    EXPECT_EQ(profile->value("Connect To Drive/Drive Address").toInt(), 63);
+    EXPECT_EQ(profile->value("Connect To Drive/Baud Rate").toString(), QStringLiteral("115200"));
+    EXPECT_EQ(editors.rs232Channel.GetBaudRate(), 115200) << "a reconnect uses the rate kept, not the one cancelled";
+
+    edit(true);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(profile->value("Connect To Drive/Drive Address").toInt(), 5);
+    EXPECT_EQ(profile->value("Connect To Drive/Baud Rate").toString(), QStringLiteral("57600"));
+    EXPECT_TRUE(session->IsConnected()) << "the open link is left alone";
+}
+
 TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
 {
     ChannelEditorSet editors(*profile, devices);

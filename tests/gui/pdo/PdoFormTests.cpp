@@ -561,6 +561,20 @@ TEST_F(PdoForms, EtherCatDefaultsAndExport)
     EXPECT_EQ(app.boxes[1].icon, QMessageBox::Critical);
 }
 
+TEST_F(PdoForms, TheSubscribedCatalogueFollowsStoresOfTheDriveConfiguration)
+{
+    Connect(kCANInterface);
+    auto& catalogue = MapObjectCategories::Instance();
+    catalogue.subscribe(*formSession);
+    catalogue.refresh(nullptr, nullptr);  // as a drive without any of the objects would leave it
+    ASSERT_FALSE(catalogue.getObject(kActualPosition)->available);
+
+    auto* transfers = formSession->GetTransferSet();
+    transfers->EnsureTransfer(18);
+    ASSERT_TRUE(transfers->TransferToCache(18, false, true));
+    EXPECT_TRUE(catalogue.getObject(kActualPosition)->available) << "refreshed for the current session's drive";
+}
+
 TEST(MapObjectCategoriesCatalogue, NamesGroupsAndLooksUpById)
 {
     const MapObjectCategories catalogue;

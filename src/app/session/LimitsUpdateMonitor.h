@@ -1,0 +1,44 @@
+#pragma once
+
+#include "transfer/ITransferSubscriber.h"
+
+namespace jov::mfcext::mvc {
+class DriveSession;
+class ISessionShell;
+}  // namespace jov::mfcext::mvc
+
+namespace jov::setup::qor {
+
+// Keeps the drive's limits within what the motor and the power board can take: when the motor
+// (group 30), the current indication (14) or the feedback (23) group is written to or read from
+// the parameter cache, limits the new motor cannot take are pulled back, the changed groups are
+// written and the user is told. A failed write answers false to the transfer set (the model
+// values already changed stay changed). User-interface thread only.
+class LimitsUpdateMonitor : public jov::motion::drive::transfer::ITransferSubscriber {
+public:
+    LimitsUpdateMonitor(jov::mfcext::mvc::DriveSession& session, jov::mfcext::mvc::ISessionShell& shell);
+    ~LimitsUpdateMonitor() override;
+    LimitsUpdateMonitor(const LimitsUpdateMonitor&) = delete;
+    LimitsUpdateMonitor& operator=(const LimitsUpdateMonitor&) = delete;
+
+    // Registers with the session's present transfer set.
+    void Subscribe();
+
+    bool OnTransferChanged(int) override { return true; }
+    bool OnTransferredToCache(int groupId) override;
+    bool OnTransferredFromCache(int groupId) override;
+
+private:
+    bool MotorChanged();
+    bool FeedbackChanged();
+    // The peak and continuous current limits against the motor's peak and continuous currents,
+    // with the enabled current-monitor levels against a lowered peak.
+    bool UpdateCurrentLimits();
+    // The phase-detection current against the peak limit and the power board's continuous limit.
+    bool UpdatePhaseDetectCurrent();
+
+    jov::mfcext::mvc::DriveSession& session_;
+    jov::mfcext::mvc::ISessionShell& shell_;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,255 @@
+// The drive-configuration monitors of a session on the simulated drive over UDP: the command
+// configuration's veto and the limits pulled back after a motor change.
+
+#include "app/session/SessionTestSupport.h"
+
+#include "app/session/CommandConfigMonitor.h"
+#include "app/session/LimitsUpdateMonitor.h"
+#include "config/cache/CacheEditor.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/SupervisorState.h"
+#include "model/DriveModel.h"
+#include "control/resources/DriveTransferHost.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace jov::setup::qor::drive {
+namespace {
+
+using mfcext::mvc::DriveSession;
+using mfcext::mvc::ISessionShell;
+using testing::RecordedEnvironment;
+using testing::RecordingShell;
+using testing::TemporaryFolder;
+namespace host = motion::host;
+namespace supervisor = motion::host::supervisor;
+
+constexpr int kProtocolIndex = 13;
+constexpr int kDriveConfigurationGroup = 18;
+constexpr int kCurrentIndicationGroup = 14;
+constexpr int kMotorGroup = 30;
+constexpr int kPhaseDetectGroup = 33;
+// Where a drive of this version keeps its peak and continuous current limits.
+constexpr int kCurrentLoopObject = 3;
+constexpr int kPeakLimitParameter = 4;
+constexpr int kContinuousLimitParameter = 6;
+constexpr int kPowerBoardObject = 25;
+// Its rated peak and continuous currents (0.1 A a count), where a drive of this version keeps them.
+constexpr std::pair<int, unsigned short> kBoardRatings[] = {{57, 200}, {58, 100}};
+
+class SessionMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        motion::drive::transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        // A power board of 20 A peak and 10 A continuous, by which the drive's currents are scaled.
+        served.Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            for (const auto& [parameter, raw] : kBoardRatings)
+                editor.setValue<unsigned short>(kPowerBoardObject, parameter, raw);
+            return true;
+        });
+        session.InitPresence();
+        std::string error;
+        ASSERT_TRUE(session.ConnectDrive(served.Channel(), 1, error)) << error;
+        ASSERT_TRUE(session.SetAccessMode(DriveSession::kReadWrite));
+        ASSERT_TRUE(session.UploadFromDrive());
+    }
+
+    void TearDown() override
+    {
+        motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+        motion::drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+
+    motion::drive::transfer::TransferSet& Transfers() { return *session.GetTransferSet(); }
+    host::ChannelResources& Link() { return *session.GetLink(1); }
+    // A bit of the status the drive reports.
+    void SetDriveStatus(int word, unsigned field, unsigned short value)
+    {
+        served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+            EXPECT_TRUE(editor.setField<unsigned short>(13, word, field, value));
+            return true;
+        });
+    }
+    // A parameter's word in the drive and in the session's cache.
+    std::uint16_t DriveWord(int object, int parameter)
+    {
+        std::uint16_t value = 0;
+        served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+            return editor.getValue<std::uint16_t>(object, parameter, value);
+        });
+        return value;
+    }
+    std::uint16_t CacheWord(int object, int parameter)
+    {
+        std::uint16_t value = 0;
+        session.GetCacheEditor()->getValue<std::uint16_t>(object, parameter, value);
+        return value;
+    }
+
+    host::DriveTransferHost transferHost;
+    motion::drive::transfer::DriveTransferFactory transferFactory;
+    TemporaryFolder folder{"qor-session-monitors"};
+    RecordedEnvironment recorded{folder.Path()};
+    RecordingShell shell;
+    motion::drivesim::CatalogueDriveSettings settings = [] {
+        motion::drivesim::CatalogueDriveSettings drive;
+        drive.protocolIndex = kProtocolIndex;
+        return drive;
+    }();
+    host::testing::ServedDrive served{host::testing::Line::Udp, settings};
+    HostDriveSession session{recorded.environment};
+};
+
+TEST_F(SessionMonitorTest, ConfigurationChangeLeavesAMotionModeOnlyWhenTheUserAgrees)
+{
+    CommandConfigMonitor monitor(session, shell);
+    EXPECT_TRUE(Transfers().NotifyChanged(kDriveConfigurationGroup)) << "an idle drive";
+    EXPECT_TRUE(shell.boxes.empty());
+
+    auto& modes = Link().GetModeController();
+    ASSERT_TRUE(modes.ChangeSupervisor(supervisor::kHoming));
+    shell.answers = {ISessionShell::kNo};
+    EXPECT_FALSE(Transfers().NotifyChanged(kDriveConfigurationGroup));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0], "QOR must exit Homing to change the configuration.\nDo you wish to disable Homing?");
+    EXPECT_EQ(modes.GetActiveSupervisor(), supervisor::kHoming) << "No leaves the drive as it was";
+
+    shell.answers = {ISessionShell::kYes};
+    EXPECT_TRUE(Transfers().NotifyChanged(kDriveConfigurationGroup));
+    EXPECT_EQ(modes.GetActiveSupervisor(), supervisor::kNone);
+    EXPECT_EQ(shell.boxes.size(), 2u);
+
+    // Another group, or a drive no longer connected, passes unasked.
+    ASSERT_TRUE(modes.ChangeSupervisor(supervisor::kHoming));
+    EXPECT_TRUE(Transfers().NotifyChanged(kMotorGroup));
+    EXPECT_EQ(shell.boxes.size(), 2u);
+}
+
+TEST_F(SessionMonitorTest, AnEnabledBridgeIsAskedAboutUnlessAStoreIsChecking)
+{
+    CommandConfigMonitor monitor(session, shell);
+    SetDriveStatus(0, 0, 1);  // "Bridge Active"
+    shell.answers = {ISessionShell::kCancel};
+    EXPECT_FALSE(Transfers().NotifyChanged(kDriveConfigurationGroup));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0], "The bridge will be disabled to apply changes.");
+
+    CommandConfigMonitor::SuppressBridgeQuestion(true);
+    EXPECT_TRUE(Transfers().NotifyChanged(kDriveConfigurationGroup));
+    EXPECT_EQ(shell.boxes.size(), 1u) << "the store's check asks nothing";
+    EXPECT_FALSE(CommandConfigMonitor::IsBridgeQuestionSuppressed()) << "spent by the check";
+
+    shell.answers = {ISessionShell::kOk};
+    EXPECT_TRUE(Transfers().NotifyChanged(kDriveConfigurationGroup));
+    EXPECT_EQ(shell.boxes.size(), 2u);
+}
+
+TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
+{
+    auto working = session.GetDriveModel1();
+    auto reference = session.GetDriveModel0();
+    for (int group : {kMotorGroup, kCurrentIndicationGroup, kPhaseDetectGroup})
+        Transfers().EnsureTransfer(group);
+    double step = 0, min = 0, max = 0;
+    Transfers().GetValueInfo(kCurrentIndicationGroup, kCurrentLoopObject, kPeakLimitParameter, step, min, max);
+    ASSERT_GT(step, 0.0);
+    // A phase-detect current no limit reaches keeps that reaction quiet.
+    working->GetMotion().phaseDetect.SetMaxCurrent(0.0);
+    ASSERT_TRUE(Transfers().TransferToCache(kPhaseDetectGroup, true, true));
+    LimitsUpdateMonitor monitor(session, shell);
+
+    struct Case {
+        const char* what;
+        double motorPeak, motorContinuous;  // below zero: that far below the limit as stored
+        double peak, continuous;            // the limits afterwards; below zero: as stored
+        bool told;
+    };
+    const double quarterCount = step / 4.0;
+    const Case cases[] = {
+        {"a weaker motor", 3.0, 2.0, 3.0, 2.0, true},
+        {"a stronger motor", 12.0, 6.0, -1, -1, false},
+        {"continuous rating alone lower", 12.0, 3.0, -1, 3.0, true},
+        {"continuous capped by the peak rating", 3.5, 6.0, 3.5, 3.5, true},
+        {"within half a count", -quarterCount, -quarterCount, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& limits = working->GetStatus().currentIndication;
+        limits.peakLimit = 8.0;
+        limits.continuousLimit = 4.0;
+        ASSERT_TRUE(Transfers().TransferToCache(kCurrentIndicationGroup, true, true));
+        const double storedPeak = limits.peakLimit, storedContinuous = limits.continuousLimit;
+        shell.boxes.clear();
+
+        // The motor group stored: both copies hold the new motor.
+        for (const auto& copy : {reference, working}) {
+            auto& motor = copy->GetElectrical().GetMotor();
+            motor.peakCurrent = c.motorPeak >= 0 ? c.motorPeak : storedPeak + c.motorPeak;
+            motor.continuousCurrent = c.motorContinuous >= 0 ? c.motorContinuous : storedContinuous + c.motorContinuous;
+        }
+        EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
+
+        const double peak = c.peak >= 0 ? c.peak : storedPeak;
+        const double continuous = c.continuous >= 0 ? c.continuous : storedContinuous;
+        EXPECT_NEAR(limits.peakLimit, peak, step);
+        EXPECT_NEAR(limits.continuousLimit, continuous, step);
+        EXPECT_NEAR(reference->GetStatus().currentIndication.peakLimit, peak, step) << "the group was written";
+        EXPECT_NEAR(reference->GetStatus().currentIndication.continuousLimit, continuous, step);
+        if (c.told) {
+            EXPECT_EQ(shell.boxes,
+                      std::vector<std::string>{"Current limits were adjusted to match the motor's ratings."});
+            // The drive hears of the new limits (written without waiting).
+            for (int parameter : {kPeakLimitParameter, kContinuousLimitParameter}) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (DriveWord(kCurrentLoopObject, parameter) != CacheWord(kCurrentLoopObject, parameter) &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_EQ(DriveWord(kCurrentLoopObject, parameter), CacheWord(kCurrentLoopObject, parameter));
+            }
+        } else {
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
+        }
+    }
+}
+
+TEST_F(SessionMonitorTest, APhaseDetectCurrentIsHeldToThePeakAndTheBoardLimits)
+{
+    auto working = session.GetDriveModel1();
+    auto reference = session.GetDriveModel0();
+    for (int group : {kMotorGroup, kCurrentIndicationGroup, kPhaseDetectGroup})
+        Transfers().EnsureTransfer(group);
+    const double board = 10.0;
+    reference->GetElectrical().GetPowerBoard().ratedContinuousCurrent = board;
+    LimitsUpdateMonitor monitor(session, shell);
+
+    struct Case {
+        double peak, phaseDetect, reduced;
+        const char* message;
+    };
+    const Case cases[] = {
+        {5.0, 7.5, 5.0, "Phase Detect maximum current was reduced to motor peak current."},
+        {15.0, 12.0, board, "Phase Detect maximum current was reduced to power board continuous current limit."},
+        {15.0, 9.0, 9.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phaseDetect);
+        shell.boxes.clear();
+        working->GetStatus().currentIndication.peakLimit = c.peak;
+        working->GetStatus().currentIndication.continuousLimit = 2.0;
+        working->GetMotion().phaseDetect.SetMaxCurrent(c.phaseDetect);
+        ASSERT_TRUE(Transfers().TransferToCache(kCurrentIndicationGroup, true, true));
+        EXPECT_EQ(shell.boxes, c.message != nullptr ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_NEAR(working->GetMotion().phaseDetect.GetMaxCurrent(), c.reduced, 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::drive
