@@ -35,15 +35,24 @@ double cornerGuess(const FreqData& measured, double thresholdRadians, double thr
     return measured.frequencies.back();
 }
 
-// Sum over the measured frequencies of the distance between measurement and model.
-double distance(const Model& model, const Sequence& x, const Sequence& frequencies, const ComplexSequence& measured)
+// Sum over the measured frequencies of the distance between measurement and
+// model. A distance has a kink where the model meets the measurement at one
+// frequency, and the gradient-based fits stall on such a kink far from the
+// optimum (which kink they meet turns on the measurement's noise). Each
+// distance is therefore rounded off within `smoothing` of zero, a width far
+// below any measurement's resolution.
+double distance(const Model& model, const Sequence& x, const Sequence& frequencies, const ComplexSequence& measured,
+                double smoothing)
 {
     const TF::TransferFunction tf = model(x);
     double total = 0.0;
     for (std::size_t i = 0; i < frequencies.size(); ++i)
-        total += std::abs(measured[i] - tf.evaluate(frequencies[i]));
+        total += std::hypot(std::abs(measured[i] - tf.evaluate(frequencies[i])), smoothing);
     return total;
 }
+
+// The rounding-off width, relative to the measurement's mean magnitude.
+constexpr double relativeSmoothing = 1e-6;
 
 enum class Scaling {
     None,          // the optimiser works on the parameters themselves
@@ -107,13 +116,14 @@ double sumOfMagnitudes(const ComplexSequence& values)
 Sequence fitModel(const FreqData& measured, const Model& model, const Fit& fit)
 {
     const ComplexSequence response = measured.response();
+    const double smoothing = relativeSmoothing * sumOfMagnitudes(response) / static_cast<double>(response.size());
     const ParameterScale scale(fit.start, fit.scaling);
     Minimiser minimiser(fit.algorithm, fit.start.size());
     minimiser.setBounds(scale.toScaled(fit.lower), scale.toScaled(fit.upper));
     // The gradient is taken of this squared sum itself, so that the
     // gradient-based fits see the slope of what they minimise.
     minimiser.setObjective([&](const Sequence& scaled) {
-        const double s = distance(model, scale.toParameters(scaled), measured.frequencies, response);
+        const double s = distance(model, scale.toParameters(scaled), measured.frequencies, response, smoothing);
         return s * s;
     });
     if (fit.parameterTolerance > 0)
