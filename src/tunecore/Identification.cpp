@@ -38,9 +38,9 @@ double cornerGuess(const FreqData& measured, double thresholdRadians, double thr
 // Sum over the measured frequencies of the distance between measurement and
 // model. A distance has a kink where the model meets the measurement at one
 // frequency, and the gradient-based fits stall on such a kink far from the
-// optimum (which kink they meet turns on the measurement's noise). Each
-// distance is therefore rounded off within `smoothing` of zero, a width far
-// below any measurement's resolution.
+// optimum (which kink they meet turns on the measurement's noise). For them
+// each distance is therefore rounded off within `smoothing` of zero, a width
+// below the measurement's noise; the derivative-free fit needs no rounding.
 double distance(const Model& model, const Sequence& x, const Sequence& frequencies, const ComplexSequence& measured,
                 double smoothing)
 {
@@ -52,7 +52,7 @@ double distance(const Model& model, const Sequence& x, const Sequence& frequenci
 }
 
 // The rounding-off width, relative to the measurement's mean magnitude.
-constexpr double relativeSmoothing = 1e-6;
+constexpr double relativeSmoothing = 1e-4;
 
 enum class Scaling {
     None,          // the optimiser works on the parameters themselves
@@ -116,7 +116,9 @@ double sumOfMagnitudes(const ComplexSequence& values)
 Sequence fitModel(const FreqData& measured, const Model& model, const Fit& fit)
 {
     const ComplexSequence response = measured.response();
-    const double smoothing = relativeSmoothing * sumOfMagnitudes(response) / static_cast<double>(response.size());
+    const double smoothing = fit.algorithm == Minimiser::Algorithm::MMA
+                                 ? relativeSmoothing * sumOfMagnitudes(response) / static_cast<double>(response.size())
+                                 : 0.0;
     const ParameterScale scale(fit.start, fit.scaling);
     Minimiser minimiser(fit.algorithm, fit.start.size());
     minimiser.setBounds(scale.toScaled(fit.lower), scale.toScaled(fit.upper));
