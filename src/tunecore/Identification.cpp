@@ -37,10 +37,10 @@ double cornerGuess(const FreqData& measured, double thresholdRadians, double thr
 
 // Sum over the measured frequencies of the distance between measurement and
 // model. A distance has a kink where the model meets the measurement at one
-// frequency, and the gradient-based fits stall on such a kink far from the
-// optimum (which kink they meet turns on the measurement's noise). For them
-// each distance is therefore rounded off within `smoothing` of zero, a width
-// below the measurement's noise; the derivative-free fit needs no rounding.
+// frequency, and a gradient-based fit may stall on such a kink far from the
+// optimum (which kink it meets turns on the measurement's noise); a fit that
+// does is given a rounding-off width `smoothing` around zero, below the
+// measurement's noise.
 double distance(const Model& model, const Sequence& x, const Sequence& frequencies, const ComplexSequence& measured,
                 double smoothing)
 {
@@ -50,9 +50,6 @@ double distance(const Model& model, const Sequence& x, const Sequence& frequenci
         total += std::hypot(std::abs(measured[i] - tf.evaluate(frequencies[i])), smoothing);
     return total;
 }
-
-// The rounding-off width, relative to the measurement's mean magnitude.
-constexpr double relativeSmoothing = 1e-4;
 
 enum class Scaling {
     None,          // the optimiser works on the parameters themselves
@@ -67,6 +64,8 @@ struct Fit {
     double parameterTolerance;
     double objectiveTolerance;
     Scaling scaling = Scaling::None;
+    // Rounding-off width of the distances, relative to the measurement's mean magnitude; 0: none.
+    double smoothing = 0.0;
 };
 
 // Divides each parameter by a fixed factor, so that parameters of very
@@ -116,9 +115,7 @@ double sumOfMagnitudes(const ComplexSequence& values)
 Sequence fitModel(const FreqData& measured, const Model& model, const Fit& fit)
 {
     const ComplexSequence response = measured.response();
-    const double smoothing = fit.algorithm == Minimiser::Algorithm::MMA
-                                 ? relativeSmoothing * sumOfMagnitudes(response) / static_cast<double>(response.size())
-                                 : 0.0;
+    const double smoothing = fit.smoothing * sumOfMagnitudes(response) / static_cast<double>(response.size());
     const ParameterScale scale(fit.start, fit.scaling);
     Minimiser minimiser(fit.algorithm, fit.start.size());
     minimiser.setBounds(scale.toScaled(fit.lower), scale.toScaled(fit.upper));
@@ -175,7 +172,11 @@ CurrentID IdentifyCurrent(const FreqData& measured, std::int64_t sampleTimeNs)
                                  {1e-6, 1e-6, 0.2},
                                  {unbounded, 10000.0, 10.0},
                                  1e-8,
-                                 0.0});
+                                 0.0,
+                                 Scaling::None,
+                                 // The second-order fit of a winding stalled on kinks in one
+                                 // noisy sweep of ten with a millionth, in none of forty with this.
+                                 1e-4});
     return {x[0], x[1], x[2], model(x)};
 }
 
