@@ -35,13 +35,19 @@ double cornerGuess(const FreqData& measured, double thresholdRadians, double thr
     return measured.frequencies.back();
 }
 
-// Sum over the measured frequencies of the distance between measurement and model.
-double distance(const Model& model, const Sequence& x, const Sequence& frequencies, const ComplexSequence& measured)
+// Sum over the measured frequencies of the distance between measurement and
+// model. A distance has a kink where the model meets the measurement at one
+// frequency, and a gradient-based fit may stall on such a kink far from the
+// optimum (which kink it meets turns on the measurement's noise); a fit that
+// does is given a rounding-off width `smoothing` around zero, below the
+// measurement's noise.
+double distance(const Model& model, const Sequence& x, const Sequence& frequencies, const ComplexSequence& measured,
+                double smoothing)
 {
     const TF::TransferFunction tf = model(x);
     double total = 0.0;
     for (std::size_t i = 0; i < frequencies.size(); ++i)
-        total += std::abs(measured[i] - tf.evaluate(frequencies[i]));
+        total += std::hypot(std::abs(measured[i] - tf.evaluate(frequencies[i])), smoothing);
     return total;
 }
 
@@ -58,6 +64,8 @@ struct Fit {
     double parameterTolerance;
     double objectiveTolerance;
     Scaling scaling = Scaling::None;
+    // Rounding-off width of the distances, relative to the measurement's mean magnitude; 0: none.
+    double smoothing = 0.0;
 };
 
 // Divides each parameter by a fixed factor, so that parameters of very
@@ -107,13 +115,14 @@ double sumOfMagnitudes(const ComplexSequence& values)
 Sequence fitModel(const FreqData& measured, const Model& model, const Fit& fit)
 {
     const ComplexSequence response = measured.response();
+    const double smoothing = fit.smoothing * sumOfMagnitudes(response) / static_cast<double>(response.size());
     const ParameterScale scale(fit.start, fit.scaling);
     Minimiser minimiser(fit.algorithm, fit.start.size());
     minimiser.setBounds(scale.toScaled(fit.lower), scale.toScaled(fit.upper));
     // The gradient is taken of this squared sum itself, so that the
     // gradient-based fits see the slope of what they minimise.
     minimiser.setObjective([&](const Sequence& scaled) {
-        const double s = distance(model, scale.toParameters(scaled), measured.frequencies, response);
+        const double s = distance(model, scale.toParameters(scaled), measured.frequencies, response, smoothing);
         return s * s;
     });
     if (fit.parameterTolerance > 0)
@@ -163,7 +172,11 @@ CurrentID IdentifyCurrent(const FreqData& measured, std::int64_t sampleTimeNs)
                                  {1e-6, 1e-6, 0.2},
                                  {unbounded, 10000.0, 10.0},
                                  1e-8,
-                                 0.0});
+                                 0.0,
+                                 Scaling::None,
+                                 // The second-order fit of a winding stalled on kinks in one
+                                 // noisy sweep of ten with a millionth, in none of forty with this.
+                                 1e-4});
     return {x[0], x[1], x[2], model(x)};
 }
 

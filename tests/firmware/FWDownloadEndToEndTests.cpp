@@ -255,7 +255,7 @@ TEST_P(DownloadEndToEnd, DownloadsRestartsIntoTheNewVersionAndRestoresTheProject
     Choose(*machine);
 
     ASSERT_TRUE(machine->state_downcast<const State_Complete*>() != nullptr)
-        << ::testing::PrintToString(dialog.messages);
+        << ::testing::PrintToString(dialog.messages) << ::testing::PrintToString(dialog.verbose);
     EXPECT_EQ(dialog.finished, 1);
     EXPECT_TRUE(dialog.LoggedInOrder(kRestoreLog)) << ::testing::PrintToString(dialog.messages);
     EXPECT_EQ(dialog.progress, (std::vector<std::int32_t>{10, 33, 66, 70, 75, 90, 95}));
@@ -306,7 +306,7 @@ TEST_P(DownloadEndToEnd, APowerLossInTheImageLeavesTheBootLoaderAndARestartRecov
     machine->process_event(Event_RestartDownload());
 
     ASSERT_TRUE(machine->state_downcast<const State_Complete*>() != nullptr)
-        << ::testing::PrintToString(dialog.messages);
+        << ::testing::PrintToString(dialog.messages) << ::testing::PrintToString(dialog.verbose);
     EXPECT_FALSE(drive->InBootLoader());
     EXPECT_EQ(drive->MainProtocolIndex(), 13);
 }

@@ -49,6 +49,52 @@ TEST(IdentificationExports, CurrentLoopRecoversTheModel)
     }
 }
 
+// A winding (0.9 ohm, 1.3 mH) swept on the simulated drive, in dB and degrees:
+// on these points the fit used to stall where the model met the measurement
+// at one frequency, with a summed distance twenty times the least one and the
+// winding's time constant 1 % short. The least distance is that at the
+// reference point, the optimum of a fit run again and again from its end.
+TEST(IdentificationExports, CurrentLoopFitDoesNotStallWhereTheModelMeetsOneFrequency)
+{
+    struct Point {
+        double frequency, magnitude, phase;
+    };
+    const Point swept[] = {
+        {10.0000, 0.87761, -5.2648},      {12.0045, 0.86386, -6.3205},       {14.4109, 0.84092, -7.5726},
+        {17.2997, 0.81441, -9.0755},      {20.7675, 0.76197, -10.8552},      {24.9304, 0.69998, -12.9555},
+        {29.9278, 0.60729, -15.4376},     {35.9270, 0.47592, -18.3763},      {43.1288, 0.30902, -21.7363},
+        {51.7741, 0.04362, -25.6118},     {62.1525, -0.28162, -29.9810},     {74.6113, -0.72199, -34.7508},
+        {89.5675, -1.26387, -39.9754},    {107.5217, -1.99206, -45.1877},    {129.0750, -2.82810, -50.6882},
+        {154.9487, -3.81907, -55.9750},   {186.0089, -4.91967, -61.1610},    {223.2953, -6.15906, -65.6841},
+        {268.0560, -7.48105, -70.1272},   {321.7891, -8.87265, -73.9986},    {386.2934, -10.31165, -77.5776},
+        {463.7278, -11.79652, -80.8289},  {556.6843, -13.31084, -83.8293},   {668.2744, -14.84219, -86.6861},
+        {802.2333, -16.38709, -89.4463},  {963.0449, -17.93649, -92.1743},   {1156.0920, -19.49474, -95.0179},
+        {1387.8364, -21.04907, -98.0206}, {1666.0350, -22.59428, -101.2932}, {2000.0000, -24.13733, -104.8905},
+    };
+    SystemID::FreqData measured;
+    measured.magnitudeInDb = true;
+    measured.phaseInDegrees = true;
+    for (const Point& p : swept) {
+        measured.frequencies.push_back(p.frequency);
+        measured.magnitudes.push_back(p.magnitude);
+        measured.phases.push_back(p.phase);
+    }
+    const auto summedDistance = [&](double K, double f0, double zeta) {
+        const auto model = SystemID::currentModel(K, f0, zeta, 50'000);
+        const auto response = measured.response();
+        double sum = 0;
+        for (std::size_t i = 0; i < response.size(); ++i)
+            sum += std::abs(response[i] - model.evaluate(measured.frequencies[i]));
+        return sum;
+    };
+
+    const SystemID::CurrentID fit = SystemID::IdentifyCurrent(measured, 50'000);
+    EXPECT_LE(summedDistance(fit.K, fit.f0, fit.zeta), 1.01 * summedDistance(1.11112, 826.7, 3.8322));
+    // The slower pole's time constant is the winding's L / R.
+    const double slowPole = 2 * std::numbers::pi * fit.f0 * (fit.zeta - std::sqrt(fit.zeta * fit.zeta - 1));
+    EXPECT_NEAR(1 / slowPole, 1.3e-3 / 0.9, 0.005 * 1.3e-3 / 0.9);
+}
+
 TEST(IdentificationExports, VelocityAndPositionLoopsRecoverTheModel)
 {
     const std::vector<double> frequencies = logspace(5, 2000, 30, Endpoint::Included);

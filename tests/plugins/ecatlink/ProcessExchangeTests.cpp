@@ -13,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -105,7 +106,13 @@ protected:
     void SetUp() override
     {
         std::filesystem::remove_all(statisticsFolder_);
-        SetEcatLinkSettings(testing::SimulatedLineSettings(line_, "sim0", statisticsFolder_));
+        EcatLinkSettings settings = testing::SimulatedLineSettings(line_, "sim0", statisticsFolder_);
+        // The exchange times here are the scheduler's: on a loaded machine a
+        // calibration that drops outliers may take any number of cycles. The
+        // statistics' own tests cover the outliers; here every sample counts,
+        // so the first 100 cycles calibrate and the rest fill the histogram.
+        settings.statistics.outlierLimit = std::numeric_limits<std::uint32_t>::max();
+        SetEcatLinkSettings(settings);
         channel_.SetAdapterName("sim0");
         channel_.SetCycleTime(0.001);
 
@@ -251,14 +258,12 @@ TEST_F(ProcessExchangeTest, TheLastCloseStopsTheCycleAndWritesTheStatistics)
         ASSERT_TRUE(drives_[i]->StartProcessExchange());
         ASSERT_TRUE(drives_[i]->SetReady());
     }
-    // Beyond the 100 calibration samples, and a calibration started again
-    // once (after 100 dropped, when a slow first exchange set the mean).
+    // Well beyond the 100 calibration samples.
     ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 400; }));
 
     drives_[0].reset();
     const int writes = OutputWrites();
-    std::this_thread::sleep_for(10ms);
-    EXPECT_GT(OutputWrites(), writes) << "the other drive keeps the cycle running";
+    EXPECT_TRUE(WaitFor([&] { return OutputWrites() > writes; })) << "the other drive keeps the cycle running";
     EXPECT_FALSE(std::filesystem::exists(statisticsFolder_ / "ProcDataStat.txt"));
 
     drives_[1]->Close();
@@ -279,7 +284,7 @@ TEST_F(ProcessExchangeTest, TheLastCloseStopsTheCycleAndWritesTheStatistics)
         samples += std::stoul(match[3]);
     }
     ASSERT_EQ(centres.size(), 322u);
-    EXPECT_GT(samples, 100u);
+    EXPECT_GE(samples, 300u) << "every exchange after the 100 that calibrate is in the histogram";
     for (std::size_t i = 1; i < centres.size(); ++i)
         EXPECT_GE(centres[i], centres[i - 1]);
 }
