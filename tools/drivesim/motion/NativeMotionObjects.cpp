@@ -38,7 +38,9 @@ constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an e
 constexpr int kTorqueGain = 1;         // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;       // of the velocity loop, gain set 0; 1 its cutoff
 constexpr int kPositionGain = 0;       // of the position loop, gain set 0; 1 its cutoff
+constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
+constexpr int kPositionAccelerationFeedForward = 4;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -93,7 +95,9 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
         set(kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff);
         set(kPositionLoop, kPositionGain, gains.positionKp);
         set(kPositionLoop, kPositionGain + 1, gains.positionCutoff);
+        set(kPositionLoop, kPositionDerivative, gains.positionDerivative);
         set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
+        set(kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward);
         set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
         // The servo timing a host derives its loop rates from: the PWM period
@@ -139,16 +143,19 @@ std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dic
 {
     return dictionary.WithEditor([](cfg::CacheEditor& editor) -> std::optional<LoopGains> {
         LoopGains gains;
-        const bool complete = Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
-                              Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
-                              Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
-                              Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
-                              Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
-                              Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
-                              Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
-                              Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
-                              Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
-                              Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
+        const bool complete =
+            Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
+            Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
+            Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
+            Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
+            Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
+            Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
+            Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
+            Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
+            Get(editor, kPositionLoop, kPositionDerivative, gains.positionDerivative) &&
+            Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
+            Get(editor, kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward) &&
+            Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         if (!complete)
             return std::nullopt;
         gains.commandFilters = ReadBiquads(editor);
