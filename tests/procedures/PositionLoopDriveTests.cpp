@@ -361,6 +361,8 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     EXPECT_NEAR(running.positionCutoff, cutoff, 1e-3 * cutoff + 1e-9);
     const double derivative = 2 * std::numbers::pi * g[2] / positionRate;
     EXPECT_NEAR(running.positionDerivative, derivative, 1e-3 * derivative);
+    // The low-pass at the inner loop's bandwidth, in biquad stages 0 and 2.
+    EXPECT_EQ(running.commandFilters.size(), 2U);
 
     // The closed loop swept on the drive as the model has it, where the
     // drive's current stays within its loop's reach (the derivative asks

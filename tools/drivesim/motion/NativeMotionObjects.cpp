@@ -115,8 +115,9 @@ namespace {
 
 // The biquad stages of 0x203B: six of six coefficients (parameters 0 to 35)
 // before protocol index 10, eight from it (36 to 83), each gain, B0, B1, B2,
-// A1, A2 with H(z) = gain (B0 + B1/z + B2/z^2) / (1 + A1/z + A2/z^2).
-// Pass-through and all-zero stages filter nothing.
+// A1, A2 with H(z) = gain (B0 + B1/z + B2/z^2) / (1 - A1/z - A2/z^2): the
+// output adds A1 times the last output, as hosts design them. Pass-through
+// and all-zero stages filter nothing.
 std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
 {
     const bool eightStages = editor.GetConfigVersion().GetProtocolIndex() >= kEightBiquadVersion;
@@ -132,7 +133,7 @@ std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
         const bool zero = c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0 && c[4] == 0 && c[5] == 0;
         if (!read || passThrough || zero)
             continue;
-        filters.push_back({c[0] * c[1], c[0] * c[2], c[0] * c[3], c[4], c[5]});
+        filters.push_back({c[0] * c[1], c[0] * c[2], c[0] * c[3], -c[4], -c[5]});
     }
     return filters;
 }
