@@ -2,20 +2,24 @@
 // with a turning motor: the closed-loop sweep and step follow their target and
 // give the drive back as they found it (also when the drive refuses a step of
 // them); the open-loop run around the current loop identifies two motors'
-// mechanics, and the one around the velocity loop measures the position
-// integrating the velocity target as the plant derived from the velocity loop
-// says.
+// mechanics, and the gains it stores run in the drive's position loop, whose
+// swept closed loop meets the engine's model; the open-loop run around the
+// velocity loop measures the position integrating the velocity target as the
+// plant derived from the velocity loop says.
 
 #include "procedures/ProceduresTestSupport.h"
 #include "procedures/RecordingSubscriber.h"
 
 #include "daq/acquisition/IDataAcquisition.h"
+#include "model/control/CommandConfiguration.h"
 #include "model/devices/FeedbackDevices.h"
-#include "procedures/autotune/CurrentLoopAutoTune.h"
+#include "procedures/autotune/TuneConversions.h"
+#include "tunecore/AutoTuneDLL.h"
 #include "procedures/autotune/PositionLoopAutoTune.h"
 #include "procedures/autotune/PositionLoopCommanders.h"
 
 #include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/ServoLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,26 @@ protected:
             ASSERT_NE(encoder, nullptr) << "the position loop runs on the drive's encoder";
             encoder->SetResolution(motion.hardware.encoderLines);
         }
+        // The factory gains are those of a position loop around the velocity loop.
+        SetOperatingMode(drive::model::OperatingMode::PositionOverVelocity);
+    }
+
+    // The drive's first command configuration set to the operating mode, as an
+    // engineer sets the drive up: the position tests run the loop structure it names.
+    void SetOperatingMode(std::int32_t mode)
+    {
+        auto* transfers = drive::transfer::TransferSet::Get(&connected.controller);
+        drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel)
+            ->GetControl()
+            .driveConfiguration.GetConfiguration(0)
+            .SetMode(mode);
+        ASSERT_TRUE(transfers->TransferToCache(18, false, true));
+        transfers->TransferFromCache(18, drive::model::kReferenceModel);
+        ASSERT_EQ(drive::model::GetDriveModel(&connected.controller, drive::model::kReferenceModel)
+                      ->GetControl()
+                      .driveConfiguration.GetConfiguration(0)
+                      .GetMode(),
+                  mode);
     }
 
     CommanderCallbacks Callbacks()
@@ -265,20 +289,22 @@ class PositionEngineTest : public PositionLoopDriveTest, public ::testing::WithP
 protected:
     PositionEngineTest() : PositionLoopDriveTest(GetParam()) {}
 
-    // The closed current loop of the motor's winding with the gains the current-loop engine gives it.
-    TransferFunctionData InnerLoop()
+    // The drive's closed current loop as it comes from the factory: first
+    // order, a sixteenth of the current-loop rate wide.
+    TransferFunctionData InnerLoop() const
     {
-        const drivesim::MotorParameters& motor = motion.motor;
         const double sampleTime = 1.0 / motion.hardware.currentLoopRate;
-        const double pole = std::exp(-motor.resistance * sampleTime / motor.inductanceQ);
-        AutoTuneResults winding;
-        winding.plantModel = {{(1.0 - pole) / motor.resistance, 0.0}, {-pole, 1.0}, sampleTime};
-        CurrentLoopAutoTune current(nullptr, settings, {10.0, 2000.0, 50}, &Resources(), {});
-        return current.CalculateGains(winding, 0.0, 0.0).closedLoop;
+        const double k = std::tan(std::numbers::pi / 16);
+        const double g = k / (k + 1);
+        return {{g, g}, {(k - 1) / (k + 1), 1.0}, sampleTime};
+    }
+    drivesim::LoopGains RunningGains()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Gains(); });
     }
 };
 
-TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAndStoresItsGains)
+TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAndTheDriveRunsItsGainsAsModelled)
 {
     const DriveState before = State();
     const TransferFunctionData inner = InnerLoop();
@@ -306,8 +332,11 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     EXPECT_EQ(source.gains.values[5], 0.0);
     EXPECT_FALSE(source.gains.closedLoop.denominator.empty());
 
+    // A drive whose position loop commands the current loop: the stored gains
+    // are scaled for it and its position tests run that loop.
+    SetOperatingMode(drive::model::OperatingMode::PositionOverCurrent);
     RecordingSubscriber analysis;
-    PositionAroundCurrentAutoTune checker(&analysis, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
+    PositionAroundCurrentAutoTune checker(&analysis, settings, {1.0, 4.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
                                           identified);
     checker.AnalyzeClosedLoop(source);
     ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
@@ -319,9 +348,42 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
     EXPECT_NEAR(checked.measuredClosedLoopStep.back().input, 8192.0, 1.0);
     EXPECT_FALSE(checked.modelClosedLoopStep.empty());
-    // The gains went into the drive's model and cache, not to the running loop.
-    const auto model = drive::model::GetDriveModel(&connected.controller, drive::model::kWorkingModel);
-    EXPECT_NEAR(model->GetControl().gainSet0.positionGain1, source.gains.values[0], 0.02 * source.gains.values[0]);
+    EXPECT_EQ(State(), before);
+
+    // The drive runs the stored gains: current (a fraction of the current
+    // scale) per count, the integrator's and the derivative's corners in
+    // radians a position-loop cycle.
+    const auto& g = source.gains.values;
+    const double positionRate = motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider;
+    const drivesim::LoopGains running = RunningGains();
+    EXPECT_NEAR(running.positionKp, g[0] / kPeakCurrent, 1e-3 * g[0] / kPeakCurrent);
+    const double cutoff = 2 * std::numbers::pi * g[1] / positionRate;
+    EXPECT_NEAR(running.positionCutoff, cutoff, 1e-3 * cutoff + 1e-9);
+    const double derivative = 2 * std::numbers::pi * g[2] / positionRate;
+    EXPECT_NEAR(running.positionDerivative, derivative, 1e-3 * derivative);
+    // The low-pass at the inner loop's bandwidth, in biquad stages 0 and 2.
+    EXPECT_EQ(running.commandFilters.size(), 2U);
+
+    // The closed loop swept on the drive as the model has it, where the
+    // drive's current stays within its loop's reach (the derivative asks
+    // 2.5 A a hertz of this sweep's half electrical cycle). Within 0.3 dB and
+    // 2 degrees: the model leaves out the acceleration fed forward, which the
+    // drive adds, and takes the current loop as first order.
+    checker.SetRunMode(1);
+    checker.Start();
+    ASSERT_TRUE(WaitUntil([&] { return checker.IsIdle(); }));
+    const AutoTuneResults swept = checker.GetResults();
+    ASSERT_EQ(swept.measuredClosedLoopResponse.size(), 3U) << ::testing::PrintToString(analysis.Events());
+    const auto loop = ToLibraryTransferFunction(checked.closedLoopModel);
+    const auto response = MakeFrequencyRespData(0);
+    ASSERT_EQ(AutoTuneDLL_CalculateFreqResp(loop.get(), response.get()), 0);
+    const std::vector<FrequencyPoint> model =
+        PickAtMeasuredFrequencies(swept.measuredClosedLoopResponse, ToFrequencyPoints(*response));
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        const FrequencyPoint& measured = swept.measuredClosedLoopResponse[i];
+        EXPECT_NEAR(measured.magnitude, model[i].magnitude, 0.3) << measured.frequency << " Hz";
+        EXPECT_NEAR(measured.phase, model[i].phase, 2.0) << measured.frequency << " Hz";
+    }
     EXPECT_EQ(State(), before);
 }
 

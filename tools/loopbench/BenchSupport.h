@@ -3,7 +3,9 @@
 #include "procedures/autotune/IAutoTuneSubscriber.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <mutex>
 #include <string>
 
@@ -39,6 +41,15 @@ double Seconds(Work work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The drive's closed current loop as its factory tuning closes it: first
+// order, a sixteenth of the current-loop rate wide.
+inline host::AutoTune::TransferFunctionData FactoryCurrentLoop(double currentLoopRate)
+{
+    const double k = std::tan(std::numbers::pi / 16);
+    const double g = k / (k + 1);
+    return {{g, g}, {(k - 1) / (k + 1), 1.0}, 1.0 / currentLoopRate};
 }
 
 inline void Report(const char* step, double seconds, double reference, const std::string& error)

@@ -6,27 +6,17 @@
 // computation; the ratios show how much of a tuning is spent with the drive.
 //
 // The current loop is tuned on a held rotor, then the velocity loop around it
-// on a drive of its own whose rotor turns (the position loops have no engine
-// yet). A measurement, not a test: it is built with the tools and run by hand.
+// on a drive of its own whose rotor turns, then the position loop around the
+// current loop and around that velocity loop, each on a drive of its own. A
+// measurement, not a test: it is built with the tools and run by hand.
 
-#include "channel/EthernetChannel.h"
-#include "comm/IDriveConnector.h"
-#include "control/controller/DriveController.h"
-#include "control/resources/DriveTransferHost.h"
 #include "control/resources/HostResources.h"
-#include "drivesim/CatalogueDrive.h"
-#include "drivesim/RunningDrive.h"
 #include "drivesim/motion/MotorParameters.h"
-#include "drivesim/motion/MovingDrive.h"
-#include "drivesim/motion/SimulationClock.h"
+#include "loopbench/BenchDrive.h"
 #include "loopbench/BenchSupport.h"
+#include "loopbench/PositionLoopBench.h"
 #include "loopbench/VelocityLoopBench.h"
-#include "model/DriveModel.h"
-#include "model/DriveModelRegistry.h"
 #include "procedures/autotune/CurrentLoopAutoTune.h"
-#include "procedures/autotune/IAutoTuneSubscriber.h"
-#include "transfer/DriveTransferFactory.h"
-#include "transfer/TransferSet.h"
 
 #include <boost/program_options.hpp>
 
@@ -54,6 +44,7 @@ int main(int argc, char** argv)
     double start = 10.0;
     double end = 2000.0;
     loopbench::VelocitySweep velocitySweep;
+    loopbench::PositionSweep positionSweep;
     po::options_description options("loopbench: wall time of the loop-tuning engines on the simulated drive");
     options.add_options()("help", "this text")("motor", po::value(&motorFile), "motor file of the simulated drive")(
         "frequencies", po::value(&frequencies)->default_value(30),
@@ -63,6 +54,10 @@ int main(int argc, char** argv)
                           "velocity sweep frequencies")(
         "velocity-start", po::value(&velocitySweep.start)->default_value(2.0), "first velocity sweep frequency, Hz")(
         "velocity-end", po::value(&velocitySweep.end)->default_value(100.0), "last velocity sweep frequency, Hz");
+    options.add_options()("position-frequencies", po::value(&positionSweep.count)->default_value(6),
+                          "position sweep frequencies")(
+        "position-start", po::value(&positionSweep.start)->default_value(2.0), "first position sweep frequency, Hz")(
+        "position-end", po::value(&positionSweep.end)->default_value(40.0), "last position sweep frequency, Hz");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -72,7 +67,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (values.count("help") != 0 || frequencies < 2 || !(start > 0) || !(end > start) || velocitySweep.count < 2 ||
-        !(velocitySweep.start > 0) || !(velocitySweep.end > velocitySweep.start)) {
+        !(velocitySweep.start > 0) || !(velocitySweep.end > velocitySweep.start) || positionSweep.count < 2 ||
+        !(positionSweep.start > 0) || !(positionSweep.end > positionSweep.start)) {
         std::cout << options;
         return values.count("help") != 0 ? 0 : 2;
     }
@@ -87,80 +83,56 @@ int main(int argc, char** argv)
         }
         // The current loop is tuned on a held rotor.
         motion.motor.rotorLocked = true;
-        drivesim::CatalogueDriveSettings settings;
-        drivesim::MovingDrive::Prepare(settings, motion);
-        drivesim::SimulatorLog log;
-        drivesim::WallClock clock;
-        drivesim::CatalogueDrive catalogue(settings, log);
-        drivesim::MovingDrive moving(catalogue, motion, clock, log);
-        drivesim::RunningUdpDrive drive(moving.Store(), "127.0.0.1", 0);
+        TransferFunctionData currentLoop;
+        {
+            BenchDrive drive(motion);
+            AutoTuneTestSettings test;
+            test.busVoltage = motion.hardware.busVoltage;
+            test.maxAmplitude = 0.1 * motion.hardware.currentScale;
+            test.peakCurrentLimit = 0.75 * motion.hardware.currentScale;
+            const FrequencySweepFrequenciesConfig sweep(start, end, frequencies);
+            host::HostResources& resources = drive.Resources();
 
-        host::DriveTransferHost transferHost;
-        drive::transfer::DriveTransferFactory factory;
-        drive::transfer::TransferSet::SetEnvironment(&transferHost, &factory);
-        host::DriveController controller;
-        drive::IDriveConnector& connector = *controller.GetConnector(0);
-        fieldbus::EthernetChannel ethernet;
-        ethernet.SetAddress(0x7F000001);
-        ethernet.SetPort(drive.server.Port());
-        connector.SetChannel(&ethernet);
-        connector.SetNodeAddress(1);
-        if (!connector.PrepareLink({}) || !connector.Connect() || controller.UploadAll() != 1)
-            throw std::runtime_error("the drive controller did not connect");
-        // The power stage as the drive is built; the model scales the gains with it.
-        for (const int copy : {drive::model::kReferenceModel, drive::model::kWorkingModel}) {
-            auto model = drive::model::GetDriveModel(&controller, copy);
-            model->GetElectrical().GetPowerBoard().ratedPeakCurrent = motion.hardware.currentScale;
-            model->GetElectrical().GetServoTiming().SetServoPeriod(1.0 / motion.hardware.currentLoopRate);
-        }
-
-        AutoTuneTestSettings test;
-        test.busVoltage = motion.hardware.busVoltage;
-        test.maxAmplitude = 0.1 * motion.hardware.currentScale;
-        test.peakCurrentLimit = 0.75 * motion.hardware.currentScale;
-        const FrequencySweepFrequenciesConfig sweep(start, end, frequencies);
-        host::HostResources& resources = controller.GetHostResources();
-
-        ErrorKeeper subscriber;
-        CurrentLoopAutoTune engine(&subscriber, test, sweep, &resources, {});
-        const double run = Seconds([&] {
-            engine.SetRunMode(0);
-            engine.Start();
-            while (!engine.IsIdle())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        });
-        const std::string runError = subscriber.Error();
-        AutoTuneResults results = engine.GetResults();
-        std::printf("current loop, %d frequencies from %g to %g Hz\n", frequencies, start, end);
-        LoopGains gains;
-        std::string calculationError;
-        const double calculation = Seconds([&] {
-            try {
-                gains = engine.CalculateGains(results, 0.0, 0.0);
-            } catch (const std::exception& failure) {
-                calculationError = failure.what();
+            ErrorKeeper subscriber;
+            CurrentLoopAutoTune engine(&subscriber, test, sweep, &resources, {});
+            const double run = Seconds([&] {
+                engine.SetRunMode(0);
+                engine.Start();
+                while (!engine.IsIdle())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            });
+            const std::string runError = subscriber.Error();
+            AutoTuneResults results = engine.GetResults();
+            std::printf("current loop, %d frequencies from %g to %g Hz\n", frequencies, start, end);
+            LoopGains gains;
+            std::string calculationError;
+            const double calculation = Seconds([&] {
+                try {
+                    gains = engine.CalculateGains(results, 0.0, 0.0);
+                } catch (const std::exception& failure) {
+                    calculationError = failure.what();
+                }
+            });
+            if (!calculationError.empty()) {
+                // Without a plant there is nothing to tune: the run's time alone.
+                std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
+                            runError.empty() ? "" : "  failed: ", runError.c_str());
+                std::printf("  gain calculation failed: %s\n", calculationError.c_str());
+            } else {
+                results.gains = gains;
+                const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(results); });
+                std::printf("  reference: the gain calculation, %.6f s\n", calculation);
+                Report("open-loop run", run, calculation, runError);
+                Report("gain calculation", calculation, calculation, "");
+                Report("closed-loop analysis", analysis, calculation,
+                       subscriber.Error() == runError ? std::string() : subscriber.Error());
             }
-        });
-        if (!calculationError.empty()) {
-            // Without a plant there is nothing to tune: the run's time alone.
-            std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
-                        runError.empty() ? "" : "  failed: ", runError.c_str());
-            std::printf("  gain calculation failed: %s\n", calculationError.c_str());
-        } else {
-            results.gains = gains;
-            const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(results); });
-            std::printf("  reference: the gain calculation, %.6f s\n", calculation);
-            Report("open-loop run", run, calculation, runError);
-            Report("gain calculation", calculation, calculation, "");
-            Report("closed-loop analysis", analysis, calculation,
-                   subscriber.Error() == runError ? std::string() : subscriber.Error());
+            currentLoop = engine.GetResults().closedLoopModel;
         }
-        // The velocity loop is tuned around the current loop this tuning gave.
-        const TransferFunctionData currentLoop = engine.GetResults().closedLoopModel;
-        drive::transfer::TransferSet::Remove(nullptr);
-        drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
-        drive::model::ReleaseAllDriveModels();
-        loopbench::BenchVelocityLoop(motion, velocitySweep, currentLoop);
+        // The velocity loop is tuned around the current loop this tuning gave,
+        // the position loops around the current loop and around that velocity loop.
+        const AutoTuneResults velocityLoop = loopbench::BenchVelocityLoop(motion, velocitySweep, currentLoop);
+        loopbench::BenchPositionLoops(motion, positionSweep, velocityLoop);
     } catch (const std::exception& error) {
         std::cerr << "loopbench: " << error.what() << "\n";
         return 1;

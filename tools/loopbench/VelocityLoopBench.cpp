@@ -1,22 +1,10 @@
 #include "loopbench/VelocityLoopBench.h"
 
+#include "loopbench/BenchDrive.h"
 #include "loopbench/BenchSupport.h"
 
-#include "channel/EthernetChannel.h"
-#include "comm/IDriveConnector.h"
-#include "control/controller/DriveController.h"
-#include "control/resources/DriveTransferHost.h"
 #include "control/resources/HostResources.h"
-#include "drivesim/CatalogueDrive.h"
-#include "drivesim/RunningDrive.h"
-#include "drivesim/motion/MovingDrive.h"
-#include "drivesim/motion/SimulationClock.h"
-#include "model/DriveModel.h"
-#include "model/DriveModelRegistry.h"
-#include "procedures/autotune/IAutoTuneSubscriber.h"
 #include "procedures/autotune/VelocityLoopAutoTune.h"
-#include "transfer/DriveTransferFactory.h"
-#include "transfer/TransferSet.h"
 
 #include <chrono>
 #include <cmath>
@@ -28,49 +16,14 @@
 
 namespace jov::motion::loopbench {
 
-namespace {
-
 using namespace host::AutoTune;
 
-TransferFunctionData FactoryCurrentLoop(double currentLoopRate)
-{
-    const double sampleTime = 1.0 / currentLoopRate;
-    const double k = std::tan(std::numbers::pi * currentLoopRate / 16 * sampleTime);
-    const double g = k / (k + 1);
-    return {{g, g}, {(k - 1) / (k + 1), 1.0}, sampleTime};
-}
-
-}  // namespace
-
-void BenchVelocityLoop(drivesim::SimulationSettings motion, const VelocitySweep& sweep, TransferFunctionData innerLoop)
+AutoTuneResults BenchVelocityLoop(drivesim::SimulationSettings motion, const VelocitySweep& sweep,
+                                  TransferFunctionData innerLoop)
 {
     // The velocity loop is tuned on a turning rotor.
     motion.motor.rotorLocked = false;
-    drivesim::CatalogueDriveSettings settings;
-    drivesim::MovingDrive::Prepare(settings, motion);
-    drivesim::SimulatorLog log;
-    drivesim::WallClock clock;
-    drivesim::CatalogueDrive catalogue(settings, log);
-    drivesim::MovingDrive moving(catalogue, motion, clock, log);
-    drivesim::RunningUdpDrive drive(moving.Store(), "127.0.0.1", 0);
-
-    host::DriveTransferHost transferHost;
-    drive::transfer::DriveTransferFactory factory;
-    drive::transfer::TransferSet::SetEnvironment(&transferHost, &factory);
-    host::DriveController controller;
-    drive::IDriveConnector& connector = *controller.GetConnector(0);
-    fieldbus::EthernetChannel ethernet;
-    ethernet.SetAddress(0x7F000001);
-    ethernet.SetPort(drive.server.Port());
-    connector.SetChannel(&ethernet);
-    connector.SetNodeAddress(1);
-    if (!connector.PrepareLink({}) || !connector.Connect() || controller.UploadAll() != 1)
-        throw std::runtime_error("the drive controller did not connect");
-    for (const int copy : {drive::model::kReferenceModel, drive::model::kWorkingModel}) {
-        auto model = drive::model::GetDriveModel(&controller, copy);
-        model->GetElectrical().GetPowerBoard().ratedPeakCurrent = motion.hardware.currentScale;
-        model->GetElectrical().GetServoTiming().SetServoPeriod(1.0 / motion.hardware.currentLoopRate);
-    }
+    BenchDrive drive(motion);
     if (innerLoop.denominator.empty())
         innerLoop = FactoryCurrentLoop(motion.hardware.currentLoopRate);
 
@@ -84,8 +37,7 @@ void BenchVelocityLoop(drivesim::SimulationSettings motion, const VelocitySweep&
     const FrequencySweepFrequenciesConfig frequencies(sweep.start, sweep.end, sweep.count);
 
     ErrorKeeper subscriber;
-    VelocityLoopAutoTune engine(&subscriber, test, frequencies, frequencies, &controller.GetHostResources(), innerLoop,
-                                {});
+    VelocityLoopAutoTune engine(&subscriber, test, frequencies, frequencies, &drive.Resources(), innerLoop, {});
     const double run = Seconds([&] {
         engine.SetRunMode(0);
         engine.Start();
@@ -118,9 +70,10 @@ void BenchVelocityLoop(drivesim::SimulationSettings motion, const VelocitySweep&
         Report("closed-loop analysis", analysis, calculation,
                subscriber.Error() == runError ? std::string() : subscriber.Error());
     }
-    drive::transfer::TransferSet::Remove(nullptr);
-    drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
-    drive::model::ReleaseAllDriveModels();
+    AutoTuneResults tuned = engine.GetResults();
+    tuned.identifiedValue1 = results.identifiedValue1;
+    tuned.identifiedValue2 = results.identifiedValue2;
+    return tuned;
 }
 
 }  // namespace jov::motion::loopbench

@@ -6,8 +6,9 @@
 // The velocity-loop engine's steps on a simulated drive of its own, in this
 // process, with the rotor free: the open-loop run (sweep and identification),
 // the gain calculation (the reference) and the closed-loop analysis (gains
-// stored, closed-loop step). Prints a line each; throws std::runtime_error
-// when the drive does not connect.
+// stored, closed-loop step). Prints a line each and returns the analysis's
+// results (the tuned closed loop, the identified values); throws
+// std::runtime_error when the drive does not connect.
 namespace jov::motion::loopbench {
 
 struct VelocitySweep {
@@ -19,7 +20,7 @@ struct VelocitySweep {
 // `innerLoop` is the closed current loop the velocity loop is tuned around
 // (the current-loop tuning's model); without one, a first-order loop of a
 // sixteenth of the current-loop rate, as the drive's factory tuning closes it.
-void BenchVelocityLoop(drivesim::SimulationSettings motion, const VelocitySweep& sweep,
-                       host::AutoTune::TransferFunctionData innerLoop);
+host::AutoTune::AutoTuneResults BenchVelocityLoop(drivesim::SimulationSettings motion, const VelocitySweep& sweep,
+                                                  host::AutoTune::TransferFunctionData innerLoop);
 
 }  // namespace jov::motion::loopbench

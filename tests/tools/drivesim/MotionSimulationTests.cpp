@@ -165,6 +165,40 @@ TEST(MotionSimulation, PositionLoopMovesAndFollowingErrorFaults)
     EXPECT_EQ(drive.PowerState().ErrorCode(), 0);
 }
 
+// Around the current loop the position loop's PID, with the target's
+// acceleration fed forward, is the current command itself: no velocity loop
+// between them.
+TEST(MotionSimulation, PositionLoopAroundTheCurrentLoopCommandsTheCurrent)
+{
+    SimulationSettings settings;
+    const double scale = settings.hardware.currentScale;
+    MotionSimulation drive(settings);
+    LoopGains gains = drive.Gains();
+    gains.positionKp = 5e-5;      // current scale per count
+    gains.positionCutoff = 1e-3;  // radians a cycle
+    gains.positionDerivative = 0.02;
+    gains.accelerationFeedForward = 1e-3;
+    drive.SetGains(gains);
+    drive.SetMode(CommandMode::PositionOnCurrent);
+    Enable(drive);
+    const int divider = settings.hardware.velocityLoopDivider;
+    drive.SetPositionTarget(10);
+    drive.Run(divider);
+    // The first cycle: proportional, integral, the error's change over the
+    // derivative's corner and the target's acceleration.
+    const double first = 5e-5 * (10 + 1e-3 * 10 + 10 / 0.02) + 1e-3 * 10;
+    EXPECT_NEAR(drive.Signals().iqTarget, first * scale, 1e-9);
+    EXPECT_EQ(drive.Signals().velocityTarget, 0);
+    // The next: the error unchanged while the motor has not moved a count, the target decelerating.
+    drive.Run(divider);
+    ASSERT_EQ(drive.Signals().position, 0);
+    EXPECT_NEAR(drive.Signals().iqTarget, (5e-5 * (10 + 2e-3 * 10) - 1e-3 * 10) * scale, 1e-9);
+    // The loop brings the motor to the target and holds it there.
+    drive.Run(40000);
+    EXPECT_NEAR(static_cast<double>(drive.Signals().position), 10, 1);
+    EXPECT_EQ(drive.PowerState().Current(), State::OperationEnabled);
+}
+
 TEST(MotionSimulation, OverCurrentAndNonsenseGainsFault)
 {
     SimulationSettings settings;

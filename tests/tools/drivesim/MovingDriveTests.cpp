@@ -256,8 +256,8 @@ TEST(MovingDrive, AWrittenBiquadStageChangesTheVelocityResponse)
     const int halved = riseTime();
     EXPECT_GT(static_cast<double>(halved) / unfiltered, 1.4) << unfiltered << " ms, then " << halved << " ms";
 
-    drive.WriteParameter(93, 40, 1.5);   // A1
-    drive.WriteParameter(93, 41, -0.9);  // A2: a pole outside the unit circle
+    drive.WriteParameter(93, 40, 1.5);  // A1: the output adds A1 times the last one
+    drive.WriteParameter(93, 41, 0.5);  // A2: a pole outside the unit circle
     drive.Wait(milliseconds(1));
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
 }

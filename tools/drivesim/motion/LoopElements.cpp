@@ -23,6 +23,26 @@ double PiController::Update(double error, double limit)
     return output;
 }
 
+void PidController::SetGains(double kp, double cutoff, double derivativeCorner)
+{
+    kp_ = kp;
+    integralGain_ = kp * 2 * std::numbers::pi * cutoff;
+    derivativeGain_ = derivativeCorner > 0 ? kp / derivativeCorner : 0.0;
+}
+
+double PidController::Update(double error, double limit)
+{
+    const double integral = integral_ + integralGain_ * error;
+    const double output = kp_ * error + integral + derivativeGain_ * (error - lastError_);
+    lastError_ = error;
+    if (output > limit)
+        return limit;
+    if (output < -limit)
+        return -limit;
+    integral_ = integral;
+    return output;
+}
+
 Biquad::Coefficients Biquad::LowPass(double frequency, double q, double rate)
 {
     if (!(frequency > 0) || !(q > 0) || frequency >= rate / 2)

@@ -19,6 +19,29 @@ private:
     double integral_ = 0;
 };
 
+// The position loop's controller: a PI controller with a derivative on the
+// error, output = kp (e + w sum(e) + (e - e_prev) / d), where d is the
+// derivative's corner in radians a cycle of the loop (0: no derivative).
+// While the output is limited the integrator holds.
+class PidController {
+public:
+    // cutoff: the integral corner over the loop rate; derivativeCorner: radians a cycle.
+    void SetGains(double kp, double cutoff, double derivativeCorner);
+    double Update(double error, double limit);
+    void Reset()
+    {
+        integral_ = 0;
+        lastError_ = 0;
+    }
+
+private:
+    double kp_ = 0;
+    double integralGain_ = 0;
+    double derivativeGain_ = 0;
+    double integral_ = 0;
+    double lastError_ = 0;
+};
+
 // A second-order section, direct form II transposed:
 // H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 class Biquad {

@@ -66,7 +66,14 @@ void MotionSimulation::SetMode(CommandMode mode)
         return;
     mode_ = mode;
     loops_.Reset();
+    HoldPosition();
+}
+
+void MotionSimulation::HoldPosition()
+{
     positionTarget_ = lastPositionTarget_ = static_cast<double>(signals_.position);
+    lastPositionChange_ = 0;
+    positionCurrentCommand_ = 0;
 }
 
 void MotionSimulation::SetCurrentTargets(double iq, double id)
@@ -132,7 +139,8 @@ void MotionSimulation::Measure()
 void MotionSimulation::Enable()
 {
     loops_.Reset();
-    positionTarget_ = lastPositionTarget_ = effectivePositionTarget_ = static_cast<double>(signals_.position);
+    HoldPosition();
+    effectivePositionTarget_ = positionTarget_;
     lastVelocityCount_ = signals_.position;
     lastCount_ = signals_.position - positionShift_;
     measuredVelocity_ = 0;
@@ -220,7 +228,7 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
     if (mode != routineMode_) {
         // A routine starts, ends or changes loops: they start again from where the motor is.
         loops_.Reset();
-        positionTarget_ = lastPositionTarget_ = static_cast<double>(signals_.position);
+        HoldPosition();
         host.position = positionTarget_;
         routineMode_ = mode;
     }
@@ -230,7 +238,8 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
     switch (command->mode) {
         case CommandMode::Current: targets.iq = command->target; break;
         case CommandMode::Velocity: targets.velocity = command->target; break;
-        case CommandMode::Position: targets.position = command->target; break;
+        case CommandMode::Position:
+        case CommandMode::PositionOnCurrent: targets.position = command->target; break;
         case CommandMode::Voltage: break;
     }
     return targets;
@@ -262,18 +271,31 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     if (mode == CommandMode::Current) {
         signals_.iqTarget = std::clamp(CurrentTestTarget().value_or(targets.iq), -peak, peak);
         signals_.idTarget = std::clamp(targets.id, -peak, peak);
+    } else if (mode == CommandMode::PositionOnCurrent) {
+        // The position loop runs at the velocity-loop rate; its command passes
+        // the filters at the current loop's input every cycle.
+        if (velocityCycle) {
+            const double acceleration = PositionTargetMotion(targets.position).second;
+            signals_.positionTarget = targets.position;
+            signals_.velocityTarget = 0;
+            positionCurrentCommand_ =
+                loops_.PositionOnCurrentCycle(targets.position, static_cast<double>(signals_.position), acceleration);
+        }
+        signals_.iqTarget = loops_.FilteredCurrentCommand(positionCurrentCommand_);
+        signals_.idTarget = 0;
     } else if (velocityCycle) {
         double velocityCommand = 0;  // counts per velocity cycle
+        double acceleration = 0;     // of the position target, counts a cycle squared
         if (mode == CommandMode::Position) {
-            const double change = targets.position - lastPositionTarget_;
-            lastPositionTarget_ = targets.position;
+            const auto [change, targetAcceleration] = PositionTargetMotion(targets.position);
+            acceleration = targetAcceleration;
             signals_.positionTarget = targets.position;
             velocityCommand = loops_.PositionCycle(targets.position, static_cast<double>(signals_.position), change);
         } else {
             velocityCommand = stopping ? 0.0 : targets.velocity / velocityRate;
         }
         signals_.velocityTarget = velocityCommand * velocityRate;
-        signals_.iqTarget = loops_.VelocityCycle(velocityCommand, measuredVelocity_);
+        signals_.iqTarget = loops_.VelocityCycle(velocityCommand, measuredVelocity_, acceleration);
         signals_.idTarget = 0;
     }
     ServoLoops::Voltages out = loops_.CurrentCycle(signals_.idTarget, signals_.iqTarget, signals_.id, signals_.iq);
@@ -287,6 +309,15 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     }
     vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
     vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
+}
+
+std::pair<double, double> MotionSimulation::PositionTargetMotion(double target)
+{
+    const double change = target - lastPositionTarget_;
+    const double acceleration = change - lastPositionChange_;
+    lastPositionTarget_ = target;
+    lastPositionChange_ = change;
+    return {change, acceleration};
 }
 
 std::optional<double> MotionSimulation::CurrentTestTarget()
@@ -395,7 +426,9 @@ void MotionSimulation::Supervise()
         power_.RaiseFault(kOverCurrent);
         return;
     }
-    if (effectiveMode_ == CommandMode::Position && power_.Current() == State::OperationEnabled) {
+    const bool positionMode =
+        effectiveMode_ == CommandMode::Position || effectiveMode_ == CommandMode::PositionOnCurrent;
+    if (positionMode && power_.Current() == State::OperationEnabled) {
         const double position = static_cast<double>(encoder_.Count(motor_.State().motorAngle) + positionShift_);
         if (std::fabs(effectivePositionTarget_ - position) > followingErrorWindow_) {
             power_.RaiseFault(kFollowingError);

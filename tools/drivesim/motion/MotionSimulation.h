@@ -21,7 +21,10 @@ enum class CommandMode {
     Current,   // torque (q-axis) and flux (d-axis) current targets
     Velocity,  // a velocity target, through the velocity and current loops
     Position,  // a position target, through all three loops
-    Voltage,   // a voltage vector at a fixed electrical angle, no loop (alignment, phase tests)
+    // A position target, the position loop commanding the current loop
+    // directly (no velocity loop between them).
+    PositionOnCurrent,
+    Voltage,  // a voltage vector at a fixed electrical angle, no loop (alignment, phase tests)
 };
 
 // The signals of one current-loop cycle, as a scope records them. Currents in
@@ -153,6 +156,10 @@ private:
     };
     Targets RunRoutine();
     void RunLoops(bool velocityCycle, const Targets& targets);
+    // The position target's change and acceleration since the last position-loop cycle (counts).
+    std::pair<double, double> PositionTargetMotion(double target);
+    // The targets start again from where the motor stands.
+    void HoldPosition();
     // The waveform's current while the closed-loop current test runs, else none.
     std::optional<double> CurrentTestTarget();
     // The test generator's voltage on the torque axis while it runs in a current mode.
@@ -197,6 +204,8 @@ private:
     double velocityTarget_ = 0;  // counts/s
     double positionTarget_ = 0;
     double lastPositionTarget_ = 0;
+    double lastPositionChange_ = 0;      // counts a position-loop cycle
+    double positionCurrentCommand_ = 0;  // the position loop's, a fraction of the current scale
     double voltage_ = 0;
     double voltageAngle_ = 0;  // rad
     double followingErrorWindow_;

@@ -38,7 +38,9 @@ constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an e
 constexpr int kTorqueGain = 1;         // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;       // of the velocity loop, gain set 0; 1 its cutoff
 constexpr int kPositionGain = 0;       // of the position loop, gain set 0; 1 its cutoff
+constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
+constexpr int kPositionAccelerationFeedForward = 4;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -93,7 +95,9 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
         set(kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff);
         set(kPositionLoop, kPositionGain, gains.positionKp);
         set(kPositionLoop, kPositionGain + 1, gains.positionCutoff);
+        set(kPositionLoop, kPositionDerivative, gains.positionDerivative);
         set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
+        set(kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward);
         set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
         // The servo timing a host derives its loop rates from: the PWM period
@@ -111,8 +115,9 @@ namespace {
 
 // The biquad stages of 0x203B: six of six coefficients (parameters 0 to 35)
 // before protocol index 10, eight from it (36 to 83), each gain, B0, B1, B2,
-// A1, A2 with H(z) = gain (B0 + B1/z + B2/z^2) / (1 + A1/z + A2/z^2).
-// Pass-through and all-zero stages filter nothing.
+// A1, A2 with H(z) = gain (B0 + B1/z + B2/z^2) / (1 - A1/z - A2/z^2): the
+// output adds A1 times the last output, as hosts design them. Pass-through
+// and all-zero stages filter nothing.
 std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
 {
     const bool eightStages = editor.GetConfigVersion().GetProtocolIndex() >= kEightBiquadVersion;
@@ -128,7 +133,7 @@ std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
         const bool zero = c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0 && c[4] == 0 && c[5] == 0;
         if (!read || passThrough || zero)
             continue;
-        filters.push_back({c[0] * c[1], c[0] * c[2], c[0] * c[3], c[4], c[5]});
+        filters.push_back({c[0] * c[1], c[0] * c[2], c[0] * c[3], -c[4], -c[5]});
     }
     return filters;
 }
@@ -139,16 +144,19 @@ std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dic
 {
     return dictionary.WithEditor([](cfg::CacheEditor& editor) -> std::optional<LoopGains> {
         LoopGains gains;
-        const bool complete = Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
-                              Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
-                              Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
-                              Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
-                              Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
-                              Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
-                              Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
-                              Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
-                              Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
-                              Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
+        const bool complete =
+            Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
+            Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
+            Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
+            Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
+            Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
+            Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
+            Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
+            Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
+            Get(editor, kPositionLoop, kPositionDerivative, gains.positionDerivative) &&
+            Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
+            Get(editor, kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward) &&
+            Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         if (!complete)
             return std::nullopt;
         gains.commandFilters = ReadBiquads(editor);

@@ -60,8 +60,11 @@ std::vector<std::string> GainProblems(const LoopGains& gains)
     cutoff(gains.velocityCutoff, "velocity-loop cutoff");
     gain(gains.positionKp, "position-loop gain");
     cutoff(gains.positionCutoff, "position-loop cutoff");
+    gain(gains.positionDerivative, "position-loop derivative");
     if (!std::isfinite(gains.velocityFeedForward))
         problems.push_back("velocity feed-forward must be a number");
+    if (!std::isfinite(gains.accelerationFeedForward))
+        problems.push_back("acceleration feed-forward must be a number");
     for (const Biquad::Coefficients& stage : gains.commandFilters) {
         const double a1 = stage.a1;
         const double a2 = stage.a2;
@@ -86,7 +89,7 @@ void ServoLoops::SetGains(const LoopGains& gains)
     torque_.SetGains(gains.currentKp, gains.currentCutoff * perTurn);
     flux_.SetGains(gains.fluxKp, gains.fluxCutoff * perTurn);
     velocity_.SetGains(gains.velocityKp, gains.velocityCutoff * perTurn);
-    position_.SetGains(gains.positionKp, gains.positionCutoff * perTurn);
+    position_.SetGains(gains.positionKp, gains.positionCutoff * perTurn, gains.positionDerivative);
     velocityFilter_ = gains.velocityFilter ? Biquad(*gains.velocityFilter) : Biquad();
     commandFilters_.clear();
     for (const Biquad::Coefficients& stage : gains.commandFilters)
@@ -125,12 +128,28 @@ double ServoLoops::PositionCycle(double target, double position, double targetCh
     return position_.Update(target - position, limit) + gains_.velocityFeedForward * targetChange;
 }
 
-double ServoLoops::VelocityCycle(double target, double measured)
+double ServoLoops::VelocityCycle(double target, double measured, double targetAcceleration)
 {
-    double command = velocityFilter_.Filter(velocity_.Update(target - measured, gains_.peakCurrent));
+    double command = velocityFilter_.Filter(velocity_.Update(target - measured, gains_.peakCurrent)) +
+                     gains_.accelerationFeedForward * targetAcceleration;
     for (Biquad& stage : commandFilters_)
         command = stage.Filter(command);
     // The filters may ring above the limit; the current command never does.
+    command = std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
+    return command * hardware_.currentScale;
+}
+
+double ServoLoops::PositionOnCurrentCycle(double target, double position, double targetAcceleration)
+{
+    const double command =
+        position_.Update(target - position, gains_.peakCurrent) + gains_.accelerationFeedForward * targetAcceleration;
+    return std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
+}
+
+double ServoLoops::FilteredCurrentCommand(double command)
+{
+    for (Biquad& stage : commandFilters_)
+        command = stage.Filter(command);
     command = std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
     return command * hardware_.currentScale;
 }

@@ -21,10 +21,17 @@ struct LoopGains {
     double fluxCutoff = 0;
     double velocityKp = 0;  // current per velocity
     double velocityCutoff = 0;
-    double positionKp = 0;  // velocity per count
+    // Velocity per count where the position loop commands the velocity loop,
+    // current per count where it commands the current loop.
+    double positionKp = 0;
     double positionCutoff = 0;
+    // The derivative's corner in radians a position-loop cycle: the term is
+    // kp times the error's change over it; 0 for none.
+    double positionDerivative = 0;
     double velocityFeedForward = 0;  // of the position target's change, 1 = all of it
-    double peakCurrent = 1.0;        // the current command's limit
+    // Current per count a cycle squared of the position target's acceleration.
+    double accelerationFeedForward = 0;
+    double peakCurrent = 1.0;  // the current command's limit
     // A low-pass on the velocity loop's current command: none when empty.
     std::optional<Biquad::Coefficients> velocityFilter;
     // The drive's biquad cascade (0x203B) on the same command, stages in
@@ -54,8 +61,16 @@ public:
 
     // Velocity (counts per velocity cycle) for a position target and the position, both counts.
     double PositionCycle(double target, double position, double targetChange);
-    // Torque current (A) for a velocity target and the measured velocity.
-    double VelocityCycle(double target, double measured);
+    // Torque current (A) for a velocity target and the measured velocity, with
+    // the position target's acceleration (counts a cycle squared) fed forward.
+    double VelocityCycle(double target, double measured, double targetAcceleration = 0);
+    // Where the position loop commands the current loop itself: the current
+    // command (a fraction of the current scale) for a position target and the
+    // position, every position-loop cycle.
+    double PositionOnCurrentCycle(double target, double position, double targetAcceleration);
+    // That command through the drive's biquad cascade at the current loop's
+    // input, every current-loop cycle (A).
+    double FilteredCurrentCommand(double command);
 
     struct Voltages {
         double d = 0;
@@ -75,7 +90,7 @@ private:
     DriveHardware hardware_;
     MotorKind kind_;
     LoopGains gains_;
-    PiController position_;
+    PidController position_;
     PiController velocity_;
     PiController flux_;
     PiController torque_;

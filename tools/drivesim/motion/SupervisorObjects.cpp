@@ -73,12 +73,14 @@ bool Carries(const EntryTarget& target, int parameter)
                        [parameter](const EntryParameter& p) { return p.parameter->GetParameterId() == parameter; });
 }
 
-// The loop a test supervisor's configuration word puts the wave on (bits 1-3).
+// The loop a test supervisor's configuration word puts the wave on (bits 1-3),
+// as the operating modes number them: 3 the position loop around the current
+// loop, 4 around the velocity loop.
 CommandMode LoopOf(std::uint16_t word)
 {
     switch (word >> 1 & 0x7) {
         case 2: return CommandMode::Velocity;
-        case 3:
+        case 3: return CommandMode::PositionOnCurrent;
         case 4: return CommandMode::Position;
         default: return CommandMode::Current;
     }
@@ -183,6 +185,7 @@ void SupervisorObjects::ConfigureWaveform()
                     wave.offset = offset * velocityRate;
                     break;
                 case CommandMode::Position:
+                case CommandMode::PositionOnCurrent:
                     wave.amplitude = amplitude * 65536;  // whole counts
                     wave.offset = offset * 65536;
                     break;
