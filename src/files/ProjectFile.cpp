@@ -665,7 +665,9 @@ bool ProjectFile::CopyToCache()
             if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
                 continue;
             }
-            const std::string& keySection = keyMap_->SectionOf(objectId, parameterId);
+            const std::string& keySection = ProjectKeyMap::LivesInOtherSection(objectId, parameterId)
+                                                ? keyMap_->SectionOf(objectId, parameterId)
+                                                : section;
             if (!ReadKey(objectId, parameterId, keySection, entry)) {
                 fail(JoinPath(keySection, entry.key));
             }
@@ -726,7 +728,9 @@ bool ProjectFile::Save(const std::string& path)
             if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
                 continue;
             }
-            const std::string& keySection = keyMap_->SectionOf(objectId, parameterId);
+            const std::string& keySection = ProjectKeyMap::LivesInOtherSection(objectId, parameterId)
+                                                ? keyMap_->SectionOf(objectId, parameterId)
+                                                : section;
             if (!WriteKey(objectId, parameterId, keySection, entry)) {
                 Report("Failed translation of " + JoinPath(keySection, entry.key), IDriveReporter::kInfo);
                 allWritten = false;

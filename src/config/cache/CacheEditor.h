@@ -139,7 +139,7 @@ bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element)
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     if (typed == nullptr || !resolved.located || !typed->loadValue(resolved.words, value)) {
         ReportAccessFailure(objectId, parameterId);
         return false;
@@ -159,7 +159,7 @@ bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int el
         ReportSetFailure(objectId, parameterId, ValueText(value));
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     if (typed == nullptr || !resolved.located) {
         if (typed == nullptr) {
             LogSetFailure("value did not cast to required T type", objectId);
@@ -190,7 +190,7 @@ bool CacheEditor::getValues(const ResolvedElements& resolved, std::span<T> value
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
         if (typed == nullptr || words.empty() || !typed->loadValue(words, values[i])) {
@@ -215,7 +215,7 @@ bool CacheEditor::setValues(const ResolvedElements& resolved, std::span<const T>
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     if (resolved.lookup == Lookup::NotFound || typed == nullptr || !resolved.located) {
         // The one-value path reports and logs the failure as it always has.
         return !values.empty() && setValue<T>(objectId, parameterId, values.front());
