@@ -2,6 +2,7 @@
 
 #include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <boost/throw_exception.hpp>
 
 #include <charconv>
 #include <typeinfo>
@@ -63,14 +64,15 @@ SchemaVersion ReadSchemaVersion(const SchemaKeyFinder& find, const std::string& 
     const auto read = [&](const std::string& key) {
         const std::optional<std::string_view> text = find(key);
         if (!text) {
-            throw boost::property_tree::ptree_bad_path("No such node", boost::property_tree::ptree::path_type(key));
+            boost::throw_exception(
+                boost::property_tree::ptree_bad_path("No such node", boost::property_tree::ptree::path_type(key)));
         }
         const boost::optional<std::uint16_t> value = VersionNumberTranslator::Parse(*text);
         if (!value) {
             // The tree's own text for a value its translator refuses.
-            throw boost::property_tree::ptree_bad_data(
+            boost::throw_exception(boost::property_tree::ptree_bad_data(
                 std::string("conversion of data to type \"") + typeid(std::uint16_t).name() + "\" failed",
-                std::string(*text));
+                std::string(*text)));
         }
         return *value;
     };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <cstdint>
 
 namespace jov::motion::persist {
 
@@ -28,9 +28,29 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first);
 }
 
+// Keys are short: eight bytes at a time, each mixed in by a multiplication, inline rather than
+// through the library's general string hash.
 std::size_t HashOf(std::size_t section, std::string_view key)
 {
-    return std::hash<std::string_view>{}(key) ^ (section * 0x9E3779B97F4A7C15ULL);
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * kMultiplier;
+        return hash ^ (hash >> 29);
+    };
+    std::uint64_t hash = (section + 1) * kMultiplier ^ key.size();
+    const char* at = key.data();
+    std::size_t left = key.size();
+    for (; left >= sizeof(std::uint64_t); at += sizeof(std::uint64_t), left -= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        hash = mix(hash, word);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        hash = mix(hash, word);
+    }
+    return static_cast<std::size_t>(mix(hash, hash >> 32));
 }
 
 }  // namespace
@@ -275,8 +295,8 @@ std::optional<std::string> IniDocument::FindUnwritable() const
 {
     // Values run to kilobytes (storage areas as hexadecimal text): searched with memchr.
     const auto breaksLine = [](std::string_view text) {
-        return std::memchr(text.data(), '\n', text.size()) != nullptr ||
-               std::memchr(text.data(), '\r', text.size()) != nullptr;
+        return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+                                 std::memchr(text.data(), '\r', text.size()) != nullptr);
     };
     const auto sectionText = [](const Section& section) { return "section [" + std::string(section.name) + "]"; };
     for (std::size_t index = kRootSection; index < sections_.size(); ++index) {

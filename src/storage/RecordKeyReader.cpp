@@ -1,6 +1,7 @@
 #include "storage/RecordKeyReader.h"
 
 #include <boost/property_tree/ptree.hpp>
+#include <boost/throw_exception.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -73,7 +74,8 @@ std::string_view RecordKeyReader::Text(std::string_view path) const
 {
     const std::optional<std::string_view> text = source_(path);
     if (!text) {
-        throw pt::ptree_bad_path("No such node", pt::ptree::path_type(std::string(path)));
+        // Thrown as the tree throws it, so that the error is the same to any catch.
+        boost::throw_exception(pt::ptree_bad_path("No such node", pt::ptree::path_type(std::string(path))));
     }
     return *text;
 }
@@ -107,5 +109,9 @@ template float RecordKeyReader::Value<float>(std::string_view) const;
 template double RecordKeyReader::Value<double>(std::string_view) const;
 template bool RecordKeyReader::Value<bool>(std::string_view) const;
 template int RecordKeyReader::ValueOr<int>(std::string_view, int) const;
+template unsigned short RecordKeyReader::ValueOr<unsigned short>(std::string_view, unsigned short) const;
+template float RecordKeyReader::ValueOr<float>(std::string_view, float) const;
+template double RecordKeyReader::ValueOr<double>(std::string_view, double) const;
+template bool RecordKeyReader::ValueOr<bool>(std::string_view, bool) const;
 
 }  // namespace jov::motion::host::FileTransfer

@@ -69,7 +69,7 @@ TEST(RecordKeyReader, ConvertsEveryTextAsThePropertyTreeDoes)
 
     // Over a tree the paths are the tree's own, a level at each '.'.
     const RecordKeyReader fromTree = RecordKeyReader::From(tree);
-    EXPECT_EQ(fromTree.Value<double>("S.K12"), 1.5);
+    EXPECT_EQ(fromTree.Value<double>("S.K14"), 1.5);
     EXPECT_FALSE(fromTree.Find("S.K0.X"));
 }
 

@@ -282,7 +282,9 @@ int BenchIn(const fs::path& folder, int rounds)
     std::ostringstream content;
     content << std::ifstream(saved, std::ios::binary).rdbuf();
     const fs::path flushed = folder / "flushed.qxf";
+    const double durableStartCpu = ThreadCpuSeconds();
     const double durableWrites = WriteSeconds(flushed, content.str(), rounds, true);
+    const double durableWritesCpu = ThreadCpuSeconds() - durableStartCpu;
     const double plainWrites = WriteSeconds(flushed, content.str(), rounds, false);
     const fs::path pythonDurable = folder / "python-durable.qxf";
     const Reference python = ConfigParserSeconds(project, saved, pythonDurable, rounds);
@@ -300,9 +302,9 @@ int BenchIn(const fs::path& folder, int rounds)
                 rounds, kNewestProtocolIndex, content.str().size(), load[0], load[1], load[2]);
     std::printf("  drive controller     load %7.3f  save %7.3f  (processor time: load %.3f, save %.3f)\n",
                 perRound(ours.load), perRound(ours.save), perRound(ours.loadCpu), perRound(ours.saveCpu));
-    std::printf("  the saved bytes replacing the file durably as a save does: %.3f; written in place without a "
-                "flush: %.3f\n",
-                perRound(durableWrites), perRound(plainWrites));
+    std::printf("  the saved bytes replacing the file durably as a save does: %.3f (processor time %.3f); written in "
+                "place without a flush: %.3f\n",
+                perRound(durableWrites), perRound(durableWritesCpu), perRound(plainWrites));
     if (python.plain.load < 0) {
         std::printf("  python configparser: not measured (/usr/bin/python3 failed)\n");
         return 1;
