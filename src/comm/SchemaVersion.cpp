@@ -70,9 +70,9 @@ SchemaVersion ReadSchemaVersion(const SchemaKeyFinder& find, const std::string& 
         const boost::optional<std::uint16_t> value = VersionNumberTranslator::Parse(*text);
         if (!value) {
             // The tree's own text for a value its translator refuses.
-            boost::throw_exception(boost::property_tree::ptree_bad_data(
-                std::string("conversion of data to type \"") + typeid(std::uint16_t).name() + "\" failed",
-                std::string(*text)));
+            boost::throw_exception(boost::property_tree::ptree_bad_data(std::string("conversion of data to type \"") +
+                                                                            typeid(std::uint16_t).name() + "\" failed",
+                                                                        std::string(*text)));
         }
         return *value;
     };

@@ -36,9 +36,9 @@ std::uint16_t GetWord(const RecordKeyReader& keys, const std::string& key)
 void PutText32(Text32& field, std::string_view text, const std::string& what)
 {
     if (text.size() > field.size()) {
-        throw pt::ptree_bad_data(
-            what + " exceeds max allowed string size for field of " + std::to_string(field.size()) + " bytes.",
-            std::string(text));
+        throw pt::ptree_bad_data(what + " exceeds max allowed string size for field of " +
+                                     std::to_string(field.size()) + " bytes.",
+                                 std::string(text));
     }
     field.fill(0);
     std::copy(text.begin(), text.end(), field.begin());

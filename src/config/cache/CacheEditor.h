@@ -107,7 +107,6 @@ public:
     bool setValues(const ResolvedElements& resolved, std::span<const T> values);
 
 private:
-
     struct Resolved {
         Lookup lookup = Lookup::NotFound;
         const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
