@@ -2,8 +2,10 @@
 
 #include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <boost/throw_exception.hpp>
 
 #include <charconv>
+#include <typeinfo>
 #include <string_view>
 
 namespace jov::motion::persist {
@@ -17,9 +19,10 @@ struct VersionNumberTranslator {
     using internal_type = std::string;
     using external_type = std::uint16_t;
 
-    boost::optional<external_type> get_value(const internal_type& text) const
+    boost::optional<external_type> get_value(const internal_type& text) const { return Parse(text); }
+
+    static boost::optional<external_type> Parse(std::string_view digits)
     {
-        std::string_view digits(text);
         const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         while (!digits.empty() && blank(digits.front()))
             digits.remove_prefix(1);
@@ -53,6 +56,29 @@ SchemaVersion ReadSchemaVersion(const boost::property_tree::ptree& tree, const s
     SchemaVersion version;
     version.major = tree.get<std::uint16_t>(MajorKey(path), VersionNumberTranslator());
     version.minor = tree.get<std::uint16_t>(MinorKey(path), VersionNumberTranslator());
+    return version;
+}
+
+SchemaVersion ReadSchemaVersion(const SchemaKeyFinder& find, const std::string& path)
+{
+    const auto read = [&](const std::string& key) {
+        const std::optional<std::string_view> text = find(key);
+        if (!text) {
+            boost::throw_exception(
+                boost::property_tree::ptree_bad_path("No such node", boost::property_tree::ptree::path_type(key)));
+        }
+        const boost::optional<std::uint16_t> value = VersionNumberTranslator::Parse(*text);
+        if (!value) {
+            // The tree's own text for a value its translator refuses.
+            boost::throw_exception(boost::property_tree::ptree_bad_data(std::string("conversion of data to type \"") +
+                                                                            typeid(std::uint16_t).name() + "\" failed",
+                                                                        std::string(*text)));
+        }
+        return *value;
+    };
+    SchemaVersion version;
+    version.major = read(MajorKey(path));
+    version.minor = read(MinorKey(path));
     return version;
 }
 

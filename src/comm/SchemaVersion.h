@@ -3,7 +3,10 @@
 #include <boost/property_tree/ptree_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace jov::motion::persist {
 
@@ -26,6 +29,9 @@ inline constexpr const char* kSchemaMinorKey = ".SCHEMA_MINOR";
 // ptree_bad_path, a value that is not a decimal number within 0..65535 its
 // ptree_bad_data.
 SchemaVersion ReadSchemaVersion(const boost::property_tree::ptree& tree, const std::string& path);
+// The same from keys found by their whole path (nullopt for a missing key), with the same errors.
+using SchemaKeyFinder = std::function<std::optional<std::string_view>(const std::string& path)>;
+SchemaVersion ReadSchemaVersion(const SchemaKeyFinder& find, const std::string& path);
 
 // Puts the version of the record at path, creating missing levels and
 // replacing values already there.

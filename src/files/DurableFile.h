@@ -13,7 +13,9 @@ namespace jov::motion::persist {
 ///
 /// On failure the target is as it was, the fresh file is removed and `error` holds the system's
 /// reason. Saves of the same target from several threads or processes each write a file of their
-/// own; the last rename wins.
+/// own ("<name>.saving<process id>-<count>"); the last rename wins. A save that succeeds removes
+/// the files earlier saves of the target left behind when their process was killed mid-way, never
+/// the file of a process that still runs or of a writer that holds the file's lock.
 bool ReplaceFileDurably(const std::filesystem::path& path, std::string_view content, std::string& error);
 
 }  // namespace jov::motion::persist

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <cstdint>
 
 namespace jov::motion::persist {
 
@@ -28,9 +28,29 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first);
 }
 
+// Keys are short: eight bytes at a time, each mixed in by a multiplication, inline rather than
+// through the library's general string hash.
 std::size_t HashOf(std::size_t section, std::string_view key)
 {
-    return std::hash<std::string_view>{}(key) ^ (section * 0x9E3779B97F4A7C15ULL);
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * kMultiplier;
+        return hash ^ (hash >> 29);
+    };
+    std::uint64_t hash = (section + 1) * kMultiplier ^ key.size();
+    const char* at = key.data();
+    std::size_t left = key.size();
+    for (; left >= sizeof(std::uint64_t); at += sizeof(std::uint64_t), left -= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        hash = mix(hash, word);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        hash = mix(hash, word);
+    }
+    return static_cast<std::size_t>(mix(hash, hash >> 32));
 }
 
 }  // namespace
@@ -103,7 +123,7 @@ void IniDocument::Rehash(std::size_t slots)
 void IniDocument::Index(std::uint32_t entry)
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = HashOf(entries_[entry].section, entries_[entry].key) & mask;
+    std::size_t slot = entries_[entry].hash & mask;
     while (slots_[slot] != 0) {
         slot = (slot + 1) & mask;
     }
@@ -112,10 +132,15 @@ void IniDocument::Index(std::uint32_t entry)
 
 std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key) const
 {
+    return FindEntry(section, key, HashOf(section, key));
+}
+
+std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key, std::size_t hash) const
+{
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = HashOf(section, key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
         const Entry& entry = entries_[slots_[slot] - 1];
-        if (entry.live && entry.section == section && entry.key == key) {
+        if (entry.hash == hash && entry.live && entry.section == section && entry.key == key) {
             return slots_[slot] - 1;
         }
     }
@@ -140,14 +165,14 @@ void IniDocument::DropSection(std::size_t index)
     sectionIndex_.erase(section.name);
 }
 
-void IniDocument::AddEntry(std::size_t section, std::string_view key, std::string_view value)
+void IniDocument::AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash)
 {
     // Removed keys stay in the table as markers, so the table grows by every key ever added.
     if (2 * (entries_.size() + 1) > slots_.size()) {
         Rehash(2 * slots_.size());
     }
     const auto entry = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(Entry{key, value, static_cast<std::uint32_t>(section)});
+    entries_.push_back(Entry{key, value, hash, static_cast<std::uint32_t>(section)});
     Section& owner = sections_[section];
     if (owner.last == kEnd) {
         owner.first = entry;
@@ -216,10 +241,11 @@ bool IniDocument::Read(std::string text, IniReadError& error)
             return fail(lineNumber, "key expected");
         }
         const std::string_view key = Trim(line.substr(0, equals));
-        if (FindEntry(section, key) != kEnd || (section == kRootSection && sectionIndex_.count(key) != 0)) {
+        const std::size_t hash = HashOf(section, key);
+        if (FindEntry(section, key, hash) != kEnd || (section == kRootSection && sectionIndex_.count(key) != 0)) {
             return fail(lineNumber, "duplicate key name");
         }
-        AddEntry(section, key, Trim(line.substr(equals + 1)));
+        AddEntry(section, key, Trim(line.substr(equals + 1)), hash);
     }
     if (section != kRootSection && sections_[section].keys == 0) {
         sectionIndex_.erase(sections_[section].name);
@@ -267,8 +293,10 @@ void IniDocument::Write(std::string& out, std::string_view lineEnd) const
 
 std::optional<std::string> IniDocument::FindUnwritable() const
 {
+    // Values run to kilobytes (storage areas as hexadecimal text): searched with memchr.
     const auto breaksLine = [](std::string_view text) {
-        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+        return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+                                 std::memchr(text.data(), '\r', text.size()) != nullptr);
     };
     const auto sectionText = [](const Section& section) { return "section [" + std::string(section.name) + "]"; };
     for (std::size_t index = kRootSection; index < sections_.size(); ++index) {
@@ -334,13 +362,14 @@ void IniDocument::Put(std::string_view section, std::string_view key, std::strin
     if (index == kNoSection) {
         index = AddSection(Keep(section));
     }
-    const std::uint32_t entry = FindEntry(index, key);
+    const std::size_t hash = HashOf(index, key);
+    const std::uint32_t entry = FindEntry(index, key, hash);
     if (entry != kEnd) {
         entries_[entry].value = Keep(value);
         return;
     }
     const std::string_view keptKey = Keep(key);
-    AddEntry(index, keptKey, Keep(value));
+    AddEntry(index, keptKey, Keep(value), hash);
 }
 
 void IniDocument::Remove(std::size_t section, std::string_view key)

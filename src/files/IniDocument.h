@@ -106,6 +106,7 @@ private:
     struct Entry {
         std::string_view key;
         std::string_view value;
+        std::size_t hash = 0;  ///< of the section and key, kept for the table's growth and probes
         std::uint32_t section = 0;
         std::uint32_t next = kEnd;
         bool live = true;
@@ -113,8 +114,9 @@ private:
 
     std::size_t AddSection(std::string_view name);
     void DropSection(std::size_t index);
-    void AddEntry(std::size_t section, std::string_view key, std::string_view value);
+    void AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash);
     std::uint32_t FindEntry(std::size_t section, std::string_view key) const;
+    std::uint32_t FindEntry(std::size_t section, std::string_view key, std::size_t hash) const;
     void Index(std::uint32_t entry);
     void Rehash(std::size_t slots);
     std::string_view Keep(std::string_view text);

@@ -33,7 +33,6 @@ using drive::IDriveReporter;
 using drive::config::CacheEditor;
 using drive::config::ConfigVersion;
 using drive::config::FixedPointFormat;
-using drive::config::IArrayParameter;
 
 namespace {
 
@@ -199,17 +198,22 @@ ProjectDriveDescription ProjectFile::ApplyDriveVersion()
     return description;
 }
 
-const drive::config::ConfigParameter* ProjectFile::ParameterOf(int objectId, int parameterId) const
+const CacheEditor::ResolvedElements& ProjectFile::Resolve(int objectId, int parameterId) const
 {
-    // A key is checked, read and cleared in turn: its parameter is looked up once.
-    const ConfigVersion* version = &Version();
-    if (lastParameter_.version != version || lastParameter_.objectId != objectId ||
-        lastParameter_.parameterId != parameterId) {
-        const auto* object = version->FindObjectVersion(objectId);
-        lastParameter_ = {version, objectId, parameterId,
-                          object != nullptr ? object->FindParameter(parameterId) : nullptr};
+    // A key is checked, read or written and cleared in turn: its parameter is looked up once, and
+    // the same look-up finds its words in the cache.
+    const CacheEditor* editor = drive_.editor;
+    const ConfigVersion* version = &editor->GetConfigVersion();
+    if (lastParameter_.editor != editor || lastParameter_.version != version ||
+        lastParameter_.parameter.objectId != objectId || lastParameter_.parameter.parameterId != parameterId) {
+        lastParameter_ = {editor, version, editor->ResolveElements(objectId, parameterId)};
     }
     return lastParameter_.parameter;
+}
+
+const drive::config::ConfigParameter* ProjectFile::ParameterOf(int objectId, int parameterId) const
+{
+    return Resolve(objectId, parameterId).declared;
 }
 
 bool ProjectFile::Supports(int objectId, int parameterId) const
@@ -230,12 +234,7 @@ const FixedPointFormat* ProjectFile::FormatOf(int objectId, int parameterId) con
 
 int ProjectFile::ElementCount(int objectId, int parameterId) const
 {
-    const auto* parameter = ParameterOf(objectId, parameterId);
-    if (parameter == nullptr || parameter->GetForm() != drive::config::ParameterForm::Array) {
-        return 1;
-    }
-    const auto* array = dynamic_cast<const IArrayParameter*>(parameter);
-    return array != nullptr ? array->GetElementCount() : 1;
+    return Resolve(objectId, parameterId).elements;
 }
 
 bool ProjectFile::ShouldProcessObject(int objectId, bool saving)
@@ -344,7 +343,8 @@ bool ProjectFile::ReadElements(int objectId, int parameterId, std::size_t sectio
             // An optional key that is missing or unreadable leaves the cache as it was.
             return IsOptional(objectId, parameterId);
         }
-        return editor.setValue<Stored>(objectId, parameterId, convert(parsed));
+        const Stored value = convert(parsed);
+        return editor.setValues<Stored>(Resolve(objectId, parameterId), std::span(&value, 1));
     }
     std::vector<Stored> values(static_cast<std::size_t>(elements));
     for (int i = 0; i < elements; ++i) {
@@ -357,7 +357,7 @@ bool ProjectFile::ReadElements(int objectId, int parameterId, std::size_t sectio
         values[static_cast<std::size_t>(i)] = convert(parsed);
     }
     // All or nothing: a refused element puts back the elements stored before it.
-    return editor.setValues<Stored>(objectId, parameterId, values);
+    return editor.setValues<Stored>(Resolve(objectId, parameterId), values);
 }
 
 const std::string& ProjectFile::ElementKey(const std::string& key, int element, int elements)
@@ -439,7 +439,7 @@ bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string
         many.resize(static_cast<std::size_t>(elements));
         values = many;
     }
-    if (!drive_.editor->getValues<Stored>(objectId, parameterId, values)) {
+    if (!drive_.editor->getValues<Stored>(Resolve(objectId, parameterId), values)) {
         return false;
     }
     for (int i = 0; i < elements; ++i) {
@@ -665,7 +665,9 @@ bool ProjectFile::CopyToCache()
             if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
                 continue;
             }
-            const std::string& keySection = keyMap_->SectionOf(objectId, parameterId);
+            const std::string& keySection = ProjectKeyMap::LivesInOtherSection(objectId, parameterId)
+                                                ? keyMap_->SectionOf(objectId, parameterId)
+                                                : section;
             if (!ReadKey(objectId, parameterId, keySection, entry)) {
                 fail(JoinPath(keySection, entry.key));
             }
@@ -726,7 +728,9 @@ bool ProjectFile::Save(const std::string& path)
             if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
                 continue;
             }
-            const std::string& keySection = keyMap_->SectionOf(objectId, parameterId);
+            const std::string& keySection = ProjectKeyMap::LivesInOtherSection(objectId, parameterId)
+                                                ? keyMap_->SectionOf(objectId, parameterId)
+                                                : section;
             if (!WriteKey(objectId, parameterId, keySection, entry)) {
                 Report("Failed translation of " + JoinPath(keySection, entry.key), IDriveReporter::kInfo);
                 allWritten = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/cache/CacheEditor.h"
 #include "files/IniDocument.h"
 #include "files/LegacyScale.h"
 #include "files/ProjectKeyMap.h"
@@ -15,7 +16,6 @@ namespace jov::motion::drive {
 class IDriveReporter;
 }
 namespace jov::motion::drive::config {
-class CacheEditor;
 class ConfigParameter;
 class ConfigVersion;
 class FixedPointFormat;
@@ -132,6 +132,7 @@ private:
     const std::string& ElementKey(const std::string& key, int element, int elements);
 
     const drive::config::ConfigVersion& Version() const;
+    const drive::config::CacheEditor::ResolvedElements& Resolve(int objectId, int parameterId) const;
     const drive::config::ConfigParameter* ParameterOf(int objectId, int parameterId) const;
     const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;
     int ElementCount(int objectId, int parameterId) const;
@@ -150,10 +151,9 @@ private:
     ProjectDrive drive_;
     std::string path_;
     struct ParameterLookup {
+        const drive::config::CacheEditor* editor = nullptr;
         const drive::config::ConfigVersion* version = nullptr;
-        int objectId = -1;
-        int parameterId = -1;
-        const drive::config::ConfigParameter* parameter = nullptr;
+        drive::config::CacheEditor::ResolvedElements parameter;
     };
     mutable ParameterLookup lastParameter_;
     IniDocument document_;

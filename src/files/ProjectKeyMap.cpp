@@ -106,13 +106,15 @@ const std::string& ProjectKeyMap::SectionOf(int objectId) const
     return found == sections_.end() ? kNoSection : found->second;
 }
 
+bool ProjectKeyMap::LivesInOtherSection(int objectId, int parameterId) noexcept
+{
+    return objectId == kCobIdObject && parameterId >= kFirstTransmissionTypeParameter &&
+           parameterId <= kLastTransmissionTypeParameter;
+}
+
 const std::string& ProjectKeyMap::SectionOf(int objectId, int parameterId) const
 {
-    if (objectId == kCobIdObject && parameterId >= kFirstTransmissionTypeParameter &&
-        parameterId <= kLastTransmissionTypeParameter) {
-        return SectionOf(kTpdo26MappingObject);
-    }
-    return SectionOf(objectId);
+    return SectionOf(LivesInOtherSection(objectId, parameterId) ? kTpdo26MappingObject : objectId);
 }
 
 const std::vector<KeyEntry>& ProjectKeyMap::EntriesOf(int objectId) const

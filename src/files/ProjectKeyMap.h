@@ -35,6 +35,8 @@ public:
     /// The section a parameter's key lives in: the object's, except that the transmission-type
     /// keys of object 73 (parameters 64 to 121) live in the section of object 1057.
     const std::string& SectionOf(int objectId, int parameterId) const;
+    /// Whether the parameter's key lives outside its object's section (see above).
+    static bool LivesInOtherSection(int objectId, int parameterId) noexcept;
     /// The object's entries by parameter id; empty for an object the map lacks.
     const std::vector<KeyEntry>& EntriesOf(int objectId) const;
 

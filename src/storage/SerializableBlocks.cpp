@@ -95,11 +95,21 @@ void ISerializableBlock::ToTree(boost::property_tree::ptree& tree, const std::st
     ToKeys(keys, key);
 }
 
+void ISerializableBlock::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
+{
+    FromKeys(RecordKeyReader::From(tree), key);
+}
+
 void StoredUnitValue::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
 {
-    const int prefix = tree.get<int>(key + "_Prefix");
-    const int unitType = tree.get<int>(key + "_Type");
-    const float value = tree.get<float>(key + "_Value");
+    FromKeys(RecordKeyReader::From(tree), key);
+}
+
+void StoredUnitValue::FromKeys(const RecordKeyReader& keys, const std::string& key)
+{
+    const int prefix = keys.Value<int>(key + "_Prefix");
+    const int unitType = keys.Value<int>(key + "_Type");
+    const float value = keys.Value<float>(key + "_Value");
     SetPrefix(prefix);
     SetUnitType(unitType);
     value_ = value;
@@ -159,10 +169,10 @@ void SerializableBlock_String::ToBytes(std::uint8_t* slot) const
     std::copy(buffer_.begin(), buffer_.end(), slot + 2);
 }
 
-void SerializableBlock_String::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
+void SerializableBlock_String::FromKeys(const RecordKeyReader& keys, const std::string& key)
 {
     // A text that is not valid UTF-8, or too long, leaves the block as it was.
-    const std::string text = tree.get<std::string>(key);
+    const std::string text(keys.Text(key));
     if (!text.empty() && drive::config::Utf8ByteCount(text) == 0) {
         return;
     }
@@ -277,14 +287,14 @@ void SerializableBlock_Motor::ToKeys(RecordKeyWriter& keys, const std::string& k
     keys.Value(key + ".MotorEfficiency", MotorEfficiency);
 }
 
-void SerializableBlock_Motor::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
+void SerializableBlock_Motor::FromKeys(const RecordKeyReader& keys, const std::string& key)
 {
-    MotorType = CheckMotorType(tree.get<int>(key + ".MotorType"));
+    MotorType = CheckMotorType(keys.Value<int>(key + ".MotorType"));
     for (const UnitField& field : kUnitFields) {
-        (this->*field.member).FromTree(tree, key + "." + field.name);
+        (this->*field.member).FromKeys(keys, key + "." + field.name);
     }
-    MotorPowerFactor = tree.get<float>(key + ".MotorPowerFactor");
-    MotorEfficiency = tree.get<float>(key + ".MotorEfficiency");
+    MotorPowerFactor = keys.Value<float>(key + ".MotorPowerFactor");
+    MotorEfficiency = keys.Value<float>(key + ".MotorEfficiency");
 }
 
 std::string SerializableBlock_Motor::ToText() const
@@ -335,10 +345,10 @@ void SerializableBlock_FBSerialFormat::ToKeys(RecordKeyWriter& keys, const std::
     keys.Value(key + ".Feedback2SerialFormat", Feedback2SerialFormat);
 }
 
-void SerializableBlock_FBSerialFormat::FromTree(const boost::property_tree::ptree& tree, const std::string& key)
+void SerializableBlock_FBSerialFormat::FromKeys(const RecordKeyReader& keys, const std::string& key)
 {
-    Feedback1SerialFormat = CheckSerialFormat(tree.get<std::uint16_t>(key + ".Feedback1SerialFormat"));
-    Feedback2SerialFormat = CheckSerialFormat(tree.get<std::uint16_t>(key + ".Feedback2SerialFormat"));
+    Feedback1SerialFormat = CheckSerialFormat(keys.Value<std::uint16_t>(key + ".Feedback1SerialFormat"));
+    Feedback2SerialFormat = CheckSerialFormat(keys.Value<std::uint16_t>(key + ".Feedback2SerialFormat"));
 }
 
 }  // namespace jov::motion::host::FileTransfer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/RecordKeyReader.h"
 #include "storage/RecordKeyWriter.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
@@ -34,6 +35,7 @@ public:
     void FromBytes(const std::uint8_t* slot);
     void ToKeys(RecordKeyWriter& keys, const std::string& key) const;
     void ToTree(boost::property_tree::ptree& tree, const std::string& key) const;
+    void FromKeys(const RecordKeyReader& keys, const std::string& key);
     void FromTree(const boost::property_tree::ptree& tree, const std::string& key);
     /// "{ Prefix: p, Type: t, Value: v }"
     std::string ToText() const;
@@ -56,7 +58,8 @@ public:
     virtual void ToKeys(RecordKeyWriter& keys, const std::string& key) const = 0;
     void ToTree(boost::property_tree::ptree& tree, const std::string& key) const;
     virtual void ToBytes(std::uint8_t* slot) const = 0;
-    virtual void FromTree(const boost::property_tree::ptree& tree, const std::string& key) = 0;
+    virtual void FromKeys(const RecordKeyReader& keys, const std::string& key) = 0;
+    void FromTree(const boost::property_tree::ptree& tree, const std::string& key);
     virtual std::uint16_t FromBytes(const std::uint8_t* slot) = 0;
 
 protected:
@@ -89,7 +92,7 @@ public:
     std::uint16_t GetSize() const override { return length_; }
     void ToKeys(RecordKeyWriter& keys, const std::string& key) const override;
     void ToBytes(std::uint8_t* slot) const override;
-    void FromTree(const boost::property_tree::ptree& tree, const std::string& key) override;
+    void FromKeys(const RecordKeyReader& keys, const std::string& key) override;
     /// ParseException "String size n is invalid" for a length above 62, after taking 62 bytes.
     std::uint16_t FromBytes(const std::uint8_t* slot) override;
 
@@ -124,7 +127,7 @@ public:
     std::uint16_t GetSize() const override { return size_; }
     void ToKeys(RecordKeyWriter& keys, const std::string& key) const override;
     void ToBytes(std::uint8_t* slot) const override;
-    void FromTree(const boost::property_tree::ptree& tree, const std::string& key) override;
+    void FromKeys(const RecordKeyReader& keys, const std::string& key) override;
     std::uint16_t FromBytes(const std::uint8_t* slot) override;
     std::string ToText() const;
 
@@ -162,7 +165,7 @@ public:
     std::uint16_t GetSize() const override { return size_; }
     void ToKeys(RecordKeyWriter& keys, const std::string& key) const override;
     void ToBytes(std::uint8_t* slot) const override;
-    void FromTree(const boost::property_tree::ptree& tree, const std::string& key) override;
+    void FromKeys(const RecordKeyReader& keys, const std::string& key) override;
     std::uint16_t FromBytes(const std::uint8_t* slot) override;
 
     bool operator==(const SerializableBlock_FBSerialFormat& other) const

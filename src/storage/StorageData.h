@@ -247,7 +247,11 @@ public:
     virtual StorageSchema GetSchema() const = 0;
     virtual std::size_t GetMaxDataSize() const = 0;
     virtual const std::string& GetTreeRoot() const = 0;
-    virtual void FromTree(const boost::property_tree::ptree& tree, int protocolIndex) = 0;
+    /// Reads the record's project-file keys; a missing key or a text that does not convert raises
+    /// the property tree's error.
+    virtual void FromKeys(const RecordKeyReader& keys, int protocolIndex) = 0;
+    /// The same keys read from a property tree.
+    void FromTree(const boost::property_tree::ptree& tree, int protocolIndex);
     virtual std::size_t FromBytes(const StorageSchema& schema, const std::uint8_t* bytes, std::size_t length) = 0;
     /// The record's project-file keys, the schema version first.
     virtual void ToKeys(RecordKeyWriter& keys) const = 0;
@@ -266,7 +270,7 @@ public:
     StorageSchema GetSchema() const override { return {}; }
     std::size_t GetMaxDataSize() const override { return 8192; }
     const std::string& GetTreeRoot() const override;
-    void FromTree(const boost::property_tree::ptree& tree, int protocolIndex) override;
+    void FromKeys(const RecordKeyReader& keys, int protocolIndex) override;
     /// ParseException for more than 2424 bytes.
     std::size_t FromBytes(const StorageSchema& schema, const std::uint8_t* bytes, std::size_t length) override;
     void ToKeys(RecordKeyWriter& keys) const override;
@@ -288,7 +292,7 @@ public:
     StorageSchema GetSchema() const override { return {}; }
     std::size_t GetMaxDataSize() const override { return 4096; }
     const std::string& GetTreeRoot() const override;
-    void FromTree(const boost::property_tree::ptree& tree, int protocolIndex) override;
+    void FromKeys(const RecordKeyReader& keys, int protocolIndex) override;
     /// ParseException for a schema other than 1.0 or fewer bytes than the ten slots.
     std::size_t FromBytes(const StorageSchema& schema, const std::uint8_t* bytes, std::size_t length) override;
     void ToKeys(RecordKeyWriter& keys) const override;

@@ -22,22 +22,23 @@ namespace {
 
 constexpr std::uint16_t kUserTreeSchema = 3;
 
-std::uint16_t GetWord(const pt::ptree& tree, const std::string& key)
+std::uint16_t GetWord(const RecordKeyReader& keys, const std::string& key)
 {
-    const int value = tree.get<int>(key);
+    const int value = keys.Value<int>(key);
     if (value < 0 || value > std::numeric_limits<std::uint16_t>::max()) {
-        throw pt::ptree_bad_data("conversion of data to type \"unsigned short\" failed", tree.get<std::string>(key));
+        throw pt::ptree_bad_data("conversion of data to type \"unsigned short\" failed", std::string(keys.Text(key)));
     }
     return static_cast<std::uint16_t>(value);
 }
 
 /// A text into a 32-character field: without terminator when it fills the field; a longer text
 /// is refused, so nothing is written past the field.
-void PutText32(Text32& field, const std::string& text, const std::string& what)
+void PutText32(Text32& field, std::string_view text, const std::string& what)
 {
     if (text.size() > field.size()) {
-        throw pt::ptree_bad_data(
-            what + " exceeds max allowed string size for field of " + std::to_string(field.size()) + " bytes.", text);
+        throw pt::ptree_bad_data(what + " exceeds max allowed string size for field of " +
+                                     std::to_string(field.size()) + " bytes.",
+                                 std::string(text));
     }
     field.fill(0);
     std::copy(text.begin(), text.end(), field.begin());
@@ -64,18 +65,26 @@ void WriteSchema(RecordKeyWriter& keys, const std::string& root, const StorageSc
     keys.Value(root + persist::kSchemaMinorKey, schema.minor);
 }
 
-class TreeReader {
+class KeyReader {
 public:
-    TreeReader(const pt::ptree& tree, const std::string& root) : tree_(tree), root_(root) {}
-    void operator()(const char* key, double& v) { v = tree_.get<double>(root_ + key); }
-    void operator()(const char* key, float& v) { v = tree_.get<float>(root_ + key); }
-    void operator()(const char* key, std::uint16_t& v) { v = GetWord(tree_, root_ + key); }
-    void operator()(const char* key, bool& v) { v = tree_.get<bool>(root_ + key); }
-    void operator()(const char* key, Text32& v) { PutText32(v, tree_.get<std::string>(root_ + key), key + 1); }
+    KeyReader(const RecordKeyReader& keys, const std::string& root) : keys_(keys), root_(root) {}
+    void operator()(const char* key, double& v) { v = keys_.Value<double>(Path(key)); }
+    void operator()(const char* key, float& v) { v = keys_.Value<float>(Path(key)); }
+    void operator()(const char* key, std::uint16_t& v) { v = GetWord(keys_, Path(key)); }
+    void operator()(const char* key, bool& v) { v = keys_.Value<bool>(Path(key)); }
+    void operator()(const char* key, Text32& v) { PutText32(v, keys_.Text(Path(key)), key + 1); }
 
 private:
-    const pt::ptree& tree_;
+    // The path in a buffer reused from key to key.
+    const std::string& Path(const char* key)
+    {
+        path_.assign(root_).append(key);
+        return path_;
+    }
+
+    const RecordKeyReader& keys_;
     const std::string& root_;
+    std::string path_;
 };
 
 template <class Data, class Field>
@@ -184,10 +193,29 @@ std::string SixDecimals(double value)
 }
 
 /// A filter type from a project: 1, 2 or 3, anything else 0.
-std::uint16_t FilterTypeFrom(const pt::ptree& tree, const std::string& key)
+std::uint16_t FilterTypeFrom(const RecordKeyReader& keys, const std::string& key)
 {
-    const int type = tree.get<int>(key);
+    const int type = keys.Value<int>(key);
     return type >= 1 && type <= 3 ? static_cast<std::uint16_t>(type) : 0;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+void ReadSchema(const RecordKeyReader& keys, const std::string& root)
+{
+    persist::ReadSchemaVersion([&keys](const std::string& path) { return keys.Find(path); }, root);
 }
 
 }  // namespace
@@ -204,19 +232,27 @@ std::string BytesToHex(const std::uint8_t* bytes, std::size_t count)
     return text;
 }
 
-void HexToBytes(const std::string& text, std::uint8_t* destination, std::size_t size)
+void HexToBytes(std::string_view text, std::uint8_t* destination, std::size_t size)
 {
     if (size < text.size() / 2) {
-        throw pt::ptree_bad_data("str_data larger than destination array.", text);
+        throw pt::ptree_bad_data("str_data larger than destination array.", std::string(text));
     }
     for (std::size_t at = 0, out = 0; at < text.size(); at += 2, ++out) {
         if (at + 1 >= text.size()) {
             throw std::out_of_range("hexadecimal text of odd length");
         }
-        const std::string pair = text.substr(at, 2);
+        const int high = HexDigit(text[at]);
+        const int low = HexDigit(text[at + 1]);
+        if (high >= 0 && low >= 0) {
+            destination[out] = static_cast<std::uint8_t>(16 * high + low);
+            continue;
+        }
+        // Any other pair is read as strtol reads it (a blank, a sign, a lone digit before another
+        // character), as the records have always been read.
+        const char pair[3] = {text[at], text[at + 1], '\0'};
         char* end = nullptr;
-        const long value = std::strtol(pair.c_str(), &end, 16);
-        if (end == pair.c_str()) {
+        const long value = std::strtol(pair, &end, 16);
+        if (end == pair) {
             throw std::invalid_argument("invalid stol argument");
         }
         destination[out] = static_cast<std::uint8_t>(value);
@@ -255,17 +291,22 @@ void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, pt::ptree&
 
 void ReadUserStorageTree(QORDataStorage_User_DataStruct& data, const pt::ptree& tree, int protocolIndex)
 {
+    ReadUserStorageKeys(data, RecordKeyReader::From(tree), protocolIndex);
+}
+
+void ReadUserStorageKeys(QORDataStorage_User_DataStruct& data, const RecordKeyReader& keys, int protocolIndex)
+{
     const std::string& root = kUserStorageTreeRoot;
-    TreeReader read(tree, root);
+    KeyReader read(keys, root);
     int schema = 1;
     if (protocolIndex >= 15) {
-        schema = tree.get<int>(root + ".QORDataSchemaVersion", 1);
+        schema = keys.ValueOr<int>(root + ".QORDataSchemaVersion", 1);
         MapUserMotorKeys(data, read);
         for (std::size_t i = 0; i < QORDataStorage_User_DataStruct::kFilterCount; ++i) {
             const std::string filter = root + ".Biquad_" + std::to_string(i);
-            const std::uint16_t type = GetWord(tree, filter + "_Type");
-            const double frequency = tree.get<double>(filter + "_Freq");
-            const double quality = tree.get<double>(filter + "_Q");
+            const std::uint16_t type = GetWord(keys, filter + "_Type");
+            const double frequency = keys.Value<double>(filter + "_Freq");
+            const double quality = keys.Value<double>(filter + "_Q");
             data.SetBiquadFilter(i, quality, frequency, type);
         }
     }
@@ -273,7 +314,7 @@ void ReadUserStorageTree(QORDataStorage_User_DataStruct& data, const pt::ptree& 
         MapUserScalingKeys(data, read);
     }
     if (protocolIndex >= 17) {
-        HexToBytes(tree.get<std::string>(root + ".MemBlock"), data.MemBlock.data(), data.MemBlock.size());
+        HexToBytes(keys.Text(root + ".MemBlock"), data.MemBlock.data(), data.MemBlock.size());
         if (schema > 1) {
             MapAnalogInputKeys(data, read);
         }
@@ -322,32 +363,38 @@ void QORPrivateStorage::ToKeys(RecordKeyWriter& keys) const
     write(".Is_Brake_Stop_Enabled", data_.IsBrakeStopEnabled);
 }
 
-void QORPrivateStorage::FromTree(const pt::ptree& tree, int /*protocolIndex*/)
+void IQORDataStorage_Ver2::FromTree(const pt::ptree& tree, int protocolIndex)
+{
+    FromKeys(RecordKeyReader::From(tree), protocolIndex);
+}
+
+void QORPrivateStorage::FromKeys(const RecordKeyReader& keys, int /*protocolIndex*/)
 {
     const std::string& root = GetTreeRoot();
     const std::array<std::uint8_t, 4> reserved = data_.Reserved;
     data_ = QORPrivateStorage_DataStruct();
     data_.Reserved = reserved;
-    persist::ReadSchemaVersion(tree, root);
-    TreeReader read(tree, root);
+    ReadSchema(keys, root);
+    KeyReader read(keys, root);
     MapPrivateKeys(data_, read);
-    const std::string labels = tree.get<std::string>(root + ".PosVelLabels");
+    const std::string_view labels = keys.Text(root + ".PosVelLabels");
     if (labels.size() > data_.PosVelLabels.size()) {
-        throw pt::ptree_bad_data("VelLabel exceeds max allowed string size for field of 32 bytes.", labels);
+        throw pt::ptree_bad_data("VelLabel exceeds max allowed string size for field of 32 bytes.",
+                                 std::string(labels));
     }
     data_.PosVelLabels.fill(0);
     std::copy(labels.begin(), labels.end(), data_.PosVelLabels.begin());
     MapPrivateUnitKeys(data_, read);
     const auto getFilter = [&](const std::string& name, BiquadFilterValues& filter) {
-        filter.FilterFreq = tree.get<double>(root + name + "_CutoffFreq");
-        filter.FilterQuality = tree.get<double>(root + name + "_Quality");
-        filter.FilterType = FilterTypeFrom(tree, root + name + "_Type");
+        filter.FilterFreq = keys.Value<double>(root + name + "_CutoffFreq");
+        filter.FilterQuality = keys.Value<double>(root + name + "_Quality");
+        filter.FilterType = FilterTypeFrom(keys, root + name + "_Type");
     };
     for (std::size_t i = 0; i < data_.BiquadFilters.size(); ++i) {
         getFilter(".BiquadFilter" + std::to_string(i), data_.BiquadFilters[i]);
     }
     getFilter(".CurrentFeedbackFilter", data_.CurrentFeedbackFilter);
-    HexToBytes(tree.get<std::string>(root + ".MemBlock"), data_.MemBlock.data(), data_.MemBlock.size());
+    HexToBytes(keys.Text(root + ".MemBlock"), data_.MemBlock.data(), data_.MemBlock.size());
     MapAnalogInputKeys(data_, read);
     read(".Is_Brake_Stop_Enabled", data_.IsBrakeStopEnabled);
 }
@@ -390,13 +437,13 @@ void QORSharedStorage::ToKeys(RecordKeyWriter& keys) const
     }
 }
 
-void QORSharedStorage::FromTree(const pt::ptree& tree, int /*protocolIndex*/)
+void QORSharedStorage::FromKeys(const RecordKeyReader& keys, int /*protocolIndex*/)
 {
     const std::string& root = GetTreeRoot();
-    persist::ReadSchemaVersion(tree, root);
+    ReadSchema(keys, root);
     try {
         VisitSharedBlocks(data_, root,
-                          [&](ISerializableBlock& block, const std::string& key) { block.FromTree(tree, key); });
+                          [&](ISerializableBlock& block, const std::string& key) { block.FromKeys(keys, key); });
     } catch (const Messages::ParseException& error) {
         throw pt::ptree_error(std::string("Error parsing value: ") + error.what());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/RecordKeyReader.h"
 #include "storage/RecordKeyWriter.h"
 #include "storage/StorageData.h"
 
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The storage data as sections of a project file (a property tree read from and written to INI
 // text): the user record in "QOR_FT_Storage_Data" for protocol indexes 15 to 25, the private and
@@ -31,12 +33,14 @@ void WriteUserStorageTree(const QORDataStorage_User_DataStruct& data, boost::pro
 /// absent) decides whether the analog-input keys (from 2) and the brake-stop flag (from 3) are read.
 void ReadUserStorageTree(QORDataStorage_User_DataStruct& data, const boost::property_tree::ptree& tree,
                          int protocolIndex);
+/// The same from keys read flat.
+void ReadUserStorageKeys(QORDataStorage_User_DataStruct& data, const RecordKeyReader& keys, int protocolIndex);
 
 /// Two lower-case hexadecimal digits a byte, no separators.
 std::string BytesToHex(const std::uint8_t* bytes, std::size_t count);
 /// Fills the destination from pairs of hexadecimal digits. A text of more than twice the size
 /// raises ptree_bad_data "str_data larger than destination array."; a pair that starts no number
 /// std::invalid_argument, an unpaired last digit std::out_of_range (the bytes before it stored).
-void HexToBytes(const std::string& text, std::uint8_t* destination, std::size_t size);
+void HexToBytes(std::string_view text, std::uint8_t* destination, std::size_t size);
 
 }  // namespace jov::motion::host::FileTransfer

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <filesystem>
@@ -99,6 +104,66 @@ TEST_F(DurableFileTest, AFailedReplacementKeepsTheEarlierFileWhole)
     EXPECT_FALSE(ReplaceFileDurably(folder / "missing" / "project.qxf", "new", error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_EQ(Files(), std::vector<fs::path>{"project.qxf"});
+}
+
+// A save killed before its rename leaves its fresh file beside the project; the next save of the
+// project removes such files, but never one whose writer may still be at work.
+TEST_F(DurableFileTest, ASaveRemovesTheFilesKilledSavesOfTheProjectLeft)
+{
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    int holdRunning[2];
+    ASSERT_EQ(::pipe(holdRunning), 0);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        char byte = 0;
+        ::close(holdRunning[1]);
+        (void)!::read(holdRunning[0], &byte, 1);  // runs until the test closes the pipe
+        ::_exit(0);
+    }
+    ::close(holdRunning[0]);
+
+    const std::string fresh = "project.qxf.saving";
+    const std::string dead = std::to_string(gone);
+    const std::vector<std::string> removed = {fresh + dead + "-0", fresh + dead + "-17"};
+    const std::vector<std::string> kept = {
+        fresh + std::to_string(running) + "-0",      // its writer still runs
+        fresh + std::to_string(::getpid()) + "-99",  // this process's own
+        fresh + dead + "-3",                         // locked: a writer whose id means nothing here
+        "other.qxf.saving" + dead + "-0",            // another project's
+        fresh + dead,
+        fresh + dead + "-1x",
+        fresh + "-" + dead + "-0",
+        "project.qxf.savings",
+    };
+    for (const auto* names : {&removed, &kept}) {
+        for (const std::string& name : *names) {
+            std::ofstream(folder / name) << "partial";
+        }
+    }
+    const int locked = ::open((folder / (fresh + dead + "-3")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    std::string error;
+    const bool replaced = ReplaceFileDurably(folder / "project.qxf", "new", error);
+    ::close(locked);
+    ::close(holdRunning[1]);
+    ::waitpid(running, nullptr, 0);
+    ASSERT_TRUE(replaced) << error;
+
+    std::vector<fs::path> expected(kept.begin(), kept.end());
+    expected.emplace_back("project.qxf");
+    std::vector<fs::path> files = Files();
+    std::sort(expected.begin(), expected.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(Read(folder / "project.qxf"), "new");
 }
 
 }  // namespace

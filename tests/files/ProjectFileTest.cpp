@@ -421,6 +421,11 @@ TEST_F(ProjectFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         const double value = read.Get<double>(21, 0);
         EXPECT_TRUE(value == 0.25 || value == 0.5) << value;
     }
+    // What the killed saves left beside the project goes with the next save.
+    ASSERT_TRUE(ProjectFile(written.Project()).Save(path.string()));
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+    }
 }
 
 // The words of every object the drive's cache holds, by object.

@@ -251,10 +251,10 @@ void PrintRatio(const char* what, double python, double ours)
     std::printf("  %-46s %6.2f\n", what, python / ours);
 }
 
-int Bench(int rounds)
+int BenchIn(const fs::path& folder, int rounds)
 {
-    const fs::path project = fs::temp_directory_path() / "projectbench-newest.qxf";
-    const fs::path saved = fs::temp_directory_path() / "projectbench-saved.qxf";
+    const fs::path project = folder / "newest.qxf";
+    const fs::path saved = folder / "saved.qxf";
     if (!SaveNewestProject(project)) {
         std::cerr << "projectbench: the simulated drive's project could not be saved\n";
         return 1;
@@ -281,10 +281,12 @@ int Bench(int rounds)
     }
     std::ostringstream content;
     content << std::ifstream(saved, std::ios::binary).rdbuf();
-    const fs::path flushed = fs::temp_directory_path() / "projectbench-flushed.qxf";
+    const fs::path flushed = folder / "flushed.qxf";
+    const double durableStartCpu = ThreadCpuSeconds();
     const double durableWrites = WriteSeconds(flushed, content.str(), rounds, true);
+    const double durableWritesCpu = ThreadCpuSeconds() - durableStartCpu;
     const double plainWrites = WriteSeconds(flushed, content.str(), rounds, false);
-    const fs::path pythonDurable = fs::temp_directory_path() / "projectbench-python-durable.qxf";
+    const fs::path pythonDurable = folder / "python-durable.qxf";
     const Reference python = ConfigParserSeconds(project, saved, pythonDurable, rounds);
     fs::remove(project);
     fs::remove(saved);
@@ -300,9 +302,9 @@ int Bench(int rounds)
                 rounds, kNewestProtocolIndex, content.str().size(), load[0], load[1], load[2]);
     std::printf("  drive controller     load %7.3f  save %7.3f  (processor time: load %.3f, save %.3f)\n",
                 perRound(ours.load), perRound(ours.save), perRound(ours.loadCpu), perRound(ours.saveCpu));
-    std::printf("  the saved bytes replacing the file durably as a save does: %.3f; written in place without a "
-                "flush: %.3f\n",
-                perRound(durableWrites), perRound(plainWrites));
+    std::printf("  the saved bytes replacing the file durably as a save does: %.3f (processor time %.3f); written in "
+                "place without a flush: %.3f\n",
+                perRound(durableWrites), perRound(durableWritesCpu), perRound(plainWrites));
     if (python.plain.load < 0) {
         std::printf("  python configparser: not measured (/usr/bin/python3 failed)\n");
         return 1;
@@ -330,6 +332,17 @@ int Bench(int rounds)
     PrintRatio("processor time: load and save", python.plain.loadCpu + python.plain.saveCpu,
                ours.loadCpu + ours.saveCpu);
     return 0;
+}
+
+int Bench(int rounds)
+{
+    // A folder of the bench's own, as a project has: a save looks through its project's folder
+    // for what killed saves left, and the shared temporary folder holds hundreds of other files.
+    const fs::path folder = fs::temp_directory_path() / ("projectbench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const int result = BenchIn(folder, rounds);
+    fs::remove_all(folder);
+    return result;
 }
 
 }  // namespace

@@ -20,11 +20,15 @@ std::string Ids(int objectId, int parameterId)
 CacheEditor::ResolvedElements CacheEditor::ResolveElements(int objectId, int parameterId) const
 {
     ResolvedElements resolved;
+    resolved.objectId = objectId;
+    resolved.parameterId = parameterId;
     const ObjectVersion* object = version_->FindObjectVersion(objectId);
-    const ConfigParameter* parameter = object ? object->FindParameter(parameterId) : nullptr;
+    const ObjectVersion::ParameterPlace place = object ? object->Locate(parameterId) : ObjectVersion::ParameterPlace{};
+    const ConfigParameter* parameter = place.parameter;
     if (parameter == nullptr) {
         return resolved;
     }
+    resolved.declared = parameter;
     const bool isArray = parameter->GetForm() == ParameterForm::Array;
     if (isArray) {
         const auto* array = dynamic_cast<const IArrayParameter*>(parameter);
@@ -32,13 +36,17 @@ CacheEditor::ResolvedElements CacheEditor::ResolveElements(int objectId, int par
             resolved.lookup = Lookup::NoArrayFace;
             return resolved;
         }
+        resolved.elements = array->GetElementCount();
         parameter = &array->GetElementParameter();
     }
     resolved.lookup = Lookup::Found;
     resolved.parameter = parameter;
 
     std::span<std::uint16_t> words;
-    if (!cache_->locateValue(objectId, parameterId, words)) {
+    // The words lie where the object's layout put them; an id the cache places with another
+    // layout is located through the cache's own.
+    if (!cache_->locateWords(*object, place.wordOffset, place.wordCount, words) &&
+        !cache_->locateValue(objectId, parameterId, words)) {
         return resolved;
     }
     // Element i of an array is the i-th run of its element's words; a single value is element 0.

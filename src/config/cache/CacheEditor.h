@@ -79,20 +79,18 @@ public:
     /// report, for any other parameter.
     bool SetDynamicFormat(int objectId, int parameterId, const FixedPointFormat& format) const;
 
-private:
     enum class Lookup { Found, NotFound, NoArrayFace };
 
-    struct Resolved {
-        Lookup lookup = Lookup::NotFound;
-        const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
-        std::span<std::uint16_t> words;              ///< the addressed value's words
-        bool located = false;
-    };
-
-    /// A parameter's words, each element a run of `elementWords` of them.
+    /// A parameter found once: what it is and where its words lie, for callers that check, read
+    /// or write the same parameter in turn (the parameter is looked up by one search). Valid while
+    /// the editor's version and cache are.
     struct ResolvedElements {
+        int objectId = -1;
+        int parameterId = -1;
         Lookup lookup = Lookup::NotFound;
+        const ConfigParameter* declared = nullptr;   ///< the parameter as declared (the array itself)
         const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
+        int elements = 1;                            ///< the array's element count; 1 for a single value
         std::span<std::uint16_t> words;              ///< all the parameter's words
         std::size_t elementWords = 0;
         bool located = false;
@@ -100,9 +98,23 @@ private:
         /// The words of one element; empty when the parameter has no such element.
         std::span<std::uint16_t> Element(int element) const;
     };
+    ResolvedElements ResolveElements(int objectId, int parameterId) const;
+
+    /// getValues and setValues of a parameter resolved already.
+    template <class T>
+    bool getValues(const ResolvedElements& resolved, std::span<T> values) const;
+    template <class T>
+    bool setValues(const ResolvedElements& resolved, std::span<const T> values);
+
+private:
+    struct Resolved {
+        Lookup lookup = Lookup::NotFound;
+        const ConfigParameter* parameter = nullptr;  ///< the element parameter for arrays
+        std::span<std::uint16_t> words;              ///< the addressed value's words
+        bool located = false;
+    };
 
     Resolved Resolve(int objectId, int parameterId, int element) const;
-    ResolvedElements ResolveElements(int objectId, int parameterId) const;
 
     void ReportAccessFailure(int objectId, int parameterId) const;
     void ReportSetFailure(int objectId, int parameterId, const std::string& value) const;
@@ -126,7 +138,7 @@ bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element)
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     if (typed == nullptr || !resolved.located || !typed->loadValue(resolved.words, value)) {
         ReportAccessFailure(objectId, parameterId);
         return false;
@@ -146,7 +158,7 @@ bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int el
         ReportSetFailure(objectId, parameterId, ValueText(value));
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     if (typed == nullptr || !resolved.located) {
         if (typed == nullptr) {
             LogSetFailure("value did not cast to required T type", objectId);
@@ -166,11 +178,18 @@ bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int el
 template <class T>
 bool CacheEditor::getValues(int objectId, int parameterId, std::span<T> values) const
 {
-    const ResolvedElements resolved = ResolveElements(objectId, parameterId);
+    return getValues(ResolveElements(objectId, parameterId), values);
+}
+
+template <class T>
+bool CacheEditor::getValues(const ResolvedElements& resolved, std::span<T> values) const
+{
+    const int objectId = resolved.objectId;
+    const int parameterId = resolved.parameterId;
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
         if (typed == nullptr || words.empty() || !typed->loadValue(words, values[i])) {
@@ -184,11 +203,18 @@ bool CacheEditor::getValues(int objectId, int parameterId, std::span<T> values) 
 template <class T>
 bool CacheEditor::setValues(int objectId, int parameterId, std::span<const T> values)
 {
-    const ResolvedElements resolved = ResolveElements(objectId, parameterId);
+    return setValues(ResolveElements(objectId, parameterId), values);
+}
+
+template <class T>
+bool CacheEditor::setValues(const ResolvedElements& resolved, std::span<const T> values)
+{
+    const int objectId = resolved.objectId;
+    const int parameterId = resolved.parameterId;
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
-    const auto* typed = dynamic_cast<const CachedParameter<T>*>(resolved.parameter);
+    const auto* typed = AsCachedParameter<T>(resolved.parameter);
     if (resolved.lookup == Lookup::NotFound || typed == nullptr || !resolved.located) {
         // The one-value path reports and logs the failure as it always has.
         return !values.empty() && setValue<T>(objectId, parameterId, values.front());

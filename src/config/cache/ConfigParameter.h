@@ -2,6 +2,8 @@
 
 #include "config/version/Version.h"
 
+#include <typeinfo>
+
 namespace jov::motion::drive::config {
 
 class FixedPointFormat;
@@ -29,6 +31,8 @@ public:
     virtual int GetWordCount() const = 0;
     /// The parameter's fixed-point format; null for text, block and array parameters.
     virtual const FixedPointFormat* GetFormat() const { return nullptr; }
+    /// The type of the value the parameter's typed form holds (T of CachedParameter<T>).
+    virtual const std::type_info& GetValueType() const noexcept { return typeid(void); }
 
 protected:
     ConfigParameter(int parameterId, VersionRange versions, ParameterForm form, int groupKey) noexcept

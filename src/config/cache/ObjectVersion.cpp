@@ -49,10 +49,22 @@ ObjectVersion::ObjectVersion(const ConfigObject& prototype, int versionIndex, co
                      [](const ParameterSlot& a, const ParameterSlot& b) {
                          return AsUnsigned(a.parameterId) < AsUnsigned(b.parameterId);
                      });
+    // Parameter ids are small: a table by id answers a look-up without a search.
+    if (!parameterTable_.empty() && AsUnsigned(parameterTable_.back().parameterId) < kMaxIndexedParameterId) {
+        slotById_.assign(AsUnsigned(parameterTable_.back().parameterId) + 1, -1);
+        for (std::size_t i = parameterTable_.size(); i-- > 0;) {
+            slotById_[AsUnsigned(parameterTable_[i].parameterId)] = static_cast<int>(i);
+        }
+    }
 }
 
 const ParameterSlot* ObjectVersion::FindSlot(int parameterId) const
 {
+    if (!slotById_.empty()) {
+        const unsigned id = AsUnsigned(parameterId);
+        const int slot = id < slotById_.size() ? slotById_[id] : -1;
+        return slot >= 0 ? &parameterTable_[static_cast<std::size_t>(slot)] : nullptr;
+    }
     if (parameterTable_.empty() || AsUnsigned(parameterId) < AsUnsigned(parameterTable_.front().parameterId) ||
         AsUnsigned(parameterId) > AsUnsigned(parameterTable_.back().parameterId)) {
         return nullptr;
@@ -94,6 +106,16 @@ int ObjectVersion::GetParameterWordCount(int parameterId) const
 {
     const ParameterSlot* slot = FindSlot(parameterId);
     return slot ? wordCounts_[static_cast<std::size_t>(slot->index)] : 0;
+}
+
+ObjectVersion::ParameterPlace ObjectVersion::Locate(int parameterId) const
+{
+    const ParameterSlot* slot = FindSlot(parameterId);
+    if (slot == nullptr) {
+        return {};
+    }
+    const auto index = static_cast<std::size_t>(slot->index);
+    return {parameters_[index], slot->wordOffset, wordCounts_[index]};
 }
 
 bool ObjectVersion::GetParameterWords(int parameterId, int& wordOffset, int& wordCount) const

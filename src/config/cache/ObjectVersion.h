@@ -48,6 +48,13 @@ public:
     /// The parameter's first word and word count in this layout, found at once; false when it is
     /// not here.
     bool GetParameterWords(int parameterId, int& wordOffset, int& wordCount) const;
+    /// A parameter and its words in this layout, found by one look-up.
+    struct ParameterPlace {
+        const ConfigParameter* parameter = nullptr;  ///< null when the parameter is not here
+        int wordOffset = -1;
+        int wordCount = 0;
+    };
+    ParameterPlace Locate(int parameterId) const;
     /// False when `group` is not below the number of parameters; otherwise the group's first
     /// parameter id, -1 past the last group.
     bool GetGroupFirstParameter(int group, int& parameterId) const;
@@ -78,6 +85,9 @@ private:
     int groupCount_ = 0;
     std::vector<ParameterSlot> groups_;          ///< one entry per parameter; unused entries hold -1
     std::vector<ParameterSlot> parameterTable_;  ///< sorted by id
+    /// Ids below this are found through `slotById_`; an object with a larger id searches its table.
+    static constexpr unsigned kMaxIndexedParameterId = 4096;
+    std::vector<int> slotById_;  ///< the first table entry of each id, -1 for none; empty when not used
 };
 
 }  // namespace jov::motion::drive::config

@@ -19,17 +19,43 @@ ValueCache::ValueCache(const ConfigVersion& version) : version_(&version)
         }
     }
     words_.assign(static_cast<std::size_t>(total), 0);
+    // Object ids are small: a table by id finds a placement without a search.
+    constexpr int kMaxIndexedObjectId = 1 << 16;
+    if (!placements_.empty() && placements_.begin()->first >= 0 && placements_.rbegin()->first < kMaxIndexedObjectId) {
+        placementsById_.resize(static_cast<std::size_t>(placements_.rbegin()->first) + 1);
+        for (const auto& [id, placement] : placements_) {
+            placementsById_[static_cast<std::size_t>(id)] = placement;
+        }
+    }
 }
 
 std::span<std::uint16_t> ValueCache::ObjectWords(int objectId, const ObjectVersion** object)
 {
-    const auto it = placements_.find(objectId);
-    if (it == placements_.end() || it->second.offset < 0) {
+    const Placement* placement = nullptr;
+    if (objectId >= 0 && static_cast<std::size_t>(objectId) < placementsById_.size()) {
+        placement = &placementsById_[static_cast<std::size_t>(objectId)];
+    } else if (placementsById_.empty()) {
+        const auto it = placements_.find(objectId);
+        placement = it != placements_.end() ? &it->second : nullptr;
+    }
+    if (placement == nullptr || placement->offset < 0) {
         return {};
     }
-    *object = it->second.object;
-    return std::span(words_).subspan(static_cast<std::size_t>(it->second.offset),
-                                     static_cast<std::size_t>(it->second.object->GetWordCount()));
+    *object = placement->object;
+    return std::span(words_).subspan(static_cast<std::size_t>(placement->offset),
+                                     static_cast<std::size_t>(placement->object->GetWordCount()));
+}
+
+bool ValueCache::locateWords(const ObjectVersion& object, int offset, int count, std::span<std::uint16_t>& words)
+{
+    words = {};
+    const ObjectVersion* placed = nullptr;
+    const std::span<std::uint16_t> objectWords = ObjectWords(object.GetObject().GetObjectId(), &placed);
+    if (placed != &object || offset < 0 || count < 0 || offset + count > static_cast<int>(objectWords.size())) {
+        return false;
+    }
+    words = objectWords.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+    return true;
 }
 
 bool ValueCache::locateObject(int objectId, std::span<std::uint16_t>& words)

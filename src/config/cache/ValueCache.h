@@ -39,6 +39,11 @@ public:
     /// from the parameter on. False when the group would reach past the object.
     bool locateValueDynamic(int objectId, int parameterId, std::span<std::uint16_t>& words);
 
+    /// As locateValue, for a caller that has found the parameter's words (`count` from `offset`)
+    /// in `object` already. False when the cache places another layout under the object's id (or
+    /// none), or the words would pass the object's end.
+    bool locateWords(const ObjectVersion& object, int offset, int count, std::span<std::uint16_t>& words);
+
 private:
     struct Placement {
         int offset = -1;  ///< -1 for an object without words
@@ -52,6 +57,7 @@ private:
     const ConfigVersion* version_;
     std::vector<std::uint16_t> words_;
     std::map<int, Placement> placements_;
+    std::vector<Placement> placementsById_;  ///< the same for the ids from 0, found without a search
 };
 
 }  // namespace jov::motion::drive::config

@@ -17,6 +17,8 @@ class CachedParameter : public ConfigParameter {
 public:
     using ValueType = T;
 
+    const std::type_info& GetValueType() const noexcept final { return typeid(T); }
+
     bool storeValue(const T& value, std::span<std::uint16_t> words) const
     {
         const int count = GetWordCount();
@@ -43,5 +45,15 @@ private:
     virtual bool store(const T& value, std::span<std::uint16_t> words) const = 0;
     virtual bool load(std::span<const std::uint16_t> words, T& value) const = 0;
 };
+
+/// The parameter as the typed form of T, or null: what dynamic_cast answers, without its walk
+/// through the class hierarchy (a parameter is read or written thousands of times a project).
+template <class T>
+const CachedParameter<T>* AsCachedParameter(const ConfigParameter* parameter) noexcept
+{
+    return parameter != nullptr && parameter->GetValueType() == typeid(T)
+               ? static_cast<const CachedParameter<T>*>(parameter)
+               : nullptr;
+}
 
 }  // namespace jov::motion::drive::config

@@ -7,9 +7,10 @@
 #include "storage/StorageTrees.h"
 
 #include <boost/property_tree/exceptions.hpp>
-#include <boost/property_tree/ptree.hpp>
 
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace jov::motion::host {
 namespace {
@@ -19,22 +20,28 @@ namespace ft = FileTransfer;
 constexpr const char* kReportTitle = "Project Loader";
 constexpr int kFirstUserRecordProtocol = 15;
 
-// The records' sections of a project file as the storage layer's two-level tree.
-boost::property_tree::ptree RecordTree(const persist::IniDocument& document)
+// Splits a "section.key" path a record writes or reads; a path of another shape has no place in
+// an INI file.
+bool SplitPath(std::string_view path, std::string_view& section, std::string_view& key)
 {
-    boost::property_tree::ptree tree;
-    for (const std::string* root :
-         {&ft::kUserStorageTreeRoot, &ft::kPrivateStorageTreeRoot, &ft::kSharedStorageTreeRoot}) {
-        if (document.FindSection(*root) == persist::IniDocument::kNoSection)
-            continue;
-        boost::property_tree::ptree& section =
-            tree.push_back(boost::property_tree::ptree::value_type(*root, boost::property_tree::ptree()))->second;
-        document.ForEachKey(*root, [&](std::string_view key, std::string_view value) {
-            section.push_back(boost::property_tree::ptree::value_type(std::string(key),
-                                                                      boost::property_tree::ptree(std::string(value))));
-        });
-    }
-    return tree;
+    const std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos || dot == 0 || path.find('.', dot + 1) != std::string_view::npos)
+        return false;
+    section = path.substr(0, dot);
+    key = path.substr(dot + 1);
+    return true;
+}
+
+// Reads each "section.key" path as that key of that section of the document.
+ft::RecordKeyReader DocumentReader(const persist::IniDocument& document)
+{
+    return ft::RecordKeyReader([&document](std::string_view path) -> std::optional<std::string_view> {
+        std::string_view section;
+        std::string_view key;
+        if (!SplitPath(path, section, key))
+            return std::nullopt;
+        return document.Find(section, key);
+    });
 }
 
 // Puts each "section.key" path a record writes as that key of that section; a path of another
@@ -46,12 +53,13 @@ public:
     ft::RecordKeyWriter Writer()
     {
         return ft::RecordKeyWriter([this](std::string_view path, std::string_view text) {
-            const std::size_t dot = path.find('.');
-            if (dot == std::string_view::npos || dot == 0 || path.find('.', dot + 1) != std::string_view::npos) {
+            std::string_view section;
+            std::string_view key;
+            if (!SplitPath(path, section, key)) {
                 misplaced_ = true;
                 return;
             }
-            document_.Put(path.substr(0, dot), path.substr(dot + 1), text);
+            document_.Put(section, key, text);
         });
     }
     bool AllPlaced() const { return !misplaced_; }
@@ -98,18 +106,18 @@ bool ProjectStorageRecords::ReadSections(const persist::IniDocument& document, i
 {
     if (protocolIndex < kFirstUserRecordProtocol)
         return true;
-    const boost::property_tree::ptree tree = RecordTree(document);
+    const ft::RecordKeyReader keys = DocumentReader(document);
     try {
         if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
             ft::QORPrivateStorage privateStorage;
-            privateStorage.FromTree(tree, protocolIndex);
+            privateStorage.FromKeys(keys, protocolIndex);
             ft::QORSharedStorage sharedStorage;
-            sharedStorage.FromTree(tree, protocolIndex);
+            sharedStorage.FromKeys(keys, protocolIndex);
             return ft::SetPrivateStorage(editor_, privateStorage.GetData()) &&
                    ft::SetSharedStorage(editor_, sharedStorage.GetData());
         }
         ft::QORDataStorage_User_DataStruct user{};
-        ft::ReadUserStorageTree(user, tree, protocolIndex);
+        ft::ReadUserStorageKeys(user, keys, protocolIndex);
         return ft::SetUserStorage(editor_, user);
     } catch (const boost::property_tree::ptree_error& error) {
         Report(error.what());

@@ -14,8 +14,7 @@ namespace jov::motion::host {
 // The drive's storage records (object 147) as sections of a project file:
 // the user record for protocol indexes 15 to 25, the shared and private
 // records from 26 on, moved between the file's document and the parameter
-// cache. The storage layer reads them as a property tree (only the records'
-// own sections pass through one) and writes their keys straight into the
+// cache. The storage layer reads and writes their keys straight in the
 // document.
 class ProjectStorageRecords : public persist::IStorageRecordSections {
 public:
