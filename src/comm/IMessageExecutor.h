@@ -3,15 +3,24 @@
 #include "comm/ErrorMessage.h"
 #include "comm/IMessage.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <thread>
+#include <utility>
 
 namespace jov::motion::host::comm {
 
 // One message of a batch (IMessageExecutor::ExecuteBatch).
 struct BatchMessage {
+    BatchMessage() = default;
+    BatchMessage(Messages::IMessage* message, std::function<bool(const Messages::IMessage& previous)> sendIf = {})
+        : message(message), sendIf(std::move(sendIf))
+    {}
+
     Messages::IMessage* message = nullptr;
     // Asked right before the message would be sent, with the batch's message
     // before it executed and decoded: false leaves this message and the rest
@@ -20,6 +29,12 @@ struct BatchMessage {
     // link's thread, so it must only look at the message it is given and at
     // what no other thread changes meanwhile.
     std::function<bool(const Messages::IMessage& previous)> sendIf;
+    // Only for the first message, a read: makes the batch a poll. Asked with
+    // every reply decoded into the message: a time sends the message again
+    // then; none ends the polling and goes on with the rest of the batch. A
+    // handle asks it on its link's thread, which meanwhile serves the link's
+    // other requests; the same care as for sendIf applies.
+    std::function<std::optional<std::chrono::steady_clock::time_point>(const Messages::IMessage& reply)> pollAgainAt;
 };
 
 // What became of a batch.
@@ -45,7 +60,8 @@ public:
     // them; the batch ends at the first failure or at a sendIf that answers
     // false. A handle of a link hands the whole batch to the link at once, so
     // that the messages follow one another on the line without waiting for the
-    // caller; this default executes them one by one.
+    // caller; this default executes them one by one, and polls on the
+    // calling thread.
     virtual BatchOutcome ExecuteBatch(std::span<const BatchMessage> batch)
     {
         BatchOutcome outcome;
@@ -53,6 +69,13 @@ public:
             if (i > 0 && batch[i].sendIf && !batch[i].sendIf(*batch[i - 1].message))
                 break;
             outcome.error = Execute(batch[i].message);
+            while (i == 0 && outcome.error == nullptr && batch[0].pollAgainAt) {
+                const auto again = batch[0].pollAgainAt(*batch[0].message);
+                if (!again)
+                    break;
+                std::this_thread::sleep_until(*again);
+                outcome.error = Execute(batch[0].message);
+            }
             if (outcome.error != nullptr)
                 break;
             ++outcome.executed;

@@ -506,7 +506,8 @@ BatchOutcome ObjectRequester::ExecuteBatch(std::span<const BatchMessage> batch)
         const auto& sendIf = batch[i].sendIf;
         std::unique_ptr<ErrorMessage>* decodeFailure = &decodeFailures[i - 1];
         prepared[i].request->sendIf = [before, previous, &sendIf, decodeFailure] {
-            if (before->request->skipped || before->request->status != status_class::Success)
+            if (before->request->skipped || before->request->status != status_class::Success ||
+                *decodeFailure != nullptr)
                 return false;
             if (!sendIf)
                 return true;
@@ -514,9 +515,27 @@ BatchOutcome ObjectRequester::ExecuteBatch(std::span<const BatchMessage> batch)
             return *decodeFailure == nullptr && sendIf(*previous);
         };
     }
+    const bool poll = static_cast<bool>(batch[0].pollAgainAt);
+    if (poll) {
+        // Every reply of the poll is decoded on the worker from a copy, as the
+        // request's own buffer takes the next reply.
+        MessageRequest* first = &prepared[0];
+        IMessage* message = batch[0].message;
+        const auto& pollAgainAt = batch[0].pollAgainAt;
+        std::unique_ptr<ErrorMessage>* decodeFailure = &decodeFailures[0];
+        prepared[0].request->repeatAt = [first, message, &pollAgainAt, decodeFailure] {
+            MessageRequest reply;
+            reply.request = first->request;
+            reply.buffer = std::make_unique<MessageBuffer>(*first->buffer);
+            *decodeFailure = FinishMessage(*message, reply);
+            return *decodeFailure == nullptr ? pollAgainAt(*message) : std::nullopt;
+        };
+    }
     if (link_.worker == nullptr) {
         for (const auto& request : requests)
             request->CompleteWith(status_class::LineFailure);
+    } else if (poll) {
+        link_.worker->EnqueuePoll(requests);
     } else {
         link_.worker->Enqueue(requests);
     }

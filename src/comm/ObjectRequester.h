@@ -101,7 +101,9 @@ public:
     // a message without a request (null, or a sub-index it cannot name) kind 2.
     std::unique_ptr<Messages::ErrorMessage> Execute(Messages::IMessage* message) override;
     // The whole batch goes to the link's worker at once; a sendIf is asked on
-    // the worker's thread, which decodes the message before it there.
+    // the worker's thread, which decodes the message before it there. A poll
+    // (pollAgainAt) is repeated by the worker itself (RequestWorker::
+    // EnqueuePoll), which decodes each reply and asks pollAgainAt there too.
     BatchOutcome ExecuteBatch(std::span<const BatchMessage> batch) override;
 
     // How long a parameter-file command may keep the drive busy before the

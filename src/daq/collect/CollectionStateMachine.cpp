@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace jov::motion::host::DataAcquisition {
 // A named namespace, not an anonymous one: Boost.Statechart's transitions need events with linkage.
@@ -50,6 +51,10 @@ constexpr std::int64_t kSlowBufferMicroseconds = 20000;  // from here on, poll e
 constexpr std::int64_t kCloseStepsPerBuffer = 40;
 constexpr std::int64_t kShortestStepMicroseconds = 100;
 constexpr int kStepsBeforeDue = 2;
+// How long the link polls for the collector before it gives the poll back, so
+// that the polls' debug messages go out and a long wait for a trigger keeps
+// no growing list.
+constexpr std::int64_t kStandingPollMicroseconds = 100000;
 constexpr std::int64_t kCycleMicroseconds = 250000;  // auto and normal modes cycle no faster
 constexpr int kResetTimeoutMs = 1000;
 constexpr int kResetStepMs = 10;
@@ -171,12 +176,21 @@ private:
     TransferStatus ReadTransferStatus();
     std::unique_ptr<IDataFile> ReadBuffer();
     microseconds PollInterval(SteadyClock::time_point now) const;
+    static std::string Describe(const msg::RO_ModuleStatus& status);
+    // Whether a poll's status calls for another poll: the capture runs, no
+    // buffer is ready yet and the collector goes on.
+    bool KeepPolling(const msg::RO_ModuleStatus& status);
     // Whether a poll's status leads to reading a buffer: the poll loop would
     // end on it and find a buffer full, and the capture goes on.
     bool WillReadBuffer(const msg::RO_ModuleStatus& status);
-    // Reads the module status; when it shows a buffer to read, the same hand-off
-    // to the link also sends that buffer's read and keeps it for ReadBuffer.
-    std::unique_ptr<msg::RO_ModuleStatus> ReadModuleStatus();
+    // Polls the module status on the link until it shows a buffer ready, the
+    // capture no longer running or a stop, or until the link gives the poll
+    // back; when it shows a buffer to read, the same hand-off to the link also
+    // sends that buffer's read and keeps it for ReadBuffer. polled becomes the
+    // time the last poll went out, sleeping gets the status of every poll
+    // before it.
+    std::unique_ptr<msg::RO_ModuleStatus> ReadModuleStatus(SteadyClock::time_point& polled,
+                                                           std::vector<std::string>& sleeping);
 
     // When a poll last found a buffer full (the poll's start: the buffer was full by then).
     std::optional<SteadyClock::time_point> lastFullSeen_;
@@ -310,23 +324,41 @@ void DataCollectorSM::ResetFileTransfer()
     Debug("Successfully Reset File Transfer System.");
 }
 
+std::string DataCollectorSM::Describe(const msg::RO_ModuleStatus& status)
+{
+    return "Buffer 1 Status = " + status.GetFirstBufferStatus().ToString() +
+           ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
+           ", DAQ Module Status = " + status.GetRuntimeMode().ToString();
+}
+
 void DataCollectorSM::PollModuleStatus()
 {
     try {
-        auto read = [this] { return ReadModuleStatus(); };
-        const auto describe = [](const msg::RO_ModuleStatus& status) {
-            return "Buffer 1 Status = " + status.GetFirstBufferStatus().ToString() +
-                   ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
-                   ", DAQ Module Status = " + status.GetRuntimeMode().ToString();
-        };
         SteadyClock::time_point polled = SteadyClock::now();
+        std::vector<std::string> sleeping;
+        const auto read = [this, &polled, &sleeping] {
+            sleeping.clear();
+            const auto tellSleeping = [this, &sleeping] {
+                for (const std::string& text : sleeping)
+                    Debug("Sleeping: " + text);
+            };
+            try {
+                std::unique_ptr<msg::RO_ModuleStatus> status = ReadModuleStatus(polled, sleeping);
+                tellSleeping();
+                return status;
+            } catch (...) {
+                tellSleeping();
+                throw;
+            }
+        };
         std::unique_ptr<msg::RO_ModuleStatus> status = read();
         const auto running = [&status] { return IsRunningMode(ValueOf(status->GetRuntimeMode())); };
         const auto ready = [this, &status] {
             return IsBufferReady(ValueOf(status->GetFirstBufferStatus()), ValueOf(status->GetSecondBufferStatus()));
         };
+        // Polls the link gave back before a buffer was ready.
         while (running() && !ready() && KeepRunning()) {
-            Debug("Sleeping: " + describe(*status));
+            Debug("Sleeping: " + Describe(*status));
             std::this_thread::sleep_for(PollInterval(SteadyClock::now()));
             polled = SteadyClock::now();
             status = read();
@@ -348,7 +380,7 @@ void DataCollectorSM::PollModuleStatus()
         }
         if (IsFull(ValueOf(status->GetFirstBufferStatus())) || IsFull(ValueOf(status->GetSecondBufferStatus()))) {
             lastFullSeen_ = polled;
-            Debug("Buffer Ready: " + describe(*status));
+            Debug("Buffer Ready: " + Describe(*status));
             post_event(Event_BufferReady());
         } else {
             PostError(6, "Expected one buffer to be full but neither were.");
@@ -356,6 +388,13 @@ void DataCollectorSM::PollModuleStatus()
     } catch (const DataAcquisitionException& error) {
         PostError(error.code, error.what());
     }
+}
+
+bool DataCollectorSM::KeepPolling(const msg::RO_ModuleStatus& status)
+{
+    return IsRunningMode(ValueOf(status.GetRuntimeMode())) &&
+           !IsBufferReady(ValueOf(status.GetFirstBufferStatus()), ValueOf(status.GetSecondBufferStatus())) &&
+           KeepRunning();
 }
 
 bool DataCollectorSM::WillReadBuffer(const msg::RO_ModuleStatus& status)
@@ -366,19 +405,35 @@ bool DataCollectorSM::WillReadBuffer(const msg::RO_ModuleStatus& status)
     return endsPolling && (IsFull(first) || IsFull(second)) && KeepRunning();
 }
 
-// A buffer must be taken before the drive has filled the other one. Asking
-// for the status and, after the reply, for the buffer costs two round trips
-// through the link's worker between the buffer's full moment and its read
-// command, and each is a chance for a loaded machine to keep one of the
-// threads waiting; so the read goes to the link with the status and is sent
-// by the link itself as soon as the status shows the buffer full.
-std::unique_ptr<msg::RO_ModuleStatus> DataCollectorSM::ReadModuleStatus()
+// A buffer must be taken before the drive has filled the other one, and every
+// turn of the collector's thread between a buffer's full moment and its read
+// command is a chance for a loaded machine to keep that thread waiting. So the
+// link's worker itself polls the status at the collector's pace, serving the
+// link's other requests between two polls, and sends the buffer's read as soon
+// as a status shows it full; the collector's thread waits until then (or until
+// kStandingPollMicroseconds have passed, to pass on the polls' debug messages)
+// and finds the read begun.
+std::unique_ptr<msg::RO_ModuleStatus> DataCollectorSM::ReadModuleStatus(SteadyClock::time_point& polled,
+                                                                        std::vector<std::string>& sleeping)
 {
     auto status = std::make_unique<msg::RO_ModuleStatus>();
     auto bufferRead = std::make_unique<BufferRead>();
     const std::array<comm::BatchMessage, 3> readSteps = bufferRead->Steps();
+    const SteadyClock::time_point giveBack = SteadyClock::now() + microseconds(kStandingPollMicroseconds);
+    comm::BatchMessage poll{status.get(), {}};
+    // On the link's thread, while this one waits for the batch.
+    poll.pollAgainAt = [this, &polled, &sleeping,
+                        giveBack](const IMessage& reply) -> std::optional<SteadyClock::time_point> {
+        const auto& seen = static_cast<const msg::RO_ModuleStatus&>(reply);
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (!KeepPolling(seen) || now >= giveBack)
+            return std::nullopt;
+        sleeping.push_back(Describe(seen));
+        polled = now + PollInterval(now);
+        return polled;
+    };
     const std::array<comm::BatchMessage, 4> batch = {
-        comm::BatchMessage{status.get(), {}},
+        poll,
         comm::BatchMessage{readSteps[0].message,
                            [this](const IMessage& previous) {
                                return WillReadBuffer(static_cast<const msg::RO_ModuleStatus&>(previous));
