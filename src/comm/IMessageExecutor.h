@@ -11,6 +11,7 @@
 #include <span>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace jov::motion::host::comm {
 
@@ -44,6 +45,14 @@ struct BatchOutcome {
     // The failure that ended the batch early; null when it ran to its end or
     // a sendIf stopped it.
     std::unique_ptr<Messages::ErrorMessage> error;
+};
+
+// A batch handed to a link and not yet waited for (IMessageExecutor::StartBatch).
+class PendingBatch {
+public:
+    virtual ~PendingBatch() = default;
+    // Waits until the batch has run; once only.
+    virtual BatchOutcome Wait() = 0;
 };
 
 // Executes typed drive messages on a drive link (the link's request handle).
@@ -81,6 +90,27 @@ public:
             ++outcome.executed;
         }
         return outcome;
+    }
+
+    // ExecuteBatch in two halves: the link may run the batch while the caller
+    // does something else, and Wait gives its outcome. The messages and the
+    // functions of the batch must stay until then; the batch steps themselves
+    // are copied. Destroying the pending batch waits for it. This default runs
+    // the batch in Wait.
+    virtual std::unique_ptr<PendingBatch> StartBatch(std::span<const BatchMessage> batch)
+    {
+        class Deferred : public PendingBatch {
+        public:
+            Deferred(IMessageExecutor& executor, std::span<const BatchMessage> batch)
+                : executor_(executor), batch_(batch.begin(), batch.end())
+            {}
+            BatchOutcome Wait() override { return executor_.ExecuteBatch(batch_); }
+
+        private:
+            IMessageExecutor& executor_;
+            std::vector<BatchMessage> batch_;
+        };
+        return std::make_unique<Deferred>(*this, batch);
     }
 };
 

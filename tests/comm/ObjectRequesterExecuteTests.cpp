@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -271,6 +272,24 @@ TEST_F(ObjectRequesterExecuteTest, APollSendsItsFirstMessageAgainUntilAReplyEnds
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(resources.channel.GetCalls().size() - callsBefore, 1u);
     }
+
+    // Started, a poll runs on the link while its caller goes on.
+    resources.channel.SetObject({0x2007, 1}, {0, 0, 0, 0});
+    ProbeMessage polled;
+    BatchMessage standing{&polled};
+    standing.pollAgainAt = [](const Messages::IMessage& reply) -> std::optional<std::chrono::steady_clock::time_point> {
+        if (static_cast<const ProbeMessage&>(reply).received.at(0) == 3)
+            return std::nullopt;
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    };
+    const std::size_t callsBefore = resources.channel.GetCalls().size();
+    const std::unique_ptr<PendingBatch> pending = requester.StartBatch(std::span(&standing, 1));
+    ASSERT_TRUE(resources.channel.WaitForCalls(callsBefore + 2));
+    resources.channel.SetObject({0x2007, 1}, {3, 0, 0, 0});
+    const BatchOutcome outcome = pending->Wait();
+    EXPECT_EQ(outcome.error, nullptr);
+    EXPECT_EQ(outcome.executed, 1u);
+    EXPECT_EQ(polled.received.at(0), 3);
 }
 
 TEST_F(ObjectRequesterExecuteTest, CopiesHaveTheirOwnPolicy)
