@@ -311,6 +311,14 @@ public:
         }
         return link_->ExecuteBatch(batch);
     }
+    std::unique_ptr<comm::PendingBatch> StartBatch(std::span<const comm::BatchMessage> batch) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++batches_;
+        }
+        return link_->StartBatch(batch);
+    }
     std::vector<std::pair<int, int>> Sent()
     {
         std::lock_guard lock(mutex_);
