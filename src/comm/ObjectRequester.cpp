@@ -474,66 +474,119 @@ std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
     return FinishMessage(*message, prepared);
 }
 
-BatchOutcome ObjectRequester::ExecuteBatch(std::span<const BatchMessage> batch)
-{
-    BatchOutcome outcome;
-    if (batch.empty())
-        return outcome;
-    RefreshBindings();
-    // Every message is made ready before any is sent: one that cannot be
-    // sent ends the batch before it begins.
-    std::vector<MessageRequest> prepared;
-    prepared.reserve(batch.size());
-    for (const BatchMessage& step : batch) {
-        prepared.push_back(PrepareMessage(step.message));
-        if (prepared.back().error != nullptr) {
-            outcome.error = std::move(prepared.back().error);
-            return outcome;
+// Owns everything the worker's requests and conditions refer to until the
+// last request has completed.
+class ObjectRequester::LinkBatch : public PendingBatch {
+public:
+    LinkBatch(std::span<const BatchMessage> batch, const std::shared_ptr<fieldbus::RequestWorker>& worker)
+        : steps_(batch.begin(), batch.end()), decodeFailures_(batch.size())
+    {
+        // Every message is made ready before any is sent: one that cannot be
+        // sent ends the batch before it begins.
+        prepared_.reserve(steps_.size());
+        for (const BatchMessage& step : steps_) {
+            prepared_.push_back(PrepareMessage(step.message));
+            if (prepared_.back().error != nullptr) {
+                outcome_.error = std::move(prepared_.back().error);
+                return;
+            }
+        }
+        if (steps_.empty())
+            return;
+        Connect();
+        if (worker == nullptr) {
+            for (const auto& request : requests_)
+                request->CompleteWith(status_class::LineFailure);
+        } else if (steps_[0].pollAgainAt) {
+            worker->EnqueuePoll(requests_);
+        } else {
+            worker->Enqueue(requests_);
         }
     }
+    ~LinkBatch() override
+    {
+        if (!requests_.empty())
+            requests_.back()->Wait();
+    }
+    LinkBatch(const LinkBatch&) = delete;
+    LinkBatch& operator=(const LinkBatch&) = delete;
 
+    BatchOutcome Wait() override
+    {
+        if (requests_.empty())
+            return std::move(outcome_);
+        // The worker completes them in order: the last one tells, and waiting
+        // for it alone spares the caller a wake-up per message.
+        requests_.back()->Wait();
+        for (std::size_t i = 0; i < steps_.size(); ++i) {
+            if (prepared_[i].request->skipped)
+                break;
+            outcome_.error = decodeFailures_[i] != nullptr ? std::move(decodeFailures_[i])
+                                                           : FinishMessage(*steps_[i].message, prepared_[i]);
+            if (outcome_.error != nullptr)
+                break;
+            ++outcome_.executed;
+        }
+        return std::move(outcome_);
+    }
+
+private:
     // Each request after the first goes out only when the one before it
     // succeeded and, where the step asks, its decoded reply allows it. The
     // decoding happens on the worker; its failure is kept for the report.
-    std::vector<std::unique_ptr<ErrorMessage>> decodeFailures(batch.size());
-    std::vector<std::shared_ptr<SDORequest>> requests;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        requests.push_back(prepared[i].request);
-        if (i == 0)
-            continue;
-        MessageRequest* before = &prepared[i - 1];
-        IMessage* previous = batch[i - 1].message;
-        const auto& sendIf = batch[i].sendIf;
-        std::unique_ptr<ErrorMessage>* decodeFailure = &decodeFailures[i - 1];
-        prepared[i].request->sendIf = [before, previous, &sendIf, decodeFailure] {
-            if (before->request->skipped || before->request->status != status_class::Success)
-                return false;
-            if (!sendIf)
-                return true;
-            *decodeFailure = FinishMessage(*previous, *before);
-            return *decodeFailure == nullptr && sendIf(*previous);
-        };
+    void Connect()
+    {
+        for (std::size_t i = 0; i < steps_.size(); ++i) {
+            requests_.push_back(prepared_[i].request);
+            if (i == 0)
+                continue;
+            MessageRequest* before = &prepared_[i - 1];
+            IMessage* previous = steps_[i - 1].message;
+            const auto* sendIf = &steps_[i].sendIf;
+            std::unique_ptr<ErrorMessage>* decodeFailure = &decodeFailures_[i - 1];
+            prepared_[i].request->sendIf = [before, previous, sendIf, decodeFailure] {
+                if (before->request->skipped || before->request->status != status_class::Success ||
+                    *decodeFailure != nullptr)
+                    return false;
+                if (!*sendIf)
+                    return true;
+                *decodeFailure = FinishMessage(*previous, *before);
+                return *decodeFailure == nullptr && (*sendIf)(*previous);
+            };
+        }
+        if (steps_[0].pollAgainAt) {
+            // Every reply of the poll is decoded on the worker from a copy, as
+            // the request's own buffer takes the next reply.
+            MessageRequest* first = &prepared_[0];
+            IMessage* message = steps_[0].message;
+            const auto* pollAgainAt = &steps_[0].pollAgainAt;
+            std::unique_ptr<ErrorMessage>* decodeFailure = &decodeFailures_[0];
+            prepared_[0].request->repeatAt = [first, message, pollAgainAt, decodeFailure] {
+                MessageRequest reply;
+                reply.request = first->request;
+                reply.buffer = std::make_unique<MessageBuffer>(*first->buffer);
+                *decodeFailure = FinishMessage(*message, reply);
+                return *decodeFailure == nullptr ? (*pollAgainAt)(*message) : std::nullopt;
+            };
+        }
     }
-    if (link_.worker == nullptr) {
-        for (const auto& request : requests)
-            request->CompleteWith(status_class::LineFailure);
-    } else {
-        link_.worker->Enqueue(requests);
-    }
-    // The worker completes them in order: the last one tells, and waiting for
-    // it alone spares the caller a wake-up per message.
-    requests.back()->Wait();
 
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (prepared[i].request->skipped)
-            break;
-        outcome.error =
-            decodeFailures[i] != nullptr ? std::move(decodeFailures[i]) : FinishMessage(*batch[i].message, prepared[i]);
-        if (outcome.error != nullptr)
-            break;
-        ++outcome.executed;
-    }
-    return outcome;
+    std::vector<BatchMessage> steps_;
+    std::vector<MessageRequest> prepared_;
+    std::vector<std::unique_ptr<ErrorMessage>> decodeFailures_;
+    std::vector<std::shared_ptr<SDORequest>> requests_;
+    BatchOutcome outcome_;
+};
+
+BatchOutcome ObjectRequester::ExecuteBatch(std::span<const BatchMessage> batch)
+{
+    return StartBatch(batch)->Wait();
+}
+
+std::unique_ptr<PendingBatch> ObjectRequester::StartBatch(std::span<const BatchMessage> batch)
+{
+    RefreshBindings();
+    return std::make_unique<LinkBatch>(batch, link_.worker);
 }
 
 }  // namespace jov::motion::host::comm

@@ -101,8 +101,12 @@ public:
     // a message without a request (null, or a sub-index it cannot name) kind 2.
     std::unique_ptr<Messages::ErrorMessage> Execute(Messages::IMessage* message) override;
     // The whole batch goes to the link's worker at once; a sendIf is asked on
-    // the worker's thread, which decodes the message before it there.
+    // the worker's thread, which decodes the message before it there. A poll
+    // (pollAgainAt) is repeated by the worker itself (RequestWorker::
+    // EnqueuePoll), which decodes each reply and asks pollAgainAt there too.
     BatchOutcome ExecuteBatch(std::span<const BatchMessage> batch) override;
+    // The batch goes to the link's worker at once, as ExecuteBatch's does.
+    std::unique_ptr<PendingBatch> StartBatch(std::span<const BatchMessage> batch) override;
 
     // How long a parameter-file command may keep the drive busy before the
     // handle gives up, releases the link and reports the command failed.
@@ -120,6 +124,9 @@ private:
         std::unique_ptr<Messages::MessageBuffer> buffer;
         std::unique_ptr<Messages::ErrorMessage> error;
     };
+    // A batch on its way through the link's worker.
+    class LinkBatch;
+
     static MessageRequest PrepareMessage(Messages::IMessage* message);
     // The outcome of an executed message's request: null on success, after
     // decoding a read's reply into the message.

@@ -3,6 +3,7 @@
 #include "channel/ICommInterface.h"
 #include "channel/StatusClass.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -83,6 +84,27 @@ bool RequestWorker::Enqueue(std::span<const std::shared_ptr<SDORequest>> request
     return false;
 }
 
+bool RequestWorker::EnqueuePoll(std::span<const std::shared_ptr<SDORequest>> requests)
+{
+    Poll poll{Clock::now(), {}};
+    for (const std::shared_ptr<SDORequest>& request : requests)
+        if (request != nullptr)
+            poll.requests.push_back(request);
+    if (poll.requests.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (running_) {
+            polls_.push_back(std::move(poll));
+            wakeup_.notify_all();
+            return true;
+        }
+    }
+    for (const std::shared_ptr<SDORequest>& request : poll.requests)
+        request->CompleteWith(status_class::LineFailure);
+    return false;
+}
+
 bool RequestWorker::Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request)
 {
     if (request == nullptr)
@@ -124,12 +146,29 @@ void RequestWorker::SetChannel(ICommInterface* channel)
     channel_ = channel;
 }
 
+bool RequestWorker::HasWork(Clock::time_point now) const
+{
+    if (!running_ || !priorityQueue_.empty())
+        return true;
+    if (held_)
+        return false;
+    return !normalQueue_.empty() ||
+           std::any_of(polls_.begin(), polls_.end(), [now](const Poll& poll) { return poll.due <= now; });
+}
+
 void RequestWorker::Run()
 {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-        wakeup_.wait(guard,
-                     [this] { return !running_ || !priorityQueue_.empty() || (!held_ && !normalQueue_.empty()); });
+        while (!HasWork(Clock::now())) {
+            if (held_ || polls_.empty()) {
+                wakeup_.wait(guard);
+                continue;
+            }
+            const auto next = std::min_element(polls_.begin(), polls_.end(),
+                                               [](const Poll& a, const Poll& b) { return a.due < b.due; });
+            wakeup_.wait_until(guard, next->due);
+        }
         guard.unlock();
         ProcessQueues();
         guard.lock();
@@ -149,9 +188,51 @@ void RequestWorker::ProcessQueues()
         if (held_)
             return;
     }
-    // The hold is not looked at again until the normal queue is empty.
-    while (std::shared_ptr<SDORequest> request = TakeFront(normalQueue_))
+    // The hold is not looked at again until the normal queue is empty. Polls
+    // that fall due meanwhile go before the next request.
+    for (;;) {
+        RunDuePolls();
+        std::shared_ptr<SDORequest> request = TakeFront(normalQueue_);
+        if (request == nullptr)
+            break;
         ExecuteRequest(*request);
+    }
+}
+
+void RequestWorker::RunDuePolls()
+{
+    // Each poll runs at most once a call, so a poll that asks to run again at
+    // once cannot keep the worker from the normal queue.
+    std::vector<Poll> due;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const Clock::time_point now = Clock::now();
+        const auto firstLater =
+            std::stable_partition(polls_.begin(), polls_.end(), [now](const Poll& poll) { return poll.due <= now; });
+        due.assign(std::make_move_iterator(polls_.begin()), std::make_move_iterator(firstLater));
+        polls_.erase(polls_.begin(), firstLater);
+    }
+    for (Poll& poll : due)
+        RunPoll(std::move(poll));
+}
+
+void RequestWorker::RunPoll(Poll poll)
+{
+    SDORequest& first = *poll.requests.front();
+    first.status = Send(first);
+    if (first.status == status_class::Success && first.repeatAt) {
+        if (const std::optional<Clock::time_point> next = first.repeatAt()) {
+            poll.due = *next;
+            // Parked again even when the worker is stopping: what is left
+            // when it ends is failed, this poll with the rest.
+            std::lock_guard<std::mutex> guard(lock_);
+            polls_.push_back(std::move(poll));
+            return;
+        }
+    }
+    first.Complete();
+    for (std::size_t i = 1; i < poll.requests.size(); ++i)
+        ExecuteRequest(*poll.requests[i]);
 }
 
 std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue)
@@ -166,40 +247,45 @@ std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<
 
 void RequestWorker::ExecuteRequest(SDORequest& request)
 {
-    ICommInterface* channel = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        channel = channel_;
-    }
-    if (channel == nullptr) {
-        request.CompleteWith(status_class::LineFailure);
-        return;
-    }
     if (request.sendIf && !request.sendIf()) {
         request.skipped = true;
         request.CompleteWith(status_class::LineFailure);
         return;
     }
+    request.CompleteWith(Send(request));
+}
+
+int RequestWorker::Send(SDORequest& request)
+{
+    ICommInterface* channel = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        channel = channel_;
+    }
+    if (channel == nullptr)
+        return status_class::LineFailure;
     const SDOAddress& address = request.address;
-    int status = status_class::Success;
     if (request.isRead) {
         int received = 0;
-        status = channel->ReadObject(address.index, address.subIndex, request.data, address.size, &received);
-    } else {
-        status = channel->WriteObject(address.index, address.subIndex, request.data, address.size);
+        return channel->ReadObject(address.index, address.subIndex, request.data, address.size, &received);
     }
-    request.CompleteWith(status);
+    return channel->WriteObject(address.index, address.subIndex, request.data, address.size);
 }
 
 void RequestWorker::FailPending()
 {
     std::deque<std::shared_ptr<SDORequest>> normal;
     std::deque<std::shared_ptr<SDORequest>> priority;
+    std::vector<Poll> polls;
     {
         std::lock_guard<std::mutex> guard(lock_);
         normal.swap(normalQueue_);
         priority.swap(priorityQueue_);
+        polls.swap(polls_);
     }
+    for (const Poll& poll : polls)
+        for (const std::shared_ptr<SDORequest>& request : poll.requests)
+            request->CompleteWith(status_class::LineFailure);
     for (const std::shared_ptr<SDORequest>& request : normal)
         request->CompleteWith(status_class::LineFailure);
     for (const std::shared_ptr<SDORequest>& request : priority)

@@ -2,12 +2,14 @@
 
 #include "comm/SDORequest.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 namespace jov::motion::fieldbus {
 
@@ -22,6 +24,10 @@ class ICommInterface;
 // queue of a parameter-file command and its status polls. While the worker is
 // held it serves the priority queue alone, so that nothing else reaches the
 // drive while it loads or stores a parameter file.
+//
+// A poll (EnqueuePoll) waits between its runs on the worker itself, not in a
+// queue: the worker runs it when due, before the next request of the normal
+// queue, and serves the other queues meanwhile.
 //
 // Every request handed over is completed exactly once: executed, or failed
 // with status 1 (line failure) when the worker does not run or stops before
@@ -54,6 +60,15 @@ public:
     // between them and no wait for the caller between two of them. False
     // when the worker does not run (each has been completed with status 1).
     bool Enqueue(std::span<const std::shared_ptr<SDORequest>> requests);
+    // Queues a poll: the first request, whose repeatAt is set, runs at once
+    // and again whenever its repeatAt gives a time, until it gives none or
+    // the request fails; then it completes and the rest run right after it,
+    // as a batch of Enqueue does. Between two runs the worker serves the
+    // link's other requests; the caller's thread takes no part until the last
+    // request completes. The first request's sendIf is not asked. While held,
+    // the worker runs no poll. False when the worker does not run (each
+    // request has been completed with status 1).
+    bool EnqueuePoll(std::span<const std::shared_ptr<SDORequest>> requests);
 
     // While held, only the priority queue is served. A hold set while the
     // worker drains the normal queue takes effect after that drain.
@@ -64,9 +79,23 @@ public:
     void SetChannel(ICommInterface* channel);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A poll waiting for its next run, with the requests that follow it.
+    struct Poll {
+        Clock::time_point due;
+        std::vector<std::shared_ptr<SDORequest>> requests;
+    };
+
     bool Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request);
     void Run();
+    // Under lock_: whether the thread has something to do now.
+    bool HasWork(Clock::time_point now) const;
     void ProcessQueues();
+    // Runs once each poll that is due now.
+    void RunDuePolls();
+    void RunPoll(Poll poll);
+    // The channel call of a request, without completing it.
+    int Send(SDORequest& request);
     // Takes the front of the queue; null when it is empty.
     std::shared_ptr<SDORequest> TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue);
     void ExecuteRequest(SDORequest& request);
@@ -78,6 +107,7 @@ private:
     std::condition_variable wakeup_;
     std::deque<std::shared_ptr<SDORequest>> normalQueue_;
     std::deque<std::shared_ptr<SDORequest>> priorityQueue_;
+    std::vector<Poll> polls_;
     ICommInterface* channel_;
     bool running_ = false;
     bool held_ = false;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace jov::motion::fieldbus {
 
@@ -75,6 +77,10 @@ public:
     // (and status LineFailure, as nothing went over the line).
     std::function<bool()> sendIf;
     bool skipped = false;
+    // Set before the request is queued to make it a poll (RequestWorker::
+    // EnqueuePoll): asked on the worker's thread after each successful run;
+    // a time runs the request again then, and none completes it.
+    std::function<std::optional<std::chrono::steady_clock::time_point>()> repeatAt;
 
 private:
     std::mutex lock_;

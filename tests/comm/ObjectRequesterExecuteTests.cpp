@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <span>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace jov::motion::host::comm {
 namespace {
@@ -204,6 +209,87 @@ TEST_F(ObjectRequesterExecuteTest, ABatchEndsAtAFailureOrWhereAConditionHoldsItB
     const BatchMessage unsendable[] = {{&after, {}}, {&unnamed, {}}};
     EXPECT_EQ(requester.ExecuteBatch(unsendable).error->GetText(), "no sub-index");
     EXPECT_EQ(resources.channel.GetCalls().size() - callsBefore, 1u);
+}
+
+// Executes single messages through a link's handle and batches one message
+// after the other on the calling thread: the interface's own batch.
+class OneByOneExecutor : public IMessageExecutor {
+public:
+    explicit OneByOneExecutor(ObjectRequester& requester) : requester_(requester) {}
+    std::unique_ptr<ErrorMessage> Execute(Messages::IMessage* message) override { return requester_.Execute(message); }
+
+private:
+    ObjectRequester& requester_;
+};
+
+TEST_F(ObjectRequesterExecuteTest, APollSendsItsFirstMessageAgainUntilAReplyEndsIt)
+{
+    OneByOneExecutor oneByOne(requester);
+    const std::pair<const char*, IMessageExecutor*> executors[] = {{"on the link's thread", &requester},
+                                                                   {"on the calling thread", &oneByOne}};
+    for (const auto& [name, executor] : executors) {
+        SCOPED_TRACE(name);
+        resources.channel.SetObject({0x2007, 1}, {0, 0, 0, 0});
+        resources.channel.SetObject({0x2007, 2}, {5, 6, 7, 8});
+        ProbeMessage status;
+        SecondProbe after;
+        std::vector<std::uint8_t> seen;
+        BatchMessage poll{&status, {}};
+        poll.pollAgainAt =
+            [&](const Messages::IMessage& reply) -> std::optional<std::chrono::steady_clock::time_point> {
+            const std::uint8_t value = static_cast<const ProbeMessage&>(reply).received.at(0);
+            seen.push_back(value);
+            if (value == 3)
+                return std::nullopt;
+            resources.channel.SetObject({0x2007, 1}, {static_cast<std::uint8_t>(value + 1), 0, 0, 0});
+            return std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        };
+        const auto lastSeen = [](const Messages::IMessage& previous) {
+            return static_cast<const ProbeMessage&>(previous).received.at(0) == 3;
+        };
+        const BatchMessage batch[] = {poll, {&after, lastSeen}};
+        const BatchOutcome outcome = executor->ExecuteBatch(batch);
+        EXPECT_EQ(outcome.error, nullptr);
+        EXPECT_EQ(outcome.executed, 2u);
+        EXPECT_EQ(seen, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+        EXPECT_EQ(after.received, (Bytes{5, 6, 7, 8}));
+
+        // A reply that does not decode ends the poll with its failure.
+        resources.channel.SetObject({0x20F0, 1}, {0xFF, 0xFF});
+        Messages::RO_CommanderStatus undecodable;
+        int asked = 0;
+        BatchMessage badPoll{&undecodable, {}};
+        badPoll.pollAgainAt = [&asked](const Messages::IMessage&) {
+            ++asked;
+            return std::optional(std::chrono::steady_clock::now());
+        };
+        const std::size_t callsBefore = resources.channel.GetCalls().size();
+        const BatchMessage failing[] = {badPoll, {&after, {}}};
+        const BatchOutcome failed = executor->ExecuteBatch(failing);
+        EXPECT_EQ(failed.executed, 0u);
+        ASSERT_NE(failed.error, nullptr);
+        EXPECT_EQ(failed.error->GetKind(), ErrorMessage::EncodingFailed);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(resources.channel.GetCalls().size() - callsBefore, 1u);
+    }
+
+    // Started, a poll runs on the link while its caller goes on.
+    resources.channel.SetObject({0x2007, 1}, {0, 0, 0, 0});
+    ProbeMessage polled;
+    BatchMessage standing{&polled};
+    standing.pollAgainAt = [](const Messages::IMessage& reply) -> std::optional<std::chrono::steady_clock::time_point> {
+        if (static_cast<const ProbeMessage&>(reply).received.at(0) == 3)
+            return std::nullopt;
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    };
+    const std::size_t callsBefore = resources.channel.GetCalls().size();
+    const std::unique_ptr<PendingBatch> pending = requester.StartBatch(std::span(&standing, 1));
+    ASSERT_TRUE(resources.channel.WaitForCalls(callsBefore + 2));
+    resources.channel.SetObject({0x2007, 1}, {3, 0, 0, 0});
+    const BatchOutcome outcome = pending->Wait();
+    EXPECT_EQ(outcome.error, nullptr);
+    EXPECT_EQ(outcome.executed, 1u);
+    EXPECT_EQ(polled.received.at(0), 3);
 }
 
 TEST_F(ObjectRequesterExecuteTest, CopiesHaveTheirOwnPolicy)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -139,6 +142,70 @@ TEST_F(RequestWorkerTest, ABatchRunsInOneGoAndSkipsWhatItsConditionsHoldBack)
     const std::shared_ptr<SDORequest> refused[] = {late.request};
     EXPECT_FALSE(worker.Enqueue(refused));
     EXPECT_EQ(late.request->status, status_class::LineFailure);
+}
+
+TEST_F(RequestWorkerTest, APollRepeatsOnTheWorkerAndLetsOtherRequestsThrough)
+{
+    ASSERT_TRUE(worker.Start());
+    Access poll(true, 0x2100, 1);
+    Access follower(false, 0x2200, 2);
+    Access other(false, 0x2005, 0);
+    // Polls again until the other handle's request, queued while it polls,
+    // has been served.
+    poll.request->repeatAt = [&other]() -> std::optional<std::chrono::steady_clock::time_point> {
+        if (other.request->IsDone())
+            return std::nullopt;
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    };
+    const std::shared_ptr<SDORequest> batch[] = {poll.request, follower.request};
+    ASSERT_TRUE(worker.EnqueuePoll(batch));
+    ASSERT_TRUE(channel.WaitForCalls(1));
+    EXPECT_FALSE(poll.request->IsDone());
+    worker.Enqueue(other.request);
+    follower.request->Wait();
+
+    const std::vector<std::uint16_t> indexes = CalledIndexes(channel);
+    ASSERT_GE(indexes.size(), 4u);
+    EXPECT_EQ(indexes.back(), 0x2200);
+    EXPECT_EQ(indexes[indexes.size() - 2], 0x2100);  // the poll that saw the other request done
+    EXPECT_EQ(std::count(indexes.begin(), indexes.end(), 0x2005), 1);
+    EXPECT_EQ(std::count(indexes.begin(), indexes.end(), 0x2200), 1);
+    EXPECT_EQ(poll.request->status, status_class::Success);
+    EXPECT_EQ(follower.request->status, status_class::Success);
+}
+
+TEST_F(RequestWorkerTest, AFailedPollEndsAtOnceAndStopFailsAWaitingPoll)
+{
+    ASSERT_TRUE(worker.Start());
+    channel.SetStatus({0x2100, 1}, status_class::NoReply);
+    Access failing(true, 0x2100, 1);
+    int asked = 0;
+    failing.request->repeatAt = [&asked] {
+        ++asked;
+        return std::optional(std::chrono::steady_clock::now());
+    };
+    Access afterFailure(false, 0x2200, 2);
+    afterFailure.request->sendIf = [&failing] { return failing.request->status == status_class::Success; };
+    const std::shared_ptr<SDORequest> failed[] = {failing.request, afterFailure.request};
+    worker.EnqueuePoll(failed);
+    afterFailure.request->Wait();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(failing.request->status, status_class::NoReply);
+    EXPECT_TRUE(afterFailure.request->skipped);
+
+    // A poll waiting for its next run when the worker stops fails, with what follows it.
+    Access waiting(true, 0x2101, 1);
+    waiting.request->repeatAt = [] { return std::optional(std::chrono::steady_clock::now() + std::chrono::hours(1)); };
+    Access unsent(false, 0x2200, 2);
+    const std::shared_ptr<SDORequest> parked[] = {waiting.request, unsent.request};
+    worker.EnqueuePoll(parked);
+    ASSERT_TRUE(channel.WaitForCalls(2));
+    worker.Stop();
+    ASSERT_TRUE(unsent.request->IsDone());
+    EXPECT_EQ(waiting.request->status, status_class::LineFailure);
+    EXPECT_EQ(unsent.request->status, status_class::LineFailure);
+    EXPECT_EQ(channel.GetCalls().size(), 2u);
+    EXPECT_FALSE(worker.EnqueuePoll(parked));
 }
 
 TEST_F(RequestWorkerTest, StopExecutesTheCurrentPassAndFailsWhatIsLeft)

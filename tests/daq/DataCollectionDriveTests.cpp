@@ -5,6 +5,8 @@
 
 #include "daq/DaqDriveLink.h"
 
+#include "comm/AcquisitionModuleMessages.h"
+
 #include "daq/collect/CollectorTiming.h"
 #include "daq/collect/DataCollection.h"
 #include "daq/trigger/RealTriggerConfig.h"
@@ -66,6 +68,8 @@ public:
         std::lock_guard lock(mutex_);
         if (!text.starts_with("Sleeping"))
             debug_.push_back(text);
+        else
+            ++sleeping_;
     }
 
     // Waits until the condition holds or an error code arrived.
@@ -112,10 +116,17 @@ public:
         std::lock_guard lock(mutex_);
         return handOvers_;
     }
+    // The "Sleeping" messages: one for every poll that found no buffer ready.
+    int SleepingCount()
+    {
+        std::lock_guard lock(mutex_);
+        return sleeping_;
+    }
 
 private:
     IDataCollection& collection_;
     std::mutex mutex_;
+    int sleeping_ = 0;
     std::condition_variable changed_;
     std::vector<DataFilePtr> files_;
     std::vector<std::int32_t> codes_;
@@ -279,7 +290,8 @@ TEST_F(DataCollectionOnADrive, ACaptureFollowsTheMotorsOwnMotion)
     EXPECT_LE(samples.back().first, now);
 }
 
-// The collector's request handle, noting the messages it is asked to send one at a time.
+// The collector's request handle, noting the messages it is asked to send one
+// at a time and how often it hands a batch to the link.
 class SingleMessageLog : public comm::IMessageExecutor {
 public:
     explicit SingleMessageLog(std::unique_ptr<comm::IMessageExecutor> link) : link_(std::move(link)) {}
@@ -293,21 +305,39 @@ public:
     }
     comm::BatchOutcome ExecuteBatch(std::span<const comm::BatchMessage> batch) override
     {
+        {
+            std::lock_guard lock(mutex_);
+            ++batches_;
+        }
         return link_->ExecuteBatch(batch);
+    }
+    std::unique_ptr<comm::PendingBatch> StartBatch(std::span<const comm::BatchMessage> batch) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++batches_;
+        }
+        return link_->StartBatch(batch);
     }
     std::vector<std::pair<int, int>> Sent()
     {
         std::lock_guard lock(mutex_);
         return sent_;
     }
+    int Batches()
+    {
+        std::lock_guard lock(mutex_);
+        return batches_;
+    }
 
 private:
     std::unique_ptr<comm::IMessageExecutor> link_;
     std::mutex mutex_;
     std::vector<std::pair<int, int>> sent_;
+    int batches_ = 0;
 };
 
-TEST_F(DataCollectionOnADrive, EachBufferIsPolledAndReadInOneHandOffToTheLink)
+TEST_F(DataCollectionOnADrive, TheLinkPollsForTheCollectorAndReadsEachBufferInOneHandOff)
 {
     trigger.SetTraceSignals(Refs(trace));
     trigger.WriteConfig(&drive.requester);
@@ -320,12 +350,20 @@ TEST_F(DataCollectionOnADrive, EachBufferIsPolledAndReadInOneHandOffToTheLink)
         log = handle.get();
         return handle;
     }));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.FileCount() >= 1; }));
+    // The drive's other users still reach it while the link polls.
+    Messages::RO_ModuleStatus status;
+    EXPECT_EQ(drive.requester.Execute(&status), nullptr);
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.FileCount() >= 3; }))
         << ::testing::PrintToString(recorder.Codes()) << ::testing::PrintToString(recorder.Debug());
     const std::vector<std::pair<int, int>> sent = log->Sent();
+    const int batches = log->Batches();
     collection.Stop();
     // Only the file-transfer reset and its status read went one at a time.
     EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{0x2200, 2}, {0x2200, 1}}));
+    // The polls between two buffers went out without the collector's thread:
+    // still, every one of them is in the debug messages.
+    EXPECT_GT(recorder.SleepingCount(), 2 * batches) << batches;
 }
 
 TEST_F(DataCollectionOnADrive, BlocksOfOtherSignalsThanTheCollectorExpectsEndTheCaptureWithTheirReason)

@@ -26,11 +26,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace jov::motion::host::DataAcquisition {
 // A named namespace, not an anonymous one: Boost.Statechart's transitions need events with linkage.
@@ -50,6 +52,10 @@ constexpr std::int64_t kSlowBufferMicroseconds = 20000;  // from here on, poll e
 constexpr std::int64_t kCloseStepsPerBuffer = 40;
 constexpr std::int64_t kShortestStepMicroseconds = 100;
 constexpr int kStepsBeforeDue = 2;
+// How long the link polls for the collector before it gives the poll back, so
+// that the polls' debug messages go out and a long wait for a trigger keeps
+// no growing list.
+constexpr std::int64_t kStandingPollMicroseconds = 100000;
 constexpr std::int64_t kCycleMicroseconds = 250000;  // auto and normal modes cycle no faster
 constexpr int kResetTimeoutMs = 1000;
 constexpr int kResetStepMs = 10;
@@ -121,6 +127,18 @@ struct BufferRead {
     }
 };
 
+// One poll of the module status handed to the link, with the buffer read it
+// may begin.
+struct PollRound {
+    msg::RO_ModuleStatus status;
+    BufferRead read;
+    // The status of every poll before the last, for the debug messages.
+    std::vector<std::string> sleeping;
+    // When the last poll went out (or was due to).
+    SteadyClock::time_point polled = SteadyClock::now();
+    std::unique_ptr<comm::PendingBatch> pending;
+};
+
 class DataCollectorSM : public sc::state_machine<DataCollectorSM, State_Initialize> {
 public:
     explicit DataCollectorSM(RealDataCollectorBase& collector)
@@ -139,11 +157,24 @@ public:
     virtual double NextBufferStartTime() { return 0.0; }
     // What the auto and normal modes wait after a delivered file.
     virtual void CycleWait() {}
+    // Whether the next poll may go to the link as soon as a buffer has been
+    // read, while this thread still works on it: only where nothing that
+    // decides the polling changes with the buffers read.
+    virtual bool PollsWhileReading() { return false; }
 
     void Debug(const std::string& text) { collector_.PushDebugMessage(text); }
     void PostError(std::int32_t code, const std::string& text)
     {
         post_event(Event_DataAcquisitionError(code, text.empty() ? "Unknown exception" : text));
+    }
+
+    // Ends a poll the link still runs for the machine, at the poll's next
+    // turn, and waits for it; before the machine goes, as the poll asks the
+    // machine's own functions.
+    void EndPolls()
+    {
+        pollsWanted_ = false;
+        nextPoll_.reset();
     }
 
     void ResetFileTransfer();
@@ -171,17 +202,30 @@ private:
     TransferStatus ReadTransferStatus();
     std::unique_ptr<IDataFile> ReadBuffer();
     microseconds PollInterval(SteadyClock::time_point now) const;
+    static std::string Describe(const msg::RO_ModuleStatus& status);
+    // Whether a poll's status calls for another poll: the capture runs, no
+    // buffer is ready yet and the collector goes on.
+    bool KeepPolling(const msg::RO_ModuleStatus& status);
     // Whether a poll's status leads to reading a buffer: the poll loop would
     // end on it and find a buffer full, and the capture goes on.
     bool WillReadBuffer(const msg::RO_ModuleStatus& status);
-    // Reads the module status; when it shows a buffer to read, the same hand-off
-    // to the link also sends that buffer's read and keeps it for ReadBuffer.
-    std::unique_ptr<msg::RO_ModuleStatus> ReadModuleStatus();
+    // Hands the link a poll of the module status that goes on until it shows
+    // a buffer ready, the capture no longer running or a stop, or until the
+    // link gives the poll back; when it shows a buffer to read, the same
+    // hand-off also sends that buffer's read.
+    std::unique_ptr<PollRound> StartPoll();
+    // Waits for the poll, passes on its debug messages and keeps a read it
+    // began for ReadBuffer; throws as ExecuteBatch does.
+    void FinishPoll(PollRound& round);
 
     // When a poll last found a buffer full (the poll's start: the buffer was full by then).
     std::optional<SteadyClock::time_point> lastFullSeen_;
-    // The read the last poll began.
-    std::unique_ptr<BufferRead> startedRead_;
+    // The poll whose read the last poll began.
+    std::unique_ptr<PollRound> startedRead_;
+    // The poll the link already runs for the next buffer.
+    std::unique_ptr<PollRound> nextPoll_;
+    // Cleared when the machine goes: a poll the link still runs ends.
+    std::atomic<bool> pollsWanted_{true};
 };
 
 struct State_Initialize : sc::state<State_Initialize, DataCollectorSM> {
@@ -310,34 +354,39 @@ void DataCollectorSM::ResetFileTransfer()
     Debug("Successfully Reset File Transfer System.");
 }
 
+std::string DataCollectorSM::Describe(const msg::RO_ModuleStatus& status)
+{
+    return "Buffer 1 Status = " + status.GetFirstBufferStatus().ToString() +
+           ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
+           ", DAQ Module Status = " + status.GetRuntimeMode().ToString();
+}
+
 void DataCollectorSM::PollModuleStatus()
 {
     try {
-        auto read = [this] { return ReadModuleStatus(); };
-        const auto describe = [](const msg::RO_ModuleStatus& status) {
-            return "Buffer 1 Status = " + status.GetFirstBufferStatus().ToString() +
-                   ", Buffer 2 Status = " + status.GetSecondBufferStatus().ToString() +
-                   ", DAQ Module Status = " + status.GetRuntimeMode().ToString();
+        startedRead_.reset();
+        std::unique_ptr<PollRound> round = nextPoll_ != nullptr ? std::move(nextPoll_) : StartPoll();
+        FinishPoll(*round);
+        const auto running = [&round] { return IsRunningMode(ValueOf(round->status.GetRuntimeMode())); };
+        const auto ready = [this, &round] {
+            return IsBufferReady(ValueOf(round->status.GetFirstBufferStatus()),
+                                 ValueOf(round->status.GetSecondBufferStatus()));
         };
-        SteadyClock::time_point polled = SteadyClock::now();
-        std::unique_ptr<msg::RO_ModuleStatus> status = read();
-        const auto running = [&status] { return IsRunningMode(ValueOf(status->GetRuntimeMode())); };
-        const auto ready = [this, &status] {
-            return IsBufferReady(ValueOf(status->GetFirstBufferStatus()), ValueOf(status->GetSecondBufferStatus()));
-        };
+        // Polls the link gave back before a buffer was ready.
         while (running() && !ready() && KeepRunning()) {
-            Debug("Sleeping: " + describe(*status));
+            Debug("Sleeping: " + Describe(round->status));
             std::this_thread::sleep_for(PollInterval(SteadyClock::now()));
-            polled = SteadyClock::now();
-            status = read();
+            round = StartPoll();
+            FinishPoll(*round);
         }
         if (!KeepRunning()) {
             post_event(Event_Shutdown());
             return;
         }
+        const msg::RO_ModuleStatus& status = round->status;
         if (!running() && !ready()) {
-            const std::string mode = status->GetRuntimeMode().ToString();
-            if (ValueOf(status->GetRuntimeMode()) == msg::E_RuntimeMode::Idle)
+            const std::string mode = status.GetRuntimeMode().ToString();
+            if (ValueOf(status.GetRuntimeMode()) == msg::E_RuntimeMode::Idle)
                 PostError(100, "Data Acquisition Module idle, but buffers are not ready. Most likely missed a buffer. "
                                "Runtime Mode = " +
                                    mode);
@@ -346,9 +395,16 @@ void DataCollectorSM::PollModuleStatus()
                                  mode);
             return;
         }
-        if (IsFull(ValueOf(status->GetFirstBufferStatus())) || IsFull(ValueOf(status->GetSecondBufferStatus()))) {
-            lastFullSeen_ = polled;
-            Debug("Buffer Ready: " + describe(*status));
+        if (IsFull(ValueOf(status.GetFirstBufferStatus())) || IsFull(ValueOf(status.GetSecondBufferStatus()))) {
+            lastFullSeen_ = round->polled;
+            Debug("Buffer Ready: " + Describe(status));
+            const bool blockIn = round->read.stepsDone == 3;
+            if (round->read.stepsDone > 0)
+                startedRead_ = std::move(round);
+            // With the block in, the link can look for the next buffer while
+            // this thread works on this one.
+            if (blockIn && PollsWhileReading())
+                nextPoll_ = StartPoll();
             post_event(Event_BufferReady());
         } else {
             PostError(6, "Expected one buffer to be full but neither were.");
@@ -358,39 +414,74 @@ void DataCollectorSM::PollModuleStatus()
     }
 }
 
+bool DataCollectorSM::KeepPolling(const msg::RO_ModuleStatus& status)
+{
+    return pollsWanted_ && IsRunningMode(ValueOf(status.GetRuntimeMode())) &&
+           !IsBufferReady(ValueOf(status.GetFirstBufferStatus()), ValueOf(status.GetSecondBufferStatus())) &&
+           KeepRunning();
+}
+
 bool DataCollectorSM::WillReadBuffer(const msg::RO_ModuleStatus& status)
 {
     const msg::E_BufferStatus first = ValueOf(status.GetFirstBufferStatus());
     const msg::E_BufferStatus second = ValueOf(status.GetSecondBufferStatus());
     const bool endsPolling = !IsRunningMode(ValueOf(status.GetRuntimeMode())) || IsBufferReady(first, second);
-    return endsPolling && (IsFull(first) || IsFull(second)) && KeepRunning();
+    return pollsWanted_ && endsPolling && (IsFull(first) || IsFull(second)) && KeepRunning();
 }
 
-// A buffer must be taken before the drive has filled the other one. Asking
-// for the status and, after the reply, for the buffer costs two round trips
-// through the link's worker between the buffer's full moment and its read
-// command, and each is a chance for a loaded machine to keep one of the
-// threads waiting; so the read goes to the link with the status and is sent
-// by the link itself as soon as the status shows the buffer full.
-std::unique_ptr<msg::RO_ModuleStatus> DataCollectorSM::ReadModuleStatus()
+// A buffer must be taken before the drive has filled the other one, and every
+// turn of the collector's thread between a buffer's full moment and its read
+// command is a chance for a loaded machine to keep that thread waiting. So the
+// link's worker itself polls the status at the collector's pace, serving the
+// link's other requests between two polls, and sends the buffer's read as soon
+// as a status shows it full; the collector's thread waits until then (or until
+// kStandingPollMicroseconds have passed, to pass on the polls' debug messages)
+// and finds the read begun.
+std::unique_ptr<PollRound> DataCollectorSM::StartPoll()
 {
-    auto status = std::make_unique<msg::RO_ModuleStatus>();
-    auto bufferRead = std::make_unique<BufferRead>();
-    const std::array<comm::BatchMessage, 3> readSteps = bufferRead->Steps();
+    auto round = std::make_unique<PollRound>();
+    PollRound* const polling = round.get();
+    const std::array<comm::BatchMessage, 3> readSteps = round->read.Steps();
+    const SteadyClock::time_point giveBack = round->polled + microseconds(kStandingPollMicroseconds);
+    comm::BatchMessage poll{&round->status};
+    // On the link's thread: it looks only at the round and at what no thread
+    // changes while the round runs.
+    poll.pollAgainAt = [this, polling, giveBack](const IMessage& reply) -> std::optional<SteadyClock::time_point> {
+        const auto& seen = static_cast<const msg::RO_ModuleStatus&>(reply);
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (!KeepPolling(seen) || now >= giveBack)
+            return std::nullopt;
+        polling->sleeping.push_back(Describe(seen));
+        polling->polled = now + PollInterval(now);
+        return polling->polled;
+    };
     const std::array<comm::BatchMessage, 4> batch = {
-        comm::BatchMessage{status.get(), {}},
+        poll,
         comm::BatchMessage{readSteps[0].message,
                            [this](const IMessage& previous) {
                                return WillReadBuffer(static_cast<const msg::RO_ModuleStatus&>(previous));
                            }},
         readSteps[1], readSteps[2]};
-    const std::size_t executed = collector_.ExecuteBatch(batch);
-    startedRead_.reset();
-    if (executed > 1) {
-        bufferRead->stepsDone = executed - 1;
-        startedRead_ = std::move(bufferRead);
+    round->pending = collector_.StartBatch(batch);
+    return round;
+}
+
+void DataCollectorSM::FinishPoll(PollRound& round)
+{
+    const auto tellSleeping = [this, &round] {
+        for (const std::string& text : round.sleeping)
+            Debug("Sleeping: " + text);
+        round.sleeping.clear();
+    };
+    std::size_t executed = 0;
+    try {
+        executed = collector_.FinishBatch(*round.pending);
+    } catch (...) {
+        tellSleeping();
+        throw;
     }
-    return status;
+    tellSleeping();
+    round.read.stepsDone = executed > 1 ? executed - 1 : 0;
 }
 
 // Slow buffers are polled every 10 ms, fast ones every millisecond; but a
@@ -421,9 +512,12 @@ std::unique_ptr<IDataFile> DataCollectorSM::ReadBuffer()
 {
     try {
         // Begun by the poll that found the buffer full, or begun here.
-        std::unique_ptr<BufferRead> read = std::move(startedRead_);
-        if (!read) {
-            read = std::make_unique<BufferRead>();
+        const std::unique_ptr<PollRound> round = std::move(startedRead_);
+        std::unique_ptr<BufferRead> ownRead;
+        BufferRead* read = round != nullptr ? &round->read : nullptr;
+        if (read == nullptr) {
+            ownRead = std::make_unique<BufferRead>();
+            read = ownRead.get();
             read->stepsDone = collector_.ExecuteBatch(read->Steps());
         }
         TransferStatus status = {ValueOf(read->status.GetStatus()), read->status.GetStatus().ToString()};
@@ -538,6 +632,7 @@ public:
         return current != 0 && current != last + 1;
     }
     double NextBufferStartTime() override { return ContinuedStartTime(); }
+    bool PollsWhileReading() override { return true; }
 };
 
 class SingleModeSM : public DataCollectorSM {
@@ -556,6 +651,9 @@ template <class Machine>
 class MachineRunner : public CollectionMachine {
 public:
     explicit MachineRunner(RealDataCollectorBase& collector) : machine_(collector) {}
+    ~MachineRunner() override { machine_.EndPolls(); }
+    MachineRunner(const MachineRunner&) = delete;
+    MachineRunner& operator=(const MachineRunner&) = delete;
     void Run() override
     {
         machine_.initiate();  // the whole capture runs inside the initiation

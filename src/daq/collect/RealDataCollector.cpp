@@ -54,6 +54,19 @@ std::size_t RealDataCollectorBase::ExecuteBatch(std::span<const comm::BatchMessa
     return outcome.executed;
 }
 
+std::unique_ptr<comm::PendingBatch> RealDataCollectorBase::StartBatch(std::span<const comm::BatchMessage> batch)
+{
+    return requester_->StartBatch(batch);
+}
+
+std::size_t RealDataCollectorBase::FinishBatch(comm::PendingBatch& batch)
+{
+    const comm::BatchOutcome outcome = batch.Wait();
+    if (outcome.error != nullptr)
+        throw DataAcquisitionException("Received SDO Error: " + outcome.error->GetText(), 5);
+    return outcome.executed;
+}
+
 bool RealDataCollectorBase::PushDebugMessage(const std::string& text)
 {
     try {

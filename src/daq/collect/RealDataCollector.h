@@ -10,6 +10,7 @@
 
 namespace jov::motion::host::comm {
 class IMessageExecutor;
+class PendingBatch;
 struct BatchMessage;
 }  // namespace jov::motion::host::comm
 namespace jov::motion::host::Messages {
@@ -35,6 +36,10 @@ public:
     // Hands the messages to the link together (IMessageExecutor::ExecuteBatch)
     // and returns how many were executed; a failure throws as Execute does.
     std::size_t ExecuteBatch(std::span<const comm::BatchMessage> batch);
+    // ExecuteBatch in two halves (IMessageExecutor::StartBatch); FinishBatch
+    // waits and throws as Execute does.
+    std::unique_ptr<comm::PendingBatch> StartBatch(std::span<const comm::BatchMessage> batch);
+    std::size_t FinishBatch(comm::PendingBatch& batch);
     // Tell the subscriber; false, written to the error stream, when it throws.
     bool PushDebugMessage(const std::string& text);
     bool PushErrorCode(std::int32_t code);

@@ -1,3 +1,4 @@
+#include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/MotionSimulation.h"
@@ -5,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 #include <set>
 #include <vector>
@@ -347,6 +351,39 @@ TEST(DriveMotion, KeepsUpWithItsClockOrSkipsBeyondTheLagLimit)
     clock.Advance(seconds(1));
     EXPECT_EQ(cycles(every), 11 * perSecond);
     EXPECT_EQ(cycles(limited), 3 * perSecond);
+}
+
+TEST(ClockFollower, RunsTheMotionInRealTimeWithoutAnyAccess)
+{
+    std::mutex mutex;
+    std::condition_variable sampledMore;
+    long sampled = 0;
+    WallClock wall;
+    DriveMotion motion(SimulationSettings{}, wall);
+    motion.With([&](MotionSimulation& drive) {
+        drive.SetSampler([&](const DriveSignals&) {
+            std::lock_guard lock(mutex);
+            ++sampled;
+            sampledMore.notify_all();
+        });
+    });
+    ClockFollower follower(motion, std::chrono::microseconds(500));
+    follower.Start();
+    EXPECT_TRUE(follower.IsFollowing());
+    {
+        // A few milliseconds of cycles, which nothing but the follower runs.
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(sampledMore.wait_for(lock, std::chrono::seconds(30), [&] { return sampled >= 100; }));
+    }
+    follower.Stop();
+    EXPECT_FALSE(follower.IsFollowing());
+
+    // A clock a test moves stays where the test puts it.
+    ManualClock manual;
+    DriveMotion still(SimulationSettings{}, manual);
+    ClockFollower idle(still, std::chrono::microseconds(500));
+    idle.Start();
+    EXPECT_FALSE(idle.IsFollowing());
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ std::uint32_t U32(std::span<const std::uint8_t> data)
            static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
 }
 
+// How far a capture's motion may fall behind the clock between two requests:
+// a fraction of the shortest buffer's fill time (5 ms).
+constexpr std::chrono::microseconds kFollowPeriod{500};
+
 SimulationSettings SettingsOf(DriveMotion& motion)
 {
     return motion.With([](MotionSimulation& drive) { return drive.Settings(); });
@@ -39,8 +43,16 @@ SimulationSettings SettingsOf(DriveMotion& motion)
 }  // namespace
 
 AcquisitionObjects::AcquisitionObjects(IObjectStore& next, DriveMotion& motion)
-    : ObjectStoreDecorator(next), motion_(motion), signals_(SettingsOf(motion)), recorder_(signals_)
+    : ObjectStoreDecorator(next), motion_(motion), signals_(SettingsOf(motion)), recorder_(signals_),
+      follower_(motion, kFollowPeriod)
 {}
+
+AcquisitionObjects::~AcquisitionObjects()
+{
+    // The motion outlives the module: nothing may sample into it any more.
+    follower_.Stop();
+    motion_.With([](MotionSimulation& drive) { drive.SetSampler({}); });
+}
 
 std::optional<int> AcquisitionObjects::SizeOf(ObjectAddress address)
 {
@@ -71,13 +83,17 @@ ObjectLookup AcquisitionObjects::Lookup(ObjectAddress address) const
 
 void AcquisitionObjects::FollowCapture()
 {
-    // Called under the motion's lock.
-    motion_.With([this](MotionSimulation& drive) {
+    const bool sampling = motion_.With([this](MotionSimulation& drive) {
         if (recorder_.IsSampling())
             drive.SetSampler([this](const DriveSignals& signals) { recorder_.Cycle(signals); });
         else
             drive.SetSampler({});
+        return recorder_.IsSampling();
     });
+    if (sampling)
+        follower_.Start();
+    else
+        follower_.Stop();
 }
 
 StoreResult AcquisitionObjects::ReadModule(std::uint8_t subIndex, std::vector<std::uint8_t>& value)

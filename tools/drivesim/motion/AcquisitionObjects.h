@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/ScopeRecorder.h"
 #include "drivesim/motion/ScopeSignals.h"
 
@@ -21,9 +22,16 @@ class DriveMotion;
 // block in 11). The module samples the moving drive's own signals every
 // cycle it records. File transfers of other files pass on to the store
 // behind.
+//
+// While a capture runs on a real-time clock, the module's buffers fill in wall
+// time, as a real drive's do: a thread keeps the motion up with the clock
+// between the host's requests.
 class AcquisitionObjects : public ObjectStoreDecorator {
 public:
     AcquisitionObjects(IObjectStore& next, DriveMotion& motion);
+    ~AcquisitionObjects() override;
+    AcquisitionObjects(const AcquisitionObjects&) = delete;
+    AcquisitionObjects& operator=(const AcquisitionObjects&) = delete;
 
     ObjectLookup Lookup(ObjectAddress address) const override;
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
@@ -34,7 +42,8 @@ private:
     StoreResult WriteModule(std::uint8_t subIndex, std::span<const std::uint8_t> data);
     StoreResult ReadModule(std::uint8_t subIndex, std::vector<std::uint8_t>& value);
     StoreResult WriteCommand(std::span<const std::uint8_t> data);
-    // Samples the drive's cycles only while a capture runs, so an idle drive catches up at once.
+    // Samples the drive's cycles only while a capture runs, so an idle drive
+    // catches up at once; keeps up with the clock while it runs.
     void FollowCapture();
 
     DriveMotion& motion_;
@@ -47,6 +56,7 @@ private:
     std::uint32_t command_ = 0;
     std::uint8_t status_ = 0;
     std::optional<std::vector<std::uint8_t>> block_;
+    ClockFollower follower_;
 };
 
 }  // namespace jov::motion::drivesim

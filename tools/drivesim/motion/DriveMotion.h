@@ -33,6 +33,9 @@ public:
         return access(simulation_);
     }
 
+    // Whether the clock runs by itself (ISimulationClock::IsRealTime).
+    bool RunsInRealTime() const { return clock_.IsRealTime(); }
+
 private:
     void CatchUp();
 

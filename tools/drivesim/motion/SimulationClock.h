@@ -13,11 +13,14 @@ public:
     virtual ~ISimulationClock() = default;
     // Time since the drive started.
     virtual std::chrono::nanoseconds Now() const = 0;
+    // Whether the clock moves by itself, in real time.
+    virtual bool IsRealTime() const { return false; }
 };
 
 class WallClock : public ISimulationClock {
 public:
     std::chrono::nanoseconds Now() const override { return std::chrono::steady_clock::now() - start_; }
+    bool IsRealTime() const override { return true; }
 
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
