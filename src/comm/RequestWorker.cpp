@@ -42,8 +42,11 @@ void RequestWorker::Stop()
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "a request worker cannot stop itself");
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         running_ = false;
+        // A caller running its requests sees the flag before its next one:
+        // it fails what it has left, and no request reaches the channel after Stop.
+        callerDone_.wait(guard, [this] { return !callerRuns_; });
     }
     wakeup_.notify_all();
     thread_.join();
@@ -83,6 +86,42 @@ bool RequestWorker::Enqueue(std::span<const std::shared_ptr<SDORequest>> request
     return false;
 }
 
+bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> requests)
+{
+    bool idle = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle = running_ && !held_ && !executing_ && !callerRuns_ && normalQueue_.empty() && priorityQueue_.empty();
+        if (idle)
+            callerRuns_ = true;
+    }
+    if (!idle)
+        return Enqueue(requests);
+    for (const std::shared_ptr<SDORequest>& request : requests) {
+        if (request == nullptr)
+            continue;
+        ICommInterface* channel = nullptr;
+        bool stopped = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            channel = channel_;
+            stopped = !running_;
+        }
+        if (stopped)
+            request->CompleteWith(status_class::LineFailure);
+        else
+            Execute(*request, channel);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        callerRuns_ = false;
+    }
+    // The worker may have had requests queued meanwhile; Stop or SetChannel may wait.
+    callerDone_.notify_all();
+    wakeup_.notify_all();
+    return true;
+}
+
 bool RequestWorker::Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request)
 {
     if (request == nullptr)
@@ -120,7 +159,8 @@ void RequestWorker::ReleaseHold()
 
 void RequestWorker::SetChannel(ICommInterface* channel)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(lock_);
+    callerDone_.wait(guard, [this] { return !callerRuns_; });
     channel_ = channel;
 }
 
@@ -128,8 +168,9 @@ void RequestWorker::Run()
 {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-        wakeup_.wait(guard,
-                     [this] { return !running_ || !priorityQueue_.empty() || (!held_ && !normalQueue_.empty()); });
+        wakeup_.wait(guard, [this] {
+            return !running_ || (!callerRuns_ && (!priorityQueue_.empty() || (!held_ && !normalQueue_.empty())));
+        });
         guard.unlock();
         ProcessQueues();
         guard.lock();
@@ -157,7 +198,8 @@ void RequestWorker::ProcessQueues()
 std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (queue.empty())
+    executing_ = !callerRuns_ && !queue.empty();
+    if (!executing_)
         return nullptr;
     std::shared_ptr<SDORequest> front = std::move(queue.front());
     queue.pop_front();
@@ -171,6 +213,11 @@ void RequestWorker::ExecuteRequest(SDORequest& request)
         std::lock_guard<std::mutex> guard(lock_);
         channel = channel_;
     }
+    Execute(request, channel);
+}
+
+void RequestWorker::Execute(SDORequest& request, ICommInterface* channel)
+{
     if (channel == nullptr) {
         request.CompleteWith(status_class::LineFailure);
         return;
