@@ -24,11 +24,9 @@ StoreResult ExchangeRecorder::Read(ObjectAddress address, std::vector<std::uint8
 {
     const StoreResult result = Next().Read(address, value);
     std::lock_guard lock(lock_);
-    if (recording_ && result.status == StoreStatus::Done) {
-        // The request names the object's size, whatever the dictionary fills in.
-        const auto info = Lookup(address).info;
-        exchanges_.push_back({address, false, info ? info->size : static_cast<int>(value.size()), {}});
-    }
+    // A read that is done fills in exactly the object's size, which the request named.
+    if (recording_ && result.status == StoreStatus::Done)
+        exchanges_.push_back({address, false, static_cast<int>(value.size()), {}});
     return result;
 }
 
