@@ -112,13 +112,17 @@ bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> req
         else
             Execute(*request, channel);
     }
+    bool queuedMeanwhile = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         callerRuns_ = false;
+        queuedMeanwhile = !normalQueue_.empty() || !priorityQueue_.empty();
     }
-    // The worker may have had requests queued meanwhile; Stop or SetChannel may wait.
+    // Stop or SetChannel may wait for the caller; the worker is woken only for
+    // requests queued meanwhile, so an idle worker sleeps through the caller's run.
     callerDone_.notify_all();
-    wakeup_.notify_all();
+    if (queuedMeanwhile)
+        wakeup_.notify_all();
     return true;
 }
 
