@@ -195,6 +195,25 @@ bool ObjectRequester::Submit(const std::shared_ptr<SDORequest>& request, bool pr
     return priority ? link_.worker->EnqueuePriority(request) : link_.worker->Enqueue(request);
 }
 
+bool ObjectRequester::SubmitAll(const std::vector<PreparedRequest>& requests)
+{
+    bool allQueued = true;
+    for (const PreparedRequest& prepared : requests)
+        allQueued = Submit(prepared.request, false) && allQueued;
+    return allQueued;
+}
+
+bool ObjectRequester::RunOnCaller(const std::vector<PreparedRequest>& requests)
+{
+    if (link_.worker == nullptr)
+        return SubmitAll(requests);
+    std::vector<std::shared_ptr<SDORequest>> batch;
+    batch.reserve(requests.size());
+    for (const PreparedRequest& prepared : requests)
+        batch.push_back(prepared.request);
+    return link_.worker->RunOnCaller(batch);
+}
+
 void ObjectRequester::ExecuteAndWait(const std::shared_ptr<SDORequest>& request, bool priority)
 {
     Submit(request, priority);
@@ -242,44 +261,21 @@ bool ObjectRequester::TransferObject(int objectId, bool isRead, bool wait, std::
 {
     if (objectId == kStorageRecordsObjectId)
         return TransferStorageRecords(isRead, 0);
-    PendingObject pending = QueueObject(objectId, isRead);
-    if (!pending.prepared)
-        return false;
-    if (!wait && pending.allQueued)
-        return true;
-    return CompleteObject(pending, std::move(policy));
-}
-
-ObjectRequester::PendingObject ObjectRequester::QueueObject(int objectId, bool isRead)
-{
-    PendingObject pending;
-    pending.objectId = objectId;
-    pending.isRead = isRead;
-    RefreshBindings();
-    pending.prepared = BuildObjectRequests(objectId, isRead, pending.requests);
-    if (pending.prepared)
-        for (const PreparedRequest& prepared : pending.requests)
-            pending.allQueued = Submit(prepared.request, false) && pending.allQueued;
-    return pending;
-}
-
-bool ObjectRequester::CompleteObject(PendingObject& pending, std::unique_ptr<ISDOErrorPolicy> policy)
-{
-    if (!pending.prepared)
-        return false;
     bool result = true;
     SDORequestList failed;
+    std::vector<PreparedRequest> requests;
     for (int pass = 0;; ++pass) {
-        if (pass > 0) {
-            // The whole object once more.
-            RefreshBindings();
-            if (!BuildObjectRequests(pending.objectId, pending.isRead, pending.requests))
-                return false;
-            for (const PreparedRequest& prepared : pending.requests)
-                Submit(prepared.request, false);
-        }
+        // The second pass sends the whole object once more.
+        RefreshBindings();
+        if (!BuildObjectRequests(objectId, isRead, requests))
+            return false;
+        // A caller that waits runs the requests itself while the worker is idle.
+        const bool allQueued = wait ? RunOnCaller(requests) : SubmitAll(requests);
+        if (!wait && allQueued)
+            return true;
+
         bool repeat = false;
-        for (const PreparedRequest& prepared : pending.requests) {
+        for (const PreparedRequest& prepared : requests) {
             prepared.request->Wait();
             if (prepared.request->status == status_class::Success)
                 continue;

@@ -55,40 +55,9 @@ public:
     // Moves every parameter of one object in one batch. A pass in which any
     // request failed is sent once more, whole; only the failures of that
     // second pass count and are reported. Nothing is sent when any access of
-    // the object cannot be prepared.
+    // the object cannot be prepared. With waiting, the calling thread sends the
+    // requests itself while the link's worker is idle.
     bool TransferObject(int objectId, bool isRead, bool wait, std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
-
-private:
-    // One prepared access: empty when the command set or the cache refused it.
-    struct PreparedRequest {
-        std::shared_ptr<fieldbus::SDORequest> request;
-        // The data of an access that does not go to the cache.
-        std::unique_ptr<Messages::MessageBuffer> buffer;
-        bool ok() const { return request != nullptr; }
-    };
-
-public:
-    // An object's requests queued on the link and not yet waited for.
-    struct PendingObject {
-        int objectId = 0;
-        bool isRead = true;
-        bool prepared = false;  // every access of the object could be prepared
-        bool allQueued = true;
-        std::vector<PreparedRequest> requests;
-
-        // Until the worker has executed the object's queued requests; the
-        // worker runs them in order, so the last one tells.
-        void WaitExecuted() const
-        {
-            if (!requests.empty())
-                requests.back().request->Wait();
-        }
-    };
-    // TransferObject with waiting, in two halves: a caller may queue the next
-    // object before it waits for this one, so that the link's worker always
-    // has a request at hand. Not for the storage records (object 147).
-    PendingObject QueueObject(int objectId, bool isRead);
-    bool CompleteObject(PendingObject& pending, std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
 
     // Reads one parameter into a new buffer instead of the cache; always
     // waits. Null on failure.
@@ -117,6 +86,14 @@ public:
     ISDOErrorPolicy& GetErrorPolicy() const { return *errorPolicy_; }
 
 private:
+    // One prepared access: empty when the command set or the cache refused it.
+    struct PreparedRequest {
+        std::shared_ptr<fieldbus::SDORequest> request;
+        // The data of an access that does not go to the cache.
+        std::unique_ptr<Messages::MessageBuffer> buffer;
+        bool ok() const { return request != nullptr; }
+    };
+
     // A message made ready to send: its request and the buffer that request
     // reads into or writes from; or, when it cannot be sent, why.
     struct MessageRequest {
@@ -149,6 +126,11 @@ private:
     // Hands a request to the worker; false when it was refused (then it has
     // failed already with a line failure).
     bool Submit(const std::shared_ptr<fieldbus::SDORequest>& request, bool priority);
+    // Every request on the normal queue; false when any was refused.
+    bool SubmitAll(const std::vector<PreparedRequest>& requests);
+    // The requests run on this thread while the link's worker is idle, else
+    // queued: for a caller that waits for them anyway. False when refused.
+    bool RunOnCaller(const std::vector<PreparedRequest>& requests);
     void ExecuteAndWait(const std::shared_ptr<fieldbus::SDORequest>& request, bool priority);
     static bool IsParameterFileCommand(const fieldbus::SDORequest& request);
     bool ExecuteParameterFileCommand(const std::shared_ptr<fieldbus::SDORequest>& command,

@@ -43,8 +43,11 @@ void RequestWorker::Stop()
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "a request worker cannot stop itself");
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         running_ = false;
+        // A caller running its requests sees the flag before its next one:
+        // it fails what it has left, and no request reaches the channel after Stop.
+        callerDone_.wait(guard, [this] { return !callerRuns_; });
     }
     wakeup_.notify_all();
     thread_.join();
@@ -105,6 +108,46 @@ bool RequestWorker::EnqueuePoll(std::span<const std::shared_ptr<SDORequest>> req
     return false;
 }
 
+bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> requests)
+{
+    bool idle = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle = running_ && !held_ && !executing_ && !callerRuns_ && normalQueue_.empty() && priorityQueue_.empty();
+        if (idle)
+            callerRuns_ = true;
+    }
+    if (!idle)
+        return Enqueue(requests);
+    for (const std::shared_ptr<SDORequest>& request : requests) {
+        if (request == nullptr)
+            continue;
+        ICommInterface* channel = nullptr;
+        bool stopped = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            channel = channel_;
+            stopped = !running_;
+        }
+        if (stopped)
+            request->CompleteWith(status_class::LineFailure);
+        else
+            Execute(*request, channel);
+    }
+    bool queuedMeanwhile = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        callerRuns_ = false;
+        queuedMeanwhile = !normalQueue_.empty() || !priorityQueue_.empty() || !polls_.empty();
+    }
+    // Stop or SetChannel may wait for the caller; the worker is woken only for
+    // requests or polls queued meanwhile, so an idle worker sleeps through the caller's run.
+    callerDone_.notify_all();
+    if (queuedMeanwhile)
+        wakeup_.notify_all();
+    return true;
+}
+
 bool RequestWorker::Queue(std::deque<std::shared_ptr<SDORequest>>& queue, std::shared_ptr<SDORequest> request)
 {
     if (request == nullptr)
@@ -142,13 +185,19 @@ void RequestWorker::ReleaseHold()
 
 void RequestWorker::SetChannel(ICommInterface* channel)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(lock_);
+    callerDone_.wait(guard, [this] { return !callerRuns_; });
     channel_ = channel;
 }
 
 bool RequestWorker::HasWork(Clock::time_point now) const
 {
-    if (!running_ || !priorityQueue_.empty())
+    if (!running_)
+        return true;
+    // A caller running its requests has the channel to itself.
+    if (callerRuns_)
+        return false;
+    if (!priorityQueue_.empty())
         return true;
     if (held_)
         return false;
@@ -161,7 +210,7 @@ void RequestWorker::Run()
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         while (!HasWork(Clock::now())) {
-            if (held_ || polls_.empty()) {
+            if (held_ || callerRuns_ || polls_.empty()) {
                 wakeup_.wait(guard);
                 continue;
             }
@@ -206,11 +255,15 @@ void RequestWorker::RunDuePolls()
     std::vector<Poll> due;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (callerRuns_)
+            return;
         const Clock::time_point now = Clock::now();
         const auto firstLater =
             std::stable_partition(polls_.begin(), polls_.end(), [now](const Poll& poll) { return poll.due <= now; });
         due.assign(std::make_move_iterator(polls_.begin()), std::make_move_iterator(firstLater));
         polls_.erase(polls_.begin(), firstLater);
+        // Keeps a caller from running its requests while a poll has the channel.
+        executing_ = executing_ || !due.empty();
     }
     for (Poll& poll : due)
         RunPoll(std::move(poll));
@@ -219,7 +272,7 @@ void RequestWorker::RunDuePolls()
 void RequestWorker::RunPoll(Poll poll)
 {
     SDORequest& first = *poll.requests.front();
-    first.status = Send(first);
+    first.status = Send(first, Channel());
     if (first.status == status_class::Success && first.repeatAt) {
         if (const std::optional<Clock::time_point> next = first.repeatAt()) {
             poll.due = *next;
@@ -238,30 +291,37 @@ void RequestWorker::RunPoll(Poll poll)
 std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (queue.empty())
+    executing_ = !callerRuns_ && !queue.empty();
+    if (!executing_)
         return nullptr;
     std::shared_ptr<SDORequest> front = std::move(queue.front());
     queue.pop_front();
     return front;
 }
 
+ICommInterface* RequestWorker::Channel() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return channel_;
+}
+
 void RequestWorker::ExecuteRequest(SDORequest& request)
+{
+    Execute(request, Channel());
+}
+
+void RequestWorker::Execute(SDORequest& request, ICommInterface* channel)
 {
     if (request.sendIf && !request.sendIf()) {
         request.skipped = true;
         request.CompleteWith(status_class::LineFailure);
         return;
     }
-    request.CompleteWith(Send(request));
+    request.CompleteWith(Send(request, channel));
 }
 
-int RequestWorker::Send(SDORequest& request)
+int RequestWorker::Send(SDORequest& request, ICommInterface* channel)
 {
-    ICommInterface* channel = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        channel = channel_;
-    }
     if (channel == nullptr)
         return status_class::LineFailure;
     const SDOAddress& address = request.address;

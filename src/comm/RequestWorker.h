@@ -32,6 +32,11 @@ class ICommInterface;
 // Every request handed over is completed exactly once: executed, or failed
 // with status 1 (line failure) when the worker does not run or stops before
 // reaching it, so no waiter is ever left behind.
+//
+// A caller that would only wait for its requests may instead run them on its
+// own thread while the worker is idle (RunOnCaller): the line still carries
+// one request at a time, in the order they were handed over, and the caller
+// saves the two thread hand-offs per request.
 class RequestWorker {
 public:
     explicit RequestWorker(ICommInterface* channel);
@@ -70,12 +75,21 @@ public:
     // request has been completed with status 1).
     bool EnqueuePoll(std::span<const std::shared_ptr<SDORequest>> requests);
 
+    // Runs the requests on the calling thread, one right after the other with
+    // no request of another handle between them, when the worker is idle: not
+    // held, nothing queued and nothing in progress. Otherwise they are queued
+    // as by Enqueue. Requests the caller runs complete as the worker's do (a
+    // sendIf is asked on the caller's thread); once the worker stops, those
+    // not yet run fail with status 1. False when the worker does not run.
+    bool RunOnCaller(std::span<const std::shared_ptr<SDORequest>> requests);
+
     // While held, only the priority queue is served. A hold set while the
     // worker drains the normal queue takes effect after that drain.
     void Hold();
     void ReleaseHold();
 
     // The channel object for the next requests (null fails them with status 1).
+    // Waits until a caller running requests itself has finished its current one.
     void SetChannel(ICommInterface* channel);
 
 private:
@@ -94,11 +108,14 @@ private:
     // Runs once each poll that is due now.
     void RunDuePolls();
     void RunPoll(Poll poll);
-    // The channel call of a request, without completing it.
-    int Send(SDORequest& request);
-    // Takes the front of the queue; null when it is empty.
+    // Takes the front of the queue; null when it is empty or a caller runs its requests.
     std::shared_ptr<SDORequest> TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue);
+    ICommInterface* Channel() const;
     void ExecuteRequest(SDORequest& request);
+    // Sends the request through the channel object and completes it.
+    static void Execute(SDORequest& request, ICommInterface* channel);
+    // The channel call of a request, without completing it.
+    static int Send(SDORequest& request, ICommInterface* channel);
     void FailPending();
 
     // Guards both queues, the flags and the channel; the mutex of wakeup_. No
@@ -111,6 +128,12 @@ private:
     ICommInterface* channel_;
     bool running_ = false;
     bool held_ = false;
+    // The worker has taken a request and not yet finished it.
+    bool executing_ = false;
+    // A caller runs its requests itself; the worker takes none meanwhile.
+    bool callerRuns_ = false;
+    // Signalled when a caller has finished running its requests.
+    std::condition_variable callerDone_;
     std::thread thread_;
 };
 

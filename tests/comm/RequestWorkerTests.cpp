@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -289,6 +291,142 @@ TEST(RequestWorkerDestructionTest, DestroyingTheWorkerReleasesEveryWaiter)
     }
     ASSERT_TRUE(held.request->IsDone());
     EXPECT_EQ(held.request->status, status_class::LineFailure);
+}
+
+// A channel object that notes on which thread each request reached it.
+class ThreadNotingChannel : public FakeChannel {
+public:
+    int ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received) override
+    {
+        Note();
+        return FakeChannel::ReadObject(index, subIndex, buffer, length, received);
+    }
+    int WriteObject(std::uint16_t index, std::uint8_t subIndex, const void* data, int length) override
+    {
+        Note();
+        return FakeChannel::WriteObject(index, subIndex, data, length);
+    }
+    std::vector<std::thread::id> Threads() const
+    {
+        std::lock_guard lock(threadsLock_);
+        return threads_;
+    }
+
+private:
+    void Note()
+    {
+        std::lock_guard lock(threadsLock_);
+        threads_.push_back(std::this_thread::get_id());
+    }
+    mutable std::mutex threadsLock_;
+    std::vector<std::thread::id> threads_;
+};
+
+class RequestWorkerCallerRunTest : public ::testing::Test {
+protected:
+    ThreadNotingChannel channel;
+    RequestWorker worker{&channel};
+};
+
+TEST_F(RequestWorkerCallerRunTest, AnIdleWorkerLetsTheCallerRunItsRequestsWithNothingBetweenThem)
+{
+    channel.SetObject({0x2002, 0}, {0x34, 0x12});
+    channel.Gate({0x2001, 0});
+    ASSERT_TRUE(worker.Start());
+    Access gated(false, 0x2001, 0);
+    Access read(true, 0x2002, 0);
+    std::thread::id callerThread;
+    bool ran = false;
+    std::thread caller([&] {
+        callerThread = std::this_thread::get_id();
+        const std::shared_ptr<SDORequest> requests[] = {gated.request, read.request};
+        ran = worker.RunOnCaller(requests);
+        // Done on return: nothing left to wait for.
+        ran = ran && gated.request->IsDone() && read.request->IsDone();
+    });
+    ASSERT_TRUE(channel.WaitUntilGated({0x2001, 0}));
+    // Another handle's request waits for the caller's last one.
+    Access other(false, 0x2003, 0);
+    worker.Enqueue(other.request);
+    channel.OpenGate({0x2001, 0});
+    caller.join();
+    other.request->Wait();
+
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(read.request->status, status_class::Success);
+    EXPECT_EQ(read.buffer, (Bytes{0x34, 0x12}));
+    EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2001, 0x2002, 0x2003}));
+    const std::vector<std::thread::id> threads = channel.Threads();
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_EQ(threads[0], callerThread);
+    EXPECT_EQ(threads[1], callerThread);
+    EXPECT_NE(threads[2], callerThread);
+}
+
+TEST_F(RequestWorkerCallerRunTest, ABusyOrHeldWorkerQueuesTheCallersRequestsBehindWhatCameFirst)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "busy");
+        ThreadNotingChannel line;
+        RequestWorker busyWorker(&line);
+        ASSERT_TRUE(busyWorker.Start());
+        Access first(false, 0x2001, 0);
+        if (held) {
+            busyWorker.Hold();
+            busyWorker.Enqueue(first.request);
+        } else {
+            line.Gate({0x2001, 0});
+            busyWorker.Enqueue(first.request);
+            ASSERT_TRUE(line.WaitUntilGated({0x2001, 0}));
+        }
+        Access mine(false, 0x2002, 0);
+        const std::shared_ptr<SDORequest> requests[] = {mine.request};
+        EXPECT_TRUE(busyWorker.RunOnCaller(requests));
+        EXPECT_FALSE(mine.request->IsDone());
+        if (held)
+            busyWorker.ReleaseHold();
+        else
+            line.OpenGate({0x2001, 0});
+        mine.request->Wait();
+        EXPECT_EQ(CalledIndexes(line), (std::vector<std::uint16_t>{0x2001, 0x2002}));
+        EXPECT_NE(line.Threads().back(), std::this_thread::get_id());
+    }
+}
+
+TEST_F(RequestWorkerCallerRunTest, StopWaitsForTheCallersCurrentRequestAndFailsTheRest)
+{
+    channel.Gate({0x2001, 0});
+    ASSERT_TRUE(worker.Start());
+    Access gated(false, 0x2001, 0);
+    Access next(false, 0x2002, 0);
+    std::thread caller([&] {
+        const std::shared_ptr<SDORequest> requests[] = {gated.request, next.request};
+        worker.RunOnCaller(requests);
+    });
+    ASSERT_TRUE(channel.WaitUntilGated({0x2001, 0}));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        worker.Stop();
+        stopped = true;
+    });
+    while (worker.IsRunning())
+        std::this_thread::yield();
+    // No request reaches the channel object once Stop has returned.
+    EXPECT_FALSE(stopped.load());
+    channel.OpenGate({0x2001, 0});
+    stopper.join();
+    caller.join();
+
+    EXPECT_EQ(gated.request->status, status_class::Success);
+    ASSERT_TRUE(next.request->IsDone());
+    EXPECT_EQ(next.request->status, status_class::LineFailure);
+    EXPECT_EQ(CalledIndexes(channel), (std::vector<std::uint16_t>{0x2001}));
+
+    // A worker that does not run fails the caller's requests at once.
+    Access late(true, 0x2003, 0);
+    const std::shared_ptr<SDORequest> refused[] = {late.request};
+    EXPECT_FALSE(worker.RunOnCaller(refused));
+    EXPECT_EQ(late.request->status, status_class::LineFailure);
 }
 
 // A channel object that tries to stop its own worker from inside a request.

@@ -1,9 +1,11 @@
 // uploadbench: how fast the drive controller uploads a drive's whole
 // configuration into the value cache, over UDP (the loopback) and over the
 // COM-port plug-in on a pseudo-terminal paced at the baud rate, against the
-// limit of one request at a time: a bare loop that reads the same objects in
-// the same frames, each request waiting for its reply, through the same
-// plug-in on the same line, a round of each in turn. Prints both and their ratio.
+// limit of one request at a time: a bare loop that sends again exactly the
+// requests the upload made (the objects' reads, the firmware configuration and
+// the storage areas' exchanges, in the same order and with the same sizes),
+// each waiting for its reply, through the same plug-in on the same line, a
+// round of each in turn. Prints both and their ratio.
 //
 // A measurement, not a test: it is built with the tools and run by hand.
 
@@ -14,17 +16,18 @@
 #include "comm/ChannelPlugin.h"
 #include "comm/IDriveConnector.h"
 #include "comm/PluginModule.h"
-#include "config/cache/ConfigObject.h"
-#include "config/cache/ConfigVersion.h"
-#include "config/commands/JOVKalmirCommandSet.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
 #include "drivesim/RunningDrive.h"
+#include "uploadbench/RecordedExchanges.h"
 
 #include <boost/program_options.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -34,44 +37,40 @@
 namespace {
 
 namespace po = boost::program_options;
-namespace cfg = jov::motion::drive::config;
 using namespace jov::motion;
 using Clock = std::chrono::steady_clock;
+using uploadbench::Exchange;
+using uploadbench::ExchangeRecorder;
 
-// One read the upload makes.
-struct Access {
-    std::uint16_t index = 0;
-    std::uint8_t subIndex = 0;
-    int size = 0;
-};
-
-// The reads of every stored object, as the native command set gives them.
-std::vector<Access> UploadAccesses(const cfg::ConfigVersion& version)
+// Processor time of the whole process (every thread, the simulated drive's included), user and system.
+double ProcessorSeconds()
 {
-    cfg::JOVKalmirCommandSet commands(&version);
-    std::vector<Access> accesses;
-    for (const auto& object : version.GetObjects()) {
-        if (!object->GetObject().IsStored())
-            continue;
-        cfg::CommandSet::SelectList selects;
-        if (!commands.GetObjectSelects(object->GetObject().GetObjectId(), true, selects))
-            continue;
-        for (const auto& select : selects)
-            accesses.push_back({static_cast<std::uint16_t>(select->index),
-                                static_cast<std::uint8_t>(select->bySubIndex ? select->subIndex : select->wordOffset),
-                                select->size});
-    }
-    return accesses;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Measurement {
     long requests = 0;
     double seconds = 0;
+    // Processor time spent meanwhile: what the host costs per request, which the
+    // machine's load changes much less than the time taken.
+    double processorSeconds = 0;
+
+    Measurement& operator+=(const Measurement& other)
+    {
+        requests += other.requests;
+        seconds += other.seconds;
+        processorSeconds += other.processorSeconds;
+        return *this;
+    }
 };
 
-// Rounds whole uploads through a drive controller connected on the channel.
-Measurement MeasureUpload(fieldbus::Channel& channel, int rounds, std::vector<Access>& accesses,
-                          drivesim::SimulatedDrive& served)
+// One whole upload through a drive controller connected on the channel, and the
+// requests it made as the drive carried them out.
+Measurement MeasureUpload(fieldbus::Channel& channel, drivesim::SimulatedDrive& served, ExchangeRecorder& recorder,
+                          std::vector<Exchange>& exchanges)
 {
     host::DriveController controller;
     drive::IDriveConnector& connector = *controller.GetConnector(0);
@@ -79,24 +78,30 @@ Measurement MeasureUpload(fieldbus::Channel& channel, int rounds, std::vector<Ac
     connector.SetNodeAddress(1);
     if (!connector.PrepareLink({}) || !connector.Connect())
         throw std::runtime_error("the drive controller did not connect");
-    accesses = UploadAccesses(*controller.GetHostResources().GetConfigVersion());
-    Measurement measurement;
-    const int before = served.Server().Counters().requests;
+    const drivesim::ServerCounters before = served.Server().Counters();
+    recorder.Start();
+    const double processorStart = ProcessorSeconds();
     const auto start = Clock::now();
-    for (int round = 0; round < rounds; ++round) {
-        if (controller.UploadAll() != 1)
-            throw std::runtime_error("the upload failed");
-    }
-    // Every request the drive served: the stored objects, the firmware
-    // configuration and the storage areas.
-    measurement.requests = served.Server().Counters().requests - before;
-    measurement.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool uploaded = controller.UploadAll() == 1;
+    const auto stop = Clock::now();
+    const double processorStop = ProcessorSeconds();
+    exchanges = recorder.Stop();
+    const drivesim::ServerCounters after = served.Server().Counters();
     connector.Disconnect();
-    return measurement;
+    if (!uploaded)
+        throw std::runtime_error("the upload failed");
+    // Every request the drive served must have been carried out: a refused or
+    // repeated one never reaches the dictionary, and the bare loop could not send it again.
+    const long requests = after.requests - before.requests;
+    if (requests != static_cast<long>(exchanges.size()))
+        throw std::runtime_error("the drive served " + std::to_string(requests) + " requests but carried out " +
+                                 std::to_string(exchanges.size()) + " (" +
+                                 std::to_string(after.refused - before.refused) + " refused)");
+    return {requests, std::chrono::duration<double>(stop - start).count(), processorStop - processorStart};
 }
 
-// The same reads, one request at a time, straight through a channel object of the plug-in.
-Measurement MeasureBareLoop(const fieldbus::Channel& channel, int rounds, const std::vector<Access>& accesses)
+// The upload's requests again, one at a time, straight through a channel object of the plug-in.
+Measurement MeasureBareLoop(const fieldbus::Channel& channel, const std::vector<Exchange>& exchanges)
 {
     host::comm::PluginModule module;
     fieldbus::ICommInterface* link = nullptr;
@@ -108,17 +113,20 @@ Measurement MeasureBareLoop(const fieldbus::Channel& channel, int rounds, const 
         if (link->Open(&channel) != fieldbus::open_result::Opened)
             throw std::runtime_error("the bare link did not open");
         std::vector<std::uint8_t> buffer(4096);
+        const double processorStart = ProcessorSeconds();
         const auto start = Clock::now();
-        for (int round = 0; round < rounds; ++round) {
-            for (const Access& access : accesses) {
-                int received = 0;
-                if (link->ReadObject(access.index, access.subIndex, buffer.data(), access.size, &received) !=
-                    fieldbus::status_class::Success)
-                    throw std::runtime_error("a bare read failed");
-                ++measurement.requests;
-            }
+        for (const Exchange& exchange : exchanges) {
+            int received = 0;
+            const int status = exchange.write ? link->WriteObject(exchange.address.index, exchange.address.subIndex,
+                                                                  exchange.data.data(), exchange.size)
+                                              : link->ReadObject(exchange.address.index, exchange.address.subIndex,
+                                                                 buffer.data(), exchange.size, &received);
+            if (status != fieldbus::status_class::Success)
+                throw std::runtime_error("a bare request failed: " + drivesim::FormatAddress(exchange.address));
+            ++measurement.requests;
         }
         measurement.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measurement.processorSeconds = ProcessorSeconds() - processorStart;
         link->Close();
     } catch (...) {
         host::comm::ReleaseCommInterface(link, module);
@@ -128,34 +136,45 @@ Measurement MeasureBareLoop(const fieldbus::Channel& channel, int rounds, const 
     return measurement;
 }
 
-void Print(const char* line, const Measurement& upload, const Measurement& bare)
+void Print(const char* line, const Measurement& upload, const Measurement& bare, const std::vector<Exchange>& exchanges,
+           std::vector<double>& roundRatios)
 {
-    const double uploadRate = upload.requests / upload.seconds;
-    const double bareRate = bare.requests / bare.seconds;
+    long writes = 0;
+    for (const Exchange& exchange : exchanges)
+        writes += exchange.write ? 1 : 0;
+    const auto report = [](const char* what, const Measurement& measurement) {
+        std::printf("  %s %ld requests in %.3f s: %.0f requests/s, %.1f us of processor time each\n", what,
+                    measurement.requests, measurement.seconds, measurement.requests / measurement.seconds,
+                    1e6 * measurement.processorSeconds / static_cast<double>(measurement.requests));
+    };
     std::printf("%s\n", line);
-    std::printf("  upload through the drive controller: %ld requests in %.3f s: %.0f requests/s\n", upload.requests,
-                upload.seconds, uploadRate);
-    std::printf("  bare request/reply loop:             %ld requests in %.3f s: %.0f requests/s\n", bare.requests,
-                bare.seconds, bareRate);
-    std::printf("  ratio to one request at a time: %.3f\n", uploadRate / bareRate);
+    std::printf("  each upload: %zu requests (%ld of them writes), the bare loop sends the same\n", exchanges.size(),
+                writes);
+    report("upload through the drive controller:", upload);
+    report("bare request/reply loop:            ", bare);
+    // A round that a busy machine held up weighs on the whole run; the median round shows what it is without.
+    std::ranges::sort(roundRatios);
+    std::printf("  ratio to one request at a time: %.3f (median round %.3f)\n", bare.seconds / upload.seconds,
+                roundRatios[roundRatios.size() / 2]);
 }
 
 // Measures the upload and the bare loop on one line, a round of each in turn, so that a
 // machine whose load changes slows both alike.
-void MeasureLine(const char* name, fieldbus::Channel& channel, int rounds, drivesim::SimulatedDrive& served)
+void MeasureLine(const char* name, fieldbus::Channel& channel, int rounds, drivesim::SimulatedDrive& served,
+                 ExchangeRecorder& recorder)
 {
-    std::vector<Access> accesses;
+    std::vector<Exchange> exchanges;
     Measurement upload;
     Measurement bare;
+    std::vector<double> roundRatios;
     for (int round = 0; round < rounds; ++round) {
-        const Measurement uploaded = MeasureUpload(channel, 1, accesses, served);
-        const Measurement read = MeasureBareLoop(channel, 1, accesses);
-        upload.requests += uploaded.requests;
-        upload.seconds += uploaded.seconds;
-        bare.requests += read.requests;
-        bare.seconds += read.seconds;
+        const Measurement uploaded = MeasureUpload(channel, served, recorder, exchanges);
+        const Measurement replayed = MeasureBareLoop(channel, exchanges);
+        upload += uploaded;
+        bare += replayed;
+        roundRatios.push_back(replayed.seconds / uploaded.seconds);
     }
-    Print(name, upload, bare);
+    Print(name, upload, bare, exchanges, roundRatios);
 }
 
 }  // namespace
@@ -192,21 +211,22 @@ int main(int argc, char** argv)
         settings.protocolIndex = drivesim::ParseProtocolVersion(protocol);
         drivesim::SimulatorLog log;
         drivesim::CatalogueDrive catalogue(settings, log);
+        ExchangeRecorder recorder(catalogue.Store());
         std::printf("whole-configuration upload of protocol version %d, %d rounds\n", settings.protocolIndex, rounds);
         if (line != "udp") {
-            drivesim::RunningPtyDrive drive(catalogue.Store(), baud);
+            drivesim::RunningPtyDrive drive(recorder, baud);
             fieldbus::RS232Channel serial;
             serial.SetPortName(drive.server.DevicePath());
             serial.SetBaudRate(baud);
             MeasureLine("COM port (pseudo-terminal; the simulated drive paces its replies at the baud rate)", serial,
-                        rounds, drive.drive);
+                        rounds, drive.drive, recorder);
         }
         if (line != "serial") {
-            drivesim::RunningUdpDrive drive(catalogue.Store(), "127.0.0.1", 0);
+            drivesim::RunningUdpDrive drive(recorder, "127.0.0.1", 0);
             fieldbus::EthernetChannel ethernet;
             ethernet.SetAddress(0x7F000001);
             ethernet.SetPort(drive.server.Port());
-            MeasureLine("UDP (loopback)", ethernet, rounds, drive.drive);
+            MeasureLine("UDP (loopback)", ethernet, rounds, drive.drive, recorder);
         }
     } catch (const std::exception& failure) {
         std::cerr << "uploadbench: " << failure.what() << "\n";

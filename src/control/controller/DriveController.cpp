@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -37,9 +36,6 @@ using comm::BlockStoreExchange;
 using comm::ObjectRequester;
 
 namespace {
-
-// How many objects an upload keeps queued on the link at least, once under way (at most twice as many).
-constexpr std::size_t kUploadQueueDepth = 8;
 
 // Objects the whole-drive operations address.
 constexpr int kPowerBoardObject = 25;
@@ -195,60 +191,13 @@ int DriveController::UploadAll()
     cfg::ConfigVersion* version = resources_->GetConfigVersion();
     if (link == nullptr || version == nullptr)
         return 0;
-    // Objects' reads wait in the link's queue several objects ahead of the one waited for, so that
-    // the worker never idles while this thread wakes: the drive still gets one request at a time,
-    // in the version's order (a failed object's second pass follows the objects queued after it).
-    struct InFlight {
-        ObjectRequester requester;
-        ObjectRequester::PendingObject pending;
-    };
-    std::deque<InFlight> inFlight;
-    const auto completeOldest = [&inFlight] {
-        const bool done = inFlight.front().requester.CompleteObject(inFlight.front().pending);
-        inFlight.pop_front();
-        return done;
-    };
-    // Completes the oldest objects until `keep` remain, after one wait for the newest of them:
-    // this thread then sleeps once, not once per request.
-    const auto completeDownTo = [&](std::size_t keep) {
-        if (inFlight.size() > keep)
-            inFlight[inFlight.size() - keep - 1].pending.WaitExecuted();
-        bool all = true;
-        while (inFlight.size() > keep && all)
-            all = completeOldest();
-        return all;
-    };
-    // Waits for every queued object (their requests read into the cache), true when all succeeded.
-    const auto completeAll = [&] {
-        bool all = completeDownTo(0);
-        while (!inFlight.empty())
-            all = completeOldest() && all;
-        return all;
-    };
     for (const auto& object : version->GetObjects()) {
         if (!object->GetObject().IsStored())
             continue;
-        const int objectId = object->GetObject().GetObjectId();
         ObjectRequester requester = link->CreateRequester();
-        if (objectId == ObjectRequester::kStorageRecordsObjectId) {
-            // The storage records run an exchange of their own, alone on the link.
-            if (!completeAll() || !requester.TransferObject(objectId, true, true))
-                return 0;
-            continue;
-        }
-        ObjectRequester::PendingObject pending = requester.QueueObject(objectId, true);
-        inFlight.push_back(InFlight{std::move(requester), std::move(pending)});
-        // Waiting only once the queue is full, down to half of it, wakes this thread once per
-        // several objects instead of once per object.
-        if (inFlight.size() < 2 * kUploadQueueDepth)
-            continue;
-        if (!completeDownTo(kUploadQueueDepth)) {
-            completeAll();
+        if (!requester.TransferObject(object->GetObject().GetObjectId(), true, true))
             return 0;
-        }
     }
-    if (!completeAll())
-        return 0;
     if (!ReadFirmwareConfig())
         return 0;
     BlockStoreExchange* area0 = exchanges_[0].get();
