@@ -31,6 +31,13 @@ LegacyTraceObjects::LegacyTraceObjects(IObjectStore& next, CatalogueDictionary& 
     : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion), recorder_(CurrentScaleOf(motion))
 {}
 
+LegacyTraceObjects::~LegacyTraceObjects()
+{
+    // The motion outlives the trace and keeps running (other modules catch it up as they go):
+    // nothing may record into this recorder any more.
+    motion_.With([](MotionSimulation& drive) { drive.SetTraceSampler({}); });
+}
+
 LegacyTraceRecorder::Setup LegacyTraceObjects::ReadSetup()
 {
     LegacyTraceRecorder::Setup setup;

@@ -16,6 +16,7 @@ class DriveMotion;
 class LegacyTraceObjects : public ObjectStoreDecorator {
 public:
     LegacyTraceObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
+    ~LegacyTraceObjects() override;
 
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
