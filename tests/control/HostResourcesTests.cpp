@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <thread>
 
 namespace jov::motion::host {
@@ -36,14 +38,16 @@ DriveVersionInfo Version(int bootloaderIndex, int protocolIndex, std::string nam
 
 TEST(HostResourcesTest, RegistryFindsTheResourcesOfALivingControllerOnly)
 {
-    DriveController* gone = nullptr;
+    // The controller's storage outlives it, so its address can be asked for once it is gone.
+    alignas(DriveController) std::byte storage[sizeof(DriveController)];
+    DriveController* const gone = new (storage) DriveController;
     {
-        DriveController controller;
-        gone = &controller;
+        DriveController& controller = *gone;
         EXPECT_EQ(HostResources::Find(&controller), &controller.GetHostResources());
         EXPECT_EQ(controller.GetHostResources().GetLink(2), nullptr);
         EXPECT_EQ(controller.GetHostResources().SelectLink(0), HostResources::kNoLink);
         EXPECT_EQ(controller.GetActiveConnector(0), nullptr);
+        controller.~DriveController();
     }
     EXPECT_EQ(HostResources::Find(gone), nullptr);
     try {

@@ -52,12 +52,10 @@ void CompareConversion(const RecordKeyReader& keys, const pt::ptree& tree, const
     std::optional<T> stream;
     try {
         flat = keys.Value<T>(path);
-    } catch (const pt::ptree_error&) {
-    }
+    } catch (const pt::ptree_error&) {}
     try {
         stream = tree.get<T>(pt::ptree::path_type(path));
-    } catch (const pt::ptree_error&) {
-    }
+    } catch (const pt::ptree_error&) {}
     Require(flat.has_value() == stream.has_value(), "the flat reader and the tree disagree on refusing a text");
     if (flat) {
         Require(Same(*flat, *stream), "the flat reader and the tree convert a text to different values");
