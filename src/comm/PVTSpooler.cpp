@@ -86,9 +86,9 @@ void PVTSpooler::OnCycleDone()
     sent_.push_back(lastSent_);
     bufferedTime_ += lastSent_.time;
     queue_.pop_front();
-    ++level_;
+    level_.fetch_add(1);
     // The drive checks the counter's low byte for lost points: it wraps at 256.
-    counter_ = static_cast<std::uint8_t>(counter_ + 1);
+    counter_ = static_cast<std::uint8_t>(counter_.load() + 1);
 }
 
 void PVTSpooler::TrimSent(std::uint16_t level)

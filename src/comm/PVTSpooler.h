@@ -2,6 +2,7 @@
 
 #include "channel/IProcessSource.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -124,9 +125,10 @@ private:
     PvtPoint current_;
     PvtPoint lastQueued_;
 
-    bool active_ = false;
-    std::uint16_t level_ = 0;
-    std::uint8_t counter_ = 0;
+    // Written by the exchange thread as the drive reports, read and reset by the motion side.
+    std::atomic<bool> active_ = false;
+    std::atomic<std::uint16_t> level_ = 0;
+    std::atomic<std::uint8_t> counter_ = 0;
 };
 
 // The spooler of a CAN link: 8-byte point blocks, the drive's buffer held

@@ -65,6 +65,27 @@ struct DriveWrite {
     }
 };
 
+// A hook a test sets while the drive's server thread calls it.
+template <class Function>
+class SharedHook {
+public:
+    SharedHook& operator=(Function function)
+    {
+        std::lock_guard lock(lock_);
+        function_ = std::move(function);
+        return *this;
+    }
+    Function Get() const
+    {
+        std::lock_guard lock(lock_);
+        return function_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    Function function_;
+};
+
 // In front of the drive: keeps every write the host makes, lets a test look
 // at the drive right after one, and refuses what a test tells it to.
 class RecordingStore : public drivesim::ObjectStoreDecorator {
@@ -75,8 +96,9 @@ public:
 
     drivesim::StoreResult Read(drivesim::ObjectAddress address, std::vector<std::uint8_t>& value) override
     {
+        const auto refuse = refuseRead.Get();
         if (const auto* target = drivesim::EntryTargetOf(dictionary_, address, false);
-            target && refuseRead && refuseRead(target->objectId))
+            target && refuse && refuse(target->objectId))
             return {drivesim::StoreStatus::Refused, 8};
         return Next().Read(address, value);
     }
@@ -88,15 +110,15 @@ public:
             for (const drivesim::EntryParameter& p : target->parameters)
                 write.parameters.push_back(p.parameter->GetParameterId());
         }
-        if (refuseWrite && refuseWrite(write, data))
+        if (const auto refuse = refuseWrite.Get(); refuse && refuse(write, data))
             return {drivesim::StoreStatus::Refused, 5};
         drivesim::StoreResult result = Next().Write(address, data);
         std::function<void(const DriveWrite&)> observer;
         {
             std::lock_guard lock(lock_);
             writes_.push_back(write);
-            observer = afterWrite;
         }
+        observer = afterWrite.Get();
         if (observer && result.status == drivesim::StoreStatus::Done)
             observer(write);
         return result;
@@ -118,9 +140,9 @@ public:
         writes_.clear();
     }
 
-    std::function<bool(int object)> refuseRead;
-    std::function<bool(const DriveWrite&, std::span<const std::uint8_t>)> refuseWrite;
-    std::function<void(const DriveWrite&)> afterWrite;
+    SharedHook<std::function<bool(int object)>> refuseRead;
+    SharedHook<std::function<bool(const DriveWrite&, std::span<const std::uint8_t>)>> refuseWrite;
+    SharedHook<std::function<void(const DriveWrite&)>> afterWrite;
 
 private:
     drivesim::CatalogueDictionary& dictionary_;
@@ -458,13 +480,30 @@ protected:
     {
         CommutationTest::SetUp();
         recorder.afterWrite = [this](const DriveWrite& write) {
-            if (write.object == kEncoderMemory && std::count(write.parameters.begin(), write.parameters.end(), 2))
-                commands.push_back({OnDrive<std::uint16_t>(kEncoderMemory, 0),
+            if (write.object == kEncoderMemory && std::count(write.parameters.begin(), write.parameters.end(), 2)) {
+                const Command taken{OnDrive<std::uint16_t>(kEncoderMemory, 0),
                                     OnDrive<std::uint16_t>(kEncoderMemory, 1),
-                                    OnDrive<std::uint16_t>(kEncoderMemory, 2)});
+                                    OnDrive<std::uint16_t>(kEncoderMemory, 2)};
+                std::lock_guard lock(commandsLock_);
+                taken_.push_back(taken);
+            }
         };
     }
-    std::vector<Command> commands;
+    // The commands taken so far; the drive's server thread adds to them.
+    std::vector<Command> Commands()
+    {
+        std::lock_guard lock(commandsLock_);
+        return taken_;
+    }
+    void ClearCommands()
+    {
+        std::lock_guard lock(commandsLock_);
+        taken_.clear();
+    }
+
+private:
+    std::mutex commandsLock_;
+    std::vector<Command> taken_;
 };
 
 TEST_F(EncoderMemoryTest, TheSequenceResetsTheMultiTurnCount)
@@ -477,7 +516,7 @@ TEST_F(EncoderMemoryTest, TheSequenceResetsTheMultiTurnCount)
     EXPECT_FALSE(commander.IsBusy());
     const std::vector<Command> expected{{0, 0, 0},      {1, 0xB903, 0},      {2, 0xB903, 0x0A5C},
                                         {3, 0xB903, 0}, {2, 0xB903, 0x125C}, {4, 0xB903, 0}};
-    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(Commands(), expected);
     EXPECT_EQ(After(milliseconds(0)).position, 100) << "only the place within the turn is left";
     EXPECT_EQ(subscriber.progress.size(), 7u);
     EXPECT_EQ(subscriber.progress[4], "Execute MT Reset.\n");
@@ -498,12 +537,13 @@ TEST_F(EncoderMemoryTest, AFailedStepRestartsThePositionTransfersAndTheNextRunSt
     EXPECT_TRUE(commander.IsBusy());
     ASSERT_FALSE(subscriber.errors.empty());
     EXPECT_EQ(subscriber.errors.back(), "Error executing MT Reset.\n");
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back().command, 4) << "the drive takes positions from its encoder again";
+    ASSERT_FALSE(Commands().empty());
+    EXPECT_EQ(Commands().back().command, 4) << "the drive takes positions from its encoder again";
 
     recorder.refuseWrite = nullptr;
-    commands.clear();
+    ClearCommands();
     ASSERT_TRUE(commander.Run(185, 3, &subscriber));
+    const std::vector<Command> commands = Commands();
     ASSERT_EQ(commands.size(), 6u);
     EXPECT_EQ(commands.front().command, 0) << "from the beginning";
     EXPECT_FALSE(commander.IsBusy());

@@ -162,7 +162,10 @@ protected:
     std::vector<std::uint8_t> OnDrive(std::uint16_t index, std::uint8_t subIndex)
     {
         std::vector<std::uint8_t> value;
-        moving.Store().Read({index, subIndex}, value);
+        // Under the server's lock, past the test's refusals.
+        served.drive.Server().WithStore([&](drivesim::IObjectStore&) {
+            moving.Store().Read({index, subIndex}, value);
+        });
         return value;
     }
     // The gains the drive's current loop runs with: proportional gain and integrator cutoff.

@@ -54,6 +54,15 @@ public:
 
     ServerCounters Counters() const;
 
+    // Runs access(IObjectStore&) between two frames, as the host's requests reach the store: a
+    // test looks at the drive past the line without racing the server's thread.
+    template <class Access>
+    decltype(auto) WithStore(Access&& access)
+    {
+        std::lock_guard lock(lock_);
+        return access(store_);
+    }
+
 private:
     std::optional<ServerReply> HandleRead(int sequence, ObjectAddress address, int lengthWords, std::size_t frameSize);
     std::optional<ServerReply> HandleWrite(int sequence, ObjectAddress address, int lengthWords,

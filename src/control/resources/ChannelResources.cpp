@@ -164,8 +164,12 @@ cfg::CommandSet* ChannelResources::GetCommandSet()
         else
             commandSet_ = std::make_unique<cfg::JOVKalmirCommandSet>(version);
     }
-    commandSet_->SetCacheEditor(owner_->GetCacheEditor());
-    commandSet_->SetConfigVersion(version);
+    // Other threads use the command set while this runs: it is changed only when the drive's
+    // configuration did change, so a mere look-up writes nothing they read.
+    if (commandSet_->GetCacheEditor() != owner_->GetCacheEditor())
+        commandSet_->SetCacheEditor(owner_->GetCacheEditor());
+    if (commandSet_->GetConfigVersion() != version)
+        commandSet_->SetConfigVersion(version);
     return commandSet_.get();
 }
 
