@@ -9,6 +9,7 @@
 #include "config/support/DebugLog.h"
 #include "config/cache/ValueCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <span>
@@ -137,15 +138,24 @@ ObjectRequester::PreparedRequest ObjectRequester::MakeRequest(const CommandSet::
     if (!ToAddress(select, address))
         return prepared;
     void* data = nullptr;
+    std::shared_ptr<std::vector<std::uint8_t>> sent;
     if (useCache) {
         data = LocateInCache(objectId, parameterId, address.size);
         if (data == nullptr)
             return prepared;
+        if (!isRead) {
+            // A write sends the words the cache holds now: the caller may go on editing the cache
+            // while the request waits for the link or is being sent.
+            const auto* first = static_cast<const std::uint8_t*>(data);
+            sent = std::make_shared<std::vector<std::uint8_t>>(first, first + std::max<std::int32_t>(address.size, 0));
+            data = sent->data();
+        }
     } else {
         prepared.buffer = std::make_unique<MessageBuffer>(static_cast<std::uint32_t>(address.size));
         data = prepared.buffer->GetData();
     }
     prepared.request = std::make_shared<SDORequest>(objectId, parameterId, isRead, data, address);
+    prepared.request->ownedData = std::move(sent);
     return prepared;
 }
 

@@ -81,6 +81,8 @@ public:
     // EnqueuePoll): asked on the worker's thread after each successful run;
     // a time runs the request again then, and none completes it.
     std::function<std::optional<std::chrono::steady_clock::time_point>()> repeatAt;
+    // The storage data lies in when the request owns it (a write's copy of the words it sends).
+    std::shared_ptr<const void> ownedData;
 
 private:
     std::mutex lock_;

@@ -281,6 +281,18 @@ TEST_F(ObjectRequesterTest, ObjectWithoutWaiting)
     EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(ObjectRequesterTest, AWriteSendsTheCacheAsItWasWhenAskedFor)
+{
+    // The write waits for the link while the caller goes on editing the cache.
+    resources.worker->Hold();
+    ASSERT_TRUE(drive.editor.setValue<unsigned short>(kObject, 2, 0x1111, 0));
+    EXPECT_TRUE(requester.TransferParameter(kObject, 2, false, false));
+    ASSERT_TRUE(drive.editor.setValue<unsigned short>(kObject, 2, 0x2222, 0));
+    resources.worker->ReleaseHold();
+    ASSERT_TRUE(resources.channel.WaitForCalls(1));
+    EXPECT_EQ(resources.channel.GetCalls().front().bytes, (Bytes{0x11, 0x11}));
+}
+
 TEST_F(ObjectRequesterTest, CommandWordsOfDataTransfersAreOrdinaryWrites)
 {
     EXPECT_TRUE(SendFileCommand(requester, 2, 8));  // scope deep-trace data

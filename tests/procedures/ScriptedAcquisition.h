@@ -10,6 +10,7 @@
 #include "daq/data/DataFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -90,8 +91,8 @@ public:
                 std::vector<DataAcquisition::DataFilePtr> blocks;
                 for (const int count : {first, delivery.samples - first})
                     if (count > 0)
-                        blocks.push_back(
-                            std::make_shared<DataAcquisition::DataFile>(starts_, count, std::vector<std::int32_t>{}));
+                        blocks.push_back(std::make_shared<DataAcquisition::DataFile>(starts_.load(), count,
+                                                                                     std::vector<std::int32_t>{}));
                 subscriber->OnDataFiles(blocks);
             }
             if (delivery.stop)
@@ -114,8 +115,9 @@ private:
     DataAcquisition::E_SampleRate rate_{0};
     DataAcquisition::SignalHandle trigger_;
     DataAcquisition::SignalScaling scaling_;
-    int starts_ = 0;
-    bool collecting_ = false;
+    // Counted on the commander's thread, looked at by the test's.
+    std::atomic<int> starts_ = 0;
+    std::atomic<bool> collecting_ = false;
 };
 
 }  // namespace jov::motion::host::AutoTune::testing
