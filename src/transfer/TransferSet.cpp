@@ -52,7 +52,8 @@ struct Environment {
 struct Registry {
     std::mutex lock;
     Environment environment;
-    std::map<DriveController*, std::unique_ptr<TransferSet>> sets;
+    // Shared so that a caller can ask a set outside the registry lock while the set is removed.
+    std::map<DriveController*, std::shared_ptr<TransferSet>> sets;
 };
 
 Registry& TheRegistry()
@@ -96,7 +97,7 @@ TransferSet* TransferSet::Find(DriveController* drive)
 void TransferSet::Remove(DriveController* drive)
 {
     Registry& registry = TheRegistry();
-    std::map<DriveController*, std::unique_ptr<TransferSet>> removed;
+    std::map<DriveController*, std::shared_ptr<TransferSet>> removed;
     {
         std::lock_guard guard(registry.lock);
         if (drive == nullptr) {
@@ -377,11 +378,17 @@ void TransferSet::Unsubscribe(ITransferSubscriber* subscriber)
 void TransferSet::UnsubscribeEverywhere(ITransferSubscriber* subscriber)
 {
     Registry& registry = TheRegistry();
-    // The registry lock keeps every set alive while it is asked.
-    std::lock_guard guard(registry.lock);
-    for (auto& [drive, set] : registry.sets)
-        if (set != nullptr)
-            set->Unsubscribe(subscriber);
+    std::vector<std::shared_ptr<TransferSet>> sets;
+    {
+        std::lock_guard guard(registry.lock);
+        for (const auto& [drive, set] : registry.sets)
+            if (set != nullptr)
+                sets.push_back(set);
+    }
+    // Asked outside the registry lock: a set that makes a transfer takes its own lock first and
+    // the registry's after it, so the two are never taken the other way round.
+    for (const std::shared_ptr<TransferSet>& set : sets)
+        set->Unsubscribe(subscriber);
 }
 
 bool TransferSet::CommandTransfersToCache()
