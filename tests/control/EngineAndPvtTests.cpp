@@ -170,8 +170,13 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     // are not run by this drive, so a run is refused (and its group closed).
     std::atomic<bool> loading{true};
     std::thread time([&] {
-        while (loading)
+        // The drive's time runs about ten times as fast as the wall clock. Run as fast as the
+        // machine could simulate, it raced seconds ahead between two of the host's polls, and on
+        // a quiet machine the load then failed.
+        while (loading) {
             After(milliseconds(20));
+            std::this_thread::sleep_for(milliseconds(2));
+        }
     });
     const bool loaded = engine.LoadSequence(1);
     const bool ran = engine.RunIndexTable(0);
