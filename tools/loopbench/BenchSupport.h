@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <numbers>
 #include <mutex>
 #include <string>
+#include <thread>
 
 // What every engine's measurement in loopbench shares: a subscriber that keeps
 // the last error, a stopwatch and the line that reports one step.
@@ -56,6 +58,50 @@ inline void Report(const char* step, double seconds, double reference, const std
 {
     std::printf("  %-22s %8.3f s  %10.1f x reference%s%s\n", step, seconds, seconds / reference,
                 error.empty() ? "" : "  failed: ", error.c_str());
+}
+
+// One engine's steps: the open-loop run, the gain calculation for the given bandwidth and damping
+// (the reference) and the closed-loop analysis with those gains. `heading` is printed once the
+// run is over. Returns the open-loop run's results.
+template <typename Engine>
+host::AutoTune::AutoTuneResults BenchEngineSteps(Engine& engine, ErrorKeeper& subscriber, double bandwidth,
+                                                 double damping, const std::string& heading = {})
+{
+    const double run = Seconds([&] {
+        engine.SetRunMode(0);
+        engine.Start();
+        while (!engine.IsIdle())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    const std::string runError = subscriber.Error();
+    const host::AutoTune::AutoTuneResults results = engine.GetResults();
+    if (!heading.empty())
+        std::printf("%s\n", heading.c_str());
+    decltype(engine.CalculateGains(results, bandwidth, damping)) gains;
+    std::string calculationError;
+    const double calculation = Seconds([&] {
+        try {
+            gains = engine.CalculateGains(results, bandwidth, damping);
+        } catch (const std::exception& failure) {
+            calculationError = failure.what();
+        }
+    });
+    if (!calculationError.empty()) {
+        // Without a plant there is nothing to tune: the run's time alone.
+        std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
+                    runError.empty() ? "" : "  failed: ", runError.c_str());
+        std::printf("  gain calculation failed: %s\n", calculationError.c_str());
+        return results;
+    }
+    host::AutoTune::AutoTuneResults analysed = results;
+    analysed.gains = gains;
+    const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(analysed); });
+    std::printf("  reference: the gain calculation, %.6f s\n", calculation);
+    Report("open-loop run", run, calculation, runError);
+    Report("gain calculation", calculation, calculation, "");
+    Report("closed-loop analysis", analysis, calculation,
+           subscriber.Error() == runError ? std::string() : subscriber.Error());
+    return results;
 }
 
 }  // namespace jov::motion::loopbench

@@ -95,38 +95,10 @@ int main(int argc, char** argv)
 
             ErrorKeeper subscriber;
             CurrentLoopAutoTune engine(&subscriber, test, sweep, &resources, {});
-            const double run = Seconds([&] {
-                engine.SetRunMode(0);
-                engine.Start();
-                while (!engine.IsIdle())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            });
-            const std::string runError = subscriber.Error();
-            AutoTuneResults results = engine.GetResults();
-            std::printf("current loop, %d frequencies from %g to %g Hz\n", frequencies, start, end);
-            LoopGains gains;
-            std::string calculationError;
-            const double calculation = Seconds([&] {
-                try {
-                    gains = engine.CalculateGains(results, 0.0, 0.0);
-                } catch (const std::exception& failure) {
-                    calculationError = failure.what();
-                }
-            });
-            if (!calculationError.empty()) {
-                // Without a plant there is nothing to tune: the run's time alone.
-                std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
-                            runError.empty() ? "" : "  failed: ", runError.c_str());
-                std::printf("  gain calculation failed: %s\n", calculationError.c_str());
-            } else {
-                results.gains = gains;
-                const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(results); });
-                std::printf("  reference: the gain calculation, %.6f s\n", calculation);
-                Report("open-loop run", run, calculation, runError);
-                Report("gain calculation", calculation, calculation, "");
-                Report("closed-loop analysis", analysis, calculation,
-                       subscriber.Error() == runError ? std::string() : subscriber.Error());
-            }
+            char heading[96];
+            std::snprintf(heading, sizeof heading, "current loop, %d frequencies from %g to %g Hz", frequencies, start,
+                          end);
+            BenchEngineSteps(engine, subscriber, 0.0, 0.0, heading);
             currentLoop = engine.GetResults().closedLoopModel;
         }
         // The velocity loop is tuned around the current loop this tuning gave,

@@ -19,42 +19,6 @@ namespace {
 
 using namespace host::AutoTune;
 
-// One engine's steps: the open-loop run, the gain calculation for 20 Hz at
-// damping 1 (the reference), the closed-loop analysis.
-void BenchEngine(PositionLoopAutoTune& engine, ErrorKeeper& subscriber)
-{
-    const double run = Seconds([&] {
-        engine.SetRunMode(0);
-        engine.Start();
-        while (!engine.IsIdle())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
-    const std::string runError = subscriber.Error();
-    AutoTuneResults results = engine.GetResults();
-    LoopGains gains;
-    std::string calculationError;
-    const double calculation = Seconds([&] {
-        try {
-            gains = engine.CalculateGains(results, 20.0, 1.0);
-        } catch (const std::exception& failure) {
-            calculationError = failure.what();
-        }
-    });
-    if (!calculationError.empty()) {
-        std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
-                    runError.empty() ? "" : "  failed: ", runError.c_str());
-        std::printf("  gain calculation failed: %s\n", calculationError.c_str());
-        return;
-    }
-    results.gains = gains;
-    const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(results); });
-    std::printf("  reference: the gain calculation, %.6f s\n", calculation);
-    Report("open-loop run", run, calculation, runError);
-    Report("gain calculation", calculation, calculation, "");
-    Report("closed-loop analysis", analysis, calculation,
-           subscriber.Error() == runError ? std::string() : subscriber.Error());
-}
-
 AutoTuneTestSettings TestSettings(const drivesim::SimulationSettings& motion)
 {
     AutoTuneTestSettings test;
@@ -87,7 +51,8 @@ void BenchPositionLoops(drivesim::SimulationSettings motion, const PositionSweep
                                              {});
         std::printf("position loop around the current loop, %d frequencies from %g to %g Hz\n", sweep.count,
                     sweep.start, sweep.end);
-        BenchEngine(engine, subscriber);
+        // The gains for 20 Hz at damping 1.
+        BenchEngineSteps(engine, subscriber, 20.0, 1.0);
     }
     if (velocityLoop.closedLoopModel.denominator.empty()) {
         std::printf("position loop around the velocity loop: left out, the velocity loop has no closed loop\n");
@@ -107,7 +72,7 @@ void BenchPositionLoops(drivesim::SimulationSettings motion, const PositionSweep
                                           velocityLoop.identifiedValue1, velocityLoop.identifiedValue2, {});
     std::printf("position loop around the velocity loop, %d frequencies from %g to %g Hz\n", sweep.count, sweep.start,
                 sweep.end);
-    BenchEngine(engine, subscriber);
+    BenchEngineSteps(engine, subscriber, 20.0, 1.0);
 }
 
 }  // namespace jov::motion::loopbench

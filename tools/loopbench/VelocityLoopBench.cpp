@@ -38,38 +38,11 @@ AutoTuneResults BenchVelocityLoop(drivesim::SimulationSettings motion, const Vel
 
     ErrorKeeper subscriber;
     VelocityLoopAutoTune engine(&subscriber, test, frequencies, frequencies, &drive.Resources(), innerLoop, {});
-    const double run = Seconds([&] {
-        engine.SetRunMode(0);
-        engine.Start();
-        while (!engine.IsIdle())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
-    const std::string runError = subscriber.Error();
-    AutoTuneResults results = engine.GetResults();
-    std::printf("velocity loop, %d frequencies from %g to %g Hz\n", sweep.count, sweep.start, sweep.end);
-    LoopGains gains;
-    std::string calculationError;
     // The bandwidth a velocity loop is commonly tuned for, well below the current loop's.
-    const double calculation = Seconds([&] {
-        try {
-            gains = engine.CalculateGains(results, 30.0, 0.7);
-        } catch (const std::exception& failure) {
-            calculationError = failure.what();
-        }
-    });
-    if (!calculationError.empty()) {
-        std::printf("  %-22s %8.3f s%s%s\n", "open-loop run", run,
-                    runError.empty() ? "" : "  failed: ", runError.c_str());
-        std::printf("  gain calculation failed: %s\n", calculationError.c_str());
-    } else {
-        results.gains = gains;
-        const double analysis = Seconds([&] { engine.AnalyzeClosedLoop(results); });
-        std::printf("  reference: the gain calculation, %.6f s\n", calculation);
-        Report("open-loop run", run, calculation, runError);
-        Report("gain calculation", calculation, calculation, "");
-        Report("closed-loop analysis", analysis, calculation,
-               subscriber.Error() == runError ? std::string() : subscriber.Error());
-    }
+    char heading[96];
+    std::snprintf(heading, sizeof heading, "velocity loop, %d frequencies from %g to %g Hz", sweep.count, sweep.start,
+                  sweep.end);
+    const AutoTuneResults results = BenchEngineSteps(engine, subscriber, 30.0, 0.7, heading);
     AutoTuneResults tuned = engine.GetResults();
     tuned.identifiedValue1 = results.identifiedValue1;
     tuned.identifiedValue2 = results.identifiedValue2;
