@@ -3,9 +3,11 @@
 // give the drive back as they found it (also when the drive refuses a step of
 // them); the open-loop run around the current loop identifies two motors'
 // mechanics, and the gains it stores run in the drive's position loop, whose
-// swept closed loop meets the engine's model; the open-loop run around the
-// velocity loop measures the position integrating the velocity target as the
-// plant derived from the velocity loop says.
+// swept closed loop meets the engine's model up to twice its bandwidth; the
+// open-loop run around the velocity loop measures the position integrating
+// the velocity target as the plant derived from the velocity loop says, and
+// the gains that engine computes run on the drive as its model says, swept
+// and stepped.
 
 #include "procedures/ProceduresTestSupport.h"
 #include "procedures/RecordingSubscriber.h"
@@ -285,6 +287,53 @@ Mechanics MechanicsOf(const drivesim::SimulationSettings& motion)
             motor.inertia / motor.viscousFriction};
 }
 
+// The closed-loop sweeps of the engines' checks: from well inside the loops
+// they aim for to twice their bandwidth.
+const FrequencySweepFrequenciesConfig kClosedLoopSweep{1.0, 24.0, 6};
+
+// Where the magnitude has fallen 3 dB below its value at the first (lowest)
+// frequency, as the tuning library measures a bandwidth; interpolated on a
+// logarithmic frequency axis, 0 when it never falls that far.
+double BandwidthOf(const std::vector<FrequencyPoint>& points)
+{
+    if (points.empty())
+        return 0.0;
+    const double level = points.front().magnitude - 3.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const FrequencyPoint& below = points[i - 1];
+        const FrequencyPoint& at = points[i];
+        if (at.magnitude <= level) {
+            const double share = (below.magnitude - level) / (below.magnitude - at.magnitude);
+            return below.frequency * std::pow(at.frequency / below.frequency, share);
+        }
+    }
+    return 0.0;
+}
+
+// A closed loop swept on the drive against the engine's model of it: each
+// point within the given decibels and degrees, the frequency where it has
+// fallen 3 dB within a tenth of the model's, and, critically damped as both
+// engines aim here, no point more than 0.2 dB above the first.
+void MeetsTheModel(const std::vector<FrequencyPoint>& measured, const AutoTuneResults& checked, double decibels,
+                   double degrees)
+{
+    ASSERT_EQ(measured.size(), static_cast<std::size_t>(kClosedLoopSweep.count));
+    const auto loop = ToLibraryTransferFunction(checked.closedLoopModel);
+    const auto response = MakeFrequencyRespData(0);
+    ASSERT_EQ(AutoTuneDLL_CalculateFreqResp(loop.get(), response.get()), 0);
+    const std::vector<FrequencyPoint> model = PickAtMeasuredFrequencies(measured, ToFrequencyPoints(*response));
+    ASSERT_EQ(model.size(), measured.size());
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        EXPECT_NEAR(measured[i].magnitude, model[i].magnitude, decibels) << measured[i].frequency << " Hz";
+        EXPECT_NEAR(measured[i].phase, model[i].phase, degrees) << measured[i].frequency << " Hz";
+        EXPECT_LE(measured[i].magnitude, measured.front().magnitude + 0.2) << measured[i].frequency << " Hz";
+    }
+    // Read off both at the swept frequencies alike.
+    const double modelBandwidth = BandwidthOf(model);
+    EXPECT_GT(modelBandwidth, 0.0);
+    EXPECT_NEAR(BandwidthOf(measured), modelBandwidth, 0.1 * modelBandwidth);
+}
+
 class PositionEngineTest : public PositionLoopDriveTest, public ::testing::WithParamInterface<std::string> {
 protected:
     PositionEngineTest() : PositionLoopDriveTest(GetParam()) {}
@@ -326,17 +375,24 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     EXPECT_NEAR(identified.identifiedValue2, expected.timeConstant, 0.05 * expected.timeConstant);
     EXPECT_EQ(State(), before);
 
+    // Gains for 10 Hz, critically damped.
     AutoTuneResults source = identified;
-    source.gains = engine.CalculateGains(identified, 20.0, 1.0);
+    source.gains = engine.CalculateGains(identified, 10.0, 1.0);
     EXPECT_GT(source.gains.values[0], 0.0);
+    EXPECT_GT(source.gains.values[4], 0.0) << "half the mechanics' inverse is fed forward";
     EXPECT_EQ(source.gains.values[5], 0.0);
     EXPECT_FALSE(source.gains.closedLoop.denominator.empty());
+    // The engine's closed-loop model is of the feedback loop alone; the
+    // acceleration fed forward lifts the drive's response above it (towards
+    // half the target where the feedback has fallen away), so the loop is
+    // measured against the model without it.
+    source.gains.values[4] = 0.0;
 
     // A drive whose position loop commands the current loop: the stored gains
     // are scaled for it and its position tests run that loop.
     SetOperatingMode(drive::model::OperatingMode::PositionOverCurrent);
     RecordingSubscriber analysis;
-    PositionAroundCurrentAutoTune checker(&analysis, settings, {1.0, 4.0, 3}, {10.0, 40.0, 4}, &Resources(), inner,
+    PositionAroundCurrentAutoTune checker(&analysis, settings, kClosedLoopSweep, {10.0, 40.0, 4}, &Resources(), inner,
                                           identified);
     checker.AnalyzeClosedLoop(source);
     ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
@@ -344,10 +400,18 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     EXPECT_GT(checked.bandwidth, 0.0);
     EXPECT_FALSE(checked.closedLoopModel.denominator.empty());
     EXPECT_EQ(checked.modelClosedLoopResponse.size(), identified.measuredResponse.size());
-    // The step of half an electrical cycle, recorded on the drive and simulated on the model.
+    // The step of half an electrical cycle, recorded on the drive and
+    // simulated on the model. The model's derivative answers the step with an
+    // impulse, hundreds of amperes for one position-loop cycle, which no drive
+    // delivers: the drive's step rises at the pace its proportional term and
+    // peak current allow, slower than the model's, and like the model's never
+    // beyond the target.
     ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
     EXPECT_NEAR(checked.measuredClosedLoopStep.back().input, 8192.0, 1.0);
-    EXPECT_FALSE(checked.modelClosedLoopStep.empty());
+    ASSERT_FALSE(checked.modelClosedLoopStep.empty());
+    EXPECT_LE(StepOvershoot(checked.modelClosedLoopStep), 0.0);
+    EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), 0.0);
+    EXPECT_GT(checked.measuredClosedLoopStep.back().output, 0.5 * 8192.0);
     EXPECT_EQ(State(), before);
 
     // The drive runs the stored gains: current (a fraction of the current
@@ -364,26 +428,17 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     // The low-pass at the inner loop's bandwidth, in biquad stages 0 and 2.
     EXPECT_EQ(running.commandFilters.size(), 2U);
 
-    // The closed loop swept on the drive as the model has it, where the
-    // drive's current stays within its loop's reach (the derivative asks
-    // 2.5 A a hertz of this sweep's half electrical cycle). Within 0.3 dB and
-    // 2 degrees: the model leaves out the acceleration fed forward, which the
-    // drive adds, and takes the current loop as first order.
+    // The closed loop swept on the drive from well inside to twice its
+    // bandwidth follows the model within 0.3 dB and 3 degrees (the model takes
+    // the current loop as first order), falls 3 dB where the model does and,
+    // critically damped, rises nowhere above its level at 1 Hz. The sweep's
+    // half electrical cycle keeps the current within the drive's peak up to
+    // 24 Hz.
     checker.SetRunMode(1);
     checker.Start();
     ASSERT_TRUE(WaitUntil([&] { return checker.IsIdle(); }));
     const AutoTuneResults swept = checker.GetResults();
-    ASSERT_EQ(swept.measuredClosedLoopResponse.size(), 3U) << ::testing::PrintToString(analysis.Events());
-    const auto loop = ToLibraryTransferFunction(checked.closedLoopModel);
-    const auto response = MakeFrequencyRespData(0);
-    ASSERT_EQ(AutoTuneDLL_CalculateFreqResp(loop.get(), response.get()), 0);
-    const std::vector<FrequencyPoint> model =
-        PickAtMeasuredFrequencies(swept.measuredClosedLoopResponse, ToFrequencyPoints(*response));
-    for (std::size_t i = 0; i < model.size(); ++i) {
-        const FrequencyPoint& measured = swept.measuredClosedLoopResponse[i];
-        EXPECT_NEAR(measured.magnitude, model[i].magnitude, 0.3) << measured.frequency << " Hz";
-        EXPECT_NEAR(measured.phase, model[i].phase, 2.0) << measured.frequency << " Hz";
-    }
+    MeetsTheModel(swept.measuredClosedLoopResponse, checked, 0.3, 3.0);
     EXPECT_EQ(State(), before);
 }
 
@@ -416,6 +471,79 @@ TEST_F(PositionLoopDriveTest, TheEngineAroundTheVelocityLoopShowsTheMeasuredPosi
         EXPECT_NEAR(results.measuredResponse[i].phase, -90.0, 5.0) << results.measuredResponse[i].frequency << " Hz";
     }
     EXPECT_TRUE(results.measuredStep.empty());
+    EXPECT_EQ(State(), before);
+}
+
+// The drive's velocity loop as it comes from the factory, in the tuning
+// library's form: a proportional-integral loop around the rotor, a tenth of
+// the current loop's bandwidth wide, its integrator's corner at a quarter of
+// that; the rotor's friction adds to the loop's damping. Bilinear at the
+// velocity-loop rate.
+TransferFunctionData FactoryVelocityLoop(const drivesim::SimulationSettings& motion)
+{
+    const double rate = motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider;
+    const double crossover = 2 * std::numbers::pi * motion.hardware.currentLoopRate / 16 / 10;
+    const double corner = crossover / 4;
+    const double friction = motion.motor.viscousFriction / (motion.motor.inertia + motion.motor.loadInertia);
+    // T(s) = wc (s + wi) / (s^2 + (b + wc) s + wc wi), s = k (z - 1) / (z + 1).
+    const double k = 2 * rate;
+    const double zero = crossover * corner;
+    return {
+        {-crossover * k + zero, 2 * zero, crossover * k + zero},
+        {k * k - (friction + crossover) * k + zero, -2 * k * k + 2 * zero, k * k + (friction + crossover) * k + zero},
+        1.0 / rate};
+}
+
+TEST_P(PositionEngineTest, TheEngineAroundTheVelocityLoopStoresGainsTheDriveRunsAsModelled)
+{
+    // The plant scale the program gives: the position loop's gain is in counts
+    // a second per count, as the drive's gain set holds it.
+    const TransferFunctionData velocityLoop = FactoryVelocityLoop(motion);
+    const DriveState before = State();
+    RecordingSubscriber subscriber;
+    PositionAroundVelocityAutoTune engine(&subscriber, settings, kClosedLoopSweep, {4.0, 16.0, 3}, &Resources(),
+                                          velocityLoop, 1.0, 1.0, 0.01, {});
+    // The open-loop run derives the plant from the velocity loop, which the
+    // analysis models the closed loop with.
+    engine.SetRunMode(0);
+    engine.Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+    ASSERT_EQ(subscriber.Events().back(), "results") << ::testing::PrintToString(subscriber.Events());
+    const AutoTuneResults derived = engine.GetResults();
+    ASSERT_FALSE(derived.plantModel.denominator.empty());
+    AutoTuneResults source = derived;
+    source.gains = engine.CalculateGains(derived, 10.0, 1.0);
+    EXPECT_GT(source.gains.values[0], 0.0);
+    EXPECT_EQ(source.gains.values[3], 0.0) << "no low-pass";
+    EXPECT_EQ(source.gains.values[5], 1.0) << "the velocity target fed forward whole";
+    // The engine's model is of the feedback loop alone: the velocity and
+    // acceleration fed forward, which make the drive follow its target closer
+    // than the model, are left out for the comparison.
+    source.gains.values[4] = 0.0;
+    source.gains.values[5] = 0.0;
+
+    RecordingSubscriber analysis;
+    PositionAroundVelocityAutoTune checker(&analysis, settings, kClosedLoopSweep, {4.0, 16.0, 3}, &Resources(),
+                                           velocityLoop, 1.0, 1.0, 0.01, derived);
+    checker.AnalyzeClosedLoop(source);
+    ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
+    const AutoTuneResults checked = checker.GetResults();
+    EXPECT_NEAR(checked.bandwidth, 10.0, 0.5);
+    EXPECT_EQ(State(), before);
+
+    // Without a derivative the drive's step is the model's: the rise within
+    // 15 % of it, and no overshoot beyond it.
+    ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
+    ASSERT_FALSE(checked.modelClosedLoopStep.empty());
+    const double modelRise = StepRiseTime(checked.modelClosedLoopStep);
+    EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.15 * modelRise);
+    EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), std::max(0.0, StepOvershoot(checked.modelClosedLoopStep)));
+
+    // Swept from well inside to twice its bandwidth.
+    checker.SetRunMode(1);
+    checker.Start();
+    ASSERT_TRUE(WaitUntil([&] { return checker.IsIdle(); }));
+    MeetsTheModel(checker.GetResults().measuredClosedLoopResponse, checked, 0.3, 3.0);
     EXPECT_EQ(State(), before);
 }
 
