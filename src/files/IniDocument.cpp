@@ -189,8 +189,15 @@ bool IniDocument::Read(std::string text, IniReadError& error)
     Clear();
     text_ = std::move(text);
     const std::string_view whole(text_);
-    // An upper bound of the keys, so that the table is sized once.
-    const std::size_t lines = static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+    // An upper bound of the keys, so that the table is sized once; memchr runs through the text a
+    // vector at a time where a counting loop goes byte by byte.
+    std::size_t lines = 1;
+    const char* const textEnd = whole.data() + whole.size();
+    for (const char* at = whole.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(textEnd - at)))) != nullptr;
+         ++at) {
+        ++lines;
+    }
     std::size_t slots = 64;
     while (slots < 2 * lines) {
         slots *= 2;

@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -56,6 +57,8 @@ using namespace jov::motion;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kNewestProtocolIndex = 42;
+// Slices the rounds are measured in, each side in turn.
+constexpr int kSlices = 10;
 
 // Prints what the controller reports above the information level.
 class PrintingReporter : public drive::IDriveReporter {
@@ -129,6 +132,18 @@ struct Reference {
     double durableSave = -1;
     double durableSaveCpu = -1;
 };
+
+// Sums two measurements; a side not measured (negative) makes the sum not measured.
+Reference operator+(const Reference& a, const Reference& b)
+{
+    const auto sum = [](double x, double y) { return x < 0 || y < 0 ? -1.0 : x + y; };
+    Reference total;
+    total.plain = {sum(a.plain.load, b.plain.load), sum(a.plain.save, b.plain.save),
+                   sum(a.plain.loadCpu, b.plain.loadCpu), sum(a.plain.saveCpu, b.plain.saveCpu)};
+    total.durableSave = sum(a.durableSave, b.durableSave);
+    total.durableSaveCpu = sum(a.durableSaveCpu, b.durableSaveCpu);
+    return total;
+}
 
 // Python's configparser reading the file `rounds` times and writing what it read after each
 // read, once plainly to `copy` and once durably over `durableCopy`.
@@ -262,22 +277,33 @@ int BenchIn(const fs::path& folder, int rounds)
     PrintingReporter reporter;
     host::DriveController controller;
     controller.SetReporter(&reporter);
+    // The two sides take turns in slices of the rounds, so that a machine whose speed drifts
+    // during the run (a virtual machine's neighbours, the processor's clock) weighs on both alike.
+    const fs::path pythonDurable = folder / "python-durable.qxf";
+    const int slices = std::min(rounds, kSlices);
     Seconds ours{0, 0, 0, 0};
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = Clock::now();
-        const double startCpu = ThreadCpuSeconds();
-        const bool loaded = controller.LoadProject(project.string());
-        const auto middle = Clock::now();
-        const double middleCpu = ThreadCpuSeconds();
-        const bool stored = loaded && controller.SaveProject(saved.string());
-        ours.load += std::chrono::duration<double>(middle - start).count();
-        ours.save += std::chrono::duration<double>(Clock::now() - middle).count();
-        ours.loadCpu += middleCpu - startCpu;
-        ours.saveCpu += ThreadCpuSeconds() - middleCpu;
-        if (!stored) {
-            std::cerr << "projectbench: round " << round << " failed\n";
-            return 1;
+    Reference python;
+    python.plain = {0, 0, 0, 0};
+    python.durableSave = python.durableSaveCpu = 0;
+    for (int slice = 0, round = 0; slice < slices; ++slice) {
+        const int sliceRounds = rounds / slices + (slice < rounds % slices ? 1 : 0);
+        for (int end = round + sliceRounds; round < end; ++round) {
+            const auto start = Clock::now();
+            const double startCpu = ThreadCpuSeconds();
+            const bool loaded = controller.LoadProject(project.string());
+            const auto middle = Clock::now();
+            const double middleCpu = ThreadCpuSeconds();
+            const bool stored = loaded && controller.SaveProject(saved.string());
+            ours.load += std::chrono::duration<double>(middle - start).count();
+            ours.save += std::chrono::duration<double>(Clock::now() - middle).count();
+            ours.loadCpu += middleCpu - startCpu;
+            ours.saveCpu += ThreadCpuSeconds() - middleCpu;
+            if (!stored) {
+                std::cerr << "projectbench: round " << round << " failed\n";
+                return 1;
+            }
         }
+        python = python + ConfigParserSeconds(project, saved, pythonDurable, sliceRounds);
     }
     std::ostringstream content;
     content << std::ifstream(saved, std::ios::binary).rdbuf();
@@ -286,8 +312,6 @@ int BenchIn(const fs::path& folder, int rounds)
     const double durableWrites = WriteSeconds(flushed, content.str(), rounds, true);
     const double durableWritesCpu = ThreadCpuSeconds() - durableStartCpu;
     const double plainWrites = WriteSeconds(flushed, content.str(), rounds, false);
-    const fs::path pythonDurable = folder / "python-durable.qxf";
-    const Reference python = ConfigParserSeconds(project, saved, pythonDurable, rounds);
     fs::remove(project);
     fs::remove(saved);
     fs::remove(flushed);
