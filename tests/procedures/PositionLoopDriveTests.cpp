@@ -189,8 +189,13 @@ TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveThe
     EXPECT_NEAR(measured, target, 0.02 * target);
     EXPECT_EQ(State(), before);
 
-    // The step starts where the sweep left the motor: its points are relative
-    // to there, and it ends at the step's level.
+    // The step starts away from 0: its points are relative to there, and it
+    // ends at the step's level. Where the sweep stopped its sine is chance, so
+    // the drive's position is preset further from 0 first (the motor stays).
+    moving.Motion().With([](drivesim::MotionSimulation& drive) {
+        const std::int64_t position = drive.Signals().position;
+        drive.PresetPosition(position >= 0 ? position + 5000 : position - 5000);
+    });
     const std::int64_t start = Position();
     ASSERT_GT(std::llabs(start), 1000) << "the step starts away from 0";
     const double amplitude = 2000;  // counts
