@@ -186,6 +186,11 @@ public:
 
 struct Capture {
     daqbench::CaptureCount count;
+    // The longest the simulated drive stood still (its threads not run by the
+    // machine) before simulating that time at once: a buffer's fill time or
+    // more fills a buffer in one go, as no real drive does, and an overrun in
+    // such a run may be the simulation's, not the collector's.
+    double driveStall = 0;  // s
     double cpuShare = 0;
     std::int32_t error = 0;
     std::string problem;
@@ -198,6 +203,7 @@ Capture MeasureCollector(int signals, int rate, double seconds)
     Counter counter(collection);
     collection.AddSubscriber(&counter);
     drive.StartCapture(collection, rate);
+    drive.moving.Motion().TakeLongestCatchUp();
     const auto start = Clock::now();
     host::ChannelResources& link = drive.Link();
     collection.Start(&drive.trigger,
@@ -215,6 +221,7 @@ Capture MeasureCollector(int signals, int rate, double seconds)
     capture.error = counter.firstError;
     capture.problem = counter.lastProblem;
     capture.cpuShare = collection.CpuShare();
+    capture.driveStall = drive.moving.Motion().TakeLongestCatchUp().count();
     return capture;
 }
 
@@ -226,8 +233,10 @@ Capture MeasureBareLoop(int signals, int rate, double seconds, std::int64_t fill
     // The collector's shortest poll step.
     const std::chrono::microseconds step(std::max<std::int64_t>(100, fillTime / 40));
     daqbench::BareCollector bare(drive.ethernet, step);
+    drive.moving.Motion().TakeLongestCatchUp();
     Capture capture;
     capture.count = bare.Run(std::chrono::duration<double>(seconds));
+    capture.driveStall = drive.moving.Motion().TakeLongestCatchUp().count();
     return capture;
 }
 
@@ -253,6 +262,10 @@ void PrintCapture(const char* name, const Capture& capture, double seconds, std:
                 Lost(count, seconds, fillTime));
     if (capture.error != 0)
         std::printf("  error %d: %s\n", capture.error, capture.problem.c_str());
+    std::printf("  the simulated drive stood still for at most %.2f ms%s\n", 1000 * capture.driveStall,
+                1e6 * capture.driveStall >= static_cast<double>(fillTime)
+                    ? ", a buffer's fill time or more: the drive itself may have overrun"
+                    : "");
 }
 
 double LoadAverage()

@@ -353,6 +353,25 @@ TEST(DriveMotion, KeepsUpWithItsClockOrSkipsBeyondTheLagLimit)
     EXPECT_EQ(cycles(limited), 3 * perSecond);
 }
 
+TEST(DriveMotion, TellsTheLongestItStoodStillSinceAsked)
+{
+    using std::chrono::milliseconds;
+    ManualClock clock;
+    DriveMotion motion(SimulationSettings{}, clock);
+    auto access = [&motion] { motion.With([](MotionSimulation&) {}); };
+    clock.Advance(milliseconds(1));
+    access();
+    clock.Advance(milliseconds(3));
+    access();
+    clock.Advance(milliseconds(2));
+    access();
+    EXPECT_NEAR(motion.TakeLongestCatchUp().count(), 0.003, 1e-9);
+    EXPECT_EQ(motion.TakeLongestCatchUp().count(), 0.0) << "taken: counted afresh";
+    clock.Advance(milliseconds(1));
+    access();
+    EXPECT_NEAR(motion.TakeLongestCatchUp().count(), 0.001, 1e-9);
+}
+
 TEST(ClockFollower, RunsTheMotionInRealTimeWithoutAnyAccess)
 {
     std::mutex mutex;

@@ -1,6 +1,8 @@
 #include "drivesim/motion/DriveMotion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace jov::motion::drivesim {
 
@@ -22,8 +24,17 @@ void DriveMotion::CatchUp()
         skipped_ += behind - *lagLimit_;
         behind = *lagLimit_;
     }
-    if (behind > 0)
+    if (behind > 0) {
         simulation_.Run(behind);
+        longestCatchUp_ = std::max(longestCatchUp_, behind);
+    }
+}
+
+std::chrono::duration<double> DriveMotion::TakeLongestCatchUp()
+{
+    std::lock_guard lock(lock_);
+    const std::int64_t longest = std::exchange(longestCatchUp_, 0);
+    return std::chrono::duration<double>(static_cast<double>(longest) * simulation_.CyclePeriod());
 }
 
 }  // namespace jov::motion::drivesim

@@ -36,12 +36,19 @@ public:
     // Whether the clock runs by itself (ISimulationClock::IsRealTime).
     bool RunsInRealTime() const { return clock_.IsRealTime(); }
 
+    // The most drive time simulated in one catch-up since the last call: on a
+    // real-time clock, how long the simulation stood still at most (its
+    // threads not run), after which it produced that much at once, as no
+    // real drive does.
+    std::chrono::duration<double> TakeLongestCatchUp();
+
 private:
     void CatchUp();
 
     const ISimulationClock& clock_;
     std::optional<std::int64_t> lagLimit_;  // cycles
     std::int64_t skipped_ = 0;
+    std::int64_t longestCatchUp_ = 0;  // cycles
     std::mutex lock_;
     MotionSimulation simulation_;
 };
