@@ -242,12 +242,15 @@ Capture MeasureBareLoop(int signals, int rate, double seconds, std::int64_t fill
 
 // The blocks the drive filled in the capture's whole time less those received:
 // after an overrun the drive records nothing more, so every block it would
-// have filled until the end counts as lost.
+// have filled until the end counts as lost. In a capture the collector ended
+// itself, the block filled last may still have been on its way when it
+// stopped: that one is not counted lost.
 long Lost(const daqbench::CaptureCount& count, double seconds, std::int64_t fillTime)
 {
     const double span = count.stoppedByTheDrive ? std::max(seconds, count.seconds) : count.seconds;
     const long filled = static_cast<long>(span * 1e6 / static_cast<double>(fillTime));
-    return filled > count.blocks ? filled - count.blocks : 0L;
+    const long expected = count.stoppedByTheDrive ? filled : filled - 1;
+    return expected > count.blocks ? expected - count.blocks : 0L;
 }
 
 void PrintCapture(const char* name, const Capture& capture, double seconds, std::int64_t fillTime)
