@@ -480,16 +480,21 @@ TEST_F(PositionLoopDriveTest, TheEngineAroundTheVelocityLoopShowsTheMeasuredPosi
 }
 
 // The drive's velocity loop as it comes from the factory, in the tuning
-// library's form: a proportional-integral loop around the rotor, a tenth of
-// the current loop's bandwidth wide, its integrator's corner at a quarter of
-// that; the rotor's friction adds to the loop's damping. Bilinear at the
-// velocity-loop rate.
+// library's form: the proportional-integral loop of the simulated drive's
+// factory gains around the rotor, whose friction adds to the loop's damping.
+// Bilinear at the velocity-loop rate.
 TransferFunctionData FactoryVelocityLoop(const drivesim::SimulationSettings& motion)
 {
+    const drivesim::LoopGains factory = drivesim::TunedGains(motion);
     const double rate = motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider;
-    const double crossover = 2 * std::numbers::pi * motion.hardware.currentLoopRate / 16 / 10;
-    const double corner = crossover / 4;
-    const double friction = motion.motor.viscousFriction / (motion.motor.inertia + motion.motor.loadInertia);
+    const double inertia = motion.motor.inertia + motion.motor.loadInertia;
+    // The gain in current-scale fractions per count a cycle, as amperes per rad/s, times Kt / J.
+    const double radiansPerSecondPerCount = 2 * std::numbers::pi / (4.0 * motion.hardware.encoderLines) * rate;
+    const double crossover = factory.velocityKp * motion.hardware.currentScale / radiansPerSecondPerCount *
+                             motion.motor.torqueConstant / inertia;
+    // The integrator's corner in radians a cycle, as radians a second.
+    const double corner = factory.velocityCutoff * rate;
+    const double friction = motion.motor.viscousFriction / inertia;
     // T(s) = wc (s + wi) / (s^2 + (b + wc) s + wc wi), s = k (z - 1) / (z + 1).
     const double k = 2 * rate;
     const double zero = crossover * corner;
