@@ -28,8 +28,24 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first);
 }
 
+std::uint64_t Load64(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::uint64_t Load32(const char* at)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 // Keys are short: eight bytes at a time, each mixed in by a multiplication, inline rather than
-// through the library's general string hash.
+// through the library's general string hash. The last word is the key's last eight bytes, which
+// may overlap the word before; the length is mixed in first, so keys differing only there still
+// differ.
 std::size_t HashOf(std::size_t section, std::string_view key)
 {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -39,16 +55,18 @@ std::size_t HashOf(std::size_t section, std::string_view key)
     };
     std::uint64_t hash = (section + 1) * kMultiplier ^ key.size();
     const char* at = key.data();
-    std::size_t left = key.size();
-    for (; left >= sizeof(std::uint64_t); at += sizeof(std::uint64_t), left -= sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, sizeof word);
-        hash = mix(hash, word);
-    }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, left);
-        hash = mix(hash, word);
+    const std::size_t size = key.size();
+    if (size >= sizeof(std::uint64_t)) {
+        const char* const last = at + size - sizeof(std::uint64_t);
+        for (; at < last; at += sizeof(std::uint64_t)) {
+            hash = mix(hash, Load64(at));
+        }
+        hash = mix(hash, Load64(last));
+    } else if (size >= sizeof(std::uint32_t)) {
+        hash = mix(hash, Load32(at) << 32 | Load32(at + size - sizeof(std::uint32_t)));
+    } else if (size > 0) {
+        const auto byte = [](char c) { return static_cast<std::uint64_t>(static_cast<unsigned char>(c)); };
+        hash = mix(hash, byte(at[0]) | byte(at[size / 2]) << 8 | byte(at[size - 1]) << 16);
     }
     return static_cast<std::size_t>(mix(hash, hash >> 32));
 }
@@ -137,13 +155,22 @@ std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key) 
 
 std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key, std::size_t hash) const
 {
+    std::size_t freeSlot = 0;
+    return Probe(section, key, hash, freeSlot);
+}
+
+std::uint32_t IniDocument::Probe(std::size_t section, std::string_view key, std::size_t hash,
+                                 std::size_t& freeSlot) const
+{
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    std::size_t slot = hash & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
         const Entry& entry = entries_[slots_[slot] - 1];
         if (entry.hash == hash && entry.live && entry.section == section && entry.key == key) {
             return slots_[slot] - 1;
         }
     }
+    freeSlot = slot;
     return kEnd;
 }
 
@@ -165,12 +192,17 @@ void IniDocument::DropSection(std::size_t index)
     sectionIndex_.erase(section.name);
 }
 
-void IniDocument::AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash)
+void IniDocument::MakeRoomForOneMore()
 {
     // Removed keys stay in the table as markers, so the table grows by every key ever added.
     if (2 * (entries_.size() + 1) > slots_.size()) {
         Rehash(2 * slots_.size());
     }
+}
+
+void IniDocument::AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash,
+                           std::size_t freeSlot)
+{
     const auto entry = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back(Entry{key, value, hash, static_cast<std::uint32_t>(section)});
     Section& owner = sections_[section];
@@ -181,7 +213,7 @@ void IniDocument::AddEntry(std::size_t section, std::string_view key, std::strin
     }
     owner.last = entry;
     ++owner.keys;
-    Index(entry);
+    slots_[freeSlot] = entry + 1;
 }
 
 bool IniDocument::Read(std::string text, IniReadError& error)
@@ -249,10 +281,12 @@ bool IniDocument::Read(std::string text, IniReadError& error)
         }
         const std::string_view key = Trim(line.substr(0, equals));
         const std::size_t hash = HashOf(section, key);
-        if (FindEntry(section, key, hash) != kEnd || (section == kRootSection && sectionIndex_.count(key) != 0)) {
+        MakeRoomForOneMore();
+        std::size_t freeSlot = 0;
+        if (Probe(section, key, hash, freeSlot) != kEnd || (section == kRootSection && sectionIndex_.count(key) != 0)) {
             return fail(lineNumber, "duplicate key name");
         }
-        AddEntry(section, key, Trim(line.substr(equals + 1)), hash);
+        AddEntry(section, key, Trim(line.substr(equals + 1)), hash, freeSlot);
     }
     if (section != kRootSection && sections_[section].keys == 0) {
         sectionIndex_.erase(sections_[section].name);
@@ -279,12 +313,25 @@ void IniDocument::Write(std::string& out, std::string_view lineEnd) const
             }
         }
     }
-    out.reserve(length);
+    // Written through a pointer into the text sized above: appending piece by piece checks the
+    // capacity four times a line.
+    const std::size_t start = out.size();
+    out.resize(length);
+    char* at = out.data() + start;
+    const auto put = [&at](std::string_view piece) {
+        if (!piece.empty()) {  // an empty value has no data to copy from
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        }
+    };
     const auto writeKeys = [&](const Section& section) {
-        for (std::uint32_t at = section.first; at != kEnd; at = entries_[at].next) {
-            const Entry& entry = entries_[at];
+        for (std::uint32_t index = section.first; index != kEnd; index = entries_[index].next) {
+            const Entry& entry = entries_[index];
             if (entry.live) {
-                out.append(entry.key).append(1, '=').append(entry.value).append(lineEnd);
+                put(entry.key);
+                *at++ = '=';
+                put(entry.value);
+                put(lineEnd);
             }
         }
     };
@@ -292,7 +339,10 @@ void IniDocument::Write(std::string& out, std::string_view lineEnd) const
     for (std::size_t index = kFirstSection; index < sections_.size(); ++index) {
         const Section& section = sections_[index];
         if (section.live && section.keys != 0) {
-            out.append(1, '[').append(section.name).append(1, ']').append(lineEnd);
+            *at++ = '[';
+            put(section.name);
+            *at++ = ']';
+            put(lineEnd);
             writeKeys(section);
         }
     }
@@ -363,32 +413,48 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section, std:
     return Find(FindSection(section), key);
 }
 
+std::optional<std::string_view> IniDocument::Take(std::size_t section, std::string_view key)
+{
+    if (section == kNoSection) {
+        return std::nullopt;
+    }
+    const std::uint32_t entry = FindEntry(section, key);
+    if (entry == kEnd) {
+        return std::nullopt;
+    }
+    entries_[entry].live = false;
+    --sections_[section].keys;
+    return entries_[entry].value;
+}
+
+std::size_t IniDocument::FindOrAddSection(std::string_view section)
+{
+    const std::size_t index = FindSection(section);
+    return index != kNoSection ? index : AddSection(Keep(section));
+}
+
 void IniDocument::Put(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::size_t index = FindSection(section);
-    if (index == kNoSection) {
-        index = AddSection(Keep(section));
-    }
+    Put(FindOrAddSection(section), key, value);
+}
+
+void IniDocument::Put(std::size_t index, std::string_view key, std::string_view value)
+{
     const std::size_t hash = HashOf(index, key);
-    const std::uint32_t entry = FindEntry(index, key, hash);
+    MakeRoomForOneMore();
+    std::size_t freeSlot = 0;
+    const std::uint32_t entry = Probe(index, key, hash, freeSlot);
     if (entry != kEnd) {
         entries_[entry].value = Keep(value);
         return;
     }
     const std::string_view keptKey = Keep(key);
-    AddEntry(index, keptKey, Keep(value), hash);
+    AddEntry(index, keptKey, Keep(value), hash, freeSlot);
 }
 
 void IniDocument::Remove(std::size_t section, std::string_view key)
 {
-    if (section == kNoSection) {
-        return;
-    }
-    const std::uint32_t entry = FindEntry(section, key);
-    if (entry != kEnd) {
-        entries_[entry].live = false;
-        --sections_[section].keys;
-    }
+    Take(section, key);
 }
 
 void IniDocument::Remove(std::string_view section, std::string_view key)

@@ -58,8 +58,17 @@ public:
     std::optional<std::string_view> Find(std::size_t section, std::string_view key) const;
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
+    /// The value of a key, which is removed from the document; nullopt when the section or the
+    /// key is missing. The value stays readable until the document is cleared or read again.
+    std::optional<std::string_view> Take(std::size_t section, std::string_view key);
+
+    /// The section's index, the section appended (empty) when missing. An empty section is not
+    /// written and is dropped by the next read.
+    std::size_t FindOrAddSection(std::string_view section);
     /// Sets a key's value in place, or appends the key (and the section) when missing.
     void Put(std::string_view section, std::string_view key, std::string_view value);
+    /// As Put, in a section found or added already.
+    void Put(std::size_t section, std::string_view key, std::string_view value);
     void Remove(std::size_t section, std::string_view key);
     void Remove(std::string_view section, std::string_view key);
     /// Removes a section and all its keys.
@@ -114,9 +123,15 @@ private:
 
     std::size_t AddSection(std::string_view name);
     void DropSection(std::size_t index);
-    void AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash);
+    /// Grows the table when one more key would fill it past half.
+    void MakeRoomForOneMore();
+    /// Appends a key to a section, at the free slot Probe found for it.
+    void AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash,
+                  std::size_t freeSlot);
     std::uint32_t FindEntry(std::size_t section, std::string_view key) const;
     std::uint32_t FindEntry(std::size_t section, std::string_view key, std::size_t hash) const;
+    /// The key's entry; kEnd when missing, with `freeSlot` the slot where it would go.
+    std::uint32_t Probe(std::size_t section, std::string_view key, std::size_t hash, std::size_t& freeSlot) const;
     void Index(std::uint32_t entry);
     void Rehash(std::size_t slots);
     std::string_view Keep(std::string_view text);

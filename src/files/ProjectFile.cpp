@@ -198,27 +198,9 @@ ProjectDriveDescription ProjectFile::ApplyDriveVersion()
     return description;
 }
 
-const CacheEditor::ResolvedElements& ProjectFile::Resolve(int objectId, int parameterId) const
-{
-    // A key is checked, read or written and cleared in turn: its parameter is looked up once, and
-    // the same look-up finds its words in the cache.
-    const CacheEditor* editor = drive_.editor;
-    const ConfigVersion* version = &editor->GetConfigVersion();
-    if (lastParameter_.editor != editor || lastParameter_.version != version ||
-        lastParameter_.parameter.objectId != objectId || lastParameter_.parameter.parameterId != parameterId) {
-        lastParameter_ = {editor, version, editor->ResolveElements(objectId, parameterId)};
-    }
-    return lastParameter_.parameter;
-}
-
-const drive::config::ConfigParameter* ProjectFile::ParameterOf(int objectId, int parameterId) const
-{
-    return Resolve(objectId, parameterId).declared;
-}
-
 bool ProjectFile::Supports(int objectId, int parameterId) const
 {
-    return ParameterOf(objectId, parameterId) != nullptr;
+    return Version().FindParameter(objectId, parameterId);
 }
 
 bool ProjectFile::IsOptional(int objectId, int parameterId) const
@@ -228,13 +210,17 @@ bool ProjectFile::IsOptional(int objectId, int parameterId) const
 
 const FixedPointFormat* ProjectFile::FormatOf(int objectId, int parameterId) const
 {
-    const auto* parameter = ParameterOf(objectId, parameterId);
+    const drive::config::ObjectVersion* object = Version().FindObjectVersion(objectId);
+    const drive::config::ConfigParameter* parameter = object != nullptr ? object->FindParameter(parameterId) : nullptr;
     return parameter != nullptr ? parameter->GetFormat() : nullptr;
 }
 
-int ProjectFile::ElementCount(int objectId, int parameterId) const
+std::size_t ProjectFile::SectionIndex(SectionSlot& slot)
 {
-    return Resolve(objectId, parameterId).elements;
+    if (slot.index == IniDocument::kNoSection) {
+        slot.index = document_.FindOrAddSection(slot.name);
+    }
+    return slot.index;
 }
 
 bool ProjectFile::ShouldProcessObject(int objectId, bool saving)
@@ -307,10 +293,13 @@ double ProjectFile::GetLegacyScale(int objectId, int parameterId) const
 
 double ProjectFile::GetScaledValue(int objectId, int parameterId, double value) const
 {
-    if (const FixedPointFormat* format = FormatOf(objectId, parameterId)) {
-        if (value == format->GetMaximum() + format->GetResolution()) {
-            value = format->GetMaximum();
-        }
+    return ScaledValue(FormatOf(objectId, parameterId), objectId, parameterId, value);
+}
+
+double ProjectFile::ScaledValue(const FixedPointFormat* format, int objectId, int parameterId, double value) const
+{
+    if (format != nullptr && value == format->GetMaximum() + format->GetResolution()) {
+        value = format->GetMaximum();
     }
     if (schema_ < 2) {
         value /= GetLegacyScale(objectId, parameterId);
@@ -330,34 +319,43 @@ void ProjectFile::ReadLegacyScaleInputs()
     legacy_.peakCurrent = read("R_P_C") * 0.1;
 }
 
-template <class Parsed, class Stored, class Convert>
-bool ProjectFile::ReadElements(int objectId, int parameterId, std::size_t section, const std::string& key,
-                               Convert convert)
+void ProjectFile::TakeTexts(std::size_t section, const std::string& key, int elements)
 {
-    const int elements = ElementCount(objectId, parameterId);
-    CacheEditor& editor = *drive_.editor;
-    if (elements == 1) {
-        const auto text = document_.Find(section, key);
-        Parsed parsed{};
-        if (!text || !value_text::Parse(*text, parsed)) {
-            // An optional key that is missing or unreadable leaves the cache as it was.
-            return IsOptional(objectId, parameterId);
-        }
-        const Stored value = convert(parsed);
-        return editor.setValues<Stored>(Resolve(objectId, parameterId), std::span(&value, 1));
-    }
-    std::vector<Stored> values(static_cast<std::size_t>(elements));
+    texts_.clear();
     for (int i = 0; i < elements; ++i) {
-        const auto text = document_.Find(section, ElementKey(key, i, elements));
+        texts_.push_back(document_.Take(section, ElementKey(key, i, elements)));
+    }
+}
+
+template <class Parsed, class Stored, class Convert>
+bool ProjectFile::ReadElements(const CacheEditor::ResolvedElements& parameter, Convert convert)
+{
+    CacheEditor& editor = *drive_.editor;
+    const auto parse = [&](std::size_t element, Stored& value) {
+        const std::optional<std::string_view>& text = texts_[element];
         Parsed parsed{};
         if (!text || !value_text::Parse(*text, parsed)) {
-            // An optional key that is missing or unreadable leaves the cache as it was.
-            return IsOptional(objectId, parameterId);
+            return false;
         }
-        values[static_cast<std::size_t>(i)] = convert(parsed);
+        value = convert(parsed);
+        return true;
+    };
+    if (texts_.size() == 1) {
+        Stored value{};
+        if (!parse(0, value)) {
+            // An optional key that is missing or unreadable leaves the cache as it was.
+            return IsOptional(parameter.objectId, parameter.parameterId);
+        }
+        return editor.setValues<Stored>(parameter, std::span(&value, 1));
+    }
+    std::vector<Stored> values(texts_.size());
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (!parse(i, values[i])) {
+            return IsOptional(parameter.objectId, parameter.parameterId);
+        }
     }
     // All or nothing: a refused element puts back the elements stored before it.
-    return editor.setValues<Stored>(Resolve(objectId, parameterId), values);
+    return editor.setValues<Stored>(parameter, values);
 }
 
 const std::string& ProjectFile::ElementKey(const std::string& key, int element, int elements)
@@ -371,67 +369,67 @@ const std::string& ProjectFile::ElementKey(const std::string& key, int element, 
     return elementKey_;
 }
 
-bool ProjectFile::ReadKey(int objectId, int parameterId, const std::string& sectionName, const KeyEntry& entry)
+bool ProjectFile::ReadKey(const CacheEditor::ResolvedElements& parameter, std::size_t section,
+                          const std::string& sectionName, const KeyEntry& entry)
 {
-    const std::size_t section = document_.FindSection(sectionName);
-    const std::string& key = entry.key;
+    const int objectId = parameter.objectId;
+    const int parameterId = parameter.parameterId;
+    // A key serves at most one parameter of a drive: the parameter's keys leave the document
+    // whether or not they read.
+    TakeTexts(section, entry.key, parameter.elements);
     const auto same = [](auto value) { return value; };
+    const FixedPointFormat* format = parameter.declared != nullptr ? parameter.declared->GetFormat() : nullptr;
     switch (entry.cacheCode) {
         case kCacheI16Empty:
-        case kCacheI16: return ReadElements<short, short>(objectId, parameterId, section, key, same);
+        case kCacheI16: return ReadElements<short, short>(parameter, same);
         case kCacheU16Count:
-        case kCacheU16: return ReadElements<unsigned short, unsigned short>(objectId, parameterId, section, key, same);
+        case kCacheU16: return ReadElements<unsigned short, unsigned short>(parameter, same);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
-                const FixedPointFormat* format = FormatOf(objectId, parameterId);
                 if (format == nullptr) {
                     return false;
                 }
                 const double resolution = format->GetResolution();
-                return ReadElements<int, double>(objectId, parameterId, section, key,
-                                                 [resolution](int raw) { return raw * resolution; });
+                return ReadElements<int, double>(parameter, [resolution](int raw) { return raw * resolution; });
             }
-            return ReadElements<int, int>(objectId, parameterId, section, key, same);
-        case kCacheU32: return ReadElements<unsigned int, unsigned int>(objectId, parameterId, section, key, same);
-        case kCacheF32: return ReadElements<float, float>(objectId, parameterId, section, key, same);
+            return ReadElements<int, int>(parameter, same);
+        case kCacheU32: return ReadElements<unsigned int, unsigned int>(parameter, same);
+        case kCacheF32: return ReadElements<float, float>(parameter, same);
         case kCacheF64:
             if (entry.fileCode == kFileFixedPoint) {
                 // A schema-1 file without the power-board rating a value is divided by
                 // cannot give that value: it is refused rather than stored as infinity.
                 if (schema_ < 2 && GetLegacyScale(objectId, parameterId) == 0.0) {
-                    Report("Power board rating is 0: " + JoinPath(sectionName, key) + " cannot be converted",
+                    Report("Power board rating is 0: " + JoinPath(sectionName, entry.key) + " cannot be converted",
                            IDriveReporter::kInfo);
                     return false;
                 }
-                return ReadElements<double, double>(objectId, parameterId, section, key, [&](double value) {
-                    return GetScaledValue(objectId, parameterId, value);
-                });
+                return ReadElements<double, double>(
+                    parameter, [&](double value) { return ScaledValue(format, objectId, parameterId, value); });
             }
-            return ReadElements<double, double>(objectId, parameterId, section, key, same);
-        case kCacheU64: return ReadElements<std::uint64_t, std::uint64_t>(objectId, parameterId, section, key, same);
+            return ReadElements<double, double>(parameter, same);
+        case kCacheU64: return ReadElements<std::uint64_t, std::uint64_t>(parameter, same);
         case kCacheStamp: return objectId == kParamSignatureObject && parameterId == 0;
-        case kCacheText: {
-            const int elements = ElementCount(objectId, parameterId);
-            for (int i = 0; i < elements; ++i) {
-                const auto text = document_.Find(section, ElementKey(key, i, elements));
-                if (!text) {
+        case kCacheText:
+            for (std::size_t i = 0; i < texts_.size(); ++i) {
+                if (!texts_[i]) {
                     return IsOptional(objectId, parameterId);
                 }
-                if (!drive_.editor->setValue<std::string>(objectId, parameterId, std::string(*text), i)) {
+                if (!drive_.editor->setValue<std::string>(objectId, parameterId, std::string(*texts_[i]),
+                                                          static_cast<int>(i))) {
                     return false;
                 }
             }
             return true;
-        }
         default: return false;
     }
 }
 
 template <class Stored, class Convert>
-bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string& section, const std::string& key,
-                                Convert convert)
+bool ProjectFile::WriteElements(const CacheEditor::ResolvedElements& parameter, SectionSlot& section,
+                                const std::string& key, Convert convert)
 {
-    const int elements = ElementCount(objectId, parameterId);
+    const int elements = parameter.elements;
     Stored single{};
     std::vector<Stored> many;
     std::span<Stored> values(&single, 1);
@@ -439,43 +437,45 @@ bool ProjectFile::WriteElements(int objectId, int parameterId, const std::string
         many.resize(static_cast<std::size_t>(elements));
         values = many;
     }
-    if (!drive_.editor->getValues<Stored>(Resolve(objectId, parameterId), values)) {
+    if (!drive_.editor->getValues<Stored>(parameter, values)) {
         return false;
     }
+    const std::size_t index = SectionIndex(section);
     for (int i = 0; i < elements; ++i) {
-        document_.Put(section, ElementKey(key, i, elements), convert(values[static_cast<std::size_t>(i)]));
+        document_.Put(index, ElementKey(key, i, elements), convert(values[static_cast<std::size_t>(i)]));
     }
     return true;
 }
 
-bool ProjectFile::WriteKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry)
+bool ProjectFile::WriteKey(const CacheEditor::ResolvedElements& parameter, SectionSlot& section, const KeyEntry& entry)
 {
     const auto text = [](auto value) { return value_text::Format(value); };
+    const std::string& key = entry.key;
     switch (entry.cacheCode) {
         case kCacheI16Empty:
-        case kCacheI16: return WriteElements<short>(objectId, parameterId, section, entry.key, text);
+        case kCacheI16: return WriteElements<short>(parameter, section, key, text);
         case kCacheU16Count:
-        case kCacheU16: return WriteElements<unsigned short>(objectId, parameterId, section, entry.key, text);
+        case kCacheU16: return WriteElements<unsigned short>(parameter, section, key, text);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
-                const FixedPointFormat* format = FormatOf(objectId, parameterId);
+                const FixedPointFormat* format =
+                    parameter.declared != nullptr ? parameter.declared->GetFormat() : nullptr;
                 if (format == nullptr) {
                     return false;
                 }
                 const double resolution = format->GetResolution();
-                return WriteElements<double>(objectId, parameterId, section, entry.key, [resolution](double value) {
+                return WriteElements<double>(parameter, section, key, [resolution](double value) {
                     return value_text::Format(static_cast<long long>(std::llround(value / resolution)));
                 });
             }
-            return WriteElements<int>(objectId, parameterId, section, entry.key, text);
-        case kCacheU32: return WriteElements<unsigned int>(objectId, parameterId, section, entry.key, text);
-        case kCacheF32: return WriteElements<float>(objectId, parameterId, section, entry.key, text);
-        case kCacheF64: return WriteElements<double>(objectId, parameterId, section, entry.key, text);
-        case kCacheU64: return WriteElements<std::uint64_t>(objectId, parameterId, section, entry.key, text);
+            return WriteElements<int>(parameter, section, key, text);
+        case kCacheU32: return WriteElements<unsigned int>(parameter, section, key, text);
+        case kCacheF32: return WriteElements<float>(parameter, section, key, text);
+        case kCacheF64: return WriteElements<double>(parameter, section, key, text);
+        case kCacheU64: return WriteElements<std::uint64_t>(parameter, section, key, text);
         case kCacheStamp: return true;
         case kCacheText:
-            return WriteElements<std::string>(objectId, parameterId, section, entry.key,
-                                              [](std::string value) { return value; });
+            return WriteElements<std::string>(parameter, section, key, [](std::string value) { return value; });
         default: return false;
     }
 }
@@ -656,28 +656,30 @@ bool ProjectFile::CopyToCache()
             }
             continue;
         }
+        // The object and its section are looked up once for all its keys.
+        const CacheEditor::ResolvedObject object = drive_.editor->ResolveObject(objectId);
+        if (object.object == nullptr) {
+            continue;
+        }
+        const std::size_t sectionIndex = document_.FindSection(section);
         const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
         for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
             const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
-            if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
+            if (entry.IsEmpty()) {
+                continue;
+            }
+            const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
+            if (parameter.declared == nullptr) {
                 continue;
             }
             if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
                 continue;
             }
-            const std::string& keySection = ProjectKeyMap::LivesInOtherSection(objectId, parameterId)
-                                                ? keyMap_->SectionOf(objectId, parameterId)
-                                                : section;
-            if (!ReadKey(objectId, parameterId, keySection, entry)) {
+            const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
+            const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
+            const std::size_t keySectionIndex = elsewhere ? document_.FindSection(keySection) : sectionIndex;
+            if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
                 fail(JoinPath(keySection, entry.key));
-            }
-            // A key serves at most one parameter of a drive.
-            const std::size_t sectionIndex = document_.FindSection(keySection);
-            if (sectionIndex != IniDocument::kNoSection) {
-                const int elements = ElementCount(objectId, parameterId);
-                for (int i = 0; i < elements; ++i) {
-                    document_.Remove(sectionIndex, ElementKey(entry.key, i, elements));
-                }
             }
         }
     }
@@ -722,17 +724,27 @@ bool ProjectFile::Save(const std::string& path)
         if (!ShouldProcessObject(objectId, true)) {
             continue;
         }
+        // The object is looked up once for all its keys, its section when its first key is written.
+        const CacheEditor::ResolvedObject object = drive_.editor->ResolveObject(objectId);
+        if (object.object == nullptr) {
+            continue;
+        }
+        SectionSlot ownSection{section};
         const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
         for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
             const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
-            if (entry.IsEmpty() || !Supports(objectId, parameterId)) {
+            if (entry.IsEmpty()) {
                 continue;
             }
-            const std::string& keySection = ProjectKeyMap::LivesInOtherSection(objectId, parameterId)
-                                                ? keyMap_->SectionOf(objectId, parameterId)
-                                                : section;
-            if (!WriteKey(objectId, parameterId, keySection, entry)) {
-                Report("Failed translation of " + JoinPath(keySection, entry.key), IDriveReporter::kInfo);
+            const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
+            if (parameter.declared == nullptr) {
+                continue;
+            }
+            const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
+            SectionSlot otherSection{elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section};
+            SectionSlot& keySection = elsewhere ? otherSection : ownSection;
+            if (!WriteKey(parameter, keySection, entry)) {
+                Report("Failed translation of " + JoinPath(keySection.name, entry.key), IDriveReporter::kInfo);
                 allWritten = false;
             }
         }

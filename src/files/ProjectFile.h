@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace jov::motion::drive {
 class IDriveReporter;
@@ -53,11 +56,7 @@ public:
 
     /// The drive to copy into, once the version the file records has been installed (which
     /// replaces the drive's cache editor).
-    void SetDrive(const ProjectDrive& drive) noexcept
-    {
-        drive_ = drive;
-        lastParameter_ = {};
-    }
+    void SetDrive(const ProjectDrive& drive) noexcept { drive_ = drive; }
 
     /// Reads an INI project file into the translator's document. A file that cannot be read or is not
     /// INI text fails with "Invalid project file format." and the file, line and error.
@@ -97,8 +96,6 @@ public:
     bool Save(const std::string& path);
 
     bool ShouldProcessObject(int objectId, bool saving);
-    bool ReadKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry);
-    bool WriteKey(int objectId, int parameterId, const std::string& section, const KeyEntry& entry);
 
     /// The value to store for an f64-scaled key: the format's full-scale value becomes its
     /// maximum, and in schema-1 files the value is divided by the legacy factor.
@@ -121,21 +118,35 @@ public:
     const LegacyScaleInputs& GetLegacyScaleInputs() const noexcept { return legacy_; }
 
 private:
+    /// A section of the written document by name, and its index once a key was put in it.
+    struct SectionSlot {
+        const std::string& name;
+        std::size_t index = IniDocument::kNoSection;
+    };
+
     bool ReadText(std::string text, const std::string& name, std::string& error);
+    /// Reads a parameter's key (or its elements' keys) from the document section `section`
+    /// (`sectionName` for messages).
+    bool ReadKey(const drive::config::CacheEditor::ResolvedElements& parameter, std::size_t section,
+                 const std::string& sectionName, const KeyEntry& entry);
+    bool WriteKey(const drive::config::CacheEditor::ResolvedElements& parameter, SectionSlot& section,
+                  const KeyEntry& entry);
+    /// Takes the texts of a parameter's `elements` keys out of the document into texts_.
+    void TakeTexts(std::size_t section, const std::string& key, int elements);
     template <class Parsed, class Stored, class Convert>
-    bool ReadElements(int objectId, int parameterId, std::size_t section, const std::string& key, Convert convert);
+    bool ReadElements(const drive::config::CacheEditor::ResolvedElements& parameter, Convert convert);
     template <class Stored, class Convert>
-    bool WriteElements(int objectId, int parameterId, const std::string& section, const std::string& key,
-                       Convert convert);
+    bool WriteElements(const drive::config::CacheEditor::ResolvedElements& parameter, SectionSlot& section,
+                       const std::string& key, Convert convert);
+    std::size_t SectionIndex(SectionSlot& slot);
+    double ScaledValue(const drive::config::FixedPointFormat* format, int objectId, int parameterId,
+                       double value) const;
     /// The key of element `element` of a parameter of `elements` elements ("Key[3]", or "Key"
     /// for a single value), in a buffer reused from key to key.
     const std::string& ElementKey(const std::string& key, int element, int elements);
 
     const drive::config::ConfigVersion& Version() const;
-    const drive::config::CacheEditor::ResolvedElements& Resolve(int objectId, int parameterId) const;
-    const drive::config::ConfigParameter* ParameterOf(int objectId, int parameterId) const;
     const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;
-    int ElementCount(int objectId, int parameterId) const;
     bool IsOptional(int objectId, int parameterId) const;
     bool Supports(int objectId, int parameterId) const;
     void Report(const std::string& text, int level) const;
@@ -150,14 +161,9 @@ private:
     std::shared_ptr<const ProjectKeyMap> keyMap_ = ProjectKeyMap::Shared();
     ProjectDrive drive_;
     std::string path_;
-    struct ParameterLookup {
-        const drive::config::CacheEditor* editor = nullptr;
-        const drive::config::ConfigVersion* version = nullptr;
-        drive::config::CacheEditor::ResolvedElements parameter;
-    };
-    mutable ParameterLookup lastParameter_;
     IniDocument document_;
     std::string elementKey_;
+    std::vector<std::optional<std::string_view>> texts_;
     LegacyScaleInputs legacy_;
 };
 

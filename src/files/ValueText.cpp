@@ -1,5 +1,7 @@
 #include "files/ValueText.h"
 
+#include "config/support/StringHelpers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,6 +9,8 @@
 #include <type_traits>
 
 namespace jov::motion::persist::value_text {
+
+using drive::config::HexDigitValue;
 
 namespace {
 
@@ -21,20 +25,6 @@ std::string FormatWith(T value, auto... format)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
     return std::string(buffer, result.ptr);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -121,24 +111,17 @@ std::string Format(double value)
 
 std::string ToHexText(std::span<const std::uint8_t> bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
-    }
-    return text;
+    return drive::config::ToLowerHex(bytes);
 }
 
 bool FromHexText(std::string_view text, std::span<std::uint8_t> area)
 {
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return HexDigit(c) >= 0; })) {
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return HexDigitValue(c) >= 0; })) {
         return false;
     }
     const std::size_t count = std::min(area.size(), text.size() / 2);
     for (std::size_t k = 0; k < count; ++k) {
-        area[k] = static_cast<std::uint8_t>(HexDigit(text[2 * k]) * 16 + HexDigit(text[2 * k + 1]));
+        area[k] = static_cast<std::uint8_t>(HexDigitValue(text[2 * k]) * 16 + HexDigitValue(text[2 * k + 1]));
     }
     std::fill(area.begin() + static_cast<std::ptrdiff_t>(count), area.end(), std::uint8_t{0});
     return true;

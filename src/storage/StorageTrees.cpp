@@ -2,6 +2,7 @@
 
 #include "comm/ParseException.h"
 #include "comm/SchemaVersion.h"
+#include "config/support/StringHelpers.h"
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -11,6 +12,8 @@
 #include <stdexcept>
 
 namespace jov::motion::host::FileTransfer {
+
+using drive::config::HexDigitValue;
 
 namespace pt = boost::property_tree;
 
@@ -199,20 +202,6 @@ std::uint16_t FilterTypeFrom(const RecordKeyReader& keys, const std::string& key
     return type >= 1 && type <= 3 ? static_cast<std::uint16_t>(type) : 0;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 void ReadSchema(const RecordKeyReader& keys, const std::string& root)
 {
     persist::ReadSchemaVersion([&keys](const std::string& path) { return keys.Find(path); }, root);
@@ -222,14 +211,7 @@ void ReadSchema(const RecordKeyReader& keys, const std::string& root)
 
 std::string BytesToHex(const std::uint8_t* bytes, std::size_t count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
+    return drive::config::ToLowerHex({bytes, count});
 }
 
 void HexToBytes(std::string_view text, std::uint8_t* destination, std::size_t size)
@@ -241,8 +223,8 @@ void HexToBytes(std::string_view text, std::uint8_t* destination, std::size_t si
         if (at + 1 >= text.size()) {
             throw std::out_of_range("hexadecimal text of odd length");
         }
-        const int high = HexDigit(text[at]);
-        const int low = HexDigit(text[at + 1]);
+        const int high = HexDigitValue(text[at]);
+        const int low = HexDigitValue(text[at + 1]);
         if (high >= 0 && low >= 0) {
             destination[out] = static_cast<std::uint8_t>(16 * high + low);
             continue;

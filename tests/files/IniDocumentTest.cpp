@@ -113,4 +113,37 @@ TEST(IniDocumentTest, PutReplacesInPlaceAndWritesWhatTheTreeWriterWrote)
     EXPECT_EQ(document.Find("A", "a"), std::nullopt);
 }
 
+TEST(IniDocumentTest, TakeReadsAndRemovesAndSectionsFoundOnceTakeKeysLikeNamedOnes)
+{
+    IniDocument document;
+    IniReadError error;
+    ASSERT_TRUE(document.Read("[A]\na=1\nb=\n", error));
+    const std::size_t a = document.FindSection("A");
+    EXPECT_EQ(document.Take(a, "a"), "1");
+    EXPECT_EQ(document.Take(a, "a"), std::nullopt);
+    EXPECT_EQ(document.Take(IniDocument::kNoSection, "b"), std::nullopt);
+
+    EXPECT_EQ(document.FindOrAddSection("A"), a);
+    const std::size_t added = document.FindOrAddSection("New");
+    document.FindOrAddSection("Unused");  // no key is put in it: not written
+    document.Put(added, "k", "v");
+    document.Put(added, "k", "w");
+    // Keys of every length the table's hash reads differently, each found as itself.
+    std::string key;
+    for (int length = 1; length <= 20; ++length) {
+        key += static_cast<char>('a' + length % 26);
+        document.Put(added, key, std::to_string(length));
+    }
+    key.clear();
+    for (int length = 1; length <= 20; ++length) {
+        key += static_cast<char>('a' + length % 26);
+        EXPECT_EQ(document.Find(added, key), std::to_string(length)) << key;
+    }
+    EXPECT_EQ(document.Find("New", "k"), "w");
+    std::string text;
+    document.Write(text, "\n");
+    EXPECT_TRUE(text.starts_with("[A]\nb=\n[New]\nk=w\nb=1\n")) << text;
+    EXPECT_EQ(text.find("Unused"), std::string::npos);
+}
+
 }  // namespace

@@ -19,11 +19,27 @@ std::string Ids(int objectId, int parameterId)
 
 CacheEditor::ResolvedElements CacheEditor::ResolveElements(int objectId, int parameterId) const
 {
-    ResolvedElements resolved;
+    return ResolveElements(ResolveObject(objectId), parameterId);
+}
+
+CacheEditor::ResolvedObject CacheEditor::ResolveObject(int objectId) const
+{
+    ResolvedObject resolved;
     resolved.objectId = objectId;
+    resolved.object = version_->FindObjectVersion(objectId);
+    if (resolved.object != nullptr) {
+        resolved.placed = cache_->locateLayout(*resolved.object, resolved.words);
+    }
+    return resolved;
+}
+
+CacheEditor::ResolvedElements CacheEditor::ResolveElements(const ResolvedObject& object, int parameterId) const
+{
+    ResolvedElements resolved;
+    resolved.objectId = object.objectId;
     resolved.parameterId = parameterId;
-    const ObjectVersion* object = version_->FindObjectVersion(objectId);
-    const ObjectVersion::ParameterPlace place = object ? object->Locate(parameterId) : ObjectVersion::ParameterPlace{};
+    const ObjectVersion::ParameterPlace place =
+        object.object ? object.object->Locate(parameterId) : ObjectVersion::ParameterPlace{};
     const ConfigParameter* parameter = place.parameter;
     if (parameter == nullptr) {
         return resolved;
@@ -45,8 +61,12 @@ CacheEditor::ResolvedElements CacheEditor::ResolveElements(int objectId, int par
     std::span<std::uint16_t> words;
     // The words lie where the object's layout put them; an id the cache places with another
     // layout is located through the cache's own.
-    if (!cache_->locateWords(*object, place.wordOffset, place.wordCount, words) &&
-        !cache_->locateValue(objectId, parameterId, words)) {
+    const bool inLayout = object.placed && place.wordOffset >= 0 && place.wordCount >= 0 &&
+                          place.wordOffset + place.wordCount <= static_cast<int>(object.words.size());
+    if (inLayout) {
+        words =
+            object.words.subspan(static_cast<std::size_t>(place.wordOffset), static_cast<std::size_t>(place.wordCount));
+    } else if (!cache_->locateValue(object.objectId, parameterId, words)) {
         return resolved;
     }
     // Element i of an array is the i-th run of its element's words; a single value is element 0.

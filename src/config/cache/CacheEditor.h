@@ -100,6 +100,18 @@ public:
     };
     ResolvedElements ResolveElements(int objectId, int parameterId) const;
 
+    /// An object found once, for callers that resolve several of its parameters in turn. Valid
+    /// while the editor's version and cache are.
+    struct ResolvedObject {
+        int objectId = -1;
+        const ObjectVersion* object = nullptr;  ///< null when the version lacks the object
+        std::span<std::uint16_t> words;         ///< the object's words, when placed
+        bool placed = false;                    ///< the cache holds the object with this version's layout
+    };
+    ResolvedObject ResolveObject(int objectId) const;
+    /// As ResolveElements(objectId, parameterId), within an object resolved already.
+    ResolvedElements ResolveElements(const ResolvedObject& object, int parameterId) const;
+
     /// getValues and setValues of a parameter resolved already.
     template <class T>
     bool getValues(const ResolvedElements& resolved, std::span<T> values) const;

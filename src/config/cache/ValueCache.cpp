@@ -46,15 +46,14 @@ std::span<std::uint16_t> ValueCache::ObjectWords(int objectId, const ObjectVersi
                                      static_cast<std::size_t>(placement->object->GetWordCount()));
 }
 
-bool ValueCache::locateWords(const ObjectVersion& object, int offset, int count, std::span<std::uint16_t>& words)
+bool ValueCache::locateLayout(const ObjectVersion& object, std::span<std::uint16_t>& words)
 {
-    words = {};
     const ObjectVersion* placed = nullptr;
-    const std::span<std::uint16_t> objectWords = ObjectWords(object.GetObject().GetObjectId(), &placed);
-    if (placed != &object || offset < 0 || count < 0 || offset + count > static_cast<int>(objectWords.size())) {
+    words = ObjectWords(object.GetObject().GetObjectId(), &placed);
+    if (placed != &object) {
+        words = {};
         return false;
     }
-    words = objectWords.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
     return true;
 }
 

@@ -39,10 +39,9 @@ public:
     /// from the parameter on. False when the group would reach past the object.
     bool locateValueDynamic(int objectId, int parameterId, std::span<std::uint16_t>& words);
 
-    /// As locateValue, for a caller that has found the parameter's words (`count` from `offset`)
-    /// in `object` already. False when the cache places another layout under the object's id (or
-    /// none), or the words would pass the object's end.
-    bool locateWords(const ObjectVersion& object, int offset, int count, std::span<std::uint16_t>& words);
+    /// All the words of `object`, for a caller that locates several of its parameters: false when
+    /// the cache places another layout under the object's id (or none).
+    bool locateLayout(const ObjectVersion& object, std::span<std::uint16_t>& words);
 
 private:
     struct Placement {

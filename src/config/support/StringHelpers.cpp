@@ -133,6 +133,18 @@ void ReverseString(std::string& text)
     std::reverse(text.begin(), text.end());
 }
 
+std::string ToLowerHex(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(2 * bytes.size(), '\0');
+    char* out = text.data();
+    for (const std::uint8_t byte : bytes) {
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return ToLower(x) == ToLower(y); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,6 +22,29 @@ void RemoveWhitespace(std::string& text);
 void ToUpperInPlace(std::string& text);
 void ToLowerInPlace(std::string& text);
 void ReverseString(std::string& text);
+
+// Hexadecimal text, as files store byte blocks: the value of one digit (either case; -1 for any
+// other character), and bytes as lower-case digits, two a byte. Blocks run to kilobytes: a digit
+// is a table look-up.
+namespace detail {
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit) {
+        values['0' + digit] = static_cast<std::int8_t>(digit);
+    }
+    for (int digit = 0; digit < 6; ++digit) {
+        values['a' + digit] = values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
+}  // namespace detail
+
+inline int HexDigitValue(char c) noexcept
+{
+    return detail::kHexDigitValues[static_cast<unsigned char>(c)];
+}
+std::string ToLowerHex(std::span<const std::uint8_t> bytes);
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // "Rev A1" equals "rev a 1": white space anywhere is ignored as well as letter case.
