@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::size_t kArenaBlock = 64 * 1024;
 
+// ' ' and the controls from '\t' to '\r' ('\t', '\n', '\v', '\f', '\r').
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 std::string_view Trim(std::string_view text)
@@ -88,6 +89,7 @@ void IniDocument::Clear()
     arenaLeft_ = 0;
     sections_.assign(1, Section{});
     lastSection_ = kNoSection;
+    lastTaken_ = kEnd;
     sectionIndex_.clear();
     entries_.clear();
     slots_.assign(64, 0);
@@ -418,10 +420,18 @@ std::optional<std::string_view> IniDocument::Take(std::size_t section, std::stri
     if (section == kNoSection) {
         return std::nullopt;
     }
-    const std::uint32_t entry = FindEntry(section, key);
-    if (entry == kEnd) {
-        return std::nullopt;
+    // A file is most often taken apart in the order it was written: the entry after the one
+    // taken last is tried before the table (from the first entry after a clear).
+    std::uint32_t entry = lastTaken_ + 1;
+    const bool next = entry < entries_.size() && entries_[entry].live && entries_[entry].section == section &&
+                      entries_[entry].key == key;
+    if (!next) {
+        entry = FindEntry(section, key);
+        if (entry == kEnd) {
+            return std::nullopt;
+        }
     }
+    lastTaken_ = entry;
     entries_[entry].live = false;
     --sections_[section].keys;
     return entries_[entry].value;

@@ -143,6 +143,7 @@ private:
     std::vector<Section> sections_;
     std::unordered_map<std::string_view, std::size_t> sectionIndex_;
     mutable std::size_t lastSection_ = kNoSection;
+    std::uint32_t lastTaken_ = kEnd;  ///< the entry Take took last
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> slots_;  ///< open addressing: entry index + 1, 0 for a free slot
 };

@@ -215,14 +215,6 @@ const FixedPointFormat* ProjectFile::FormatOf(int objectId, int parameterId) con
     return parameter != nullptr ? parameter->GetFormat() : nullptr;
 }
 
-std::size_t ProjectFile::SectionIndex(SectionSlot& slot)
-{
-    if (slot.index == IniDocument::kNoSection) {
-        slot.index = document_.FindOrAddSection(slot.name);
-    }
-    return slot.index;
-}
-
 bool ProjectFile::ShouldProcessObject(int objectId, bool saving)
 {
     const ConfigVersion& version = Version();
@@ -358,11 +350,8 @@ bool ProjectFile::ReadElements(const CacheEditor::ResolvedElements& parameter, C
     return editor.setValues<Stored>(parameter, values);
 }
 
-const std::string& ProjectFile::ElementKey(const std::string& key, int element, int elements)
+const std::string& ProjectFile::ArrayElementKey(const std::string& key, int element)
 {
-    if (elements < 2) {
-        return key;
-    }
     char index[16];
     const auto end = std::to_chars(index, index + sizeof index, element).ptr;
     elementKey_.assign(key).append(1, '[').append(index, end).append(1, ']');

@@ -138,12 +138,22 @@ private:
     template <class Stored, class Convert>
     bool WriteElements(const drive::config::CacheEditor::ResolvedElements& parameter, SectionSlot& section,
                        const std::string& key, Convert convert);
-    std::size_t SectionIndex(SectionSlot& slot);
+    std::size_t SectionIndex(SectionSlot& slot)
+    {
+        if (slot.index == IniDocument::kNoSection) {
+            slot.index = document_.FindOrAddSection(slot.name);
+        }
+        return slot.index;
+    }
     double ScaledValue(const drive::config::FixedPointFormat* format, int objectId, int parameterId,
                        double value) const;
     /// The key of element `element` of a parameter of `elements` elements ("Key[3]", or "Key"
     /// for a single value), in a buffer reused from key to key.
-    const std::string& ElementKey(const std::string& key, int element, int elements);
+    const std::string& ElementKey(const std::string& key, int element, int elements)
+    {
+        return elements < 2 ? key : ArrayElementKey(key, element);
+    }
+    const std::string& ArrayElementKey(const std::string& key, int element);
 
     const drive::config::ConfigVersion& Version() const;
     const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;

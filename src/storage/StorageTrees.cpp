@@ -48,18 +48,33 @@ void PutText32(Text32& field, std::string_view text, const std::string& what)
 }
 
 // Visits each key of a section with its field; the writer puts the field, the reader gets it.
+// "<root><key>" for the keys of one record, in a buffer reused from key to key.
+class KeyPath {
+public:
+    explicit KeyPath(const std::string& root) : root_(root) {}
+    const std::string& operator()(const char* key)
+    {
+        path_.assign(root_).append(key);
+        return path_;
+    }
+
+private:
+    const std::string& root_;
+    std::string path_;
+};
+
 class KeyWriter {
 public:
-    KeyWriter(RecordKeyWriter& keys, const std::string& root) : keys_(keys), root_(root) {}
-    void operator()(const char* key, const double& v) { keys_.Value(root_ + key, v); }
-    void operator()(const char* key, const float& v) { keys_.Value(root_ + key, v); }
-    void operator()(const char* key, const std::uint16_t& v) { keys_.Value(root_ + key, static_cast<int>(v)); }
-    void operator()(const char* key, const bool& v) { keys_.Value(root_ + key, v); }
-    void operator()(const char* key, const Text32& v) { keys_.Text(root_ + key, GetText32(v)); }
+    KeyWriter(RecordKeyWriter& keys, const std::string& root) : keys_(keys), path_(root) {}
+    void operator()(const char* key, const double& v) { keys_.Value(path_(key), v); }
+    void operator()(const char* key, const float& v) { keys_.Value(path_(key), v); }
+    void operator()(const char* key, const std::uint16_t& v) { keys_.Value(path_(key), static_cast<int>(v)); }
+    void operator()(const char* key, const bool& v) { keys_.Value(path_(key), v); }
+    void operator()(const char* key, const Text32& v) { keys_.Text(path_(key), GetText32(v)); }
 
 private:
     RecordKeyWriter& keys_;
-    const std::string& root_;
+    KeyPath path_;
 };
 
 void WriteSchema(RecordKeyWriter& keys, const std::string& root, const StorageSchema& schema)
@@ -70,24 +85,16 @@ void WriteSchema(RecordKeyWriter& keys, const std::string& root, const StorageSc
 
 class KeyReader {
 public:
-    KeyReader(const RecordKeyReader& keys, const std::string& root) : keys_(keys), root_(root) {}
-    void operator()(const char* key, double& v) { v = keys_.Value<double>(Path(key)); }
-    void operator()(const char* key, float& v) { v = keys_.Value<float>(Path(key)); }
-    void operator()(const char* key, std::uint16_t& v) { v = GetWord(keys_, Path(key)); }
-    void operator()(const char* key, bool& v) { v = keys_.Value<bool>(Path(key)); }
-    void operator()(const char* key, Text32& v) { PutText32(v, keys_.Text(Path(key)), key + 1); }
+    KeyReader(const RecordKeyReader& keys, const std::string& root) : keys_(keys), path_(root) {}
+    void operator()(const char* key, double& v) { v = keys_.Value<double>(path_(key)); }
+    void operator()(const char* key, float& v) { v = keys_.Value<float>(path_(key)); }
+    void operator()(const char* key, std::uint16_t& v) { v = GetWord(keys_, path_(key)); }
+    void operator()(const char* key, bool& v) { v = keys_.Value<bool>(path_(key)); }
+    void operator()(const char* key, Text32& v) { PutText32(v, keys_.Text(path_(key)), key + 1); }
 
 private:
-    // The path in a buffer reused from key to key.
-    const std::string& Path(const char* key)
-    {
-        path_.assign(root_).append(key);
-        return path_;
-    }
-
     const RecordKeyReader& keys_;
-    const std::string& root_;
-    std::string path_;
+    KeyPath path_;
 };
 
 template <class Data, class Field>
