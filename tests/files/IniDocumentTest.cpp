@@ -122,6 +122,18 @@ TEST(IniDocumentTest, TakeReadsAndRemovesAndSectionsFoundOnceTakeKeysLikeNamedOn
     EXPECT_EQ(document.Take(a, "a"), "1");
     EXPECT_EQ(document.Take(a, "a"), std::nullopt);
     EXPECT_EQ(document.Take(IniDocument::kNoSection, "b"), std::nullopt);
+    {
+        // Taken out of the order they were written in, keys are still found as themselves.
+        IniDocument shuffled;
+        ASSERT_TRUE(shuffled.Read("[A]\na=1\nb=2\nc=3\n[B]\na=4\n", error));
+        const std::size_t first = shuffled.FindSection("A");
+        const std::size_t second = shuffled.FindSection("B");
+        EXPECT_EQ(shuffled.Take(first, "c"), "3");
+        EXPECT_EQ(shuffled.Take(first, "a"), "1");
+        EXPECT_EQ(shuffled.Take(second, "a"), "4");
+        EXPECT_EQ(shuffled.Take(first, "b"), "2");
+        EXPECT_EQ(shuffled.Take(second, "a"), std::nullopt);
+    }
 
     EXPECT_EQ(document.FindOrAddSection("A"), a);
     const std::size_t added = document.FindOrAddSection("New");
