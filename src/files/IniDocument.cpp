@@ -245,20 +245,31 @@ bool IniDocument::Read(std::string text, IniReadError& error)
         error.message = message;
         return false;
     };
+    const auto trimEnd = [](const char* first, const char* last) {
+        while (last > first && IsBlank(last[-1])) {
+            --last;
+        }
+        return std::string_view(first, static_cast<std::size_t>(last - first));
+    };
     std::size_t section = kRootSection;
     unsigned long lineNumber = 0;
-    for (std::size_t start = 0; start <= whole.size();) {
+    // Line by line; a line's leading blanks are skipped before it is told apart, its trailing
+    // blanks are trimmed with the part (name, key or value) they end.
+    for (const char* start = whole.data(); start <= textEnd;) {
         ++lineNumber;
-        std::size_t end = whole.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = whole.size();
+        const auto* found =
+            static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(textEnd - start)));
+        const char* const lineEnd = found != nullptr ? found : textEnd;
+        const char* first = start;
+        while (first < lineEnd && IsBlank(*first)) {
+            ++first;
         }
-        const std::string_view line = Trim(whole.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
+        start = lineEnd + 1;
+        if (first == lineEnd || *first == ';' || *first == '#') {
             continue;
         }
-        if (line[0] == '[') {
+        const std::string_view line(first, static_cast<std::size_t>(lineEnd - first));
+        if (*first == '[') {
             if (section != kRootSection && sections_[section].keys == 0) {
                 sectionIndex_.erase(sections_[section].name);
                 sections_.pop_back();
@@ -274,21 +285,25 @@ bool IniDocument::Read(std::string text, IniReadError& error)
             section = AddSection(name);
             continue;
         }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
+        const auto* equals = static_cast<const char*>(std::memchr(first, '=', line.size()));
+        if (equals == nullptr) {
             return fail(lineNumber, "'=' character not found in line");
         }
-        if (equals == 0) {
+        if (equals == first) {
             return fail(lineNumber, "key expected");
         }
-        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view key = trimEnd(first, equals);
         const std::size_t hash = HashOf(section, key);
         MakeRoomForOneMore();
         std::size_t freeSlot = 0;
         if (Probe(section, key, hash, freeSlot) != kEnd || (section == kRootSection && sectionIndex_.count(key) != 0)) {
             return fail(lineNumber, "duplicate key name");
         }
-        AddEntry(section, key, Trim(line.substr(equals + 1)), hash, freeSlot);
+        const char* valueFirst = equals + 1;
+        while (valueFirst < lineEnd && IsBlank(*valueFirst)) {
+            ++valueFirst;
+        }
+        AddEntry(section, key, trimEnd(valueFirst, lineEnd), hash, freeSlot);
     }
     if (section != kRootSection && sections_[section].keys == 0) {
         sectionIndex_.erase(sections_[section].name);

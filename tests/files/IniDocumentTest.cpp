@@ -47,6 +47,8 @@ TEST(IniDocumentTest, ReadsAndRefusesAsTheProjectFilesWereAlwaysRead)
         {"[A]\njunk\n", {}, 2, "'=' character not found in line"},
         {"[A]\n =1\n", {}, 2, "key expected"},
         {std::string("[A]\nk=a\0b\n", 10), {std::string("A/k=a\0b", 7)}, 0, ""},
+        {"  [A]  \r\n\t k x = v w \t\r\n  ; c\r\n \t\r\ny=  \r\nz\t=\t=\r\n", {"A/k x=v w", "A/y=", "A/z=="}, 0, ""},
+        {"[A]\n\t  junk \r\n", {}, 2, "'=' character not found in line"},
     };
     for (const auto& c : cases) {
         IniDocument document;
