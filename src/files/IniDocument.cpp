@@ -152,13 +152,8 @@ void IniDocument::Index(std::uint32_t entry)
 
 std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key) const
 {
-    return FindEntry(section, key, HashOf(section, key));
-}
-
-std::uint32_t IniDocument::FindEntry(std::size_t section, std::string_view key, std::size_t hash) const
-{
     std::size_t freeSlot = 0;
-    return Probe(section, key, hash, freeSlot);
+    return Probe(section, key, HashOf(section, key), freeSlot);
 }
 
 std::uint32_t IniDocument::Probe(std::size_t section, std::string_view key, std::size_t hash,

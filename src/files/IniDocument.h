@@ -129,7 +129,6 @@ private:
     void AddEntry(std::size_t section, std::string_view key, std::string_view value, std::size_t hash,
                   std::size_t freeSlot);
     std::uint32_t FindEntry(std::size_t section, std::string_view key) const;
-    std::uint32_t FindEntry(std::size_t section, std::string_view key, std::size_t hash) const;
     /// The key's entry; kEnd when missing, with `freeSlot` the slot where it would go.
     std::uint32_t Probe(std::size_t section, std::string_view key, std::size_t hash, std::size_t& freeSlot) const;
     void Index(std::uint32_t entry);

@@ -203,6 +203,11 @@ bool ProjectFile::Supports(int objectId, int parameterId) const
     return Version().FindParameter(objectId, parameterId);
 }
 
+const FixedPointFormat* ProjectFile::FormatOf(const CacheEditor::ResolvedElements& parameter)
+{
+    return parameter.declared != nullptr ? parameter.declared->GetFormat() : nullptr;
+}
+
 bool ProjectFile::IsOptional(int objectId, int parameterId) const
 {
     return IsOptionalKey(objectId, parameterId);
@@ -367,7 +372,6 @@ bool ProjectFile::ReadKey(const CacheEditor::ResolvedElements& parameter, std::s
     // whether or not they read.
     TakeTexts(section, entry.key, parameter.elements);
     const auto same = [](auto value) { return value; };
-    const FixedPointFormat* format = parameter.declared != nullptr ? parameter.declared->GetFormat() : nullptr;
     switch (entry.cacheCode) {
         case kCacheI16Empty:
         case kCacheI16: return ReadElements<short, short>(parameter, same);
@@ -375,6 +379,7 @@ bool ProjectFile::ReadKey(const CacheEditor::ResolvedElements& parameter, std::s
         case kCacheU16: return ReadElements<unsigned short, unsigned short>(parameter, same);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
+                const FixedPointFormat* format = FormatOf(parameter);
                 if (format == nullptr) {
                     return false;
                 }
@@ -393,6 +398,7 @@ bool ProjectFile::ReadKey(const CacheEditor::ResolvedElements& parameter, std::s
                            IDriveReporter::kInfo);
                     return false;
                 }
+                const FixedPointFormat* format = FormatOf(parameter);
                 return ReadElements<double, double>(
                     parameter, [&](double value) { return ScaledValue(format, objectId, parameterId, value); });
             }
@@ -447,8 +453,7 @@ bool ProjectFile::WriteKey(const CacheEditor::ResolvedElements& parameter, Secti
         case kCacheU16: return WriteElements<unsigned short>(parameter, section, key, text);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
-                const FixedPointFormat* format =
-                    parameter.declared != nullptr ? parameter.declared->GetFormat() : nullptr;
+                const FixedPointFormat* format = FormatOf(parameter);
                 if (format == nullptr) {
                     return false;
                 }

@@ -157,6 +157,8 @@ private:
 
     const drive::config::ConfigVersion& Version() const;
     const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;
+    static const drive::config::FixedPointFormat*
+    FormatOf(const drive::config::CacheEditor::ResolvedElements& parameter);
     bool IsOptional(int objectId, int parameterId) const;
     bool Supports(int objectId, int parameterId) const;
     void Report(const std::string& text, int level) const;

@@ -47,7 +47,6 @@ void PutText32(Text32& field, std::string_view text, const std::string& what)
     std::copy(text.begin(), text.end(), field.begin());
 }
 
-// Visits each key of a section with its field; the writer puts the field, the reader gets it.
 // "<root><key>" for the keys of one record, in a buffer reused from key to key.
 class KeyPath {
 public:
@@ -63,6 +62,7 @@ private:
     std::string path_;
 };
 
+// Visits each key of a section with its field; the writer puts the field, the reader gets it.
 class KeyWriter {
 public:
     KeyWriter(RecordKeyWriter& keys, const std::string& root) : keys_(keys), path_(root) {}
