@@ -106,11 +106,7 @@ bool ConnectionEditor::initialize()
 
 bool ConnectionEditor::apply()
 {
-    if (GetTransferSet() == nullptr || !GetTransferSet()->TransferToCache(kNetworkGroup, false, false)) {
-        return false;
-    }
-    MarkEditorGroupsChanged(*this);
-    return true;
+    return ApplyGroup(kNetworkGroup);
 }
 
 bool ConnectionEditor::requiresParameter(int id)

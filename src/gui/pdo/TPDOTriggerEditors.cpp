@@ -145,11 +145,7 @@ bool TPDOTimerEditor::initialize()
 
 bool TPDOTimerEditor::apply()
 {
-    auto* transfers = GetTransferSet();
-    if (transfers == nullptr || !transfers->TransferToCache(kTriggersGroup, true, false))
-        return false;
-    mfcext::mvc::MarkEditorGroupsChanged(*this);
-    return true;
+    return ApplyGroup(kTriggersGroup, true);
 }
 
 bool TPDOTimerEditor::getLabel(int id, QString& text)
