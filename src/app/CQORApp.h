@@ -138,7 +138,6 @@ protected:
     QString ProjectFileArgument(const QStringList& arguments) const override;
 
 private:
-    void NotAvailable(const QString& what);
     void StartUpdateCheck();
     void OnDisconnectCommand();
     void OnStoreToDrive();
