@@ -112,6 +112,18 @@ public:
     // Commands the application handles.
     void OnFileNew();
     void OnFileOpen();
+    // Save Project (Ctrl+S) writes the project to its file; Save Project As asks for the file.
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Whether a project command (New, Open, Save, Save As) may run now.
+    bool IsFileCommandEnabled(int commandId);
+    bool IsSaveAs() const override;
+    void SetSaveAs(bool on) override;
+    // Saves the project and stores the drive's parameters as the session-save dialog chose.
+    bool SaveAndStore(bool saveToFile, bool storeToDrive) override;
+    // Runs the session's terminate operation (which asks about unsaved work); false when the
+    // user cancelled.
+    bool EndSessionForExit() override;
     void OnConnectCommand();
     // The drive commands of the main menu (disconnect, store, restore, reset, firmware download)
     // and whether each may run now.
@@ -142,9 +154,10 @@ protected:
     void LoadProject() override;
     QString ProgramVersion() const override;
     QString ProjectFileArgument(const QStringList& arguments) const override;
+    std::unique_ptr<jov::mfcext::mvc::CJOVSaveDlg>
+    BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question) override;
 
 private:
-    void NotAvailable(const QString& what);
     void StartUpdateCheck();
     void OnDisconnectCommand();
     void OnStoreToDrive();

@@ -115,7 +115,8 @@ void SessionOperations::OnLoad(bool result)
 {
     shell_.EndWaitCursor();
     // A load that was refused before it ran (the drive is connected) leaves the session alone.
-    if (!result && !std::exchange(loadRan_, false))
+    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
+    if (lastLoadRefused_)
         return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
@@ -156,7 +157,8 @@ bool SessionOperations::DoLoadTemplate()
 void SessionOperations::OnLoadTemplate(bool result)
 {
     shell_.EndWaitCursor();
-    if (!result && !std::exchange(loadRan_, false))
+    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
+    if (lastLoadRefused_)
         return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());

@@ -69,6 +69,10 @@ public:
     // The project is no longer a file's (an upload replaced it): no path, no file name.
     void ForgetProjectFile();
     void SetSaveAs(bool saveAs) { saveAs_ = saveAs; }
+    bool IsSaveAs() const { return saveAs_; }
+    // The last load (or template load) was refused before it ran (a drive is connected): the
+    // session and its project stay as they were.
+    bool LastLoadRefused() const { return lastLoadRefused_; }
     // The project template the next template load starts from: the template list and the path
     // chosen in it (File New).
     void SetSelectedTemplate(std::string listPath, motion::persist::TemplateSelection selection)
@@ -104,6 +108,7 @@ private:
     bool saveAs_ = false;
     // Set while a load runs, so that a load refused before it ran does not end the session.
     bool loadRan_ = false;
+    bool lastLoadRefused_ = false;
 };
 
 }  // namespace jov::mfcext::mvc
