@@ -3,6 +3,7 @@
 // against a simulated drive served on UDP.
 
 #include "app/AppFixture.h"
+#include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ProgramSessionShell.h"
@@ -14,7 +15,7 @@
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareUpdateCheck.h"
-#include "gui/firmware/ProgramFirmware.h"
+#include "qor/ProgramFirmware.h"
 #include "firmware/DrivePackages.h"
 
 #include <QAction>
@@ -49,37 +50,7 @@ std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int para
     return value;
 }
 
-// Answers the modal windows the program opens while a command runs, as a user would.
-class ModalAnswerer : public QObject {
-public:
-    ModalAnswerer()
-    {
-        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Look);
-        timer_.start(10);
-    }
-    std::function<void(CSynchronizeDataDialog&)> synchronize;
-    std::function<void(CSessionSaveDlg&)> sessionSave;
-    std::function<void(FirmwareDownload&)> firmware;
-    QStringList seen;
-
-private:
-    void Look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
-        seen << QString::fromLatin1(modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<CSynchronizeDataDialog*>(modal); dialog != nullptr && synchronize)
-            synchronize(*dialog);
-        else if (auto* save = qobject_cast<CSessionSaveDlg*>(modal); save != nullptr && sessionSave)
-            sessionSave(*save);
-        else if (auto* download = qobject_cast<FirmwareDownload*>(modal); download != nullptr && firmware)
-            firmware(*download);
-    }
-
-    QTimer timer_;
-};
+using qortest::ModalAnswerer;
 
 // A drive whose every stored value passes its own checks, so that a project of it downloads, and
 // that stores quickly.
@@ -541,13 +512,16 @@ TEST_F(FirmwareOfferTest, YesOpensTheDialogOnTheFolderOfTheOfferedPackage)
     QStringList listed;
     ModalAnswerer answerer;
     answerer.sessionSave = KeepUnsaved;
-    answerer.firmware = [&listed](FirmwareDownload& dialog) {
-        auto* list = FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList);
+    answerer.other = [&listed](QWidget& modal) {
+        auto* dialog = qobject_cast<FirmwareDownload*>(&modal);
+        if (dialog == nullptr)
+            return;
+        auto* list = FindControl<QTreeWidget>(dialog, FirmwareDownload::IdFileList);
         for (int group = 0; group < list->topLevelItemCount(); ++group) {
             for (int file = 0; file < list->topLevelItem(group)->childCount(); ++file)
                 listed << list->topLevelItem(group)->child(file)->text(0);
         }
-        dialog.reject();
+        dialog->reject();
     };
 
     Command(cmd::Connect);

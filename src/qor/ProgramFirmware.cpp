@@ -1,4 +1,4 @@
-#include "gui/firmware/ProgramFirmware.h"
+#include "qor/ProgramFirmware.h"
 
 #include "app/CQORApp.h"
 #include "firmware/FirmwareSearch.h"

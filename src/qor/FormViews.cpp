@@ -1,4 +1,4 @@
-#include "app/FormViews.h"
+#include "qor/FormViews.h"
 
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
@@ -9,7 +9,7 @@
 #include "gui/connect/ProgramConnect.h"
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
-#include "gui/firmware/ProgramFirmware.h"
+#include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
 #include "gui/pdo/CPDOConfigView.h"
