@@ -689,12 +689,32 @@ void CMainFrame::UpdateCommandStates()
     // Commands that need a drive session stay disabled without one.
     const bool session = GetSession() != nullptr;
     const QList<int> needSession = {
-        cmd::ApplyChanges,     cmd::AutoApply,           cmd::EnableDrive,          cmd::DisableDrive,
-        cmd::MotionReady,      cmd::StopMotion,          cmd::SwitchConfigurations, cmd::SwitchGains,
-        cmd::Disconnect,       cmd::StoreToDrive,        cmd::RestoreFromDrive,     cmd::ResetDrive,
-        cmd::FirmwareDownload, cmd::AboutDrive,          cmd::MotionEngineRun,      cmd::Scope,
-        cmd::Multimeter,       cmd::MotionPanel,         cmd::MotorDiagnostics,     cmd::ManageMotorDatabase,
-        cmd::ManualComm,       cmd::AdvancedCommutation, cmd::HotKeySettings,       cmd::UserUnits,
+        cmd::FileSave,
+        cmd::FileSaveAs,
+        cmd::ApplyChanges,
+        cmd::AutoApply,
+        cmd::EnableDrive,
+        cmd::DisableDrive,
+        cmd::MotionReady,
+        cmd::StopMotion,
+        cmd::SwitchConfigurations,
+        cmd::SwitchGains,
+        cmd::Disconnect,
+        cmd::StoreToDrive,
+        cmd::RestoreFromDrive,
+        cmd::ResetDrive,
+        cmd::FirmwareDownload,
+        cmd::AboutDrive,
+        cmd::MotionEngineRun,
+        cmd::Scope,
+        cmd::Multimeter,
+        cmd::MotionPanel,
+        cmd::MotorDiagnostics,
+        cmd::ManageMotorDatabase,
+        cmd::ManualComm,
+        cmd::AdvancedCommutation,
+        cmd::HotKeySettings,
+        cmd::UserUnits,
     };
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
