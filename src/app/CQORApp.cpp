@@ -119,6 +119,12 @@ public:
 
     bool CanDisconnect() override { return SaveModifiedCheck(true); }
 
+    void RebindAfterReset() override
+    {
+        std::string ignored;  // a failed reboot has been reported already
+        app_.RebindSession(ignored);
+    }
+
     bool DoDisconnect() override
     {
         SessionOperations::DoDisconnect();
@@ -513,9 +519,22 @@ void CQORApp::OnResetDrive()
         DoMessageBox(tr("Do you want to store settings on the drive before disconnecting?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
         sessions_->DoStore();
-    sessions_->ResetDrive();
-    std::string ignored;
-    AttachSession(ignored);
+    ResetDrive();
+}
+
+bool CQORApp::CanStore(bool ask)
+{
+    return sessions_->CanStore(ask);
+}
+
+bool CQORApp::DoStore()
+{
+    return sessions_->DoStore();
+}
+
+bool CQORApp::ResetDrive()
+{
+    return sessions_->ResetDrive();
 }
 
 bool CQORApp::AttachSession(std::string& error)

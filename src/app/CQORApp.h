@@ -84,6 +84,12 @@ public:
 
     CMainFrame* Frame() const;
 
+    // What a form starts (the store after its apply, the reset its changes need) runs as the
+    // session operations do, with their prompts, wait window and reconnect.
+    bool CanStore(bool ask) override;
+    bool DoStore() override;
+    bool ResetDrive() override;
+
     bool IsStandaloneName(const QString& docName) const override;
     bool IsStandaloneView(int templateId) const override;
 

@@ -54,8 +54,9 @@ public:
     // when it answers true.
     bool SaveModifiedCheck(bool ending);
     void SaveAndStore(bool save, bool store);
-    // Reboots the drive and takes it up again (only the power-cycle warning on old drives).
-    void ResetDrive();
+    // Reboots the drive and takes it up again (only the power-cycle warning on old drives); true
+    // when the drive came back and was read again.
+    bool ResetDrive();
 
     DriveSession* GetSession() const { return session_.get(); }
     // Makes the session current (the old one is deleted); null ends it.
@@ -89,6 +90,9 @@ protected:
     ISessionShell& Shell() { return shell_; }
     // A new session for a load without one (the program's kind of session); null: none.
     virtual std::unique_ptr<DriveSession> CreateSession() { return nullptr; }
+    // The drive restarted and was read again (or could not be): whoever holds its objects takes
+    // them afresh, before the subscribers are refreshed.
+    virtual void RebindAfterReset() {}
 
 private:
     // The file part of the project path becomes the file name, the folder the last project folder.
