@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPalette>
 
+#include <functional>
+
 namespace jov::mfcext::mvc {
 class CJOVFormView;
 }
@@ -116,6 +118,8 @@ private:
     void ToggleStatusPanes();
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
+    // While a long drive operation runs: the command is run again later; true when deferred.
+    bool DeferWhileBusy(const std::function<void()>& command);
     DriveFacts CurrentDriveFacts() const;
     // The help topic and page of the window (or its nearest parent that has one).
     bool HelpTopicOf(QWidget* widget, int& topic, int& page) const;
