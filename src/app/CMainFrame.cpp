@@ -22,6 +22,7 @@
 #include "app/ShellServices.h"
 #include "config/support/DebugLog.h"
 #include "control/resources/HostResources.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
 #include "framework/views/CJOVFormView.h"
 #include "framework/views/FormEvents.h"
@@ -695,8 +696,21 @@ bool CMainFrame::OpensView(int commandId, int& templateId) const
     return false;
 }
 
+bool CMainFrame::DeferWhileBusy(const std::function<void()>& command)
+{
+    // A shortcut or a posted command that comes while a long drive operation has the drive runs
+    // once the operation has ended (the hot key's disable then reaches the drive at once).
+    if (!jov::mfcext::mvc::BackgroundWork::IsRunning())
+        return false;
+    constexpr int kBusyRetryMs = 20;
+    QTimer::singleShot(kBusyRetryMs, this, command);
+    return true;
+}
+
 void CMainFrame::OnCommand(int commandId)
 {
+    if (DeferWhileBusy([this, commandId] { OnCommand(commandId); }))
+        return;
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
         app_.OpenView(templateId);
@@ -1083,6 +1097,8 @@ void CMainFrame::RunDriveCommand(int commandId)
 
 void CMainFrame::OnHotKey()
 {
+    if (DeferWhileBusy([this] { OnHotKey(); }))
+        return;
     // Sent to a connected drive whatever the bridge pane or a toolbar button last showed: what
     // they show may be two seconds old.
     jov::mfcext::mvc::DriveSession* session = GetSession();

@@ -27,6 +27,7 @@
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
 #include "daq/categories/SignalCategories.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
@@ -169,16 +170,12 @@ private:
     CQORApp& app_;
 };
 
-// Runs an upload or a download while a window says what is going on.
+// Runs an upload or a download off the user-interface thread while a window says what is going
+// on (the connect has stopped the session's monitors).
 bool RunWithProgressWindow(QWidget* parent, const QString& what, const std::function<bool()>& work)
 {
     CSynchronizeProgress progress(what, parent);
-    progress.show();
-    QApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = work();
-    QApplication::restoreOverrideCursor();
-    return done;
+    return jov::mfcext::mvc::BackgroundWork::Run(&progress, work);
 }
 
 }  // namespace
