@@ -115,7 +115,8 @@ void SessionOperations::OnLoad(bool result)
 {
     shell_.EndWaitCursor();
     // A load that was refused before it ran (the drive is connected) leaves the session alone.
-    if (!result && !std::exchange(loadRan_, false))
+    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
+    if (lastLoadRefused_)
         return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
@@ -156,7 +157,8 @@ bool SessionOperations::DoLoadTemplate()
 void SessionOperations::OnLoadTemplate(bool result)
 {
     shell_.EndWaitCursor();
-    if (!result && !std::exchange(loadRan_, false))
+    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
+    if (lastLoadRefused_)
         return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
@@ -398,10 +400,10 @@ bool SessionOperations::BootLoaderRebootsOnRequest(const std::string& bootLoader
     return version >= kFirstRebootingBootLoader;
 }
 
-void SessionOperations::ResetDrive()
+bool SessionOperations::ResetDrive()
 {
     if (session_ == nullptr || !session_->IsConnected())
-        return;
+        return false;
     motion::host::HostResources* resources = session_->GetHostResources();
     const motion::drive::config::ConfigVersion* version = resources->GetConfigVersion();
     const int protocol = version != nullptr ? version->GetProtocolIndex() : -1;
@@ -412,15 +414,18 @@ void SessionOperations::ResetDrive()
                               ",\nwhich doesn't support programmatic reboot. \t\t\t\t\t\t\t\n\nPlease power cycle the "
                               "drive to apply the updated parameters.",
                           Buttons::Ok, Icon::Warning);
-        return;
+        return false;
     }
     shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
     shell_.NotifyDetached(session_.get());
-    if (!session_->RebootDrive())
+    const bool rebooted = session_->RebootDrive();
+    if (!rebooted)
         shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
+    RebindAfterReset();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     shell_.RefreshSubscribers(session_.get());
     shell_.CloseWaitDialog();
+    return rebooted;
 }
 
 }  // namespace jov::mfcext::mvc

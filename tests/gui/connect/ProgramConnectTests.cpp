@@ -3,6 +3,7 @@
 // against a simulated drive served on UDP.
 
 #include "app/AppFixture.h"
+#include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ProgramSessionShell.h"
@@ -45,34 +46,7 @@ std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int para
     return value;
 }
 
-// Answers the modal windows the program opens while a command runs, as a user would.
-class ModalAnswerer : public QObject {
-public:
-    ModalAnswerer()
-    {
-        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Look);
-        timer_.start(10);
-    }
-    std::function<void(CSynchronizeDataDialog&)> synchronize;
-    std::function<void(CSessionSaveDlg&)> sessionSave;
-    QStringList seen;
-
-private:
-    void Look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
-        seen << QString::fromLatin1(modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<CSynchronizeDataDialog*>(modal); dialog != nullptr && synchronize)
-            synchronize(*dialog);
-        else if (auto* save = qobject_cast<CSessionSaveDlg*>(modal); save != nullptr && sessionSave)
-            sessionSave(*save);
-    }
-
-    QTimer timer_;
-};
+using qortest::ModalAnswerer;
 
 // A drive whose every stored value passes its own checks, so that a project of it downloads, and
 // that stores quickly.
