@@ -79,7 +79,7 @@ int ProcessDataForm(jov::mfcext::mvc::IFormSession* session, int commandId)
     if (session == nullptr)
         return 0;
     if (auto* transfers = session->GetTransferSet())
-        transfers->EnsureTransfer(31);
+        transfers->EnsureTransfer(jov::motion::drive::transfer::kNetworkGroup);
     const auto model = session->GetDriveModel1();
     if (model == nullptr)
         return 0;

@@ -1,5 +1,6 @@
 #include "app/frame/DriveCommands.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "comm/ObjectRequester.h"
@@ -24,15 +25,17 @@ namespace {
 
 constexpr int kSoftwareDisableEvent = 1;
 constexpr int kSoftwareStopEvent = 38;
-constexpr int kSetupObject = 36;
+using jov::motion::drive::config::kSetupData;
 constexpr int kSwitchOptions = 22;
 constexpr unsigned kGainSwitchField = 0;
 constexpr unsigned kConfigurationSwitchField = 1;
-constexpr int kModeState = 112;
+using jov::motion::drive::config::kActiveModeState;
 constexpr int kSupervisorParameters = 3;
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr int kControlFields = 2;
-constexpr int kDriveConfigurationGroup = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kEventActionsGroup;
+using jov::motion::drive::transfer::kEventsGroup;
 constexpr unsigned kPositionPresetField = 1;
 constexpr int kPositionAroundCurrent = 3;
 constexpr int kPositionAroundVelocity = 4;
@@ -94,24 +97,23 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
         const auto& motor = model->GetElectrical().GetMotor();
         facts.permanentMagnetMotor = motor.GetMotorType() != 0 && motor.GetDynamics().GetKind() == 0;
     }
-    facts.gainSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kGainSwitchField);
-    facts.configurationSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    facts.gainSwitchOption = Field(*session, kSetupData, kSwitchOptions, kGainSwitchField);
+    facts.configurationSwitchOption = Field(*session, kSetupData, kSwitchOptions, kConfigurationSwitchField);
     return facts;
 }
 
 bool RefreshEvents(DriveSession& session)
 {
-    namespace status = jov::motion::drive::transfer::status;
     auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
     if (transfers == nullptr) {
         return false;
     }
-    transfers->EnsureTransfer(status::kEventActionsGroup);
-    if (!transfers->ExchangeTransfer(status::kEventsGroup, true)) {
+    transfers->EnsureTransfer(kEventActionsGroup);
+    if (!transfers->ExchangeTransfer(kEventsGroup, true)) {
         return false;
     }
-    transfers->TransferFromCache(status::kEventsGroup, 0);
-    transfers->SyncTransfer(status::kEventsGroup);
+    transfers->TransferFromCache(kEventsGroup, 0);
+    transfers->SyncTransfer(kEventsGroup);
     return true;
 }
 
@@ -171,7 +173,7 @@ bool SwitchGains(DriveSession& session)
     auto* editor = session.GetCacheEditor();
     unsigned short active = 0;
     return link != nullptr && editor != nullptr &&
-           editor->getField<unsigned short>(kModeState, kSupervisorParameters, 0, active) &&
+           editor->getField<unsigned short>(kActiveModeState, kSupervisorParameters, 0, active) &&
            editor->setField<unsigned short>(kAmplifierControl, kControlFields, 0, active != 0 ? 0 : 1) &&
            link->GetWriter().WriteParameter(kAmplifierControl, kControlFields);
 }
@@ -191,7 +193,7 @@ bool SwitchConfigurations(DriveSession& session)
         return false;
     }
     transfers->EnsureTransfer(kDriveConfigurationGroup);
-    const bool canSwitch = Field(session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    const bool canSwitch = Field(session, kSetupData, kSwitchOptions, kConfigurationSwitchField);
     configuration.f0 = canSwitch && configuration.f0 == 0 ? 1 : 0;
     return modes.SelectSupervisor(configuration, mode);
 }

@@ -1,5 +1,6 @@
 #include "control/commanders/DriveCommander.h"
 
+#include "config/cache/ObjectIds.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
@@ -22,7 +23,7 @@ namespace jov::motion::host::control {
 namespace {
 
 // The amplifier control, and its bit field that takes the preset position.
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr unsigned kPresetField = 3;
 
 // The waveform targets the shaped test-mode supervisor runs.
@@ -37,7 +38,7 @@ DriveCommander::DriveCommander(DriveController* controller)
     : controller_(controller), model_(drive::model::GetDriveModel(controller, 1)),
       transfers_(drive::transfer::TransferSet::Get(controller))
 {
-    transfers_->EnsureTransfer(drive::transfer::status::kEventsGroup);
+    transfers_->EnsureTransfer(drive::transfer::kEventsGroup);
 }
 
 bool DriveCommander::IsConnected() const
@@ -114,7 +115,7 @@ void DriveCommander::Release()
         return;
     if (ModeController* modes = GetModeController())
         modes->RefreshSupervisor();
-    constexpr int events = drive::transfer::status::kEventsGroup;
+    constexpr int events = drive::transfer::kEventsGroup;
     transfers_->ExchangeTransfer(events, true);
     transfers_->TransferFromCache(events, 0);
     transfers_->SyncTransfer(events);
@@ -202,14 +203,14 @@ bool DriveCommander::ClearLatchedEvent(std::size_t event)
     if (model_ == nullptr)
         return false;
     model_->GetStatus().events.At(event).inHistory = false;
-    return transfers_->TransferToCache(drive::transfer::status::kEventsGroup, true, true);
+    return transfers_->TransferToCache(drive::transfer::kEventsGroup, true, true);
 }
 
 bool DriveCommander::PresetPosition(double position)
 {
     if (model_ == nullptr)
         return false;
-    constexpr int group = drive::transfer::status::kPositionIndicationGroup;
+    constexpr int group = drive::transfer::kPositionIndicationGroup;
     transfers_->EnsureTransfer(group);
     model_->GetStatus().positionIndication.presetPosition = position;
     if (!transfers_->TransferToCache(group, true, true))

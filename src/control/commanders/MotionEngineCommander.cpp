@@ -22,7 +22,7 @@ namespace jov::motion::host::control {
 namespace {
 
 constexpr int kEngineControl = 109;
-constexpr int kEngineGroup = drive::transfer::motion::kMotionEngineGroup;
+constexpr int kEngineGroup = drive::transfer::kMotionEngineGroup;
 // The byte of the engine-error event's actions that is set when the drive's
 // configuration has its maximum-recoveries setting.
 constexpr std::size_t kRecoveriesActionByte = 5;
@@ -63,7 +63,7 @@ bool MotionEngineCommander::SendCommand(std::uint16_t code, std::uint16_t argume
 
 bool MotionEngineCommander::StopSequence()
 {
-    GetTransferSet()->EnsureTransfer(drive::transfer::status::kEventActionsGroup);
+    GetTransferSet()->EnsureTransfer(drive::transfer::kEventActionsGroup);
     const drive::model::DriveModel* model = GetDriveModel();
     const bool recovers =
         model != nullptr &&
@@ -137,8 +137,8 @@ bool MotionEngineCommander::Enable(bool on)
 bool MotionEngineCommander::CanRun()
 {
     drive::transfer::TransferSet* transfers = GetTransferSet();
-    transfers->EnsureTransfer(drive::transfer::digital::kControlBoardGroup);
-    transfers->EnsureTransfer(drive::transfer::digital::kControlBoardFirmwareGroup);
+    transfers->EnsureTransfer(drive::transfer::kControlBoardGroup);
+    transfers->EnsureTransfer(drive::transfer::kControlBoardFirmwareGroup);
     const drive::model::DriveModel* model = GetDriveModel();
     if (model == nullptr)
         return false;

@@ -161,8 +161,8 @@ void CNetworkConfigView::OnPanesReverted()
 {
     mfcext::mvc::IFormSession* session = GetFormSession();
     if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr) {
-        transfers->SyncTransfer(CANProtocolEditor::kCANOpenGroup);
-        transfers->SyncTransfer(ConnectionEditor::kNetworkGroup);
+        transfers->SyncTransfer(jov::motion::drive::transfer::kCANOpenGroup);
+        transfers->SyncTransfer(jov::motion::drive::transfer::kNetworkGroup);
     }
 }
 

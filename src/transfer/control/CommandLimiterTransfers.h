@@ -12,9 +12,6 @@ class JerkLimitVelProfiler;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kCommandLimiterGroup = 9;
-inline constexpr int kJerkLimiterVelocityGroup = 61;
-
 // The store-if-changed step for values the model reaches through accessors rather than fields:
 // the working value divided by the scale and quantised (and for 32-bit words truncated) goes into
 // the cache, to the drive when each parameter is asked for, and what the cache then holds comes
