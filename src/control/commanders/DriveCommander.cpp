@@ -81,6 +81,25 @@ std::unique_ptr<comm::ObjectRequester> DriveCommander::CreateRequester() const
     throw std::runtime_error("No connection");
 }
 
+bool DriveCommander::MayStartUnderSupervisor(const std::function<bool(int, std::uint16_t, bool)>& underMotion) const
+{
+    ModeConfiguration configuration = kUnreadConfiguration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    if (!ReadSupervisorStatus(configuration, mode, status))
+        return false;
+    switch (mode) {
+        case supervisor::kTestMode:
+        case supervisor::kPvt:
+        case supervisor::kTestModeShaped:
+        case supervisor::kCommutation: return false;
+        case supervisor::kHoming:
+        case supervisor::kMotionEngine:
+        case supervisor::kJog: return underMotion(mode, status, IsPositionMode(configuration.f1));
+        default: return IsPositionMode(configuration.f1);
+    }
+}
+
 bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int& mode, std::uint16_t& status) const
 {
     ModeController* modes = controller_->IsConnected() ? GetModeController() : nullptr;

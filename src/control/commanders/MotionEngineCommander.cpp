@@ -108,20 +108,12 @@ bool MotionEngineCommander::CanEnable() const
 {
     if (!IsConnected() || IsStopActive())
         return false;
-    ModeConfiguration configuration = kUnreadConfiguration;
-    int mode = 0;
-    std::uint16_t status = 0;
-    if (!ReadSupervisorStatus(configuration, mode, status))
-        return false;
-    switch (mode) {
-        case supervisor::kTestMode:
-        case supervisor::kPvt:
-        case supervisor::kTestModeShaped:
-        case supervisor::kCommutation:
-        case supervisor::kJog: return false;
-        case supervisor::kHoming: return status == kEngineStatus;
-        default: return IsPositionMode(configuration.f1);
-    }
+    // Jogging keeps the drive; under homing only a running engine counts.
+    return MayStartUnderSupervisor([](int mode, std::uint16_t status, bool positionMode) {
+        if (mode == supervisor::kJog)
+            return false;
+        return mode == supervisor::kHoming ? status == kEngineStatus : positionMode;
+    });
 }
 
 bool MotionEngineCommander::Enable(bool on)
