@@ -50,7 +50,7 @@ namespace {
 
 // The transfer whose subscribers are asked before the drive leaves its configuration (reset,
 // firmware download).
-constexpr int kDriveConfigurationTransfer = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
 
 // The document names of the views that stay open beside the other forms; a modified one carries
 // a "*".
@@ -113,7 +113,7 @@ public:
         // flag is spent here whatever the veto did, so that a later change is asked again.
         CommandConfigMonitor::SuppressBridgeQuestion(true);
         auto* transfers = GetSession() != nullptr ? GetSession()->GetTransferSet() : nullptr;
-        const bool allowed = transfers == nullptr || transfers->NotifyChanged(kDriveConfigurationTransfer);
+        const bool allowed = transfers == nullptr || transfers->NotifyChanged(kDriveConfigurationGroup);
         CommandConfigMonitor::SuppressBridgeQuestion(false);
         return allowed && SessionOperations::CanStore(ask);
     }
@@ -507,7 +507,7 @@ void CQORApp::OnResetDrive()
     if (session == nullptr)
         return;
     if (auto* transfers = session->GetTransferSet();
-        transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+        transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationGroup))
         return;
     if (!sessions_->SaveModifiedCheck(true))
         return;
@@ -754,10 +754,9 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         return;
     // A ready drive's configuration is checked first, as before every change of it.
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
-    constexpr int kDriveConfigurationTransfer = 18;
     if (session != nullptr && session->IsDriveReady()) {
         if (auto* transfers = session->GetTransferSet();
-            transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+            transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationGroup))
             return;
     }
     // The drive leaves its firmware for a while: the drive-state subscribers let go of it and

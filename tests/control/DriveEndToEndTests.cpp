@@ -7,6 +7,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
@@ -30,7 +31,7 @@ constexpr int kProtocolIndex = 13;
 constexpr int kNewestProtocolIndex = 42;
 
 // The drive-storage records (user, private and shared), which travel as files.
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kFileTransferStructs;
 
 // The stored objects' words of the controller's cache, by object.
 std::map<int, std::vector<std::uint16_t>> StoredConfiguration(DriveController& controller)
@@ -124,7 +125,7 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
         downloaded = StoredConfiguration(controller);
         // The drive keeps its storage records as files, not in its dictionary.
         std::map<int, std::vector<std::uint16_t>> inDictionary = downloaded;
-        inDictionary.erase(kStorageRecordsObject);
+        inDictionary.erase(kFileTransferStructs);
         EXPECT_EQ(DriveConfiguration(served.Catalogue().Dictionary(), inDictionary), inDictionary);
         ASSERT_TRUE(WithRetries(
             connected, [&] { return controller.StoreConfiguration(); }, "store"));

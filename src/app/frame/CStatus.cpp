@@ -298,13 +298,13 @@ bool CStatus::ResetEvents()
     if (model0 == nullptr || model1 == nullptr || transfers == nullptr) {
         return false;
     }
-    namespace status = jov::motion::drive::transfer::status;
-    transfers->EnsureTransfer(status::kEventsGroup);
+    using jov::motion::drive::transfer::kEventsGroup;
+    transfers->EnsureTransfer(kEventsGroup);
     model1->GetStatus().events = model0->GetStatus().events;
     for (std::size_t e = 0; e < model::Events::kEventCount; ++e) {
         model1->GetStatus().events.At(e).inHistory = false;
     }
-    if (!transfers->TransferToCache(status::kEventsGroup, false, true)) {
+    if (!transfers->TransferToCache(kEventsGroup, false, true)) {
         Q_EMIT ResetFailed(tr("Failed to apply Events configuration."));
         return false;
     }

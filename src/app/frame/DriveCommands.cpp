@@ -1,5 +1,6 @@
 #include "app/frame/DriveCommands.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "comm/ObjectRequester.h"
@@ -28,11 +29,13 @@ constexpr int kSoftwareStopEvent = 38;
 // switch word on drives that have it, the storage records' switches on later ones).
 constexpr int kConfigurationSwitchFlag = 0;
 constexpr int kGainSwitchFlag = 1;
-constexpr int kModeState = 112;
+using jov::motion::drive::config::kActiveModeState;
 constexpr int kSupervisorParameters = 3;
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr int kControlFields = 2;
-constexpr int kDriveConfigurationGroup = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kEventActionsGroup;
+using jov::motion::drive::transfer::kEventsGroup;
 constexpr unsigned kPositionPresetField = 1;
 constexpr int kPositionAroundCurrent = 3;
 constexpr int kPositionAroundVelocity = 4;
@@ -106,17 +109,16 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
 
 bool RefreshEvents(DriveSession& session)
 {
-    namespace status = jov::motion::drive::transfer::status;
     auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
     if (transfers == nullptr) {
         return false;
     }
-    transfers->EnsureTransfer(status::kEventActionsGroup);
-    if (!transfers->ExchangeTransfer(status::kEventsGroup, true)) {
+    transfers->EnsureTransfer(kEventActionsGroup);
+    if (!transfers->ExchangeTransfer(kEventsGroup, true)) {
         return false;
     }
-    transfers->TransferFromCache(status::kEventsGroup, 0);
-    transfers->SyncTransfer(status::kEventsGroup);
+    transfers->TransferFromCache(kEventsGroup, 0);
+    transfers->SyncTransfer(kEventsGroup);
     return true;
 }
 
@@ -176,7 +178,7 @@ bool SwitchGains(DriveSession& session)
     auto* editor = session.GetCacheEditor();
     unsigned short active = 0;
     return link != nullptr && editor != nullptr &&
-           editor->getField<unsigned short>(kModeState, kSupervisorParameters, 0, active) &&
+           editor->getField<unsigned short>(kActiveModeState, kSupervisorParameters, 0, active) &&
            editor->setField<unsigned short>(kAmplifierControl, kControlFields, 0, active != 0 ? 0 : 1) &&
            link->GetWriter().WriteParameter(kAmplifierControl, kControlFields);
 }

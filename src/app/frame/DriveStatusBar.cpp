@@ -175,7 +175,7 @@ void DriveStatusBar::UpdateDriveStatus()
         // The actions as the cache holds them now: an events form or a loaded project may have
         // changed them since the drive was read. Only the drive's copy is refreshed; a form's
         // edits in progress stay as they are.
-        transfers->TransferFromCache(jov::motion::drive::transfer::status::kEventActionsGroup, 0);
+        transfers->TransferFromCache(jov::motion::drive::transfer::kEventActionsGroup, 0);
     }
     if (auto model = session->GetDriveModel0(); model != nullptr && eventsRead) {
         SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);

@@ -1,5 +1,6 @@
 #include "gui/connect/ChannelEditors.h"
 
+#include "config/cache/ObjectIds.h"
 #include "channel/Channel_Serial_USB.h"
 #include "channel/EthernetChannel.h"
 #include "channel/IEnumerateDevices.h"
@@ -26,7 +27,7 @@ constexpr int kNodeAddress = 63;   // the address of a single drive on USB and E
 constexpr int kLinkConnector = 1;  // the link that serial, USB and Ethernet channels use
 constexpr const char* kBusySuffix = " (busy)";
 // The drive's identification text: ControlBoardConfig, parameter 15.
-constexpr int kControlBoardObject = 35;
+using jov::motion::drive::config::kControlBoardConfig;
 constexpr int kIdentificationParameter = 15;
 
 QString& currentUsbDeviceText()
@@ -431,8 +432,8 @@ void ChannelEditor_USB::identify(fieldbus::Channel_Serial_USB& device)
             } else {
                 std::string text;
                 motion::host::comm::ObjectRequester requester = link->CreateRequester();
-                if (requester.TransferParameter(kControlBoardObject, kIdentificationParameter, true, true) &&
-                    cache->getValue<std::string>(kControlBoardObject, kIdentificationParameter, text)) {
+                if (requester.TransferParameter(kControlBoardConfig, kIdentificationParameter, true, true) &&
+                    cache->getValue<std::string>(kControlBoardConfig, kIdentificationParameter, text)) {
                     if (text.empty())
                         text = "#" + std::to_string(device.GetDeviceId());
                     device.SetDescription(text);

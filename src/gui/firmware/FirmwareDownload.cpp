@@ -1,5 +1,6 @@
 #include "gui/firmware/FirmwareDownload.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/version/VersionDecoding.h"
@@ -49,7 +50,7 @@ namespace {
 
 constexpr const char* kRecommended = "Recommended";
 constexpr const char* kOther = "Other";
-constexpr int kUserDataObject = 37;
+using jov::motion::drive::config::kUserData;
 constexpr int kUserDataNameParameter = 1;
 constexpr int kLastUserDataNameIndex = 14;
 
@@ -198,7 +199,7 @@ std::string ReadStoredFirmwareName(motion::host::HostResources& resources)
     namespace ft = motion::host::FileTransfer;
     const int index = version->GetProtocolIndex();
     if (index <= kLastUserDataNameIndex) {
-        editor->getValue<std::string>(kUserDataObject, kUserDataNameParameter, name);
+        editor->getValue<std::string>(kUserData, kUserDataNameParameter, name);
     } else if (index < ft::kFirstVer2ProtocolIndex) {
         ft::QORDataStorage_User_DataStruct user;
         if (ft::GetUserStorage(*editor, user))
