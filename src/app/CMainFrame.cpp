@@ -616,6 +616,8 @@ void CMainFrame::OnCommand(int commandId)
         switch (commandId) {
             case cmd::FileNew: app_.OnFileNew(); break;
             case cmd::FileOpen: app_.OnFileOpen(); break;
+            case cmd::FileSave: app_.OnFileSave(); break;
+            case cmd::FileSaveAs: app_.OnFileSaveAs(); break;
             case cmd::Connect: app_.OnConnectCommand(); break;
             case cmd::Disconnect:
             case cmd::StoreToDrive:
@@ -698,35 +700,15 @@ jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
 
 void CMainFrame::UpdateCommandStates()
 {
-    // No drive session exists in this build: every command that needs one stays disabled.
+    // Commands that need a drive session stay disabled without one.
     const bool session = GetSession() != nullptr;
     const QList<int> needSession = {
-        cmd::FileSave,
-        cmd::FileSaveAs,
-        cmd::ApplyChanges,
-        cmd::AutoApply,
-        cmd::EnableDrive,
-        cmd::DisableDrive,
-        cmd::MotionReady,
-        cmd::StopMotion,
-        cmd::SwitchConfigurations,
-        cmd::SwitchGains,
-        cmd::Disconnect,
-        cmd::StoreToDrive,
-        cmd::RestoreFromDrive,
-        cmd::ResetDrive,
-        cmd::FirmwareDownload,
-        cmd::AboutDrive,
-        cmd::MotionEngineRun,
-        cmd::Scope,
-        cmd::Multimeter,
-        cmd::MotionPanel,
-        cmd::MotorDiagnostics,
-        cmd::ManageMotorDatabase,
-        cmd::ManualComm,
-        cmd::AdvancedCommutation,
-        cmd::HotKeySettings,
-        cmd::UserUnits,
+        cmd::ApplyChanges,     cmd::AutoApply,           cmd::EnableDrive,          cmd::DisableDrive,
+        cmd::MotionReady,      cmd::StopMotion,          cmd::SwitchConfigurations, cmd::SwitchGains,
+        cmd::Disconnect,       cmd::StoreToDrive,        cmd::RestoreFromDrive,     cmd::ResetDrive,
+        cmd::FirmwareDownload, cmd::AboutDrive,          cmd::MotionEngineRun,      cmd::Scope,
+        cmd::Multimeter,       cmd::MotionPanel,         cmd::MotorDiagnostics,     cmd::ManageMotorDatabase,
+        cmd::ManualComm,       cmd::AdvancedCommutation, cmd::HotKeySettings,       cmd::UserUnits,
     };
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
@@ -734,6 +716,9 @@ void CMainFrame::UpdateCommandStates()
     for (int id : {cmd::Connect, cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive,
                    cmd::FirmwareDownload}) {
         actions_[id]->setEnabled(app_.IsSessionCommandEnabled(id));
+    }
+    for (int id : {cmd::FileNew, cmd::FileOpen, cmd::FileSave, cmd::FileSaveAs}) {
+        actions_[id]->setEnabled(app_.IsFileCommandEnabled(id));
     }
     // Apply Changes belongs to the active form: enabled while it may edit and has changes.
     auto* form = ActiveFormView();
@@ -767,7 +752,8 @@ void CMainFrame::UpdateCommandStates()
         theme->setChecked(true);
     }
 
-    recentMenu_->setEnabled(!session && !app_.RecentFiles().Entries().isEmpty());
+    // A recent project opens whenever no drive is connected.
+    recentMenu_->setEnabled(app_.IsFileCommandEnabled(cmd::FileOpen) && !app_.RecentFiles().Entries().isEmpty());
     QMdiSubWindow* active = Tabs().ActiveFrame();
     const int group = Tabs().GroupOf(active);
     const bool canSplit = group >= 0 && Tabs().Group(group)->subWindowList().size() > 1;

@@ -5,6 +5,7 @@
 #include "app/AppIcons.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CSessionSaveDlg.h"
 #include "app/CSplashWindow.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ChannelPluginSettings.h"
@@ -93,7 +94,8 @@ public:
     {
         SessionOperations::OnLoad(result);
         Attach();
-        if (!result)
+        // A load refused while the drive is connected has said why; the file was never read.
+        if (!result && !LastLoadRefused())
             ReportInvalid(QObject::tr("Project file is invalid. See for details:\n%1"));
     }
 
@@ -101,7 +103,7 @@ public:
     {
         SessionOperations::OnLoadTemplate(result);
         Attach();
-        if (!result)
+        if (!result && !LastLoadRefused())
             ReportInvalid(QObject::tr("Project template is invalid. See for details:\n%1"));
     }
 
@@ -117,6 +119,12 @@ public:
     }
 
     bool CanDisconnect() override { return SaveModifiedCheck(true); }
+
+    void RebindAfterReset() override
+    {
+        std::string ignored;  // a failed reboot has been reported already
+        app_.RebindSession(ignored);
+    }
 
     bool DoDisconnect() override
     {
@@ -474,19 +482,26 @@ void CQORApp::OnDisconnectCommand()
 
 void CQORApp::OnStoreToDrive()
 {
-    // The store asks its own question and writes with the wait window.
-    jov::mfcext::mvc::SessionManager::Instance().Store(CurrentSession());
+    // The store asks its own question, writes with the wait window and says when it failed; the
+    // command also says when it is done.
+    if (jov::mfcext::mvc::SessionManager::Instance().Store(CurrentSession()))
+        DoMessageBox(tr("The drive's settings are stored in its non-volatile memory."), QMessageBox::Ok,
+                     QMessageBox::Information);
 }
 
 void CQORApp::OnRestoreFromDrive()
 {
-    jov::mfcext::mvc::SessionManager::Instance().Restore(CurrentSession());
+    const bool restored = jov::mfcext::mvc::SessionManager::Instance().Restore(CurrentSession());
     std::string reason;
     if (!RebindSession(reason)) {
         QString text = tr("Failed Restore Communication.");
         if (!reason.empty())
             text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
         DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+    } else if (restored) {
+        // A failed restore has said so and ended the session.
+        DoMessageBox(tr("The drive's settings were restored from its non-volatile memory."), QMessageBox::Ok,
+                     QMessageBox::Information);
     }
 }
 
@@ -508,9 +523,22 @@ void CQORApp::OnResetDrive()
         DoMessageBox(tr("Do you want to store settings on the drive before disconnecting?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
         sessions_->DoStore();
-    sessions_->ResetDrive();
-    std::string ignored;
-    AttachSession(ignored);
+    ResetDrive();
+}
+
+bool CQORApp::CanStore(bool ask)
+{
+    return sessions_->CanStore(ask);
+}
+
+bool CQORApp::DoStore()
+{
+    return sessions_->DoStore();
+}
+
+bool CQORApp::ResetDrive()
+{
+    return sessions_->ResetDrive();
 }
 
 bool CQORApp::AttachSession(std::string& error)
@@ -524,6 +552,14 @@ bool CQORApp::AttachSession(std::string& error)
             CloseAllDocuments();
         SetCurrentFormSession(nullptr);
         formSession_ = session != nullptr ? std::make_unique<FormSession>(*session) : nullptr;
+        if (formSession_ != nullptr) {
+            // A form's edit puts the project or the drive behind: Save and the drive commands
+            // follow once the edit is done.
+            formSession_->SetGroupsChanged([this] {
+                if (Frame() != nullptr)
+                    QMetaObject::invokeMethod(Frame(), &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
+            });
+        }
         SetCurrentFormSession(formSession_.get());
     }
     // A session the main window does not watch yet gets the drive's catalogues and monitors; one it
@@ -572,8 +608,94 @@ bool CQORApp::RebindSession(std::string& error)
 
 void CQORApp::LoadProject()
 {
+    const std::string previous = sessions_->GetProjectPath();
     sessions_->SetProjectPath(ProjectPath().toStdString());
     jov::mfcext::mvc::SessionManager::Instance().Load(sessions_->GetSession());
+    if (sessions_->LastLoadRefused()) {
+        // The open project stays the one its file name and a later save refer to.
+        sessions_->SetProjectPath(previous);
+        SetProjectPath(QString::fromStdString(previous));
+    }
+}
+
+void CQORApp::OnFileSave()
+{
+    SetSaveAs(false);
+    jov::mfcext::mvc::SessionManager::Instance().Save(CurrentSession());
+}
+
+void CQORApp::OnFileSaveAs()
+{
+    SetSaveAs(true);
+    // A form with unapplied changes is asked first; its question forces the save, which then
+    // asks for the file.
+    if (AnyDocumentModified())
+        CanCloseForms();
+    else
+        jov::mfcext::mvc::SessionManager::Instance().Save(CurrentSession());
+    SetSaveAs(false);
+}
+
+bool CQORApp::IsFileCommandEnabled(int commandId)
+{
+    using jov::mfcext::mvc::DriveSession;
+    DriveSession* session = CurrentSession();
+    switch (commandId) {
+        case cmd::FileNew:
+        case cmd::FileOpen: return session == nullptr || !session->IsConnected();
+        case cmd::FileSave:
+            return session != nullptr && !sessions_->GetProjectFileName().empty() &&
+                   !session->IsGroupCurrent(DriveSession::kProjectFile);
+        case cmd::FileSaveAs: return session != nullptr;
+        default: return false;
+    }
+}
+
+bool CQORApp::IsSaveAs() const
+{
+    return sessions_->IsSaveAs();
+}
+
+void CQORApp::SetSaveAs(bool on)
+{
+    sessions_->SetSaveAs(on);
+}
+
+bool CQORApp::SaveAndStore(bool saveToFile, bool storeToDrive)
+{
+    sessions_->SaveAndStore(saveToFile, storeToDrive);
+    if (Frame() != nullptr)
+        Frame()->UpdateCommandStates();
+    return true;
+}
+
+bool CQORApp::EndSessionForExit()
+{
+    using jov::mfcext::mvc::SessionManager;
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    if (session == nullptr)
+        return CJOVApp::EndSessionForExit();
+    // The terminate asks the modified forms and the session's unsaved project or unstored drive
+    // parameters; Cancel refuses it and the program keeps running.
+    return SessionManager::Instance().Apply(SessionManager::TerminateVisitor(), session);
+}
+
+std::unique_ptr<jov::mfcext::mvc::CJOVSaveDlg>
+CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
+{
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    const bool connected = session != nullptr && session->IsConnected();
+    auto dialog = std::make_unique<CSessionSaveDlg>(Frame(), connected);
+    dialog->SetHideList(question.hideList);
+    for (const QString& title : ChangedFormTitles())
+        dialog->AddChangedView(title);
+    dialog->SetProject(question.project);
+    dialog->SetChangesMade(question.changesMade);
+    dialog->SetStoreFollowsKeep(question.storeFollowsKeep);
+    // A connected drive's session is not left with its changes merely kept.
+    dialog->SetKeepBlocked(question.hideList && connected);
+    dialog->SetSaveForced(question.saveForced);
+    return dialog;
 }
 
 void CQORApp::OnFileOpen()

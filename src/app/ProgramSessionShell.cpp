@@ -2,7 +2,6 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
-#include "app/CSessionSaveDlg.h"
 #include "app/CWaitDialog.h"
 #include "app/session/DriveSession.h"
 #include "framework/BackgroundWork.h"
@@ -161,10 +160,10 @@ void ProgramSessionShell::RefreshSubscribers(jov::mfcext::mvc::DriveSession* ses
     jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(session);
 }
 
-bool ProgramSessionShell::SaveModifiedDocuments(bool, bool& anyModified)
+bool ProgramSessionShell::SaveModifiedDocuments(bool ending, bool& anyModified)
 {
     anyModified = app_.AnyDocumentModified();
-    return !anyModified || app_.SaveAllModified();
+    return !anyModified || app_.SaveAllModified(ending);
 }
 
 void ProgramSessionShell::CloseAllDocuments()
@@ -173,22 +172,21 @@ void ProgramSessionShell::CloseAllDocuments()
 }
 
 ProgramSessionShell::SaveAnswer ProgramSessionShell::AskSessionSave(const SaveQuestion& question,
-                                                                    const std::vector<std::string>& changedForms)
+                                                                    const std::vector<std::string>&)
 {
-    CSessionSaveDlg dialog(app_.Frame(), question.keepBlocked);
-    dialog.SetHideList(question.hideList);
-    for (const std::string& title : changedForms)
-        dialog.AddChangedView(Text(title));
-    dialog.SetProject(question.project);
-    dialog.SetChangesMade(question.changesMade);
-    dialog.SetStoreFollowsKeep(question.storeFollowsKeep);
-    dialog.SetKeepBlocked(question.hideList && question.keepBlocked);
-    dialog.SetSaveForced(question.saveForced);
-    dialog.exec();
+    // The application builds the one session-save dialog of the program, with the titles of the
+    // changed forms, for the session as for a form.
+    jov::mfcext::mvc::SaveQuestion asked;
+    asked.changesMade = question.changesMade;
+    asked.project = question.project;
+    asked.hideList = question.hideList;
+    asked.storeFollowsKeep = question.storeFollowsKeep;
+    asked.saveForced = question.saveForced;
+    const jov::mfcext::mvc::SaveAnswer chosen = app_.AskSessionSave(asked);
     SaveAnswer answer;
-    answer.result = dialog.ResultCode();
-    answer.saveToFile = dialog.SaveToFile();
-    answer.storeToDrive = dialog.StoreToDrive();
+    answer.result = chosen.result;
+    answer.saveToFile = chosen.saveToFile;
+    answer.storeToDrive = chosen.storeToDrive;
     return answer;
 }
 

@@ -268,14 +268,47 @@ bool CJOVApp::AnyDocumentModified() const
     return false;
 }
 
-bool CJOVApp::SaveAllModified()
+bool CJOVApp::SaveAllModified(bool ending)
 {
     for (CJOVDoc* document : templates_.OpenDocuments()) {
+        if (!document->IsModified()) {
+            continue;
+        }
+        document->SetClosing(ending);
         if (!document->SaveModified()) {
             return false;
         }
     }
     return true;
+}
+
+bool CJOVApp::EndSessionForExit()
+{
+    if (AnyDocumentModified() && !SaveAllModified(true)) {
+        return false;
+    }
+    CloseAllDocuments(QStringLiteral("Help"));
+    return true;
+}
+
+QStringList CJOVApp::ChangedFormTitles() const
+{
+    QStringList titles;
+    for (CJOVDoc* document : templates_.OpenDocuments()) {
+        auto* view = qobject_cast<CJOVFormView*>(document->FirstView());
+        if (view == nullptr || !view->IsMarkedModified()) {
+            continue;
+        }
+        QString title = document->Frame().windowTitle();
+        if (title.isEmpty()) {
+            title = document->Template().DocName();
+        }
+        while (title.endsWith(QLatin1Char('*'))) {
+            title.chop(1);
+        }
+        titles.append(title);
+    }
+    return titles;
 }
 
 void CJOVApp::CloseAllDocuments(const QString& keep)

@@ -117,13 +117,12 @@ void CJOVMainFrame::ResetWindowLayout()
 
 void CJOVMainFrame::closeEvent(QCloseEvent* event)
 {
+    // The polls stop only once the user let the program close: a cancelled exit keeps it
+    // watching the drive.
     CJOVApp* app = CJOVApp::Instance();
-    if (app != nullptr) {
-        if (app->AnyDocumentModified() && !app->SaveAllModified()) {
-            event->ignore();
-            return;
-        }
-        app->CloseAllDocuments(QStringLiteral("Help"));
+    if (app != nullptr && !app->EndSessionForExit()) {
+        event->ignore();
+        return;
     }
     StopMonitoring();
     QMainWindow::closeEvent(event);

@@ -5,6 +5,7 @@
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
 
+#include "config/objects/NonVolatileCommands.h"
 #include "config/version/VersionDecoding.h"
 
 #include <unistd.h>
@@ -283,6 +284,13 @@ StoreResult RestartingDrive::Write(ObjectAddress address, std::span<const std::u
         return {StoreStatus::WrongSize};
     std::uint32_t word = 0;
     std::memcpy(&word, data.data(), 4);  // little-endian, as the protocol
+    // The host's drive reset: acknowledged, then a restart as from a power cycle, which takes up
+    // what the drive stored.
+    if (word == drive::config::nonvolatile::kResetGuardWord) {
+        log_.Write("reset");
+        RestartIn(!mainFirmwareValid_);
+        return {};
+    }
     if (word != fm::kEnterBootLoader && word != fm::kEnterUpdater && word != fm::kEnterMain)
         return {StoreStatus::Refused, application_error::ParameterOutOfRange};
     // A boot loader runs no firmware it has not received whole.

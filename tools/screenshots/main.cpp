@@ -16,7 +16,7 @@
 #include "app/AppIcons.h"
 #include "app/ProgramVersion.h"
 #include "app/FormSession.h"
-#include "app/FormViews.h"
+#include "qor/FormViews.h"
 #include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CInhibitActionDialog.h"
 #include "app/frame/CStatus.h"

@@ -3,6 +3,7 @@
 // against a simulated drive served on UDP.
 
 #include "app/AppFixture.h"
+#include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ProgramSessionShell.h"
@@ -45,34 +46,7 @@ std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int para
     return value;
 }
 
-// Answers the modal windows the program opens while a command runs, as a user would.
-class ModalAnswerer : public QObject {
-public:
-    ModalAnswerer()
-    {
-        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Look);
-        timer_.start(10);
-    }
-    std::function<void(CSynchronizeDataDialog&)> synchronize;
-    std::function<void(CSessionSaveDlg&)> sessionSave;
-    QStringList seen;
-
-private:
-    void Look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
-        seen << QString::fromLatin1(modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<CSynchronizeDataDialog*>(modal); dialog != nullptr && synchronize)
-            synchronize(*dialog);
-        else if (auto* save = qobject_cast<CSessionSaveDlg*>(modal); save != nullptr && sessionSave)
-            sessionSave(*save);
-    }
-
-    QTimer timer_;
-};
+using qortest::ModalAnswerer;
 
 // A drive whose every stored value passes its own checks, so that a project of it downloads, and
 // that stores quickly.
@@ -85,8 +59,6 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
     return settings;
 }
 
-// The download ends with a store, which says when it is done.
-const QString kStored = QStringLiteral("The drive's settings are stored in its non-volatile memory.");
 const QString kBackupQuestion = QStringLiteral(
     "DownloadProject will Store the downloaded project configuration.\nPress YES to save a backup of the drive "
     "configuration.");
@@ -264,7 +236,7 @@ TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
     answer_ = QMessageBox::No;
     Command(cmd::Connect);
     EXPECT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
-    EXPECT_EQ(BoxTexts(), (QStringList{kBackupQuestion, kStored}));
+    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
     EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
     ASSERT_EQ(app_.CurrentSession(), session);  // the connection moved into the project's session
     EXPECT_TRUE(session->IsConnected());
@@ -296,7 +268,7 @@ TEST_F(ProgramConnectTest, ABackupOfTheDriveIsSavedBeforeTheDownloadWhenAskedFor
     answer_ = QMessageBox::Yes;
     Command(cmd::Connect);
 
-    EXPECT_EQ(BoxTexts(), (QStringList{kBackupQuestion, kStored}));
+    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
     // Proposed in the backup folder, named by the time (no USB device here).
     const QFileInfo backup(proposed);
     EXPECT_EQ(backup.absolutePath(), QDir(app_.Folders().backup).absolutePath());

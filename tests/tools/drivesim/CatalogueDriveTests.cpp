@@ -302,6 +302,50 @@ TEST(CatalogueDriveTest, StoreRestoreAndResetTheConfiguration)
     EXPECT_EQ(sim.host.versions.back().protocol.index, 42) << "the identity is no stored configuration";
 }
 
+// The switching frequency a host writes runs only from the next start: the servo-timing state
+// reports the PWM period the drive started with until a reset restarts it from what it stored.
+constexpr std::uint16_t kFactoryPwmPeriod = 2500;  // 40 kHz in 10 ns
+
+TEST(CatalogueDriveTest, SwitchingFrequencyActsFromTheNextStart)
+{
+    CatalogueDriveSettings settings = WithMemory();
+    settings.factorySettings = [](CatalogueDictionary& dictionary) {
+        dictionary.WithEditor(
+            [](cfg::CacheEditor& editor) { return editor.setValue<std::uint16_t>(139, 0, kFactoryPwmPeriod); });
+    };
+    CatalogueLink sim(settings);
+    const ObjectAddress period = sim.AddressOf(139, 0);
+    const ObjectAddress selection = sim.AddressOf(149, 0);
+    const ObjectAddress reset = sim.AddressOf(127, 1);
+    const auto runningPeriod = [&] {
+        Bytes value(2);
+        EXPECT_EQ(sim.Read(period, value), sc::Success);
+        return static_cast<std::uint16_t>(value[0] | value[1] << 8);
+    };
+    ASSERT_EQ(runningPeriod(), kFactoryPwmPeriod);
+
+    // Written but not stored: the drive runs on, and a reset forgets it.
+    EXPECT_EQ(sim.Write(selection, LittleEndian32(3)), sc::Success);
+    EXPECT_EQ(runningPeriod(), kFactoryPwmPeriod);
+    EXPECT_EQ(sim.Write(reset, LittleEndian32(cfg::nonvolatile::kResetGuardWord)), sc::Success);
+    EXPECT_EQ(runningPeriod(), kFactoryPwmPeriod);
+    Bytes word(4);
+    EXPECT_EQ(sim.Read(selection, word), sc::Success);
+    EXPECT_EQ(word, LittleEndian32(0)) << "the reset started from what was stored";
+
+    struct Case {
+        std::uint32_t selection;
+        std::uint16_t period;
+    };
+    // Selection n switches at n times 20 kHz (the period truncated), 0 at the drive's default.
+    for (const Case c : {Case{2, 2500}, Case{3, 1666}, Case{1, 5000}, Case{4, 1250}, Case{5, 1000}, Case{0, 2500}}) {
+        EXPECT_EQ(sim.Write(selection, LittleEndian32(c.selection)), sc::Success);
+        EXPECT_EQ(sim.Write({0x200A, 1}, kAreaCode), sc::Success);
+        EXPECT_EQ(sim.Write(reset, LittleEndian32(cfg::nonvolatile::kResetGuardWord)), sc::Success);
+        EXPECT_EQ(runningPeriod(), c.period) << c.selection;
+    }
+}
+
 TEST(CatalogueDriveTest, StoredConfigurationSurvivesARestart)
 {
     TemporaryFolder folder;

@@ -1,4 +1,4 @@
-#include "app/FormViews.h"
+#include "qor/FormViews.h"
 
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
