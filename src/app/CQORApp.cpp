@@ -481,19 +481,26 @@ void CQORApp::OnDisconnectCommand()
 
 void CQORApp::OnStoreToDrive()
 {
-    // The store asks its own question and writes with the wait window.
-    jov::mfcext::mvc::SessionManager::Instance().Store(CurrentSession());
+    // The store asks its own question, writes with the wait window and says when it failed; the
+    // command also says when it is done.
+    if (jov::mfcext::mvc::SessionManager::Instance().Store(CurrentSession()))
+        DoMessageBox(tr("The drive's settings are stored in its non-volatile memory."), QMessageBox::Ok,
+                     QMessageBox::Information);
 }
 
 void CQORApp::OnRestoreFromDrive()
 {
-    jov::mfcext::mvc::SessionManager::Instance().Restore(CurrentSession());
+    const bool restored = jov::mfcext::mvc::SessionManager::Instance().Restore(CurrentSession());
     std::string reason;
     if (!RebindSession(reason)) {
         QString text = tr("Failed Restore Communication.");
         if (!reason.empty())
             text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
         DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+    } else if (restored) {
+        // A failed restore has said so and ended the session.
+        DoMessageBox(tr("The drive's settings were restored from its non-volatile memory."), QMessageBox::Ok,
+                     QMessageBox::Information);
     }
 }
 

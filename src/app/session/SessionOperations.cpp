@@ -27,13 +27,11 @@ constexpr const char* kProjectExtension = "qxf";
 constexpr int kFirstRebootingProtocol = 6;
 constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
 
-// What the user is told when a store or a restore has ended.
-constexpr const char* kStoredText = "The drive's settings are stored in its non-volatile memory.";
+// What the user is told when a store failed.
 constexpr const char* kStoreFailedText =
     "Storing the drive's settings in its non-volatile memory failed: the drive keeps what it stored "
     "before.\nThe application log says why.";
 constexpr const char* kNotStoredText = "The drive's settings could not be stored: no drive is connected.";
-constexpr const char* kRestoredText = "The drive's settings were restored from its non-volatile memory.";
 
 // A file counts as read-only when nobody may write it (the file's attribute, not the caller's
 // rights: an administrator is refused like anyone else).
@@ -218,7 +216,6 @@ bool SessionOperations::DoRestore()
     shell_.CloseWaitDialog();
     if (restored) {
         session_->ReleaseDriveObjects();
-        shell_.MessageBox(kRestoredText, Buttons::Ok, Icon::Information);
     } else {
         shell_.MessageBox("Disconnecting after failed restore. Please open and download a valid project.", Buttons::Ok,
                           Icon::Error);
@@ -254,9 +251,8 @@ bool SessionOperations::DoStore()
     if (stored)
         session_->MarkStored();
     shell_.CloseWaitDialog();
-    if (stored)
-        shell_.MessageBox(kStoredText, Buttons::Ok, Icon::Information);
-    else
+    // A failed store says so wherever it was asked for; the Store command also says when it is done.
+    if (!stored)
         shell_.MessageBox(kStoreFailedText, Buttons::Ok, Icon::Error);
     return stored;
 }
@@ -435,17 +431,15 @@ bool SessionOperations::ResetDrive()
     shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
     bool reconnected = false;
-    const bool rebooted = shell_.RunBehindWait(session, [session, &reconnected] {
-        const bool reread = session->RebootAndReread(reconnected);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        return reread;
-    });
+    const bool rebooted =
+        shell_.RunBehindWait(session, [session, &reconnected] { return session->RebootAndReread(reconnected); });
     // The forms' drive objects are rebuilt here, where the forms live.
     if (reconnected)
         session->AdoptRereadDrive();
     if (!rebooted)
         shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
     RebindAfterReset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
     shell_.RefreshSubscribers(session_.get());
     shell_.CloseWaitDialog();
     return rebooted;

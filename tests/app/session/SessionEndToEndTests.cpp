@@ -199,9 +199,7 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
     EXPECT_EQ(shell.boxes,
               (std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory.",
-                                        "The drive's settings are stored in its non-volatile memory.",
-                                        "Press OK to restore drive parameters to the value in non-volatile memory.",
-                                        "The drive's settings were restored from its non-volatile memory."}));
+                                        "Press OK to restore drive parameters to the value in non-volatile memory."}));
 
     EXPECT_TRUE(Manager().Disconnect(&Session()));
     EXPECT_FALSE(Session().IsConnected());
@@ -323,7 +321,7 @@ TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserT
 
 // A drive of the latest protocol whose storage files were never written: the upload warns of
 // both files, and the first store writes the drive's storage files with the records the program
-// keeps for it, and says so.
+// keeps for it.
 TEST(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
 {
     TemporaryFolder folder("qor-session-empty-files");
@@ -347,7 +345,7 @@ TEST(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
     EXPECT_EQ(recorded.notices.size(), 2u) << "both storage files warned of";
     recorded.notices.clear();
     EXPECT_TRUE(manager.Store(operations.GetSession()));
-    EXPECT_EQ(shell.boxes, std::vector<std::string>{"The drive's settings are stored in its non-volatile memory."});
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
     EXPECT_TRUE(recorded.Texts().empty()) << recorded.Texts().front();
     EXPECT_FALSE(blank(served.Catalogue().Files().File(kConfigurationFile)));
     EXPECT_FALSE(blank(served.Catalogue().Files().File(kSharedFile)));

@@ -63,8 +63,6 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
     return settings;
 }
 
-// The download ends with a store, which says when it is done.
-const QString kStored = QStringLiteral("The drive's settings are stored in its non-volatile memory.");
 const QString kBackupQuestion = QStringLiteral(
     "DownloadProject will Store the downloaded project configuration.\nPress YES to save a backup of the drive "
     "configuration.");
@@ -240,7 +238,7 @@ TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
     answer_ = QMessageBox::No;
     Command(cmd::Connect);
     EXPECT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
-    EXPECT_EQ(BoxTexts(), (QStringList{kBackupQuestion, kStored}));
+    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
     EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
     ASSERT_EQ(app_.CurrentSession(), session);  // the connection moved into the project's session
     EXPECT_TRUE(session->IsConnected());
@@ -272,7 +270,7 @@ TEST_F(ProgramConnectTest, ABackupOfTheDriveIsSavedBeforeTheDownloadWhenAskedFor
     answer_ = QMessageBox::Yes;
     Command(cmd::Connect);
 
-    EXPECT_EQ(BoxTexts(), (QStringList{kBackupQuestion, kStored}));
+    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
     // Proposed in the backup folder, named by the time (no USB device here).
     const QFileInfo backup(proposed);
     EXPECT_EQ(backup.absolutePath(), QDir(app_.Folders().backup).absolutePath());
