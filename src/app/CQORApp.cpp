@@ -327,7 +327,12 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
 void CQORApp::OnMainFrameShown()
 {
     jov::mfcext::mvc::SessionManager::Instance().RegisterOwner(sessions_.get());
-    MainFrame()->showMaximized();
+    // A window the user placed last time opens there; a first start fills the screen.
+    if (MainFrame()->WindowLayoutRestored()) {
+        MainFrame()->show();
+    } else {
+        MainFrame()->showMaximized();
+    }
     if (GetAppConfig().IsDefaultCompany()) {
         CSplashWindow::HideSplash();
     }
@@ -399,12 +404,6 @@ void CQORApp::SetCaptionMessage(const QString& text)
     if (Frame() != nullptr) {
         Frame()->SetCaptionMessage(text);
     }
-}
-
-void CQORApp::NotAvailable(const QString& what)
-{
-    DoMessageBox(tr("%1 is not available in this version of %2.").arg(what, GetAppConfig().Product()), QMessageBox::Ok,
-                 QMessageBox::Information);
 }
 
 void CQORApp::OnFileNew()

@@ -158,7 +158,6 @@ protected:
     BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question) override;
 
 private:
-    void NotAvailable(const QString& what);
     void StartUpdateCheck();
     void OnDisconnectCommand();
     void OnStoreToDrive();

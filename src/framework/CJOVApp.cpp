@@ -349,6 +349,30 @@ QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
     return view;
 }
 
+bool CJOVApp::CanAutoApply() const
+{
+    constexpr int kReadWrite = 0;
+    return formSession_ != nullptr && formSession_->IsConnected() && formSession_->GetAccessState() == kReadWrite;
+}
+
+void CJOVApp::OnAutoApply()
+{
+    autoApply_ = CanAutoApply() && !autoApply_;
+}
+
+bool CJOVApp::UpdateAutoApply()
+{
+    const bool offered = CanAutoApply();
+    autoApply_ = autoApply_ && offered;
+    return offered;
+}
+
+void CJOVApp::NotAvailable(const QString& what)
+{
+    DoMessageBox(tr("%1 is not available in this version of %2.").arg(what, config_->Product()), QMessageBox::Ok,
+                 QMessageBox::Information);
+}
+
 QWidget* CJOVApp::OpenView(int templateId)
 {
     if (mainFrame_.isNull()) {
@@ -364,9 +388,7 @@ QWidget* CJOVApp::OpenView(int templateId)
     }
     CJOVDocTemplate* docTemplate = templates_.FindByName(docName);
     if (docTemplate == nullptr) {
-        DoMessageBox(
-            QStringLiteral("The form \"%1\" is not available in this version of %2.").arg(docName, config_->Product()),
-            QMessageBox::Ok, QMessageBox::Information);
+        NotAvailable(tr("The form \"%1\"").arg(docName));
         return nullptr;
     }
     QWidget* view = ShowDocument(*docTemplate, standalone);

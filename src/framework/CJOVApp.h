@@ -77,6 +77,9 @@ public:
                                              QMessageBox::Icon icon = QMessageBox::NoIcon,
                                              const QString& title = QString());
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+    // The one answer of a command whose form, pane or dialog this version does not have, so that
+    // the user can tell it from a click that went nowhere. `what` names it ("The form "Scope"").
+    void NotAvailable(const QString& what);
 
     // The drive session that forms edit (the session layer sets it); null while there is none.
     IFormSession* CurrentFormSession() const { return formSession_; }
@@ -85,6 +88,13 @@ public:
     // they need a store to non-volatile memory.
     bool IsAutoApply() const { return autoApply_; }
     void SetAutoApply(bool on) { autoApply_ = on; }
+    // "Auto Apply" is offered only while the drive is connected with read/write access; leaving
+    // that state switches it off.
+    bool CanAutoApply() const;
+    // The command: toggles the setting where it is offered, clears it elsewhere.
+    void OnAutoApply();
+    // The command's state: whether it is offered; clears the setting where it is not.
+    bool UpdateAutoApply();
     // Set by "Save Project As...": the next save asks for a file name (the program keeps the
     // flag where its save operation reads it).
     virtual bool IsSaveAs() const { return saveAs_; }

@@ -53,6 +53,7 @@
 #include "gui/firmware/FirmwareDownload.h"
 #include "PdoShots.h"
 #include "transfer/TransferSet.h"
+#include "framework/CommandIds.h"
 
 #include <QToolBar>
 #include <QApplication>
@@ -147,6 +148,10 @@ int main(int argc, char* argv[])
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     Save(frame, QStringLiteral("main-window"));
+    // The dark theme: the caption bar's text and the disabled commands.
+    frame.ApplyTheme(jov::mfcext::mvc::cmd::ThemeBlack);
+    Save(frame, QStringLiteral("main-window-black"));
+    frame.ApplyTheme(jov::mfcext::mvc::cmd::ThemeWindows7);
 
     // A form that this build does not have says so.
     app.OpenView(612);
