@@ -1,5 +1,6 @@
 #include "gui/network/CANProtocolEditor.h"
 
+#include "app/EditorApply.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
@@ -94,7 +95,7 @@ bool CANProtocolEditor::initialize()
 
 bool CANProtocolEditor::apply()
 {
-    return ApplyGroup(kCANOpenGroup, true);
+    return ApplyEditorGroup(*this, kCANOpenGroup, true);
 }
 
 bool CANProtocolEditor::requiresParameter(int id)

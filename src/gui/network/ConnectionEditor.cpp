@@ -1,5 +1,6 @@
 #include "gui/network/ConnectionEditor.h"
 
+#include "app/EditorApply.h"
 #include "model/DriveModel.h"
 #include "model/protocol/Protocol.h"
 #include "transfer/TransferSet.h"
@@ -112,7 +113,7 @@ bool ConnectionEditor::initialize()
 
 bool ConnectionEditor::apply()
 {
-    return ApplyGroup(kNetworkGroup);
+    return ApplyEditorGroup(*this, kNetworkGroup);
 }
 
 bool ConnectionEditor::requiresParameter(int id)

@@ -1,5 +1,6 @@
 #include "gui/pdo/PdoTransmitPanes.h"
 
+#include "app/EditorApply.h"
 #include "framework/IFormSession.h"
 #include "framework/views/CJOVFormView.h"
 #include "framework/views/FormEvents.h"
@@ -87,7 +88,7 @@ bool RPDOTransmitEditor::initialize()
 
 bool RPDOTransmitEditor::apply()
 {
-    return ApplyGroup(kProcessDataGroup);
+    return ApplyEditorGroup(*this, kProcessDataGroup);
 }
 
 bool RPDOTransmitEditor::getLabel(int id, QString& text)
@@ -192,7 +193,7 @@ bool TPDOTransmitEditor::initialize()
 
 bool TPDOTransmitEditor::apply()
 {
-    return ApplyGroup(kProcessDataGroup);
+    return ApplyEditorGroup(*this, kProcessDataGroup);
 }
 
 bool TPDOTransmitEditor::requiresParameter(int id)

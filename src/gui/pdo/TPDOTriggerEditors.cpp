@@ -1,5 +1,6 @@
 #include "gui/pdo/TPDOTriggerEditors.h"
 
+#include "app/EditorApply.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
 #include "gui/pdo/MapObjectCategories.h"
@@ -145,7 +146,7 @@ bool TPDOTimerEditor::initialize()
 
 bool TPDOTimerEditor::apply()
 {
-    return ApplyGroup(kTriggersGroup, true);
+    return ApplyEditorGroup(*this, kTriggersGroup, true);
 }
 
 bool TPDOTimerEditor::getLabel(int id, QString& text)
