@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/ISessionGroups.h"
+#include "app/session/ISessionGroups.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace jov::mfcext::mvc {
 // session of the program implements it; the framework never sees more of a session than this.
 // Its transfers and group-status table are what a form's drive transactions run on
 // (FormTransaction, in the session layer).
-class IFormSession : public motion::drive::transfer::ISessionGroups {
+class IFormSession : public ISessionGroups {
 public:
     // Access states of a session: forms edit in state 0, or in a state their view lists.
     enum AccessState : int { ReadWrite = 0, ReadOnly = 1, RestrictedReadWrite = 2, NoAccess = 3 };

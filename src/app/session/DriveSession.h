@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/session/ISessionGroups.h"
 #include "app/session/SessionTracker.h"
-#include "transfer/ISessionGroups.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +32,7 @@ namespace jov::mfcext::mvc {
 // when connecting, which copies of the configuration are current (the group-status table), and
 // the per-drive objects forms need, all found through the drive controller the derived class
 // provides. The session's address is its session id. User-interface thread only.
-class DriveSession : public motion::drive::transfer::ISessionGroups {
+class DriveSession : public ISessionGroups {
 public:
     static constexpr int kGroupCount = 12;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/ISessionGroups.h"
+#include "app/session/ISessionGroups.h"
 
 #include <span>
 #include <vector>
@@ -46,7 +46,7 @@ public:
         bool Failed(int group) const;
     };
 
-    explicit FormTransaction(motion::drive::transfer::ISessionGroups& session) : session_(session) {}
+    explicit FormTransaction(ISessionGroups& session) : session_(session) {}
 
     // Writes a single group and marks the parameter cache and the drive changed (an editor's apply).
     static Plan WriteGroup(int group, bool eachParameter = false, bool wait = false);
@@ -57,7 +57,7 @@ public:
     bool Discard(std::span<const int> groups);
 
 private:
-    motion::drive::transfer::ISessionGroups& session_;
+    ISessionGroups& session_;
 };
 
 }  // namespace jov::mfcext::mvc

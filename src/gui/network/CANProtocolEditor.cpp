@@ -1,6 +1,5 @@
 #include "gui/network/CANProtocolEditor.h"
 
-#include "app/EditorApply.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
@@ -95,7 +94,7 @@ bool CANProtocolEditor::initialize()
 
 bool CANProtocolEditor::apply()
 {
-    return ApplyEditorGroup(*this, kCANOpenGroup, true);
+    return ApplyGroup(kCANOpenGroup, true);
 }
 
 bool CANProtocolEditor::requiresParameter(int id)

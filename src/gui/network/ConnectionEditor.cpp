@@ -1,6 +1,5 @@
 #include "gui/network/ConnectionEditor.h"
 
-#include "app/EditorApply.h"
 #include "model/DriveModel.h"
 #include "model/protocol/Protocol.h"
 #include "transfer/TransferSet.h"
@@ -113,7 +112,7 @@ bool ConnectionEditor::initialize()
 
 bool ConnectionEditor::apply()
 {
-    return ApplyEditorGroup(*this, kNetworkGroup);
+    return ApplyGroup(kNetworkGroup);
 }
 
 bool ConnectionEditor::requiresParameter(int id)

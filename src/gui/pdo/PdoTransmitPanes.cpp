@@ -1,6 +1,5 @@
 #include "gui/pdo/PdoTransmitPanes.h"
 
-#include "app/EditorApply.h"
 #include "framework/IFormSession.h"
 #include "framework/views/CJOVFormView.h"
 #include "framework/views/FormEvents.h"
@@ -88,7 +87,7 @@ bool RPDOTransmitEditor::initialize()
 
 bool RPDOTransmitEditor::apply()
 {
-    return ApplyEditorGroup(*this, kProcessDataGroup);
+    return ApplyGroup(kProcessDataGroup);
 }
 
 bool RPDOTransmitEditor::getLabel(int id, QString& text)
@@ -193,7 +192,7 @@ bool TPDOTransmitEditor::initialize()
 
 bool TPDOTransmitEditor::apply()
 {
-    return ApplyEditorGroup(*this, kProcessDataGroup);
+    return ApplyGroup(kProcessDataGroup);
 }
 
 bool TPDOTransmitEditor::requiresParameter(int id)

@@ -1,6 +1,5 @@
 #include "gui/pdo/TPDOTriggerEditors.h"
 
-#include "app/EditorApply.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
 #include "gui/pdo/MapObjectCategories.h"
@@ -146,7 +145,7 @@ bool TPDOTimerEditor::initialize()
 
 bool TPDOTimerEditor::apply()
 {
-    return ApplyEditorGroup(*this, kTriggersGroup, true);
+    return ApplyGroup(kTriggersGroup, true);
 }
 
 bool TPDOTimerEditor::getLabel(int id, QString& text)

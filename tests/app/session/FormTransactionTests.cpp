@@ -133,7 +133,7 @@ TEST_F(FormTransactionTest, DiscardPutsTheWorkingCopyBackToTheReference)
 // A session without a drive's transfers: nothing runs and nothing is marked.
 TEST(FormTransactionWithoutDrive, RunsNothing)
 {
-    struct NoTransfers : motion::drive::transfer::ISessionGroups {
+    struct NoTransfers : mfcext::mvc::ISessionGroups {
         motion::drive::transfer::TransferSet* GetTransferSet() override { return nullptr; }
         void MarkGroupChanged(int group) override { marked.push_back(group); }
         void RefreshGroupState(int kind) override { marked.push_back(-kind - 1); }
