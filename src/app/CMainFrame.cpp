@@ -22,7 +22,9 @@
 #include "app/ShellServices.h"
 #include "config/support/DebugLog.h"
 #include "control/resources/HostResources.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
+#include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVFormView.h"
 #include "framework/views/FormEvents.h"
 #include "framework/ControlId.h"
@@ -62,16 +64,48 @@
 namespace jov::setup::qor {
 
 namespace cmd = jov::mfcext::mvc::cmd;
+namespace form = jov::mfcext::mvc::form;
 
 namespace {
 
 // Commands that only open a form: command id, template id.
 constexpr std::array<std::pair<int, int>, 36> kViewCommands{{
-    {1073, 612},  {1775, 629},  {32790, 654}, {1516, 639},  {1517, 640},  {1518, 641}, {1519, 642}, {1536, 314},
-    {32877, 362}, {1509, 631},  {1510, 632},  {1511, 633},  {1512, 634},  {1514, 637}, {1515, 638}, {1220, 614},
-    {1016, 613},  {32906, 347}, {32907, 349}, {1388, 373},  {1391, 376},  {1394, 380}, {375, 616},  {377, 615},
-    {1054, 160},  {32908, 350}, {32909, 351}, {32914, 352}, {32910, 346}, {1828, 150}, {3372, 657}, {3386, 667},
-    {32973, 670}, {32807, 652}, {33025, 129}, {89, 680},
+    {1073, form::Motor},
+    {1775, form::PhaseDetect},
+    {32790, form::UserUnits},
+    {1516, form::AnalogInputs},
+    {1517, form::AnalogOutputs},
+    {1518, form::DigitalInputs},
+    {1519, form::DigitalOutputs},
+    {1536, form::ProgrammableLimitSwitch},
+    {32877, form::NetworkStationSettings},
+    {1509, form::Voltage},
+    {1510, form::Current},
+    {1511, form::Velocity},
+    {1512, form::Position},
+    {1514, form::Stop},
+    {1515, form::PowerUp},
+    {1220, form::BasicEventConfiguration},
+    {1016, form::EventConfiguration},
+    {32906, form::CommandSource0},
+    {32907, form::CommandSource1},
+    {1388, form::AutoTuneLimitsAndSetup},
+    {1391, form::CurrentLoopAutoTune},
+    {1394, form::VelocityLoopAutoTune},
+    {375, form::PositionAroundCurrentAutoTune},
+    {377, form::PositionAroundVelocityAutoTune},
+    {1054, form::CurrentLoop},
+    {32908, form::GainSet0},
+    {32909, form::GainSet1},
+    {32914, form::LoopFilterConfiguration},
+    {32910, form::AdvancedLoopConfiguration},
+    {1828, form::Feedback},
+    {3372, form::Home},
+    {3386, form::Jog},
+    {32973, form::MotionEngineSettings},
+    {32807, form::DriveSettings},
+    {33025, form::MotorDiagnostics},
+    {89, form::AdvancedCommutation},
 }};
 
 // The System Browser's process-data items: receive mapping, transmit mapping, transmit triggers.
@@ -85,17 +119,17 @@ int ProcessDataForm(jov::mfcext::mvc::IFormSession* session, int commandId)
     if (session == nullptr)
         return 0;
     if (auto* transfers = session->GetTransferSet())
-        transfers->EnsureTransfer(31);
+        transfers->EnsureTransfer(jov::motion::drive::transfer::kNetworkGroup);
     const auto model = session->GetDriveModel1();
     if (model == nullptr)
         return 0;
     const int offset = commandId - kProcessDataFirst;
     switch (model->GetProtocol().network.GetType()) {
-        case 2: return 643 + offset;
+        case 2: return form::CanRpdoMapping + offset;
         case 3:
         case 4:
         case 5:
-        case 16: return offset < 2 ? 646 + offset : 0;
+        case 16: return offset < 2 ? form::EtherCatRpdoMapping + offset : 0;
         default: return 0;
     }
 }
@@ -695,8 +729,21 @@ bool CMainFrame::OpensView(int commandId, int& templateId) const
     return false;
 }
 
+bool CMainFrame::DeferWhileBusy(const std::function<void()>& command)
+{
+    // A shortcut or a posted command that comes while a long drive operation has the drive runs
+    // once the operation has ended (the hot key's disable then reaches the drive at once).
+    if (!jov::mfcext::mvc::BackgroundWork::IsRunning())
+        return false;
+    constexpr int kBusyRetryMs = 20;
+    QTimer::singleShot(kBusyRetryMs, this, command);
+    return true;
+}
+
 void CMainFrame::OnCommand(int commandId)
 {
+    if (DeferWhileBusy([this, commandId] { OnCommand(commandId); }))
+        return;
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
         app_.OpenView(templateId);
@@ -1083,6 +1130,8 @@ void CMainFrame::RunDriveCommand(int commandId)
 
 void CMainFrame::OnHotKey()
 {
+    if (DeferWhileBusy([this] { OnHotKey(); }))
+        return;
     // Sent to a connected drive whatever the bridge pane or a toolbar button last showed: what
     // they show may be two seconds old.
     jov::mfcext::mvc::DriveSession* session = GetSession();

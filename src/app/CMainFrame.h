@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPalette>
 
+#include <functional>
 #include <memory>
 
 namespace jov::mfcext::mvc {
@@ -123,6 +124,8 @@ private:
     void ToggleStatusPanes();
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
+    // While a long drive operation runs: the command is run again later; true when deferred.
+    bool DeferWhileBusy(const std::function<void()>& command);
     DriveFacts CurrentDriveFacts() const;
     // The help topic and page of the window (or its nearest parent that has one).
     bool HelpTopicOf(QWidget* widget, int& topic, int& page) const;

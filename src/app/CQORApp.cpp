@@ -27,6 +27,7 @@
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
 #include "daq/categories/SignalCategories.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
@@ -49,7 +50,7 @@ namespace {
 
 // The transfer whose subscribers are asked before the drive leaves its configuration (reset,
 // firmware download).
-constexpr int kDriveConfigurationTransfer = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
 
 // The document names of the views that stay open beside the other forms; a modified one carries
 // a "*".
@@ -112,7 +113,7 @@ public:
         // flag is spent here whatever the veto did, so that a later change is asked again.
         CommandConfigMonitor::SuppressBridgeQuestion(true);
         auto* transfers = GetSession() != nullptr ? GetSession()->GetTransferSet() : nullptr;
-        const bool allowed = transfers == nullptr || transfers->NotifyChanged(kDriveConfigurationTransfer);
+        const bool allowed = transfers == nullptr || transfers->NotifyChanged(kDriveConfigurationGroup);
         CommandConfigMonitor::SuppressBridgeQuestion(false);
         return allowed && SessionOperations::CanStore(ask);
     }
@@ -169,16 +170,12 @@ private:
     CQORApp& app_;
 };
 
-// Runs an upload or a download while a window says what is going on.
+// Runs an upload or a download off the user-interface thread while a window says what is going
+// on (the connect has stopped the session's monitors).
 bool RunWithProgressWindow(QWidget* parent, const QString& what, const std::function<bool()>& work)
 {
     CSynchronizeProgress progress(what, parent);
-    progress.show();
-    QApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = work();
-    QApplication::restoreOverrideCursor();
-    return done;
+    return jov::mfcext::mvc::BackgroundWork::Run(&progress, work);
 }
 
 }  // namespace
@@ -510,7 +507,7 @@ void CQORApp::OnResetDrive()
     if (session == nullptr)
         return;
     if (auto* transfers = session->GetTransferSet();
-        transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+        transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationGroup))
         return;
     if (!sessions_->SaveModifiedCheck(true))
         return;
@@ -757,10 +754,9 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         return;
     // A ready drive's configuration is checked first, as before every change of it.
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
-    constexpr int kDriveConfigurationTransfer = 18;
     if (session != nullptr && session->IsDriveReady()) {
         if (auto* transfers = session->GetTransferSet();
-            transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer))
+            transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationGroup))
             return;
     }
     // The drive leaves its firmware for a while: the drive-state subscribers let go of it and

@@ -56,8 +56,8 @@ constexpr int kVelocityFeedbackSlot = 4;
 constexpr int kEncoderKind = 4;
 constexpr int kEncoderFollowingKind = 14;
 constexpr int kBaseMotionKind = 11;
-constexpr int kDriveConfigurationGroup = 18;
-constexpr int kFirmwareGroup = 12;
+using jov::motion::drive::transfer::kControlBoardFirmwareGroup;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
 
 QString LoopName(int mode)
 {
@@ -117,7 +117,7 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
     if (hasEditor) {
         if (auto* transfers = session.GetTransferSet()) {
             transfers->EnsureTransfer(kDriveConfigurationGroup);
-            transfers->EnsureTransfer(kFirmwareGroup);
+            transfers->EnsureTransfer(kControlBoardFirmwareGroup);
         }
     }
     const auto& configuration = model0->GetControl().driveConfiguration;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
+
 #include <QString>
 
 #include <span>
@@ -20,13 +22,6 @@ std::span<const FormEntry> FormTable();
 // The document name of a template id, or empty for an id that names no form.
 QString FormDocName(int templateId);
 
-// Template ids the shell itself names.
-namespace form {
-enum : int {
-    Help = 672,
-    Scope = 131,
-    HiResScope = 881,
-};
-}  // namespace form
+namespace form = jov::mfcext::mvc::form;
 
 }  // namespace jov::setup::qor

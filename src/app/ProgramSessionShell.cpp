@@ -4,11 +4,13 @@
 #include "app/CQORApp.h"
 #include "app/CWaitDialog.h"
 #include "app/session/DriveSession.h"
+#include "framework/BackgroundWork.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 
 namespace jov::setup::qor {
 
@@ -58,8 +60,11 @@ int ProgramSessionShell::MessageBox(const std::string& text, Buttons buttons, Ic
 void ProgramSessionShell::ShowWaitDialog(const std::string& what)
 {
     const QString message = QObject::tr("Please wait: %1...").arg(Text(what));
-    if (waitDialog_ == nullptr)
+    if (waitDialog_ == nullptr) {
         waitDialog_ = new CWaitDialog(app_.GetAppConfig().Product(), message, app_.Frame());
+        // The operation it waits for runs behind it: the rest of the program is inert meanwhile.
+        waitDialog_->setWindowModality(Qt::ApplicationModal);
+    }
     waitDialog_->show();
     waitDialog_->SetMessage(message);
 }
@@ -67,6 +72,30 @@ void ProgramSessionShell::ShowWaitDialog(const std::string& what)
 void ProgramSessionShell::CloseWaitDialog()
 {
     delete waitDialog_;
+}
+
+bool ProgramSessionShell::RunBehindWait(jov::mfcext::mvc::DriveSession* session, const std::function<bool()>& work)
+{
+    // Nothing polls the drive while the work has it. The monitors look again once the operation
+    // has ended and its window is gone, whatever it did; a session that ended meanwhile has none.
+    NotifyDetached(session);
+    struct Resume {
+        ProgramSessionShell& shell;
+        jov::mfcext::mvc::DriveSession* session;
+        ~Resume() { shell.RefreshWhenIdle(session); }
+    } resume{*this, session};
+    return jov::mfcext::mvc::BackgroundWork::Run(waitDialog_, work);
+}
+
+void ProgramSessionShell::RefreshWhenIdle(jov::mfcext::mvc::DriveSession* session)
+{
+    constexpr int kIdleRetryMs = 20;
+    QTimer::singleShot(jov::mfcext::mvc::BackgroundWork::IsRunning() ? kIdleRetryMs : 0, &app_, [this, session] {
+        if (jov::mfcext::mvc::BackgroundWork::IsRunning())
+            RefreshWhenIdle(session);
+        else if (session == app_.CurrentSession())
+            RefreshSubscribers(session);
+    });
 }
 
 void ProgramSessionShell::BeginWaitCursor()

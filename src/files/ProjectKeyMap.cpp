@@ -1,5 +1,6 @@
 #include "files/ProjectKeyMap.h"
 
+#include "config/cache/ObjectIds.h"
 #include "files/ProjectFileNames.h"
 #include "files/keys/KeyTables.h"
 
@@ -15,7 +16,7 @@ using project_names::BiquadCoefficientSuffixes;
 const std::string kNoSection;
 const std::vector<KeyEntry> kNoEntries;
 
-constexpr int kCobIdObject = 73;
+using jov::motion::drive::config::kCOBIDConfig;
 constexpr int kTpdo26MappingObject = 1057;
 constexpr int kFirstTransmissionTypeParameter = 64;
 constexpr int kLastTransmissionTypeParameter = 121;
@@ -108,7 +109,7 @@ const std::string& ProjectKeyMap::SectionOf(int objectId) const
 
 bool ProjectKeyMap::LivesInOtherSection(int objectId, int parameterId) noexcept
 {
-    return objectId == kCobIdObject && parameterId >= kFirstTransmissionTypeParameter &&
+    return objectId == kCOBIDConfig && parameterId >= kFirstTransmissionTypeParameter &&
            parameterId <= kLastTransmissionTypeParameter;
 }
 

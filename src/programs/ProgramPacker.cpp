@@ -117,10 +117,10 @@ void ProgramPacker::RefreshFromDrive()
 {
     transfer::TransferSet* set = transfer::TransferSet::Get(drive_);
     if (set != nullptr) {
-        set->EnsureTransfer(transfer::digital::kControlBoardGroup);
-        set->EnsureTransfer(transfer::control::kDriveConfigurationGroup);
-        set->EnsureTransfer(transfer::motion::kMotionEngineGroup);
-        set->EnsureTransfer(transfer::digital::kPowerBoardGroup);
+        set->EnsureTransfer(transfer::kControlBoardGroup);
+        set->EnsureTransfer(transfer::kDriveConfigurationGroup);
+        set->EnsureTransfer(transfer::kMotionEngineGroup);
+        set->EnsureTransfer(transfer::kPowerBoardGroup);
     }
     const std::shared_ptr<model::DriveModel> drive = model::GetDriveModel(drive_, model::kReferenceModel);
     const std::int32_t area =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "storage/StorageData.h"
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace jov::motion::host::FileTransfer {
 
-inline constexpr int kFileTransferStructsObjectId = 147;
+inline constexpr int kFileTransferStructsObjectId = drive::config::kFileTransferStructs;
 inline constexpr int kUserStorageParameter = 0;
 inline constexpr int kPrivateStorageParameter = 1;
 inline constexpr int kSharedStorageParameter = 2;

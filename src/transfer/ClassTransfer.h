@@ -2,6 +2,7 @@
 
 #include "transfer/ITransferHost.h"
 #include "transfer/ITransferStoredData.h"
+#include "transfer/TransferGroups.h"
 
 #include <memory>
 #include <span>
@@ -17,10 +18,6 @@ class DriveModel;
 }
 
 namespace jov::motion::drive::transfer {
-
-// Transfer indexes: a group's slot in its drive's transfer set; kNoTransfer names none.
-inline constexpr int kTransferCount = 64;
-inline constexpr int kNoTransfer = 64;
 
 // Reads go from the drive into the cache, writes from the cache to the drive.
 inline constexpr int kDirectionWrite = 0;

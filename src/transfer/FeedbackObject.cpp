@@ -9,12 +9,6 @@
 
 namespace jov::motion::drive::transfer {
 
-namespace {
-
-constexpr int kDriveConfigurationGroup = 18;
-
-}  // namespace
-
 FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int sourceIndex)
 {
     const auto driveModel = model::GetDriveModel(drive, model != 0 ? model::kWorkingModel : model::kReferenceModel);

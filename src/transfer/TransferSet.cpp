@@ -14,35 +14,28 @@
 namespace jov::motion::drive::transfer {
 namespace {
 
-// Group indexes the set itself works with.
-constexpr int kControlBoard = 11;
-constexpr int kControlBoardFirmware = 12;
-constexpr int kDriveConfiguration = 18;
-constexpr int kFeedback = 23;
-constexpr int kHoming = 25;
-constexpr int kJogging = 27;
-constexpr int kCommandLimiter = 9;
-constexpr int kAnalogSource = 1;
-constexpr int kPdioDevice = 32;
-constexpr int kPolePhaseSource = 34;
-constexpr int kPositionIndication = 35;
-constexpr int kVelocityIndication = 53;
-constexpr int kJerkLimiterVelocity = 61;
-
 // The transfer serving a control source, by source kind.
 constexpr std::array<int, 17> kSourceKindTransfers{
-    kNoTransfer, kNoTransfer, 34,          kNoTransfer, 23,          42, kNoTransfer, 47,         kNoTransfer,
-    kNoTransfer, kNoTransfer, kNoTransfer, kNoTransfer, kNoTransfer, 26, kNoTransfer, kNoTransfer};
+    kNoTransfer,    kNoTransfer,     kPolePhaseSourceGroup, kNoTransfer,
+    kFeedbackGroup, kPWMSourceGroup, kNoTransfer,           kStepAndDirSourceGroup,
+    kNoTransfer,    kNoTransfer,     kNoTransfer,           kNoTransfer,
+    kNoTransfer,    kNoTransfer,     kHostControllerGroup,  kNoTransfer,
+    kNoTransfer};
 // The transfer an active drive option needs. Option 10 names index 19, which has no class.
-constexpr std::array<int, 11> kDriveOptionTransfers{8,           8,  8, kNoTransfer, kNoTransfer, kNoTransfer,
-                                                    kNoTransfer, 49, 0, 0,           19};
+constexpr std::array<int, 11> kDriveOptionTransfers{
+    kCaptureGroup, kCaptureGroup,    kCaptureGroup,      kNoTransfer,        kNoTransfer, kNoTransfer,
+    kNoTransfer,   kThermistorGroup, kAnalogOutputGroup, kAnalogOutputGroup, 19};
 // Drive-level source slots whose transfers are reloaded with the drive configuration.
 constexpr std::array<int, 2> kReloadedSourceSlots{3, 4};
 // Transfers every drive configuration brings, and those stored with the command settings.
-constexpr std::array<int, 6> kConfigurationTransfers{
-    kPositionIndication, kVelocityIndication, kCommandLimiter, kJerkLimiterVelocity, kHoming, kJogging};
-constexpr std::array<int, 5> kCommandTransfers{kPositionIndication, kVelocityIndication, kCommandLimiter, kHoming,
-                                               kJogging};
+constexpr std::array<int, 6> kConfigurationTransfers{kPositionIndicationGroup,
+                                                     kVelocityIndicationGroup,
+                                                     kCommandLimiterGroup,
+                                                     kJerkLimiterVelocityGroup,
+                                                     kHomingGroup,
+                                                     kJoggingGroup};
+constexpr std::array<int, 5> kCommandTransfers{kPositionIndicationGroup, kVelocityIndicationGroup, kCommandLimiterGroup,
+                                               kHomingGroup, kJoggingGroup};
 
 struct Environment {
     ITransferHost* host = nullptr;
@@ -127,11 +120,11 @@ status::ScopeAcquisition* TransferSet::GetScopeAcquisition()
 {
     std::lock_guard guard(lock_);
     if (scopeAcquisition_ == nullptr) {
-        auto* converter = dynamic_cast<ISignalConverter*>(GetTransfer(status::kSignalsGroup));
+        auto* converter = dynamic_cast<ISignalConverter*>(GetTransfer(kSignalsGroup));
         scopeAcquisition_ = std::make_unique<status::ScopeAcquisition>(
             drive_, std::make_unique<status::ScopeTransfer>(drive_, host_), host_);
         scopeAcquisition_->SetSignalConverter(converter);
-        if (auto* trace = dynamic_cast<status::TraceTransfer*>(GetTransfer(status::kTraceGroup)))
+        if (auto* trace = dynamic_cast<status::TraceTransfer*>(GetTransfer(kTraceGroup)))
             trace->SetSignalConverter(converter);
     }
     return scopeAcquisition_.get();
@@ -167,7 +160,7 @@ ClassTransfer* TransferSet::GetTransfer(int index)
     if (ClassTransfer* existing = transfers_[static_cast<std::size_t>(index)].get())
         return existing;
     ClassTransfer* created = Create(index);
-    if (created != nullptr && created->GetGroupId() == kDriveConfiguration)
+    if (created != nullptr && created->GetGroupId() == kDriveConfigurationGroup)
         RunDriveConfigurationFollowUp();
     return created;
 }
@@ -189,9 +182,9 @@ ClassTransfer* TransferSet::Create(int index)
         GetTransfer(dependency);
     // Transfers that convert signal samples get the drive's signals transfer.
     if (auto* converter = dynamic_cast<status::SignalsTransfer::SignalConverter*>(transfer))
-        converter->SetSignalsTransfer(dynamic_cast<status::SignalsTransfer*>(GetTransfer(status::kSignalsGroup)));
+        converter->SetSignalsTransfer(dynamic_cast<status::SignalsTransfer*>(GetTransfer(kSignalsGroup)));
     if (auto* user = dynamic_cast<ISignalUnitsUser*>(transfer))
-        user->SetSignalUnits(dynamic_cast<status::SignalsTransfer*>(GetTransfer(status::kSignalsGroup)));
+        user->SetSignalUnits(dynamic_cast<status::SignalsTransfer*>(GetTransfer(kSignalsGroup)));
     transfer->FromCache(0);
     transfer->Sync();
     return transfer;
@@ -199,8 +192,8 @@ ClassTransfer* TransferSet::Create(int index)
 
 void TransferSet::RunDriveConfigurationFollowUp()
 {
-    EnsureTransfer(kControlBoard);
-    if (ClassTransfer* firmware = Existing(kControlBoardFirmware))
+    EnsureTransfer(kControlBoardGroup);
+    if (ClassTransfer* firmware = Existing(kControlBoardFirmwareGroup))
         firmware->Sync();
     CreateSourceTransfers();
     const auto& configuration = Model().GetControl().driveConfiguration;
@@ -209,7 +202,7 @@ void TransferSet::RunDriveConfigurationFollowUp()
         if (configuration.IsOptionActive(option) && needed != kNoTransfer)
             EnsureTransfer(needed);
     }
-    EnsureTransfer(kPdioDevice);
+    EnsureTransfer(kPDIODeviceGroup);
 }
 
 int TransferSet::TransferForSourceKind(int kind)
@@ -237,7 +230,7 @@ void TransferSet::CreateSourceTransfers()
         if (kind == model::control::SourceKind::AnalogInput) {
             // Only the analog input of slot 4 has a transfer of its own.
             if (slot == 4)
-                EnsureTransfer(kAnalogSource);
+                EnsureTransfer(kAnalogSourceGroup);
             continue;
         }
         if (const int index = TransferForSourceKind(kind); index != kNoTransfer)
@@ -398,7 +391,7 @@ bool TransferSet::CommandTransfersToCache()
     const auto& configuration = Model().GetControl().driveConfiguration;
     for (int command = 0; command < 2; ++command) {
         const int index = TransferForSourceKind(configuration.GetConfiguration(command).GetSource(0).GetKind());
-        if (index == kNoTransfer || index == kFeedback)
+        if (index == kNoTransfer || index == kFeedbackGroup)
             continue;
         ok = StoreExisting(index) && ok;
     }
@@ -424,8 +417,8 @@ bool TransferSet::SourceTransferToCache(const model::control::ControlSource* sou
 void TransferSet::ReloadSourceTransfers()
 {
     std::lock_guard guard(lock_);
-    Refresh(kDriveConfiguration);
-    Refresh(kPolePhaseSource);
+    Refresh(kDriveConfigurationGroup);
+    Refresh(kPolePhaseSourceGroup);
     const auto& configuration = Model().GetControl().driveConfiguration;
     for (int slot : kReloadedSourceSlots) {
         const int kind = configuration.GetControlSource(slot).GetKind();

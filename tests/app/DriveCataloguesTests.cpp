@@ -177,7 +177,7 @@ TEST_F(DriveCataloguesTest, AttachingASessionRefreshesBothCataloguesForItsDrive)
     Working().GetElectrical().GetMotor().linear = 1;
     EventCategories::refresh(Drive());
     ASSERT_FALSE(Event(50)->available);
-    ASSERT_TRUE(Session().GetTransferSet()->TransferFromCache(EventCategories::kMotorGroup, 0));
+    ASSERT_TRUE(Session().GetTransferSet()->TransferFromCache(jov::motion::drive::transfer::kMotorGroup, 0));
     EXPECT_TRUE(Event(50)->available);
     EXPECT_EQ(Signals().categories()[9].name, "Force");
     EXPECT_EQ(Signals().findSignal(31)->name, "Force Measured");

@@ -197,6 +197,31 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_FALSE(Frame().Action(cmd::DisableDrive)->isEnabled());
 }
 
+// The drive polls of the main window (status panes and command states) ask only what this drive
+// has: the application log stays free of failed accesses however long the drive is watched. The
+// gain-switch option comes from the drive configuration as read for the drive's version.
+TEST_F(FrameDriveTest, PollingLeavesTheApplicationLogQuiet)
+{
+    const QString logPath = app_.GetAppConfig().LogFilePath();
+    QFile log(logPath);
+    ASSERT_TRUE(log.exists()) << logPath.toStdString();
+    const qint64 before = log.size();
+    for (int tick = 0; tick < 5; ++tick)
+        Frame().UpdateDriveStatus();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(log.seek(before));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(written.contains(QStringLiteral("Failed access"))) << written.toStdString();
+
+    auto model = Session().GetDriveModel1();
+    ASSERT_NE(model, nullptr);
+    auto& configuration = model->GetControl().driveConfiguration;
+    for (const std::uint8_t flag : {0, 1}) {
+        configuration.SetFlag(1, flag);
+        EXPECT_EQ(jov::setup::qor::drive_commands::ReadFacts(&Session(), true).gainSwitchOption, flag != 0);
+    }
+}
+
 // The hot key reaches the drive although the bridge pane still shows the bridge disabled (the
 // drive was enabled after the last poll).
 TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)

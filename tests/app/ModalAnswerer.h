@@ -23,6 +23,8 @@ public:
     }
     std::function<void(jov::setup::qor::CSynchronizeDataDialog&)> synchronize;
     std::function<void(jov::setup::qor::CSessionSaveDlg&)> sessionSave;
+    // Any other modal window (a dialog of a higher layer, which the answer casts to).
+    std::function<void(QWidget&)> other;
     QStringList seen;
 
 private:
@@ -38,6 +40,8 @@ private:
             synchronize(*dialog);
         else if (auto* save = qobject_cast<jov::setup::qor::CSessionSaveDlg*>(modal); save != nullptr && sessionSave)
             sessionSave(*save);
+        else if (other)
+            other(*modal);
     }
 
     QTimer timer_;

@@ -85,7 +85,9 @@ protected:
             ++fileQuestions;
             return saveTarget;
         });
-        answerer.sessionSave = [this](CSessionSaveDlg& dialog) {
+        // Made once the application exists: its timer needs the event dispatcher.
+        answerer = std::make_unique<qortest::ModalAnswerer>();
+        answerer->sessionSave = [this](CSessionSaveDlg& dialog) {
             Asked shown;
             shown.project = dialog.Project();
             shown.listHidden = dialog.HideList();
@@ -156,7 +158,7 @@ protected:
 
     QTemporaryDir folder;
     host::testing::ServedDrive served;
-    qortest::ModalAnswerer answerer;
+    std::unique_ptr<qortest::ModalAnswerer> answerer;
     std::function<void(CSessionSaveDlg&)> answer;
     std::vector<Asked> asked;
     QString saveTarget;

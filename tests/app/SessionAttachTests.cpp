@@ -29,8 +29,8 @@ using jov::mfcext::mvc::DriveSession;
 namespace host = jov::motion::host;
 namespace model = jov::motion::drive::model;
 
-constexpr int kDriveConfigurationGroup = 18;
-constexpr int kFeedbackGroup = 23;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kFeedbackGroup;
 
 class SessionAttachTest : public qortest::AppFixture {
 protected:

@@ -9,6 +9,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "channel/EtherCATChannel.h"
 #include "channel/ICommInterface.h"
 #include "channel/StatusClass.h"
@@ -35,7 +36,7 @@ using State = CANOpenBridgeController::State;
 
 // The station address the master gives the first slave on the line.
 constexpr int kFirstStation = 0x1001;
-constexpr int kCANOpenStatus = 192;
+using jov::motion::drive::config::kCANOpenStatus;
 constexpr std::uint16_t kStateBits = 0x6F;
 constexpr std::uint16_t kVoltageEnabled = 0x10;
 constexpr std::uint16_t kRemote = 0x200;

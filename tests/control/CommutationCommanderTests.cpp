@@ -4,6 +4,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigParameter.h"
 #include "control/commanders/EncoderMemoryCommander.h"
@@ -42,13 +43,13 @@ using testing::ConnectedController;
 namespace cfg = drive::config;
 
 constexpr double kTurn = 65536;  // counts
-constexpr int kModeState = 112;
-constexpr int kEncoderMemory = 191;
+using jov::motion::drive::config::kActiveModeState;
+using jov::motion::drive::config::kEncoderMemoryConfig;
 constexpr int kEncoderState = 138;
-constexpr int kCommander = 133;
-constexpr int kDriveConfigurationGroup = 18;
-constexpr int kPowerBoardGroup = 38;
-constexpr int kCurrentIndicationGroup = 14;
+using jov::motion::drive::config::kCommutationCommanderConfig;
+using jov::motion::drive::transfer::kCurrentIndicationGroup;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kPowerBoardGroup;
 
 // One write that reached the drive: the object and the parameters it carried.
 struct DriveWrite {
@@ -249,7 +250,7 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     int beforeMode = 0;
     std::uint16_t status = 0;
     ASSERT_TRUE(commander.ReadSupervisorStatus(before, beforeMode, status));
-    const std::uint16_t beforeCode = OnDrive<std::uint16_t>(kModeState, 1);
+    const std::uint16_t beforeCode = OnDrive<std::uint16_t>(kActiveModeState, 1);
     EXPECT_FALSE(BridgeOn());
 
     // Time passes between the supervisor's selection and the bridge, as it does on a line.
@@ -261,7 +262,7 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     recorder.afterWrite = nullptr;
     EXPECT_TRUE(Simulation([](drivesim::MotionSimulation& drive) { return drive.Commander().Active(); }));
     EXPECT_TRUE(commander.IsCommutating());
-    EXPECT_EQ(OnDrive<std::uint16_t>(kModeState, 1), 15) << "the commutation supervisor runs";
+    EXPECT_EQ(OnDrive<std::uint16_t>(kActiveModeState, 1), 15) << "the commutation supervisor runs";
     EXPECT_TRUE(BridgeOn());
     EXPECT_TRUE(commander.Run()) << "already commutating: nothing changes";
 
@@ -272,7 +273,7 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     ASSERT_TRUE(commander.Energize(&abort));
     EXPECT_FALSE(commander.IsStopped());
     // The ramp times first (2 s for the current, 3.6 s a turn), then the current.
-    const std::vector<DriveWrite> energize = recorder.WritesOf(kCommander);
+    const std::vector<DriveWrite> energize = recorder.WritesOf(kCommutationCommanderConfig);
     ASSERT_EQ(energize.size(), 2u);
     EXPECT_EQ(energize[0].parameters, std::vector<int>{4});
     EXPECT_EQ(energize[0].Word(), 2000u + 3600u * 65536u);
@@ -286,7 +287,7 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     const std::int64_t start = After(milliseconds(0)).position;
     recorder.Clear();
     ASSERT_TRUE(commander.SweepAngleUp());
-    const std::vector<DriveWrite> sweep = recorder.WritesOf(kCommander);
+    const std::vector<DriveWrite> sweep = recorder.WritesOf(kCommutationCommanderConfig);
     ASSERT_EQ(sweep.size(), 3u);
     EXPECT_EQ(sweep[0].Word(), 1u) << "the present action ends";
     EXPECT_EQ(sweep[1].Word(), 2000u + 15000u * 65536u);
@@ -301,7 +302,7 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     EXPECT_TRUE(commander.IsStopped());
     EXPECT_FALSE(BridgeOn());
     EXPECT_FALSE(Simulation([](drivesim::MotionSimulation& drive) { return drive.Commander().Active(); }));
-    EXPECT_EQ(OnDrive<std::uint16_t>(kModeState, 1), beforeCode) << "the drive's own mode again";
+    EXPECT_EQ(OnDrive<std::uint16_t>(kActiveModeState, 1), beforeCode) << "the drive's own mode again";
     EXPECT_FALSE(commander.IsCommutating());
     EXPECT_TRUE(commander.Restore()) << "not commutating: nothing to do";
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
@@ -353,7 +354,7 @@ TEST_F(CommutationCommanderTest, AFailedStepLeavesTheBridgeDisabled)
     // The drive cannot be read while commutating: Restore switches the bridge off all the same.
     ASSERT_TRUE(commander.Run());
     ASSERT_TRUE(BridgeOn());
-    recorder.refuseRead = [](int object) { return object == kModeState; };
+    recorder.refuseRead = [](int object) { return object == kActiveModeState; };
     EXPECT_FALSE(commander.Restore());
     EXPECT_FALSE(BridgeOn());
     recorder.refuseRead = nullptr;
@@ -480,10 +481,11 @@ protected:
     {
         CommutationTest::SetUp();
         recorder.afterWrite = [this](const DriveWrite& write) {
-            if (write.object == kEncoderMemory && std::count(write.parameters.begin(), write.parameters.end(), 2)) {
-                const Command taken{OnDrive<std::uint16_t>(kEncoderMemory, 0),
-                                    OnDrive<std::uint16_t>(kEncoderMemory, 1),
-                                    OnDrive<std::uint16_t>(kEncoderMemory, 2)};
+            if (write.object == kEncoderMemoryConfig &&
+                std::count(write.parameters.begin(), write.parameters.end(), 2)) {
+                const Command taken{OnDrive<std::uint16_t>(kEncoderMemoryConfig, 0),
+                                    OnDrive<std::uint16_t>(kEncoderMemoryConfig, 1),
+                                    OnDrive<std::uint16_t>(kEncoderMemoryConfig, 2)};
                 std::lock_guard lock(commandsLock_);
                 taken_.push_back(taken);
             }
@@ -530,7 +532,7 @@ TEST_F(EncoderMemoryTest, AFailedStepRestartsThePositionTransfersAndTheNextRunSt
     RecordingSubscriber subscriber;
     recorder.refuseWrite = [](const DriveWrite& write, std::span<const std::uint8_t> data) {
         // The multi-turn reset command (3 in the command parameter).
-        return write.object == kEncoderMemory && write.parameters.front() == 0 && !data.empty() && data[0] == 3;
+        return write.object == kEncoderMemoryConfig && write.parameters.front() == 0 && !data.empty() && data[0] == 3;
     };
     EXPECT_FALSE(commander.Run(185, 3, &subscriber));
     EXPECT_EQ(commander.GetStep(), 4);

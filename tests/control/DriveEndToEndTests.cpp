@@ -7,6 +7,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
@@ -30,17 +31,7 @@ constexpr int kProtocolIndex = 13;
 constexpr int kNewestProtocolIndex = 42;
 
 // The drive-storage records (user, private and shared), which travel as files.
-constexpr int kStorageRecordsObject = 147;
-
-// The reports left when those of a blank drive's storage records (which load
-// as defaults) are taken out.
-std::vector<std::string> WithoutBlankRecordReports(std::vector<std::string> reports)
-{
-    std::erase_if(reports, [](const std::string& report) {
-        return report.rfind("File_Transfer_Manager: Parse Exception: Invalid File Key", 0) == 0;
-    });
-    return reports;
-}
+using jov::motion::drive::config::kFileTransferStructs;
 
 // The stored objects' words of the controller's cache, by object.
 std::map<int, std::vector<std::uint16_t>> StoredConfiguration(DriveController& controller)
@@ -134,13 +125,14 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
         downloaded = StoredConfiguration(controller);
         // The drive keeps its storage records as files, not in its dictionary.
         std::map<int, std::vector<std::uint16_t>> inDictionary = downloaded;
-        inDictionary.erase(kStorageRecordsObject);
+        inDictionary.erase(kFileTransferStructs);
         EXPECT_EQ(DriveConfiguration(served.Catalogue().Dictionary(), inDictionary), inDictionary);
         ASSERT_TRUE(WithRetries(
             connected, [&] { return controller.StoreConfiguration(); }, "store"));
         if (faultFraction == 0) {
             EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
-            EXPECT_EQ(WithoutBlankRecordReports(connected.reporter.Reports()), std::vector<std::string>{});
+            // A drive leaves its factory with sound storage records: an upload warns of nothing.
+            EXPECT_EQ(connected.reporter.Reports(), std::vector<std::string>{});
         }
     }
 

@@ -81,12 +81,11 @@ protected:
 TEST_F(DriveTransferHostTest, AStoredDriveConfigurationReachesTheDrive)
 {
     DriveController* drive = &connected.controller;
-    ASSERT_NE(TransferSet::Get(drive)->GetTransfer(drive::transfer::control::kDriveConfigurationGroup), nullptr);
+    ASSERT_NE(TransferSet::Get(drive)->GetTransfer(drive::transfer::kDriveConfigurationGroup), nullptr);
     auto& working = drive::model::GetDriveModel(drive, 1)->GetControl().driveConfiguration;
     working.SetControlSource(2, {drive::model::control::SourceKind::AnalogInput, 1});
 
-    EXPECT_TRUE(
-        TransferSet::Get(drive)->TransferToCache(drive::transfer::control::kDriveConfigurationGroup, false, true));
+    EXPECT_TRUE(TransferSet::Get(drive)->TransferToCache(drive::transfer::kDriveConfigurationGroup, false, true));
     std::uint16_t onDrive = 0;
     EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor([&](drive::config::CacheEditor& editor) {
         return editor.getValue<std::uint16_t>(kControlObject, 3, onDrive);

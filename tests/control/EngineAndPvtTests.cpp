@@ -6,6 +6,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
@@ -44,8 +45,8 @@ using testing::ConnectedController;
 namespace cfg = drive::config;
 namespace programs = drive::programs;
 
-constexpr int kModeState = 112;
-constexpr int kHomingConfig = 63;
+using jov::motion::drive::config::kActiveModeState;
+using jov::motion::drive::config::kHomingConfig;
 constexpr int kHomeOffset = 175;
 constexpr double kVelocityRate = 10000;  // velocity-loop cycles a second
 
@@ -64,8 +65,9 @@ protected:
         // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode configuration word).
         catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
             std::uint16_t word = 0;
-            return editor.getValue<std::uint16_t>(kModeState, 0, word) &&
-                   editor.setValue<std::uint16_t>(kModeState, 0, static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
+            return editor.getValue<std::uint16_t>(kActiveModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(kActiveModeState, 0,
+                                                  static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
         });
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());

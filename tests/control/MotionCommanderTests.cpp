@@ -4,6 +4,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/JogCommander.h"
@@ -32,10 +33,10 @@ namespace cfg = drive::config;
 
 constexpr double kTurn = 65536;          // counts
 constexpr double kVelocityRate = 10000;  // velocity-loop cycles a second
-constexpr int kAmplifierControl = 19;
-constexpr int kModeState = 112;
-constexpr int kHomingConfig = 63;
-constexpr int kJoggingConfig = 115;
+using jov::motion::drive::config::kActiveModeState;
+using jov::motion::drive::config::kAmplifierControl;
+using jov::motion::drive::config::kHomingConfig;
+using jov::motion::drive::config::kJoggingConfig;
 constexpr int kHomeOffset = 175;
 
 drivesim::SimulationSettings MotorWithIndex()
@@ -63,8 +64,9 @@ protected:
         // 3 of its mode configuration word), where it homes and jogs.
         catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
             std::uint16_t word = 0;
-            return editor.getValue<std::uint16_t>(kModeState, 0, word) &&
-                   editor.setValue<std::uint16_t>(kModeState, 0, static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
+            return editor.getValue<std::uint16_t>(kActiveModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(kActiveModeState, 0,
+                                                  static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
         });
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());

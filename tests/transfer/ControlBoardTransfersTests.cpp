@@ -1,5 +1,6 @@
 #include "transfer/CatalogueTransferHost.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "config/units/UnitIds.h"
 #include "model/DriveModelRegistry.h"
@@ -20,7 +21,7 @@ using testing::CatalogueTransferHost;
 namespace md = model::digital;
 
 constexpr int kBoard = 35;
-constexpr int kSignalConfig = 77;
+using jov::motion::drive::config::kSignalConfig;
 
 // A catalogue drive whose board and functionality table the test fills, read into the cache
 // through the transfer as the connection would.

@@ -38,7 +38,7 @@ protected:
     }
     SignalsTransfer& Signals()
     {
-        return dynamic_cast<SignalsTransfer&>(*TransferSet::Get(drive)->GetTransfer(status::kSignalsGroup));
+        return dynamic_cast<SignalsTransfer&>(*TransferSet::Get(drive)->GetTransfer(kSignalsGroup));
     }
     model::DriveModel& Model(int copy) { return *model::GetDriveModel(drive, copy); }
     const model::SignalsSettings& Entry(int copy, int id) { return Model(copy).GetStatus().signalTable[id]; }
@@ -68,7 +68,7 @@ TEST_F(SignalsTransferTest, PublishesTheSignalsTheDriveOffers)
     EXPECT_EQ(Entry(0, 1), Entry(1, 1));
 
     Model(0).GetControl().driveConfiguration.GetConfiguration(0).SetMode(3);
-    TransferSet::Get(drive)->TransferFromCache(status::kSignalsGroup, 0);
+    TransferSet::Get(drive)->TransferFromCache(kSignalsGroup, 0);
     EXPECT_EQ(signals.GetTable()[1][SignalTable::ScaleGroup], 37);
 }
 
@@ -130,7 +130,7 @@ TEST_F(SignalsTransferTest, ConvertsWhileTheTableIsReloaded)
             EXPECT_DOUBLE_EQ(signals.ConvertToUserUnits(67, 4.0), kSinCosResolution * 4.0 * 20.0);
     });
     for (int n = 0; n < 50; ++n)
-        TransferSet::Get(drive)->TransferFromCache(status::kSignalsGroup, n % 2);
+        TransferSet::Get(drive)->TransferFromCache(kSignalsGroup, n % 2);
     done = true;
     acquisition.join();
 }

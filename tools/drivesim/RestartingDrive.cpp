@@ -43,7 +43,7 @@ std::vector<std::uint8_t> DaemonRecord()
 }
 
 // The storage files a host reads: the configuration file and the shared-data file.
-constexpr int kStorageFileTypes[] = {3, 5};
+constexpr int kStorageFileTypes[] = {FileTransferStore::kConfigurationFile, FileTransferStore::kSharedDataFile};
 
 // The protocol version a main-firmware image names in its header; none for an image without one
 // or with a version no drive speaks.

@@ -11,7 +11,7 @@
 namespace jov::setup::qor {
 
 namespace {
-constexpr int kDriveConfigurationTransfer = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
 // Drive-level source slots of rows 1 to 6.
 constexpr int kRowSlots[7] = {-1, 4, 3, 3, 2, 1, 6};
 const char* const kRowNames[7] = {"",
@@ -30,7 +30,7 @@ CJOVResourceInputs::CJOVResourceInputs(int kind, mfcext::mvc::IFormSession& sess
     : model0_(session.GetDriveModel0()), model1_(session.GetDriveModel1()), kind_(kind)
 {
     if (auto* transfers = session.GetTransferSet()) {
-        transfers->EnsureTransfer(kDriveConfigurationTransfer);
+        transfers->EnsureTransfer(kDriveConfigurationGroup);
     }
     configuration_ = &model1_->GetControl().driveConfiguration;
     table_[0] = {&configuration_->GetConfiguration(0).GetSource(0), &configuration_->GetConfiguration(1).GetSource(0)};

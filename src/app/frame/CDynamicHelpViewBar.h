@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
 #include "app/frame/HelpTopics.h"
 
 #include <QDockWidget>
@@ -23,7 +24,7 @@ class CDynamicHelpViewBar;
 class CHtmlHelpView : public QTextBrowser {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 672;
+    static constexpr int kTemplateId = mfcext::mvc::form::Help;
 
     explicit CHtmlHelpView(QWidget* parent = nullptr);
     void SetPane(CDynamicHelpViewBar* pane) { pane_ = pane; }

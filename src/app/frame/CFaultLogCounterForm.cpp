@@ -1,5 +1,6 @@
 #include "app/frame/CFaultLogCounterForm.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/frame/EventCategories.h"
 #include "app/frame/FaultLog.h"
 #include "app/session/DriveSession.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kEventRole = Qt::UserRole + 1;
 constexpr int kCountRole = Qt::UserRole + 2;
-constexpr int kCounterObject = 56;
+using jov::motion::drive::config::kFaultCounterState;
 constexpr int kRunTimeParameter = 0;
 
 // Descending flags of the two columns, shared by every counter pane of the run.
@@ -47,10 +48,10 @@ void CFaultLogCounterForm::Refresh()
     jov::mfcext::mvc::DriveSession* session = Session();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (session != nullptr && session->IsConnected()) {
-        namespace status = jov::motion::drive::transfer::status;
+        using jov::motion::drive::transfer::kEventCountersGroup;
         if (auto* transfers = session->GetTransferSet()) {
-            transfers->ExchangeTransfer(status::kEventCountersGroup, true);
-            transfers->TransferFromCache(status::kEventCountersGroup, 0);
+            transfers->ExchangeTransfer(kEventCountersGroup, true);
+            transfers->TransferFromCache(kEventCountersGroup, 0);
         }
     }
     List().clear();
@@ -91,8 +92,9 @@ QString CFaultLogCounterForm::ReadRunTime() const
     auto* link = session->GetLink(drive::HostDriveSession::kSessionLink);
     auto* editor = session->GetCacheEditor();
     long long milliseconds = 0;
-    if (link == nullptr || editor == nullptr || !link->GetWriter().ReadParameter(kCounterObject, kRunTimeParameter) ||
-        !editor->getValue<long long>(kCounterObject, kRunTimeParameter, milliseconds) || milliseconds < 0) {
+    if (link == nullptr || editor == nullptr ||
+        !link->GetWriter().ReadParameter(kFaultCounterState, kRunTimeParameter) ||
+        !editor->getValue<long long>(kFaultCounterState, kRunTimeParameter, milliseconds) || milliseconds < 0) {
         return {};
     }
     return fault_log::RunTimeText(static_cast<std::uint64_t>(milliseconds));

@@ -2,6 +2,7 @@
 
 #include "app/frame/EventCategories.h"
 #include "app/session/DriveSession.h"
+#include "framework/BackgroundWork.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
 #include "model/DriveModel.h"
@@ -227,6 +228,9 @@ void CStatus::SetGroupIcon(QTreeWidgetItem* group, int flag)
 
 void CStatus::Refresh()
 {
+    // A long drive operation running off this thread has the drive and its cache meanwhile.
+    if (jov::mfcext::mvc::BackgroundWork::IsRunning())
+        return;
     if (session_ == nullptr || !session_->IsConnected()) {
         expandAllRequest_ = true;
         return;
@@ -294,13 +298,13 @@ bool CStatus::ResetEvents()
     if (model0 == nullptr || model1 == nullptr || transfers == nullptr) {
         return false;
     }
-    namespace status = jov::motion::drive::transfer::status;
-    transfers->EnsureTransfer(status::kEventsGroup);
+    using jov::motion::drive::transfer::kEventsGroup;
+    transfers->EnsureTransfer(kEventsGroup);
     model1->GetStatus().events = model0->GetStatus().events;
     for (std::size_t e = 0; e < model::Events::kEventCount; ++e) {
         model1->GetStatus().events.At(e).inHistory = false;
     }
-    if (!transfers->TransferToCache(status::kEventsGroup, false, true)) {
+    if (!transfers->TransferToCache(kEventsGroup, false, true)) {
         Q_EMIT ResetFailed(tr("Failed to apply Events configuration."));
         return false;
     }

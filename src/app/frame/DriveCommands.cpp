@@ -1,5 +1,6 @@
 #include "app/frame/DriveCommands.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "comm/ObjectRequester.h"
@@ -24,15 +25,17 @@ namespace {
 
 constexpr int kSoftwareDisableEvent = 1;
 constexpr int kSoftwareStopEvent = 38;
-constexpr int kSetupObject = 36;
-constexpr int kSwitchOptions = 22;
-constexpr unsigned kGainSwitchField = 0;
-constexpr unsigned kConfigurationSwitchField = 1;
-constexpr int kModeState = 112;
+// The drive configuration's flags of the two switch options (fields 1 and 0 of the set-up data's
+// switch word on drives that have it, the storage records' switches on later ones).
+constexpr int kConfigurationSwitchFlag = 0;
+constexpr int kGainSwitchFlag = 1;
+using jov::motion::drive::config::kActiveModeState;
 constexpr int kSupervisorParameters = 3;
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr int kControlFields = 2;
-constexpr int kDriveConfigurationGroup = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kEventActionsGroup;
+using jov::motion::drive::transfer::kEventsGroup;
 constexpr unsigned kPositionPresetField = 1;
 constexpr int kPositionAroundCurrent = 3;
 constexpr int kPositionAroundVelocity = 4;
@@ -43,11 +46,16 @@ jov::motion::host::ChannelResources* Link(DriveSession& session)
     return session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
 }
 
-bool Field(DriveSession& session, int object, int parameter, unsigned field)
+// A switch option as the drive configuration group read it for this drive's version (the cache's
+// set-up word holds it on older drives only).
+bool SwitchOption(DriveSession& session, int flag)
 {
-    auto* editor = session.GetCacheEditor();
-    unsigned short value = 0;
-    return editor != nullptr && editor->getField<unsigned short>(object, parameter, field, value) && value != 0;
+    auto* transfers = session.GetTransferSet();
+    if (transfers == nullptr)
+        return false;
+    transfers->EnsureTransfer(kDriveConfigurationGroup);
+    auto model = session.GetDriveModel1();
+    return model != nullptr && model->GetControl().driveConfiguration.GetFlag(flag) != 0;
 }
 
 }  // namespace
@@ -94,24 +102,23 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
         const auto& motor = model->GetElectrical().GetMotor();
         facts.permanentMagnetMotor = motor.GetMotorType() != 0 && motor.GetDynamics().GetKind() == 0;
     }
-    facts.gainSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kGainSwitchField);
-    facts.configurationSwitchOption = Field(*session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    facts.gainSwitchOption = SwitchOption(*session, kGainSwitchFlag);
+    facts.configurationSwitchOption = SwitchOption(*session, kConfigurationSwitchFlag);
     return facts;
 }
 
 bool RefreshEvents(DriveSession& session)
 {
-    namespace status = jov::motion::drive::transfer::status;
     auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
     if (transfers == nullptr) {
         return false;
     }
-    transfers->EnsureTransfer(status::kEventActionsGroup);
-    if (!transfers->ExchangeTransfer(status::kEventsGroup, true)) {
+    transfers->EnsureTransfer(kEventActionsGroup);
+    if (!transfers->ExchangeTransfer(kEventsGroup, true)) {
         return false;
     }
-    transfers->TransferFromCache(status::kEventsGroup, 0);
-    transfers->SyncTransfer(status::kEventsGroup);
+    transfers->TransferFromCache(kEventsGroup, 0);
+    transfers->SyncTransfer(kEventsGroup);
     return true;
 }
 
@@ -171,7 +178,7 @@ bool SwitchGains(DriveSession& session)
     auto* editor = session.GetCacheEditor();
     unsigned short active = 0;
     return link != nullptr && editor != nullptr &&
-           editor->getField<unsigned short>(kModeState, kSupervisorParameters, 0, active) &&
+           editor->getField<unsigned short>(kActiveModeState, kSupervisorParameters, 0, active) &&
            editor->setField<unsigned short>(kAmplifierControl, kControlFields, 0, active != 0 ? 0 : 1) &&
            link->GetWriter().WriteParameter(kAmplifierControl, kControlFields);
 }
@@ -190,8 +197,7 @@ bool SwitchConfigurations(DriveSession& session)
     if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
         return false;
     }
-    transfers->EnsureTransfer(kDriveConfigurationGroup);
-    const bool canSwitch = Field(session, kSetupObject, kSwitchOptions, kConfigurationSwitchField);
+    const bool canSwitch = SwitchOption(session, kConfigurationSwitchFlag);
     configuration.f0 = canSwitch && configuration.f0 == 0 ? 1 : 0;
     return modes.SelectSupervisor(configuration, mode);
 }

@@ -10,6 +10,7 @@
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "framework/BackgroundWork.h"
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
@@ -139,7 +140,8 @@ void DriveStatusBar::Tick(int timerId)
     // A tick that re-enters through a progress window's event loop is skipped; both timers run on
     // the user-interface thread, so a flag is enough.
     bool& ticking = timerId == StatusTimer ? statusTicking_ : driveTicking_;
-    if (ticking) {
+    // A long drive operation running off this thread has the drive and its cache meanwhile.
+    if (ticking || jov::mfcext::mvc::BackgroundWork::IsRunning()) {
         return;
     }
     const QScopedValueRollback<bool> inTick(ticking, true);
@@ -173,7 +175,7 @@ void DriveStatusBar::UpdateDriveStatus()
         // The actions as the cache holds them now: an events form or a loaded project may have
         // changed them since the drive was read. Only the drive's copy is refreshed; a form's
         // edits in progress stay as they are.
-        transfers->TransferFromCache(jov::motion::drive::transfer::status::kEventActionsGroup, 0);
+        transfers->TransferFromCache(jov::motion::drive::transfer::kEventActionsGroup, 0);
     }
     if (auto model = session->GetDriveModel0(); model != nullptr && eventsRead) {
         SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);

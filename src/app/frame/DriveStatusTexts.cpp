@@ -7,29 +7,9 @@
 #include "channel/SerialChannel.h"
 #include "model/status/Events.h"
 
-#include <array>
-
 namespace jov::setup::qor::status_texts {
 
 namespace {
-
-constexpr std::array<const char*, 17> kActionNames{"No Action",
-                                                   "Disable Power Bridge",
-                                                   "Disable Positive Direction",
-                                                   "Disable Negative Direction",
-                                                   "Dynamic Brake",
-                                                   "Positive Stop",
-                                                   "Negative Stop",
-                                                   "Stop",
-                                                   "Apply Brake then Disable Bridge",
-                                                   "Apply Brake then Dynamic Brake",
-                                                   "Apply Brake AND Disable Bridge",
-                                                   "Apply Brake AND Dynamic Brake",
-                                                   "Phase Detect Fault AND Apply External Brake",
-                                                   "Phase Detect Fault",
-                                                   "Set Position",
-                                                   "Homing Active",
-                                                   "Phase Detect"};
 
 struct ActionRank {
     const char* text;
@@ -65,8 +45,9 @@ ActionRank RankOf(int action)
 
 QString EventActionName(int action)
 {
-    return action >= 0 && action < int(kActionNames.size()) ? QString::fromLatin1(kActionNames[std::size_t(action)])
-                                                            : QString();
+    // The model names the codes; a code without a name gives a null text.
+    const char* name = jov::motion::drive::model::EventActionName(action);
+    return *name != '\0' ? QString::fromLatin1(name) : QString();
 }
 
 PaneText ActionPane(const jov::motion::drive::model::Events& events,

@@ -279,11 +279,11 @@ public:
 private:
     bool Changed(int group)
     {
-        if (group != EventCategories::kMotorGroup)
+        if (group != transfer::kMotorGroup)
             return true;
         if (auto* transfers = transfer::TransferSet::Find(drive_)) {
-            transfers->TransferFromCache(EventCategories::kSignalsGroup, model::kReferenceModel);
-            transfers->SyncTransfer(EventCategories::kSignalsGroup);
+            transfers->TransferFromCache(transfer::kSignalsGroup, model::kReferenceModel);
+            transfers->SyncTransfer(transfer::kSignalsGroup);
         }
         EventCategories::refresh(drive_);
         return true;
@@ -356,15 +356,15 @@ void EventCategories::refresh(motion::host::DriveController* drive)
     const auto reference = model::GetDriveModel(drive, model::kReferenceModel);
 
     // Commutation events only for a commutated motor.
-    transfers->EnsureTransfer(kEventActionsGroup);
-    transfers->EnsureTransfer(kMotorGroup);
+    transfers->EnsureTransfer(transfer::kEventActionsGroup);
+    transfers->EnsureTransfer(transfer::kMotorGroup);
     const bool commutated = reference->GetElectrical().GetMotor().commutated != 0;
     for (int event : {50, 11, 15, 53, 51, 10})
         SetAvailable(Event(event), commutated);
     SetAvailable(Event(54), true);
 
     // The motion engine, where the firmware has it; its abort and reset only with recoveries.
-    transfers->EnsureTransfer(kFirmwareGroup);
+    transfers->EnsureTransfer(transfer::kControlBoardFirmwareGroup);
     const auto& functionality = reference->GetDigital().GetFunctionality();
     const bool engineOff = functionality.IsDisabled(model::Feature::MotionEngine);
     constexpr std::size_t kEngineError = 60;
@@ -386,7 +386,7 @@ void EventCategories::refresh(motion::host::DriveController* drive)
     SetAvailable(Function(false, 1), pulses);
 
     // Capture inputs A and B, where the board has them (input function 27 stays as it is).
-    transfers->EnsureTransfer(kControlBoardGroup);
+    transfers->EnsureTransfer(transfer::kControlBoardGroup);
     constexpr std::int32_t kCaptureInput = 2;
     const auto& board = reference->GetDigital().GetSignalSet();
     bool anyCapture = false;
@@ -417,7 +417,7 @@ void EventCategories::subscribe(motion::host::DriveController* drive)
     if (drive == nullptr)
         return;
     subscription.subscriber = std::make_unique<ProjectSubscriber>(drive);
-    const int groups[] = {kMotorGroup};
+    const int groups[] = {transfer::kMotorGroup};
     transfer::TransferSet::Get(drive)->Subscribe(subscription.subscriber.get(), groups);
 }
 

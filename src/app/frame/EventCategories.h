@@ -41,12 +41,6 @@ public:
     static constexpr int kCategoryCount = 20;
     // The selector of getFunction that asks for an input function; any other asks for an output's.
     static constexpr int kInputSelector = 13;
-    // The groups the refresh reads; a change of the motor group refreshes a subscribed catalogue.
-    static constexpr int kControlBoardGroup = 11;
-    static constexpr int kFirmwareGroup = 12;
-    static constexpr int kEventActionsGroup = 21;
-    static constexpr int kMotorGroup = 30;
-    static constexpr int kSignalsGroup = 45;
 
     static std::span<const Category> Categories();
     // The status event of that number, or null (numbers without an event, or outside 0..127).

@@ -24,8 +24,8 @@ using jov::motion::drive::transfer::TransferSet;
 namespace supervisor = jov::motion::host::supervisor;
 
 constexpr int kSessionLink = 1;
-constexpr int kDriveConfigurationGroup = jov::motion::drive::transfer::control::kDriveConfigurationGroup;
-constexpr int kEventsGroup = jov::motion::drive::transfer::status::kEventsGroup;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kEventsGroup;
 // The basic configuration a drive returns to when a commissioning mode is left.
 constexpr jov::motion::host::ModeConfiguration kIdleRequest{2, 5, 1, 0, 4};
 

@@ -1,5 +1,6 @@
 #include "app/session/DriveSession.h"
 
+#include "config/cache/ObjectIds.h"
 #include "channel/ChannelFactory.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
@@ -18,7 +19,7 @@ namespace jov::mfcext::mvc {
 
 namespace {
 
-constexpr int kAccessControlObject = 69;
+using jov::motion::drive::config::kAccessControl;
 constexpr int kAccessLevelParameter = 1;
 
 // The access level the drive is told for each access state (parameter 1 of the access-control
@@ -174,9 +175,9 @@ bool DriveSession::WriteAccessControl(int state)
     // The access-control object is not written over a fieldbus.
     if (connector == nullptr || connector->UsesCANopen() != 0)
         return true;
-    if (!resources->GetConfigVersion()->FindParameter(kAccessControlObject, kAccessLevelParameter))
+    if (!resources->GetConfigVersion()->FindParameter(kAccessControl, kAccessLevelParameter))
         return true;
-    if (!editor->setValue<std::uint16_t>(kAccessControlObject, kAccessLevelParameter,
+    if (!editor->setValue<std::uint16_t>(kAccessControl, kAccessLevelParameter,
                                          kAccessLevels[static_cast<std::size_t>(state)]))
         return false;
     motion::host::ChannelResources* link = resources->GetLink(resources->SelectLink(0));
@@ -184,7 +185,7 @@ bool DriveSession::WriteAccessControl(int state)
         return false;
     // Only the access level travels: the link routing of parameter 0 stays the drive's.
     motion::host::comm::ObjectRequester requester = link->CreateRequester();
-    return requester.TransferParameter(kAccessControlObject, kAccessLevelParameter, false, true);
+    return requester.TransferParameter(kAccessControl, kAccessLevelParameter, false, true);
 }
 
 bool DriveSession::IsConnected()
@@ -276,6 +277,16 @@ bool DriveSession::SaveProject()
 
 bool DriveSession::RebootDrive()
 {
+    bool reconnected = false;
+    const bool uploaded = RebootAndReread(reconnected);
+    if (reconnected)
+        AdoptRereadDrive();
+    return uploaded;
+}
+
+bool DriveSession::RebootAndReread(bool& reconnected)
+{
+    reconnected = false;
     name_.clear();
     motion::host::DriveController* controller = GetDriveController();
     if (controller == nullptr)
@@ -290,10 +301,9 @@ bool DriveSession::RebootDrive()
     } catch (const std::exception&) {
         return false;
     }
+    reconnected = true;
     SetAccessMode(kReadWrite);
-    const bool uploaded = controller->UploadAll() == 1;
-    AdoptRereadDrive();
-    return uploaded;
+    return controller->UploadAll() == 1;
 }
 
 bool DriveSession::ReconnectDrive(std::string& error)

@@ -127,6 +127,13 @@ public:
     // Reboots the drive, reconnects through the same connector and reads its configuration
     // again; the upload's result, false on a refused reboot or failed reconnect.
     bool RebootDrive();
+    // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
+    // alone: it may run off the user-interface thread while nothing else uses the session.
+    // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
+    bool RebootAndReread(bool& reconnected);
+    // After the drive was read again: its groups present and current, the project file behind,
+    // the drive objects rebuilt from the cache.
+    void AdoptRereadDrive();
     // How long RebootDrive waits for the drive to come back (8 s; tests shorten it).
     void SetRebootWait(int milliseconds) { rebootWaitMs_ = milliseconds; }
     // Takes the drive up again after its firmware may have changed under the session (the
@@ -143,9 +150,6 @@ public:
 private:
     void SetColumn(int group, bool current);
     void MarkDriveGroupsCurrent();
-    // After the drive was read again: its groups present and current, the project file behind,
-    // the drive objects rebuilt from the cache.
-    void AdoptRereadDrive();
     // Writes the state's words into the access-control object and sends it.
     bool WriteAccessControl(int state);
 

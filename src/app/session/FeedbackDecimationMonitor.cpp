@@ -41,10 +41,10 @@ void FeedbackDecimationMonitor::Subscribe()
     TransferSet* transfers = session_.GetTransferSet();
     if (transfers == nullptr)
         return;
-    transfers->EnsureTransfer(jov::motion::drive::transfer::control::kDriveConfigurationGroup);
-    transfers->EnsureTransfer(jov::motion::drive::transfer::application::kWorkingUnitsGroup);
-    constexpr std::array<int, 2> kGroups{jov::motion::drive::transfer::electrical::kFeedbackGroup,
-                                         jov::motion::drive::transfer::application::kWorkingUnitsGroup};
+    transfers->EnsureTransfer(jov::motion::drive::transfer::kDriveConfigurationGroup);
+    transfers->EnsureTransfer(jov::motion::drive::transfer::kWorkingUnitsGroup);
+    constexpr std::array<int, 2> kGroups{jov::motion::drive::transfer::kFeedbackGroup,
+                                         jov::motion::drive::transfer::kWorkingUnitsGroup};
     transfers->Subscribe(this, kGroups);
 }
 

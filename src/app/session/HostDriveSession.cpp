@@ -1,5 +1,6 @@
 #include "app/session/HostDriveSession.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/DWReporter.h"
 #include "app/session/DWSDOErrorPolicy.h"
 #include "channel/Channel.h"
@@ -22,7 +23,7 @@ namespace {
 namespace fieldbus = motion::fieldbus;
 
 // The control board's identification text (ControlBoardConfig, parameter 15).
-constexpr int kControlBoardObject = 35;
+using jov::motion::drive::config::kControlBoardConfig;
 constexpr int kIdentificationParameter = 15;
 // Drives from this protocol index on report the details of line errors.
 constexpr int kLastIndexWithoutErrorDetail = 5;
@@ -132,10 +133,10 @@ void HostDriveSession::openCommLog()
     std::string driveText;
     motion::drive::config::CacheEditor* editor = resources.GetCacheEditor();
     if (editor != nullptr &&
-        resources.GetConfigVersion()->FindParameter(kControlBoardObject, kIdentificationParameter)) {
+        resources.GetConfigVersion()->FindParameter(kControlBoardConfig, kIdentificationParameter)) {
         motion::host::comm::ObjectRequester requester = link->CreateRequester();
-        if (requester.TransferParameter(kControlBoardObject, kIdentificationParameter, true, true))
-            editor->getValue<std::string>(kControlBoardObject, kIdentificationParameter, driveText);
+        if (requester.TransferParameter(kControlBoardConfig, kIdentificationParameter, true, true))
+            editor->getValue<std::string>(kControlBoardConfig, kIdentificationParameter, driveText);
     }
 
     const std::string name = CommLogFileName(*link->GetChannelDescription(), driveText);

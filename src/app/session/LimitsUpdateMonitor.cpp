@@ -23,13 +23,13 @@ namespace {
 using jov::mfcext::mvc::ISessionShell;
 using jov::motion::drive::transfer::TransferSet;
 namespace groups {
-constexpr int kCurrentIndication = jov::motion::drive::transfer::status::kCurrentIndicationGroup;
-constexpr int kCurrentLoop = jov::motion::drive::transfer::control::kCurrentLoopGroup;
-constexpr int kCurrentMonitor = jov::motion::drive::transfer::control::kCurrentMonitorGroup;
-constexpr int kFeedback = jov::motion::drive::transfer::electrical::kFeedbackGroup;
-constexpr int kMotor = jov::motion::drive::transfer::electrical::kMotorGroup;
-constexpr int kPhaseDetect = jov::motion::drive::transfer::motion::kPhaseDetectGroup;
-constexpr int kPowerBoard = jov::motion::drive::transfer::electrical::kPowerBoardGroup;
+constexpr int kCurrentIndication = jov::motion::drive::transfer::kCurrentIndicationGroup;
+constexpr int kCurrentLoop = jov::motion::drive::transfer::kCurrentLoopGroup;
+constexpr int kCurrentMonitor = jov::motion::drive::transfer::kCurrentMonitorGroup;
+constexpr int kFeedback = jov::motion::drive::transfer::kFeedbackGroup;
+constexpr int kMotor = jov::motion::drive::transfer::kMotorGroup;
+constexpr int kPhaseDetect = jov::motion::drive::transfer::kPhaseDetectGroup;
+constexpr int kPowerBoard = jov::motion::drive::transfer::kPowerBoardGroup;
 }  // namespace groups
 
 // The peak-current object of the current-indication group, whose count sets the tolerance.

@@ -1,5 +1,6 @@
 #include "app/session/SessionConnect.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/ISessionShell.h"
 #include "app/session/SessionManager.h"
@@ -30,18 +31,18 @@ using Buttons = mfcext::mvc::ISessionShell::Buttons;
 using Icon = mfcext::mvc::ISessionShell::Icon;
 
 // The transfer group whose subscribers check the configuration before it goes into the drive.
-constexpr int kDriveConfigurationTransfer = 18;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
 // The drive's application target in the configuration version's variant list.
 constexpr int kApplicationTarget = 0;
 constexpr int kBootLoaderRunMode = 0;
 
 // What a drive in its boot loader is identified by: its control board, then its firmware
 // configuration (object 44 before protocol index 6, object 135 from it on).
-constexpr int kControlBoardObject = 35;
+using jov::motion::drive::config::kControlBoardConfig;
 constexpr int kControlBoardParameters[] = {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17};
-constexpr int kFirmwareConfig208D = 44;
+using jov::motion::drive::config::kFirmwareConfig208D;
 constexpr int kFirmwareConfig208DParameters[] = {0, 1, 7, 8, 5, 6};
-constexpr int kFirmwareConfig2090 = 135;
+using jov::motion::drive::config::kFirmwareConfig2090;
 constexpr int kFirmwareConfig2090Parameters[] = {0, 1, 6, 7};
 constexpr int kFirst2090ProtocolIndex = 6;
 
@@ -135,7 +136,7 @@ bool SessionConnect::IdentifyBootLoaderDrive(HostDriveSession& session)
             for (int parameter : parameters)
                 identified = requester.TransferParameter(object, parameter, true, true) && identified;
         };
-        read(kControlBoardObject, kControlBoardParameters);
+        read(kControlBoardConfig, kControlBoardParameters);
         if (resources->GetProtocolIndex() < kFirst2090ProtocolIndex)
             read(kFirmwareConfig208D, kFirmwareConfig208DParameters);
         else
@@ -240,7 +241,7 @@ bool SessionConnect::Synchronize(bool hadProject)
 
         if (direction == kDownload) {
             motion::drive::transfer::TransferSet* transfers = session->GetTransferSet();
-            if (transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationTransfer)) {
+            if (transfers != nullptr && !transfers->NotifyChanged(kDriveConfigurationGroup)) {
                 FailAndDisconnect("Validate configuration failed. Disconnecting from drive.\n\nError:\nInvalid "
                                   "configuration.");
                 return false;

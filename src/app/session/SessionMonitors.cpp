@@ -16,7 +16,7 @@ SessionMonitors::SessionMonitors(jov::mfcext::mvc::DriveSession& session, jov::m
 {
     // The feedback group tells what the velocity-loop feedback is.
     if (auto* transfers = session.GetTransferSet())
-        transfers->EnsureTransfer(jov::motion::drive::transfer::electrical::kFeedbackGroup);
+        transfers->EnsureTransfer(jov::motion::drive::transfer::kFeedbackGroup);
     if (const auto reference = session.GetDriveModel0();
         reference != nullptr && FeedbackDecimationMonitor::IsNeeded(*reference))
         feedbackDecimation_ = std::make_unique<FeedbackDecimationMonitor>(session);

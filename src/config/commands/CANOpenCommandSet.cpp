@@ -1,5 +1,6 @@
 #include "config/commands/CANOpenCommandSet.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ObjectVersion.h"
@@ -12,8 +13,6 @@ namespace jov::motion::drive::config {
 using namespace command_set_rules;
 
 namespace {
-
-constexpr int kCANopenConfigObjectId = 71;
 /// Parameter 12 of the CANopen settings (the option bits of the newer layout).
 constexpr int kCANopenOptionsParameter = 12;
 constexpr int kCANopenSettingsIndex = 0x20E6;
@@ -267,7 +266,7 @@ bool CANOpenCommandSet::GetCompositeSelect(const ObjectVersion& object, int para
     }
     int subIndex = entry->subIndex;
     int variant = 0;
-    if (objectId == kCANopenConfigObjectId && parameterId == kCANopenOptionsParameter && GetInterfaceVariant(variant) &&
+    if (objectId == kCANOpenConfig && parameterId == kCANopenOptionsParameter && GetInterfaceVariant(variant) &&
         variant == kSerialInterfaceVariant) {
         subIndex = 2;
     }
@@ -411,7 +410,7 @@ bool CANOpenCommandSet::GetSelectParameter(const std::shared_ptr<Select>& select
     int variant = 0;
     if (index == kCANopenSettingsIndex && subIndex == 2 && GetInterfaceVariant(variant) &&
         variant == kSerialInterfaceVariant) {
-        objectId = kCANopenConfigObjectId;
+        objectId = kCANOpenConfig;
         parameterId = kCANopenOptionsParameter;
         return true;
     }

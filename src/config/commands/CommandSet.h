@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/cache/ObjectIds.h"
+
 #include <list>
 #include <memory>
 #include <vector>
@@ -96,7 +98,6 @@ constexpr int kLastOrdinaryObjectId = 193;
 /// The object whose parameter select starts at its first word and which has no object listing.
 constexpr int kPrefixObjectId = 4;
 constexpr int kPrimaryChannelObjectId = 70;
-constexpr int kCobIdObjectId = 73;
 constexpr int kFirstReceiveMappingObjectId = 1000;
 constexpr int kFirstTransmitMappingObjectId = 1032;
 constexpr int kLastMappingObjectId = 1063;

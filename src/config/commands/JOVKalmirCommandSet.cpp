@@ -60,7 +60,7 @@ bool JOVKalmirCommandSet::GetParameterSelect(int objectId, int parameterId, Sele
     }
     const int index = object->GetObject().GetIndex();
     if (index == kSpecialCanOpenIndex) {
-        return objectId == kCobIdObjectId && GetCobIdSelect(*object, parameterId, select);
+        return objectId == kCOBIDConfig && GetCobIdSelect(*object, parameterId, select);
     }
     if (index <= 0) {
         return false;
@@ -161,7 +161,7 @@ bool JOVKalmirCommandSet::GetObjectSelects(int objectId, bool read, SelectList& 
     }
     const int index = object->GetObject().GetIndex();
     if (index == kSpecialCanOpenIndex) {
-        return objectId == kCobIdObjectId && ListCobIds(*object, selects);
+        return objectId == kCOBIDConfig && ListCobIds(*object, selects);
     }
     if (index <= 0) {
         return false;
@@ -234,9 +234,9 @@ bool JOVKalmirCommandSet::GetCommunicationObjectParameter(int index, int wordOff
         return false;
     }
     if (variant == 0) {
-        const ObjectVersion* cobIds = FindObject(kCobIdObjectId);
+        const ObjectVersion* cobIds = FindObject(kCOBIDConfig);
         if (index == kCobIdIndex) {
-            objectId = kCobIdObjectId;
+            objectId = kCOBIDConfig;
             return cobIds != nullptr && GroupAtOffset(*cobIds, wordOffset, parameterId);
         }
         const ObjectVersion* transmitMapping = FindObject(kNativeTransmitMappingObjectId);
@@ -248,7 +248,7 @@ bool JOVKalmirCommandSet::GetCommunicationObjectParameter(int index, int wordOff
             objectId = kNativeTransmitMappingObjectId;
             return GroupAtOffset(*transmitMapping, wordOffset, parameterId);
         }
-        objectId = kCobIdObjectId;
+        objectId = kCOBIDConfig;
         int firstOffset = 0;
         return cobIds != nullptr && cobIds->GetParameterOffset(kFirstTransmissionTypeParameter, firstOffset) &&
                GroupAtOffset(*cobIds, firstOffset + wordOffset - mappingWords, parameterId);

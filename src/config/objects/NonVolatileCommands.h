@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/cache/ObjectIds.h"
+
 #include <array>
 #include <cstdint>
 
@@ -11,11 +13,11 @@
 namespace jov::motion::drive::config::nonvolatile {
 
 // Objects and parameters that carry the commands.
-inline constexpr int kConfigStoreObject = 14;     // ConfigStore, parameter 0: an area code
-inline constexpr int kConfigRestoreObject = 15;   // ConfigRestore, parameter 0: an area code
-inline constexpr int kSignatureObject = 101;      // ParamSigConfig, parameters 1 to 4: area signatures
-inline constexpr int kOperationModeObject = 127;  // OperationMode, parameter 1: the reset word
-inline constexpr int kFileTransferObject = 132;   // FileTransferConfig, parameter 1: the command word
+inline constexpr int kConfigStoreObject = kConfigStore;          // parameter 0: an area code
+inline constexpr int kConfigRestoreObject = kConfigRestore;      // parameter 0: an area code
+inline constexpr int kSignatureObject = kParamSigConfig;         // parameters 1 to 4: area signatures
+inline constexpr int kOperationModeObject = kOperationMode;      // parameter 1: the reset word
+inline constexpr int kFileTransferObject = kFileTransferConfig;  // parameter 1: the command word
 inline constexpr int kResetParameter = 1;
 inline constexpr int kFileTransferCommandParameter = 1;
 

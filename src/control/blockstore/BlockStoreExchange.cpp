@@ -1,5 +1,6 @@
 #include "control/blockstore/BlockStoreExchange.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ValueCache.h"
@@ -18,9 +19,9 @@ namespace cfg = drive::config;
 
 namespace {
 
-constexpr int kControlBoardObject = 35;
-constexpr int kAccessControlObject = 69;
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kAccessControl;
+using jov::motion::drive::config::kControlBoardConfig;
+using jov::motion::drive::config::kFileTransferStructs;
 constexpr int kUserRecordParameter = 0;
 constexpr int kPrivateRecordParameter = 1;
 // The private record replaces the user record from this protocol index on.
@@ -61,7 +62,7 @@ bool BlockStoreExchange::Initialize()
     editor_ = resources->GetCacheEditor();
     if (IsConnected()) {
         if (ChannelResources* link = resources->GetLink(resources->SelectLink(1)))
-            link->GetWriter().ReadParameter(kControlBoardObject, parameters_.areaSizeParameter);
+            link->GetWriter().ReadParameter(kControlBoardConfig, parameters_.areaSizeParameter);
     }
     const int size = GetAreaSize(editor_);
     if (!cache_->locateValue(parameters_.dataObject, parameters_.dataParameter, window_) || window_.empty())
@@ -74,7 +75,7 @@ bool BlockStoreExchange::Initialize()
 int BlockStoreExchange::GetAreaSize(const cfg::CacheEditor* editor)
 {
     std::uint32_t size = 0;
-    if (editor == nullptr || !editor->getValue<std::uint32_t>(kControlBoardObject, parameters_.areaSizeParameter, size))
+    if (editor == nullptr || !editor->getValue<std::uint32_t>(kControlBoardConfig, parameters_.areaSizeParameter, size))
         return 0;
     return size == kNoArea || size > kLargestArea ? 0 : static_cast<int>(size);
 }
@@ -115,12 +116,11 @@ bool BlockStoreExchange::FetchBlock(std::size_t index)
 
     // Link 1 reaches the area only while the drive grants it access.
     unsigned short access = 0;
-    const bool grant =
-        linkIndex == 1 &&
-        editor_->getField<unsigned short>(kAccessControlObject, kAccessParameter, kAccessField, access) && access == 0;
-    if (grant &&
-        editor_->setField<unsigned short>(kAccessControlObject, kAccessParameter, kAccessField, kAccessGranted))
-        writer.WriteParameter(kAccessControlObject, kAccessParameter);
+    const bool grant = linkIndex == 1 &&
+                       editor_->getField<unsigned short>(kAccessControl, kAccessParameter, kAccessField, access) &&
+                       access == 0;
+    if (grant && editor_->setField<unsigned short>(kAccessControl, kAccessParameter, kAccessField, kAccessGranted))
+        writer.WriteParameter(kAccessControl, kAccessParameter);
 
     const auto offset = static_cast<std::uint32_t>(index * store_->BlockSize());
     const bool offsetSent =
@@ -129,10 +129,10 @@ bool BlockStoreExchange::FetchBlock(std::size_t index)
 
     if (grant) {
         unsigned short now = 0;
-        if (editor_->getField<unsigned short>(kAccessControlObject, kAccessParameter, kAccessField, now) &&
+        if (editor_->getField<unsigned short>(kAccessControl, kAccessParameter, kAccessField, now) &&
             now != kAccessGranted &&
-            editor_->setField<unsigned short>(kAccessControlObject, kAccessParameter, kAccessField, kAccessGranted))
-            writer.WriteParameter(kAccessControlObject, kAccessParameter);
+            editor_->setField<unsigned short>(kAccessControl, kAccessParameter, kAccessField, kAccessGranted))
+            writer.WriteParameter(kAccessControl, kAccessParameter);
     }
     if (!offsetSent || !writer.ReadParameter(parameters_.dataObject, parameters_.dataParameter))
         return false;
@@ -230,7 +230,7 @@ SequenceStoreExchange::SequenceStoreExchange(DriveController* controller)
 // --- the file-transfer variant
 
 FT_BlockStoreExchange::FT_BlockStoreExchange(DriveController* controller)
-    : BlockStoreExchange(controller, kFileTransferArea, {-1, 0, 0, 0, kStorageRecordsObject, 0})
+    : BlockStoreExchange(controller, kFileTransferArea, {-1, 0, 0, 0, kFileTransferStructs, 0})
 {}
 
 cfg::CacheEditor& FT_BlockStoreExchange::Editor() const
@@ -256,18 +256,18 @@ bool EditRecordBlock(cfg::CacheEditor& editor, bool modify, Edit&& edit)
     if (privateRecord) {
         using Record = cfg::data::PrivateStorageRecordImage;
         if (modify)
-            return editor.ModifyValue<Record>(kStorageRecordsObject, kPrivateRecordParameter,
+            return editor.ModifyValue<Record>(kFileTransferStructs, kPrivateRecordParameter,
                                               [&](Record& record) { return run(record, kPrivateRecordBlockOffset); });
         Record record;
-        return editor.getValue(kStorageRecordsObject, kPrivateRecordParameter, record) &&
+        return editor.getValue(kFileTransferStructs, kPrivateRecordParameter, record) &&
                run(record, kPrivateRecordBlockOffset);
     }
     using Record = cfg::data::UserStorageRecordImage;
     if (modify)
-        return editor.ModifyValue<Record>(kStorageRecordsObject, kUserRecordParameter,
+        return editor.ModifyValue<Record>(kFileTransferStructs, kUserRecordParameter,
                                           [&](Record& record) { return run(record, kUserRecordBlockOffset); });
     Record record;
-    return editor.getValue(kStorageRecordsObject, kUserRecordParameter, record) && run(record, kUserRecordBlockOffset);
+    return editor.getValue(kFileTransferStructs, kUserRecordParameter, record) && run(record, kUserRecordBlockOffset);
 }
 
 }  // namespace
@@ -309,7 +309,7 @@ bool FT_BlockStoreExchange::TransferRecords(bool isRead)
         if (link == nullptr)
             throw std::runtime_error("ChannelResources is nullptr.");
         ObjectRequester requester = link->CreateRequester();
-        return requester.TransferObject(kStorageRecordsObject, isRead, true);
+        return requester.TransferObject(kFileTransferStructs, isRead, true);
     } catch (const std::runtime_error&) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "control/commanders/DriveCommander.h"
 
+#include "config/cache/ObjectIds.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
@@ -22,7 +23,7 @@ namespace jov::motion::host::control {
 namespace {
 
 // The amplifier control, and its bit field that takes the preset position.
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr unsigned kPresetField = 3;
 
 // The waveform targets the shaped test-mode supervisor runs.
@@ -37,7 +38,7 @@ DriveCommander::DriveCommander(DriveController* controller)
     : controller_(controller), model_(drive::model::GetDriveModel(controller, 1)),
       transfers_(drive::transfer::TransferSet::Get(controller))
 {
-    transfers_->EnsureTransfer(drive::transfer::status::kEventsGroup);
+    transfers_->EnsureTransfer(drive::transfer::kEventsGroup);
 }
 
 bool DriveCommander::IsConnected() const
@@ -80,6 +81,25 @@ std::unique_ptr<comm::ObjectRequester> DriveCommander::CreateRequester() const
     throw std::runtime_error("No connection");
 }
 
+bool DriveCommander::MayStartUnderSupervisor(const std::function<bool(int, std::uint16_t, bool)>& underMotion) const
+{
+    ModeConfiguration configuration = kUnreadConfiguration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    if (!ReadSupervisorStatus(configuration, mode, status))
+        return false;
+    switch (mode) {
+        case supervisor::kTestMode:
+        case supervisor::kPvt:
+        case supervisor::kTestModeShaped:
+        case supervisor::kCommutation: return false;
+        case supervisor::kHoming:
+        case supervisor::kMotionEngine:
+        case supervisor::kJog: return underMotion(mode, status, IsPositionMode(configuration.f1));
+        default: return IsPositionMode(configuration.f1);
+    }
+}
+
 bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int& mode, std::uint16_t& status) const
 {
     ModeController* modes = controller_->IsConnected() ? GetModeController() : nullptr;
@@ -114,7 +134,7 @@ void DriveCommander::Release()
         return;
     if (ModeController* modes = GetModeController())
         modes->RefreshSupervisor();
-    constexpr int events = drive::transfer::status::kEventsGroup;
+    constexpr int events = drive::transfer::kEventsGroup;
     transfers_->ExchangeTransfer(events, true);
     transfers_->TransferFromCache(events, 0);
     transfers_->SyncTransfer(events);
@@ -202,14 +222,14 @@ bool DriveCommander::ClearLatchedEvent(std::size_t event)
     if (model_ == nullptr)
         return false;
     model_->GetStatus().events.At(event).inHistory = false;
-    return transfers_->TransferToCache(drive::transfer::status::kEventsGroup, true, true);
+    return transfers_->TransferToCache(drive::transfer::kEventsGroup, true, true);
 }
 
 bool DriveCommander::PresetPosition(double position)
 {
     if (model_ == nullptr)
         return false;
-    constexpr int group = drive::transfer::status::kPositionIndicationGroup;
+    constexpr int group = drive::transfer::kPositionIndicationGroup;
     transfers_->EnsureTransfer(group);
     model_->GetStatus().positionIndication.presetPosition = position;
     if (!transfers_->TransferToCache(group, true, true))

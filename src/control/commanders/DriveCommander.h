@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace jov::motion::host {
@@ -107,6 +108,11 @@ protected:
     // loop), the only ones in which the drive homes, jogs and runs its
     // motion engine.
     static bool IsPositionMode(std::int32_t mode) { return mode == 3 || mode == 4; }
+    // A motion commander's start check against the drive's selected supervisor: false when the
+    // status cannot be read or a test mode, PVT or commutation is selected; under homing, the
+    // motion engine or jogging `underMotion` answers (given mode, status and whether the
+    // configuration is a position mode); under any other the configuration must be a position mode.
+    bool MayStartUnderSupervisor(const std::function<bool(int, std::uint16_t, bool)>& underMotion) const;
     // Clears an event's latched flag in the drive model and stores the
     // events group to the drive.
     bool ClearLatchedEvent(std::size_t event);

@@ -68,7 +68,7 @@ bool HomeCommander::Start()
     drive::model::Events& events = model->GetStatus().events;
     events.At(kEventHomeActive).inHistory = false;
     events.At(kEventHomeDone).active = false;
-    if (!GetTransferSet()->TransferToCache(drive::transfer::status::kEventsGroup, true, true))
+    if (!GetTransferSet()->TransferToCache(drive::transfer::kEventsGroup, true, true))
         return false;
 
     ModeController* modes = GetModeController();

@@ -18,20 +18,9 @@ bool JogCommander::CanJog() const
 {
     if (!CanCommand() || IsStopActive())
         return false;
-    ModeConfiguration configuration = kUnreadConfiguration;
-    int mode = 0;
-    std::uint16_t status = 0;
-    if (!ReadSupervisorStatus(configuration, mode, status))
-        return false;
-    switch (mode) {
-        case supervisor::kTestMode:
-        case supervisor::kPvt:
-        case supervisor::kTestModeShaped:
-        case supervisor::kCommutation:
-        case supervisor::kHoming:
-        case supervisor::kMotionEngine: return false;
-        default: return IsPositionMode(configuration.f1);
-    }
+    // Homing and the motion engine keep the drive.
+    return MayStartUnderSupervisor(
+        [](int mode, std::uint16_t, bool positionMode) { return mode == supervisor::kJog && positionMode; });
 }
 
 bool JogCommander::IsJogging() const

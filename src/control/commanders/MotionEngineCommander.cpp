@@ -22,7 +22,7 @@ namespace jov::motion::host::control {
 namespace {
 
 constexpr int kEngineControl = 109;
-constexpr int kEngineGroup = drive::transfer::motion::kMotionEngineGroup;
+constexpr int kEngineGroup = drive::transfer::kMotionEngineGroup;
 // The byte of the engine-error event's actions that is set when the drive's
 // configuration has its maximum-recoveries setting.
 constexpr std::size_t kRecoveriesActionByte = 5;
@@ -63,7 +63,7 @@ bool MotionEngineCommander::SendCommand(std::uint16_t code, std::uint16_t argume
 
 bool MotionEngineCommander::StopSequence()
 {
-    GetTransferSet()->EnsureTransfer(drive::transfer::status::kEventActionsGroup);
+    GetTransferSet()->EnsureTransfer(drive::transfer::kEventActionsGroup);
     const drive::model::DriveModel* model = GetDriveModel();
     const bool recovers =
         model != nullptr &&
@@ -108,20 +108,12 @@ bool MotionEngineCommander::CanEnable() const
 {
     if (!IsConnected() || IsStopActive())
         return false;
-    ModeConfiguration configuration = kUnreadConfiguration;
-    int mode = 0;
-    std::uint16_t status = 0;
-    if (!ReadSupervisorStatus(configuration, mode, status))
-        return false;
-    switch (mode) {
-        case supervisor::kTestMode:
-        case supervisor::kPvt:
-        case supervisor::kTestModeShaped:
-        case supervisor::kCommutation:
-        case supervisor::kJog: return false;
-        case supervisor::kHoming: return status == kEngineStatus;
-        default: return IsPositionMode(configuration.f1);
-    }
+    // Jogging keeps the drive; under homing only a running engine counts.
+    return MayStartUnderSupervisor([](int mode, std::uint16_t status, bool positionMode) {
+        if (mode == supervisor::kJog)
+            return false;
+        return mode == supervisor::kHoming ? status == kEngineStatus : positionMode;
+    });
 }
 
 bool MotionEngineCommander::Enable(bool on)
@@ -137,8 +129,8 @@ bool MotionEngineCommander::Enable(bool on)
 bool MotionEngineCommander::CanRun()
 {
     drive::transfer::TransferSet* transfers = GetTransferSet();
-    transfers->EnsureTransfer(drive::transfer::digital::kControlBoardGroup);
-    transfers->EnsureTransfer(drive::transfer::digital::kControlBoardFirmwareGroup);
+    transfers->EnsureTransfer(drive::transfer::kControlBoardGroup);
+    transfers->EnsureTransfer(drive::transfer::kControlBoardFirmwareGroup);
     const drive::model::DriveModel* model = GetDriveModel();
     if (model == nullptr)
         return false;

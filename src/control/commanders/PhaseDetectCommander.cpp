@@ -1,5 +1,6 @@
 #include "control/commanders/PhaseDetectCommander.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/ModeControllers.h"
@@ -15,7 +16,7 @@ namespace jov::motion::host::control {
 
 namespace {
 
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr unsigned kRequestField = 2;
 constexpr int kCommutationFeedbackSource = 6;
 constexpr int kAngleSourceSlot = 7;
@@ -84,7 +85,7 @@ bool PhaseDetectCommander::StartDetection()
     auto& events = model->GetStatus().events;
     for (const std::size_t event : {kEventFeedbackSensorError, kEventPhaseDetectDone, kEventPhaseDetectError})
         events.At(event).inHistory = false;
-    const bool cleared = GetTransferSet()->TransferToCache(drive::transfer::status::kEventsGroup, false, true);
+    const bool cleared = GetTransferSet()->TransferToCache(drive::transfer::kEventsGroup, false, true);
     return cleared && WriteRequest(true);
 }
 

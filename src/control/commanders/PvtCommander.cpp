@@ -23,7 +23,7 @@ namespace jov::motion::host::control {
 namespace {
 
 constexpr int kCanChannel = 3;
-constexpr int kPvtTransferGroup = 38;
+using jov::motion::drive::transfer::kPowerBoardGroup;
 constexpr int kPvtConfig = 64;
 constexpr int kInputModeParameter = 1;
 // The status word of the drive's point buffer: before protocol index 22 the
@@ -65,10 +65,10 @@ double UsableRate(double rate)
 PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(controller)
 {
     drive::transfer::TransferSet* transfers = GetTransferSet();
-    transfers->EnsureTransfer(kPvtTransferGroup);
-    transfers->EnsureTransfer(drive::transfer::electrical::kServoTimingGroup);
+    transfers->EnsureTransfer(kPowerBoardGroup);
+    transfers->EnsureTransfer(drive::transfer::kServoTimingGroup);
     // A group made just now has not filled the model yet.
-    transfers->TransferFromCache(drive::transfer::electrical::kServoTimingGroup, 0);
+    transfers->TransferFromCache(drive::transfer::kServoTimingGroup, 0);
     HostResources& resources = controller->GetHostResources();
     const int versionIndex = resources.GetProtocolIndex();
     const StatusLayout layout = StatusLayoutFor(versionIndex);

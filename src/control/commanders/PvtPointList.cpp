@@ -30,8 +30,8 @@ PVTPointList::PVTPointList(DriveController* controller, comm::IPointSource* sour
 {
     // The servo timing as the drive's cache holds it: a group made just now has not filled the model yet.
     drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(controller);
-    transfers->EnsureTransfer(drive::transfer::electrical::kServoTimingGroup);
-    transfers->TransferFromCache(drive::transfer::electrical::kServoTimingGroup, 0);
+    transfers->EnsureTransfer(drive::transfer::kServoTimingGroup);
+    transfers->TransferFromCache(drive::transfer::kServoTimingGroup, 0);
     const auto model = drive::model::GetDriveModel(controller, 0);
     loopRate_ =
         model != nullptr

@@ -1,5 +1,6 @@
 #include "control/controller/DriveController.h"
 
+#include "config/cache/ObjectIds.h"
 #include "control/storage/StorageRecordExchange.h"
 
 #include "channel/Channel.h"
@@ -38,17 +39,17 @@ using comm::ObjectRequester;
 namespace {
 
 // Objects the whole-drive operations address.
-constexpr int kPowerBoardObject = 25;
-constexpr int kTemperatureObject = 27;
+using jov::motion::drive::config::kPowerBoardConfig;
+using jov::motion::drive::config::kTemperatureConfig;
 constexpr int kMotorDataObject = 30;
-constexpr int kControlBoardObject = 35;
-constexpr int kUserDataObject = 37;
-constexpr int kFirmwareConfig208D = 44;
+using jov::motion::drive::config::kControlBoardConfig;
+using jov::motion::drive::config::kFirmwareConfig208D;
+using jov::motion::drive::config::kUserData;
 constexpr int kCanOpenConfigObject = 71;
 constexpr int kGearRatioObject = 94;
 constexpr int kDynOpCodeObject = 114;
-constexpr int kFirmwareConfig2090 = 135;
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kFileTransferStructs;
+using jov::motion::drive::config::kFirmwareConfig2090;
 constexpr int kAnalogInputMotorFeedbackObject = 150;
 constexpr int kUserRecordParameter = 0;
 constexpr int kSharedRecordParameter = 2;
@@ -227,12 +228,12 @@ bool DriveController::PostUploadFixups()
         checkEncoder = poles != 1.0f;
     } else if (index < kFirstSharedRecordIndex) {
         cfg::data::UserStorageRecordImage record;
-        if (!editor->getValue(kStorageRecordsObject, kUserRecordParameter, record))
+        if (!editor->getValue(kFileTransferStructs, kUserRecordParameter, record))
             return false;
         checkEncoder = WordAt(&record.bytes[kUserRecordEncoderWordOffset]) == 0;
     } else {
         cfg::data::SharedStorageRecordImage record;
-        if (!editor->getValue(kStorageRecordsObject, kSharedRecordParameter, record))
+        if (!editor->getValue(kFileTransferStructs, kSharedRecordParameter, record))
             return false;
         const std::uint16_t format = WordAt(&record.bytes[kSharedRecordFeedbackFormatOffset]);
         checkEncoder = format < 4 || format > 7;
@@ -264,17 +265,16 @@ bool DriveController::MergeStorageRecords(ObjectRequester& requester, int index)
     cfg::CacheEditor& editor = *resources_->GetCacheEditor();
     if (index < kFirstUserRecordIndex) {
         std::string userText;
-        return editor.getValue<std::string>(kUserDataObject, 0, userText) &&
-               requester.TransferObject(kUserDataObject, true, true) &&
-               editor.setValue<std::string>(kUserDataObject, 0, userText);
+        return editor.getValue<std::string>(kUserData, 0, userText) &&
+               requester.TransferObject(kUserData, true, true) && editor.setValue<std::string>(kUserData, 0, userText);
     }
     if (index < kFirstSharedRecordIndex) {
         using Record = cfg::data::UserStorageRecordImage;
         Record project;
-        if (!editor.getValue(kStorageRecordsObject, kUserRecordParameter, project) ||
-            !requester.TransferParameter(kStorageRecordsObject, kUserRecordParameter, true, true))
+        if (!editor.getValue(kFileTransferStructs, kUserRecordParameter, project) ||
+            !requester.TransferParameter(kFileTransferStructs, kUserRecordParameter, true, true))
             return false;
-        return editor.ModifyValue<Record>(kStorageRecordsObject, kUserRecordParameter, [&](Record& drive) {
+        return editor.ModifyValue<Record>(kFileTransferStructs, kUserRecordParameter, [&](Record& drive) {
             const auto text = drive.bytes.begin() + kUserRecordDriveTextOffset;
             std::copy_n(text, kUserRecordDriveTextLength, project.bytes.begin() + kUserRecordDriveTextOffset);
             drive = project;
@@ -283,10 +283,10 @@ bool DriveController::MergeStorageRecords(ObjectRequester& requester, int index)
     }
     using Record = cfg::data::SharedStorageRecordImage;
     Record project;
-    if (!editor.getValue(kStorageRecordsObject, kSharedRecordParameter, project) ||
-        !requester.TransferParameter(kStorageRecordsObject, kSharedRecordParameter, true, true))
+    if (!editor.getValue(kFileTransferStructs, kSharedRecordParameter, project) ||
+        !requester.TransferParameter(kFileTransferStructs, kSharedRecordParameter, true, true))
         return false;
-    return editor.ModifyValue<Record>(kStorageRecordsObject, kSharedRecordParameter, [&](Record& drive) {
+    return editor.ModifyValue<Record>(kFileTransferStructs, kSharedRecordParameter, [&](Record& drive) {
         const auto kept = drive.bytes.begin() + kSharedRecordDriveBlockOffset;
         std::copy_n(kept, kSharedRecordDriveBlockLength, project.bytes.begin() + kSharedRecordDriveBlockOffset);
         drive = project;
@@ -336,7 +336,7 @@ int DriveController::Restore(bool ignoreFailures)
     }
 
     const int firmwareConfig = index < kFirstFirmwareConfig2090Index ? kFirmwareConfig208D : kFirmwareConfig2090;
-    for (const int object : {kControlBoardObject, kPowerBoardObject, firmwareConfig}) {
+    for (const int object : {kControlBoardConfig, kPowerBoardConfig, firmwareConfig}) {
         if (!requester.TransferObject(object, true, true))
             result = false;
     }
@@ -369,12 +369,12 @@ bool DriveController::DownloadObjects(ChannelResources& link, ObjectRequester& r
         const bool dataOnCan = canLink && prototype.IsDataObject();
         if (dataOnCan && channel != nullptr)
             channel->RequestState(kNetworkPreOperational);
-        if (objectId == kTemperatureObject && version->FindParameter(kTemperatureObject, 1)) {
+        if (objectId == kTemperatureConfig && version->FindParameter(kTemperatureConfig, 1)) {
             double cached = 0;
-            const bool zeroed = editor->getValue<double>(kTemperatureObject, 1, cached) &&
-                                editor->setValue<double>(kTemperatureObject, 1, 0.0) &&
-                                requester.TransferParameter(kTemperatureObject, 1, false, true);
-            editor->setValue<double>(kTemperatureObject, 1, cached);
+            const bool zeroed = editor->getValue<double>(kTemperatureConfig, 1, cached) &&
+                                editor->setValue<double>(kTemperatureConfig, 1, 0.0) &&
+                                requester.TransferParameter(kTemperatureConfig, 1, false, true);
+            editor->setValue<double>(kTemperatureConfig, 1, cached);
             if (!zeroed)
                 result = false;
         }

@@ -1,5 +1,6 @@
 #include "control/modes/BridgeControllers.h"
 
+#include "config/cache/ObjectIds.h"
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
@@ -14,10 +15,10 @@ namespace cfg = drive::config;
 
 namespace {
 
-constexpr int kStatusState = 13;
-constexpr int kAmplifierControl = 19;
-constexpr int kCANOpenControl = 76;
-constexpr int kCANOpenStatus = 192;
+using jov::motion::drive::config::kAmplifierControl;
+using jov::motion::drive::config::kCANOpenControl;
+using jov::motion::drive::config::kCANOpenStatus;
+using jov::motion::drive::config::kStatusState;
 
 constexpr unsigned kBridgeActiveField = 0;
 constexpr int kLimitWord = 5;

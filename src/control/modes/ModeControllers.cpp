@@ -1,5 +1,6 @@
 #include "control/modes/ModeControllers.h"
 
+#include "config/cache/ObjectIds.h"
 #include "channel/ICommInterface.h"
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
@@ -24,11 +25,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kStatusState = 13;
-constexpr int kAmplifierControl = 19;
-constexpr int kCANOpenControl = 76;
-constexpr int kActiveModeControl = 111;
-constexpr int kActiveModeState = 112;
+using jov::motion::drive::config::kActiveModeControl;
+using jov::motion::drive::config::kActiveModeState;
+using jov::motion::drive::config::kAmplifierControl;
+using jov::motion::drive::config::kCANOpenControl;
+using jov::motion::drive::config::kStatusState;
 
 // StatusState fields.
 constexpr int kPhaseDetectWord = 3;

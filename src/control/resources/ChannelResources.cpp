@@ -1,5 +1,6 @@
 #include "control/resources/ChannelResources.h"
 
+#include "config/cache/ObjectIds.h"
 #include "channel/Channel.h"
 #include "channel/ChannelFactory.h"
 #include "channel/ICommInterface.h"
@@ -22,7 +23,7 @@ namespace cfg = drive::config;
 
 namespace {
 
-constexpr int kAccessControlObject = 69;
+using jov::motion::drive::config::kAccessControl;
 // Drives from this protocol index on report the details of line errors.
 constexpr int kLastIndexWithoutErrorDetail = 5;
 constexpr const char* kCommLogFile = "CommLog.txt";
@@ -233,9 +234,9 @@ control::BridgeController& ChannelResources::GetBridgeController()
 bool ChannelResources::ReadModeFlags(std::uint16_t& word)
 {
     if (!IsOpen() || owner_ == nullptr || owner_->GetCacheEditor() == nullptr ||
-        !owner_->GetConfigVersion()->FindParameter(kAccessControlObject, 0))
+        !owner_->GetConfigVersion()->FindParameter(kAccessControl, 0))
         return false;
-    return owner_->GetCacheEditor()->getValue<std::uint16_t>(kAccessControlObject, 0, word);
+    return owner_->GetCacheEditor()->getValue<std::uint16_t>(kAccessControl, 0, word);
 }
 
 }  // namespace jov::motion::host

@@ -1,5 +1,6 @@
 #include "control/resources/HostResources.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/objects/migration/CacheMigration.h"
 
 #include "comm/DefaultErrorPolicy.h"
@@ -31,7 +32,7 @@ namespace cfg = drive::config;
 
 namespace {
 
-constexpr int kAccessControlObject = 69;
+using jov::motion::drive::config::kAccessControl;
 constexpr int kLastBootloaderIndex = 5;
 
 std::mutex& RegistryLock()
@@ -221,7 +222,7 @@ int HostResources::SelectLink(int preferred)
     ChannelResources* second = links[1];
     std::uint16_t flags = 0;
     if (second != nullptr && second->ReadModeFlags(flags) && configVersion_ != nullptr) {
-        const cfg::ObjectVersion* object = configVersion_->FindObjectVersion(kAccessControlObject);
+        const cfg::ObjectVersion* object = configVersion_->FindObjectVersion(kAccessControl);
         const auto* editor = dynamic_cast<const cfg::FieldEditor_BitField<unsigned short>*>(
             object != nullptr ? object->FindFieldEditor(0) : nullptr);
         unsigned short first = 0;

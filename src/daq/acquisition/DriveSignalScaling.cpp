@@ -86,9 +86,9 @@ void ReadDriveScaling(HostResources& resources, SignalScaling& scaling)
 
     // The bridge voltage is live: read it from the drive before it scales anything.
     transfer::TransferSet& transfers = *transfer::TransferSet::Get(drive);
-    transfers.ExchangeTransfer(transfer::control::kPowerBridgeStatusGroup, true);
-    transfers.TransferFromCache(transfer::control::kPowerBridgeStatusGroup, model::kWorkingModel);
-    transfers.SyncTransfer(transfer::control::kPowerBridgeStatusGroup);
+    transfers.ExchangeTransfer(transfer::kPowerBridgeStatusGroup, true);
+    transfers.TransferFromCache(transfer::kPowerBridgeStatusGroup, model::kWorkingModel);
+    transfers.SyncTransfer(transfer::kPowerBridgeStatusGroup);
 
     const std::shared_ptr<model::DriveModel> driveModel = model::GetDriveModel(drive, model::kWorkingModel);
     const model::Electrical& electrical = driveModel->GetElectrical();

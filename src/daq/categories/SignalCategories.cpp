@@ -389,8 +389,8 @@ std::int32_t UnitSignalOfQuantity(std::int32_t quantity)
 // group read again first.
 class SignalCategories::ProjectSubscriber : public transfer::ITransferSubscriber {
 public:
-    static constexpr std::array<int, 4> kGroups{kDriveConfigurationGroup, kFeedbackGroup, kMotorGroup,
-                                                kWorkingUnitsGroup};
+    static constexpr std::array<int, 4> kGroups{transfer::kDriveConfigurationGroup, transfer::kFeedbackGroup,
+                                                transfer::kMotorGroup, transfer::kWorkingUnitsGroup};
 
     ProjectSubscriber(SignalCategories& catalogue, motion::host::DriveController* drive)
         : catalogue_(catalogue), drive_(drive)
@@ -408,8 +408,8 @@ private:
         if (std::find(kGroups.begin(), kGroups.end(), group) == kGroups.end())
             return true;
         if (auto* transfers = transfer::TransferSet::Find(drive_)) {
-            transfers->TransferFromCache(kSignalsGroup, model::kReferenceModel);
-            transfers->SyncTransfer(kSignalsGroup);
+            transfers->TransferFromCache(transfer::kSignalsGroup, model::kReferenceModel);
+            transfers->SyncTransfer(transfer::kSignalsGroup);
         }
         catalogue_.refresh(drive_);
         return true;
@@ -529,8 +529,8 @@ void SignalCategories::refresh(motion::host::DriveController* drive)
     if (drive == nullptr)
         return;
     transfer::TransferSet* transfers = transfer::TransferSet::Get(drive);
-    for (int group :
-         {kControlBoardGroup, kDriveConfigurationGroup, kFeedbackGroup, kMotorGroup, kWorkingUnitsGroup, kSignalsGroup})
+    for (int group : {transfer::kControlBoardGroup, transfer::kDriveConfigurationGroup, transfer::kFeedbackGroup,
+                      transfer::kMotorGroup, transfer::kWorkingUnitsGroup, transfer::kSignalsGroup})
         transfers->EnsureTransfer(group);
     const auto reference = model::GetDriveModel(drive, model::kReferenceModel);
     const auto working = model::GetDriveModel(drive, model::kWorkingModel);

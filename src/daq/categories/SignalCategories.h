@@ -53,13 +53,6 @@ public:
         std::vector<Signal> signals;
     };
 
-    // Transfer groups the refresh reads, and those whose change refreshes a subscribed catalogue.
-    static constexpr int kControlBoardGroup = 11;
-    static constexpr int kDriveConfigurationGroup = 18;
-    static constexpr int kFeedbackGroup = 23;
-    static constexpr int kMotorGroup = 30;
-    static constexpr int kSignalsGroup = 45;
-    static constexpr int kWorkingUnitsGroup = 57;
     static constexpr int kCategoryCount = 41;
 
     static SignalCategories& Instance();

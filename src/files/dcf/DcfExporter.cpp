@@ -1,5 +1,6 @@
 #include "files/dcf/DcfExporter.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kSkippedObjects[] = {6, 32, 46, 57, 58, 65, 76, 81, 88, 94, 100, 102, 103, 104, 106, 107, 111, 117, 120};
 constexpr int kControlBoardObjectId = 35;  // exported as one block of bytes
 constexpr int kControlLoopObjectId = 47;   // exported as its type, without a value
-constexpr int kCobIdObjectId = 73;
+using jov::motion::drive::config::kCOBIDConfig;
 
 // Indexes from here to kLastManufacturerIndex go to the manufacturer list.
 constexpr std::uint32_t kFirstManufacturerIndex = 0x2000;
@@ -331,7 +332,7 @@ void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id
             } else {
                 sub.dataType = data_type::kOctetString;
             }
-            if (objectId == kCobIdObjectId)
+            if (objectId == kCOBIDConfig)
                 sub.defaultValue = CobIdDefault(parameterId);
         } else if (objectId == kControlBoardObjectId) {
             sub.dataType = data_type::kControlBoardParameters;

@@ -1,5 +1,6 @@
 #include "firmware/download/FWDownloadSM.h"
 
+#include "config/cache/ObjectIds.h"
 #include "firmware/download/FWDownloadStates.h"
 
 #include "comm/FirmwareMessages.h"
@@ -19,7 +20,7 @@ namespace jov::motion::host::FWDownload {
 namespace {
 
 // Object 37 (user data) parameter 1 holds the firmware name up to protocol index 14.
-constexpr int kUserDataObject = 37;
+using jov::motion::drive::config::kUserData;
 constexpr int kUserDataNameParameter = 1;
 constexpr int kLastUserDataNameIndex = 14;
 constexpr int kReconnectAttempts = 2;
@@ -63,7 +64,19 @@ FWDownloadSM::~FWDownloadSM()
 
 void FWDownloadSM::Start()
 {
+    driveRestarted_ = false;
     initiate();
+}
+
+DownloadOutcome FWDownloadSM::Outcome() const
+{
+    if (state_cast<const State_Complete*>() != nullptr)
+        return DownloadOutcome::Complete;
+    if (state_cast<const State_CompleteWithError*>() != nullptr)
+        return DownloadOutcome::CompleteWithError;
+    if (state_cast<const State_Preparing*>() != nullptr)
+        return DownloadOutcome::Selecting;
+    return driveRestarted_ ? DownloadOutcome::Failed : DownloadOutcome::NotStarted;
 }
 
 void FWDownloadSM::Fail(const std::string& text)
@@ -181,6 +194,7 @@ bool FWDownloadSM::TransitionToMode(DriveMode target)
                 return false;
             }
         }
+        driveRestarted_ = true;
         // The drive restarts into the mode and drops the link meanwhile.
         bool back = false;
         for (int attempt = 1; attempt <= kReconnectAttempts && !back; ++attempt) {
@@ -211,11 +225,11 @@ bool FWDownloadSM::UpdateFirmwareName(const std::string& name, int protocolIndex
     namespace ft = FileTransfer;
     try {
         drive::config::CacheEditor& editor = GetCacheEditor();
-        int objectId = kUserDataObject;
+        int objectId = kUserData;
         int parameterId = kUserDataNameParameter;
         bool written = false;
         if (protocolIndex <= kLastUserDataNameIndex) {
-            written = editor.setValue<std::string>(kUserDataObject, kUserDataNameParameter, name);
+            written = editor.setValue<std::string>(kUserData, kUserDataNameParameter, name);
         } else if (protocolIndex < ft::kFirstVer2ProtocolIndex) {
             objectId = ft::kFileTransferStructsObjectId;
             parameterId = ft::kUserStorageParameter;

@@ -1,5 +1,6 @@
 #include "gui/connect/ChannelEditors.h"
 
+#include "config/cache/ObjectIds.h"
 #include "channel/Channel_Serial_USB.h"
 #include "channel/EthernetChannel.h"
 #include "channel/IEnumerateDevices.h"
@@ -26,7 +27,7 @@ constexpr int kNodeAddress = 63;   // the address of a single drive on USB and E
 constexpr int kLinkConnector = 1;  // the link that serial, USB and Ethernet channels use
 constexpr const char* kBusySuffix = " (busy)";
 // The drive's identification text: ControlBoardConfig, parameter 15.
-constexpr int kControlBoardObject = 35;
+using jov::motion::drive::config::kControlBoardConfig;
 constexpr int kIdentificationParameter = 15;
 
 QString& currentUsbDeviceText()
@@ -51,10 +52,15 @@ void SetCurrentUsbDeviceText(const QString& text)
 bool ChannelEditor::initialize()
 {
     const int stored = readProfile("Interface", kNoInterface).toInt();
-    if (channel_ != nullptr && stored == channel_->GetType())
+    if (channel_ != nullptr && stored == channel_->GetType()) {
         loadSettings();
-    else
-        discardChanges();
+        return true;
+    }
+    // Another interface was used last: this one still shows what it was last connected with, so
+    // that switching back never offers a default address that may reach another drive.
+    discardChanges();
+    if (hasSavedSettings())
+        loadSettings();
     return true;
 }
 
@@ -203,6 +209,22 @@ bool ChannelEditor_Serial::getEnumEntries(int id, EnumEntries& entries)
         return true;
     }
     return JOVDataEditor::getEnumEntries(id, entries);
+}
+
+bool ChannelEditor_Serial::hasSavedSettings() const
+{
+    return !readProfile("Serial Port", QString()).toString().isEmpty();
+}
+
+int ChannelEditor_Serial::refreshPorts()
+{
+    const std::string current = serial() != nullptr ? serial()->GetPortName() : std::string();
+    ports_ = listSerialPorts(deviceFolder_);
+    enumerated_ = true;
+    // A port given by path stays listed while it is present; one that went gives way to the first.
+    if (!current.empty() && findPort(current) < 0 && !addPort(current) && serial() != nullptr && !ports_.empty())
+        serial()->SetPortName(ports_.front().path);
+    return getChannelCount();
 }
 
 int ChannelEditor_Serial::enumerateChannels()
@@ -410,8 +432,8 @@ void ChannelEditor_USB::identify(fieldbus::Channel_Serial_USB& device)
             } else {
                 std::string text;
                 motion::host::comm::ObjectRequester requester = link->CreateRequester();
-                if (requester.TransferParameter(kControlBoardObject, kIdentificationParameter, true, true) &&
-                    cache->getValue<std::string>(kControlBoardObject, kIdentificationParameter, text)) {
+                if (requester.TransferParameter(kControlBoardConfig, kIdentificationParameter, true, true) &&
+                    cache->getValue<std::string>(kControlBoardConfig, kIdentificationParameter, text)) {
                     if (text.empty())
                         text = "#" + std::to_string(device.GetDeviceId());
                     device.SetDescription(text);
@@ -452,6 +474,11 @@ bool ChannelEditor_USB::loadSettings()
     }
     selectFirstDevice();
     return true;
+}
+
+bool ChannelEditor_USB::hasSavedSettings() const
+{
+    return !readProfile("USB Device", QString()).toString().isEmpty();
 }
 
 bool ChannelEditor_USB::discardChanges()
@@ -513,6 +540,11 @@ bool ChannelEditor_Ethernet::loadSettings()
         return false;
     ethernet()->SetAddress(static_cast<std::uint32_t>(stored));
     return true;
+}
+
+bool ChannelEditor_Ethernet::hasSavedSettings() const
+{
+    return readProfile("Network", -1).toInt() != -1;
 }
 
 bool ChannelEditor_Ethernet::discardChanges()

@@ -22,9 +22,9 @@ namespace jov::setup::qor {
 
 namespace {
 
-constexpr int kControlBoardGroup = 11;
-constexpr int kControlBoardFirmwareGroup = 12;
-constexpr int kPowerBoardGroup = 38;
+using jov::motion::drive::transfer::kControlBoardFirmwareGroup;
+using jov::motion::drive::transfer::kControlBoardGroup;
+using jov::motion::drive::transfer::kPowerBoardGroup;
 // The firmware feature bit that tells the drive has no motion engine.
 constexpr int kMotionEngineFeature = 12;
 

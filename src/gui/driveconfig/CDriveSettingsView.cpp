@@ -33,18 +33,16 @@ namespace {
 
 namespace model = motion::drive::model;
 
-// Parameter groups (transfer indexes) the form reads and writes.
-enum Group : int {
-    kCANopenGroup = 6,
-    kControlBoardFirmwareGroup = 12,
-    kDriveConfigurationGroup = 18,
-    kNetworkGroup = 31,
-    kPowerBoardGroup = 38,
-    kProcessDataGroup = 40,
-    kStartupGroup = 46,
-    kUserParametersGroup = 51,
-    kServoTimingGroup = 59,
-};
+// Parameter groups the form reads and writes.
+constexpr int kCANopenGroup = motion::drive::transfer::kCANOpenGroup;
+using motion::drive::transfer::kControlBoardFirmwareGroup;
+using motion::drive::transfer::kDriveConfigurationGroup;
+using motion::drive::transfer::kNetworkGroup;
+using motion::drive::transfer::kPowerBoardGroup;
+using motion::drive::transfer::kProcessDataGroup;
+using motion::drive::transfer::kServoTimingGroup;
+constexpr int kStartupGroup = motion::drive::transfer::kStartupOptionsGroup;
+using motion::drive::transfer::kUserParametersGroup;
 
 // Flags of the drive configuration.
 enum Flag : int { kSecondConfigurationFlag = 0, kSecondGainSetFlag = 1, kStandAloneFlag = 2 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ namespace jov::setup::qor {
 class CDriveSettingsView : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 652;
+    static constexpr int kTemplateId = mfcext::mvc::form::DriveSettings;
     static constexpr int kDialogId = 868;
     enum ControlIds : int {
         IdName = 1490,

@@ -13,8 +13,8 @@ namespace jov::setup::qor {
 
 namespace {
 // The control board's identity and its firmware's version.
-constexpr int kControlBoardTransfer = 11;
-constexpr int kControlBoardFirmwareTransfer = 12;
+using jov::motion::drive::transfer::kControlBoardFirmwareGroup;
+using jov::motion::drive::transfer::kControlBoardGroup;
 }  // namespace
 
 motion::host::FWDownload::InstalledFirmware ReadInstalledFirmware(mfcext::mvc::IFormSession& session)
@@ -32,8 +32,8 @@ motion::host::FWDownload::InstalledFirmware ReadInstalledFirmware(mfcext::mvc::I
     drive.packageName = ReadStoredFirmwareName(resources);
 
     if (auto* transfers = session.GetTransferSet()) {
-        transfers->EnsureTransfer(kControlBoardFirmwareTransfer);
-        transfers->EnsureTransfer(kControlBoardTransfer);
+        transfers->EnsureTransfer(kControlBoardFirmwareGroup);
+        transfers->EnsureTransfer(kControlBoardGroup);
     }
     const auto model = session.GetDriveModel0();
     if (model == nullptr)

@@ -1,5 +1,6 @@
 #include "gui/network/CANProtocolEditor.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
@@ -14,11 +15,13 @@ namespace jov::setup::qor {
 namespace {
 
 namespace model = motion::drive::model;
+using motion::drive::transfer::kCANOpenGroup;
+using motion::drive::transfer::kDriveConfigurationGroup;
 
 // The CAN settings object and, from protocol-version index 9, the objects of their own.
-constexpr int kCANOpenConfig = 71;
-constexpr int kLifetimeFactorConfig = 141;
-constexpr int kGuardTimeConfig = 142;
+using jov::motion::drive::config::kCANOpenConfig;
+using jov::motion::drive::config::kGuardTimeConfig;
+using jov::motion::drive::config::kLifetimeFactorConfig;
 
 using Row = mfcext::mvc::TransferEditor::ParamRow;
 constexpr int kNoClass = mfcext::mvc::TransferEditor::kNoClass;

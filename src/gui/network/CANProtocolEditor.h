@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editors/TransferEditor.h"
+#include "transfer/TransferGroups.h"
 
 namespace jov::motion::drive::model {
 class CANopenSettings;
@@ -15,8 +16,6 @@ namespace jov::setup::qor {
 class CANProtocolEditor : public mfcext::mvc::TransferEditor {
 public:
     enum Param : int { kInitialMode = 0, kCyclicPeriod = 1, kGuardTime = 2, kLifetimeFactor = 3 };
-    static constexpr int kCANOpenGroup = 6;
-    static constexpr int kDriveConfigurationGroup = 18;
     // The protocol-version index from which guard time and lifetime factor have objects of their own.
     static constexpr int kOwnObjectsVersion = 9;
     static constexpr int kConfig1Mode = 222;
@@ -25,7 +24,7 @@ public:
 
     bool initialize() override;
     bool apply() override;
-    int GetTransferIndex(int /*id*/) override { return kCANOpenGroup; }
+    int GetTransferIndex(int /*id*/) override { return motion::drive::transfer::kCANOpenGroup; }
     bool requiresParameter(int id) override;
     bool getLabel(int id, QString& text) override;
     bool getUnits(int id, QString& text) override;

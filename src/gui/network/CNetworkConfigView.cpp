@@ -163,7 +163,7 @@ void CNetworkConfigView::OnPanesReverted()
 {
     if (mfcext::mvc::IFormSession* session = GetFormSession())
         mfcext::mvc::FormTransaction(*session).Discard(
-            std::array{CANProtocolEditor::kCANOpenGroup, ConnectionEditor::kNetworkGroup});
+            std::array{jov::motion::drive::transfer::kCANOpenGroup, jov::motion::drive::transfer::kNetworkGroup});
 }
 
 }  // namespace jov::setup::qor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
 #include "framework/IDriveMonitor.h"
 #include "framework/views/CJOVSetupView.h"
 
@@ -23,7 +24,7 @@ class CIPConfigPane;
 class CNetworkConfigView : public mfcext::mvc::CJOVSetupView, public mfcext::mvc::IDriveMonitor {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 362;
+    static constexpr int kTemplateId = mfcext::mvc::form::NetworkStationSettings;
     static constexpr int kDialogId = 1062;
 
     explicit CNetworkConfigView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@ namespace jov::setup::qor {
 namespace {
 
 namespace model = motion::drive::model;
+using motion::drive::transfer::kNetworkGroup;
 
 struct NetworkKind {
     int type;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editors/TransferEditor.h"
+#include "transfer/TransferGroups.h"
 
 #include <QString>
 
@@ -27,7 +28,6 @@ public:
         kRate = 5,
         kSerialType = 6,
     };
-    static constexpr int kNetworkGroup = 31;
     static constexpr int kHighestSerialRs232Rate = 115200;
 
     explicit ConnectionEditor(mfcext::mvc::IFormSession& session);
@@ -42,7 +42,7 @@ public:
     bool getIntParam(int id, int& value) override;
     bool acceptIntParam(int id, int value) override;
     bool getEnumEntries(int id, EnumEntries& entries) override;
-    int GetTransferIndex(int /*id*/) override { return kNetworkGroup; }
+    int GetTransferIndex(int /*id*/) override { return motion::drive::transfer::kNetworkGroup; }
     int GetParamClassId(int /*id*/) override { return kNoClass; }
 
     // The network type of the edited settings; -1 before initialize.

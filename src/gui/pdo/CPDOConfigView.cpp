@@ -48,7 +48,7 @@ using model::protocol::CANPDO_R;
 using model::protocol::CANPDO_T;
 using model::protocol::ProcessData;
 
-constexpr int kProcessDataGroup = 40;
+using jov::motion::drive::transfer::kProcessDataGroup;
 constexpr int kLastPdoNumber = 32;
 
 // Item data of the assignment list: a header row holds its PdoItem's slot, an object row its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
 #include "gui/pdo/PdoItem.h"
 
@@ -191,7 +192,7 @@ private:
 class CPDOConfigView_CANOpen_Rx : public CPDOConfigView_CANOpen {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 643;
+    static constexpr int kTemplateId = mfcext::mvc::form::CanRpdoMapping;
     explicit CPDOConfigView_CANOpen_Rx(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr)
         : CPDOConfigView_CANOpen(kTemplateId, 0, session, parent)
     {}
@@ -200,7 +201,7 @@ public:
 class CPDOConfigView_CANOpen_Tx : public CPDOConfigView_CANOpen {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 644;
+    static constexpr int kTemplateId = mfcext::mvc::form::CanTpdoMapping;
     explicit CPDOConfigView_CANOpen_Tx(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr)
         : CPDOConfigView_CANOpen(kTemplateId, 1, session, parent)
     {}
@@ -227,7 +228,7 @@ private:
 class CPDOConfigView_EtherCAT_Rx : public CPDOConfigView_EtherCAT {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 646;
+    static constexpr int kTemplateId = mfcext::mvc::form::EtherCatRpdoMapping;
     explicit CPDOConfigView_EtherCAT_Rx(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr)
         : CPDOConfigView_EtherCAT(kTemplateId, 0, session, parent)
     {}
@@ -236,7 +237,7 @@ public:
 class CPDOConfigView_EtherCAT_Tx : public CPDOConfigView_EtherCAT {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 647;
+    static constexpr int kTemplateId = mfcext::mvc::form::EtherCatTpdoMapping;
     explicit CPDOConfigView_EtherCAT_Tx(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr)
         : CPDOConfigView_EtherCAT(kTemplateId, 1, session, parent)
     {}

@@ -26,7 +26,7 @@ namespace jov::setup::qor {
 
 namespace {
 
-constexpr int kTriggersGroup = 7;
+constexpr int kTriggersGroup = jov::motion::drive::transfer::kCANTriggersGroup;
 constexpr int kLastPdoNumber = 32;
 
 CTPDOEvents::AssignRunner& AssignRunnerSlot()

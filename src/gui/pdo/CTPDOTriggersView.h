@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVEditPane.h"
 #include "framework/views/CJOVSetupView.h"
 #include "gui/pdo/TPDOTriggerEditors.h"
@@ -145,7 +146,7 @@ private:
 class CTPDOTriggersView : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 645;
+    static constexpr int kTemplateId = mfcext::mvc::form::CanTpdoEvents;
     static constexpr int kDialogId = 1368;
 
     explicit CTPDOTriggersView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);

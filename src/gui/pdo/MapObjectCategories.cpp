@@ -23,13 +23,13 @@ using Entry = MapObjectCategories::Entry;
 using Category = MapObjectCategories::Category;
 
 // Parameter groups whose models the refresh reads.
-constexpr int kControlBoardGroup = 11;
-constexpr int kProcessDataGroup = 40;
-constexpr int kSignalsGroup = 45;
-constexpr int kDriveConfigurationGroup = 18;
-constexpr int kFeedbackGroup = 23;
-constexpr int kMotorGroup = 30;
-constexpr int kWorkingUnitsGroup = 57;
+using jov::motion::drive::transfer::kControlBoardGroup;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kFeedbackGroup;
+using jov::motion::drive::transfer::kMotorGroup;
+using jov::motion::drive::transfer::kProcessDataGroup;
+using jov::motion::drive::transfer::kSignalsGroup;
+using jov::motion::drive::transfer::kWorkingUnitsGroup;
 
 struct Row {
     std::int32_t id;

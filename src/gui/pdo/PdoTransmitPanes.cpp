@@ -22,7 +22,7 @@ using motion::drive::model::protocol::CANPDO_R;
 using motion::drive::model::protocol::CANPDO_T;
 using motion::drive::model::protocol::ProcessData;
 
-constexpr int kProcessDataGroup = 40;
+using jov::motion::drive::transfer::kProcessDataGroup;
 constexpr int kFirstSyncPeriod = 1;
 constexpr int kLastSyncPeriod = 240;
 

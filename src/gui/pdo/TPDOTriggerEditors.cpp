@@ -1,5 +1,6 @@
 #include "gui/pdo/TPDOTriggerEditors.h"
 
+#include "config/cache/ObjectIds.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
 #include "gui/pdo/MapObjectCategories.h"
@@ -26,25 +27,26 @@ using motion::drive::model::protocol::TPDOValueChange;
 using motion::drive::model::protocol::TPDOValueReached;
 using Row = mfcext::mvc::TransferEditor::ParamRow;
 
-constexpr int kTriggersGroup = 7;
-constexpr int kProcessDataGroup = 40;
+using jov::motion::drive::transfer::kCANTriggersGroup;
+using jov::motion::drive::transfer::kProcessDataGroup;
 // The cache objects of the timers and of the object conditions; the range checks read their
 // parameters' formats.
-constexpr int kTimerObject = 72;
-constexpr int kConditionObject = 74;
+using jov::motion::drive::config::kTPDOTimerConfig;
+using jov::motion::drive::config::kTPDOTriggerConfig;
 constexpr int kNoClass = mfcext::mvc::TransferEditor::kNoClass;
 constexpr int kNoFlags = mfcext::mvc::TransferEditor::kNoFlags;
 constexpr int kLastMask = 0xFFFF;
 
-constexpr Row kTimerRows[2][1] = {{{kNoClass, kTimerObject, 0, kNoFlags}}, {{kNoClass, kTimerObject, 2, kNoFlags}}};
+constexpr Row kTimerRows[2][1] = {{{kNoClass, kTPDOTimerConfig, 0, kNoFlags}},
+                                  {{kNoClass, kTPDOTimerConfig, 2, kNoFlags}}};
 // Watched object, then the mask, delta or level, then the slope.
 constexpr Row kConditionRows[4][3] = {
-    {{kNoClass, kConditionObject, 3, kNoFlags}, {kNoClass, kConditionObject, 4, kNoFlags}, {}},
-    {{kNoClass, kConditionObject, 6, kNoFlags}, {kNoClass, kConditionObject, 7, kNoFlags}, {}},
-    {{kNoClass, kConditionObject, 0, kNoFlags}, {kNoClass, kConditionObject, 1, kNoFlags}, {}},
-    {{kNoClass, kConditionObject, 9, kNoFlags},
-     {kNoClass, kConditionObject, 10, kNoFlags},
-     {kNoClass, kConditionObject, 12, kNoFlags}},
+    {{kNoClass, kTPDOTriggerConfig, 3, kNoFlags}, {kNoClass, kTPDOTriggerConfig, 4, kNoFlags}, {}},
+    {{kNoClass, kTPDOTriggerConfig, 6, kNoFlags}, {kNoClass, kTPDOTriggerConfig, 7, kNoFlags}, {}},
+    {{kNoClass, kTPDOTriggerConfig, 0, kNoFlags}, {kNoClass, kTPDOTriggerConfig, 1, kNoFlags}, {}},
+    {{kNoClass, kTPDOTriggerConfig, 9, kNoFlags},
+     {kNoClass, kTPDOTriggerConfig, 10, kNoFlags},
+     {kNoClass, kTPDOTriggerConfig, 12, kNoFlags}},
 };
 
 TPDOTrigger* TriggerOf(mfcext::mvc::IFormSession& session, std::size_t index)
@@ -56,7 +58,7 @@ TPDOTrigger* TriggerOf(mfcext::mvc::IFormSession& session, std::size_t index)
 void EnsureTriggers(mfcext::mvc::IFormSession* session)
 {
     if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr)
-        transfers->EnsureTransfer(kTriggersGroup);
+        transfers->EnsureTransfer(kCANTriggersGroup);
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ bool TPDOTimerEditor::initialize()
 
 bool TPDOTimerEditor::apply()
 {
-    return ApplyGroup(kTriggersGroup, true);
+    return ApplyGroup(kCANTriggersGroup, true);
 }
 
 bool TPDOTimerEditor::getLabel(int id, QString& text)

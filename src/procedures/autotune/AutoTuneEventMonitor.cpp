@@ -14,7 +14,7 @@
 namespace jov::motion::host::AutoTune {
 
 namespace {
-constexpr int kEvents = drive::transfer::status::kEventsGroup;
+constexpr int kEvents = drive::transfer::kEventsGroup;
 constexpr std::size_t kCurrentLoopSaturated = 7;
 constexpr int kClearAttempts = 4;
 }  // namespace

@@ -17,12 +17,12 @@
 namespace jov::motion::host::AutoTune {
 
 namespace {
-using drive::transfer::control::kBiquadFilterGroup;
-using drive::transfer::control::kCurrentLoopGroup;
-using drive::transfer::control::kDriveConfigurationGroup;
-using drive::transfer::control::kGainSet0Group;
-using drive::transfer::control::kGainSet1Group;
-using drive::transfer::control::kVelocityLoopGroup;
+using drive::transfer::kBiquadFilterGroup;
+using drive::transfer::kCurrentLoopGroup;
+using drive::transfer::kDriveConfigurationGroup;
+using drive::transfer::kGainSet0Group;
+using drive::transfer::kGainSet1Group;
+using drive::transfer::kVelocityLoopGroup;
 constexpr double kButterworthQ = 0.7071067811865475;
 constexpr std::uint32_t kLowPassStage = 1;
 }  // namespace

@@ -1,5 +1,6 @@
 #include "procedures/autotune/PositionLoopCommanders.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -37,7 +38,7 @@ constexpr std::int32_t kStepRateIndex = 2;
 constexpr double kStepPeriod = 4.0;  // s: each level held for half of it
 
 // The position loop's state; its first parameter is the measured position (counts).
-constexpr int kPositionLoopState = 59;
+using jov::motion::drive::config::kPositionLoopState;
 constexpr int kMeasuredParameter = 0;
 
 void Sleep(long long milliseconds)

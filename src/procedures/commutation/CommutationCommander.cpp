@@ -419,8 +419,8 @@ std::unique_ptr<ICommutationCommander> CreateCommutationCommander(HostResources*
     DriveController* controller = drive->GetController();
     drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(controller);
     if (transfers != nullptr) {
-        transfers->EnsureTransfer(drive::transfer::electrical::kPowerBoardGroup);
-        transfers->EnsureTransfer(drive::transfer::status::kCurrentIndicationGroup);
+        transfers->EnsureTransfer(drive::transfer::kPowerBoardGroup);
+        transfers->EnsureTransfer(drive::transfer::kCurrentIndicationGroup);
     }
     const std::shared_ptr<drive::model::DriveModel> model = drive::model::GetDriveModel(controller, 1);
     if (model == nullptr)

@@ -1,21 +1,22 @@
 #pragma once
 
-// The parameter groups the commutation procedures load and store, by their
-// index in the drive's transfer set.
+#include "transfer/TransferGroups.h"
+
+// The parameter groups the commutation procedures load and store.
 
 namespace jov::motion::host::AutoComm::groups {
 
-inline constexpr int kCommutation = 10;
-inline constexpr int kCurrentIndication = 14;
-inline constexpr int kCurrentLoop = 15;
-inline constexpr int kDriveConfiguration = 18;
-inline constexpr int kEvents = 20;
-inline constexpr int kFeedback = 23;
-inline constexpr int kMotor = 30;
-inline constexpr int kPolePhaseSource = 34;
-inline constexpr int kPositionLoop = 36;
-inline constexpr int kVelocityLoop = 54;
-inline constexpr int kWaveform = 58;
+inline constexpr int kCommutation = jov::motion::drive::transfer::kCommutationGroup;
+inline constexpr int kCurrentIndication = jov::motion::drive::transfer::kCurrentIndicationGroup;
+inline constexpr int kCurrentLoop = jov::motion::drive::transfer::kCurrentLoopGroup;
+inline constexpr int kDriveConfiguration = jov::motion::drive::transfer::kDriveConfigurationGroup;
+inline constexpr int kEvents = jov::motion::drive::transfer::kEventsGroup;
+inline constexpr int kFeedback = jov::motion::drive::transfer::kFeedbackGroup;
+inline constexpr int kMotor = jov::motion::drive::transfer::kMotorGroup;
+inline constexpr int kPolePhaseSource = jov::motion::drive::transfer::kPolePhaseSourceGroup;
+inline constexpr int kPositionLoop = jov::motion::drive::transfer::kPositionLoopGroup;
+inline constexpr int kVelocityLoop = jov::motion::drive::transfer::kVelocityLoopGroup;
+inline constexpr int kWaveform = jov::motion::drive::transfer::kWaveformGroup;
 
 // What a commutation run may change, stored back in this order to undo it.
 inline constexpr int kRestoreOrder[] = {kMotor,        kFeedback,        kDriveConfiguration, kPositionLoop,

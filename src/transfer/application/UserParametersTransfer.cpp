@@ -1,5 +1,6 @@
 #include "transfer/application/UserParametersTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/support/StringHelpers.h"
 #include "model/DriveModel.h"
 #include "storage/StorageCacheForms.h"
@@ -12,7 +13,7 @@ namespace {
 
 namespace storage = host::FileTransfer;
 
-constexpr int kUserDataObject = 37;
+using jov::motion::drive::config::kUserData;
 constexpr int kDriveNameParameter = 0;
 constexpr int kFirmwareNameParameter = 1;
 constexpr int kFirstUserRecordVersion = 15;
@@ -37,8 +38,8 @@ bool UserParametersTransfer::FromCache(int model)
         return false;
     model::UserParameters& texts = Texts(model);
     if (version < kFirstUserRecordVersion) {
-        editor->getValue<std::string>(kUserDataObject, kDriveNameParameter, texts.driveName);
-        editor->getValue<std::string>(kUserDataObject, kFirmwareNameParameter, texts.firmwareName);
+        editor->getValue<std::string>(kUserData, kDriveNameParameter, texts.driveName);
+        editor->getValue<std::string>(kUserData, kFirmwareNameParameter, texts.firmwareName);
     } else if (version < storage::kFirstVer2ProtocolIndex) {
         storage::QORDataStorage_User_DataStruct record;
         if (storage::GetUserStorage(*editor, record)) {
@@ -61,10 +62,10 @@ bool UserParametersTransfer::StoreText(int parameter, Text text)
     if (working == Texts(0).*text)
         return true;
     config::CacheEditor& editor = *GetCacheEditor();
-    editor.setValue<std::string>(kUserDataObject, parameter, config::WideToAsciiStdString(working));
+    editor.setValue<std::string>(kUserData, parameter, config::WideToAsciiStdString(working));
     // Both copies take what the object holds now.
     std::string stored;
-    editor.getValue<std::string>(kUserDataObject, parameter, stored);
+    editor.getValue<std::string>(kUserData, parameter, stored);
     Texts(0).*text = stored;
     Texts(1).*text = stored;
     return true;
@@ -84,7 +85,7 @@ bool UserParametersTransfer::ToCache(bool, bool wait)
         if (!StoreText(kDriveNameParameter, &model::UserParameters::driveName) ||
             !StoreText(kFirmwareNameParameter, &model::UserParameters::firmwareName))
             return false;
-        return TransferObject(kUserDataObject, kDirectionWrite, wait);
+        return TransferObject(kUserData, kDirectionWrite, wait);
     }
     bool modified = false;
     if (version < storage::kFirstVer2ProtocolIndex) {

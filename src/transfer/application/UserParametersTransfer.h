@@ -10,8 +10,6 @@ struct UserParameters;
 
 namespace jov::motion::drive::transfer::application {
 
-inline constexpr int kUserParametersGroup = 51;
-
 // The names the user gives the drive and its firmware: object 37 below protocol index 15, the
 // user storage record up to 25 (31 ASCII characters each), the shared record from 26 (62 bytes of
 // UTF-8 each).

@@ -12,8 +12,6 @@ class WorkingUnitsSelection;
 
 namespace jov::motion::drive::transfer::application {
 
-inline constexpr int kWorkingUnitsGroup = 57;
-
 class UnitFields;
 
 // The units in which the user sees positions, velocities, loads and temperatures, the ratios of

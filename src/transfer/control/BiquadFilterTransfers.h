@@ -12,9 +12,6 @@ class BiquadStage;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kBiquadFilterGroup = 5;
-inline constexpr int kCurrentBiquadFilterGroup = 13;
-
 // The drive keeps only a stage's coefficients in its configuration objects; the filter type,
 // frequency and Q a form designed it from lie in the storage records: from protocol index 16 in
 // the user record, from 26 in the private record, which codes the types in another order.

@@ -8,8 +8,6 @@ struct BrakeControl;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kBrakeControlGroup = 4;
-
 // The two brake delays of the drive's stop configuration (object 68): the delay after applying
 // the brake and the delay before releasing it, in the drive's unsigned 16-bit words.
 class BrakeControlTransfer : public ControlTransfer {

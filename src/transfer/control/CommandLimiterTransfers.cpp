@@ -113,6 +113,16 @@ bool AccessorStoreTransfer::StoreIfChanged16Value(std::int32_t reference, std::i
     return ok;
 }
 
+bool AccessorStoreTransfer::StoreBothConfigurations(const std::function<bool(int)>& storeConfiguration, int objectId,
+                                                    bool writeEachParameter, bool wait)
+{
+    const bool stored0 = storeConfiguration(0);
+    const bool stored1 = storeConfiguration(1);
+    if (!writeEachParameter)
+        return stored0 && stored1;
+    return TransferObject(objectId, kDirectionWrite, wait) && stored0 && stored1;
+}
+
 // ---- command limiters ----
 
 CommandLimiterTransfer::CommandLimiterTransfer(DriveController* drive, ITransferHost* host)
@@ -245,28 +255,13 @@ bool CommandLimiterTransfer::StoreVelocityFD(int configuration, CommandLimiter& 
     auto& ref = static_cast<VelocityFDLimiter&>(reference);
     auto& work = static_cast<VelocityFDLimiter&>(working);
     const auto& rows = kRateRows[static_cast<std::size_t>(configuration)];
-    using Get = double (VelocityFDLimiter::*)() const;
-    using Set = void (VelocityFDLimiter::*)(double);
-    const std::array<std::pair<Get, Set>, 4> values{{
+    const std::array<Accessor<VelocityFDLimiter>, 4> values{{
         {&VelocityFDLimiter::GetPositiveTargetPositiveChange, &VelocityFDLimiter::SetPositiveTargetPositiveChange},
         {&VelocityFDLimiter::GetPositiveTargetNegativeChange, &VelocityFDLimiter::SetPositiveTargetNegativeChange},
         {&VelocityFDLimiter::GetNegativeTargetPositiveChange, &VelocityFDLimiter::SetNegativeTargetPositiveChange},
         {&VelocityFDLimiter::GetNegativeTargetNegativeChange, &VelocityFDLimiter::SetNegativeTargetNegativeChange},
     }};
-    bool ok = true;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
-        const auto get = values[i].first;
-        const auto set = values[i].second;
-        ok = StoreIfChangedValue((ref.*get)(), (work.*get)(),
-                                 [&](double v) {
-                                     (ref.*set)(v);
-                                     (work.*set)(v);
-                                 },
-                                 kProfilerObject, rows[i]) &&
-             ok;
-    }
-    return ok;
+    return StoreAccessors(ref, work, values, kProfilerObject, rows);
 }
 
 bool CommandLimiterTransfer::StorePositionSC(int configuration, CommandLimiter& reference, CommandLimiter& working)
@@ -343,11 +338,8 @@ bool CommandLimiterTransfer::ToCache(bool writeEachParameter, bool wait)
     RecordWriteFlags(writeEachParameter, wait);
     if (GetCacheEditor() == nullptr)
         return false;
-    const bool stored0 = StoreConfiguration(0);
-    const bool stored1 = StoreConfiguration(1);
-    if (!writeEachParameter)
-        return stored0 && stored1;
-    return TransferObject(kProfilerObject, kDirectionWrite, wait) && stored0 && stored1;
+    return StoreBothConfigurations([this](int configuration) { return StoreConfiguration(configuration); },
+                                   kProfilerObject, writeEachParameter, wait);
 }
 
 bool CommandLimiterTransfer::Exchange(bool wait)
@@ -503,26 +495,13 @@ bool JerkLimiterVelocityTransfer::StoreProfiler(int configuration)
             work.SetJerkTime(static_cast<std::uint16_t>(v));
         },
         kProfilerObject, first);
-    using Get = double (JerkLimitVelProfiler::*)() const;
-    using Set = void (JerkLimitVelProfiler::*)(double);
-    const std::array<std::pair<Get, Set>, 3> values{{
+    const std::array<Accessor<JerkLimitVelProfiler>, 3> values{{
         {&JerkLimitVelProfiler::GetMaxPositiveAccel, &JerkLimitVelProfiler::SetMaxPositiveAccel},
         {&JerkLimitVelProfiler::GetMaxNegativeAccel, &JerkLimitVelProfiler::SetMaxNegativeAccel},
         {&JerkLimitVelProfiler::GetMaxVelocity, &JerkLimitVelProfiler::SetMaxVelocity},
     }};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
-        const auto get = values[i].first;
-        const auto set = values[i].second;
-        ok = StoreIfChangedValue((ref.*get)(), (work.*get)(),
-                                 [&](double v) {
-                                     (ref.*set)(v);
-                                     (work.*set)(v);
-                                 },
-                                 kProfilerObject, first + 1 + static_cast<int>(i), Word::Unsigned32) &&
-             ok;
-    }
-    return ok;
+    const std::array<int, 3> parameters{first + 1, first + 2, first + 3};
+    return StoreAccessors(ref, work, values, kProfilerObject, parameters, Word::Unsigned32) && ok;
 }
 
 bool JerkLimiterVelocityTransfer::ToCache(bool writeEachParameter, bool wait)
@@ -530,11 +509,8 @@ bool JerkLimiterVelocityTransfer::ToCache(bool writeEachParameter, bool wait)
     RecordWriteFlags(writeEachParameter, wait);
     if (GetCacheEditor() == nullptr || !HasProfilerObject())
         return GetCacheEditor() != nullptr;
-    const bool stored0 = StoreProfiler(0);
-    const bool stored1 = StoreProfiler(1);
-    if (!writeEachParameter)
-        return stored0 && stored1;
-    return TransferObject(kProfilerObject, kDirectionWrite, wait) && stored0 && stored1;
+    return StoreBothConfigurations([this](int configuration) { return StoreProfiler(configuration); }, kProfilerObject,
+                                   writeEachParameter, wait);
 }
 
 bool JerkLimiterVelocityTransfer::Exchange(bool wait)

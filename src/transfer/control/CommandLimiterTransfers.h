@@ -3,7 +3,10 @@
 #include "transfer/control/ControlTransfer.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <span>
+#include <utility>
 
 namespace jov::motion::drive::model::control {
 class CommandLimiter;
@@ -11,9 +14,6 @@ class JerkLimitVelProfiler;
 }  // namespace jov::motion::drive::model::control
 
 namespace jov::motion::drive::transfer::control {
-
-inline constexpr int kCommandLimiterGroup = 9;
-inline constexpr int kJerkLimiterVelocityGroup = 61;
 
 // The store-if-changed step for values the model reaches through accessors rather than fields:
 // the working value divided by the scale and quantised (and for 32-bit words truncated) goes into
@@ -30,6 +30,34 @@ protected:
     // A 16-bit value stored unscaled and read back into both copies.
     bool StoreIfChanged16Value(std::int32_t reference, std::int32_t working,
                                const std::function<void(std::int32_t)>& setBoth, int objectId, int parameterId);
+
+    template <class Record>
+    using Accessor = std::pair<double (Record::*)() const, void (Record::*)(double)>;
+    // StoreIfChangedValue for each accessor pair of a record, with the parameter ids in the same
+    // order; every pair is stored, true when all succeeded.
+    template <class Record, std::size_t N>
+    bool StoreAccessors(Record& reference, Record& working, const std::array<Accessor<Record>, N>& accessors,
+                        int objectId, std::span<const int> parameters, Word word = Word::Double)
+    {
+        bool ok = true;
+        for (std::size_t i = 0; i < N; ++i) {
+            // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
+            const auto get = accessors[i].first;
+            const auto set = accessors[i].second;
+            ok = StoreIfChangedValue((reference.*get)(), (working.*get)(),
+                                     [&](double v) {
+                                         (reference.*set)(v);
+                                         (working.*set)(v);
+                                     },
+                                     objectId, parameters[i], word) &&
+                 ok;
+        }
+        return ok;
+    }
+    // Stores the values of both command configurations and, when each parameter is asked for,
+    // then writes the whole object to the drive; true when all of it succeeded.
+    bool StoreBothConfigurations(const std::function<bool(int)>& storeConfiguration, int objectId,
+                                 bool writeEachParameter, bool wait);
 };
 
 // The command limiters of both command configurations (object 55): rate limits of a current or

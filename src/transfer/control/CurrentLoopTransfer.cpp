@@ -1,5 +1,6 @@
 #include "transfer/control/CurrentLoopTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/control/LoopQuantities.h"
 
@@ -10,8 +11,8 @@ namespace jov::motion::drive::transfer::control {
 
 namespace {
 
-constexpr int kCurrentLoopConfig = 3;
-constexpr int kCurrentLoopConfig2 = 178;
+using jov::motion::drive::config::kCurrentLoopConfig;
+using jov::motion::drive::config::kCurrentLoopConfig2;
 constexpr int kInductionConfig = 131;
 
 // Object 3.

@@ -11,8 +11,6 @@ struct CurrentLoop;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kCurrentLoopGroup = 15;
-
 // The current loop's torque and flux gains (object 3 before protocol-version index 22, then
 // object 178) and the field-weakening speed (object 131, before version 5 object 3). The drive's
 // d-axis loop (object 3 from version 17) and its second torque loop (object 178) always get the

@@ -10,8 +10,6 @@ struct CurrentMonitor;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kCurrentMonitorGroup = 16;
-
 // The current monitor of object 186 (protocol-version index 23 on): its configuration word, its
 // warning delay (milliseconds in the drive, seconds in the model) and its fault and warning
 // levels (fractions of the rated peak current in the drive, amperes in the model).

@@ -1,5 +1,6 @@
 #include "transfer/control/DriveConfigurationTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/commutation/CommutationConfigFactory.h"
@@ -25,10 +26,10 @@ using model::DriveConfiguration;
 constexpr std::array<int, 2> kDependencies{11, 12};
 
 constexpr int kControlObject = 47;
-constexpr int kSetupObject = 36;
+using jov::motion::drive::config::kSetupData;
 constexpr int kGainSwitchParameter = 22;
 constexpr int kCanOpenObject = 71;
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kFileTransferStructs;
 constexpr int kCommutationWordParameter = 0;
 
 // Parameters of the control object.
@@ -178,9 +179,9 @@ void DriveConfigurationTransfer::LoadSecondSetFlags(DriveConfiguration& configur
     const int version = GetVersionIndex();
     if (version < kSecondSetFlagsInStorage) {
         unsigned short field = 0;
-        if (editor.getField<unsigned short>(kSetupObject, kGainSwitchParameter, 1, field))
+        if (editor.getField<unsigned short>(kSetupData, kGainSwitchParameter, 1, field))
             configuration.SetFlag(0, static_cast<std::uint8_t>(field));
-        if (editor.getField<unsigned short>(kSetupObject, kGainSwitchParameter, 0, field))
+        if (editor.getField<unsigned short>(kSetupData, kGainSwitchParameter, 0, field))
             configuration.SetFlag(1, static_cast<std::uint8_t>(field));
         return;
     }
@@ -360,8 +361,7 @@ bool DriveConfigurationTransfer::StoreSecondSetFlags(bool& storageChanged)
             if (working.GetFlag(flag) == reference.GetFlag(flag))
                 continue;
             // Flag 0 is field 1 of the gain-switch word, flag 1 field 0.
-            editor.setField<unsigned short>(kSetupObject, kGainSwitchParameter, flag == 0 ? 1 : 0,
-                                            working.GetFlag(flag));
+            editor.setField<unsigned short>(kSetupData, kGainSwitchParameter, flag == 0 ? 1 : 0, working.GetFlag(flag));
             reference.SetFlag(flag, working.GetFlag(flag));
             storageChanged = true;
         }
@@ -442,8 +442,8 @@ bool DriveConfigurationTransfer::ToCache(bool writeEachParameter, bool wait)
     bool storageSent = true;
     if (storageChanged)
         storageSent = GetVersionIndex() < kSecondSetFlagsInStorage
-                          ? TransferObject(kSetupObject, kDirectionWrite, wait)
-                          : TransferParameter(kStorageRecordsObject, 0, kDirectionWrite, wait);
+                          ? TransferObject(kSetupData, kDirectionWrite, wait)
+                          : TransferParameter(kFileTransferStructs, 0, kDirectionWrite, wait);
     const bool controlSent = TransferObject(kControlObject, kDirectionWrite, wait);
     return ok && configurationsStored && storageSent && controlSent && feedbackConfigured;
 }

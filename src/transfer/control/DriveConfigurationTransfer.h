@@ -11,8 +11,6 @@ class CommandConfiguration;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kDriveConfigurationGroup = 18;
-
 // The drive's operating configuration: which device or input serves as position and velocity
 // feedback, commutation source and the other drive-level sources; for each command configuration
 // its mode, limiter, two feature bits, gain set, command and auxiliary sources and where its

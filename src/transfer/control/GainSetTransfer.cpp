@@ -1,5 +1,6 @@
 #include "transfer/control/GainSetTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/control/LoopQuantities.h"
 
@@ -10,12 +11,12 @@ namespace jov::motion::drive::transfer::control {
 namespace {
 
 // Objects of the loops, in their first and second form.
-constexpr int kPositionLoopConfig = 1;
-constexpr int kVelocityLoopConfig = 31;
-constexpr int kVelocityLimitsConfig = 51;
-constexpr int kVelocityLoopConfig2 = 179;
-constexpr int kVelocityLimitsConfig2 = 180;
-constexpr int kPositionLoopConfig2 = 187;
+using jov::motion::drive::config::kPositionLoopConfig;
+using jov::motion::drive::config::kPositionLoopConfig2;
+using jov::motion::drive::config::kVelocityLimitsConfig;
+using jov::motion::drive::config::kVelocityLimitsConfig2;
+using jov::motion::drive::config::kVelocityLoopConfig;
+using jov::motion::drive::config::kVelocityLoopConfig2;
 
 // Protocol-version indexes at which the velocity part and the position part change objects.
 constexpr int kSecondVelocityLoopVersion = 22;

@@ -10,9 +10,6 @@ struct GainSet;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kGainSet0Group = 62;
-inline constexpr int kGainSet1Group = 63;
-
 // Where one gain set lives in the drive's configuration objects at a protocol version. The
 // velocity part moves to objects 179 and 180 at version index 22, the position part to object
 // 187 at 24; the direction flags are bit field `set` of a 16-bit parameter.

@@ -1,5 +1,6 @@
 #include "transfer/control/PositionLoopTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/control/LoopQuantities.h"
 
@@ -9,9 +10,9 @@ namespace jov::motion::drive::transfer::control {
 
 namespace {
 
-constexpr int kPositionLoopConfig = 1;
-constexpr int kPositionLoopConfig2 = 187;
-constexpr int kStopConfig = 68;
+using jov::motion::drive::config::kPositionLoopConfig;
+using jov::motion::drive::config::kPositionLoopConfig2;
+using jov::motion::drive::config::kStopConfig;
 constexpr int kDecayRateParameter = 6;
 constexpr int kQuickStopParameter = 2;  // of the stop configuration, position modes
 constexpr int kSecondLoopVersion = 24;

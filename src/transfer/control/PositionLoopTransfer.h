@@ -10,8 +10,6 @@ struct PositionLoop;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kPositionLoopGroup = 36;
-
 // The position-loop settings outside the gain sets: the integrator decay rate (object 1 before
 // protocol-version index 24, then object 187) and the quick-stop deceleration of the position
 // modes.

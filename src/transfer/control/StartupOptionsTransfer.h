@@ -8,8 +8,6 @@ struct StartupOptions;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kStartupOptionsGroup = 46;
-
 // What the drive does at power-up (object 42): the start-up sequence flags, phase detection,
 // the real-time trigger (protocol index 17 on) and crash-stop detection (index 23 on). The words
 // are edited field by field and always sent as a whole object.

@@ -1,5 +1,6 @@
 #include "transfer/control/StatusTransfers.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 
 #include <span>
@@ -8,10 +9,10 @@ namespace jov::motion::drive::transfer::control {
 
 namespace {
 
-constexpr int kCurrentLoopState = 2;
-constexpr int kPowerBridgeState = 7;
-constexpr int kVelocityLoopState = 50;
-constexpr int kPositionLoopState = 59;
+using jov::motion::drive::config::kCurrentLoopState;
+using jov::motion::drive::config::kPositionLoopState;
+using jov::motion::drive::config::kPowerBridgeState;
+using jov::motion::drive::config::kVelocityLoopState;
 constexpr int kCommutationSensorState = 129;
 
 constexpr int kNewCurrentLayoutVersion = 8;

@@ -7,11 +7,6 @@
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kCurrentStatusGroup = 17;
-inline constexpr int kPositionStatusGroup = 37;
-inline constexpr int kPowerBridgeStatusGroup = 39;
-inline constexpr int kVelocityStatusGroup = 55;
-
 // A read-only group of the drive's live loop states: Exchange reads the state object, FromCache
 // always loads copy 0 (whatever copy it is given), ToCache writes nothing and fails.
 class StatusTransfer : public ControlTransfer {

@@ -1,5 +1,6 @@
 #include "transfer/control/VelocityLoopTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
 #include "transfer/control/LoopQuantities.h"
@@ -11,10 +12,10 @@ namespace jov::motion::drive::transfer::control {
 
 namespace {
 
-constexpr int kVelocityLoopConfig = 31;
-constexpr int kVelocityLoopConfig2 = 179;
-constexpr int kVelocityLimitsConfig2 = 180;
-constexpr int kStopConfig = 68;
+using jov::motion::drive::config::kStopConfig;
+using jov::motion::drive::config::kVelocityLimitsConfig2;
+using jov::motion::drive::config::kVelocityLoopConfig;
+using jov::motion::drive::config::kVelocityLoopConfig2;
 
 // Object 31 (before version 22) and object 180 (from 22).
 constexpr int kFilterParameter = 1;

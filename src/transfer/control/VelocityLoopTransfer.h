@@ -11,8 +11,6 @@ struct VelocityLoop;
 
 namespace jov::motion::drive::transfer::control {
 
-inline constexpr int kVelocityLoopGroup = 54;
-
 // The velocity-loop settings outside the gain sets: the feedback filter (kept in the drive as a
 // filter coefficient, in the model as a cutoff frequency and an enabled flag), the integrator
 // decay rate, the quick-stop deceleration of velocity mode, and, when the velocity feedback is an

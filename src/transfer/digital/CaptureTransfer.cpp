@@ -1,5 +1,6 @@
 #include "transfer/digital/CaptureTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
@@ -11,8 +12,8 @@ namespace jov::motion::drive::transfer::digital {
 
 namespace {
 
-constexpr int kCaptureConfig = 78;
-constexpr int kCaptureState = 79;
+using jov::motion::drive::config::kCaptureConfig;
+using jov::motion::drive::config::kCaptureState;
 constexpr int kUnitCount = 3;
 constexpr int kLastConfigurationVersion = 16;
 

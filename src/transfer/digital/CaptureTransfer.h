@@ -7,8 +7,6 @@
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kCaptureGroup = 8;
-
 // The drive's three high-speed capture units (drive options 0 to 2): each enabled unit is a
 // capture device of the drive level with its edge configuration, trigger and captured signal,
 // kept in object 78 up to protocol-version index 16; later drives keep them elsewhere and this

@@ -1,5 +1,6 @@
 #include "transfer/digital/ControlBoardTransfers.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitIds.h"
@@ -19,10 +20,10 @@ namespace {
 
 namespace md = model::digital;
 
-constexpr int kBoardObject = 35;
-constexpr int kSignalConfigObject = 77;
-constexpr int kFirmwareObjectOld = 44;
-constexpr int kFirmwareObjectNew = 135;
+using jov::motion::drive::config::kControlBoardConfig;
+using jov::motion::drive::config::kFirmwareConfig208D;
+using jov::motion::drive::config::kFirmwareConfig2090;
+using jov::motion::drive::config::kSignalConfig;
 constexpr int kGroupedLayoutProbe = 108;
 constexpr int kSupportedAlgorithms = 192;
 // The group that stands for the second encoder's fixed resource in the grouped layout.
@@ -49,7 +50,7 @@ public:
     bool IsSet(int parameter) const
     {
         unsigned short value = 0;
-        return editor_.getValue<unsigned short>(kSignalConfigObject, parameter, value) && value != 0;
+        return editor_.getValue<unsigned short>(kSignalConfig, parameter, value) && value != 0;
     }
 
 private:
@@ -59,7 +60,7 @@ private:
             return;
         std::array<unsigned short, 4> words{};
         for (int i = 0; i < 4; ++i)
-            editor_.getValue<unsigned short>(kSignalConfigObject, first + 1 + i, words[i]);
+            editor_.getValue<unsigned short>(kSignalConfig, first + 1 + i, words[i]);
         signal.SetElement(slot, words[0], 0, words[1], words[2], words[3]);
     }
 
@@ -70,16 +71,16 @@ private:
             return;
         }
         unsigned short supported = 0;
-        if (!editor_.getField<unsigned short>(kSignalConfigObject, first, 0, supported) || supported == 0)
+        if (!editor_.getField<unsigned short>(kSignalConfig, first, 0, supported) || supported == 0)
             return;
         unsigned short shared = 0;
         unsigned short consumed = 0;
-        editor_.getField<unsigned short>(kSignalConfigObject, first, 1, shared);
-        editor_.getField<unsigned short>(kSignalConfigObject, first, 3, consumed);
+        editor_.getField<unsigned short>(kSignalConfig, first, 1, shared);
+        editor_.getField<unsigned short>(kSignalConfig, first, 3, consumed);
         unsigned short inputs = 0;
         unsigned short outputs = 0;
-        editor_.getValue<unsigned short>(kSignalConfigObject, first + 1, inputs);
-        editor_.getValue<unsigned short>(kSignalConfigObject, first + 2, outputs);
+        editor_.getValue<unsigned short>(kSignalConfig, first + 1, inputs);
+        editor_.getValue<unsigned short>(kSignalConfig, first + 2, outputs);
         signal.SetElement(slot, inputs, outputs, consumed, 0, shared);
     }
 
@@ -107,7 +108,7 @@ template <class T>
 T ReadCount(const config::CacheEditor& editor, int parameter, T absent, T current)
 {
     T value = current;
-    if (!editor.getValue<T>(kBoardObject, parameter, value))
+    if (!editor.getValue<T>(kControlBoardConfig, parameter, value))
         return current;
     return value == absent ? T{0} : value;
 }
@@ -167,7 +168,7 @@ bool ControlBoardTransfer::FromCache(int model)
     };
     for (const auto& [parameter, setter] : texts) {
         std::string text;
-        if (editor->getValue<std::string>(kBoardObject, parameter, text))
+        if (editor->getValue<std::string>(kControlBoardConfig, parameter, text))
             (set.*setter)(text);
     }
     const std::pair<int, void (model::SignalSet::*)(const std::string&)> hardwareIds[] = {
@@ -177,19 +178,19 @@ bool ControlBoardTransfer::FromCache(int model)
     };
     for (const auto& [parameter, setter] : hardwareIds) {
         unsigned short id = 0;
-        if (editor->getValue<unsigned short>(kBoardObject, parameter, id))
+        if (editor->getValue<unsigned short>(kControlBoardConfig, parameter, id))
             (set.*setter)(FormatHardwareId(id));
     }
     constexpr int countParameters[model::SignalSet::kCountCount] = {8, 9, 6, 7};
     for (int n = 0; n < model::SignalSet::kCountCount; ++n) {
         unsigned short count = 0;
-        if (editor->getValue<unsigned short>(kBoardObject, countParameters[n], count))
+        if (editor->getValue<unsigned short>(kControlBoardConfig, countParameters[n], count))
             set.SetSignalCount(n, count == 0xFFFF ? 0 : count);
     }
 
     // The grouped layout of the functionality table is told by its first group being readable.
     unsigned short probe = 0;
-    const PinDecoder pins(*editor, editor->getValue<unsigned short>(kSignalConfigObject, kGroupedLayoutProbe, probe));
+    const PinDecoder pins(*editor, editor->getValue<unsigned short>(kSignalConfig, kGroupedLayoutProbe, probe));
     const bool grouped = pins.Grouped();
 
     set.AddSignal(std::make_unique<md::CurrentSense>());
@@ -243,7 +244,7 @@ bool ControlBoardTransfer::FromCache(int model)
     bool thermistor = false;
     if (grouped) {
         unsigned short field = 0;
-        thermistor = editor->getField<unsigned int>(kSignalConfigObject, kSupportedAlgorithms, 30, field) && field != 0;
+        thermistor = editor->getField<unsigned int>(kSignalConfig, kSupportedAlgorithms, 30, field) && field != 0;
     } else {
         thermistor = pins.IsSet(51);
     }
@@ -253,7 +254,7 @@ bool ControlBoardTransfer::FromCache(int model)
     constexpr int storageParameters[model::SignalSet::kStorageAreaCount] = {19, 20, 21, 18};
     for (int area = 0; area < model::SignalSet::kStorageAreaCount; ++area) {
         unsigned int size = 0;
-        if (editor->getValue<unsigned int>(kBoardObject, storageParameters[area], size))
+        if (editor->getValue<unsigned int>(kControlBoardConfig, storageParameters[area], size))
             set.SetStorageAreaSize(area, size == 0xFFFFFFFFu ? 0 : static_cast<std::int32_t>(size));
     }
     return !(Signals(0) == Signals(1));
@@ -261,7 +262,7 @@ bool ControlBoardTransfer::FromCache(int model)
 
 bool ControlBoardTransfer::Exchange(bool wait)
 {
-    return TransferObject(kBoardObject, kDirectionRead, wait);
+    return TransferObject(kControlBoardConfig, kDirectionRead, wait);
 }
 
 void ControlBoardTransfer::Sync()
@@ -293,7 +294,7 @@ model::Functionality& ControlBoardFirmwareTransfer::Record(int copy) const
 
 int ControlBoardFirmwareTransfer::FirmwareObject() const
 {
-    return GetVersionIndex() < 6 ? kFirmwareObjectOld : kFirmwareObjectNew;
+    return GetVersionIndex() < 6 ? kFirmwareConfig208D : kFirmwareConfig2090;
 }
 
 bool ControlBoardFirmwareTransfer::FromCache(int model)
@@ -306,7 +307,7 @@ bool ControlBoardFirmwareTransfer::FromCache(int model)
         return false;
 
     const int object = FirmwareObject();
-    const bool oldObject = object == kFirmwareObjectOld;
+    const bool oldObject = object == kFirmwareConfig208D;
     std::string text;
     if (editor->getValue<std::string>(object, 0, text))
         record.SetFirmwareVersion(text);
@@ -330,10 +331,10 @@ bool ControlBoardFirmwareTransfer::FromCache(int model)
     constexpr int algorithmFields[kFeatureCount] = {1, 3, 8, 13, 5, 6, 4, 29, 7, 10, 11, 30, 12, 31};
     constexpr int legacyFlags[kFeatureCount] = {66, 71, -1, -1, -1, -1, -1, 76, 81, 86, 91, 51, 101, 0};
     unsigned int algorithms = 0;
-    if (editor->getValue<unsigned int>(kSignalConfigObject, kSupportedAlgorithms, algorithms)) {
+    if (editor->getValue<unsigned int>(kSignalConfig, kSupportedAlgorithms, algorithms)) {
         for (int i = 0; i < kFeatureCount; ++i) {
             unsigned short field = 0;
-            if (!editor->getField<unsigned int>(kSignalConfigObject, kSupportedAlgorithms,
+            if (!editor->getField<unsigned int>(kSignalConfig, kSupportedAlgorithms,
                                                 static_cast<unsigned>(algorithmFields[i]), field) ||
                 field == 0)
                 record.Disable(i);
@@ -343,7 +344,7 @@ bool ControlBoardFirmwareTransfer::FromCache(int model)
             if (legacyFlags[i] == -1)
                 continue;
             unsigned short flag = 0;
-            if (legacyFlags[i] == 0 || !editor->getValue<unsigned short>(kSignalConfigObject, legacyFlags[i], flag) ||
+            if (legacyFlags[i] == 0 || !editor->getValue<unsigned short>(kSignalConfig, legacyFlags[i], flag) ||
                 flag == 0)
                 record.Disable(i);
         }

@@ -14,10 +14,6 @@ class SignalSet;
 namespace jov::motion::drive::transfer::digital {
 
 // Group indexes of the hardware-description transfers and of the groups they pull in.
-inline constexpr int kControlBoardGroup = 11;
-inline constexpr int kControlBoardFirmwareGroup = 12;
-inline constexpr int kPowerBoardGroup = 38;
-inline constexpr int kUserParametersGroup = 51;
 
 // "major.minor" of a 16-bit hardware identifier: bits 6-15 and bits 0-5 in decimal (0x0141 is "5.1").
 std::string FormatHardwareId(std::uint16_t id);

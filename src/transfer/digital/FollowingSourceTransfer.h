@@ -6,8 +6,6 @@
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kFollowingSourceGroup = 24;
-
 // Encoder following: the auxiliary encoder (feedback port 1) as the command source of a command
 // configuration, geared by the configuration's input and output counts of object 61.
 class FollowingSourceTransfer : public SourceTransfer {

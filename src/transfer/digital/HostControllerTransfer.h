@@ -4,8 +4,6 @@
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kHostControllerGroup = 26;
-
 // Commands from a host controller: the gearing of a command configuration that follows the
 // network (command source kind 14), kept in the configuration's counts of object 61.
 class HostControllerTransfer : public ClassTransfer {

@@ -12,8 +12,6 @@ class DriveModel;
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kPDIODeviceGroup = 32;
-
 // The programmable digital inputs and outputs: the drive's per-function masks (objects 18 and 17)
 // turned into per-pin devices of the drive level with their active level, event codes and
 // function codes, and back; and the pins' live states (objects 22 and 23).

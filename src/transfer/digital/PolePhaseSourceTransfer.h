@@ -11,8 +11,6 @@ class Device_Simple_CommutationSensor;
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kPolePhaseSourceGroup = 34;
-
 // The Hall sensors of the commutation feedback's port: in the model a commutation sensor with its
 // Hall mask and eight Hall angles; in the drive the mask inside the commutation word of the
 // incremental feedback object (124 or 125) and the angles in its parameter 9, in counts of a full

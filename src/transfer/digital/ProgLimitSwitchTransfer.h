@@ -12,8 +12,6 @@ class ProgLimitSwitch;
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kProgLimitSwitchGroup = 41;
-
 // The programmable limit switch (drive object 121): the switch's source and rollover setting and
 // its two pulse generators, each with its configuration word, position window, repeat delta and
 // pulse width. Positions are scaled by the position feedback, pulse widths by the position-loop

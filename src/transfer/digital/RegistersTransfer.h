@@ -8,8 +8,6 @@ class Registers;
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kRegistersGroup = 44;
-
 // The four commanded-input registers of drive object 52, unscaled.
 class RegistersTransfer : public ClassTransfer {
 public:

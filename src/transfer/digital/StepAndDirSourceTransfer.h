@@ -7,8 +7,6 @@
 
 namespace jov::motion::drive::transfer::digital {
 
-inline constexpr int kStepAndDirSourceGroup = 47;
-
 // Step and direction through the drive's counter command input module (object 130): a command
 // configuration's gearing becomes the input counts, output counts and conversion gain of the
 // triple that belongs to its operating mode. The gain carries the whole ratio in drive units:

@@ -1,5 +1,6 @@
 #include "transfer/electrical/AnalogOutputTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/values/FixedPointFormat.h"
 #include "model/DriveModel.h"
@@ -17,7 +18,7 @@ namespace jov::motion::drive::transfer::electrical {
 namespace {
 
 constexpr int kOutputObject = 20;
-constexpr int kSetupObject = 36;
+using jov::motion::drive::config::kSetupData;
 constexpr int kSignalParameter = 4;
 constexpr int kFirstOutputOption = 8;
 constexpr int kLastOutputOption = 9;
@@ -26,7 +27,7 @@ constexpr int kParametersPerOutput = 5;
 // has nothing to do from 17 on.
 constexpr int kStorageRecordVersion = 15;
 constexpr int kNoOutputsVersion = 17;
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kFileTransferStructs;
 // The group's stored record of an output, emptied when the output is switched off.
 constexpr int kOutputRecordKey = 1064;
 
@@ -213,7 +214,7 @@ std::unique_ptr<model::Device> AnalogOutputTransfer::LoadOptionDevice(const Opti
         storage::QORDataStorage_User_DataStruct record;
         if (storage::GetUserStorage(*editor, record))
             signal = output == 0 ? record.AnalogOutput1SignalAssignment : record.AnalogOutput2SignalAssignment;
-    } else if (!editor->getField<unsigned short>(kSetupObject, kSignalParameter, SignalField(output), signal)) {
+    } else if (!editor->getField<unsigned short>(kSetupData, kSignalParameter, SignalField(output), signal)) {
         signal = 0;
     }
     if (signal == 0 || signal >= model::ScopeSignalTable::kSignalCount)
@@ -248,7 +249,7 @@ bool AnalogOutputTransfer::StoreOptionDevice(model::Device& device, const Option
 
     const int signal = SignalOf(*analogOutput);
     if (version < kStorageRecordVersion) {
-        editor->setField<unsigned short>(kSetupObject, kSignalParameter, SignalField(output),
+        editor->setField<unsigned short>(kSetupData, kSignalParameter, SignalField(output),
                                          static_cast<unsigned short>(signal));
     } else {
         host::FileTransfer::ModifyUserStorage(*editor, [&](host::FileTransfer::QORDataStorage_User_DataStruct& record) {
@@ -307,8 +308,8 @@ bool AnalogOutputTransfer::WriteOptions(bool wait)
     // The signal ids go with the set-up data, or from index 15 with the user storage record.
     const bool outputs = TransferObject(kOutputObject, kDirectionWrite, wait);
     if (version >= kStorageRecordVersion)
-        return TransferParameter(kStorageRecordsObject, 0, kDirectionWrite, wait) && outputs;
-    return TransferObject(kSetupObject, kDirectionWrite, wait) && outputs;
+        return TransferParameter(kFileTransferStructs, 0, kDirectionWrite, wait) && outputs;
+    return TransferObject(kSetupData, kDirectionWrite, wait) && outputs;
 }
 
 bool AnalogOutputTransfer::Exchange(bool wait)

@@ -1,5 +1,6 @@
 #include "transfer/electrical/AnalogSourceTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitCatalogue.h"
@@ -142,7 +143,7 @@ constexpr int kPositionFeedbackSlot = 3;
 constexpr int kVelocityFeedbackSlot = 4;
 // The storage record keeps the analog feedback's subtype from this protocol index on.
 constexpr int kFirstStoredFeedbackVersion = 15;
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kFileTransferStructs;
 constexpr std::int32_t kFirstFeedbackSubtype = 101;
 constexpr std::int32_t kTachometer = 103;
 
@@ -645,7 +646,7 @@ bool AnalogSourceTransfer::WriteSources(bool wait)
         return false;
     if (GetVersionIndex() < kBlockVersion)
         return TransferObject(kDeadbandObject, kDirectionWrite, wait);
-    return !recordChanged || TransferParameter(kStorageRecordsObject, 0, kDirectionWrite, wait);
+    return !recordChanged || TransferParameter(kFileTransferStructs, 0, kDirectionWrite, wait);
 }
 
 bool AnalogSourceTransfer::Exchange(bool wait)

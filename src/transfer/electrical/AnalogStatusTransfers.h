@@ -10,11 +10,6 @@ class Device;
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kAnalogOutputGroup = 0;
-inline constexpr int kAnalogSourceGroup = 1;
-inline constexpr int kAnalogStatusGroup = 2;
-inline constexpr int kAnalogOutputStatusGroup = 3;
-
 // The voltages the drive measures at its analog inputs, put into sensor 0 of every device that an
 // input serves (command devices of both configurations and drive-level devices). Read only.
 class AnalogStatusTransfer : public ClassTransfer {

@@ -16,8 +16,6 @@ class Commutation;
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kCommutationGroup = 10;
-
 // Roles of the motor-feedback object's parameters this group uses.
 namespace CommutationRole {
 inline constexpr int Word = 0;

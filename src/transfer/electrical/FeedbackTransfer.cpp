@@ -1,5 +1,6 @@
 #include "transfer/electrical/FeedbackTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/commutation/CommutationConfigFactory.h"
@@ -35,11 +36,11 @@ constexpr int kFirstSerialKind = 2;
 constexpr int kLastSerialKind = 5;
 // The set-up objects that hold a serial encoder's texts and format up to this protocol index.
 constexpr int kLastSetupObjectVersion = 14;
-constexpr int kSetupObject = 36;
-constexpr int kMotor2Object = 45;
+using jov::motion::drive::config::kMotor2Data;
+using jov::motion::drive::config::kSetupData;
 constexpr int kEncoderDataObject = 24;
 constexpr int kFeedbackConfigObject = 66;
-constexpr int kStorageRecordsObject = 147;
+using jov::motion::drive::config::kFileTransferStructs;
 // From this protocol index on the drive ignores the serial commutation flag: it is sent as 0.
 constexpr int kFirstVersionWithoutSerialFlag = 33;
 // The feedback objects of the position, velocity and commutation feedbacks are written.
@@ -534,10 +535,10 @@ bool FeedbackTransfer::WriteSources(bool wait)
     // The serial encoder's texts and format: the set-up objects of older drives; the storage
     // records of newer ones, which only a serial encoder changes.
     if (GetVersionIndex() <= kLastSetupObjectVersion) {
-        for (const int objectId : {kSetupObject, kMotor2Object, kEncoderDataObject, kFeedbackConfigObject})
+        for (const int objectId : {kSetupData, kMotor2Data, kEncoderDataObject, kFeedbackConfigObject})
             ok = TransferObject(objectId, kDirectionWrite, wait) && ok;
     } else if (uses[0]) {
-        ok = TransferParameter(kStorageRecordsObject, 0, kDirectionWrite, wait) && ok;
+        ok = TransferParameter(kFileTransferStructs, 0, kDirectionWrite, wait) && ok;
     }
     return ok;
 }

@@ -13,8 +13,6 @@ class Device_Feedback_DigitalAbsoluteEncoder;
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kFeedbackGroup = 23;
-
 // The feedback devices on the drive's two feedback ports, from the commutation word and the
 // commutation counts of their feedback objects (124 and 125 for incremental encoders, 126 for the
 // serial encoder: BiSS-C, EnDat 2.2, Tamagawa or SSI). A serial encoder's data layout lives in

@@ -1,5 +1,6 @@
 #include "transfer/electrical/MotorTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/commutation/CommutationConfigFactory.h"
 #include "config/commutation/IncCommutationConfigs.h"
@@ -36,13 +37,13 @@ constexpr int kFirstSecondCurrentLoopVersion = 22;
 constexpr int kFirstInductionObjectVersion = 5;
 
 // Objects of the motor below protocol index 15.
-constexpr int kMotorData = 30;
-constexpr int kMotor2Data = 45;
-constexpr int kUserUnitsData = 29;
-constexpr int kSetupData = 36;
+using jov::motion::drive::config::kMotor2Data;
+using jov::motion::drive::config::kMotorData;
+using jov::motion::drive::config::kSetupData;
+using jov::motion::drive::config::kUserUnitsData;
 constexpr int kInductionObject = 131;
-constexpr int kCurrentLoop = 3;
-constexpr int kCurrentLoop2 = 178;
+using jov::motion::drive::config::kCurrentLoopConfig;
+using jov::motion::drive::config::kCurrentLoopConfig2;
 
 // The motor-feedback objects and their parameters.
 constexpr int kIncrementalObject0 = 124;
@@ -908,8 +909,8 @@ bool MotorTransfer::ToCache(bool writeEachParameter, bool wait)
         ok = StoreObjectDynamics(motor) && ok;
 
     FromCache(0);
-    bool sent =
-        TransferObject(version < kFirstSecondCurrentLoopVersion ? kCurrentLoop : kCurrentLoop2, kDirectionWrite, wait);
+    bool sent = TransferObject(version < kFirstSecondCurrentLoopVersion ? kCurrentLoopConfig : kCurrentLoopConfig2,
+                               kDirectionWrite, wait);
     if (version < kFirstUserRecordVersion) {
         for (int object : {kMotorData, kMotor2Data, kSetupData, kUserUnitsData})
             sent = TransferObject(object, kDirectionWrite, wait) && sent;
@@ -931,9 +932,9 @@ bool MotorTransfer::Exchange(bool wait)
     bool ok = true;
     for (int object : {kSerialObject, kIncrementalObject0, kIncrementalObject1})
         ok = TransferObject(object, kDirectionRead, wait) && ok;
-    ok =
-        TransferObject(version < kFirstSecondCurrentLoopVersion ? kCurrentLoop : kCurrentLoop2, kDirectionRead, wait) &&
-        ok;
+    ok = TransferObject(version < kFirstSecondCurrentLoopVersion ? kCurrentLoopConfig : kCurrentLoopConfig2,
+                        kDirectionRead, wait) &&
+         ok;
     ok = TransferObject(kInductionObject, kDirectionRead, wait) && ok;
     if (version >= kFirstUserRecordVersion)
         ok = TransferObject(storage::kFileTransferStructsObjectId, kDirectionRead, wait) && ok;
@@ -993,7 +994,7 @@ void MotorTransfer::GetScaledLimits(int objectId, int parameter, double& step, d
                 max = 1.99993 / 0.001;
             }
             return;
-        case kCurrentLoop: ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max); return;
+        case kCurrentLoopConfig: ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max); return;
         case kInductionObject: {
             ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
             if (induction == nullptr && parameter != 3)

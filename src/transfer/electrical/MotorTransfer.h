@@ -12,8 +12,6 @@ class MotorInductionDynamics;
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kMotorGroup = 30;
-
 // The motor: its names, type and geometry, ratings, units and electrical model. Below protocol
 // index 15 the drive keeps it in objects 30, 45, 29 and 36 (induction data in 131), up to 25 in
 // the user storage record, from 26 in the shared record's motor block. Pole data, resistance,

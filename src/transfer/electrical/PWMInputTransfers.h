@@ -6,9 +6,6 @@
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kPWMSourceGroup = 42;
-inline constexpr int kPWMStatusGroup = 43;
-
 // The PWM command input (control source kind 5, number 0) of command configurations 0 and 1:
 // invert flags, scale factor and offset of each configuration in object 86. Drives from
 // protocol-version index 17 on have no such object, and the group does nothing there.

@@ -1,5 +1,6 @@
 #include "transfer/electrical/PowerBoardTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/values/FixedPointFormat.h"
 #include "model/DriveModel.h"
@@ -11,7 +12,7 @@ namespace jov::motion::drive::transfer::electrical {
 
 namespace {
 
-constexpr int kPowerBoardObject = 25;
+using jov::motion::drive::config::kPowerBoardConfig;
 // The grouped layout of the board object starts at this protocol-version index.
 constexpr int kGroupedLayoutVersion = 7;
 // The board reports its thermal time constant and its current slew rate from these indexes on.
@@ -83,9 +84,9 @@ double PowerBoardTransfer::GetScale(int, int parameter)
 bool PowerBoardTransfer::Read(int parameter, double& value)
 {
     unsigned short raw = 0;
-    if (GetCacheEditor() == nullptr || !GetCacheEditor()->getValue<unsigned short>(kPowerBoardObject, parameter, raw))
+    if (GetCacheEditor() == nullptr || !GetCacheEditor()->getValue<unsigned short>(kPowerBoardConfig, parameter, raw))
         return false;
-    value = raw * GetScale(kPowerBoardObject, parameter);
+    value = raw * GetScale(kPowerBoardConfig, parameter);
     return true;
 }
 
@@ -107,13 +108,13 @@ void PowerBoardTransfer::LoadGrouped(PowerBoard& board)
 {
     config::CacheEditor& editor = *GetCacheEditor();
     unsigned short map = 0;
-    if (editor.getValue<unsigned short>(kPowerBoardObject, 46, map))
+    if (editor.getValue<unsigned short>(kPowerBoardConfig, 46, map))
         board.version = std::to_string(map >> 8) + "." + std::to_string(map & 0xFF);
-    editor.getValue<std::string>(kPowerBoardObject, 47, board.boardName);
-    editor.getValue<std::string>(kPowerBoardObject, 48, board.version);
-    editor.getValue<std::string>(kPowerBoardObject, 49, board.serialNumber);
-    editor.getValue<std::string>(kPowerBoardObject, 50, board.buildDate);
-    editor.getValue<std::string>(kPowerBoardObject, 51, board.buildTime);
+    editor.getValue<std::string>(kPowerBoardConfig, 47, board.boardName);
+    editor.getValue<std::string>(kPowerBoardConfig, 48, board.version);
+    editor.getValue<std::string>(kPowerBoardConfig, 49, board.serialNumber);
+    editor.getValue<std::string>(kPowerBoardConfig, 50, board.buildDate);
+    editor.getValue<std::string>(kPowerBoardConfig, 51, board.buildTime);
 
     Read(52, board.ratedBusVoltage);
     Read(53, board.hardwareUnderVoltage);
@@ -121,7 +122,7 @@ void PowerBoardTransfer::LoadGrouped(PowerBoard& board)
     Read(55, board.perUnitVoltage);
 
     unsigned short sense = 0;
-    if (editor.getValue<unsigned short>(kPowerBoardObject, 56, sense)) {
+    if (editor.getValue<unsigned short>(kPowerBoardConfig, 56, sense)) {
         // Bit 1 keeps the mode the board had; otherwise bit 0 is the mode.
         if ((sense & 0x2) == 0)
             board.currentSenseMode = sense & 0x1;
@@ -153,7 +154,7 @@ void PowerBoardTransfer::LoadGrouped(PowerBoard& board)
     unsigned short ratings = 0;
     for (int n = 0; n < 5; ++n) {
         Read(69 + 2 * n, period);
-        editor.getValue<unsigned short>(kPowerBoardObject, 70 + 2 * n, ratings);
+        editor.getValue<unsigned short>(kPowerBoardConfig, 70 + 2 * n, ratings);
         board.AddSegment(n, period, (ratings & 0xFF) / 100.0, (ratings >> 8) / 100.0);
     }
 
@@ -170,17 +171,17 @@ void PowerBoardTransfer::LoadGrouped(PowerBoard& board)
         Read(86, board.thermalTimeConstant);
     Read(87, board.loadFilterEfficiency);
     if (GetVersionIndex() >= kCurrentSlewRateVersion)
-        editor.getValue<unsigned int>(kPowerBoardObject, 88, board.currentSlewRate);
+        editor.getValue<unsigned int>(kPowerBoardConfig, 88, board.currentSlewRate);
 }
 
 void PowerBoardTransfer::LoadLegacy(PowerBoard& board)
 {
     config::CacheEditor& editor = *GetCacheEditor();
-    editor.getValue<std::string>(kPowerBoardObject, 1, board.boardName);
-    editor.getValue<std::string>(kPowerBoardObject, 2, board.version);
-    editor.getValue<std::string>(kPowerBoardObject, 3, board.serialNumber);
-    editor.getValue<std::string>(kPowerBoardObject, 4, board.buildDate);
-    editor.getValue<std::string>(kPowerBoardObject, 5, board.buildTime);
+    editor.getValue<std::string>(kPowerBoardConfig, 1, board.boardName);
+    editor.getValue<std::string>(kPowerBoardConfig, 2, board.version);
+    editor.getValue<std::string>(kPowerBoardConfig, 3, board.serialNumber);
+    editor.getValue<std::string>(kPowerBoardConfig, 4, board.buildDate);
+    editor.getValue<std::string>(kPowerBoardConfig, 5, board.buildTime);
     Read(6, board.ratedBusVoltage);
     Read(7, board.hardwareUnderVoltage);
     Read(8, board.hardwareOverVoltage);
@@ -193,7 +194,7 @@ void PowerBoardTransfer::LoadLegacy(PowerBoard& board)
         board.SetFoldbackTime(value);
     Read(15, board.overCurrentLevel);
     unsigned short sense = 0;
-    if (editor.getValue<unsigned short>(kPowerBoardObject, 19, sense)) {
+    if (editor.getValue<unsigned short>(kPowerBoardConfig, 19, sense)) {
         board.currentSenseMode = sense & 0x1;
         board.currentSenseOptionA = (sense & 0x2) != 0;
     }
@@ -201,7 +202,7 @@ void PowerBoardTransfer::LoadLegacy(PowerBoard& board)
     Read(28, board.driveEnableTemperature);
     Read(29, board.ratedTemperature);
     unsigned short shuntType = 0;
-    if (editor.getValue<unsigned short>(kPowerBoardObject, 34, shuntType))
+    if (editor.getValue<unsigned short>(kPowerBoardConfig, 34, shuntType))
         board.SetShuntType(shuntType);
     Read(33, board.continuousShuntCurrent);
     if (model::electrical::Shunt* shunt = board.GetInternalShunt()) {
@@ -209,8 +210,8 @@ void PowerBoardTransfer::LoadLegacy(PowerBoard& board)
         Read(32, shunt->resistance);
     }
     double frequency = 0.0;
-    if (editor.getValue<double>(kPowerBoardObject, 35, frequency))
-        board.SetDefaultPwmFrequency(frequency * GetScale(kPowerBoardObject, 35));
+    if (editor.getValue<double>(kPowerBoardConfig, 35, frequency))
+        board.SetDefaultPwmFrequency(frequency * GetScale(kPowerBoardConfig, 35));
     Read(41, board.dcCutoffFrequency);
     Read(42, board.rmsCutoffFrequency);
     Read(45, board.perUnitVoltage);
@@ -246,7 +247,7 @@ double PowerBoardTransfer::GetDisplayValue(int objectId, int parameter, double f
 
 bool PowerBoardTransfer::Exchange(bool wait)
 {
-    return TransferObject(kPowerBoardObject, kDirectionRead, wait);
+    return TransferObject(kPowerBoardConfig, kDirectionRead, wait);
 }
 
 void PowerBoardTransfer::Sync()

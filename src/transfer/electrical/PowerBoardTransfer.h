@@ -8,8 +8,6 @@ class PowerBoard;
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kPowerBoardGroup = 38;
-
 // The power board's identity, ratings, protection levels, PWM periods, shunt and thermal limits,
 // read into the model's power board. Read-only: nothing goes back to the cache or the drive.
 class PowerBoardTransfer : public ClassTransfer {

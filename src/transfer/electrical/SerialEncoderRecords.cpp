@@ -1,5 +1,6 @@
 #include "transfer/electrical/SerialEncoderRecords.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "storage/StorageCacheForms.h"
 
@@ -12,9 +13,9 @@ namespace {
 namespace storage = host::FileTransfer;
 
 constexpr int kFirstUserRecordVersion = 15;
-constexpr int kSetupObject = 36;
+using jov::motion::drive::config::kSetupData;
 constexpr int kManufacturerParameter = 25;
-constexpr int kMotor2Object = 45;
+using jov::motion::drive::config::kMotor2Data;
 constexpr int kSerialFormatParameter = 13;
 // The shared record takes the formats 0 to 13 (0xFFFF stands for none).
 constexpr int kFormatCount = 14;
@@ -30,7 +31,7 @@ bool ReadSerialEncoderTexts(config::CacheEditor& editor, int versionIndex, Seria
 {
     if (versionIndex < kFirstUserRecordVersion) {
         std::string manufacturer;
-        if (!editor.getValue<std::string>(kSetupObject, kManufacturerParameter, manufacturer))
+        if (!editor.getValue<std::string>(kSetupData, kManufacturerParameter, manufacturer))
             return false;
         texts = {manufacturer, {}};
         return true;
@@ -52,7 +53,7 @@ bool ReadSerialEncoderTexts(config::CacheEditor& editor, int versionIndex, Seria
 bool WriteSerialEncoderTexts(config::CacheEditor& editor, int versionIndex, const SerialEncoderTexts& texts)
 {
     if (versionIndex < kFirstUserRecordVersion)
-        return editor.setValue<std::string>(kSetupObject, kManufacturerParameter, texts.manufacturer);
+        return editor.setValue<std::string>(kSetupData, kManufacturerParameter, texts.manufacturer);
     if (!InSharedRecord(versionIndex)) {
         return storage::ModifyUserStorage(editor, [&](storage::QORDataStorage_User_DataStruct& record) {
             return storage::SetText32(record.DigAbsManufacturer, texts.manufacturer);
@@ -67,7 +68,7 @@ bool ReadBissSerialFormat(config::CacheEditor& editor, int versionIndex, int& fo
 {
     if (versionIndex < kFirstUserRecordVersion) {
         unsigned short stored = 0;
-        if (!editor.getValue<unsigned short>(kMotor2Object, kSerialFormatParameter, stored))
+        if (!editor.getValue<unsigned short>(kMotor2Data, kSerialFormatParameter, stored))
             return false;
         format = stored;
         return true;
@@ -93,7 +94,7 @@ bool WriteBissSerialFormat(config::CacheEditor& editor, int versionIndex, int fo
         return false;
     const auto word = static_cast<std::uint16_t>(format);
     if (versionIndex < kFirstUserRecordVersion)
-        return editor.setValue<unsigned short>(kMotor2Object, kSerialFormatParameter, word);
+        return editor.setValue<unsigned short>(kMotor2Data, kSerialFormatParameter, word);
     if (!InSharedRecord(versionIndex)) {
         return storage::ModifyUserStorage(editor, [&](storage::QORDataStorage_User_DataStruct& record) {
             record.BissCDataFormat = word;

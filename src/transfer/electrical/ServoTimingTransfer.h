@@ -8,8 +8,6 @@ class ServoTiming;
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kServoTimingGroup = 59;
-
 // The drive's active PWM and servo periods (read only) and its PWM configuration word, whose
 // first field selects the PWM frequency and is the one value stored back.
 class ServoTimingTransfer : public ClassTransfer {

@@ -1,5 +1,6 @@
 #include "transfer/electrical/ThermistorTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
@@ -10,9 +11,9 @@ namespace jov::motion::drive::transfer::electrical {
 namespace {
 
 constexpr int kThermistorOption = 7;
-constexpr int kTemperatureObject = 27;
+using jov::motion::drive::config::kTemperatureConfig;
 constexpr int kConfigurationOption = 4;
-constexpr int kRegulatorObject = 185;
+using jov::motion::drive::config::kThermalRegulatorConfig;
 constexpr int kRegulatorWord = 0;
 constexpr unsigned kOptionField = 0;
 // The option value moved into the thermal regulator's word at this protocol-version index.
@@ -43,8 +44,8 @@ bool ThermistorTransfer::ReadOptionValue(unsigned short& value) const
     if (editor == nullptr)
         return false;
     if (NewLayout())
-        return editor->getField<unsigned short>(kRegulatorObject, kRegulatorWord, kOptionField, value);
-    return editor->getValue<unsigned short>(kTemperatureObject, kConfigurationOption, value);
+        return editor->getField<unsigned short>(kThermalRegulatorConfig, kRegulatorWord, kOptionField, value);
+    return editor->getValue<unsigned short>(kTemperatureConfig, kConfigurationOption, value);
 }
 
 bool ThermistorTransfer::WriteOptionValue(unsigned short value)
@@ -53,8 +54,8 @@ bool ThermistorTransfer::WriteOptionValue(unsigned short value)
     if (editor == nullptr)
         return false;
     if (NewLayout())
-        return editor->setField<unsigned short>(kRegulatorObject, kRegulatorWord, kOptionField, value);
-    return editor->setValue<unsigned short>(kTemperatureObject, kConfigurationOption, value);
+        return editor->setField<unsigned short>(kThermalRegulatorConfig, kRegulatorWord, kOptionField, value);
+    return editor->setValue<unsigned short>(kTemperatureConfig, kConfigurationOption, value);
 }
 
 bool ThermistorTransfer::NextOption(OptionCursor& options)
@@ -109,7 +110,7 @@ bool ThermistorTransfer::ClearAllOptions()
 
 bool ThermistorTransfer::WriteOptions(bool wait)
 {
-    return TransferObject(NewLayout() ? kRegulatorObject : kTemperatureObject, kDirectionWrite, wait);
+    return TransferObject(NewLayout() ? kThermalRegulatorConfig : kTemperatureConfig, kDirectionWrite, wait);
 }
 
 }  // namespace jov::motion::drive::transfer::electrical

@@ -4,8 +4,6 @@
 
 namespace jov::motion::drive::transfer::electrical {
 
-inline constexpr int kThermistorGroup = 49;
-
 // The motor-temperature input of drive option 7: a thermistor, or a temperature switch active
 // when closed or when open, as the one configuration value "Thermistor_Configuration_Option"
 // tells it (object 27 below protocol-version index 23, field 0 of object 185 from then on).

@@ -1,5 +1,6 @@
 #include "transfer/motion/HomingTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/ValueStore.h"
 
@@ -15,7 +16,7 @@ constexpr int kAcceleration = 3;
 constexpr int kBackoffDistance = 4;
 constexpr int kPositionLimitsObject = 60;
 constexpr int kLegacyHomePosition = 1;
-constexpr int kHomeOffsetObject = 175;
+using jov::motion::drive::config::kHomeOffsetConfig;
 constexpr int kHomeOffset = 0;
 // The home position moved to its own object at this protocol-version index; the back-off
 // distance exists from the second.
@@ -39,7 +40,7 @@ model::Homing& HomingTransfer::Record(int copy) const
 
 int HomingTransfer::HomePositionObject() const
 {
-    return GetVersionIndex() >= kHomeOffsetVersion ? kHomeOffsetObject : kPositionLimitsObject;
+    return GetVersionIndex() >= kHomeOffsetVersion ? kHomeOffsetConfig : kPositionLimitsObject;
 }
 
 int HomingTransfer::HomePositionParameter() const
@@ -61,7 +62,7 @@ double HomingTransfer::GetScale(int objectId, int parameter)
             default: return 1.0;
         }
     }
-    if ((objectId == kPositionLimitsObject && parameter == kLegacyHomePosition) || objectId == kHomeOffsetObject)
+    if ((objectId == kPositionLimitsObject && parameter == kLegacyHomePosition) || objectId == kHomeOffsetConfig)
         return s;
     return 1.0;
 }

@@ -10,8 +10,6 @@ class Homing;
 
 namespace jov::motion::drive::transfer::motion {
 
-inline constexpr int kHomingGroup = 25;
-
 // The homing method, its speeds, acceleration and back-off distance (object 63) and the home
 // position (object 60 below protocol-version index 20, object 175 from then on). Speeds and the
 // acceleration are in the units of the position-feedback source, per second and per second

@@ -10,8 +10,6 @@ struct Jogging;
 
 namespace jov::motion::drive::transfer::motion {
 
-inline constexpr int kJoggingGroup = 27;
-
 // The jog settings (object 115): maximum acceleration and deceleration and two or four jog speeds,
 // in the units of the position-feedback source at the position-loop rate.
 class JoggingTransfer : public ClassTransfer {

@@ -9,9 +9,6 @@ struct SequenceStatus;
 
 namespace jov::motion::drive::transfer::motion {
 
-inline constexpr int kMotionEngineGroup = 28;
-inline constexpr int kMotionEngineStartupGroup = 29;
-
 // The motion engine's version, program page size and running state. Read only.
 class MotionEngineTransfer : public ClassTransfer {
 public:

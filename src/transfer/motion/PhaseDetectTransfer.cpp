@@ -1,5 +1,6 @@
 #include "transfer/motion/PhaseDetectTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/FeedbackObject.h"
 #include "transfer/ValueStore.h"
@@ -18,7 +19,7 @@ constexpr int kMaxCurrent = 13;
 constexpr int kTimeLimit = 14;
 constexpr double kTimeLimitUnit = 0.001;
 // The current-loop object's phase-detect control, which only the first protocol version has.
-constexpr int kCurrentLoopObject = 3;
+using jov::motion::drive::config::kCurrentLoopConfig;
 constexpr int kPhaseDetectControl = 40;
 // Motion mode 1 lets phase detection move the motor by up to half an electrical cycle.
 constexpr std::int32_t kFullMotionMode = 1;
@@ -136,7 +137,7 @@ bool PhaseDetectTransfer::Exchange(bool wait)
     const bool read = TransferObject(object, kDirectionRead, wait);
     if (GetVersionIndex() != 0)
         return read;
-    return TransferParameter(kCurrentLoopObject, kPhaseDetectControl, kDirectionRead, wait) && read;
+    return TransferParameter(kCurrentLoopConfig, kPhaseDetectControl, kDirectionRead, wait) && read;
 }
 
 void PhaseDetectTransfer::Sync()

@@ -10,8 +10,6 @@ class PhaseDetect;
 
 namespace jov::motion::drive::transfer::motion {
 
-inline constexpr int kPhaseDetectGroup = 33;
-
 // The phase-detection limits of the commutation feedback: motion mode, maximum motion, maximum
 // current and time limit, held in the incremental-encoder object (124 or 125) of drive-level
 // source 6. A commutation source served by another object has none of them.

@@ -1,5 +1,6 @@
 #include "transfer/protocol/CANOpenTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/ValueStore.h"
 
@@ -9,7 +10,7 @@ namespace jov::motion::drive::transfer::protocol {
 
 namespace {
 
-constexpr int kCANOpenObject = 71;
+using jov::motion::drive::config::kCANOpenConfig;
 constexpr int kLifetimeObject = 141;
 constexpr int kGuardTimeObject = 142;
 constexpr int kCyclicPeriodObject = 143;
@@ -24,9 +25,9 @@ struct Layout {
     int mantissaObject, mantissaParameter;
     int exponentObject, exponentParameter;
 };
-constexpr Layout kLegacyLayout{kCANOpenObject, 0, kCANOpenObject, 2, kCANOpenObject, 3,
-                               kCANOpenObject, 6, kCANOpenObject, 7};
-constexpr Layout kOwnObjectsLayout{kCANOpenObject,      10, kGuardTimeObject,    0, kLifetimeObject, 0,
+constexpr Layout kLegacyLayout{kCANOpenConfig, 0, kCANOpenConfig, 2, kCANOpenConfig, 3,
+                               kCANOpenConfig, 6, kCANOpenConfig, 7};
+constexpr Layout kOwnObjectsLayout{kCANOpenConfig,      10, kGuardTimeObject,    0, kLifetimeObject, 0,
                                    kCyclicPeriodObject, 0,  kCyclicPeriodObject, 1};
 
 constexpr double kGuardTimeUnit = 0.001;
@@ -56,7 +57,7 @@ bool CANOpenTransfer::NewLayout() const
 
 double CANOpenTransfer::GetScale(int objectId, int parameter)
 {
-    const bool guardTime = (objectId == kCANOpenObject && parameter == kLegacyLayout.guardParameter) ||
+    const bool guardTime = (objectId == kCANOpenConfig && parameter == kLegacyLayout.guardParameter) ||
                            (objectId == kGuardTimeObject && parameter == 0);
     return guardTime ? kGuardTimeUnit : 1.0;
 }
@@ -64,7 +65,7 @@ double CANOpenTransfer::GetScale(int objectId, int parameter)
 void CANOpenTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
 {
     ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
-    const bool byteValue = (objectId == kCANOpenObject && (parameter == 0 || parameter == 3)) ||
+    const bool byteValue = (objectId == kCANOpenConfig && (parameter == 0 || parameter == 3)) ||
                            (objectId == kLifetimeObject && parameter == 0);
     if (byteValue)
         max = kByteParameterMaximum;
@@ -166,8 +167,8 @@ bool CANOpenTransfer::ToCache(bool writeEachParameter, bool wait)
     if (writeEachParameter)
         return ok;
     if (!NewLayout())
-        return TransferObject(kCANOpenObject, kDirectionWrite, wait);
-    for (int object : {kCANOpenObject, kCyclicPeriodObject, kGuardTimeObject, kLifetimeObject})
+        return TransferObject(kCANOpenConfig, kDirectionWrite, wait);
+    for (int object : {kCANOpenConfig, kCyclicPeriodObject, kGuardTimeObject, kLifetimeObject})
         if (!TransferObject(object, kDirectionWrite, wait))
             return false;
     return true;
@@ -176,9 +177,9 @@ bool CANOpenTransfer::ToCache(bool writeEachParameter, bool wait)
 bool CANOpenTransfer::Exchange(bool wait)
 {
     if (!NewLayout())
-        return TransferObject(kCANOpenObject, kDirectionRead, wait);
+        return TransferObject(kCANOpenConfig, kDirectionRead, wait);
     bool ok = true;
-    for (int object : {kCANOpenObject, kCyclicPeriodObject, kGuardTimeObject, kLifetimeObject})
+    for (int object : {kCANOpenConfig, kCyclicPeriodObject, kGuardTimeObject, kLifetimeObject})
         ok = TransferObject(object, kDirectionRead, wait) && ok;
     return ok;
 }

@@ -10,8 +10,6 @@ class CANopenSettings;
 
 namespace jov::motion::drive::transfer::protocol {
 
-inline constexpr int kCANOpenGroup = 6;
-
 // The drive's CANopen node settings: protocol word, node guarding (guard time and life-time
 // factor) and the cyclic period, in object 71 below protocol-version index 9 and in objects 141
 // to 143 (the CiA 301 and CiA 402 objects) from then on.

@@ -1,5 +1,6 @@
 #include "transfer/protocol/CANTriggersTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/objects/MappableObjectList.h"
 #include "model/DriveModel.h"
 #include "transfer/ISignalUnits.h"
@@ -18,8 +19,8 @@ using model::protocol::TPDOTrigger;
 using model::protocol::TPDOValueChange;
 using model::protocol::TPDOValueReached;
 
-constexpr int kCANOpenObject = 71;
-constexpr int kTimerObject = 72;
+using jov::motion::drive::config::kCANOpenConfig;
+using jov::motion::drive::config::kTPDOTimerConfig;
 constexpr int kTriggerObject = 74;
 
 // Where each trigger keeps its values; -1 where it has none.
@@ -31,8 +32,8 @@ struct TriggerParameters {
     int assigned;
 };
 constexpr std::array<TriggerParameters, 6> kTriggers{{
-    {kTimerObject, -1, 0, -1, 1},
-    {kTimerObject, -1, 2, -1, 3},
+    {kTPDOTimerConfig, -1, 0, -1, 1},
+    {kTPDOTimerConfig, -1, 2, -1, 3},
     {kTriggerObject, 3, 4, -1, 5},
     {kTriggerObject, 6, 7, -1, 8},
     {kTriggerObject, 0, 1, -1, 2},
@@ -140,7 +141,7 @@ int CANTriggersTransfer::WatchedSignal(int mappableId)
 
 double CANTriggersTransfer::GetScale(int objectId, int parameter)
 {
-    if (objectId == kTimerObject && (parameter == kTriggers[0].value || parameter == kTriggers[1].value))
+    if (objectId == kTPDOTimerConfig && (parameter == kTriggers[0].value || parameter == kTriggers[1].value))
         return kCycleTimeUnit;
     if (objectId != kTriggerObject)
         return 1.0;
@@ -255,16 +256,16 @@ bool CANTriggersTransfer::ToCache(bool writeEachParameter, bool wait)
     }
     if (writeEachParameter || !ok)
         return ok;
-    bool sent = TransferObject(kTimerObject, kDirectionWrite, wait);
+    bool sent = TransferObject(kTPDOTimerConfig, kDirectionWrite, wait);
     sent = TransferObject(kTriggerObject, kDirectionWrite, wait) && sent;
-    return TransferObject(kCANOpenObject, kDirectionWrite, wait) && sent;
+    return TransferObject(kCANOpenConfig, kDirectionWrite, wait) && sent;
 }
 
 bool CANTriggersTransfer::Exchange(bool wait)
 {
     // The triggers themselves live in objects 72 and 74; they are read with the node object.
-    bool ok = TransferObject(kCANOpenObject, kDirectionRead, wait);
-    ok = TransferObject(kTimerObject, kDirectionRead, wait) && ok;
+    bool ok = TransferObject(kCANOpenConfig, kDirectionRead, wait);
+    ok = TransferObject(kTPDOTimerConfig, kDirectionRead, wait) && ok;
     return TransferObject(kTriggerObject, kDirectionRead, wait) && ok;
 }
 

@@ -16,8 +16,6 @@ namespace jov::motion::drive::transfer {}
 
 namespace jov::motion::drive::transfer::protocol {
 
-inline constexpr int kCANTriggersGroup = 7;
-
 // The six transmit-PDO triggers of a CANopen drive: two cyclic timers (object 72), two bit-change
 // watches, a value-change watch and a value-reached watch (object 74), each with the set of
 // transmit PDOs it fires. A watched object is cached as its CANopen index × 256 + sub-index and

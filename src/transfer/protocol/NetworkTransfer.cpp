@@ -1,5 +1,6 @@
 #include "transfer/protocol/NetworkTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/ConfigVersion.h"
 #include "model/DriveModel.h"
 #include "transfer/ValueStore.h"
@@ -11,7 +12,7 @@ namespace jov::motion::drive::transfer::protocol {
 
 namespace {
 
-constexpr int kEthernetObject = 70;
+using jov::motion::drive::config::kPrimaryChannelConfig;
 constexpr int kIpAddress = 2;
 constexpr int kNetMask = 3;
 constexpr int kGateway = 4;
@@ -23,7 +24,7 @@ constexpr int kCANAddress = 9;
 constexpr int kSerialConnection = 13;
 constexpr int kSerialBitRate = 14;
 constexpr int kSerialAddress = 15;
-constexpr int kSetupObject = 36;
+using jov::motion::drive::config::kSetupData;
 constexpr int kNetworkProtocol = 26;
 
 // Protocol-version indexes from which the CAN and the serial link keep their settings in object 71.
@@ -117,7 +118,7 @@ bool NetworkTransfer::FromCache(int model)
     std::int32_t type = InterfaceNumber();
     if (type == kSelectableInterface) {
         unsigned short selection = 0;
-        network.SetProtocolReported(editor->getValue<unsigned short>(kSetupObject, kNetworkProtocol, selection));
+        network.SetProtocolReported(editor->getValue<unsigned short>(kSetupData, kNetworkProtocol, selection));
         for (const auto& [selectable, code] : kProtocolCodes)
             if (network.GetProtocolReported() && code == selection && code != 0)
                 type = selectable;
@@ -153,16 +154,16 @@ bool NetworkTransfer::FromCache(int model)
         }
     } else {
         unsigned int address = 0;
-        if (editor->getValue<unsigned int>(kEthernetObject, kIpAddress, address))
+        if (editor->getValue<unsigned int>(kPrimaryChannelConfig, kIpAddress, address))
             network.ipAddress = address;
         if (type == model::NetworkType::EthernetIP) {
-            if (editor->getValue<unsigned int>(kEthernetObject, kNetMask, address))
+            if (editor->getValue<unsigned int>(kPrimaryChannelConfig, kNetMask, address))
                 network.netMask = address;
-            if (editor->getValue<unsigned int>(kEthernetObject, kGateway, address))
+            if (editor->getValue<unsigned int>(kPrimaryChannelConfig, kGateway, address))
                 network.gateway = address;
         }
         unsigned short nodeId = 0;
-        if (editor->getValue<unsigned short>(kEthernetObject, kNodeId, nodeId))
+        if (editor->getValue<unsigned short>(kPrimaryChannelConfig, kNodeId, nodeId))
             network.address = nodeId;
     }
     if (!ok)
@@ -229,13 +230,13 @@ bool NetworkTransfer::StoreCANLink(model::Network& reference, model::Network& wo
 bool NetworkTransfer::StoreEthernetLink(model::Network& reference, model::Network& working, bool writeEachParameter,
                                         bool wait)
 {
-    bool ok = StoreScaledValue<unsigned short>(*this, working.address, reference.address, kEthernetObject, kNodeId,
-                                               writeEachParameter, wait, [&](double address) {
+    bool ok = StoreScaledValue<unsigned short>(*this, working.address, reference.address, kPrimaryChannelConfig,
+                                               kNodeId, writeEachParameter, wait, [&](double address) {
                                                    reference.address = static_cast<std::int32_t>(address);
                                                    working.address = static_cast<std::int32_t>(address);
                                                });
     const auto storeAddress = [&](std::uint32_t model::Network::*field, int parameter) {
-        return StoreScaledValue<unsigned int>(*this, working.*field, reference.*field, kEthernetObject, parameter,
+        return StoreScaledValue<unsigned int>(*this, working.*field, reference.*field, kPrimaryChannelConfig, parameter,
                                               writeEachParameter, wait, [&](double value) {
                                                   reference.*field = static_cast<std::uint32_t>(value);
                                                   working.*field = static_cast<std::uint32_t>(value);
@@ -268,15 +269,15 @@ bool NetworkTransfer::ToCache(bool writeEachParameter, bool wait)
         // Only the selectable Ethernet protocols have a setup code; another type is the
         // interface's own and needs none.
         if (code != kProtocolCodes.end()) {
-            ok = editor->setValue<unsigned short>(kSetupObject, kNetworkProtocol, code->second) &&
-                 TransferParameter(kSetupObject, kNetworkProtocol, kDirectionWrite, wait);
+            ok = editor->setValue<unsigned short>(kSetupData, kNetworkProtocol, code->second) &&
+                 TransferParameter(kSetupData, kNetworkProtocol, kDirectionWrite, wait);
         }
         reference.SetType(working.GetType());
     }
 
     int objectToSend = kLinkObject;
     if (working.UsesCommunicationTwo()) {
-        objectToSend = kEthernetObject;
+        objectToSend = kPrimaryChannelConfig;
         ok = StoreEthernetLink(reference, working, writeEachParameter, wait) && ok;
     } else if (working.CarriesSerialLink() && GetVersionIndex() >= kSerialSettingsVersion) {
         ok = StoreSerialLink(reference, working) && ok;
@@ -297,7 +298,7 @@ bool NetworkTransfer::HasObject(int objectId) const
 bool NetworkTransfer::Exchange(bool wait)
 {
     // A drive has the Ethernet object, the serial and CAN object, or both, by its interface.
-    for (int object : {kEthernetObject, kLinkObject})
+    for (int object : {kPrimaryChannelConfig, kLinkObject})
         if (HasObject(object) && !TransferObject(object, kDirectionRead, wait))
             return false;
     return true;

@@ -12,8 +12,6 @@ struct Network;
 
 namespace jov::motion::drive::transfer::protocol {
 
-inline constexpr int kNetworkGroup = 31;
-
 // The network the drive sits on and its addressing: node address and bit rate of a serial or CAN
 // link (object 71), IP addressing and node id of an Ethernet-type link (object 70). The network
 // type follows the interface the firmware reports; the Ethernet protocol of interface 4 is chosen

@@ -1,5 +1,6 @@
 #include "transfer/protocol/ProcessDataTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ObjectVersion.h"
@@ -19,8 +20,8 @@ using model::protocol::CANPDO_R;
 using model::protocol::CANPDO_T;
 using model::protocol::ProcessData;
 
-constexpr int kEthernetObject = 70;
-constexpr int kCobIdObject = 73;
+using jov::motion::drive::config::kCOBIDConfig;
+using jov::motion::drive::config::kPrimaryChannelConfig;
 constexpr int kPdoCount = 32;
 constexpr int kMaxEntries = 16;
 // The one writable native mapping object keeps its entry count in parameter 9.
@@ -216,10 +217,10 @@ void ProcessDataTransfer::ReadCommunication(CANPDO& pdo, int direction, int numb
 {
     const config::CacheEditor* editor = GetCacheEditor();
     unsigned int entry = 0;
-    if (editor->getValue<unsigned int>(kCobIdObject, CobIdParameter(direction, number), entry))
+    if (editor->getValue<unsigned int>(kCOBIDConfig, CobIdParameter(direction, number), entry))
         SetCobIdEntry(pdo, entry);
     unsigned short type = 0;
-    if (editor->getValue<unsigned short>(kCobIdObject, TransmissionTypeParameter(direction, number), type))
+    if (editor->getValue<unsigned short>(kCOBIDConfig, TransmissionTypeParameter(direction, number), type))
         SetTransmissionType(pdo, type);
 }
 
@@ -278,8 +279,8 @@ bool ProcessDataTransfer::ClearPdoObject(int objectId, int direction, int number
     const auto* can = dynamic_cast<const CANPDO*>(pdo);
     const std::uint32_t identifier = can != nullptr ? (can->GetCobId() & kIdentifierMask) : 0;
     const std::uint32_t entry = identifier | kNotValid | (direction == ProcessData::kTransmit ? kNoRemoteRequest : 0);
-    editor->setValue<unsigned int>(kCobIdObject, CobIdParameter(direction, number), entry);
-    editor->setValue<unsigned short>(kCobIdObject, TransmissionTypeParameter(direction, number), kEventDrivenType);
+    editor->setValue<unsigned int>(kCOBIDConfig, CobIdParameter(direction, number), entry);
+    editor->setValue<unsigned short>(kCOBIDConfig, TransmissionTypeParameter(direction, number), kEventDrivenType);
     return true;
 }
 
@@ -353,8 +354,8 @@ bool ProcessDataTransfer::ToCache(bool writeEachParameter, bool wait)
             auto* edited = dynamic_cast<CANPDO*>(working.FindPdo(direction, number));
             if (stored == nullptr || edited == nullptr || !CommunicationDiffers(*stored, *edited))
                 continue;
-            if (!editor->setValue<unsigned int>(kCobIdObject, CobIdParameter(direction, number), CobIdEntry(*edited)) ||
-                !editor->setValue<unsigned short>(kCobIdObject, TransmissionTypeParameter(direction, number),
+            if (!editor->setValue<unsigned int>(kCOBIDConfig, CobIdParameter(direction, number), CobIdEntry(*edited)) ||
+                !editor->setValue<unsigned short>(kCOBIDConfig, TransmissionTypeParameter(direction, number),
                                                   TransmissionType(*edited)))
                 return false;
             // Both copies take the values as the drive holds them (a sync period capped, say).
@@ -364,14 +365,14 @@ bool ProcessDataTransfer::ToCache(bool writeEachParameter, bool wait)
         }
     }
     if (written)
-        ok = TransferObject(kCobIdObject, kDirectionWrite, true) && ok;
+        ok = TransferObject(kCOBIDConfig, kDirectionWrite, true) && ok;
     return ok;
 }
 
 bool ProcessDataTransfer::Exchange(bool wait)
 {
     // The Ethernet object exists only on Ethernet-type drives, the COB-ID object only on CANopen.
-    for (int object : {kEthernetObject, kCobIdObject})
+    for (int object : {kPrimaryChannelConfig, kCOBIDConfig})
         if (HasObject(object) && !TransferObject(object, kDirectionRead, wait))
             return false;
     return true;

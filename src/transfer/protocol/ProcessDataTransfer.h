@@ -17,8 +17,6 @@ class ProcessData;
 
 namespace jov::motion::drive::transfer::protocol {
 
-inline constexpr int kProcessDataGroup = 40;
-
 // The drive's process-data objects: which mappable objects each PDO carries (mapping objects 1000
 // to 1063) and, on CANopen, each PDO's COB-ID and transmission type (object 73, CiA 301). A PDO
 // whose mapping the drive fixes gets its known default mapping and is never written.

@@ -8,8 +8,6 @@ struct CurrentLimits;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kCurrentIndicationGroup = 14;
-
 // The drive's current limits: peak and continuous limit, peak hold and foldback time and the
 // current-limiting control word, in the current-loop object up to protocol-version index 16 and
 // in the current-limit object from 17. Currents scale with the power board's rated peak current.

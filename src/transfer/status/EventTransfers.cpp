@@ -1,5 +1,6 @@
 #include "transfer/status/EventTransfers.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ObjectVersion.h"
@@ -159,7 +160,7 @@ constexpr int kAtCommandResponse = 15;
 constexpr int kZeroVelocityResponse = 16;
 // Below protocol index 15 the switch flag is bit field 2 of the set-up data's switch word.
 constexpr int kLastSetupSwitchVersion = 14;
-constexpr int kSetupObject = 36;
+using jov::motion::drive::config::kSetupData;
 constexpr int kSwitchParameter = 22;
 constexpr unsigned kSwitchField = 2;
 // From index 15 the flag is a byte of the user storage record, from 26 of the private one.
@@ -213,7 +214,7 @@ constexpr std::array<Word, 6> kHistoryWords{{{39, 3}, {39, 4}, {39, 5}, {39, 2},
 constexpr std::array<Word, 6> kResetWords{{{28, 3}, {28, 4}, {28, 5}, {28, 2}, {28, 1}, {28, 0}}};
 
 // The log counter of each event in the fault counters object; none (-1) for most above 70.
-constexpr int kCounterObject = 56;
+using jov::motion::drive::config::kFaultCounterState;
 constexpr int kRunTimeParameter = 0;
 constexpr std::array<int, model::Events::kEventCount> kCounterParameters = [] {
     std::array<int, model::Events::kEventCount> table{};
@@ -352,7 +353,7 @@ bool EventActionsTransfer::FromCache(int model)
 
     unsigned short field = 0;
     if (version >= 0 && version <= kLastSetupSwitchVersion && editor != nullptr &&
-        editor->getField<unsigned short>(kSetupObject, kSwitchParameter, kSwitchField, field))
+        editor->getField<unsigned short>(kSetupData, kSwitchParameter, kSwitchField, field))
         Actions(0).SetSwitchFlag(field == 1);
     bool stored = false;
     if (version > kLastSetupSwitchVersion && editor != nullptr && ReadStoredSwitch(*editor, version, stored))
@@ -439,9 +440,9 @@ bool EventActionsTransfer::ToCache(bool writeEachParameter, bool wait)
         ok = editor != nullptr && WriteStoredSwitch(*editor, version, working.GetSwitchFlag()) && ok;
     if (version >= 0 && version <= kLastSetupSwitchVersion) {
         if (editor != nullptr)
-            editor->setField<unsigned short>(kSetupObject, kSwitchParameter, kSwitchField,
+            editor->setField<unsigned short>(kSetupData, kSwitchParameter, kSwitchField,
                                              working.GetSwitchFlag() ? 1 : 0);
-        ok = TransferObject(kSetupObject, kDirectionWrite, wait) && ok;
+        ok = TransferObject(kSetupData, kDirectionWrite, wait) && ok;
     }
     reference = working;
     return ok;
@@ -571,12 +572,12 @@ bool EventCountersTransfer::FromCache(int model)
     if (editor == nullptr)
         return true;
     long long runTime = 0;
-    if (editor->getValue<long long>(kCounterObject, kRunTimeParameter, runTime))
+    if (editor->getValue<long long>(kFaultCounterState, kRunTimeParameter, runTime))
         first.counterTime = second.counterTime = runTime / 1000.0;
     for (std::size_t event = 0; event < model::Events::kEventCount; ++event) {
         unsigned short count = 0;
         const int parameter = kCounterParameters[event];
-        if (parameter == kNone || !editor->getValue<unsigned short>(kCounterObject, parameter, count))
+        if (parameter == kNone || !editor->getValue<unsigned short>(kFaultCounterState, parameter, count))
             count = 0;
         first.At(event).count = second.At(event).count = count;
     }
@@ -590,7 +591,7 @@ bool EventCountersTransfer::ToCache(bool, bool)
 
 bool EventCountersTransfer::Exchange(bool wait)
 {
-    return TransferObject(kCounterObject, kDirectionRead, wait);
+    return TransferObject(kFaultCounterState, kDirectionRead, wait);
 }
 
 void EventCountersTransfer::Sync()

@@ -11,10 +11,6 @@ class Events;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kEventsGroup = 20;
-inline constexpr int kEventActionsGroup = 21;
-inline constexpr int kEventCountersGroup = 22;
-
 // Response-time words: milliseconds in bits 0 to 14, bit 15 set when the response is disabled.
 std::uint16_t ResponseTimeWord(double seconds, bool enabled);
 double ResponseTimeOf(std::uint16_t word);

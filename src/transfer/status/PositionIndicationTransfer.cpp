@@ -1,5 +1,6 @@
 #include "transfer/status/PositionIndicationTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/ConfigVersion.h"
 #include "model/DriveModel.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::array<int, 1> kDependencies{18};
 constexpr int kLimitsObject = 60;
-constexpr int kHomeOffsetObject = 175;
+using jov::motion::drive::config::kHomeOffsetConfig;
 constexpr int kFirstHomeOffsetVersion = 20;
 constexpr int kPositionSource = 3;
 constexpr std::int32_t kActiveConfiguration = 2;
@@ -70,7 +71,7 @@ model::PositionIndication& PositionIndicationTransfer::Limits(int copy) const
 
 double PositionIndicationTransfer::GetScale(int objectId, int parameter)
 {
-    const bool scaled = objectId == kHomeOffsetObject || (objectId == kLimitsObject && parameter >= 0 &&
+    const bool scaled = objectId == kHomeOffsetConfig || (objectId == kLimitsObject && parameter >= 0 &&
                                                           parameter <= kDecayWindow && parameter != kControl);
     return scaled ? GetSelectedModel().GetSourceScale(kPositionSource, kActiveConfiguration) : 1.0;
 }
@@ -88,9 +89,9 @@ double PositionIndicationTransfer::GetDisplayValue(int objectId, int parameter, 
     const config::FixedPointFormat* format = GetFormat(objectId, parameter);
     if (format == nullptr)
         return 0.0;
-    const PositionField field = objectId == kHomeOffsetObject ? &Record::homePosition : FieldOf(parameter);
+    const PositionField field = objectId == kHomeOffsetConfig ? &Record::homePosition : FieldOf(parameter);
     const double value =
-        objectId == kHomeOffsetObject || objectId == kLimitsObject ? (field != nullptr ? Limits(1).*field : 0.0) : 0.0;
+        objectId == kHomeOffsetConfig || objectId == kLimitsObject ? (field != nullptr ? Limits(1).*field : 0.0) : 0.0;
     return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
 }
 
@@ -108,7 +109,7 @@ bool PositionIndicationTransfer::FromCache(int model)
          {kFollowingError, kInPosition, kInHome, kUpperMeasured, kLowerMeasured, kUpperTarget, kLowerTarget})
         Load<int>(limits, FieldOf(parameter), kLimitsObject, parameter);
     if (GetVersionIndex() >= kFirstHomeOffsetVersion)
-        Load<int>(limits, &Record::homePosition, kHomeOffsetObject, 0);
+        Load<int>(limits, &Record::homePosition, kHomeOffsetConfig, 0);
     else
         Load<int>(limits, &Record::homePosition, kLimitsObject, kHome);
     Load<int>(limits, &Record::presetPosition, kLimitsObject, kPreset);
@@ -158,7 +159,7 @@ bool PositionIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
          ok;
 
     const bool homeOffset = GetVersionIndex() >= kFirstHomeOffsetVersion;
-    ok = (homeOffset ? store(kHomeOffsetObject, 0, &Record::homePosition) : storeLimit(kHome)) && ok;
+    ok = (homeOffset ? store(kHomeOffsetConfig, 0, &Record::homePosition) : storeLimit(kHome)) && ok;
     ok = storeLimit(kPreset) && ok;
     if (reference.decayWindowSupported != 0)
         ok = storeLimit(kDecayWindow) && ok;
@@ -167,14 +168,14 @@ bool PositionIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
         return ok;
     if (!TransferObject(kLimitsObject, kDirectionWrite, wait))
         return false;
-    return !homeOffset || TransferObject(kHomeOffsetObject, kDirectionWrite, wait);
+    return !homeOffset || TransferObject(kHomeOffsetConfig, kDirectionWrite, wait);
 }
 
 bool PositionIndicationTransfer::Exchange(bool wait)
 {
     if (!TransferObject(kLimitsObject, kDirectionRead, wait))
         return false;
-    return GetVersionIndex() < kFirstHomeOffsetVersion || TransferObject(kHomeOffsetObject, kDirectionRead, wait);
+    return GetVersionIndex() < kFirstHomeOffsetVersion || TransferObject(kHomeOffsetConfig, kDirectionRead, wait);
 }
 
 void PositionIndicationTransfer::Sync()

@@ -8,8 +8,6 @@ struct PositionIndication;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kPositionIndicationGroup = 35;
-
 // The drive's position limits and windows (object 60), with the home position in the CiA 402
 // home offset (object 175) from protocol-version index 20. Values scale with the calibration of
 // the position-feedback source. Paired limits are written so that the upper one stays at or above

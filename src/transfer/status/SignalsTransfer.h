@@ -24,8 +24,6 @@ class TransferSet;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kSignalsGroup = 45;
-
 // The drive signals the trace can record: which of them this drive offers, how wide and signed
 // each is, in which unit it is shown, and how a raw sample becomes a value in user units. It
 // publishes the signals into the signal table of the model's status part and reads their current

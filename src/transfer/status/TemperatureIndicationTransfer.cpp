@@ -1,5 +1,6 @@
 #include "transfer/status/TemperatureIndicationTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/units/UnitIds.h"
 #include "model/DriveModel.h"
 #include "model/status/TemperatureSettings.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::array<int, 2> kDependencies{30, 57};
 constexpr int kOldObject = 27;
-constexpr int kRegulatorObject = 185;
+using jov::motion::drive::config::kThermalRegulatorConfig;
 constexpr int kFirstRegulatorVersion = 23;
 
 // Parameters of the two objects by key: 1 thermistor disable resistance, 2 its enable
@@ -95,7 +96,7 @@ void TemperatureIndicationTransfer::GetScaledLimits(int objectId, int parameter,
 {
     ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
     const bool level = (objectId == kOldObject && (parameter == 0 || parameter == 1)) ||
-                       (objectId == kRegulatorObject && (parameter == 4 || parameter == 5));
+                       (objectId == kThermalRegulatorConfig && (parameter == 4 || parameter == 5));
     if (objectId == kOldObject) {
         if (parameter == 0 || parameter == 1) {
             min = -273.0;
@@ -106,7 +107,7 @@ void TemperatureIndicationTransfer::GetScaledLimits(int objectId, int parameter,
             min = 0.0;
             max = 5000.0;
         }
-    } else if (objectId == kRegulatorObject) {
+    } else if (objectId == kThermalRegulatorConfig) {
         const model::TemperatureSettings& working = Settings(1);
         switch (parameter) {
             case 1:
@@ -150,19 +151,19 @@ double TemperatureIndicationTransfer::GetDisplayValue(int objectId, int paramete
 {
     SelectModel(1);
     const model::TemperatureSettings& working = Settings(1);
-    if (objectId == kRegulatorObject && parameter == kTimeConstantParameter)
+    if (objectId == kThermalRegulatorConfig && parameter == kTimeConstantParameter)
         return working.GetTimeConstant();
-    if (objectId != kOldObject && objectId != kRegulatorObject)
+    if (objectId != kOldObject && objectId != kThermalRegulatorConfig)
         return 0.0;
     int formatParameter = parameter;
     double value = 0.0;
-    if ((objectId == kOldObject && parameter == 0) || (objectId == kRegulatorObject && parameter == 4))
+    if ((objectId == kOldObject && parameter == 0) || (objectId == kThermalRegulatorConfig && parameter == 4))
         value = working.GetDisableLevel();
     else if (objectId == kOldObject && parameter == 1)
         value = working.GetEnableLevel();
-    else if (objectId == kRegulatorObject && parameter == 5)
+    else if (objectId == kThermalRegulatorConfig && parameter == 5)
         value = working.GetRegulatorEnableLevel();
-    else if (objectId == kRegulatorObject && parameter == kHysteresisParameter) {
+    else if (objectId == kThermalRegulatorConfig && parameter == kHysteresisParameter) {
         // The resume level shows with the enable level's format.
         value = working.GetEnableLevel();
         formatParameter = 5;
@@ -177,7 +178,7 @@ bool TemperatureIndicationTransfer::FromCache(int model)
 {
     SelectModel(model);
     const bool regulator = GetVersionIndex() >= kFirstRegulatorVersion;
-    const int object = regulator ? kRegulatorObject : kOldObject;
+    const int object = regulator ? kThermalRegulatorConfig : kOldObject;
     const Keys& keys = regulator ? kRegulatorKeys : kOldKeys;
     model::TemperatureSettings& settings = Settings(model);
     config::CacheEditor* editor = GetCacheEditor();
@@ -258,7 +259,7 @@ bool TemperatureIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
     }
     SelectModel(1);
     const bool regulator = GetVersionIndex() >= kFirstRegulatorVersion;
-    const int object = regulator ? kRegulatorObject : kOldObject;
+    const int object = regulator ? kThermalRegulatorConfig : kOldObject;
     const Keys& keys = regulator ? kRegulatorKeys : kOldKeys;
     model::TemperatureSettings& reference = Settings(0);
     model::TemperatureSettings& working = Settings(1);
@@ -318,8 +319,8 @@ bool TemperatureIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
 
 bool TemperatureIndicationTransfer::Exchange(bool wait)
 {
-    return TransferObject(GetVersionIndex() < kFirstRegulatorVersion ? kOldObject : kRegulatorObject, kDirectionRead,
-                          wait);
+    return TransferObject(GetVersionIndex() < kFirstRegulatorVersion ? kOldObject : kThermalRegulatorConfig,
+                          kDirectionRead, wait);
 }
 
 void TemperatureIndicationTransfer::Sync()

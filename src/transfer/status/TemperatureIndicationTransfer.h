@@ -8,8 +8,6 @@ class TemperatureSettings;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kTemperatureIndicationGroup = 48;
-
 // The drive's temperature protection: the external analog temperature's disable and enable
 // levels, the thermistor's resistances and, from protocol-version index 23, the thermal
 // regulator (object 27 below 23, object 185 from 23).

@@ -12,8 +12,6 @@ class Trace;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kTraceGroup = 50;
-
 // The legacy trace's set-up: turns the trace the user edits (model copy 1) into the drive's
 // set-up object (object 6) and writes it, then takes it as the applied trace (copy 0). The
 // drive's set-up is never read back. The mode word reaches the drive with the next set-up write,

@@ -8,8 +8,6 @@ struct VelocityLimits;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kVelocityIndicationGroup = 53;
-
 // The drive's velocity limits and windows: object 51 below protocol-version index 22 and object
 // 180 from 22, the zero-speed and at-speed windows in the CiA 402 window objects (171, 170) from
 // 17. Values scale with the calibration of the velocity-feedback source (object 51 also with the

@@ -1,5 +1,6 @@
 #include "transfer/status/VoltageIndicationTransfer.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "model/electrical/HardwareRecords.h"
 #include "model/electrical/PowerBoard.h"
@@ -18,8 +19,8 @@ enum Parameter { kOverVoltage, kUnderVoltage, kShuntThreshold, kShuntConfig, kRe
 // The nominal bus voltage: below protocol-version index 15 a float in volts in the set-up data;
 // from 17 a per-unit fixed-point value of the current loop's object (3, from 22 on 178); at 15 and
 // 16 the drive has no object for it.
-constexpr int kSetupObject = 36;
-constexpr int kCurrentLoopObject = 3;
+using jov::motion::drive::config::kCurrentLoopConfig;
+using jov::motion::drive::config::kSetupData;
 constexpr int kCurrentLoopObject2 = 178;
 constexpr int kNominalVoltageParameter = 0;
 constexpr int kLastSetupVersion = 14;
@@ -133,10 +134,10 @@ int VoltageIndicationTransfer::NominalVoltageObject() const
     if (version < 0)
         return 0;
     if (version <= kLastSetupVersion)
-        return kSetupObject;
+        return kSetupData;
     if (version < kFirstCurrentLoopVersion)
         return 0;
-    return version < kFirstCurrentLoop2Version ? kCurrentLoopObject : kCurrentLoopObject2;
+    return version < kFirstCurrentLoop2Version ? kCurrentLoopConfig : kCurrentLoopObject2;
 }
 
 void VoltageIndicationTransfer::CollectStoredData(int key, int, int, StoredBlocks& blocks)
@@ -178,7 +179,7 @@ void VoltageIndicationTransfer::LoadNominalVoltage(model::VoltageLimits& limits)
     const int objectId = NominalVoltageObject();
     if (editor == nullptr || objectId == 0)
         return;
-    if (objectId == kSetupObject) {
+    if (objectId == kSetupData) {
         float volts = 0.0f;
         if (editor->getValue<float>(objectId, kNominalVoltageParameter, volts))
             limits.nominalBusVoltage = volts;
@@ -196,7 +197,7 @@ void VoltageIndicationTransfer::StoreNominalVoltage(double volts, bool wait)
     const int objectId = NominalVoltageObject();
     if (editor == nullptr || objectId == 0)
         return;
-    if (objectId == kSetupObject) {
+    if (objectId == kSetupData) {
         editor->setValue<float>(objectId, kNominalVoltageParameter, static_cast<float>(volts));
     } else {
         const double perUnitVoltage = GetModel(0).GetElectrical().GetPowerBoard().perUnitVoltage;

@@ -11,8 +11,6 @@ struct Shunt;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kVoltageIndicationGroup = 56;
-
 // The drive's bus-voltage protection (object 26): over- and under-voltage limits, the shunt
 // regulator's enable threshold and configuration, the external shunt's resistance, power and
 // inductance (only on boards with an external shunt), and the nominal bus voltage. Voltages scale

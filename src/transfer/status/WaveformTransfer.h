@@ -8,8 +8,6 @@ class Waveform;
 
 namespace jov::motion::drive::transfer::status {
 
-inline constexpr int kWaveformGroup = 58;
-
 // The drive's waveform generator (object 46): the wave's type, period, symmetry, amplitude,
 // offset and, below protocol-version index 9, its two shape values, converted between the
 // model's physical values and the drive's words with scales that depend on the wave's target and

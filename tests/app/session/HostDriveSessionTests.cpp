@@ -217,7 +217,7 @@ TEST_F(ConnectedSessionTest, TransfersReachTheDriveThroughTheSession)
     motion::drive::transfer::TransferSet* set = session->GetTransferSet();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(session->GetTransferSet(), set);
-    constexpr int kControlBoardGroup = 11;
+    using jov::motion::drive::transfer::kControlBoardGroup;
     EXPECT_NE(set->GetTransfer(kControlBoardGroup), nullptr);
     EXPECT_TRUE(set->ExchangeTransfer(kControlBoardGroup, true));
 

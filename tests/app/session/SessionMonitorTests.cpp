@@ -3,6 +3,7 @@
 
 #include "app/session/SessionTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/CommandConfigMonitor.h"
 #include "app/session/LimitsUpdateMonitor.h"
 #include "config/cache/CacheEditor.h"
@@ -32,15 +33,15 @@ namespace host = motion::host;
 namespace supervisor = motion::host::supervisor;
 
 constexpr int kProtocolIndex = 13;
-constexpr int kDriveConfigurationGroup = 18;
-constexpr int kCurrentIndicationGroup = 14;
-constexpr int kMotorGroup = 30;
-constexpr int kPhaseDetectGroup = 33;
+using jov::motion::drive::transfer::kCurrentIndicationGroup;
+using jov::motion::drive::transfer::kDriveConfigurationGroup;
+using jov::motion::drive::transfer::kMotorGroup;
+using jov::motion::drive::transfer::kPhaseDetectGroup;
 // Where a drive of this version keeps its peak and continuous current limits.
-constexpr int kCurrentLoopObject = 3;
+using jov::motion::drive::config::kCurrentLoopConfig;
 constexpr int kPeakLimitParameter = 4;
 constexpr int kContinuousLimitParameter = 6;
-constexpr int kPowerBoardObject = 25;
+using jov::motion::drive::config::kPowerBoardConfig;
 // Its rated peak and continuous currents (0.1 A a count), where a drive of this version keeps them.
 constexpr std::pair<int, unsigned short> kBoardRatings[] = {{57, 200}, {58, 100}};
 
@@ -52,7 +53,7 @@ protected:
         // A power board of 20 A peak and 10 A continuous, by which the drive's currents are scaled.
         served.Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
             for (const auto& [parameter, raw] : kBoardRatings)
-                editor.setValue<unsigned short>(kPowerBoardObject, parameter, raw);
+                editor.setValue<unsigned short>(kPowerBoardConfig, parameter, raw);
             return true;
         });
         session.InitPresence();
@@ -159,7 +160,7 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
     for (int group : {kMotorGroup, kCurrentIndicationGroup, kPhaseDetectGroup})
         Transfers().EnsureTransfer(group);
     double step = 0, min = 0, max = 0;
-    Transfers().GetValueInfo(kCurrentIndicationGroup, kCurrentLoopObject, kPeakLimitParameter, step, min, max);
+    Transfers().GetValueInfo(kCurrentIndicationGroup, kCurrentLoopConfig, kPeakLimitParameter, step, min, max);
     ASSERT_GT(step, 0.0);
     // A phase-detect current no limit reaches keeps that reaction quiet.
     working->GetMotion().phaseDetect.SetMaxCurrent(0.0);
@@ -209,10 +210,10 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
             // The drive hears of the new limits (written without waiting).
             for (int parameter : {kPeakLimitParameter, kContinuousLimitParameter}) {
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (DriveWord(kCurrentLoopObject, parameter) != CacheWord(kCurrentLoopObject, parameter) &&
+                while (DriveWord(kCurrentLoopConfig, parameter) != CacheWord(kCurrentLoopConfig, parameter) &&
                        std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                EXPECT_EQ(DriveWord(kCurrentLoopObject, parameter), CacheWord(kCurrentLoopObject, parameter));
+                EXPECT_EQ(DriveWord(kCurrentLoopConfig, parameter), CacheWord(kCurrentLoopConfig, parameter));
             }
         } else {
             EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();

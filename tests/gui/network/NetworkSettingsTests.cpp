@@ -3,6 +3,7 @@
 // session; values typed into the real widgets are checked, applied, and read back from the drive.
 
 #include "app/FormSession.h"
+#include "config/cache/ObjectIds.h"
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/DriveTransferHost.h"
@@ -44,7 +45,7 @@ constexpr std::uint16_t kEtherCATInterface = 3;
 constexpr std::uint16_t kEthernetIPInterface = 6;
 
 // Where the drive keeps what the form edits.
-constexpr int kEthernetObject = 70;
+using jov::motion::drive::config::kPrimaryChannelConfig;
 constexpr int kLinkObject = 71;
 constexpr int kCANAddress = 9;
 constexpr int kSerialConnection = 13;
@@ -336,9 +337,9 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
     view->OnApplyChanges();
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(view->LastApplySucceeded());
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kEthernetObject, 2) == 0xC0A8010Au; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kEthernetObject, 3) == 0xFFFFFF80u; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kEthernetObject, 4) == 0xC0A80101u; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 2) == 0xC0A8010Au; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 3) == 0xFFFFFF80u; }));
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 4) == 0xC0A80101u; }));
 
     // The subnet's own address and a mask that is none are refused when the form is applied.
     Type(ip, QStringLiteral("192.168.1.0"));
@@ -352,7 +353,7 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
     app.boxes.clear();
     EXPECT_FALSE(view->ValidateAll());
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("IP Mask: 255.0.255.0 is not a valid subnet mask")});
-    EXPECT_EQ(DriveValue<unsigned int>(kEthernetObject, 2), 0xC0A8010Au) << "nothing refused reached the drive";
+    EXPECT_EQ(DriveValue<unsigned int>(kPrimaryChannelConfig, 2), 0xC0A8010Au) << "nothing refused reached the drive";
 
     // Half an address is no address: leaving the field shows the one the model keeps.
     Type(ip, QStringLiteral("10.0."));

@@ -4,6 +4,7 @@
 
 #include "control/ControlTestSupport.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -44,7 +45,7 @@ using drive::transfer::TransferSet;
 using namespace std::chrono_literals;
 namespace cfg = drive::config;
 
-constexpr int kModeState = 112;
+using jov::motion::drive::config::kActiveModeState;
 constexpr int kCommutationModeCode = 15;
 
 // What a view hears of a run.
@@ -208,7 +209,7 @@ protected:
     {
         std::uint16_t value = 0;
         catalogue.Dictionary().WithEditor(
-            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kModeState, 1, value); });
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kActiveModeState, 1, value); });
         return value;
     }
     bool BridgeOn()

@@ -11,11 +11,14 @@
 #include "config/cache/ConfigObject.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
+#include "drivesim/FirmwarePackage.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/ValueImageFile.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "plugins/packet/SimulatedLink.h"
+#include "storage/StorageCacheForms.h"
+#include "storage/StorageRecords.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -414,6 +417,58 @@ TEST(CatalogueDriveTest, StartsFromAValueImage)
     std::ofstream(image, std::ios::binary | std::ios::trunc) << "abc";
     settings.protocolIndex = 42;
     EXPECT_THROW(CatalogueDrive(settings, log), std::runtime_error) << "an odd byte count";
+}
+
+// A drive reports its firmware's version in four parts, as packages name it, and a control board
+// of its own as a real drive does: the version parser of the host reads all four parts and the
+// board's hardware id, which main images must name, is not 0.0.
+TEST(CatalogueDriveTest, ReportsItsFirmwareInFourPartsAndItsControlBoard)
+{
+    for (const int protocolIndex : {3, 13, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        SimulatorLog log;
+        CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        CatalogueDrive drive(settings, log);
+        const int firmwareObject = protocolIndex >= 6 ? 135 : 44;
+        std::string firmware;
+        std::string board;
+        std::uint16_t hardware = 0;
+        ASSERT_TRUE(drive.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.getValue<std::string>(firmwareObject, 0, firmware) &&
+                   editor.getValue<std::string>(35, 1, board) && editor.getValue<std::uint16_t>(35, 0, hardware);
+        }));
+        EXPECT_EQ(firmware, "DRIVESIM " + FirmwareVersionText(protocolIndex));
+        EXPECT_EQ(std::count(firmware.begin(), firmware.end(), '.'), 3) << firmware;
+        EXPECT_EQ(MainImageVersionText(protocolIndex), "Main " + FirmwareVersionText(protocolIndex));
+        EXPECT_EQ(BoardHardwareIdText(hardware), "3.1");
+        EXPECT_EQ(board, "DRIVESIM-CB");
+    }
+    EXPECT_EQ(FirmwareVersionText(42), "3.8.5.0") << "protocol type 0x0308, version word 0x0500";
+}
+
+// A drive leaves the factory with sound storage records holding their defaults, so that a host
+// reading them warns of nothing; a drive of a version that keeps no records leaves them blank.
+TEST(CatalogueDriveTest, AFreshDriveHoldsSoundStorageRecords)
+{
+    namespace ft = host::FileTransfer;
+    for (const int protocolIndex : {13, 20, 25, 26, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        SimulatorLog log;
+        CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        CatalogueDrive drive(settings, log);
+        const Bytes configuration = drive.Files().File(FileTransferStore::kConfigurationFile);
+        const Bytes shared = drive.Files().File(FileTransferStore::kSharedDataFile);
+        if (protocolIndex < 15) {
+            EXPECT_EQ(std::count(configuration.begin(), configuration.end(), 0), std::ssize(configuration));
+        } else if (protocolIndex < ft::kFirstVer2ProtocolIndex) {
+            EXPECT_EQ(ft::ReadUserRecordFile(configuration), ft::QORDataStorage_User_DataStruct());
+        } else {
+            EXPECT_EQ(ft::ReadPrivateRecordFile(configuration), ft::QORPrivateStorage_DataStruct());
+            EXPECT_EQ(ft::ReadSharedRecordFile(shared), ft::QORSharedStorage_DataStruct());
+        }
+    }
 }
 
 TEST(CatalogueDriveTest, ProtocolVersionsAreNamedByIndexOrName)

@@ -1,5 +1,7 @@
 #include "config/objects/migration/MigrationValues.h"
 
+#include "config/cache/ObjectIds.h"
+
 #include <cmath>
 #include <limits>
 
@@ -48,7 +50,6 @@ double VoltageScale(const CacheEditor& editor, int protocolIndex)
 double VelocityLoopRate(const CacheEditor& editor, int protocolIndex)
 {
     constexpr double kDefaultRate = 10000.0;
-    constexpr int kServoTimingState = 139;
     if (protocolIndex <= 9) {
         return kDefaultRate;
     }

@@ -1,4 +1,5 @@
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/ObjectIds.h"
 #include "config/commutation/MotorFeedbackObjects.h"
 #include "config/objects/StorageRecordImage.h"
 #include "config/objects/migration/MigrationSteps.h"
@@ -18,15 +19,6 @@
 namespace jov::motion::drive::config::migration {
 
 namespace {
-
-constexpr int kUserUnitsData = 29;
-constexpr int kMotorData = 30;
-constexpr int kSetupData = 36;
-constexpr int kUserData = 37;
-constexpr int kMotor2Data = 45;
-constexpr int kIncrementalEncoder1 = 124;
-constexpr int kFileTransferStructs = 147;
-constexpr int kServoTimingConfig = 149;
 
 constexpr int kUserRecord = 0;
 constexpr int kPrivateRecord = 1;
@@ -79,7 +71,7 @@ public:
     bool IsLinear() const { return GetFloat(kMotorData, 12) == 1.0; }
 
     /// The motor-feedback mode in the low three bits of the first incremental encoder's word.
-    unsigned EncoderMode() const { return ReadOr<unsigned>(editor_, kIncrementalEncoder1, 0, 0) & 0x7u; }
+    unsigned EncoderMode() const { return ReadOr<unsigned>(editor_, kIncrEncoderMotorFdbkConfig1, 0, 0) & 0x7u; }
 
     /// The analog-output selection: its low byte when readable, else its high byte.
     std::optional<std::uint16_t> AnalogOutputSignal() const

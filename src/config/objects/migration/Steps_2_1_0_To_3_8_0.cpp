@@ -1,4 +1,5 @@
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/ObjectIds.h"
 #include "config/objects/StorageRecordImage.h"
 #include "config/objects/migration/MigrationSteps.h"
 #include "config/objects/migration/MigrationValues.h"
@@ -12,22 +13,6 @@
 namespace jov::motion::drive::config::migration {
 
 namespace {
-
-constexpr int kPositionLoop = 1;
-constexpr int kCurrentLoopLimits = 11;
-constexpr int kVoltageProtection = 26;
-constexpr int kTemperature = 27;
-constexpr int kMotor2Data = 45;
-constexpr int kControl = 47;
-constexpr int kHoming = 63;
-constexpr int kSerialEncoder = 126;
-constexpr int kFileTransferStructs = 147;
-constexpr int kVelocityLoop2 = 179;
-constexpr int kThermalRegulator = 185;
-constexpr int kCurrentMonitor = 186;
-constexpr int kPositionLoop2 = 187;
-constexpr int kOrvaneRedundantCurrent = 188;
-constexpr int kGeneralRedundantCurrent = 190;
 
 constexpr std::size_t kUserRecordMaximumTemperature = 128;
 constexpr std::size_t kSharedRecordMaximumTemperatureValue = 304 + 4;  // the value of the quantity at 304
@@ -68,45 +53,46 @@ void Up_2_1_0_And_3_0_0(const MigrationContext& context)
     const CacheEditor& source = context.source;
     CacheEditor& target = context.target;
 
-    Write<unsigned short>(target, kCurrentMonitor, 0, 0);
-    Write<unsigned short>(target, kCurrentMonitor, 1, 0);
-    Write(target, kCurrentMonitor, 2, 1.0);
-    Write(target, kCurrentMonitor, 3, 0.25);
-    Write(target, kCurrentMonitor, 4, 0.2);
+    Write<unsigned short>(target, kCurrentMonitorConfig, 0, 0);
+    Write<unsigned short>(target, kCurrentMonitorConfig, 1, 0);
+    Write(target, kCurrentMonitorConfig, 2, 1.0);
+    Write(target, kCurrentMonitorConfig, 3, 0.25);
+    Write(target, kCurrentMonitorConfig, 4, 0.2);
 
-    if (ReadOr<double>(source, kVoltageProtection, 1, 0.0) < kMinimumUnderVoltage) {
-        Write(target, kVoltageProtection, 1, kMinimumUnderVoltage);
+    if (ReadOr<double>(source, kVoltageProtectionConfig, 1, 0.0) < kMinimumUnderVoltage) {
+        Write(target, kVoltageProtectionConfig, 1, kMinimumUnderVoltage);
     }
 
-    if (const auto position = Read<unsigned long long>(source, kSerialEncoder, 6)) {
-        Write(target, kSerialEncoder, 7, static_cast<unsigned>(*position & 0xFFFFFFFFu));
-        Write(target, kSerialEncoder, 8, static_cast<unsigned>(*position >> 32));
-        Write(target, kSerialEncoder, 9, 0u);
+    if (const auto position = Read<unsigned long long>(source, kSerialEncoderConfig, 6)) {
+        Write(target, kSerialEncoderConfig, 7, static_cast<unsigned>(*position & 0xFFFFFFFFu));
+        Write(target, kSerialEncoderConfig, 8, static_cast<unsigned>(*position >> 32));
+        Write(target, kSerialEncoderConfig, 9, 0u);
     }
 
-    Write<unsigned short>(target, kThermalRegulator, 7, 0);
+    Write<unsigned short>(target, kThermalRegulatorConfig, 7, 0);
 
-    target.setField<unsigned short>(kThermalRegulator, 0, 0, ReadOr<unsigned short>(source, kTemperature, 4, 0));
-    const unsigned short control = ReadOr<unsigned short>(source, kControl, 3, 0);
+    target.setField<unsigned short>(kThermalRegulatorConfig, 0, 0,
+                                    ReadOr<unsigned short>(source, kTemperatureConfig, 4, 0));
+    const unsigned short control = ReadOr<unsigned short>(source, kConfigObject_Control, 3, 0);
     const bool externalSensor = control >= 20 && control <= 27;
-    target.setField<unsigned short>(kThermalRegulator, 0, 1, externalSensor ? 1 : 0);
+    target.setField<unsigned short>(kThermalRegulatorConfig, 0, 1, externalSensor ? 1 : 0);
 
-    Write<short>(target, kThermalRegulator, 3, 0);
-    Write(target, kThermalRegulator, 6, kMinimumHysteresis);
-    CopySeeded<unsigned short>(source, kTemperature, 2, target, kThermalRegulator, 1, 65535);
-    CopySeeded<unsigned short>(source, kTemperature, 3, target, kThermalRegulator, 2, 65535);
+    Write<short>(target, kThermalRegulatorConfig, 3, 0);
+    Write(target, kThermalRegulatorConfig, 6, kMinimumHysteresis);
+    CopySeeded<unsigned short>(source, kTemperatureConfig, 2, target, kThermalRegulatorConfig, 1, 65535);
+    CopySeeded<unsigned short>(source, kTemperatureConfig, 3, target, kThermalRegulatorConfig, 2, 65535);
 
     // Without an external sensor both levels follow the motor's maximum temperature; a cache
     // from before the storage records holds it in the motor data object.
     double disable = MaximumMotorTemperature(source).value_or(0.0);
     if (externalSensor) {
-        const double enable = ReadOr<double>(source, kTemperature, 1, 0.0);
-        disable = ReadOr<double>(source, kTemperature, 0, disable);
+        const double enable = ReadOr<double>(source, kTemperatureConfig, 1, 0.0);
+        disable = ReadOr<double>(source, kTemperatureConfig, 0, disable);
         const double hysteresis = 1.0 - enable / disable;
-        Write(target, kThermalRegulator, 6, hysteresis > kMinimumHysteresis ? hysteresis : kMinimumHysteresis);
+        Write(target, kThermalRegulatorConfig, 6, hysteresis > kMinimumHysteresis ? hysteresis : kMinimumHysteresis);
     }
-    Write(target, kThermalRegulator, 5, disable - 0.1);
-    Write(target, kThermalRegulator, 4, disable);
+    Write(target, kThermalRegulatorConfig, 5, disable - 0.1);
+    Write(target, kThermalRegulatorConfig, 4, disable);
 }
 
 void Down_2_1_0_And_3_0_0(const MigrationContext& context)
@@ -117,38 +103,39 @@ void Down_2_1_0_And_3_0_0(const MigrationContext& context)
     const CacheEditor& source = context.source;
     CacheEditor& target = context.target;
 
-    const auto low = Read<unsigned>(source, kSerialEncoder, 7);
-    const auto high = Read<unsigned>(source, kSerialEncoder, 8);
-    const auto spare = Read<unsigned>(source, kSerialEncoder, 9);
+    const auto low = Read<unsigned>(source, kSerialEncoderConfig, 7);
+    const auto high = Read<unsigned>(source, kSerialEncoderConfig, 8);
+    const auto spare = Read<unsigned>(source, kSerialEncoderConfig, 9);
     if (low && high && spare) {
-        Write(target, kSerialEncoder, 6, (static_cast<unsigned long long>(*high) << 32) | *low);
+        Write(target, kSerialEncoderConfig, 6, (static_cast<unsigned long long>(*high) << 32) | *low);
     }
 
     unsigned short option = 0;
-    source.getField<unsigned short>(kThermalRegulator, 0, 0, option);
-    Write(target, kTemperature, 4, option);
-    CopySeeded<unsigned short>(source, kThermalRegulator, 1, target, kTemperature, 2, 65535);
-    CopySeeded<unsigned short>(source, kThermalRegulator, 2, target, kTemperature, 3, 65535);
+    source.getField<unsigned short>(kThermalRegulatorConfig, 0, 0, option);
+    Write(target, kTemperatureConfig, 4, option);
+    CopySeeded<unsigned short>(source, kThermalRegulatorConfig, 1, target, kTemperatureConfig, 2, 65535);
+    CopySeeded<unsigned short>(source, kThermalRegulatorConfig, 2, target, kTemperatureConfig, 3, 65535);
 
     unsigned short externalSensor = 0;
-    source.getField<unsigned short>(kThermalRegulator, 0, 1, externalSensor);
+    source.getField<unsigned short>(kThermalRegulatorConfig, 0, 1, externalSensor);
     if (externalSensor == 0) {
         debugLog("Set Temp Disable to Motor Max Temp.\n");
         if (const auto temperature = MaximumMotorTemperature(source)) {
-            Write(target, kTemperature, 0, *temperature);
+            Write(target, kTemperatureConfig, 0, *temperature);
         }
     } else if (externalSensor == 1 || externalSensor == 4) {
-        const double hysteresis = ReadOr<double>(source, kThermalRegulator, 6, kMinimumHysteresis);
-        if (const auto disable = Read<double>(source, kThermalRegulator, 4)) {
-            Write(target, kTemperature, 0, *disable);
-            Write(target, kTemperature, 1, (1.0 - hysteresis) * *disable);
+        const double hysteresis = ReadOr<double>(source, kThermalRegulatorConfig, 6, kMinimumHysteresis);
+        if (const auto disable = Read<double>(source, kThermalRegulatorConfig, 4)) {
+            Write(target, kTemperatureConfig, 0, *disable);
+            Write(target, kTemperatureConfig, 1, (1.0 - hysteresis) * *disable);
         } else {
             debugLog("Failed to retriev dDisableTemp and Hysteresis.\n");
         }
     }
 
-    if (const auto method = Read<unsigned short>(source, kHoming, 2); method && (*method == 255 || *method == 254)) {
-        Write<unsigned short>(target, kHoming, 2, 35);
+    if (const auto method = Read<unsigned short>(source, kHomingConfig, 2);
+        method && (*method == 255 || *method == 254)) {
+        Write<unsigned short>(target, kHomingConfig, 2, 35);
     }
 }
 
@@ -177,16 +164,18 @@ void Up_3_0_0_And_3_1_0(const MigrationContext& context)
     const CacheEditor& source = context.source;
     CacheEditor& target = context.target;
 
-    Write(target, kVelocityLoop2, 3,
-          VelocityKdReciprocal(Read<double>(source, kVelocityLoop2, 0), Read<double>(source, kVelocityLoop2, 2)));
-    Write(target, kVelocityLoop2, 8,
-          VelocityKdReciprocal(Read<double>(source, kVelocityLoop2, 5), Read<double>(source, kVelocityLoop2, 7)));
+    Write(target, kVelocityLoopConfig2, 3,
+          VelocityKdReciprocal(Read<double>(source, kVelocityLoopConfig2, 0),
+                               Read<double>(source, kVelocityLoopConfig2, 2)));
+    Write(target, kVelocityLoopConfig2, 8,
+          VelocityKdReciprocal(Read<double>(source, kVelocityLoopConfig2, 5),
+                               Read<double>(source, kVelocityLoopConfig2, 7)));
 
     for (const PositionGainSet set : kPositionGainSets) {
         std::array<std::optional<double>, 5> gains;
         bool all = true;
         for (int i = 0; i < 5; ++i) {
-            gains[i] = Read<double>(source, kPositionLoop, set.first + i);
+            gains[i] = Read<double>(source, kPositionLoopConfig, set.first + i);
             all = all && gains[i].has_value();
         }
         std::array<double, 5> converted{};
@@ -196,11 +185,11 @@ void Up_3_0_0_And_3_1_0(const MigrationContext& context)
                          *gains[2] > 0.0 ? kp / (16.0 * *gains[2]) : 0.0, *gains[3], *gains[4]};
         }
         for (int i = 0; i < 5; ++i) {
-            Write(target, kPositionLoop2, set.first + i, converted[i]);
+            Write(target, kPositionLoopConfig2, set.first + i, converted[i]);
         }
     }
-    Write(target, kPositionLoop2, 6, ReadOr<double>(source, kPositionLoop, 6, 0.0));
-    Write(target, kPositionLoop2, 5, ReadOr<unsigned short>(source, kPositionLoop, 5, 0));
+    Write(target, kPositionLoopConfig2, 6, ReadOr<double>(source, kPositionLoopConfig, 6, 0.0));
+    Write(target, kPositionLoopConfig2, 5, ReadOr<unsigned short>(source, kPositionLoopConfig, 5, 0));
 }
 
 void Down_3_0_0_And_3_1_0(const MigrationContext& context)
@@ -211,16 +200,18 @@ void Down_3_0_0_And_3_1_0(const MigrationContext& context)
     const CacheEditor& source = context.source;
     CacheEditor& target = context.target;
 
-    Write(target, kVelocityLoop2, 2,
-          VelocityKdReciprocal(Read<double>(source, kVelocityLoop2, 0), Read<double>(source, kVelocityLoop2, 3)));
-    Write(target, kVelocityLoop2, 7,
-          VelocityKdReciprocal(Read<double>(source, kVelocityLoop2, 5), Read<double>(source, kVelocityLoop2, 8)));
+    Write(target, kVelocityLoopConfig2, 2,
+          VelocityKdReciprocal(Read<double>(source, kVelocityLoopConfig2, 0),
+                               Read<double>(source, kVelocityLoopConfig2, 3)));
+    Write(target, kVelocityLoopConfig2, 7,
+          VelocityKdReciprocal(Read<double>(source, kVelocityLoopConfig2, 5),
+                               Read<double>(source, kVelocityLoopConfig2, 8)));
 
     for (const PositionGainSet set : kPositionGainSets) {
         std::array<std::optional<double>, 5> gains;
         bool all = true;
         for (int i = 0; i < 5; ++i) {
-            gains[i] = Read<double>(source, kPositionLoop2, set.first + i);
+            gains[i] = Read<double>(source, kPositionLoopConfig2, set.first + i);
             all = all && gains[i].has_value();
         }
         std::array<double, 5> converted{};
@@ -230,19 +221,19 @@ void Down_3_0_0_And_3_1_0(const MigrationContext& context)
                          *gains[2] > 0.0 ? gain / (16.0 * *gains[2]) : 0.0, *gains[3], *gains[4]};
         }
         for (int i = 0; i < 5; ++i) {
-            Write(target, kPositionLoop, set.first + i, converted[i]);
+            Write(target, kPositionLoopConfig, set.first + i, converted[i]);
         }
     }
-    Write(target, kPositionLoop, 6, ReadOr<double>(source, kPositionLoop2, 6, 0.0));
-    Write(target, kPositionLoop, 5, ReadOr<unsigned short>(source, kPositionLoop2, 5, 0));
+    Write(target, kPositionLoopConfig, 6, ReadOr<double>(source, kPositionLoopConfig2, 6, 0.0));
+    Write(target, kPositionLoopConfig, 5, ReadOr<unsigned short>(source, kPositionLoopConfig2, 5, 0));
 }
 
 void Up_3_2_1_And_3_3_0(const MigrationContext& context)
 {
     if (context.sourceIndex <= 27) {
-        Write(context.target, kCurrentLoopLimits, 9, 1.0);
-        Write(context.target, kCurrentLoopLimits, 10, 1.0);
-        Write(context.target, kCurrentLoopLimits, 11, 0.0);
+        Write(context.target, kCurrentLoopLimitsConfig, 9, 1.0);
+        Write(context.target, kCurrentLoopLimitsConfig, 10, 1.0);
+        Write(context.target, kCurrentLoopLimitsConfig, 11, 0.0);
     }
 }
 
@@ -251,10 +242,10 @@ void Up_3_3_0_And_3_4_0(const MigrationContext& context)
     if (context.sourceIndex > 28) {
         return;
     }
-    if (context.targetVersion.FindObjectVersion(kGeneralRedundantCurrent) != nullptr) {
-        WritePassThroughFilter(context.target, kGeneralRedundantCurrent);
-    } else if (context.targetVersion.FindObjectVersion(kOrvaneRedundantCurrent) != nullptr) {
-        WritePassThroughFilter(context.target, kOrvaneRedundantCurrent);
+    if (context.targetVersion.FindObjectVersion(kCurrentParametersConfig_RedundantCurrent_General) != nullptr) {
+        WritePassThroughFilter(context.target, kCurrentParametersConfig_RedundantCurrent_General);
+    } else if (context.targetVersion.FindObjectVersion(kCurrentParametersConfig_RedundantCurrent_Orvane) != nullptr) {
+        WritePassThroughFilter(context.target, kCurrentParametersConfig_RedundantCurrent_Orvane);
     }
 }
 
@@ -264,8 +255,9 @@ void Up_3_5_0_And_3_6_0(const MigrationContext& context)
     if (context.sourceIndex > 32) {
         return;
     }
-    if (const auto word = Read<unsigned>(context.source, kSerialEncoder, 0); word && (*word & kRetiredCommutationBit)) {
-        Write(context.target, kSerialEncoder, 0, *word & ~kRetiredCommutationBit);
+    if (const auto word = Read<unsigned>(context.source, kSerialEncoderConfig, 0);
+        word && (*word & kRetiredCommutationBit)) {
+        Write(context.target, kSerialEncoderConfig, 0, *word & ~kRetiredCommutationBit);
     }
 }
 

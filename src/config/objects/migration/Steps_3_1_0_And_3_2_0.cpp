@@ -1,4 +1,5 @@
 #include "config/objects/StorageRecordImage.h"
+#include "config/cache/ObjectIds.h"
 #include "config/objects/migration/MigrationSteps.h"
 #include "config/objects/migration/MigrationValues.h"
 #include "config/objects/migration/StorageRecordFields.h"
@@ -12,8 +13,6 @@
 namespace jov::motion::drive::config::migration {
 
 namespace {
-
-constexpr int kFileTransferStructs = 147;
 constexpr int kUserRecord = 0;
 constexpr int kPrivateRecord = 1;
 constexpr int kSharedRecord = 2;

@@ -24,7 +24,7 @@ namespace jov::motion::host::control {
 
 namespace {
 
-namespace groups = drive::transfer::status;
+namespace groups = drive::transfer;
 namespace cfg = drive::config;
 
 constexpr int kCommutationFeedbackSource = 6;
@@ -329,7 +329,7 @@ void CommutationCommander::CaptureTrace()
     drive::model::DriveModel* model = GetDriveModel();
     if (model == nullptr)
         return;
-    GetTransferSet()->EnsureTransfer(drive::transfer::digital::kControlBoardGroup);
+    GetTransferSet()->EnsureTransfer(drive::transfer::kControlBoardGroup);
     GetTransferSet()->EnsureTransfer(groups::kSignalsGroup);
     GetTransferSet()->EnsureTransfer(groups::kTraceGroup);
     drive::model::status::Trace& trace = model->GetStatus().trace;

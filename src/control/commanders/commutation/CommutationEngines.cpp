@@ -50,7 +50,7 @@ drive::config::CacheEditor* EditorOf(DriveController* controller)
 using drive::model::status::DCWave;
 using drive::model::status::SawtoothWave;
 using drive::model::status::Waveform;
-namespace groups = drive::transfer::status;
+namespace groups = drive::transfer;
 
 // --- classic engine
 
@@ -83,7 +83,7 @@ bool CommutationEngine::Energize(const std::atomic<bool>* abort, double amperes,
 {
     if (!SetCurrent(0))
         return false;
-    GetTransferSet()->EnsureTransfer(drive::transfer::electrical::kPowerBoardGroup);
+    GetTransferSet()->EnsureTransfer(drive::transfer::kPowerBoardGroup);
     GetTransferSet()->EnsureTransfer(groups::kCurrentIndicationGroup);
     const double scale = commutation::CurrentScale(GetDriveModel());
     bool failed = scale == 0;

@@ -56,7 +56,7 @@ bool ManualCommCommander::SetAngle(double degrees)
     drive::model::DriveModel* model = GetDriveModel();
     if (!UsesWaveform() || model == nullptr)
         return model != nullptr && CommutationCommander::SetAngle(degrees);
-    GetTransferSet()->EnsureTransfer(drive::transfer::status::kWaveformGroup);
+    GetTransferSet()->EnsureTransfer(drive::transfer::kWaveformGroup);
     DCWave wave;
     wave.SetTarget(Waveform::kCommutation);
     wave.SetOffset(Radians(degrees));
