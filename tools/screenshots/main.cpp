@@ -391,18 +391,13 @@ int main(int argc, char* argv[])
         }
     }
     {
-        // The project-template dialog over a small template list, its default path checked.
-        QTemporaryDir folder;
-        QFile list(folder.filePath(QStringLiteral("JOV_ProjectTemplate.json")));
-        list.open(QIODevice::WriteOnly);
-        list.write(R"json({"Common": {}, "EM": {"EM-100": {}, "EM-200": {}}, "IPM": {"IPM-10": {}},
-                           "LM": {"LM 3.5 (linear)": {}}})json");
-        list.close();
-        COpenTemplateDlg dialog(list.fileName(), &frame);
+        // The project-template dialog over the program's own template list, its default path checked.
+        COpenTemplateDlg dialog(&frame);
         dialog.Tree()->expandAll();
         Save(dialog, QStringLiteral("new-project-template"));
     }
-    for (const auto& [interfaceId, name] : {std::pair<std::uint16_t, const char*>{2, "network-settings-canopen"},
+    for (const auto& [interfaceId, name] : {std::pair<std::uint16_t, const char*>{0, "network-settings-usb"},
+                                            std::pair<std::uint16_t, const char*>{2, "network-settings-canopen"},
                                             std::pair<std::uint16_t, const char*>{6, "network-settings-ethernetip"},
                                             std::pair<std::uint16_t, const char*>{1, "network-settings-serial"}}) {
         // The network settings form on simulated drives of three networks.
