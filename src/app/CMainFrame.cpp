@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
+#include "app/FormTable.h"
 #include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CFaultLogActivityForm.h"
 #include "app/frame/CFaultLogCounterForm.h"
@@ -14,11 +15,14 @@
 #include "app/frame/GlobalHotKey.h"
 #include "app/frame/ToolbarCustomizeDialog.h"
 #include "app/session/DriveSession.h"
+#include "app/session/SessionManager.h"
 #include "model/DriveModel.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
 #include "config/support/DebugLog.h"
+#include "control/resources/HostResources.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVFormView.h"
@@ -41,6 +45,9 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -127,10 +134,80 @@ int ProcessDataForm(jov::mfcext::mvc::IFormSession* session, int commandId)
     }
 }
 
+constexpr int kTemperatureCommand = 1513;
+constexpr int kAutoCommCommand = 1752;
+constexpr int kManualCommCommand2 = 4039;
+constexpr int kBiquad0Command = 32917;
+constexpr int kBiquad1Command = 32918;
+
+// The form a command with its own choice opens, from the drive's protocol version and
+// configuration; 0 for a command that opens no form this way.
+int ChosenForm(jov::mfcext::mvc::DriveSession* session, int commandId)
+{
+    constexpr int kAbsoluteEncoderKind = 2;
+    constexpr int kCommutationSource = 6;
+    constexpr unsigned kThermistorFeature = 11;
+    constexpr int kTemperatureGroup = 11;
+    const auto protocolIndex = [session] {
+        auto* resources = session != nullptr ? session->GetHostResources() : nullptr;
+        return resources != nullptr ? resources->GetProtocolIndex() : 0;
+    };
+    switch (commandId) {
+        case cmd::Scope: return protocolIndex() > 17 ? form::HiResScope : form::Scope;
+        case kBiquad0Command: return 318;
+        case kBiquad1Command: return 319;
+        case kAutoCommCommand: return protocolIndex() < 19 ? 337 : 4162;
+        case cmd::ManualComm:
+        case kManualCommCommand2: {
+            const auto model = session != nullptr ? session->GetDriveModel1() : nullptr;
+            if (model != nullptr &&
+                model->GetControl().driveConfiguration.GetControlSource(kCommutationSource).GetKind() ==
+                    kAbsoluteEncoderKind)
+                return 1059;
+            return protocolIndex() < 19 ? 679 : 683;
+        }
+        case kTemperatureCommand: {
+            if (protocolIndex() >= 23)
+                return 661;
+            if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr)
+                transfers->EnsureTransfer(kTemperatureGroup);
+            const auto model = session != nullptr ? session->GetDriveModel0() : nullptr;
+            const bool noThermistor = model != nullptr && (model->GetDigital().GetFunctionality().GetDisabledMask() &
+                                                           (1u << kThermistorFeature)) != 0;
+            return noThermistor ? 635 : 636;
+        }
+        default: return 0;
+    }
+}
+
 constexpr int kSequenceFirst = 1520;
 constexpr int kSequenceLast = 1535;
 constexpr int kIndexFirst = 3440;
 constexpr int kIndexLast = 3455;
+
+// The themes' style. A disabled command's icon fades into its bar: the common style maps a light
+// icon to a light disabled one, which on a dark bar looks as enabled as it was.
+class ThemeStyle : public QProxyStyle {
+public:
+    explicit ThemeStyle(QStyle* base) : QProxyStyle(base) {}
+
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override
+    {
+        const QPixmap generated = QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        if (mode != QIcon::Disabled || generated.isNull()) {
+            return generated;
+        }
+        constexpr double kDisabledOpacity = 0.35;
+        QImage faded(generated.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.setDevicePixelRatio(generated.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(kDisabledOpacity);
+        painter.drawPixmap(0, 0, generated);
+        painter.end();
+        return QPixmap::fromImage(faded);
+    }
+};
 
 QPalette ThemePalette(int theme, const QPalette& base)
 {
@@ -170,7 +247,29 @@ QPalette ThemePalette(int theme, const QPalette& base)
 
 }  // namespace
 
-CMainFrame::CMainFrame(CQORApp& app) : app_(app)
+// Follows the session operations of the watched session: the frame's panes show the end of a
+// connection as soon as the operation ends, not at a poll that no longer comes.
+class CMainFrame::SessionFollower : public jov::mfcext::mvc::SessionTrackerBase {
+public:
+    explicit SessionFollower(CMainFrame& frame) : frame_(frame) {}
+    jov::mfcext::mvc::SessionId GetSessionId() override { return frame_.GetSession(); }
+    void OnConnect(bool) override { FollowConnection(); }
+    // A refused disconnect (the user kept the changes' question open) leaves the drive connected.
+    void OnDisconnect(bool) override { FollowConnection(); }
+
+private:
+    void FollowConnection()
+    {
+        jov::mfcext::mvc::DriveSession* session = frame_.GetSession();
+        if (session == nullptr || !session->IsConnected()) {
+            frame_.ShowDisconnected();
+        }
+    }
+
+    CMainFrame& frame_;
+};
+
+CMainFrame::CMainFrame(CQORApp& app) : app_(app), follower_(std::make_unique<SessionFollower>(*this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon(app.GetAppConfig().MainIconFile()));
@@ -194,6 +293,7 @@ CMainFrame::CMainFrame(CQORApp& app) : app_(app)
     CreateDriveStatus();
 
     CaptureDefaultLayout();
+    RestoreWindowLayout();
 
     auto profile = jov::mfcext::mvc::UserProfile(app.GetAppConfig().Company(), app.GetAppConfig().Product());
     bool ok = false;
@@ -214,6 +314,9 @@ CMainFrame::~CMainFrame()
     }
     disconnect(focusWatch_);
     jov::mfcext::mvc::DriveStateNotifier::Instance().Unsubscribe(this);
+    if (GetSession() != nullptr) {
+        jov::mfcext::mvc::SessionManager::Instance().UnregisterTracker(follower_.get());
+    }
 }
 
 QAction* CMainFrame::MakeAction(int commandId, const QString& text, const QKeySequence& shortcut, const QIcon& icon)
@@ -274,6 +377,8 @@ void CMainFrame::CreateActions()
 
     MakeAction(cmd::SystemBrowser, tr("&System Browser"))->setCheckable(true);
     MakeAction(cmd::StatusPanel, tr("St&atus Panel"))->setCheckable(true);
+    // A closed Help Browser comes back from here, not only by resetting the whole layout.
+    MakeAction(cmd::HelpBrowser, tr("&Help Browser"))->setCheckable(true);
     MakeAction(cmd::CaptionBar, tr("Ca&ption Bar"))->setCheckable(true);
     MakeAction(cmd::ToolbarStandard, tr("&Standard"))->setCheckable(true);
     MakeAction(cmd::ToolbarCommand, tr("&Command"))->setCheckable(true);
@@ -353,7 +458,8 @@ void CMainFrame::CreateMenus()
                           actions_[cmd::CheckForUpdates]});
 
     QMenu* view = bar->addMenu(tr("&View"));
-    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::CaptionBar]});
+    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::HelpBrowser],
+                      actions_[cmd::CaptionBar]});
     view->addSeparator();
     QMenu* toolbars = view->addMenu(tr("&Toolbars"));
     toolbars->addActions(
@@ -520,6 +626,8 @@ void CMainFrame::CreatePanes()
                (!session->IsConnected() || session->IsDriveReady());
     });
     connect(systemBrowser_, &CSystemBrowser::CommandChosen, this, &CMainFrame::PostCommand);
+    connect(systemBrowser_, &CSystemBrowser::EmptyHeadingChosen, this,
+            [this](const QString& name) { app_.NotAvailable(tr("\"%1\"").arg(name)); });
     QDockWidget* browser =
         place(systemBrowser_, SystemBrowserPane, QStringLiteral("SystemBrowser"), Qt::LeftDockWidgetArea);
     driveStatus_ = new CStatus(this);
@@ -621,11 +729,30 @@ bool CMainFrame::OpensView(int commandId, int& templateId) const
     return false;
 }
 
+bool CMainFrame::DeferWhileBusy(const std::function<void()>& command)
+{
+    // A shortcut or a posted command that comes while a long drive operation has the drive runs
+    // once the operation has ended (the hot key's disable then reaches the drive at once).
+    if (!jov::mfcext::mvc::BackgroundWork::IsRunning())
+        return false;
+    constexpr int kBusyRetryMs = 20;
+    QTimer::singleShot(kBusyRetryMs, this, command);
+    return true;
+}
+
 void CMainFrame::OnCommand(int commandId)
 {
+    if (DeferWhileBusy([this, commandId] { OnCommand(commandId); }))
+        return;
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
         app_.OpenView(templateId);
+    } else if (const int chosen = ChosenForm(GetSession(), commandId); chosen != 0) {
+        // Commutation starts from a clean slate: every form but the help closes first.
+        if (commandId == kAutoCommCommand || commandId == cmd::ManualComm || commandId == kManualCommCommand2) {
+            app_.CloseAllDocuments(QStringLiteral("Help"));
+        }
+        app_.OpenView(chosen);
     } else if (commandId >= kProcessDataFirst && commandId <= kProcessDataLast) {
         if (const int form = ProcessDataForm(app_.CurrentFormSession(), commandId))
             app_.OpenView(form);
@@ -635,6 +762,8 @@ void CMainFrame::OnCommand(int commandId)
         switch (commandId) {
             case cmd::FileNew: app_.OnFileNew(); break;
             case cmd::FileOpen: app_.OnFileOpen(); break;
+            case cmd::FileSave: app_.OnFileSave(); break;
+            case cmd::FileSaveAs: app_.OnFileSaveAs(); break;
             case cmd::Connect: app_.OnConnectCommand(); break;
             case cmd::Disconnect:
             case cmd::StoreToDrive:
@@ -703,10 +832,23 @@ void CMainFrame::OnCommand(int commandId)
                 app_.SetHiddenFeatures(1);
                 ShowDiagnosticPanes();
                 break;
-            default: break;
+            case cmd::AutoApply: app_.OnAutoApply(); break;
+            case cmd::HelpBrowser: ToggleDock(HelpBrowserPane); break;
+            default: app_.NotAvailable(tr("\"%1\"").arg(CommandName(commandId))); break;
         }
     }
     UpdateCommandStates();
+}
+
+QString CMainFrame::CommandName(int commandId) const
+{
+    if (const QAction* action = actions_.value(commandId); action != nullptr && !action->text().isEmpty()) {
+        return action->text().remove(QLatin1Char('&'));
+    }
+    if (const auto* record = systemBrowser_->Tree().FindByCommand(commandId)) {
+        return record->name;
+    }
+    return tr("Command %1").arg(commandId);
 }
 
 jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
@@ -717,35 +859,17 @@ jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
 
 void CMainFrame::UpdateCommandStates()
 {
-    // No drive session exists in this build: every command that needs one stays disabled.
+    // Commands that need a drive session stay disabled without one.
     const bool session = GetSession() != nullptr;
     const QList<int> needSession = {
-        cmd::FileSave,
-        cmd::FileSaveAs,
-        cmd::ApplyChanges,
-        cmd::AutoApply,
-        cmd::EnableDrive,
-        cmd::DisableDrive,
-        cmd::MotionReady,
-        cmd::StopMotion,
-        cmd::SwitchConfigurations,
-        cmd::SwitchGains,
-        cmd::Disconnect,
-        cmd::StoreToDrive,
-        cmd::RestoreFromDrive,
-        cmd::ResetDrive,
-        cmd::FirmwareDownload,
-        cmd::AboutDrive,
-        cmd::MotionEngineRun,
-        cmd::Scope,
-        cmd::Multimeter,
-        cmd::MotionPanel,
-        cmd::MotorDiagnostics,
-        cmd::ManageMotorDatabase,
-        cmd::ManualComm,
-        cmd::AdvancedCommutation,
-        cmd::HotKeySettings,
-        cmd::UserUnits,
+        cmd::ApplyChanges,        cmd::EnableDrive,     cmd::DisableDrive,
+        cmd::MotionReady,         cmd::StopMotion,      cmd::SwitchConfigurations,
+        cmd::SwitchGains,         cmd::Disconnect,      cmd::StoreToDrive,
+        cmd::RestoreFromDrive,    cmd::ResetDrive,      cmd::FirmwareDownload,
+        cmd::AboutDrive,          cmd::MotionEngineRun, cmd::Scope,
+        cmd::Multimeter,          cmd::MotionPanel,     cmd::MotorDiagnostics,
+        cmd::ManageMotorDatabase, cmd::ManualComm,      cmd::AdvancedCommutation,
+        cmd::HotKeySettings,      cmd::UserUnits,
     };
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
@@ -754,10 +878,14 @@ void CMainFrame::UpdateCommandStates()
                    cmd::FirmwareDownload}) {
         actions_[id]->setEnabled(app_.IsSessionCommandEnabled(id));
     }
+    for (int id : {cmd::FileNew, cmd::FileOpen, cmd::FileSave, cmd::FileSaveAs}) {
+        actions_[id]->setEnabled(app_.IsFileCommandEnabled(id));
+    }
     // Apply Changes belongs to the active form: enabled while it may edit and has changes.
     auto* form = ActiveFormView();
     actions_[cmd::ApplyChanges]->setEnabled(form != nullptr && form->CanApplyChanges());
-    actions_[cmd::AutoApply]->setChecked(false);
+    actions_[cmd::AutoApply]->setEnabled(app_.UpdateAutoApply());
+    actions_[cmd::AutoApply]->setChecked(app_.IsAutoApply());
     actions_[cmd::MotionEngineRun]->setChecked(false);
 
     // The drive commands follow the drive and the access the user chose.
@@ -779,6 +907,7 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::StatusPanel]->setChecked(panes_[DriveStatusPane]->isVisibleTo(this) ||
                                            panes_[EventActivityPane]->isVisibleTo(this) ||
                                            panes_[EventCountersPane]->isVisibleTo(this));
+    actions_[cmd::HelpBrowser]->setChecked(panes_[HelpBrowserPane]->isVisibleTo(this));
     actions_[cmd::CaptionBar]->setChecked(caption_->isVisibleTo(this));
     actions_[cmd::ToolbarStandard]->setChecked(toolBars_[StandardBar]->isVisibleTo(this));
     actions_[cmd::ToolbarCommand]->setChecked(toolBars_[CommandBar]->isVisibleTo(this));
@@ -786,7 +915,8 @@ void CMainFrame::UpdateCommandStates()
         theme->setChecked(true);
     }
 
-    recentMenu_->setEnabled(!session && !app_.RecentFiles().Entries().isEmpty());
+    // A recent project opens whenever no drive is connected.
+    recentMenu_->setEnabled(app_.IsFileCommandEnabled(cmd::FileOpen) && !app_.RecentFiles().Entries().isEmpty());
     QMdiSubWindow* active = Tabs().ActiveFrame();
     const int group = Tabs().GroupOf(active);
     const bool canSplit = group >= 0 && Tabs().Group(group)->subWindowList().size() > 1;
@@ -913,9 +1043,11 @@ void CMainFrame::ApplyTheme(int themeCommand)
         QApplication::setStyle(QStyleFactory::create(defaultStyle_));
         QApplication::setPalette(defaultPalette_);
     } else {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new ThemeStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         QApplication::setPalette(ThemePalette(themeCommand, QApplication::style()->standardPalette()));
     }
+    // The icons keep the disabled pictures they made for the old colours until asked again.
+    QPixmapCache::clear();
     QApplication::restoreOverrideCursor();
     theme_ = themeCommand;
     auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
@@ -998,6 +1130,8 @@ void CMainFrame::RunDriveCommand(int commandId)
 
 void CMainFrame::OnHotKey()
 {
+    if (DeferWhileBusy([this] { OnHotKey(); }))
+        return;
     // Sent to a connected drive whatever the bridge pane or a toolbar button last showed: what
     // they show may be two seconds old.
     jov::mfcext::mvc::DriveSession* session = GetSession();
@@ -1028,8 +1162,22 @@ bool CMainFrame::event(QEvent* event)
     return CJOVMainFrame::event(event);
 }
 
+void CMainFrame::ShowDisconnected()
+{
+    statusPanes_->StopMonitoring();
+    statusPanes_->ShowNotConnected();
+    driveStatus_->StopMonitoring();
+    caption_->Refresh(GetSession());
+    UpdateCommandStates();
+}
+
 void CMainFrame::OnSessionChanged()
 {
+    if (GetSession() != nullptr) {
+        jov::mfcext::mvc::SessionManager::Instance().RegisterTracker(follower_.get());
+    } else {
+        jov::mfcext::mvc::SessionManager::Instance().UnregisterTracker(follower_.get());
+    }
     driveStatus_->SetSession(GetSession());
     eventActivity_->SetSession(GetSession());
     eventCounters_->SetSession(GetSession());

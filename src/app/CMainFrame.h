@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QPalette>
 
+#include <functional>
+#include <memory>
+
 namespace jov::mfcext::mvc {
 class CJOVFormView;
 }
@@ -94,6 +97,8 @@ public:
     // The disable hot key: disables (or stops) this program's connected drive, whatever the panes
     // last showed.
     void OnHotKey();
+    // Every status field and the Drive Status pane show that no drive is connected.
+    void ShowDisconnected();
     // The toolbars' and panes' context menu, ending in "Customize..." as every toolbar offers it.
     QMenu* createPopupMenu() override;
 
@@ -102,6 +107,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    class SessionFollower;
     QAction* MakeAction(int commandId, const QString& text, const QKeySequence& shortcut = QKeySequence(),
                         const QIcon& icon = QIcon());
     void CreateActions();
@@ -112,15 +118,20 @@ private:
     // The Disable and Stop commands name the hot key of the one the hot key runs.
     void RetitleDriveCommands();
     bool OpensView(int commandId, int& templateId) const;
+    // The name the user knows a command by: its menu text, else its System Browser item.
+    QString CommandName(int commandId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
+    // While a long drive operation runs: the command is run again later; true when deferred.
+    bool DeferWhileBusy(const std::function<void()>& command);
     DriveFacts CurrentDriveFacts() const;
     // The help topic and page of the window (or its nearest parent that has one).
     bool HelpTopicOf(QWidget* widget, int& topic, int& page) const;
 
     CQORApp& app_;
+    std::unique_ptr<SessionFollower> follower_;
     CaptionBar* caption_ = nullptr;
     DriveStatusBar* statusPanes_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/AppIcons.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CSessionSaveDlg.h"
 #include "app/CSplashWindow.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ChannelPluginSettings.h"
@@ -26,6 +27,7 @@
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
 #include "daq/categories/SignalCategories.h"
+#include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
@@ -92,7 +94,8 @@ public:
     {
         SessionOperations::OnLoad(result);
         Attach();
-        if (!result)
+        // A load refused while the drive is connected has said why; the file was never read.
+        if (!result && !LastLoadRefused())
             ReportInvalid(QObject::tr("Project file is invalid. See for details:\n%1"));
     }
 
@@ -100,7 +103,7 @@ public:
     {
         SessionOperations::OnLoadTemplate(result);
         Attach();
-        if (!result)
+        if (!result && !LastLoadRefused())
             ReportInvalid(QObject::tr("Project template is invalid. See for details:\n%1"));
     }
 
@@ -116,6 +119,12 @@ public:
     }
 
     bool CanDisconnect() override { return SaveModifiedCheck(true); }
+
+    void RebindAfterReset() override
+    {
+        std::string ignored;  // a failed reboot has been reported already
+        app_.RebindSession(ignored);
+    }
 
     bool DoDisconnect() override
     {
@@ -161,16 +170,12 @@ private:
     CQORApp& app_;
 };
 
-// Runs an upload or a download while a window says what is going on.
+// Runs an upload or a download off the user-interface thread while a window says what is going
+// on (the connect has stopped the session's monitors).
 bool RunWithProgressWindow(QWidget* parent, const QString& what, const std::function<bool()>& work)
 {
     CSynchronizeProgress progress(what, parent);
-    progress.show();
-    QApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = work();
-    QApplication::restoreOverrideCursor();
-    return done;
+    return jov::mfcext::mvc::BackgroundWork::Run(&progress, work);
 }
 
 }  // namespace
@@ -319,7 +324,12 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
 void CQORApp::OnMainFrameShown()
 {
     jov::mfcext::mvc::SessionManager::Instance().RegisterOwner(sessions_.get());
-    MainFrame()->showMaximized();
+    // A window the user placed last time opens there; a first start fills the screen.
+    if (MainFrame()->WindowLayoutRestored()) {
+        MainFrame()->show();
+    } else {
+        MainFrame()->showMaximized();
+    }
     if (GetAppConfig().IsDefaultCompany()) {
         CSplashWindow::HideSplash();
     }
@@ -391,12 +401,6 @@ void CQORApp::SetCaptionMessage(const QString& text)
     if (Frame() != nullptr) {
         Frame()->SetCaptionMessage(text);
     }
-}
-
-void CQORApp::NotAvailable(const QString& what)
-{
-    DoMessageBox(tr("%1 is not available in this version of %2.").arg(what, GetAppConfig().Product()), QMessageBox::Ok,
-                 QMessageBox::Information);
 }
 
 void CQORApp::OnFileNew()
@@ -511,9 +515,22 @@ void CQORApp::OnResetDrive()
         DoMessageBox(tr("Do you want to store settings on the drive before disconnecting?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
         sessions_->DoStore();
-    sessions_->ResetDrive();
-    std::string ignored;
-    AttachSession(ignored);
+    ResetDrive();
+}
+
+bool CQORApp::CanStore(bool ask)
+{
+    return sessions_->CanStore(ask);
+}
+
+bool CQORApp::DoStore()
+{
+    return sessions_->DoStore();
+}
+
+bool CQORApp::ResetDrive()
+{
+    return sessions_->ResetDrive();
 }
 
 bool CQORApp::AttachSession(std::string& error)
@@ -527,6 +544,14 @@ bool CQORApp::AttachSession(std::string& error)
             CloseAllDocuments();
         SetCurrentFormSession(nullptr);
         formSession_ = session != nullptr ? std::make_unique<FormSession>(*session) : nullptr;
+        if (formSession_ != nullptr) {
+            // A form's edit puts the project or the drive behind: Save and the drive commands
+            // follow once the edit is done.
+            formSession_->SetGroupsChanged([this] {
+                if (Frame() != nullptr)
+                    QMetaObject::invokeMethod(Frame(), &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
+            });
+        }
         SetCurrentFormSession(formSession_.get());
     }
     // A session the main window does not watch yet gets the drive's catalogues and monitors; one it
@@ -575,8 +600,94 @@ bool CQORApp::RebindSession(std::string& error)
 
 void CQORApp::LoadProject()
 {
+    const std::string previous = sessions_->GetProjectPath();
     sessions_->SetProjectPath(ProjectPath().toStdString());
     jov::mfcext::mvc::SessionManager::Instance().Load(sessions_->GetSession());
+    if (sessions_->LastLoadRefused()) {
+        // The open project stays the one its file name and a later save refer to.
+        sessions_->SetProjectPath(previous);
+        SetProjectPath(QString::fromStdString(previous));
+    }
+}
+
+void CQORApp::OnFileSave()
+{
+    SetSaveAs(false);
+    jov::mfcext::mvc::SessionManager::Instance().Save(CurrentSession());
+}
+
+void CQORApp::OnFileSaveAs()
+{
+    SetSaveAs(true);
+    // A form with unapplied changes is asked first; its question forces the save, which then
+    // asks for the file.
+    if (AnyDocumentModified())
+        CanCloseForms();
+    else
+        jov::mfcext::mvc::SessionManager::Instance().Save(CurrentSession());
+    SetSaveAs(false);
+}
+
+bool CQORApp::IsFileCommandEnabled(int commandId)
+{
+    using jov::mfcext::mvc::DriveSession;
+    DriveSession* session = CurrentSession();
+    switch (commandId) {
+        case cmd::FileNew:
+        case cmd::FileOpen: return session == nullptr || !session->IsConnected();
+        case cmd::FileSave:
+            return session != nullptr && !sessions_->GetProjectFileName().empty() &&
+                   !session->IsGroupCurrent(DriveSession::kProjectFile);
+        case cmd::FileSaveAs: return session != nullptr;
+        default: return false;
+    }
+}
+
+bool CQORApp::IsSaveAs() const
+{
+    return sessions_->IsSaveAs();
+}
+
+void CQORApp::SetSaveAs(bool on)
+{
+    sessions_->SetSaveAs(on);
+}
+
+bool CQORApp::SaveAndStore(bool saveToFile, bool storeToDrive)
+{
+    sessions_->SaveAndStore(saveToFile, storeToDrive);
+    if (Frame() != nullptr)
+        Frame()->UpdateCommandStates();
+    return true;
+}
+
+bool CQORApp::EndSessionForExit()
+{
+    using jov::mfcext::mvc::SessionManager;
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    if (session == nullptr)
+        return CJOVApp::EndSessionForExit();
+    // The terminate asks the modified forms and the session's unsaved project or unstored drive
+    // parameters; Cancel refuses it and the program keeps running.
+    return SessionManager::Instance().Apply(SessionManager::TerminateVisitor(), session);
+}
+
+std::unique_ptr<jov::mfcext::mvc::CJOVSaveDlg>
+CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
+{
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    const bool connected = session != nullptr && session->IsConnected();
+    auto dialog = std::make_unique<CSessionSaveDlg>(Frame(), connected);
+    dialog->SetHideList(question.hideList);
+    for (const QString& title : ChangedFormTitles())
+        dialog->AddChangedView(title);
+    dialog->SetProject(question.project);
+    dialog->SetChangesMade(question.changesMade);
+    dialog->SetStoreFollowsKeep(question.storeFollowsKeep);
+    // A connected drive's session is not left with its changes merely kept.
+    dialog->SetKeepBlocked(question.hideList && connected);
+    dialog->SetSaveForced(question.saveForced);
+    return dialog;
 }
 
 void CQORApp::OnFileOpen()

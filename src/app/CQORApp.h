@@ -84,6 +84,12 @@ public:
 
     CMainFrame* Frame() const;
 
+    // What a form starts (the store after its apply, the reset its changes need) runs as the
+    // session operations do, with their prompts, wait window and reconnect.
+    bool CanStore(bool ask) override;
+    bool DoStore() override;
+    bool ResetDrive() override;
+
     bool IsStandaloneName(const QString& docName) const override;
     bool IsStandaloneView(int templateId) const override;
 
@@ -106,6 +112,18 @@ public:
     // Commands the application handles.
     void OnFileNew();
     void OnFileOpen();
+    // Save Project (Ctrl+S) writes the project to its file; Save Project As asks for the file.
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Whether a project command (New, Open, Save, Save As) may run now.
+    bool IsFileCommandEnabled(int commandId);
+    bool IsSaveAs() const override;
+    void SetSaveAs(bool on) override;
+    // Saves the project and stores the drive's parameters as the session-save dialog chose.
+    bool SaveAndStore(bool saveToFile, bool storeToDrive) override;
+    // Runs the session's terminate operation (which asks about unsaved work); false when the
+    // user cancelled.
+    bool EndSessionForExit() override;
     void OnConnectCommand();
     // The drive commands of the main menu (disconnect, store, restore, reset, firmware download)
     // and whether each may run now.
@@ -136,9 +154,10 @@ protected:
     void LoadProject() override;
     QString ProgramVersion() const override;
     QString ProjectFileArgument(const QStringList& arguments) const override;
+    std::unique_ptr<jov::mfcext::mvc::CJOVSaveDlg>
+    BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question) override;
 
 private:
-    void NotAvailable(const QString& what);
     void StartUpdateCheck();
     void OnDisconnectCommand();
     void OnStoreToDrive();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,8 +19,14 @@ CWaitDialog::CWaitDialog(const QString& product, const QString& message, QWidget
     jov::mfcext::mvc::SetControlId(message_, IdMessage);
     message_->setWordWrap(true);
     message_->setMinimumWidth(message_->fontMetrics().averageCharWidth() * 48);
+    // The drive reports no steps: the bar moves to show that the program is alive.
+    auto* busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("waitBusy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message_);
+    layout->addWidget(busy);
     layout->setContentsMargins(24, 24, 24, 24);
 }
 

@@ -21,10 +21,10 @@ CaptionBar::CaptionBar(QWidget* parent) : QFrame(parent), text_(new QLabel)
     jov::mfcext::mvc::SetControlId(this, IdCaptionBar);
     setObjectName(QStringLiteral("CaptionBar"));
     setFrameShape(QFrame::StyledPanel);
+    // The shade is a role of the palette, not a copied colour: a theme that changes the palette
+    // changes the background and the text together.
     setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, shade.color(QPalette::AlternateBase));
-    setPalette(shade);
+    setBackgroundRole(QPalette::AlternateBase);
     auto* icon = new QLabel;
     const int size = style()->pixelMetric(QStyle::PM_SmallIconSize);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));

@@ -42,11 +42,19 @@ std::shared_ptr<motion::drive::model::DriveModel> FormSession::GetDriveModel1()
 void FormSession::MarkGroupChanged(int group)
 {
     session_.MarkGroupChanged(group);
+    TellGroupsChanged();
 }
 
 void FormSession::RefreshGroupState(int group)
 {
     session_.RefreshGroupState(group);
+    TellGroupsChanged();
+}
+
+void FormSession::TellGroupsChanged() const
+{
+    if (groupsChanged_)
+        groupsChanged_();
 }
 
 }  // namespace jov::setup::qor

@@ -2,6 +2,9 @@
 
 #include "framework/IFormSession.h"
 
+#include <functional>
+#include <utility>
+
 namespace jov::mfcext::mvc {
 class DriveSession;
 }
@@ -13,6 +16,10 @@ namespace jov::setup::qor {
 class FormSession : public mfcext::mvc::IFormSession {
 public:
     explicit FormSession(mfcext::mvc::DriveSession& session) : session_(session) {}
+
+    // Told after a form changed the session's group table (the project or the drive fell behind),
+    // so that the commands that depend on it follow.
+    void SetGroupsChanged(std::function<void()> changed) { groupsChanged_ = std::move(changed); }
 
     mfcext::mvc::DriveSession& Session() const { return session_; }
 
@@ -27,7 +34,10 @@ public:
     void RefreshGroupState(int group) override;
 
 private:
+    void TellGroupsChanged() const;
+
     mfcext::mvc::DriveSession& session_;
+    std::function<void()> groupsChanged_;
 };
 
 }  // namespace jov::setup::qor

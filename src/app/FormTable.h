@@ -16,7 +16,7 @@ struct FormEntry {
 };
 
 // Every form of the program in registration order (the order in which templates are searched).
-// A form's view is registered by the part of the program that builds it (see FormViews.cpp).
+// A form's view is registered by the part of the program that builds it (see src/qor/FormViews.cpp).
 std::span<const FormEntry> FormTable();
 
 // The document name of a template id, or empty for an id that names no form.

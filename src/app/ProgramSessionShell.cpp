@@ -2,14 +2,15 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
-#include "app/CSessionSaveDlg.h"
 #include "app/CWaitDialog.h"
 #include "app/session/DriveSession.h"
+#include "framework/BackgroundWork.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 
 namespace jov::setup::qor {
 
@@ -59,8 +60,11 @@ int ProgramSessionShell::MessageBox(const std::string& text, Buttons buttons, Ic
 void ProgramSessionShell::ShowWaitDialog(const std::string& what)
 {
     const QString message = QObject::tr("Please wait: %1...").arg(Text(what));
-    if (waitDialog_ == nullptr)
+    if (waitDialog_ == nullptr) {
         waitDialog_ = new CWaitDialog(app_.GetAppConfig().Product(), message, app_.Frame());
+        // The operation it waits for runs behind it: the rest of the program is inert meanwhile.
+        waitDialog_->setWindowModality(Qt::ApplicationModal);
+    }
     waitDialog_->show();
     waitDialog_->SetMessage(message);
 }
@@ -68,6 +72,30 @@ void ProgramSessionShell::ShowWaitDialog(const std::string& what)
 void ProgramSessionShell::CloseWaitDialog()
 {
     delete waitDialog_;
+}
+
+bool ProgramSessionShell::RunBehindWait(jov::mfcext::mvc::DriveSession* session, const std::function<bool()>& work)
+{
+    // Nothing polls the drive while the work has it. The monitors look again once the operation
+    // has ended and its window is gone, whatever it did; a session that ended meanwhile has none.
+    NotifyDetached(session);
+    struct Resume {
+        ProgramSessionShell& shell;
+        jov::mfcext::mvc::DriveSession* session;
+        ~Resume() { shell.RefreshWhenIdle(session); }
+    } resume{*this, session};
+    return jov::mfcext::mvc::BackgroundWork::Run(waitDialog_, work);
+}
+
+void ProgramSessionShell::RefreshWhenIdle(jov::mfcext::mvc::DriveSession* session)
+{
+    constexpr int kIdleRetryMs = 20;
+    QTimer::singleShot(jov::mfcext::mvc::BackgroundWork::IsRunning() ? kIdleRetryMs : 0, &app_, [this, session] {
+        if (jov::mfcext::mvc::BackgroundWork::IsRunning())
+            RefreshWhenIdle(session);
+        else if (session == app_.CurrentSession())
+            RefreshSubscribers(session);
+    });
 }
 
 void ProgramSessionShell::BeginWaitCursor()
@@ -132,10 +160,10 @@ void ProgramSessionShell::RefreshSubscribers(jov::mfcext::mvc::DriveSession* ses
     jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(session);
 }
 
-bool ProgramSessionShell::SaveModifiedDocuments(bool, bool& anyModified)
+bool ProgramSessionShell::SaveModifiedDocuments(bool ending, bool& anyModified)
 {
     anyModified = app_.AnyDocumentModified();
-    return !anyModified || app_.SaveAllModified();
+    return !anyModified || app_.SaveAllModified(ending);
 }
 
 void ProgramSessionShell::CloseAllDocuments()
@@ -144,22 +172,21 @@ void ProgramSessionShell::CloseAllDocuments()
 }
 
 ProgramSessionShell::SaveAnswer ProgramSessionShell::AskSessionSave(const SaveQuestion& question,
-                                                                    const std::vector<std::string>& changedForms)
+                                                                    const std::vector<std::string>&)
 {
-    CSessionSaveDlg dialog(app_.Frame(), question.keepBlocked);
-    dialog.SetHideList(question.hideList);
-    for (const std::string& title : changedForms)
-        dialog.AddChangedView(Text(title));
-    dialog.SetProject(question.project);
-    dialog.SetChangesMade(question.changesMade);
-    dialog.SetStoreFollowsKeep(question.storeFollowsKeep);
-    dialog.SetKeepBlocked(question.hideList && question.keepBlocked);
-    dialog.SetSaveForced(question.saveForced);
-    dialog.exec();
+    // The application builds the one session-save dialog of the program, with the titles of the
+    // changed forms, for the session as for a form.
+    jov::mfcext::mvc::SaveQuestion asked;
+    asked.changesMade = question.changesMade;
+    asked.project = question.project;
+    asked.hideList = question.hideList;
+    asked.storeFollowsKeep = question.storeFollowsKeep;
+    asked.saveForced = question.saveForced;
+    const jov::mfcext::mvc::SaveAnswer chosen = app_.AskSessionSave(asked);
     SaveAnswer answer;
-    answer.result = dialog.ResultCode();
-    answer.saveToFile = dialog.SaveToFile();
-    answer.storeToDrive = dialog.StoreToDrive();
+    answer.result = chosen.result;
+    answer.saveToFile = chosen.saveToFile;
+    answer.storeToDrive = chosen.storeToDrive;
     return answer;
 }
 

@@ -28,6 +28,7 @@ public:
     int MessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title = {}) override;
     void ShowWaitDialog(const std::string& what) override;
     void CloseWaitDialog() override;
+    bool RunBehindWait(jov::mfcext::mvc::DriveSession* session, const std::function<bool()>& work) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     std::string AskSaveProjectFile(const std::string& folder) override;
@@ -41,6 +42,9 @@ public:
     SaveAnswer AskSessionSave(const SaveQuestion& question, const std::vector<std::string>& changedForms) override;
 
 private:
+    // Lets the session's monitors poll again once no long drive operation runs.
+    void RefreshWhenIdle(jov::mfcext::mvc::DriveSession* session);
+
     CQORApp& app_;
     QPointer<CWaitDialog> waitDialog_;
     int waitCursors_ = 0;

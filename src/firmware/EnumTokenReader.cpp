@@ -2,18 +2,11 @@
 
 #include <string>
 
+#include "firmware/AsciiClasses.h"
+
 namespace jov::motion::host::FWDownload {
 namespace {
 
-// ASCII tests: <cctype> would be undefined for the negative chars of bytes above 0x7F.
-bool IsSpace(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 bool IsKeywordCharacter(char c)
 {
     return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '/';

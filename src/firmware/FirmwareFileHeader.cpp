@@ -1,6 +1,7 @@
 #include "firmware/FirmwareFileHeader.h"
 
 #include "config/support/StringHelpers.h"
+#include "firmware/AsciiClasses.h"
 #include "firmware/EnumTokenReader.h"
 #include "firmware/LeadingUnsigned.h"
 
@@ -13,15 +14,6 @@ namespace jov::motion::host::FWDownload {
 namespace {
 
 using Traits = std::istream::traits_type;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool AtEnd(std::istream& stream)
 {

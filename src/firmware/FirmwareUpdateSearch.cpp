@@ -105,10 +105,16 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b)
 bool FirmwareUpdateSearch::FindNewerFirmware(const InstalledFirmware& drive, const std::filesystem::path& programFolder,
                                              const std::filesystem::path& defaultFolder)
 {
-    if (SearchFolder(drive, programFolder))
+    foundFolder_.clear();
+    if (SearchFolder(drive, programFolder)) {
+        foundFolder_ = programFolder;
         return true;
+    }
     candidates_.clear();
-    return !defaultFolder.empty() && !SamePath(programFolder, defaultFolder) && SearchFolder(drive, defaultFolder);
+    if (defaultFolder.empty() || SamePath(programFolder, defaultFolder) || !SearchFolder(drive, defaultFolder))
+        return false;
+    foundFolder_ = defaultFolder;
+    return true;
 }
 
 bool FirmwareUpdateSearch::SearchFolder(const InstalledFirmware& drive, const std::filesystem::path& folder)

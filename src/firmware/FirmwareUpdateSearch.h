@@ -39,9 +39,12 @@ public:
     bool CheckCandidates(const InstalledFirmware& drive) const;
 
     const std::vector<std::filesystem::path>& Candidates() const { return candidates_; }
+    // The folder in which FindNewerFirmware found a newer package; empty when it found none.
+    const std::filesystem::path& FoundFolder() const { return foundFolder_; }
 
 private:
     std::vector<std::filesystem::path> candidates_;
+    std::filesystem::path foundFolder_;
 };
 
 }  // namespace jov::motion::host::FWDownload

@@ -3,15 +3,12 @@
 #include <charconv>
 #include <cstddef>
 
+#include "firmware/AsciiClasses.h"
+
 namespace jov::motion::host::FWDownload {
 namespace {
 
 constexpr std::string_view kInvalidVersionFormat = "VERSION_INFO is invalid. Format = \"Firmware_Name X.X.X.X\"";
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 }  // namespace
 

@@ -3,13 +3,10 @@
 #include <cstddef>
 #include <limits>
 
+#include "firmware/AsciiClasses.h"
+
 namespace jov::motion::host::FWDownload {
 namespace {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 int DigitValue(char c, int base)
 {

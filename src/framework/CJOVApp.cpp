@@ -268,14 +268,47 @@ bool CJOVApp::AnyDocumentModified() const
     return false;
 }
 
-bool CJOVApp::SaveAllModified()
+bool CJOVApp::SaveAllModified(bool ending)
 {
     for (CJOVDoc* document : templates_.OpenDocuments()) {
+        if (!document->IsModified()) {
+            continue;
+        }
+        document->SetClosing(ending);
         if (!document->SaveModified()) {
             return false;
         }
     }
     return true;
+}
+
+bool CJOVApp::EndSessionForExit()
+{
+    if (AnyDocumentModified() && !SaveAllModified(true)) {
+        return false;
+    }
+    CloseAllDocuments(QStringLiteral("Help"));
+    return true;
+}
+
+QStringList CJOVApp::ChangedFormTitles() const
+{
+    QStringList titles;
+    for (CJOVDoc* document : templates_.OpenDocuments()) {
+        auto* view = qobject_cast<CJOVFormView*>(document->FirstView());
+        if (view == nullptr || !view->IsMarkedModified()) {
+            continue;
+        }
+        QString title = document->Frame().windowTitle();
+        if (title.isEmpty()) {
+            title = document->Template().DocName();
+        }
+        while (title.endsWith(QLatin1Char('*'))) {
+            title.chop(1);
+        }
+        titles.append(title);
+    }
+    return titles;
 }
 
 void CJOVApp::CloseAllDocuments(const QString& keep)
@@ -316,6 +349,30 @@ QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
     return view;
 }
 
+bool CJOVApp::CanAutoApply() const
+{
+    constexpr int kReadWrite = 0;
+    return formSession_ != nullptr && formSession_->IsConnected() && formSession_->GetAccessState() == kReadWrite;
+}
+
+void CJOVApp::OnAutoApply()
+{
+    autoApply_ = CanAutoApply() && !autoApply_;
+}
+
+bool CJOVApp::UpdateAutoApply()
+{
+    const bool offered = CanAutoApply();
+    autoApply_ = autoApply_ && offered;
+    return offered;
+}
+
+void CJOVApp::NotAvailable(const QString& what)
+{
+    DoMessageBox(tr("%1 is not available in this version of %2.").arg(what, config_->Product()), QMessageBox::Ok,
+                 QMessageBox::Information);
+}
+
 QWidget* CJOVApp::OpenView(int templateId)
 {
     if (mainFrame_.isNull()) {
@@ -331,9 +388,7 @@ QWidget* CJOVApp::OpenView(int templateId)
     }
     CJOVDocTemplate* docTemplate = templates_.FindByName(docName);
     if (docTemplate == nullptr) {
-        DoMessageBox(
-            QStringLiteral("The form \"%1\" is not available in this version of %2.").arg(docName, config_->Product()),
-            QMessageBox::Ok, QMessageBox::Information);
+        NotAvailable(tr("The form \"%1\"").arg(docName));
         return nullptr;
     }
     QWidget* view = ShowDocument(*docTemplate, standalone);

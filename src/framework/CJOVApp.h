@@ -77,6 +77,9 @@ public:
                                              QMessageBox::Icon icon = QMessageBox::NoIcon,
                                              const QString& title = QString());
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+    // The one answer of a command whose form, pane or dialog this version does not have, so that
+    // the user can tell it from a click that went nowhere. `what` names it ("The form "Scope"").
+    void NotAvailable(const QString& what);
 
     // The drive session that forms edit (the session layer sets it); null while there is none.
     IFormSession* CurrentFormSession() const { return formSession_; }
@@ -85,9 +88,17 @@ public:
     // they need a store to non-volatile memory.
     bool IsAutoApply() const { return autoApply_; }
     void SetAutoApply(bool on) { autoApply_ = on; }
-    // Set by "Save Project As...": the next save asks for a file name.
-    bool IsSaveAs() const { return saveAs_; }
-    void SetSaveAs(bool on) { saveAs_ = on; }
+    // "Auto Apply" is offered only while the drive is connected with read/write access; leaving
+    // that state switches it off.
+    bool CanAutoApply() const;
+    // The command: toggles the setting where it is offered, clears it elsewhere.
+    void OnAutoApply();
+    // The command's state: whether it is offered; clears the setting where it is not.
+    bool UpdateAutoApply();
+    // Set by "Save Project As...": the next save asks for a file name (the program keeps the
+    // flag where its save operation reads it).
+    virtual bool IsSaveAs() const { return saveAs_; }
+    virtual void SetSaveAs(bool on) { saveAs_ = on; }
 
     // Asks what to do with a form's unapplied changes (the session-save dialog).
     SaveAnswer AskSessionSave(const SaveQuestion& question);
@@ -108,8 +119,12 @@ public:
     // Asks every open form that is not standalone whether it may close; true when all may.
     bool CanCloseForms();
     bool AnyDocumentModified() const;
-    // Asks every modified document to save; false when one refuses.
-    bool SaveAllModified();
+    // Asks every modified document to save; false when one refuses. With `ending` each is told
+    // that the session ends, so that its question offers to save the project as well.
+    bool SaveAllModified(bool ending = false);
+    // Before the main window closes: asks what to do with unsaved work and ends the session;
+    // false keeps the program running with everything as it was.
+    virtual bool EndSessionForExit();
     // Closes every open form except those named `keep` (empty: close all).
     void CloseAllDocuments(const QString& keep = QString());
     void SetMainTitle(const QString& documentTitle);
@@ -145,6 +160,8 @@ protected:
     virtual void OnViewOpened(QWidget* view);
     // The program's session-save dialog, prepared with the question's flags; null for none.
     virtual std::unique_ptr<CJOVSaveDlg> BuildSessionSaveDialog(const SaveQuestion& question);
+    // The titles of the open forms that hold unapplied changes, without their "*".
+    QStringList ChangedFormTitles() const;
 
     // The settings group of this program version in the machine-wide settings.
     QString GetRegistryKeyPath() const;

@@ -1,6 +1,7 @@
 #include "framework/CJOVMainFrame.h"
 
 #include "framework/CJOVApp.h"
+#include "framework/Settings.h"
 #include "framework/TabGroupArea.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,19 @@
 namespace jov::mfcext::mvc {
 
 namespace {
+
+// The profile keys of the window layout, and the version of the bars and panes it describes: a
+// layout of other bars is not applied.
+const QString kGeometryKey = QStringLiteral("Workspace/WindowGeometry");
+const QString kStateKey = QStringLiteral("Workspace/WindowState");
+constexpr int kLayoutVersion = 1;
+
+std::unique_ptr<QSettings> LayoutProfile()
+{
+    const CJOVApp* app = CJOVApp::Instance();
+    const AppConfig* config = app != nullptr ? app->FindAppConfig() : nullptr;
+    return config != nullptr ? UserProfile(config->Company(), config->Product()) : nullptr;
+}
 
 bool IsStandaloneTitle(const QString& title)
 {
@@ -115,17 +129,38 @@ void CJOVMainFrame::ResetWindowLayout()
     }
 }
 
+bool CJOVMainFrame::RestoreWindowLayout()
+{
+    const auto profile = LayoutProfile();
+    if (profile == nullptr) {
+        return false;
+    }
+    const QByteArray geometry = profile->value(kGeometryKey).toByteArray();
+    const QByteArray state = profile->value(kStateKey).toByteArray();
+    layoutRestored_ =
+        !geometry.isEmpty() && !state.isEmpty() && restoreGeometry(geometry) && restoreState(state, kLayoutVersion);
+    return layoutRestored_;
+}
+
+void CJOVMainFrame::SaveWindowLayout()
+{
+    if (const auto profile = LayoutProfile()) {
+        profile->setValue(kGeometryKey, saveGeometry());
+        profile->setValue(kStateKey, saveState(kLayoutVersion));
+    }
+}
+
 void CJOVMainFrame::closeEvent(QCloseEvent* event)
 {
+    // The polls stop only once the user let the program close: a cancelled exit keeps it
+    // watching the drive.
     CJOVApp* app = CJOVApp::Instance();
-    if (app != nullptr) {
-        if (app->AnyDocumentModified() && !app->SaveAllModified()) {
-            event->ignore();
-            return;
-        }
-        app->CloseAllDocuments(QStringLiteral("Help"));
+    if (app != nullptr && !app->EndSessionForExit()) {
+        event->ignore();
+        return;
     }
     StopMonitoring();
+    SaveWindowLayout();
     QMainWindow::closeEvent(event);
 }
 

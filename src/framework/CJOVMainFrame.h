@@ -35,6 +35,12 @@ public:
     void MoveActiveFrame(int step);
     // Puts bars and panes back where they were when the window was made.
     virtual void ResetWindowLayout();
+    // The window's place and size and its bars and panes as the user left them when the program
+    // last closed (the user's profile); false, leaving the layout as made, when none is kept or it
+    // does not fit this window.
+    bool RestoreWindowLayout();
+    void SaveWindowLayout();
+    bool WindowLayoutRestored() const { return layoutRestored_; }
     // A form was marked modified or unmarked: the commands that depend on it follow.
     virtual void OnFormModified() {}
 
@@ -50,6 +56,7 @@ private:
     DriveSession* session_ = nullptr;
     TabGroupArea* tabs_;
     QByteArray defaultLayout_;
+    bool layoutRestored_ = false;
 };
 
 }  // namespace jov::mfcext::mvc

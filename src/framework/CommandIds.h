@@ -24,6 +24,7 @@ enum : int {
     Multimeter = 32818,
     Scope = 32775,
     SystemBrowser = 32842,
+    HelpBrowser = 32886,
     StopMotion = 32859,
     MotionReady = 32860,
     CaptionBar = 32879,

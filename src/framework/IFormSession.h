@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/session/ISessionGroups.h"
+
 #include <memory>
 
 namespace jov::motion::host {
@@ -8,15 +10,13 @@ class DriveController;
 namespace jov::motion::drive::model {
 class DriveModel;
 }
-namespace jov::motion::drive::transfer {
-class TransferSet;
-}
-
 namespace jov::mfcext::mvc {
 
 // What forms, panes and data editors need of the drive session whose data they edit. The drive
 // session of the program implements it; the framework never sees more of a session than this.
-class IFormSession {
+// Its transfers and group-status table are what a form's drive transactions run on
+// (FormTransaction, in the session layer).
+class IFormSession : public ISessionGroups {
 public:
     // Access states of a session: forms edit in state 0, or in a state their view lists.
     enum AccessState : int { ReadWrite = 0, ReadOnly = 1, RestrictedReadWrite = 2, NoAccess = 3 };
@@ -29,15 +29,9 @@ public:
     // Connected and running its application firmware (not its boot loader).
     virtual bool IsDriveReady() const = 0;
     virtual motion::host::DriveController* GetDriveController() const = 0;
-    // The transfer set of the session's drive (created on first use).
-    virtual motion::drive::transfer::TransferSet* GetTransferSet() = 0;
     // The drive-model copies of the session's drive: 0 the reference, 1 the working copy.
     virtual std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0() = 0;
     virtual std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1() = 0;
-    // Marks a data group changed in the session's group table.
-    virtual void MarkGroupChanged(int group) = 0;
-    // Recomputes the pending-store flags of a data group.
-    virtual void RefreshGroupState(int group) = 0;
 };
 
 }  // namespace jov::mfcext::mvc

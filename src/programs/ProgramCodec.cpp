@@ -1,5 +1,6 @@
 #include "programs/ProgramCodec.h"
 
+#include "comm/LittleEndian.h"
 #include "storage/DataPacker.h"
 
 #include <algorithm>
@@ -9,41 +10,15 @@
 
 namespace jov::motion::drive::programs {
 
+using jov::motion::host::Messages::GetU16;
+using jov::motion::host::Messages::GetU32;
+using jov::motion::host::Messages::PutU16;
+using jov::motion::host::Messages::PutU32;
+using jov::motion::host::Messages::PutU64;
 using jov::persist::storagearea::RecordItem;
 using jov::persist::storagearea::RecordKey;
 
 namespace {
-
-void PutU16(std::uint8_t* at, unsigned value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void PutU64(std::uint8_t* at, std::uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-unsigned GetU16(const std::uint8_t* at)
-{
-    return static_cast<unsigned>(at[0] | (at[1] << 8));
-}
-
-std::uint32_t GetU32(const std::uint8_t* at)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | at[i];
-    return value;
-}
 
 std::uint64_t ReadU64(const std::uint8_t* at)
 {

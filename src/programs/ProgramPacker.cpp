@@ -2,6 +2,7 @@
 
 #include "comm/IDataRequester.h"
 #include "comm/IStorageTransfer.h"
+#include "comm/LittleEndian.h"
 #include "model/DriveModelRegistry.h"
 #include "programs/IProgramDrives.h"
 #include "storage/Crc16.h"
@@ -18,6 +19,8 @@
 
 namespace jov::motion::drive::programs {
 
+using jov::motion::host::Messages::GetU16;
+using jov::motion::host::Messages::GetU32;
 using jov::persist::storagearea::Record;
 using jov::persist::storagearea::RecordItem;
 using jov::persist::storagearea::RecordKey;
@@ -37,17 +40,6 @@ void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-unsigned GetU16(const std::uint8_t* at)
-{
-    return static_cast<unsigned>(at[0] | (at[1] << 8));
-}
-
-std::uint32_t GetU32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
 
 const action::Action* ActionOf(const Step* item)

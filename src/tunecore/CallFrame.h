@@ -29,10 +29,12 @@ std::int32_t run(Describe&& describe, Work&& work) noexcept
         work();
         return 0;
     } catch (const std::exception& error) {
+        // Keeping the text may fail itself (no memory); the result code still reports the failure.
         try {
             LastError::set(error.what());
         } catch (...) {}
     } catch (...) {
+        // Anything else thrown inside becomes result 1 too: nothing may cross the C face.
         try {
             LastError::set("Unknown failure.");
         } catch (...) {}
@@ -68,6 +70,7 @@ inline AutoTuneDLL_InputData capture(AutoTuneDLL_InputDataType type, void* first
 // Refuses arguments that cannot be computed on (result 2), saying why.
 inline std::int32_t refuse(std::string_view reason) noexcept
 {
+    // On the C face: a failure to keep the text must not throw; result 2 still says it.
     try {
         LastError::set(reason);
     } catch (...) {}

@@ -76,6 +76,7 @@ int32_t AutoTuneDLL_CreateInputData(AutoTuneDLL_InputData** record, const char* 
         std::cout << error.what() << std::endl;
         LastError::set(error.what());
     } catch (...) {
+        // An exported C function: nothing thrown inside may reach its caller.
         LastError::set("Unknown failure.");
     }
     return 1;

@@ -7,12 +7,13 @@
 
 namespace jov::Simulation::SystemID {
 
-namespace {
-
+// Outside the anonymous namespace: Minimiser::Implementation holds a list of them.
 struct DifferentiableFunction {
     Minimiser::Function value;
     double gradientStep;
 };
+
+namespace {
 
 double evaluate(const std::vector<double>& x, std::vector<double>& gradient, void* data)
 {

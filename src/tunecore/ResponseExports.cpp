@@ -17,7 +17,7 @@ using RecordConversion::writeTransferFunction;
 
 namespace {
 
-constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr double kRadiansPerCycle = 2.0 * std::numbers::pi;
 
 // A frequency response holds one point per hertz of the sample rate; beyond
 // this the sample time is not one of a drive.
@@ -65,8 +65,8 @@ int32_t closedLoopAroundInner(AutoTuneDLL_InputDataType type, AutoTuneDLL_Transf
     };
     return CallFrame::run(describe, [&] {
         const TF::TransferFunction inner = transferFunctionFromRecord(innerLoop);
-        const TF::TransferFunction loop = TF::closedLoopAroundInner(transferFunctionFromRecord(plant), inner, kp,
-                                                                    twoPi * kiFrequency, kdTerm / twoPi);
+        const TF::TransferFunction loop = TF::closedLoopAroundInner(
+            transferFunctionFromRecord(plant), inner, kp, kRadiansPerCycle * kiFrequency, kdTerm / kRadiansPerCycle);
         writeTransferFunction(loop, out);
     });
 }
@@ -85,7 +85,7 @@ int32_t AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(AutoTuneDLL_Transfer
     };
     return CallFrame::run(describe, [&] {
         const TF::TransferFunction loop =
-            TF::closedCurrentLoop(transferFunctionFromRecord(plant), forwardGain, kp, twoPi * kiFrequency);
+            TF::closedCurrentLoop(transferFunctionFromRecord(plant), forwardGain, kp, kRadiansPerCycle * kiFrequency);
         writeTransferFunction(loop, out);
     });
 }
@@ -117,8 +117,8 @@ int32_t AutoTuneDLL_CreateClosedLoopPositionAroundVelocityTransferFunction(AutoT
                                   plant, {kp, kiFrequency, kdTerm});
     };
     return CallFrame::run(describe, [&] {
-        const TF::TransferFunction loop = TF::closedPositionAroundVelocity(transferFunctionFromRecord(plant), kp,
-                                                                           twoPi * kiFrequency, kdTerm / twoPi);
+        const TF::TransferFunction loop = TF::closedPositionAroundVelocity(
+            transferFunctionFromRecord(plant), kp, kRadiansPerCycle * kiFrequency, kdTerm / kRadiansPerCycle);
         writeTransferFunction(loop, out);
     });
 }

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "app/OpeningScreen.h"
+#include "app/session/HostDriveSession.h"
 #include "framework/ControlId.h"
 #include "framework/QtTestEnvironment.h"
 
@@ -64,6 +65,21 @@ protected:
         }
     }
     jov::setup::qor::CMainFrame& Frame() { return *app_.Frame(); }
+    // A session of the program connected to the drive behind the channel for reading and writing,
+    // with the drive's configuration uploaded, as after Connect without a project; null (and a
+    // failed expectation) when the drive does not answer.
+    std::unique_ptr<jov::setup::qor::drive::HostDriveSession> UploadedSession(jov::motion::fieldbus::Channel& channel)
+    {
+        auto session = std::make_unique<jov::setup::qor::drive::HostDriveSession>(app_.MakeSessionEnvironment());
+        session->InitPresence();
+        std::string error;
+        const bool connected = session->ConnectDrive(channel, 1, error);
+        EXPECT_TRUE(connected) << error;
+        const bool uploaded = connected && session->SetAccessMode(jov::mfcext::mvc::DriveSession::kReadWrite) &&
+                              session->UploadFromDrive();
+        EXPECT_TRUE(uploaded);
+        return uploaded ? std::move(session) : nullptr;
+    }
 
     SettingsSandbox sandbox_;
     jov::setup::qor::CQORApp app_;

@@ -17,6 +17,8 @@
 #include "framework/DriveStateNotifier.h"
 #include "framework/IFormSession.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "gui/firmware/FirmwareUpdateCheck.h"
+#include "model/DriveModel.h"
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferSet.h"
 
@@ -87,15 +89,19 @@ protected:
                 return false;
             };
             questions.confirmWarning = questions.confirmRetry;
+            questions.tellOutcome = [this](const QString& text) { told << text; };
+            // The control board main images must name, as the drive reported it.
+            session.GetTransferSet()->EnsureTransfer(11);
+            const std::string board = session.GetDriveModel0()->GetDigital().GetSignalSet().GetControlBoardHardwareId();
             FirmwareDownload dialog(
-                jov::setup::qor::ReadFirmwareDialogDrive(*session.GetDriveController(), folder.Path().string(),
-                                                         "CB-100"),
+                jov::setup::qor::ReadFirmwareDialogDrive(*session.GetDriveController(), folder.Path().string(), board),
                 [] { return false; }, nullptr, questions);
             dialog.show();
             dialog.Start();
             dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
             if (inDialog)
                 inDialog(dialog);
+            EXPECT_TRUE(dialog.WaitForDownload(std::chrono::minutes(1)));
             dialogLog = jov::mfcext::mvc::FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)->toPlainText();
         });
     }
@@ -124,6 +130,7 @@ protected:
     std::function<void(FirmwareDownload&)> inDialog;
     std::vector<QString> questionsAsked;
     QString dialogLog;
+    QStringList told;
     int dialogs = 0;
     bool pollingInDialog = true;
 };
@@ -155,6 +162,29 @@ TEST_F(FirmwareCommandTest, AfterADownloadTheSessionReadsTheRestartedDriveAgain)
     ASSERT_NE(Session().GetDriveModel1(), nullptr);
     EXPECT_TRUE(Session().UploadFromDrive());
     EXPECT_TRUE(Polling());
+}
+
+// The drive reports its control board and its firmware's four-part version as a real drive does:
+// a package made for it downloads, and once the drive runs it the update check after a connect
+// does not offer it again; a newer package of the same name is offered.
+TEST_F(FirmwareCommandTest, ThePackageTheDriveRunsAfterItsDownloadIsNotOfferedAgain)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    inDialog = [](FirmwareDownload& dialog) {
+        jov::mfcext::mvc::FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+    };
+    app_.OnSessionCommand(cmd::FirmwareDownload);
+    ASSERT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u)
+        << dialogLog.toStdString();
+    EXPECT_EQ(told, QStringList{QStringLiteral("Firmware download complete.")});
+
+    jov::setup::qor::CheckForFWUpdate check(folder.Path(), {});
+    EXPECT_FALSE(check.Check(*app_.CurrentFormSession())) << "the drive runs the package's version";
+
+    constexpr int kNewerProtocolIndex = 42;
+    folder.Write("Newer/Axis.fcf", fwt::DrivePackage(kNewerProtocolIndex));
+    EXPECT_TRUE(check.Check(*app_.CurrentFormSession()));
+    EXPECT_EQ(check.FoundFolder(), folder.Path());
 }
 
 TEST_F(FirmwareCommandTest, ADriveThatDoesNotComeBackIsReported)

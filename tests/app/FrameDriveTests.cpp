@@ -3,9 +3,11 @@
 
 #include "AppFixture.h"
 
+#include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
 #include "app/frame/CFaultLogActivityForm.h"
 #include "app/frame/CFaultLogCounterForm.h"
+#include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
 #include "transfer/TransferSet.h"
 #include "app/frame/DriveCommands.h"
@@ -16,6 +18,7 @@
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
+#include "control/resources/HostResources.h"
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/FaultLogObjects.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -77,6 +81,24 @@ protected:
     }
 
     DriveSession& Session() { return *app_.CurrentSession(); }
+    // Answers every "Save Changes" question that the session operations ask from now on: nothing
+    // is kept, saved or stored.
+    void DeclineSaveQuestions()
+    {
+        QObject::connect(&saveAnswerer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<jov::setup::qor::CSessionSaveDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            ++saveQuestions;
+            for (int id : {jov::setup::qor::CSessionSaveDlg::IdKeep, jov::setup::qor::CSessionSaveDlg::IdSave,
+                           jov::setup::qor::CSessionSaveDlg::IdStore}) {
+                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)->setChecked(false);
+            }
+            jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, jov::setup::qor::CSessionSaveDlg::IdOk)->click();
+        });
+        saveAnswerer.start(20);
+    }
     QLabel& Pane(int id) { return *Frame().StatusPanes().Pane(id); }
     bool DriveBridgeOn()
     {
@@ -100,6 +122,8 @@ protected:
     drivesim::FaultLogObjects faultLog{moving.Store(), catalogue.Dictionary()};
     drivesim::RunningUdpDrive served{faultLog, "127.0.0.1", 0};
     jov::motion::fieldbus::EthernetChannel channel;
+    QTimer saveAnswerer;
+    int saveQuestions = 0;
 };
 
 TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
@@ -171,6 +195,31 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_EQ(Pane(DriveStatusBar::BridgePane).text(), texts::kBridgeBlank);
     EXPECT_FALSE(Frame().Action(cmd::DisableDrive)->isEnabled());
+}
+
+// The drive polls of the main window (status panes and command states) ask only what this drive
+// has: the application log stays free of failed accesses however long the drive is watched. The
+// gain-switch option comes from the drive configuration as read for the drive's version.
+TEST_F(FrameDriveTest, PollingLeavesTheApplicationLogQuiet)
+{
+    const QString logPath = app_.GetAppConfig().LogFilePath();
+    QFile log(logPath);
+    ASSERT_TRUE(log.exists()) << logPath.toStdString();
+    const qint64 before = log.size();
+    for (int tick = 0; tick < 5; ++tick)
+        Frame().UpdateDriveStatus();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(log.seek(before));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(written.contains(QStringLiteral("Failed access"))) << written.toStdString();
+
+    auto model = Session().GetDriveModel1();
+    ASSERT_NE(model, nullptr);
+    auto& configuration = model->GetControl().driveConfiguration;
+    for (const std::uint8_t flag : {0, 1}) {
+        configuration.SetFlag(1, flag);
+        EXPECT_EQ(jov::setup::qor::drive_commands::ReadFacts(&Session(), true).gainSwitchOption, flag != 0);
+    }
 }
 
 // The hot key reaches the drive although the bridge pane still shows the bridge disabled (the
@@ -408,4 +457,185 @@ TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
     Frame().StatusPanes().UpdateDriveStatus();
     storeName("Axis 4");
     EXPECT_EQ(named("Axis 4"), 1) << "the browser follows the set that replaced the uploaded one";
+}
+
+// After Disconnect every status field says so at once: the polls that would have found out are
+// stopped with the connection.
+TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    SetDriveEvents(1, 1u << 3);  // event 67 active: the Drive Status pane lists it
+    Frame().UpdateDriveStatus();
+    Frame().DriveStatus().Refresh();
+    ASSERT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kConnected);
+    ASSERT_EQ(Pane(DriveStatusBar::MotionPane).text(), QStringLiteral("CONFIG 0"));
+    const auto listedEvents = [this] {
+        int listed = 0;
+        QTreeWidget& tree = Frame().DriveStatus().Tree();
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+            listed += tree.topLevelItem(i)->childCount();
+        }
+        return listed;
+    };
+    ASSERT_GT(listedEvents(), 0);
+    Frame().Action(cmd::AutoApply)->trigger();
+    ASSERT_TRUE(app_.IsAutoApply());
+
+    DeclineSaveQuestions();
+    Frame().Action(cmd::Disconnect)->trigger();
+    ASSERT_FALSE(Session().IsConnected());
+    EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
+    EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).toolTip(), QStringLiteral("Not Connected"));
+    EXPECT_EQ(Pane(DriveStatusBar::AccessPane).text(), QString());
+    EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text(), QStringLiteral("OFF"));
+    EXPECT_EQ(Pane(DriveStatusBar::BridgePane).text(), texts::kBridgeBlank);
+    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), texts::kActionBlank);
+    EXPECT_FALSE(Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer));
+    EXPECT_EQ(listedEvents(), 0) << "the Drive Status pane keeps none of the drive's events";
+    EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>N/A</b>"))
+        << Frame().Caption().Message().toStdString();
+    EXPECT_FALSE(app_.IsAutoApply());
+    EXPECT_FALSE(Frame().Action(cmd::AutoApply)->isEnabled());
+    EXPECT_FALSE(Frame().Action(cmd::AutoApply)->isChecked());
+}
+
+// Auto Apply is offered while the drive is connected with read/write access, and switched off
+// when the access goes.
+TEST_F(FrameDriveTest, AutoApplyFollowsTheAccess)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    QAction& autoApply = *Frame().Action(cmd::AutoApply);
+    ASSERT_TRUE(autoApply.isEnabled());
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(&Frame(), Qt::Key_U, Qt::AltModifier);
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(autoApply.isChecked());
+    EXPECT_TRUE(app_.IsAutoApply()) << "a modified form then closes by applying its changes";
+    autoApply.trigger();
+    EXPECT_FALSE(app_.IsAutoApply());
+    autoApply.trigger();
+    ASSERT_TRUE(app_.IsAutoApply());
+
+    ASSERT_TRUE(Session().SetAccessMode(DriveSession::kReadOnly));
+    Frame().UpdateCommandStates();
+    EXPECT_FALSE(autoApply.isEnabled());
+    EXPECT_FALSE(autoApply.isChecked());
+    EXPECT_FALSE(app_.IsAutoApply());
+    app_.OnAutoApply();
+    EXPECT_FALSE(app_.IsAutoApply()) << "the command only clears it without read/write access";
+    ASSERT_TRUE(Session().SetAccessMode(DriveSession::kReadWrite));
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(autoApply.isEnabled());
+    EXPECT_FALSE(autoApply.isChecked()) << "coming back does not switch it on again";
+}
+
+// Every command whose form, pane or dialog this version lacks answers with the one message; a
+// heading of the System Browser opens its group instead.
+TEST_F(FrameDriveTest, CommandsWithoutTheirWindowSaySoAndHeadingsOpen)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    const QString scope =
+        Session().GetHostResources()->GetProtocolIndex() > 17 ? QStringLiteral("HiResScope") : QStringLiteral("Scope");
+    const QString ending = QStringLiteral(" is not available in this version of QOR.");
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString what;
+    };
+    for (const Key& key : {Key{Qt::Key_E, Qt::ControlModifier, QStringLiteral("The form \"%1\"").arg(scope)},
+                           Key{Qt::Key_M, Qt::ControlModifier, QStringLiteral("\"Multimeter\"")},
+                           Key{Qt::Key_T, Qt::ControlModifier, QStringLiteral("\"Motion Panel\"")}}) {
+        boxes_.clear();
+        QTest::keyClick(&Frame(), key.key, key.modifiers);
+        Settle();
+        ASSERT_EQ(boxes_.size(), 1u) << key.what.toStdString();
+        EXPECT_EQ(boxes_[0].text, key.what + ending);
+    }
+    boxes_.clear();
+    ASSERT_TRUE(Frame().Action(cmd::ManageMotorDatabase)->isEnabled());
+    Frame().Action(cmd::ManageMotorDatabase)->trigger();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("\"Manage Database\"") + ending);
+
+    auto& tree = Frame().SystemBrowser().Tree();
+    tree.expandAll();
+    const auto click = [&tree](QTreeWidgetItem* item) {
+        tree.scrollToItem(item);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+        Settle();
+    };
+    // Browser items by their text, each answered by the form the drive's version would open.
+    for (const auto& [text, form] : {std::pair<const char*, const char*>{"Temperature", nullptr},
+                                     std::pair<const char*, const char*>{"Biquad 0", "Biquad Filters Config 0"},
+                                     std::pair<const char*, const char*>{"AutoComm", nullptr}}) {
+        const QList<QTreeWidgetItem*> items =
+            tree.findItems(QString::fromLatin1(text), Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.isEmpty()) {
+            continue;  // this drive has no such page
+        }
+        boxes_.clear();
+        click(items.first());
+        ASSERT_EQ(boxes_.size(), 1u) << text;
+        EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("The form \""))) << boxes_[0].text.toStdString();
+        EXPECT_TRUE(boxes_[0].text.endsWith(ending));
+        if (form != nullptr) {
+            EXPECT_EQ(boxes_[0].text, QStringLiteral("The form \"%1\"").arg(QString::fromLatin1(form)) + ending);
+        }
+    }
+    EXPECT_TRUE(app_.DocTemplates().OpenDocuments().isEmpty());
+
+    const auto heading = [&tree](const QString& text) {
+        const QList<QTreeWidgetItem*> items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.size() == 1 ? items.first() : nullptr;
+    };
+    QTreeWidgetItem* limits = heading(QStringLiteral("Limits"));
+    ASSERT_NE(limits, nullptr);
+    ASSERT_GT(limits->childCount(), 0);
+    boxes_.clear();
+    limits->setExpanded(false);
+    click(limits);
+    EXPECT_TRUE(limits->isExpanded()) << "a click on a heading opens its group";
+    click(limits);
+    EXPECT_FALSE(limits->isExpanded());
+    EXPECT_TRUE(boxes_.empty());
+    // This drive offers none of the input and output pages: their heading says so.
+    QTreeWidgetItem* io = heading(QStringLiteral("Inputs / Outputs"));
+    ASSERT_NE(io, nullptr);
+    ASSERT_EQ(io->childCount(), 0);
+    click(io);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("\"Inputs / Outputs\"") + ending);
+}
+
+// An upload (Restore from Drive) rebuilds the System Browser; the groups the user opened stay open.
+TEST_F(FrameDriveTest, SystemBrowserKeepsItsOpenGroupsAcrossAnUpload)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    auto& tree = Frame().SystemBrowser().Tree();
+    const auto item = [&tree](const char* text) {
+        const auto items = tree.findItems(QString::fromLatin1(text), Qt::MatchExactly | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.first();
+    };
+    tree.collapseAll();
+    ASSERT_NE(item("Limits"), nullptr);
+    ASSERT_NE(item("Tuning"), nullptr);
+    item("Limits")->setExpanded(true);
+    item("Tuning")->setExpanded(true);
+
+    answer_ = QMessageBox::Ok;
+    DeclineSaveQuestions();
+    app_.OnSessionCommand(cmd::RestoreFromDrive);
+    Settle();
+    ASSERT_TRUE(Session().IsConnected());
+    ASSERT_NE(item("Limits"), nullptr) << "the pages are listed again after the upload";
+    EXPECT_TRUE(item("Limits")->isExpanded());
+    EXPECT_TRUE(item("Tuning")->isExpanded());
+    EXPECT_FALSE(item("Events")->isExpanded());
 }

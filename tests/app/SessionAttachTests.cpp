@@ -40,12 +40,8 @@ protected:
         ASSERT_TRUE(Start());
         Settle();
         app_.SetMappableObjectCatalogue([this](jov::mfcext::mvc::IFormSession&) { ++catalogueRefreshes; });
-        auto session = std::make_unique<jov::setup::qor::drive::HostDriveSession>(app_.MakeSessionEnvironment());
-        session->InitPresence();
-        std::string error;
-        ASSERT_TRUE(session->ConnectDrive(served.Channel(), 1, error)) << error;
-        ASSERT_TRUE(session->SetAccessMode(DriveSession::kReadWrite));
-        ASSERT_TRUE(session->UploadFromDrive());
+        auto session = UploadedSession(served.Channel());
+        ASSERT_NE(session, nullptr);
         session->MarkProjectSaved();
         app_.Sessions().SetSession(std::move(session));
     }

@@ -7,9 +7,15 @@
 #include "framework/TabGroupArea.h"
 
 #include <QDockWidget>
+#include <QImage>
+#include <QLabel>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -138,6 +144,109 @@ TEST_F(StartupTest, HiddenFeaturesKeyShowsTheDiagnosticPanes)
     Frame().OnCommand(cmd::StatusPanel);
     EXPECT_FALSE(Frame().Pane(CMainFrame::DriveStatusPane)->isVisible());
     EXPECT_FALSE(Frame().Pane(CMainFrame::EventActivityPane)->isVisible());
+}
+
+// The bars and panes as the user left them come back at the next start; a pane closed by its
+// own button comes back from the View menu.
+TEST_F(StartupTest, WindowLayoutComesBackAtTheNextStart)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    EXPECT_TRUE(Frame().isMaximized()) << "a first start fills the screen";
+    Frame().showNormal();
+    Frame().resize(1000, 700);
+    Frame().addDockWidget(Qt::RightDockWidgetArea, Frame().Pane(CMainFrame::SystemBrowserPane));
+    Frame().Pane(CMainFrame::HelpBrowserPane)->close();
+    Settle();
+    ASSERT_TRUE(Frame().close());
+    app_.ExitInstance();
+    started_ = false;
+
+    ASSERT_TRUE(Start());
+    Settle();
+    CMainFrame& frame = Frame();
+    EXPECT_FALSE(frame.isMaximized());
+    EXPECT_EQ(frame.size(), QSize(1000, 700));
+    EXPECT_EQ(frame.dockWidgetArea(frame.Pane(CMainFrame::SystemBrowserPane)), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(frame.Pane(CMainFrame::SystemBrowserPane)->isVisible());
+    EXPECT_FALSE(frame.Pane(CMainFrame::HelpBrowserPane)->isVisible());
+
+    QAction& help = *frame.Action(cmd::HelpBrowser);
+    bool inView = false;
+    for (QAction* menu : frame.menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("&View")) {
+            inView = menu->menu()->actions().contains(&help);
+        }
+    }
+    EXPECT_TRUE(inView) << "the View menu offers the Help Browser";
+    frame.UpdateCommandStates();
+    EXPECT_FALSE(help.isChecked());
+    help.trigger();
+    EXPECT_TRUE(frame.Pane(CMainFrame::HelpBrowserPane)->isVisible());
+    EXPECT_TRUE(help.isChecked());
+
+    frame.OnCommand(cmd::ResetWindowLayout);
+    EXPECT_EQ(frame.dockWidgetArea(frame.Pane(CMainFrame::SystemBrowserPane)), Qt::LeftDockWidgetArea);
+}
+
+// Contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double ThemeContrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How much a picture stands out from its first pixel, the background.
+double ThemeInk(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QColor background = image.pixelColor(0, 0);
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue());
+        }
+    }
+    return ink;
+}
+
+TEST_F(StartupTest, BlackThemeKeepsTheCaptionReadableAndDisabledCommandsFaded)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    Frame().OnCommand(cmd::ThemeBlack);
+    Settle();
+    const auto& caption = Frame().Caption();
+    QLabel* text = nullptr;
+    for (QLabel* label : caption.findChildren<QLabel*>()) {
+        if (label->text() == caption.Message()) {
+            text = label;
+        }
+    }
+    ASSERT_NE(text, nullptr);
+    const QColor background = caption.palette().color(caption.backgroundRole());
+    const QColor ink = text->palette().color(text->foregroundRole());
+    EXPECT_GE(ThemeContrast(background, ink), 4.5)
+        << background.name().toStdString() << " behind " << ink.name().toStdString();
+
+    // Save is disabled without a project: its button fades, and shows again once it is enabled.
+    QAction& save = *Frame().Action(cmd::FileSave);
+    ASSERT_FALSE(save.isEnabled());
+    QWidget* button = Frame().ToolBar(CMainFrame::StandardBar)->widgetForAction(&save);
+    ASSERT_NE(button, nullptr);
+    const double disabled = ThemeInk(button->grab().toImage());
+    save.setEnabled(true);
+    const double enabled = ThemeInk(button->grab().toImage());
+    EXPECT_LT(disabled, 0.5 * enabled) << "disabled " << disabled << ", enabled " << enabled;
+
+    Frame().OnCommand(cmd::ThemeWindows7);
 }
 
 }  // namespace

@@ -33,16 +33,6 @@ constexpr int kNewestProtocolIndex = 42;
 // The drive-storage records (user, private and shared), which travel as files.
 using jov::motion::drive::config::kFileTransferStructs;
 
-// The reports left when those of a blank drive's storage records (which load
-// as defaults) are taken out.
-std::vector<std::string> WithoutBlankRecordReports(std::vector<std::string> reports)
-{
-    std::erase_if(reports, [](const std::string& report) {
-        return report.rfind("File_Transfer_Manager: Parse Exception: Invalid File Key", 0) == 0;
-    });
-    return reports;
-}
-
 // The stored objects' words of the controller's cache, by object.
 std::map<int, std::vector<std::uint16_t>> StoredConfiguration(DriveController& controller)
 {
@@ -141,7 +131,8 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
             connected, [&] { return controller.StoreConfiguration(); }, "store"));
         if (faultFraction == 0) {
             EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
-            EXPECT_EQ(WithoutBlankRecordReports(connected.reporter.Reports()), std::vector<std::string>{});
+            // A drive leaves its factory with sound storage records: an upload warns of nothing.
+            EXPECT_EQ(connected.reporter.Reports(), std::vector<std::string>{});
         }
     }
 

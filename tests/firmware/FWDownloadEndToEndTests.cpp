@@ -171,7 +171,7 @@ protected:
 
     std::unique_ptr<FWDownloadSM> MachineFor(DriveController& controller)
     {
-        const DriveFacts facts{2, kBootLoaderName, "CB-100"};
+        const DriveFacts facts{2, kBootLoaderName, testing::kDriveBoard};
         auto machine = std::make_unique<FWDownloadSM>(dialog, &controller.GetHostResources(), facts,
                                                       folder.Path().string(), false);
         // The drive is away 1.5 s after a mode change.
@@ -252,10 +252,12 @@ TEST_P(DownloadEndToEnd, DownloadsRestartsIntoTheNewVersionAndRestoresTheProject
     auto machine = MachineFor(*controller);
     machine->Start();
     ASSERT_TRUE(machine->state_downcast<const State_SelectingFirmware*>() != nullptr);
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::Selecting);
     Choose(*machine);
 
     ASSERT_TRUE(machine->state_downcast<const State_Complete*>() != nullptr)
         << ::testing::PrintToString(dialog.messages) << ::testing::PrintToString(dialog.verbose);
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::Complete);
     EXPECT_EQ(dialog.finished, 1);
     EXPECT_TRUE(dialog.LoggedInOrder(kRestoreLog)) << ::testing::PrintToString(dialog.messages);
     EXPECT_EQ(dialog.progress, (std::vector<std::int32_t>{10, 33, 66, 70, 75, 90, 95}));
@@ -298,6 +300,7 @@ TEST_P(DownloadEndToEnd, APowerLossInTheImageLeavesTheBootLoaderAndARestartRecov
 
     ASSERT_TRUE(machine->state_downcast<const State_DownloadError*>() != nullptr)
         << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::Failed) << "the drive was restarted into its boot loader";
     EXPECT_EQ(dialog.decisions, (std::vector<std::uint32_t>{kDecisionRestart}));
     EXPECT_TRUE(dialog.Logged("Failed Writing Firmware."));
     WaitUntilBack();
@@ -358,6 +361,7 @@ TEST_P(DownloadSteps, ADowngradeAsksTheUserBeforeTheDriveIsTouched)
     EXPECT_EQ(dialog.preChecks, std::vector<std::int32_t>{kPreCheckDowngrade});
     machine->process_event(Event_DownloadFailed());
     EXPECT_TRUE(In<State_DownloadError>());
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::NotStarted);
     EXPECT_FALSE(drive->InBootLoader());
     EXPECT_EQ(front->Writes({fm::kOperationModeIndex, fm::kModeChangeSubIndex}), 0);
 }
@@ -388,6 +392,7 @@ TEST_P(DownloadSteps, ADriveThatRestartsIntoAnotherVersionFailsTheRestore)
     DownloadOn(13, package);
 
     EXPECT_TRUE(In<State_CompleteWithError>()) << ::testing::PrintToString(dialog.messages);
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::CompleteWithError);
     EXPECT_EQ(drive->MainProtocolIndex(), 12);
     EXPECT_TRUE(dialog.Logged("After the restart the drive reports protocol version KALMIR 1.1.7, not "
                               "KALMIR 1.1.8 of the downloaded firmware."))
@@ -471,6 +476,7 @@ TEST_P(DownloadSteps, AResumeOutsideTheBootLoaderSwitchesTheDriveFirst)
     machine->Start();
     Choose(*machine);
     ASSERT_TRUE(In<State_DownloadError>());
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::NotStarted) << "the drive refused to restart";
     EXPECT_EQ(dialog.decisions, std::vector<std::uint32_t>{kDecisionResumeBootloader});
     EXPECT_FALSE(drive->InBootLoader());
 

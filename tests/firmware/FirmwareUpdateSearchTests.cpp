@@ -2,6 +2,8 @@
 // connected drive runs.
 
 #include "firmware/DrivePackages.h"
+
+#include "config/version/VersionDecoding.h"
 #include "firmware/FirmwareUpdateSearch.h"
 #include "firmware/IffEnumerations.h"
 

@@ -14,8 +14,11 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qortest {
 namespace {
@@ -101,6 +104,48 @@ TEST_F(PaneCommit, AValueTheEditorRefusesIsPutBackWithItsMessage)
     EXPECT_TRUE(pane->edit->hasFocus()) << "the focus goes back to the refused field";
     EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("Input Error"));
     EXPECT_EQ(pane->Controls().LastBalloon().text, QStringLiteral("Allowed range is 0 <= value <= 10 ."));
+    EXPECT_FALSE(pane->editor->isModified());
+}
+
+// Leaving the field answers exactly as Return does: the refused text goes, the field keeps the
+// focus with its text selected, and the reason stays on screen in its balloon.
+TEST_F(PaneCommit, LeavingTheFieldRefusesInputAsReturnDoes)
+{
+    struct Refusal {
+        const char* typed;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"12abc", "Please enter a valid number."},
+        {"42", "Allowed range is 0 <= value <= 10 ."},
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> commit;
+    };
+    const Way ways[] = {
+        {"Return", [this] { QTest::keyClick(pane->edit, Qt::Key_Return); }},
+        {"Tab", [this] { QTest::keyClick(pane->edit, Qt::Key_Tab); }},
+        {"another field", [this] { other->setFocus(Qt::MouseFocusReason); }},
+    };
+    for (const Way& way : ways) {
+        for (const Refusal& refusal : refusals) {
+            SCOPED_TRACE(std::string(way.name) + ", " + refusal.typed);
+            QToolTip::hideText();
+            TypeInto(*pane->edit, QLatin1String(refusal.typed));
+            way.commit();
+            QApplication::processEvents();
+            EXPECT_EQ(pane->edit->text(), QStringLiteral("1.5"));
+            EXPECT_EQ(pane->editor->values[0], 1.5);
+            EXPECT_TRUE(pane->edit->hasFocus());
+            EXPECT_EQ(pane->edit->selectedText(), QStringLiteral("1.5"));
+            EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("Input Error"));
+            EXPECT_EQ(pane->Controls().LastBalloon().text, QLatin1String(refusal.message));
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_TRUE(QToolTip::text().contains(QString::fromLatin1(refusal.message).toHtmlEscaped()))
+                << QToolTip::text().toStdString();
+        }
+    }
     EXPECT_FALSE(pane->editor->isModified());
 }
 

@@ -33,6 +33,8 @@ CatalogueDrive::CatalogueDrive(const CatalogueDriveSettings& settings, Simulator
       memory_(Prepared(dictionary_, settings, identity_), dictionary_, log, settings.memory), overlay_(memory_)
 {
     AddProtocolRecords(overlay_.Objects(), identity_);
+    if (!identity_.bootLoader)
+        SetFactoryRecords(files_, settings.protocolIndex);
 }
 
 }  // namespace jov::motion::drivesim

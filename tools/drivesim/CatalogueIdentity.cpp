@@ -19,6 +19,7 @@ constexpr int kModeControl = 32;
 constexpr int kOperationMode = 127;
 constexpr int kControlBoard = 35;
 constexpr int kHardwareTypeParameter = 0;
+constexpr int kBoardNameParameter = 1;
 constexpr int kHardwareValueParameter = 23;
 constexpr int kModeParameter = 0;
 constexpr int kMainTextParameter = 0;
@@ -82,9 +83,7 @@ DriveIdentity IdentityForProtocol(int protocolIndex, DriveIdentity identity,
         !cfg::DecodeProtocolVersion(identity.protocolType, identity.protocolVersionWord, protocol, error))
         throw std::invalid_argument("protocol-version index " + std::to_string(protocolIndex) +
                                     " names no protocol version (1 to 42, not 14)");
-    identity.firmwareText =
-        firmwareText.value_or("DRIVESIM " + std::to_string(protocol.major) + "." + std::to_string(protocol.minor) +
-                              "." + std::to_string(protocol.patch));
+    identity.firmwareText = firmwareText.value_or("DRIVESIM " + FirmwareVersionText(protocolIndex));
     if (identity.firmwareText.size() > kTextSize)
         throw std::invalid_argument("the firmware text has more than 32 characters: " + identity.firmwareText);
     identity.bootLoaderText = "DRIVESIM-BOOT " + std::to_string(identity.bootLoaderCommandSet >> 8) + "." +
@@ -94,6 +93,17 @@ DriveIdentity IdentityForProtocol(int protocolIndex, DriveIdentity identity,
     if (identity.bootLoader)
         identity.capabilities = 0;
     return identity;
+}
+
+std::string FirmwareVersionText(int protocolIndex)
+{
+    std::uint16_t type = 0;
+    std::uint16_t word = 0;
+    if (!cfg::EncodeProtocolVersion(protocolIndex, type, word))
+        throw std::invalid_argument("protocol-version index " + std::to_string(protocolIndex) +
+                                    " names no protocol version (1 to 42, not 14)");
+    return std::to_string(type >> 8) + "." + std::to_string(type & 0xFF) + "." + std::to_string(word >> 8) + "." +
+           std::to_string(word & 0xFF);
 }
 
 int DictionaryProtocolIndex(const DriveIdentity& identity, int protocolIndex)
@@ -124,6 +134,7 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         SetIfPresent(editor, kModeControl, kModeParameter, std::uint16_t{identity.Mode()});
         SetIfPresent(editor, kOperationMode, kModeParameter, std::uint16_t{identity.OperationMode()});
         SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
+        SetIfPresent(editor, kControlBoard, kBoardNameParameter, identity.boardName);
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
 
         const bool modern = editor.GetConfigVersion().GetProtocolIndex() >= kFirstIndexWith2090;

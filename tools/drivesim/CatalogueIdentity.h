@@ -16,9 +16,14 @@ class CatalogueDictionary;
 // that names no protocol version.
 int ParseProtocolVersion(std::string_view text);
 
+// The four-part firmware version of the protocol version as drives and firmware packages write
+// it: the protocol type's high and low byte, then the version word's ("3.8.5.0"). Throws
+// std::invalid_argument for an index no protocol type decodes to.
+std::string FirmwareVersionText(int protocolIndex);
+
 // The identity of a drive that plays the protocol version: the protocol type
-// and version word that decode to it, the firmware text ("DRIVESIM
-// <major>.<minor>.<patch>" of the version unless one is given) and the boot
+// and version word that decode to it, the firmware text ("DRIVESIM " and
+// FirmwareVersionText unless one is given) and the boot
 // loader's text, whose version is its command set. Drives before protocol
 // index 6 report their capabilities as one of two words, 1081 or 185: any
 // other word asked becomes 185. Throws std::invalid_argument for an index no

@@ -11,19 +11,27 @@ class MemoryObjectStore;
 // its operation mode and firmware configuration, or in boot-loader mode the
 // boot loader's command set, and its control board's hardware information.
 struct DriveIdentity {
+    // A control board like a real drive's; its major is not 2, which would be another hardware kind.
+    static constexpr std::uint16_t kBoardHardwareType = (3 << 6) | 1;
+
     bool bootLoader = false;
     // Reported in application mode (4, the main firmware).
     std::uint8_t applicationMode = 4;
-    // "<name> <major>.<minor>.<patch>": the host reads major and minor behind the first space.
-    std::string firmwareText = "DRIVESIM 3.8.5";
+    // "<name> <a>.<b>.<c>.<d>", four parts as drives report them: the protocol type's two bytes,
+    // then the version word's, as firmware packages name the version. The host reads major and
+    // minor behind the first space.
+    std::string firmwareText = "DRIVESIM 3.8.5.0";
     // The boot loader's version text, whose major and minor are its command set.
     std::string bootLoaderText = "DRIVESIM-BOOT 3.0.0";
     std::uint16_t protocolType = 0x0308;
     std::uint16_t protocolVersionWord = 0x0500;
     std::uint16_t interfaceId = 0;
     std::uint64_t capabilities = 0;
-    std::uint16_t hardwareType = 0;
+    // The control board: its hardware id (major in bits 6 to 15, minor in 0 to 5: "3.1"), which
+    // main firmware images name, and its name.
+    std::uint16_t hardwareType = kBoardHardwareType;
     std::uint32_t hardwareValue = 0;
+    std::string boardName = "DRIVESIM-CB";
     std::uint16_t bootLoaderCommandSet = 0x0300;
 
     // The mode the mode-control object (0x2081) reports: 1 in boot-loader

@@ -4,6 +4,7 @@
 
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
+#include "drivesim/FirmwarePackage.h"
 #include "drivesim/NumberText.h"
 #include "drivesim/ObjectListFile.h"
 #include "drivesim/PtyDriveServer.h"
@@ -17,6 +18,7 @@
 #include <boost/program_options.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     std::string motorFile;
     std::string protocol;
     std::string imageFile;
+    std::string packageFile;
     std::string nvmFile;
     unsigned port = 0;
     int baud = 0;
@@ -101,7 +104,10 @@ int main(int argc, char** argv)
         "baud", po::value(&baud)->default_value(0),
         "pty: pace both directions at this baud rate, 10 bits a byte (0: no pacing)")(
         "node", po::value(&node)->default_value(0), "answer only frames for this node address (0 answers all)")(
-        "verbose,v", "log every request, not only refusals and faults");
+        "verbose,v", "log every request, not only refusals and faults")(
+        "firmware-package", po::value(&packageFile),
+        "write a firmware package (.fcf) for the drive of --protocol to this file and exit; QOR's "
+        "\"Firmware Download\" takes it into a drive started with the same drive options");
 
     po::options_description driveOptions("Drive");
     driveOptions.add_options()(
@@ -126,8 +132,10 @@ int main(int argc, char** argv)
         "communication interface id (a boot loader reports 0)")(
         "capabilities", po::value<std::string>()->default_value("0"),
         "capability word (before protocol index 6: 1081, any other gives 185)")(
-        "hardware-type", po::value<std::string>()->default_value("0"), "control board hardware type")(
-        "hardware-value", po::value<std::string>()->default_value("0"), "control board hardware value")(
+        "hardware-type", po::value<std::string>()->default_value("0x00C1"),
+        "control board hardware type (major in bits 6 to 15, minor in 0 to 5: 0x00C1 is board 3.1, which "
+        "firmware packages name)")("hardware-value", po::value<std::string>()->default_value("0"),
+                                   "control board hardware value")(
         "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id");
 
     po::options_description motorOptions("Motor");
@@ -202,7 +210,10 @@ int main(int argc, char** argv)
                      "  drivesim --protocol \"KALMIR 2.0.1\" --nvm drive.nvm\n"
                      "  drivesim --bootloader                      a drive in its boot loader\n"
                      "  drivesim --objects my.txt --drop 0.1 --seed 7\n"
-                     "  drivesim --motor big.motor                 a drive with the motor of big.motor\n";
+                     "  drivesim --motor big.motor                 a drive with the motor of big.motor\n"
+                     "  drivesim --protocol 42 --firmware-package DRIVESIM-42.fcf\n"
+                     "                                             a package that makes the drive run\n"
+                     "                                             protocol version 42\n";
         return 0;
     }
 
@@ -215,6 +226,16 @@ int main(int argc, char** argv)
         drive.imageFile = imageFile;
         drive.memory.file = nvmFile;
         drive.memory.storeTime = std::chrono::milliseconds(storeMs);
+        if (!packageFile.empty()) {
+            const std::string name = std::filesystem::path(packageFile).filename().string();
+            std::ofstream file(packageFile, std::ios::binary);
+            file << FirmwarePackageText(drive.protocolIndex, name, identity);
+            if (!file.flush())
+                throw std::runtime_error("cannot write " + packageFile);
+            std::cout << "wrote " << packageFile << ": Main 1 image " << MainImageVersionText(drive.protocolIndex)
+                      << " for control board " << BoardHardwareIdText(identity.hardwareType) << '\n';
+            return 0;
+        }
         SimulatorLog log([](const std::string& line) { std::cerr << "drivesim: " << line << '\n'; });
         log.SetVerbose(options.count("verbose") != 0);
 

@@ -7,7 +7,10 @@
 #include "config/values/CachedParameter_Native.h"
 #include "config/values/ParamValidator.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/FileTransferStore.h"
 #include "drivesim/ParameterValueCheck.h"
+#include "storage/StorageCacheForms.h"
+#include "storage/StorageRecords.h"
 
 #include <cstdint>
 #include <limits>
@@ -77,6 +80,18 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
     }
     dictionary.SetWords(words);
     return set;
+}
+
+void SetFactoryRecords(FileTransferStore& files, int protocolIndex)
+{
+    namespace ft = host::FileTransfer;
+    constexpr int kFirstUserRecordIndex = 15;
+    if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
+        files.SetFile(FileTransferStore::kConfigurationFile, ft::WritePrivateRecordFile({}));
+        files.SetFile(FileTransferStore::kSharedDataFile, ft::WriteSharedRecordFile({}));
+    } else if (protocolIndex >= kFirstUserRecordIndex) {
+        files.SetFile(FileTransferStore::kConfigurationFile, ft::WriteUserRecordFile({}));
+    }
 }
 
 }  // namespace jov::motion::drivesim

@@ -3,6 +3,7 @@
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
+class FileTransferStore;
 
 // A drive leaves the factory with a value in every stored parameter that its
 // own checks take. A fresh value cache holds zeros, and zero is no value for
@@ -11,5 +12,11 @@ class CatalogueDictionary;
 // method); the drive starts those with the lowest value their check takes.
 // Returns how many parameters it set.
 int SetFactoryValues(CatalogueDictionary& dictionary);
+
+// A drive leaves the factory with sound storage records that hold their defaults, as a host
+// writes them: the user record in the configuration file (protocol indexes 15 to 25), or the
+// private record there and the shared record in the shared-data file (from 26 on). Drives before
+// index 15 keep no records; their files stay blank.
+void SetFactoryRecords(FileTransferStore& files, int protocolIndex);
 
 }  // namespace jov::motion::drivesim

@@ -3,8 +3,7 @@
 namespace jov::motion::drivesim {
 namespace {
 
-constexpr int kConfigurationFile = 3;
-constexpr int kSharedDataRead = 5;
+constexpr int kSharedDataRead = FileTransferStore::kSharedDataFile;
 constexpr int kSharedDataWrite = 6;
 constexpr int kTransferType2048Words = 7;
 constexpr int kResetAction = 0;

@@ -28,6 +28,9 @@ public:
     static constexpr std::uint8_t kCommandSubIndex = 2;
     static constexpr std::uint8_t kBlockSubIndex = 10;
     static constexpr std::size_t kBlockSize = 4096;
+    // The file types of the stored files, as a host reads them.
+    static constexpr int kConfigurationFile = 3;
+    static constexpr int kSharedDataFile = 5;
 
     explicit FileTransferStore(IObjectStore& next);
 

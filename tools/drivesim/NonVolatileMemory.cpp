@@ -70,13 +70,14 @@ NonVolatileMemory::NonVolatileMemory(IObjectStore& next, CatalogueDictionary& di
       fileTransferCommandAddress_(
           AddressOfParameter(dictionary.Layout(), nv::kFileTransferObject, nv::kFileTransferCommandParameter)),
       resetAddress_(AddressOfParameter(dictionary.Layout(), nv::kOperationModeObject, nv::kResetParameter)),
-      image_(defaults_)
+      image_(defaults_), startup_(dictionary)
 {
     if (!settings_.file.empty() && std::filesystem::exists(settings_.file)) {
         image_ = ReadValueImage(settings_.file, dictionary_.WordCount());
         Restore();
         log_.Write("restored the stored configuration from " + settings_.file.string());
     }
+    startup_.TakeUp();
 }
 
 bool NonVolatileMemory::Keep(const std::vector<std::uint16_t>& image, const char* what)
@@ -132,9 +133,8 @@ NonVolatileMemory::Command NonVolatileMemory::CommandOf(ObjectAddress address, s
         if (word == nv::kRestoreGuardWord)
             return Command::Restore;
     }
-    // A restart starts from what the memory holds.
     if (address == resetAddress_ && word == nv::kResetGuardWord)
-        return Command::Restore;
+        return Command::Restart;
     return Command::None;
 }
 
@@ -156,6 +156,11 @@ StoreResult NonVolatileMemory::Write(ObjectAddress address, std::span<const std:
         }
     } else if (command == Command::Restore) {
         Restore();
+    } else if (command == Command::Restart) {
+        // A restart starts from what the memory holds.
+        Restore();
+        startup_.TakeUp();
+        log_.Write("reset: restarted from the stored configuration");
     }
     return result;
 }

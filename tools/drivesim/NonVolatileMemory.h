@@ -2,6 +2,7 @@
 
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/StartupValues.h"
 
 #include <chrono>
 #include <filesystem>
@@ -25,7 +26,9 @@ class SimulatorLog;
 // whole configuration. Newer drives take the store and restore guard words
 // through the file-transfer command word instead, and a drive reset word
 // restarts the drive from what it stored (see NonVolatileCommands.h); other
-// words written there start nothing.
+// words written there start nothing. A drive that starts, or restarts here,
+// takes up the values that act only from a start (StartupValues). A drive
+// that restarts as a whole (RestartingDrive) starts a new memory instead.
 //
 // With a file the memory survives a restart of the simulated drive: it is
 // kept in the file (a value image, see ValueImageFile) after every store,
@@ -69,7 +72,7 @@ private:
     Settings settings_;
     std::vector<WordRange> ranges_;
     std::vector<std::uint16_t> defaults_;
-    enum class Command { None, Store, Restore, Refused };
+    enum class Command { None, Store, Restore, Restart, Refused };
     // What a write asks of the memory.
     Command CommandOf(ObjectAddress address, std::span<const std::uint8_t> data) const;
 
@@ -79,6 +82,7 @@ private:
     std::optional<ObjectAddress> resetAddress_;
     mutable std::mutex lock_;
     std::vector<std::uint16_t> image_;
+    StartupValues startup_;
 };
 
 }  // namespace jov::motion::drivesim

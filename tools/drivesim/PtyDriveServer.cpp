@@ -1,6 +1,7 @@
 #include "drivesim/PtyDriveServer.h"
 
 #include "drivesim/PacedPtyLine.h"
+#include "drivesim/ServerSupport.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/StreamFrameAssembler.h"
@@ -22,18 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a waiting server looks whether it should stop.
-constexpr std::chrono::milliseconds kStopPoll{50};
-
 struct PendingReply {
     std::vector<std::uint8_t> frame;
     Clock::time_point due;
 };
-
-std::string ErrorText(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
-}
 
 }  // namespace
 
@@ -46,10 +39,10 @@ PtyDriveServer::PtyDriveServer(SimulatedDrive& drive, SimulatorLog& log, int bau
     // Non-blocking: a host that stops reading must not stall the drive.
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master_ < 0)
-        throw std::runtime_error(ErrorText("cannot open a pseudo-terminal"));
+        throw std::runtime_error(SystemErrorText("cannot open a pseudo-terminal"));
     std::array<char, 128> name{};
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name.data(), name.size()) != 0) {
-        const std::string error = ErrorText("cannot prepare the pseudo-terminal");
+        const std::string error = SystemErrorText("cannot prepare the pseudo-terminal");
         ::close(master_);
         throw std::runtime_error(error);
     }
@@ -57,7 +50,7 @@ PtyDriveServer::PtyDriveServer(SimulatedDrive& drive, SimulatorLog& log, int bau
     slave_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings{};
     if (slave_ < 0 || ::tcgetattr(slave_, &settings) != 0) {
-        const std::string error = ErrorText("cannot open " + devicePath_);
+        const std::string error = SystemErrorText("cannot open " + devicePath_);
         if (slave_ >= 0)
             ::close(slave_);
         ::close(master_);
@@ -90,7 +83,7 @@ void PtyDriveServer::Run()
         for (const PendingReply& reply : pending)
             until = std::min(until, reply.due);
         if (!line.Wait(until))
-            log_.Write(ErrorText("pty: a reply could not be sent"));
+            log_.Write(SystemErrorText("pty: a reply could not be sent"));
 
         const auto now = Clock::now();
         if (const auto crossed = line.TakeReceived(received)) {

@@ -5,6 +5,7 @@
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
 
+#include "config/objects/NonVolatileCommands.h"
 #include "config/version/VersionDecoding.h"
 
 #include <unistd.h>
@@ -42,7 +43,7 @@ std::vector<std::uint8_t> DaemonRecord()
 }
 
 // The storage files a host reads: the configuration file and the shared-data file.
-constexpr int kStorageFileTypes[] = {3, 5};
+constexpr int kStorageFileTypes[] = {FileTransferStore::kConfigurationFile, FileTransferStore::kSharedDataFile};
 
 // The protocol version a main-firmware image names in its header; none for an image without one
 // or with a version no drive speaks.
@@ -283,6 +284,13 @@ StoreResult RestartingDrive::Write(ObjectAddress address, std::span<const std::u
         return {StoreStatus::WrongSize};
     std::uint32_t word = 0;
     std::memcpy(&word, data.data(), 4);  // little-endian, as the protocol
+    // The host's drive reset: acknowledged, then a restart as from a power cycle, which takes up
+    // what the drive stored.
+    if (word == drive::config::nonvolatile::kResetGuardWord) {
+        log_.Write("reset");
+        RestartIn(!mainFirmwareValid_);
+        return {};
+    }
     if (word != fm::kEnterBootLoader && word != fm::kEnterUpdater && word != fm::kEnterMain)
         return {StoreStatus::Refused, application_error::ParameterOutOfRange};
     // A boot loader runs no firmware it has not received whole.

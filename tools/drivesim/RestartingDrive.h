@@ -20,7 +20,8 @@ class MovingDrive;
 class SimulatorLog;
 
 // A drive that can restart: a host's mode-change command (0x2088/2) makes it
-// restart into its boot loader, its updater or its main firmware. For the
+// restart into its boot loader, its updater or its main firmware, and the
+// host's reset word written there restarts it as a power cycle does. For the
 // restart time it answers nothing; then it comes back as a fresh drive of the
 // new mode: its dictionary rebuilt (the boot loader's objects in boot-loader
 // mode), the values of its non-volatile memory loaded again, its motor at

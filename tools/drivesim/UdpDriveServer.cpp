@@ -1,5 +1,6 @@
 #include "drivesim/UdpDriveServer.h"
 
+#include "drivesim/ServerSupport.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "plugins/packet/PacketFrame.h"
@@ -22,14 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a waiting server looks whether it should stop.
-constexpr std::chrono::microseconds kStopPoll = std::chrono::milliseconds(50);
-
-std::string ErrorText(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 UdpDriveServer::UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const std::string& address, std::uint16_t port)
@@ -42,9 +35,9 @@ UdpDriveServer::UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const s
         throw std::runtime_error("not an IPv4 address: " + address);
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0)
-        throw std::runtime_error(ErrorText("cannot open a UDP socket"));
+        throw std::runtime_error(SystemErrorText("cannot open a UDP socket"));
     if (::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        const std::string error = ErrorText("cannot bind " + address + ":" + std::to_string(port));
+        const std::string error = SystemErrorText("cannot bind " + address + ":" + std::to_string(port));
         ::close(socket_);
         throw std::runtime_error(error);
     }
@@ -77,7 +70,7 @@ void UdpDriveServer::Send(const std::vector<std::uint8_t>& frame, const sockaddr
 {
     if (::sendto(socket_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
                  sizeof destination) < 0)
-        log_.Write(ErrorText("udp: a reply could not be sent"));
+        log_.Write(SystemErrorText("udp: a reply could not be sent"));
 }
 
 void UdpDriveServer::Run()
@@ -104,7 +97,7 @@ void UdpDriveServer::Run()
         if (wait.count() <= 0)
             continue;
         if (!SetReceiveTimeout(wait))
-            throw std::runtime_error(ErrorText("setting the receive time-out failed"));
+            throw std::runtime_error(SystemErrorText("setting the receive time-out failed"));
 
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
@@ -113,7 +106,7 @@ void UdpDriveServer::Run()
         if (length < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
-            throw std::runtime_error(ErrorText("receiving datagrams failed"));
+            throw std::runtime_error(SystemErrorText("receiving datagrams failed"));
         }
         if (length > static_cast<ssize_t>(fieldbus::packet_frame::kMaxFrameLength)) {
             log_.Write("udp: dropped a datagram of " + std::to_string(length) + " bytes, longer than any frame");

@@ -28,7 +28,7 @@ constexpr std::chrono::seconds kReplyTimeout{2};
 // How often the responder looks whether it should stop.
 constexpr std::chrono::milliseconds kStopPoll{50};
 
-std::runtime_error Failure(const std::string& what)
+std::runtime_error SerialFailure(const std::string& what)
 {
     return std::runtime_error("bare serial loop: " + what + ": " + std::strerror(errno));
 }
@@ -41,7 +41,7 @@ BarePtyLoop::BarePtyLoop(int baudRate) : baudRate_(baudRate)
     std::array<char, 128> name{};
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
         ::ptsname_r(master_, name.data(), name.size()) != 0) {
-        const auto failure = Failure("no pseudo-terminal");
+        const auto failure = SerialFailure("no pseudo-terminal");
         if (master_ >= 0)
             ::close(master_);
         throw failure;
@@ -50,7 +50,7 @@ BarePtyLoop::BarePtyLoop(int baudRate) : baudRate_(baudRate)
     host_ = ::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     termios settings{};
     if (host_ < 0 || ::tcgetattr(host_, &settings) != 0) {
-        const auto failure = Failure("cannot open the pseudo-terminal");
+        const auto failure = SerialFailure("cannot open the pseudo-terminal");
         if (host_ >= 0)
             ::close(host_);
         ::close(master_);
@@ -108,7 +108,7 @@ void BarePtyLoop::Write(const std::vector<std::uint8_t>& bytes)
         }
         if ((written < 0 && errno != EAGAIN && errno != EINTR) ||
             fieldbus::WaitUntilReady(host_, POLLOUT, deadline) <= 0)
-            throw Failure("a request could not be sent");
+            throw SerialFailure("a request could not be sent");
     }
 }
 
@@ -125,7 +125,7 @@ void BarePtyLoop::Read(int count)
             continue;
         }
         if ((length < 0 && errno != EAGAIN && errno != EINTR) || fieldbus::WaitUntilReady(host_, POLLIN, deadline) <= 0)
-            throw Failure("no whole reply");
+            throw SerialFailure("no whole reply");
     }
 }
 

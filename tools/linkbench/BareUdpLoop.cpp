@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLargestDatagram = 65507;
 
-std::runtime_error Failure(const std::string& what)
+std::runtime_error UdpFailure(const std::string& what)
 {
     return std::runtime_error("bare UDP loop: " + what + ": " + std::strerror(errno));
 }
@@ -31,7 +31,7 @@ int LoopbackSocket(std::chrono::milliseconds receiveTimeout)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        throw Failure("no socket");
+        throw UdpFailure("no socket");
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -39,7 +39,7 @@ int LoopbackSocket(std::chrono::milliseconds receiveTimeout)
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
         ::close(fd);
-        throw Failure("cannot bind the loopback");
+        throw UdpFailure("cannot bind the loopback");
     }
     return fd;
 }
@@ -50,7 +50,7 @@ void Connect(int from, int to)
     socklen_t length = sizeof address;
     if (::getsockname(to, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         ::connect(from, reinterpret_cast<const sockaddr*>(&address), length) != 0)
-        throw Failure("cannot connect the socket pair");
+        throw UdpFailure("cannot connect the socket pair");
 }
 
 }  // namespace
@@ -105,9 +105,9 @@ double BareUdpLoop::Run(std::span<const ExchangeSize> exchanges)
     for (const ExchangeSize& exchange : exchanges) {
         NameSizes(request, exchange.request, exchange.reply);
         if (::send(host_, request.data(), static_cast<std::size_t>(exchange.request), 0) != exchange.request)
-            throw Failure("a request could not be sent");
+            throw UdpFailure("a request could not be sent");
         if (::recv(host_, reply.data(), reply.size(), 0) != exchange.reply)
-            throw Failure("no whole reply");
+            throw UdpFailure("no whole reply");
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -16,16 +16,13 @@
 //
 // A measurement, not a test: it is built with the tools and run by hand.
 
-#include "channel/EthernetChannel.h"
-#include "comm/IDriveConnector.h"
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
-#include "config/cache/IDriveReporter.h"
 #include "config/cache/ValueCache.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
 #include "drivesim/CatalogueDrive.h"
-#include "drivesim/RunningDrive.h"
+#include "simproject/SimulatedDriveProject.h"
 
 #include "files/DurableFile.h"
 #include "files/IniDocument.h"
@@ -60,15 +57,7 @@ constexpr int kNewestProtocolIndex = 42;
 // Slices the rounds are measured in, each side in turn.
 constexpr int kSlices = 10;
 
-// Prints what the controller reports above the information level.
-class PrintingReporter : public drive::IDriveReporter {
-public:
-    void Report(const std::string& source, const std::string& text, int level) override
-    {
-        if (level > kInfo)
-            std::cerr << source << ": " << text << '\n';
-    }
-};
+using tools::PrintingReporter;
 
 using CacheWords = std::map<int, std::vector<std::uint16_t>>;
 
@@ -92,21 +81,7 @@ bool SaveNewestProject(const fs::path& path)
 {
     drivesim::CatalogueDriveSettings settings;
     settings.protocolIndex = kNewestProtocolIndex;
-    drivesim::SimulatorLog log;
-    drivesim::CatalogueDrive catalogue(settings, log);
-    drivesim::RunningUdpDrive served(catalogue.Store(), "127.0.0.1", 0);
-    fieldbus::EthernetChannel channel;
-    channel.SetAddress(0x7F000001);
-    channel.SetPort(served.server.Port());
-
-    PrintingReporter reporter;
-    host::DriveController controller;
-    controller.SetReporter(&reporter);
-    drive::IDriveConnector& connector = *controller.GetConnector(0);
-    connector.SetChannel(&channel);
-    connector.SetNodeAddress(1);
-    return connector.PrepareLink({}) && connector.Connect() && controller.UploadAll() == 1 &&
-           controller.SaveProject(path.string());
+    return tools::SaveSimulatedDriveProject(settings, path);
 }
 
 struct Seconds {

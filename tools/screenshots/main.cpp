@@ -16,7 +16,7 @@
 #include "app/AppIcons.h"
 #include "app/ProgramVersion.h"
 #include "app/FormSession.h"
-#include "app/FormViews.h"
+#include "qor/FormViews.h"
 #include "app/frame/CDynamicHelpViewBar.h"
 #include "app/frame/CInhibitActionDialog.h"
 #include "app/frame/CStatus.h"
@@ -36,6 +36,7 @@
 #include "channel/EthernetChannel.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/CatalogueDrive.h"
+#include "drivesim/FirmwarePackage.h"
 #include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "framework/ControlId.h"
@@ -53,6 +54,7 @@
 #include "gui/firmware/FirmwareDownload.h"
 #include "PdoShots.h"
 #include "transfer/TransferSet.h"
+#include "framework/CommandIds.h"
 
 #include <QToolBar>
 #include <QApplication>
@@ -86,22 +88,6 @@ void Save(QWidget& widget, const QString& name)
         return;
     }
     std::printf("%s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
-}
-
-// A firmware package of one Main 1 image for the simulated drive's CANopen network.
-QByteArray FirmwarePackage(const char* name, const char* version)
-{
-    QByteArray text = "[HEADER_BEGIN]\nBOOTLOADER_REQUIREMENTS = DRIVESIM-BOOT 3.0.0\nNAME = ";
-    text += name;
-    text += "\nBUILD_TIME_INFO = 2026-12-01 12:00\n[HEADER_END]\n[HEADER_BEGIN]\nBOOTLOADER_REQUIREMENTS = N/A\n"
-            "VERSION_INFO = ";
-    text += version;
-    text += "\nFILE_TYPE = 7\nHARDWARE_INFO = CB-100\nCOMM_INFO = COC,ECAT\nFEEDBACK_INFO = IB\n"
-            "LENGTH_BYTES = 4\nTRANSMISSION_SIZE_BYTES = 4096\nSTART_SESSION_ID = 0x10\nINTER_SESSION_ID = 20\n"
-            "END_SESSION_ID = 0xFFFF\n[HEADER_END]\n[FILE_BEGIN]";
-    text += '\0';
-    text += "DATA[FILE END]\n[FILE END]\n";
-    return text;
 }
 
 }  // namespace
@@ -147,6 +133,10 @@ int main(int argc, char* argv[])
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     Save(frame, QStringLiteral("main-window"));
+    // The dark theme: the caption bar's text and the disabled commands.
+    frame.ApplyTheme(jov::mfcext::mvc::cmd::ThemeBlack);
+    Save(frame, QStringLiteral("main-window-black"));
+    frame.ApplyTheme(jov::mfcext::mvc::cmd::ThemeWindows7);
 
     // A form that this build does not have says so.
     app.OpenView(612);
@@ -271,16 +261,19 @@ int main(int argc, char* argv[])
                 Save(dialog, QStringLiteral("drive-information-details"));
             }
             {
-                // The firmware dialog listing a folder of two packages for the drive.
+                // The firmware dialog listing a folder of two packages for the drive, as
+                // `drivesim --firmware-package` makes them.
                 QTemporaryDir firmware;
-                for (const auto& [name, version] :
-                     {std::pair{"Axis.fcf", "Main 3.8.5.0"}, std::pair{"Axis-previous.fcf", "Main 3.8.4.0"}}) {
+                for (const auto& [name, protocolIndex] :
+                     {std::pair{"Axis.fcf", 42}, std::pair{"Axis-previous.fcf", 41}}) {
                     QFile file(firmware.filePath(QString::fromLatin1(name)));
                     file.open(QIODevice::WriteOnly);
-                    file.write(FirmwarePackage(name, version));
+                    file.write(QByteArray::fromStdString(
+                        drivesim::FirmwarePackageText(protocolIndex, name, drive.Identity())));
                 }
                 FirmwareDownload dialog(
-                    ReadFirmwareDialogDrive(*session.GetDriveController(), firmware.path().toStdString(), "CB-100"),
+                    ReadFirmwareDialogDrive(*session.GetDriveController(), firmware.path().toStdString(),
+                                            drivesim::BoardHardwareIdText(drive.Identity().hardwareType)),
                     [] { return false; }, &frame);
                 dialog.Start();
                 Save(dialog, QStringLiteral("firmware-download"));

@@ -2,6 +2,7 @@
 
 #include "app/frame/EventCategories.h"
 #include "app/session/DriveSession.h"
+#include "framework/BackgroundWork.h"
 #include "framework/ControlId.h"
 #include "framework/DriveStateNotifier.h"
 #include "model/DriveModel.h"
@@ -227,6 +228,9 @@ void CStatus::SetGroupIcon(QTreeWidgetItem* group, int flag)
 
 void CStatus::Refresh()
 {
+    // A long drive operation running off this thread has the drive and its cache meanwhile.
+    if (jov::mfcext::mvc::BackgroundWork::IsRunning())
+        return;
     if (session_ == nullptr || !session_->IsConnected()) {
         expandAllRequest_ = true;
         return;

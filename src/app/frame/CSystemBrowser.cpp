@@ -292,15 +292,25 @@ CSystemBrowser::CSystemBrowser(QWidget* parent)
     tree_->setWindowTitle(tr("System Browser"));
     tree_->setObjectName(QStringLiteral("SystemBrowserTree"));
     setWidget(tree_);
-    // An item is chosen by a click or by moving the selection to it with the keyboard.
-    const auto choose = [this](QTreeWidgetItem* item) {
-        if (const CWorkspaceObject* record = jov::mfcext::mvc::CNavTree::RecordOf(item);
-            record != nullptr && record->command > 0) {
-            Q_EMIT CommandChosen(record->command);
+    // An item is chosen by a click or by activating it with the keyboard. A heading opens nothing:
+    // a click on it opens or closes its group instead, so that the click is seen to do something.
+    const auto choose = [this](QTreeWidgetItem* item, bool clicked) {
+        if (item->childCount() > 0) {
+            if (clicked) {
+                item->setExpanded(!item->isExpanded());
+            }
+            return;
+        }
+        if (const CWorkspaceObject* record = jov::mfcext::mvc::CNavTree::RecordOf(item); record != nullptr) {
+            if (record->command > 0) {
+                Q_EMIT CommandChosen(record->command);
+            } else {
+                Q_EMIT EmptyHeadingChosen(record->name);
+            }
         }
     };
-    connect(tree_, &QTreeWidget::itemClicked, this, [choose](QTreeWidgetItem* item, int) { choose(item); });
-    connect(tree_, &QTreeWidget::itemActivated, this, [choose](QTreeWidgetItem* item, int) { choose(item); });
+    connect(tree_, &QTreeWidget::itemClicked, this, [choose](QTreeWidgetItem* item, int) { choose(item, true); });
+    connect(tree_, &QTreeWidget::itemActivated, this, [choose](QTreeWidgetItem* item, int) { choose(item, false); });
 }
 
 // Hears of the drive's parameter groups from its transfer set. The set calls on the thread that

@@ -106,6 +106,8 @@ public:
 
 Q_SIGNALS:
     void CommandChosen(int command);
+    // A heading without a page under it was chosen: none of its pages is offered.
+    void EmptyHeadingChosen(const QString& name);
 
 private:
     class ProjectSubscriber;

@@ -25,10 +25,10 @@ namespace {
 
 constexpr int kSoftwareDisableEvent = 1;
 constexpr int kSoftwareStopEvent = 38;
-using jov::motion::drive::config::kSetupData;
-constexpr int kSwitchOptions = 22;
-constexpr unsigned kGainSwitchField = 0;
-constexpr unsigned kConfigurationSwitchField = 1;
+// The drive configuration's flags of the two switch options (fields 1 and 0 of the set-up data's
+// switch word on drives that have it, the storage records' switches on later ones).
+constexpr int kConfigurationSwitchFlag = 0;
+constexpr int kGainSwitchFlag = 1;
 using jov::motion::drive::config::kActiveModeState;
 constexpr int kSupervisorParameters = 3;
 using jov::motion::drive::config::kAmplifierControl;
@@ -46,11 +46,16 @@ jov::motion::host::ChannelResources* Link(DriveSession& session)
     return session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
 }
 
-bool Field(DriveSession& session, int object, int parameter, unsigned field)
+// A switch option as the drive configuration group read it for this drive's version (the cache's
+// set-up word holds it on older drives only).
+bool SwitchOption(DriveSession& session, int flag)
 {
-    auto* editor = session.GetCacheEditor();
-    unsigned short value = 0;
-    return editor != nullptr && editor->getField<unsigned short>(object, parameter, field, value) && value != 0;
+    auto* transfers = session.GetTransferSet();
+    if (transfers == nullptr)
+        return false;
+    transfers->EnsureTransfer(kDriveConfigurationGroup);
+    auto model = session.GetDriveModel1();
+    return model != nullptr && model->GetControl().driveConfiguration.GetFlag(flag) != 0;
 }
 
 }  // namespace
@@ -97,8 +102,8 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
         const auto& motor = model->GetElectrical().GetMotor();
         facts.permanentMagnetMotor = motor.GetMotorType() != 0 && motor.GetDynamics().GetKind() == 0;
     }
-    facts.gainSwitchOption = Field(*session, kSetupData, kSwitchOptions, kGainSwitchField);
-    facts.configurationSwitchOption = Field(*session, kSetupData, kSwitchOptions, kConfigurationSwitchField);
+    facts.gainSwitchOption = SwitchOption(*session, kGainSwitchFlag);
+    facts.configurationSwitchOption = SwitchOption(*session, kConfigurationSwitchFlag);
     return facts;
 }
 
@@ -192,8 +197,7 @@ bool SwitchConfigurations(DriveSession& session)
     if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
         return false;
     }
-    transfers->EnsureTransfer(kDriveConfigurationGroup);
-    const bool canSwitch = Field(session, kSetupData, kSwitchOptions, kConfigurationSwitchField);
+    const bool canSwitch = SwitchOption(session, kConfigurationSwitchFlag);
     configuration.f0 = canSwitch && configuration.f0 == 0 ? 1 : 0;
     return modes.SelectSupervisor(configuration, mode);
 }

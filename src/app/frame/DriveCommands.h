@@ -39,7 +39,8 @@ std::optional<CommandState> DriveCommandState(int commandId, const DriveFacts& f
 namespace drive_commands {
 
 // Reads the session's facts: the events (from the session's drive model, as the last status poll
-// left it), the access state and the options in the cache. `supervisorIdle` is the last poll's.
+// left it), the access state and the switch options of the drive configuration (working model).
+// `supervisorIdle` is the last poll's.
 DriveFacts ReadFacts(jov::mfcext::mvc::DriveSession* session, bool supervisorIdle);
 
 // Reads the drive's event status (group 20) into the drive model; false when the drive did not

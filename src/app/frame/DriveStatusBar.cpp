@@ -10,6 +10,7 @@
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "framework/BackgroundWork.h"
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
@@ -139,7 +140,8 @@ void DriveStatusBar::Tick(int timerId)
     // A tick that re-enters through a progress window's event loop is skipped; both timers run on
     // the user-interface thread, so a flag is enough.
     bool& ticking = timerId == StatusTimer ? statusTicking_ : driveTicking_;
-    if (ticking) {
+    // A long drive operation running off this thread has the drive and its cache meanwhile.
+    if (ticking || jov::mfcext::mvc::BackgroundWork::IsRunning()) {
         return;
     }
     const QScopedValueRollback<bool> inTick(ticking, true);

@@ -4,7 +4,7 @@ namespace jov::setup::qor {
 
 namespace {
 
-struct Row {
+struct TopicRow {
     int level;
     const char* text;
     int key;
@@ -15,7 +15,7 @@ struct Row {
 constexpr int kProgramHelpRow = 71;
 constexpr int kPdoRow = 108;
 
-constexpr Row kRows[] = {
+constexpr TopicRow kRows[] = {
     {0, "Help", 0, ""},
     {1, "Getting Started", 0, ""},
     {2, "Connecting to a Drive", 691, "afxc97se.htm"},
@@ -153,7 +153,7 @@ std::vector<HelpTopic> BuildHelpTopics(const QString& product)
 {
     std::vector<HelpTopic> topics;
     topics.reserve(std::size(kRows));
-    for (const Row& row : kRows) {
+    for (const TopicRow& row : kRows) {
         topics.push_back({row.level, QString::fromLatin1(row.text), row.key, QString::fromLatin1(row.page)});
     }
     topics[kProgramHelpRow].text = product + QStringLiteral(" Help");

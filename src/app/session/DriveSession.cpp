@@ -277,6 +277,16 @@ bool DriveSession::SaveProject()
 
 bool DriveSession::RebootDrive()
 {
+    bool reconnected = false;
+    const bool uploaded = RebootAndReread(reconnected);
+    if (reconnected)
+        AdoptRereadDrive();
+    return uploaded;
+}
+
+bool DriveSession::RebootAndReread(bool& reconnected)
+{
+    reconnected = false;
     name_.clear();
     motion::host::DriveController* controller = GetDriveController();
     if (controller == nullptr)
@@ -291,10 +301,9 @@ bool DriveSession::RebootDrive()
     } catch (const std::exception&) {
         return false;
     }
+    reconnected = true;
     SetAccessMode(kReadWrite);
-    const bool uploaded = controller->UploadAll() == 1;
-    AdoptRereadDrive();
-    return uploaded;
+    return controller->UploadAll() == 1;
 }
 
 bool DriveSession::ReconnectDrive(std::string& error)

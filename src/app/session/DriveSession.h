@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/ISessionGroups.h"
 #include "app/session/SessionTracker.h"
 
 #include <array>
@@ -31,7 +32,7 @@ namespace jov::mfcext::mvc {
 // when connecting, which copies of the configuration are current (the group-status table), and
 // the per-drive objects forms need, all found through the drive controller the derived class
 // provides. The session's address is its session id. User-interface thread only.
-class DriveSession {
+class DriveSession : public ISessionGroups {
 public:
     static constexpr int kGroupCount = 12;
 
@@ -72,9 +73,9 @@ public:
 
     // --- group status
     // The group now holds the current data; the groups it feeds become stale where present.
-    void MarkGroupChanged(int group);
+    void MarkGroupChanged(int group) override;
     // A form made an edit of the kind: the groups it touches become stale in row 0 where present.
-    void RefreshGroupState(int kind);
+    void RefreshGroupState(int kind) override;
     bool IsGroupCurrent(int group) const;
     bool IsGroupPresent(int group) const;
     bool GetGroupCell(int row, int group) const;
@@ -108,7 +109,7 @@ public:
     motion::drive::config::CacheEditor* GetCacheEditor();
     // The link the drive is reached through with that preference; null without a cache editor.
     motion::host::ChannelResources* GetLink(int preferred);
-    motion::drive::transfer::TransferSet* GetTransferSet();
+    motion::drive::transfer::TransferSet* GetTransferSet() override;
     // How many transfer sets the session has handed out: a subscriber registered under another
     // count is registered with a set the session no longer uses (an upload replaces the set).
     unsigned GetTransferSetCount() const { return transferSetCount_; }
@@ -126,6 +127,13 @@ public:
     // Reboots the drive, reconnects through the same connector and reads its configuration
     // again; the upload's result, false on a refused reboot or failed reconnect.
     bool RebootDrive();
+    // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
+    // alone: it may run off the user-interface thread while nothing else uses the session.
+    // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
+    bool RebootAndReread(bool& reconnected);
+    // After the drive was read again: its groups present and current, the project file behind,
+    // the drive objects rebuilt from the cache.
+    void AdoptRereadDrive();
     // How long RebootDrive waits for the drive to come back (8 s; tests shorten it).
     void SetRebootWait(int milliseconds) { rebootWaitMs_ = milliseconds; }
     // Takes the drive up again after its firmware may have changed under the session (the
@@ -142,9 +150,6 @@ public:
 private:
     void SetColumn(int group, bool current);
     void MarkDriveGroupsCurrent();
-    // After the drive was read again: its groups present and current, the project file behind,
-    // the drive objects rebuilt from the cache.
-    void AdoptRereadDrive();
     // Writes the state's words into the access-control object and sends it.
     bool WriteAccessControl(int state);
 

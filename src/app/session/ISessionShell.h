@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ public:
     virtual int MessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title = {}) = 0;
     virtual void ShowWaitDialog(const std::string& what) = 0;
     virtual void CloseWaitDialog() = 0;
+    // Runs a long drive operation of the session while the wait dialog says what is going on, and
+    // returns its result. The program runs it off the user-interface thread, so that its windows
+    // keep painting, and stops the session's monitors for that time (the work owns the drive's
+    // cache until it ends); `work` must show nothing itself. A shell without windows runs it in
+    // place.
+    virtual bool RunBehindWait(DriveSession* session, const std::function<bool()>& work)
+    {
+        (void)session;
+        return work();
+    }
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     // Asks for the file to save the project into, starting in the folder; empty when cancelled.

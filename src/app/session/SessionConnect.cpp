@@ -274,6 +274,7 @@ bool SessionConnect::Synchronize(bool hadProject)
         const std::string text = failure.what();
         shell_.MessageBox(text.empty() ? "Unknown exception" : text, Buttons::Ok, Icon::Error);
     } catch (...) {
+        // The connect answers the user, not its caller: whatever broke the synchronising is said here.
         shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
     }
     return false;

@@ -27,6 +27,14 @@ constexpr const char* kProjectExtension = "qxf";
 constexpr int kFirstRebootingProtocol = 6;
 constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
 
+// What the user is told when a store or a restore has ended.
+constexpr const char* kStoredText = "The drive's settings are stored in its non-volatile memory.";
+constexpr const char* kStoreFailedText =
+    "Storing the drive's settings in its non-volatile memory failed: the drive keeps what it stored "
+    "before.\nThe application log says why.";
+constexpr const char* kNotStoredText = "The drive's settings could not be stored: no drive is connected.";
+constexpr const char* kRestoredText = "The drive's settings were restored from its non-volatile memory.";
+
 // A file counts as read-only when nobody may write it (the file's attribute, not the caller's
 // rights: an administrator is refused like anyone else).
 bool IsReadOnlyFile(const std::filesystem::path& path)
@@ -115,7 +123,8 @@ void SessionOperations::OnLoad(bool result)
 {
     shell_.EndWaitCursor();
     // A load that was refused before it ran (the drive is connected) leaves the session alone.
-    if (!result && !std::exchange(loadRan_, false))
+    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
+    if (lastLoadRefused_)
         return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
@@ -156,7 +165,8 @@ bool SessionOperations::DoLoadTemplate()
 void SessionOperations::OnLoadTemplate(bool result)
 {
     shell_.EndWaitCursor();
-    if (!result && !std::exchange(loadRan_, false))
+    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
+    if (lastLoadRefused_)
         return;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
@@ -201,12 +211,14 @@ bool SessionOperations::DoRestore()
     shell_.ShowWaitDialog("Reading settings from non-volatile memory");
     session_->SetName({});
     motion::host::DriveController* controller = session_->GetDriveController();
-    const bool restored =
-        controller->IsConnected() && controller->RestoreConfiguration() && controller->UploadAll() == 1;
+    const bool restored = controller->IsConnected() && shell_.RunBehindWait(session_.get(), [controller] {
+        return controller->RestoreConfiguration() && controller->UploadAll() == 1;
+    });
     session_->MarkSynchronized(true);
     shell_.CloseWaitDialog();
     if (restored) {
         session_->ReleaseDriveObjects();
+        shell_.MessageBox(kRestoredText, Buttons::Ok, Icon::Information);
     } else {
         shell_.MessageBox("Disconnecting after failed restore. Please open and download a valid project.", Buttons::Ok,
                           Icon::Error);
@@ -231,16 +243,21 @@ bool SessionOperations::DoStore()
     shell_.ShowWaitDialog("Writing settings to non volatile memory");
     if (session_ == nullptr || !session_->IsConnected()) {
         shell_.CloseWaitDialog();
+        shell_.MessageBox(kNotStoredText, Buttons::Ok, Icon::Error);
         return false;
     }
     motion::host::DriveController* controller = session_->GetDriveController();
     motion::host::HostResources& resources = controller->GetHostResources();
     resources.GetLink(resources.SelectLink(1));
-    const bool stored = controller->StoreConfiguration();
+    const bool stored = shell_.RunBehindWait(session_.get(), [controller] { return controller->StoreConfiguration(); });
     // Only a store that succeeded brings the non-volatile copies up to date.
     if (stored)
         session_->MarkStored();
     shell_.CloseWaitDialog();
+    if (stored)
+        shell_.MessageBox(kStoredText, Buttons::Ok, Icon::Information);
+    else
+        shell_.MessageBox(kStoreFailedText, Buttons::Ok, Icon::Error);
     return stored;
 }
 
@@ -276,7 +293,7 @@ bool SessionOperations::DoSave()
                           "project file as the current project file version.",
                           Buttons::YesNo, Icon::Error, "Saving Project");
     }
-    const bool saved = session_->SaveProject();
+    const bool saved = shell_.RunBehindWait(session_.get(), [this] { return session_->SaveProject(); });
     shell_.CloseWaitDialog();
     if (!saved) {
         // The controller has reported why; the project stays where it was.
@@ -398,10 +415,10 @@ bool SessionOperations::BootLoaderRebootsOnRequest(const std::string& bootLoader
     return version >= kFirstRebootingBootLoader;
 }
 
-void SessionOperations::ResetDrive()
+bool SessionOperations::ResetDrive()
 {
     if (session_ == nullptr || !session_->IsConnected())
-        return;
+        return false;
     motion::host::HostResources* resources = session_->GetHostResources();
     const motion::drive::config::ConfigVersion* version = resources->GetConfigVersion();
     const int protocol = version != nullptr ? version->GetProtocolIndex() : -1;
@@ -412,15 +429,26 @@ void SessionOperations::ResetDrive()
                               ",\nwhich doesn't support programmatic reboot. \t\t\t\t\t\t\t\n\nPlease power cycle the "
                               "drive to apply the updated parameters.",
                           Buttons::Ok, Icon::Warning);
-        return;
+        return false;
     }
     shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
     shell_.NotifyDetached(session_.get());
-    if (!session_->RebootDrive())
+    DriveSession* session = session_.get();
+    bool reconnected = false;
+    const bool rebooted = shell_.RunBehindWait(session, [session, &reconnected] {
+        const bool reread = session->RebootAndReread(reconnected);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return reread;
+    });
+    // The forms' drive objects are rebuilt here, where the forms live.
+    if (reconnected)
+        session->AdoptRereadDrive();
+    if (!rebooted)
         shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    RebindAfterReset();
     shell_.RefreshSubscribers(session_.get());
     shell_.CloseWaitDialog();
+    return rebooted;
 }
 
 }  // namespace jov::mfcext::mvc

@@ -54,8 +54,9 @@ public:
     // when it answers true.
     bool SaveModifiedCheck(bool ending);
     void SaveAndStore(bool save, bool store);
-    // Reboots the drive and takes it up again (only the power-cycle warning on old drives).
-    void ResetDrive();
+    // Reboots the drive and takes it up again (only the power-cycle warning on old drives); true
+    // when the drive came back and was read again.
+    bool ResetDrive();
 
     DriveSession* GetSession() const { return session_.get(); }
     // Makes the session current (the old one is deleted); null ends it.
@@ -68,6 +69,10 @@ public:
     // The project is no longer a file's (an upload replaced it): no path, no file name.
     void ForgetProjectFile();
     void SetSaveAs(bool saveAs) { saveAs_ = saveAs; }
+    bool IsSaveAs() const { return saveAs_; }
+    // The last load (or template load) was refused before it ran (a drive is connected): the
+    // session and its project stay as they were.
+    bool LastLoadRefused() const { return lastLoadRefused_; }
     // The project template the next template load starts from: the template list and the path
     // chosen in it (File New).
     void SetSelectedTemplate(std::string listPath, motion::persist::TemplateSelection selection)
@@ -85,6 +90,9 @@ protected:
     ISessionShell& Shell() { return shell_; }
     // A new session for a load without one (the program's kind of session); null: none.
     virtual std::unique_ptr<DriveSession> CreateSession() { return nullptr; }
+    // The drive restarted and was read again (or could not be): whoever holds its objects takes
+    // them afresh, before the subscribers are refreshed.
+    virtual void RebindAfterReset() {}
 
 private:
     // The file part of the project path becomes the file name, the folder the last project folder.
@@ -100,6 +108,7 @@ private:
     bool saveAs_ = false;
     // Set while a load runs, so that a load refused before it ran does not end the session.
     bool loadRan_ = false;
+    bool lastLoadRefused_ = false;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace jov::motion::drive::config {
@@ -270,6 +271,13 @@ std::size_t DeserializeLengthPrefixedString(std::span<const std::uint8_t> buffer
     }
     destination.assign(text.begin(), text.end());
     return storedSize;
+}
+
+std::string StreamedNumber(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 }  // namespace jov::motion::drive::config

@@ -47,6 +47,9 @@ inline int HexDigitValue(char c) noexcept
 std::string ToLowerHex(std::span<const std::uint8_t> bytes);
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+/// A number as a default-formatted output stream writes it ("0.5", "1e+06"), as messages show it.
+std::string StreamedNumber(double value);
 // "Rev A1" equals "rev a 1": white space anywhere is ignored as well as letter case.
 bool EqualsIgnoringSpaceAndCase(std::string_view a, std::string_view b);
 

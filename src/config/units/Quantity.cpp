@@ -96,4 +96,11 @@ bool Quantity::operator>=(const Quantity& other) const
     return value_ > converted.value || WithinTolerance(converted);
 }
 
+double ConvertUnits(double value, const UnitExpression& from, const UnitExpression& to)
+{
+    Quantity target(to);
+    target.ConvertFrom(Quantity(value, from));
+    return target.GetValue();
+}
+
 }  // namespace jov::motion::drive::config

@@ -55,4 +55,7 @@ private:
     UnitExpression unit_;
 };
 
+/// `value` in unit `from` expressed in unit `to` (0 when the dimensions differ).
+double ConvertUnits(double value, const UnitExpression& from, const UnitExpression& to);
+
 }  // namespace jov::motion::drive::config

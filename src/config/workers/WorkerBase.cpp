@@ -70,6 +70,7 @@ void WorkerBase::StopForDestruction() noexcept
     } catch (const std::exception& error) {
         std::cerr << "Background task ended with an error that was never reported: " << error.what() << '\n';
     } catch (...) {
+        // Called from destructors, which must not throw: the error can only be logged.
         std::cerr << "Background task ended with an unknown error that was never reported\n";
     }
 }

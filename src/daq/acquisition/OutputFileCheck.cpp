@@ -31,6 +31,7 @@ OutputFileCheck CheckOutputFile(const std::string& path)
     } catch (const std::exception& failure) {
         fail(std::string("Caught std::exception while evaluating file: ") + failure.what());
     } catch (...) {
+        // The check answers with a message for the user and never throws to the file dialog.
         fail("Unknown exception");
     }
     return result;

@@ -64,7 +64,19 @@ FWDownloadSM::~FWDownloadSM()
 
 void FWDownloadSM::Start()
 {
+    driveRestarted_ = false;
     initiate();
+}
+
+DownloadOutcome FWDownloadSM::Outcome() const
+{
+    if (state_cast<const State_Complete*>() != nullptr)
+        return DownloadOutcome::Complete;
+    if (state_cast<const State_CompleteWithError*>() != nullptr)
+        return DownloadOutcome::CompleteWithError;
+    if (state_cast<const State_Preparing*>() != nullptr)
+        return DownloadOutcome::Selecting;
+    return driveRestarted_ ? DownloadOutcome::Failed : DownloadOutcome::NotStarted;
 }
 
 void FWDownloadSM::Fail(const std::string& text)
@@ -182,6 +194,7 @@ bool FWDownloadSM::TransitionToMode(DriveMode target)
                 return false;
             }
         }
+        driveRestarted_ = true;
         // The drive restarts into the mode and drops the link meanwhile.
         bool back = false;
         for (int attempt = 1; attempt <= kReconnectAttempts && !back; ++attempt) {

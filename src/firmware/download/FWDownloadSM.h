@@ -57,9 +57,19 @@ enum UserDecision : std::uint32_t {
     kDecisionRestart = 4,  // a request failed: power-cycle the drive and write everything again
 };
 
+// Where a download stands once the machine has returned from the event that started it.
+enum class DownloadOutcome {
+    Selecting,          // back at the choice of a package (the download was cancelled)
+    NotStarted,         // stopped before the drive was told to restart: the drive is unchanged
+    Failed,             // stopped after the drive restarted for the download
+    Complete,           // the firmware is written and the project restored
+    CompleteWithError,  // the firmware is written, restoring the project failed
+};
+
 // One firmware download on one drive. The dialog creates it, calls Start, feeds it events with
-// process_event on its user-interface thread and calls terminate before deleting it. Every drive
-// access goes through the drive's host resources on link 1; without them the accessors throw.
+// process_event, one at a time (the download's on a thread of its own), and calls terminate
+// before deleting it. Every drive access goes through the drive's host resources on link 1;
+// without them the accessors throw.
 class FWDownloadSM : public sc::state_machine<FWDownloadSM, State_Preparing> {
 public:
     static constexpr int kLink = 1;
@@ -108,6 +118,8 @@ public:
     // machine asks from inside a reaction (process_event must not be called then).
     void PostEvent(const sc::event_base& event) { post_event(event); }
 
+    DownloadOutcome Outcome() const;
+
     // How long a mode switch waits before each of its two reconnection attempts.
     void SetReconnectWait(std::chrono::milliseconds wait) { reconnectWait_ = wait; }
 
@@ -122,6 +134,8 @@ private:
     DriveFacts drive_;
     std::string firmwareFolder_;
     std::chrono::milliseconds reconnectWait_{4000};
+    // The drive acknowledged a mode change: it restarted for this download.
+    bool driveRestarted_ = false;
 };
 
 }  // namespace jov::motion::host::FWDownload

@@ -1,5 +1,6 @@
 #include "framework/editors/TransferEditor.h"
 
+#include "app/session/FormTransaction.h"
 #include "control/controller/DriveController.h"
 #include "framework/IFormSession.h"
 #include "framework/NumberFormatter.h"
@@ -104,6 +105,20 @@ void TransferEditor::collectGroups(std::vector<int>& groups)
 {
     groups.push_back(2);
     groups.push_back(6);
+}
+
+bool TransferEditor::ApplyGroup(int group, bool eachParameter)
+{
+    if (session_ == nullptr)
+        return false;
+    FormTransaction::Plan plan = FormTransaction::WriteGroup(group, eachParameter);
+    // The editor says itself which groups it changed.
+    plan.editKinds.clear();
+    plan.changedGroups.clear();
+    if (!FormTransaction(*session_).Apply(plan).Succeeded())
+        return false;
+    MarkEditorGroupsChanged(*this);
+    return true;
 }
 
 void TransferEditor::markSessionPending()

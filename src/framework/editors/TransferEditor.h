@@ -65,6 +65,10 @@ public:
     bool checkRangeDouble(int id, double value, double minimum, double maximum, double step);
 
 protected:
+    // An editor's apply: the session writes the group from the working copy to the cache and the
+    // drive (FormTransaction); on success the editor's groups are marked changed.
+    bool ApplyGroup(int group, bool eachParameter = false);
+
     motion::host::DriveController* GetDriveController() const { return controller_; }
     motion::drive::transfer::TransferSet* GetTransferSet() const { return transfers_; }
     motion::drive::model::DriveModel* GetModel0() const { return model0_.get(); }

@@ -39,6 +39,7 @@ CWorkspaceObject* CNavTree::AddWorkspaceObject(const QString& name, CWorkspaceOb
 std::unique_ptr<CWorkspaceObject> CNavTree::RemoveObject(CWorkspaceObject* record)
 {
     items_.remove(record);
+    keptExpanded_.removeAll(record);
     if (lastFound_ == record) {
         lastFound_ = nullptr;
     }
@@ -130,6 +131,9 @@ QList<const CWorkspaceObject*> CNavTree::CollectExpanded() const
 
 void CNavTree::ClearItems()
 {
+    if (!items_.isEmpty()) {
+        keptExpanded_ = CollectExpanded();
+    }
     clear();
     items_.clear();
 }
@@ -137,8 +141,9 @@ void CNavTree::ClearItems()
 void CNavTree::Rebuild()
 {
     setUpdatesEnabled(false);
-    const QList<const CWorkspaceObject*> expanded = CollectExpanded();
+    const QList<const CWorkspaceObject*> expanded = items_.isEmpty() ? keptExpanded_ : CollectExpanded();
     ClearItems();
+    keptExpanded_.clear();
     QTreeWidgetItem* lastTop = nullptr;
     for (const auto& owned : records_) {
         CWorkspaceObject* record = owned.get();

@@ -63,6 +63,8 @@ protected:
     virtual void OnItemInserted(CWorkspaceObject*, QTreeWidgetItem*) {}
     // Whether the record gets an item; it may rewrite the record's name.
     virtual bool ShouldShow(CWorkspaceObject*) { return true; }
+    // Removes every item; the records expanded then are expanded again by the next Rebuild, so
+    // that a spell without items (no project while a drive is uploaded) does not collapse the tree.
     void ClearItems();
 
 private:
@@ -71,6 +73,7 @@ private:
     std::vector<std::unique_ptr<CWorkspaceObject>> records_;
     QHash<const CWorkspaceObject*, QTreeWidgetItem*> items_;
     CWorkspaceObject* lastFound_ = nullptr;
+    QList<const CWorkspaceObject*> keptExpanded_;
 };
 
 // A navigation tree that shows only "Project is not loaded" while there is no project (the probe

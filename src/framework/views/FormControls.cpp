@@ -162,7 +162,20 @@ void FormControls::ShowBalloon(int id, const QString& title, const QString& text
     balloon_.text = text;
     balloon_.shown = std::chrono::steady_clock::now();
     const QString tip = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped());
-    QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), tip, control);
+    AfterFocusChange([control = QPointer<QWidget>(control), tip] {
+        if (!control.isNull()) {
+            QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), tip, control);
+        }
+    });
+}
+
+void FormControls::AfterFocusChange(std::function<void()> action)
+{
+    if (!leaving_) {
+        action();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 void FormControls::ReshowBalloon()
@@ -172,7 +185,11 @@ void FormControls::ReshowBalloon()
         return;
     }
     if (QWidget* control = Control(balloon_.control)) {
-        control->setFocus();
+        AfterFocusChange([control = QPointer<QWidget>(control)] {
+            if (!control.isNull()) {
+                control->setFocus();
+            }
+        });
         ShowBalloon(balloon_.control, balloon_.title, balloon_.text);
     }
 }
@@ -184,8 +201,12 @@ void FormControls::ShowInputError(int id, const QString& message)
         return;
     }
     edit->setText(focusText_);
-    edit->setFocus();
-    edit->selectAll();
+    AfterFocusChange([edit = QPointer<QLineEdit>(edit)] {
+        if (!edit.isNull()) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+    });
     if (!message.isEmpty()) {
         ShowBalloon(id, QStringLiteral("Input Error"), message);
     }
@@ -203,7 +224,9 @@ bool FormControls::eventFilter(QObject* watched, QEvent* event)
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // A pop-up, a tool tip or another window taking the focus is not leaving the field.
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && focusedEdit_ == id) {
+                leaving_ = true;
                 Commit(id);
+                leaving_ = false;
             }
             break;
         }

@@ -19,7 +19,9 @@ namespace jov::mfcext::mvc {
 //
 // A tracked edit commits through the handler bound to its id: it runs when the edit loses the
 // focus to another control of the program (not when a pop-up or another window takes it), and on
-// Return or Escape, after which the edit keeps the focus with all its text selected.
+// Return or Escape, after which the edit keeps the focus with all its text selected. Leaving the
+// field answers as Return does: a refused text is put back and the edit takes the focus back with
+// its balloon, once the focus has finished moving.
 class FormControls : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +75,9 @@ public:
     // an "Input Error" balloon.
     void ShowInputError(int id, const QString& message);
     const Balloon& LastBalloon() const { return balloon_; }
+    // Runs the action now or, while a commit for a focus loss runs, once the focus has moved: a
+    // focus or a balloon given in the middle of the move would be undone by the rest of it.
+    void AfterFocusChange(std::function<void()> action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +96,7 @@ private:
     int focusedEdit_ = -1;
     int committing_ = -1;
     bool settingText_ = false;
+    bool leaving_ = false;
     Balloon balloon_;
 };
 

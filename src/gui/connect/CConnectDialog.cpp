@@ -143,6 +143,10 @@ void CConnectDialog::interfaceChanged()
     connect(pane_.get(), &CChannelPane::changed, this, &CConnectDialog::editorChanged);
     // Pane and dialog share the user-interface thread: the report arrives as a direct call.
     connect(pane_.get(), &CChannelPane::probed, this, &CConnectDialog::probeResult);
+    connect(pane_.get(), &CChannelPane::refused, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            showError_(text);
+    });
     pane_->probeChannel();
     editor_->initialize();
     pane_->updateControls();

@@ -52,10 +52,15 @@ void SetCurrentUsbDeviceText(const QString& text)
 bool ChannelEditor::initialize()
 {
     const int stored = readProfile("Interface", kNoInterface).toInt();
-    if (channel_ != nullptr && stored == channel_->GetType())
+    if (channel_ != nullptr && stored == channel_->GetType()) {
         loadSettings();
-    else
-        discardChanges();
+        return true;
+    }
+    // Another interface was used last: this one still shows what it was last connected with, so
+    // that switching back never offers a default address that may reach another drive.
+    discardChanges();
+    if (hasSavedSettings())
+        loadSettings();
     return true;
 }
 
@@ -204,6 +209,22 @@ bool ChannelEditor_Serial::getEnumEntries(int id, EnumEntries& entries)
         return true;
     }
     return JOVDataEditor::getEnumEntries(id, entries);
+}
+
+bool ChannelEditor_Serial::hasSavedSettings() const
+{
+    return !readProfile("Serial Port", QString()).toString().isEmpty();
+}
+
+int ChannelEditor_Serial::refreshPorts()
+{
+    const std::string current = serial() != nullptr ? serial()->GetPortName() : std::string();
+    ports_ = listSerialPorts(deviceFolder_);
+    enumerated_ = true;
+    // A port given by path stays listed while it is present; one that went gives way to the first.
+    if (!current.empty() && findPort(current) < 0 && !addPort(current) && serial() != nullptr && !ports_.empty())
+        serial()->SetPortName(ports_.front().path);
+    return getChannelCount();
 }
 
 int ChannelEditor_Serial::enumerateChannels()
@@ -455,6 +476,11 @@ bool ChannelEditor_USB::loadSettings()
     return true;
 }
 
+bool ChannelEditor_USB::hasSavedSettings() const
+{
+    return !readProfile("USB Device", QString()).toString().isEmpty();
+}
+
 bool ChannelEditor_USB::discardChanges()
 {
     JOVDataEditor::discardChanges();
@@ -514,6 +540,11 @@ bool ChannelEditor_Ethernet::loadSettings()
         return false;
     ethernet()->SetAddress(static_cast<std::uint32_t>(stored));
     return true;
+}
+
+bool ChannelEditor_Ethernet::hasSavedSettings() const
+{
+    return readProfile("Network", -1).toInt() != -1;
 }
 
 bool ChannelEditor_Ethernet::discardChanges()

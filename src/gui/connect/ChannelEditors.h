@@ -45,7 +45,8 @@ public:
     void setDriveController(jov::motion::host::DriveController* controller) { controller_ = controller; }
     // Where the channel plug-ins are loaded from; empty: beside the program.
     void setPluginFolder(const std::string& folder) { pluginFolder_ = folder; }
-    // The stored settings when the stored interface is this editor's, else the defaults.
+    // The stored settings when the stored interface is this editor's; else the defaults, over
+    // which the editor's own saved settings go when it has some.
     bool initialize() override;
     void collectGroups(std::vector<int>& groups) override;
     void markSessionPending() override;
@@ -57,6 +58,8 @@ public:
     virtual int getChannelCount() { return 1; }
     // Takes the editor's settings from the user profile.
     virtual bool loadSettings() = 0;
+    // The user profile holds settings this editor saved.
+    virtual bool hasSavedSettings() const = 0;
 
     // Binds the editor to the connector of the session's drive, then lists what is present.
     void attachConnector();
@@ -122,8 +125,11 @@ public:
     bool apply() override;
 
     int enumerateChannels() override;
+    // Lists the ports present again (one plugged in since); returns how many.
+    int refreshPorts();
     int getChannelCount() override { return static_cast<int>(ports_.size()); }
     bool loadSettings() override;
+    bool hasSavedSettings() const override;
     const std::vector<SerialPort>& ports() const { return ports_; }
     const std::string& deviceFolder() const { return deviceFolder_; }
 
@@ -196,6 +202,7 @@ public:
     int enumerateChannels() override;
     int getChannelCount() override { return static_cast<int>(devices_.size()); }
     bool loadSettings() override;
+    bool hasSavedSettings() const override;
 
     const std::vector<jov::motion::fieldbus::DeviceUSB>& devices() const { return devices_; }
     // The listed device with that index; null when none has it.
@@ -230,6 +237,7 @@ public:
     int enumerateChannels() override { return 1; }
     // False, changing nothing, when no address is stored.
     bool loadSettings() override;
+    bool hasSavedSettings() const override;
 
 private:
     jov::motion::fieldbus::EthernetChannel* ethernet() const;

@@ -8,6 +8,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace jov::setup::qor {
 
@@ -63,15 +66,30 @@ QPushButton* CChannelPane::addRestoreButton()
 
 ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QWidget* parent)
     : CChannelPane(editor, connected, parent), address_(new QLineEdit(this)), port_(new QComboBox(this)),
-      baud_(new QComboBox(this))
+      refresh_(new QPushButton(tr("Refresh"), this)), baud_(new QComboBox(this))
 {
     address_->setObjectName(QStringLiteral("driveAddress"));
     address_->setValidator(new QIntValidator(0, 255, address_));
     port_->setObjectName(QStringLiteral("serialPort"));
+    // Any terminal may be typed by its path; typed text never becomes an item by itself.
+    port_->setEditable(true);
+    port_->setInsertPolicy(QComboBox::NoInsert);
+    // A path is taken as typed: completing it to a longer listed name would pick another port.
+    port_->setCompleter(nullptr);
+    port_->setMinimumContentsLength(16);
+    port_->lineEdit()->setPlaceholderText(tr("/dev/ttyUSB0"));
+    port_->setToolTip(tr("A serial port of this machine, or the path of any other terminal"));
+    refresh_->setObjectName(QStringLiteral("refreshPorts"));
+    refresh_->setToolTip(tr("List the serial ports present now"));
     baud_->setObjectName(QStringLiteral("baudRate"));
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(port_, 1);
+    portRow->addWidget(refresh_);
     auto* form = new QFormLayout(this);
     form->addRow(tr("Drive Address:"), address_);
-    form->addRow(tr("Serial Port:"), port_);
+    auto* portLabel = new QLabel(tr("Serial &Port:"), this);
+    portLabel->setBuddy(port_);
+    form->addRow(portLabel, portRow);
     form->addRow(tr("Baud Rate:"), baud_);
     auto* detect = new QPushButton(tr("Auto Detect..."), this);
     detect->setObjectName(QStringLiteral("autoDetect"));
@@ -85,6 +103,7 @@ ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QW
     form->addRow(QString(), buttons);
     // A connected line keeps its port; the rate and address are kept for the next connect.
     port_->setEnabled(!connected);
+    refresh_->setEnabled(!connected);
 
     Entries rates;
     editor_.getEnumEntries(1, rates);
@@ -99,6 +118,10 @@ ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QW
         if (editor_.setEnumParam(2, port_->currentData().toInt()))
             Q_EMIT changed();
     });
+    // Return in the box, or leaving it, takes a typed path.
+    port_->lineEdit()->installEventFilter(this);
+    connect(port_->lineEdit(), &QLineEdit::editingFinished, this, [this] { portTyped(true); });
+    connect(refresh_, &QPushButton::clicked, this, &ChannelPane_Serial::refreshPorts);
     connect(address_, &QLineEdit::editingFinished, this, &ChannelPane_Serial::addressEdited);
     updateControls();
 }
@@ -112,15 +135,75 @@ void ChannelPane_Serial::fillPorts()
         port_->addItem(port.text, port.value);
 }
 
+void ChannelPane_Serial::showPort()
+{
+    int value = 0;
+    port_->setCurrentIndex(editor_.getEnumParam(2, value) ? port_->findData(value) : -1);
+}
+
 void ChannelPane_Serial::updateControls()
 {
     fillPorts();
     int value = 0;
     address_->setText(editor_.getIntParam(0, value) ? QString::number(value) : QString());
-    if (editor_.getEnumParam(2, value))
-        port_->setCurrentIndex(port_->findData(value));
+    showPort();
     if (editor_.getEnumParam(1, value))
         baud_->setCurrentIndex(baud_->findData(value));
+}
+
+bool ChannelPane_Serial::portTyped(bool report)
+{
+    const QString typed = port_->currentText().trimmed();
+    if (port_->currentIndex() >= 0 && typed == port_->itemText(port_->currentIndex()))
+        return true;  // a listed port, chosen or shown
+    const int listed = port_->findText(typed);
+    if (listed >= 0) {
+        port_->setCurrentIndex(listed);
+        if (editor_.setEnumParam(2, port_->itemData(listed).toInt()))
+            Q_EMIT changed();
+        return true;
+    }
+    if (typed.isEmpty()) {
+        showPort();
+        return port_->currentIndex() >= 0;
+    }
+    if (!editor_.setStringParam(2, typed)) {
+        // The refused path stays in the box to be corrected; nothing connects with it.
+        QString message;
+        editor_.takeMessage(message);
+        if (report && typed != std::exchange(refusedPath_, typed))
+            Q_EMIT refused(message);
+        return false;
+    }
+    refusedPath_.clear();
+    fillPorts();
+    showPort();
+    Q_EMIT changed();
+    return true;
+}
+
+bool ChannelPane_Serial::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == port_->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            refusedPath_.clear();  // asked again: answered again
+            portTyped(true);
+            return true;
+        }
+    }
+    return CChannelPane::eventFilter(watched, event);
+}
+
+void ChannelPane_Serial::refreshPorts()
+{
+    auto* serial = dynamic_cast<ChannelEditor_Serial*>(&editor_);
+    if (serial == nullptr)
+        return;
+    serial->refreshPorts();
+    fillPorts();
+    showPort();
+    Q_EMIT changed();
 }
 
 void ChannelPane_Serial::addressEdited()
@@ -159,7 +242,8 @@ void ChannelPane_Serial::autoDetect()
 
 bool ChannelPane_Serial::validate()
 {
-    return port_->count() > 0 && port_->currentIndex() >= 0;
+    // A path typed but not yet taken (Connect pressed straight after typing) is taken first.
+    return portTyped(false) && port_->count() > 0 && port_->currentIndex() >= 0;
 }
 
 // ----- ChannelPane_Serial_USB

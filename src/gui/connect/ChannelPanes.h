@@ -43,6 +43,8 @@ Q_SIGNALS:
     void changed();
     // A probe's result and its report lines (or the reason it failed).
     void probed(int result, const QString& text);
+    // A value the editor refused, and why.
+    void refused(const QString& text);
 
 protected:
     // The "Restore Defaults" button, disabled while connected.
@@ -52,7 +54,8 @@ protected:
     bool connected_;
 };
 
-// RS-232 and RS-485: drive address, serial port and baud rate.
+// RS-232 and RS-485: drive address, serial port and baud rate. The port is chosen among those
+// present or typed as a path (a pseudo-terminal, say); "Refresh" lists the ports present again.
 class ChannelPane_Serial : public CChannelPane {
     Q_OBJECT
 public:
@@ -63,15 +66,27 @@ public:
     // the user); a modal run unless replaced.
     void setScanRunner(std::function<int(CScanForAmpDialog&)> runner) { runScan_ = std::move(runner); }
 
+protected:
+    // Return in the port box takes the typed path and goes no further: it does not connect.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillPorts();
+    void showPort();
     void addressEdited();
+    // Takes the port path typed into the port box; a path that is no port present is refused,
+    // and told of through `refused` when `report` is set.
+    bool portTyped(bool report);
+    void refreshPorts();
     void autoDetect();
 
     std::function<int(CScanForAmpDialog&)> runScan_;
+    // The typed path refused last: leaving the box with it says so only once.
+    QString refusedPath_;
 
     QLineEdit* address_;
     QComboBox* port_;
+    QPushButton* refresh_;
     QComboBox* baud_;
 };
 

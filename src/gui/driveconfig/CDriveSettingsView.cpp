@@ -1,6 +1,7 @@
 #include "gui/driveconfig/CDriveSettingsView.h"
 
 #include "app/CQORApp.h"
+#include "app/session/FormTransaction.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/ModeControllers.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace jov::setup::qor {
@@ -402,17 +404,18 @@ void CDriveSettingsView::Apply()
 {
     UpdateFromControls();
     auto* session = GetFormSession();
-    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
-    if (transfers == nullptr) {
+    if (session == nullptr || session->GetTransferSet() == nullptr) {
         return;
     }
+    // The settings go into the working copy; the session writes the groups in this order.
+    using Step = mfcext::mvc::FormTransaction::Step;
+    mfcext::mvc::FormTransaction::Plan plan;
+    plan.editKinds = {0, 1};
+    plan.changedGroups = {2, 6, 9};
     const auto working = session->GetDriveModel1();
-    bool succeeded = true;
-    bool nameWritten = true;
     if (HasGroup(kUserParametersGroup)) {
         working->GetApplication().userParameters.driveName = data_.name.toLocal8Bit().toStdString();
-        nameWritten = transfers->TransferToCache(kUserParametersGroup, true, false);
-        succeeded = nameWritten;
+        plan.steps.push_back({Step::Kind::Write, kUserParametersGroup, true});
     }
     if (HasGroup(kDriveConfigurationGroup)) {
         auto& configuration = working->GetControl().driveConfiguration;
@@ -422,67 +425,52 @@ void CDriveSettingsView::Apply()
         }
         configuration.SetFlag(kSecondGainSetFlag, data_.secondGainSet ? 1 : 0);
         configuration.SetFlag(kStandAloneFlag, data_.operationMode == 1 ? 1 : 0);
-        if (!transfers->TransferToCache(kDriveConfigurationGroup, false, false)) {
-            mfcext::mvc::FormMessageBox(QStringLiteral("Failed to apply drive configuration."), QMessageBox::Ok,
-                                        QMessageBox::Warning, QStringLiteral("DriveSettings Configuration"));
-            MarkModified(true);
-            SetLastApplySucceeded(false);
-            return;
-        }
+        plan.steps.push_back({Step::Kind::Write, kDriveConfigurationGroup, false, false, true});
     }
-    if (data_.protocol >= 0 && HasGroup(kNetworkGroup) && HasGroup(kCANopenGroup)) {
+    const bool network = data_.protocol >= 0 && HasGroup(kNetworkGroup) && HasGroup(kCANopenGroup);
+    if (network) {
         const int type = kProtocols[data_.protocol].networkType;
         working->GetProtocol().network.SetType(type);
-        if (!transfers->TransferToCache(kNetworkGroup, false, false) || !nameWritten) {
-            mfcext::mvc::FormMessageBox(QStringLiteral("Failed to save Network parameters."), QMessageBox::Ok,
-                                        QMessageBox::Warning, QStringLiteral("Network Config Failure"));
-            succeeded = false;
-        }
-        if (HasGroup(kProcessDataGroup)) {
-            transfers->TransferFromCache(kProcessDataGroup, 0);
-            transfers->SyncTransfer(kProcessDataGroup);
-        }
+        plan.steps.push_back({Step::Kind::Write, kNetworkGroup});
+        // The network type decides which process data the drive has.
+        plan.steps.push_back({Step::Kind::Reload, kProcessDataGroup});
         if (type != kPowerLink) {
             working->GetProtocol().canopenSettings.SetProtocolWord(255);
-            succeeded = transfers->TransferToCache(kCANopenGroup, false, false) && succeeded;
+            plan.steps.push_back({Step::Kind::Write, kCANopenGroup});
         }
     }
     const int selection = FrequencySelection();
-    if (selection != initialCode_ && selection >= 0 && HasGroup(kServoTimingGroup)) {
+    const bool frequency = selection != initialCode_ && selection >= 0 && HasGroup(kServoTimingGroup);
+    if (frequency) {
         working->GetElectrical().GetServoTiming().SetPwmConfig(static_cast<std::uint16_t>(selection));
-        if (transfers->TransferToCache(kServoTimingGroup, false, false)) {
-            initialCode_ = selection;
-        } else {
-            succeeded = false;
-        }
+        plan.steps.push_back({Step::Kind::Write, kServoTimingGroup});
+    }
+
+    const auto outcome = mfcext::mvc::FormTransaction(*session).Apply(plan);
+    if (outcome.Failed(kDriveConfigurationGroup)) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("Failed to apply drive configuration."), QMessageBox::Ok,
+                                    QMessageBox::Warning, QStringLiteral("DriveSettings Configuration"));
+        MarkModified(true);
+        SetLastApplySucceeded(false);
+        return;
+    }
+    if (network && (outcome.Failed(kNetworkGroup) || outcome.Failed(kUserParametersGroup))) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("Failed to save Network parameters."), QMessageBox::Ok,
+                                    QMessageBox::Warning, QStringLiteral("Network Config Failure"));
+    }
+    if (frequency && !outcome.Failed(kServoTimingGroup)) {
+        initialCode_ = selection;
     }
     SaveCopies();
-    SetLastApplySucceeded(succeeded);
-    MarkModified(!succeeded);
-    session->RefreshGroupState(0);
-    session->RefreshGroupState(1);
-    for (int group : {2, 6, 9}) {
-        session->MarkGroupChanged(group);
-    }
+    SetLastApplySucceeded(outcome.Succeeded());
+    MarkModified(!outcome.Succeeded());
 }
 
 void CDriveSettingsView::DiscardChanges()
 {
-    auto* session = GetFormSession();
-    if (session == nullptr) {
-        return;
-    }
-    const auto reference = session->GetDriveModel0();
-    const auto working = session->GetDriveModel1();
-    if (HasGroup(kUserParametersGroup)) {
-        working->GetApplication().userParameters.driveName = reference->GetApplication().userParameters.driveName;
-    }
-    if (HasGroup(kDriveConfigurationGroup)) {
-        auto& target = working->GetControl().driveConfiguration;
-        const auto& source = reference->GetControl().driveConfiguration;
-        for (int flag : {kSecondConfigurationFlag, kSecondGainSetFlag, kStandAloneFlag}) {
-            target.SetFlag(flag, source.GetFlag(flag));
-        }
+    if (auto* session = GetFormSession()) {
+        mfcext::mvc::FormTransaction(*session).Discard(
+            std::array<int, 2>{kUserParametersGroup, kDriveConfigurationGroup});
     }
 }
 

@@ -28,9 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -295,6 +299,11 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
                                          QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
         };
     }
+    if (!questions_.tellOutcome) {
+        questions_.tellOutcome = [this](const QString& text) {
+            QMessageBox::information(this, QStringLiteral("Firmware Download"), text);
+        };
+    }
 
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -347,6 +356,16 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
     log_->setMinimumHeight(log_->fontMetrics().lineSpacing() * 5);
     SetControlId(log_, IdLog);
     left->addWidget(log_);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    left->addWidget(progress_);
+    outcome_ = new QLabel(this);
+    outcome_->setObjectName(QStringLiteral("outcome"));
+    outcome_->setWordWrap(true);
+    outcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    left->addWidget(outcome_);
 
     auto* feedback = new QGroupBox(QStringLiteral("Feedback"), this);
     auto* feedbackGrid = new QGridLayout(feedback);
@@ -411,7 +430,37 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
 
 FirmwareDownload::~FirmwareDownload()
 {
+    // A step of the download cannot be interrupted: the drive must not be left in the middle of it.
+    WaitForDownload(std::chrono::milliseconds::max());
     EndMachine();
+}
+
+bool FirmwareDownload::WaitForDownload(std::chrono::milliseconds limit)
+{
+    if (!downloading_)
+        return true;
+    QEventLoop loop;
+    connect(this, &FirmwareDownload::DownloadEnded, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    if (limit != std::chrono::milliseconds::max()) {
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(limit);
+    }
+    if (downloading_)
+        loop.exec();
+    return !downloading_;
+}
+
+template <class Work>
+void FirmwareDownload::OnDialogThread(Work&& work, bool wait)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::forward<Work>(work),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 void FirmwareDownload::EndMachine()
@@ -424,8 +473,10 @@ void FirmwareDownload::EndMachine()
 
 void FirmwareDownload::done(int result)
 {
-    // Closing from inside the machine (the end of a download) leaves the machine to the
-    // destructor: it cannot be ended in the middle of its own reaction.
+    if (downloading_) {
+        LogMessage("The download cannot be interrupted: the dialog closes once it has ended.");
+        return;
+    }
     EndMachine();
     QDialog::done(result);
 }
@@ -513,14 +564,34 @@ void FirmwareDownload::OnKeyDown(int key)
 
 void FirmwareDownload::LogMessage(const std::string& text)
 {
-    log_->appendPlainText(Local(text));
-    log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+    OnDialogThread(
+        [this, text] {
+            log_->appendPlainText(Local(text));
+            log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+        },
+        false);
 }
 
 void FirmwareDownload::LogVerbose(const std::string& text)
 {
-    if (hiddenDiagnostics_())
-        LogMessage(text);
+    OnDialogThread(
+        [this, text] {
+            if (hiddenDiagnostics_())
+                LogMessage(text);
+        },
+        false);
+}
+
+void FirmwareDownload::ReportProgress(std::int32_t percent)
+{
+    // The search before a download reports its step too; the bar shows the download's only, and
+    // never goes back (the machine's steps are not in order when an updater runs).
+    OnDialogThread(
+        [this, percent] {
+            if (downloading_)
+                progress_->setValue(std::max(progress_->value(), std::clamp(percent, 0, 100)));
+        },
+        false);
 }
 
 void FirmwareDownload::StartSearch(const std::string& folder)
@@ -545,15 +616,25 @@ void FirmwareDownload::OnBrowseFolder()
 
 void FirmwareDownload::ClearFirmwareList()
 {
-    const QSignalBlocker quiet(fileList_);
-    fileList_->clear();
-    listedFiles_.clear();
-    ClearSelection();
-    DisableOptionControls();
-    browse_->setEnabled(!locked_);
+    OnDialogThread(
+        [this] {
+            const QSignalBlocker quiet(fileList_);
+            fileList_->clear();
+            listedFiles_.clear();
+            ClearSelection();
+            DisableOptionControls();
+            browse_->setEnabled(!locked_ && !downloading_);
+        },
+        true);
 }
 
 void FirmwareDownload::ShowFirmwareFiles(const std::vector<std::shared_ptr<const fw::IFirmwareFile>>& packages,
+                                         const std::string& folder)
+{
+    OnDialogThread([&] { ListFirmwareFiles(packages, folder); }, true);
+}
+
+void FirmwareDownload::ListFirmwareFiles(const std::vector<std::shared_ptr<const fw::IFirmwareFile>>& packages,
                                          const std::string& folder)
 {
     listedFolder_ = folder;
@@ -612,9 +693,9 @@ void FirmwareDownload::ShowFirmwareFiles(const std::vector<std::shared_ptr<const
     if (fileList_->topLevelItemCount() > 0) {
         // The first file of the first group (recommended files come first) is offered.
         fileList_->setCurrentItem(fileList_->topLevelItem(0)->child(0));
-        download_->setEnabled(!locked_);
+        download_->setEnabled(!locked_ && !downloading_);
     }
-    browse_->setEnabled(!locked_);
+    browse_->setEnabled(!locked_ && !downloading_);
 }
 
 void FirmwareDownload::AddFileRow(const std::shared_ptr<const fw::IFirmwareFile>& file, const QString& label)
@@ -663,7 +744,7 @@ void FirmwareDownload::OnFileSelChanged()
         RejectSelection();
         return;
     }
-    download_->setEnabled(!locked_);
+    download_->setEnabled(!locked_ && !downloading_);
     if (*found == selectedPackage_)
         return;
     selectedPackage_ = *found;
@@ -795,25 +876,88 @@ void FirmwareDownload::DisableOptionControls()
 
 void FirmwareDownload::OnDownload()
 {
+    if (downloading_ || !machine_ || inMachine_)
+        return;
     download_->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    try {
-        Give(fw::Event_FirmwareSelected(std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_), selectedMain1_,
-                                        selectedMain2_, selectedUpdater_));
-    } catch (const std::exception& error) {
-        const std::string text = error.what();
-        LogMessage("ERROR: " + (text.empty() ? std::string("Unknown exception") : text));
-    }
+    browse_->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    progress_->setValue(0);
+    outcome_->setText(QStringLiteral("Downloading..."));
+    inMachine_ = true;
+    downloading_ = true;
+    worker_ = std::thread([this, package = std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_),
+                           main1 = selectedMain1_, main2 = selectedMain2_, updater = selectedUpdater_] {
+        std::string error;
+        try {
+            machine_->process_event(fw::Event_FirmwareSelected(package, main1, main2, updater));
+        } catch (const std::exception& caught) {
+            error = *caught.what() != '\0' ? caught.what() : "Unknown exception";
+        } catch (...) {
+            error = "Unknown exception";
+        }
+        QMetaObject::invokeMethod(
+            this, [this, error] { OnDownloadEnded(error); }, Qt::QueuedConnection);
+    });
+}
+
+void FirmwareDownload::OnDownloadEnded(const std::string& error)
+{
+    worker_.join();
+    downloading_ = false;
+    inMachine_ = false;
     unsetCursor();
+    if (!error.empty())
+        LogMessage("ERROR: " + error);
+    browse_->setEnabled(!locked_);
+    if (restartRequested_) {
+        restartRequested_ = false;
+        RestartMachine();
+    }
+    ShowOutcome();
+    Q_EMIT DownloadEnded();
+}
+
+void FirmwareDownload::ShowOutcome()
+{
+    const fw::DownloadOutcome outcome = machine_ ? machine_->Outcome() : fw::DownloadOutcome::NotStarted;
+    QString text;
+    switch (outcome) {
+        case fw::DownloadOutcome::Selecting:
+            text = QStringLiteral("Firmware download cancelled: the drive was not changed.");
+            break;
+        case fw::DownloadOutcome::NotStarted:
+            text = QStringLiteral("Firmware download stopped before the drive was changed.");
+            break;
+        case fw::DownloadOutcome::Failed:
+            text = QStringLiteral("Firmware download failed: the drive may be left in its boot loader.");
+            break;
+        case fw::DownloadOutcome::Complete: text = QStringLiteral("Firmware download complete."); break;
+        case fw::DownloadOutcome::CompleteWithError:
+            text = QStringLiteral("Firmware download complete, but the previous project was not restored.");
+            break;
+    }
+    if (outcome == fw::DownloadOutcome::Complete || outcome == fw::DownloadOutcome::CompleteWithError)
+        progress_->setValue(100);
+    LogMessage(text.toStdString());
+    outcome_->setText(text);
+    if (outcome == fw::DownloadOutcome::Complete && closeOnComplete_->isChecked()) {
+        questions_.tellOutcome(text);
+        reject();
+    }
 }
 
 void FirmwareDownload::DownloadFinished()
 {
-    if (closeOnComplete_->isChecked())
-        reject();
+    // The end is shown, and the dialog closed when the user asked for it, once the download's
+    // thread has returned (ShowOutcome).
 }
 
 void FirmwareDownload::RequestUserDecision(std::uint32_t decision)
+{
+    OnDialogThread([this, decision] { AskUserDecision(decision); }, true);
+}
+
+void FirmwareDownload::AskUserDecision(std::uint32_t decision)
 {
     bool retry = false;
     if (decision == fw::kDecisionRestart) {
@@ -837,6 +981,11 @@ void FirmwareDownload::RequestUserDecision(std::uint32_t decision)
 }
 
 void FirmwareDownload::ReportPreCheckResult(std::int32_t failure)
+{
+    OnDialogThread([this, failure] { AnswerPreCheck(failure); }, true);
+}
+
+void FirmwareDownload::AnswerPreCheck(std::int32_t failure)
 {
     if (failure == fw::kPreCheckPassed)
         Give(fw::Event_PreCheckSucceeded());

@@ -6,15 +6,19 @@
 #include <QDialog>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
@@ -64,9 +68,11 @@ int DriveFeedbackKind(const motion::drive::model::DriveModel& model, int primary
 
 // The dialog "Firmware Download": lists the packages of a folder, grouped as recommended or
 // other, offers the feedback and network options of a package and downloads the images they
-// choose. It owns the download machine and answers its callbacks; the whole download runs
-// inside the click on "Download", and the user is asked only after failures and at the
-// pre-download check.
+// choose. It owns the download machine and answers its callbacks. The download runs on a thread
+// of its own, so that the dialog keeps painting its progress and log; the machine's callbacks
+// reach the dialog on its own thread, and it waits for the questions it asks after failures and
+// at the pre-download check. A download cannot be interrupted: the dialog does not close while
+// one runs. Its last line, in the log and under the progress bar, says how it ended.
 class FirmwareDownload : public QDialog, public motion::host::FWDownload::IFWCallbacks {
     Q_OBJECT
 public:
@@ -109,6 +115,8 @@ public:
         std::function<QString()> askProjectFileName;
         // After a failed project save: try another file (true) or give up.
         std::function<bool()> confirmSaveRetry;
+        // Tells how a download ended before the dialog closes on its completion.
+        std::function<void(const QString& text)> tellOutcome;
     };
 
     // `hiddenDiagnostics`: the application's flag, read at every use.
@@ -126,6 +134,9 @@ public:
     // Creates the machine and runs the first search; the dialog's start.
     void Start();
     bool IsLocked() const { return locked_; }
+    bool IsDownloading() const { return downloading_; }
+    // Runs the event loop until no download runs or the time is up; false when one still runs.
+    bool WaitForDownload(std::chrono::milliseconds limit = std::chrono::minutes(5));
     motion::host::FWDownload::FWDownloadSM* Machine() const { return machine_.get(); }
 
     // IFWCallbacks
@@ -137,7 +148,11 @@ public:
     void DownloadFinished() override;
     void RequestUserDecision(std::uint32_t decision) override;
     void ReportPreCheckResult(std::int32_t failure) override;
-    void ReportProgress(std::int32_t) override {}
+    void ReportProgress(std::int32_t percent) override;
+
+Q_SIGNALS:
+    // A download's thread has ended and its last line is shown.
+    void DownloadEnded();
 
 protected:
     void done(int result) override;
@@ -147,6 +162,17 @@ protected:
 private:
     template <class Event>
     void Give(const Event& event);
+    // Runs `work` on the dialog's thread: at once when called there, else queued; `wait` waits for
+    // it (the machine's questions and listings, which it needs answered before it goes on).
+    template <class Work>
+    void OnDialogThread(Work&& work, bool wait);
+    // Back on the dialog's thread after the download's thread returned (`error`: what it threw).
+    void OnDownloadEnded(const std::string& error);
+    void ShowOutcome();
+    void ListFirmwareFiles(const std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>>& packages,
+                           const std::string& folder);
+    void AskUserDecision(std::uint32_t decision);
+    void AnswerPreCheck(std::int32_t failure);
     // Starts the machine (again) from its first search.
     void StartMachine();
     void StartSearch(const std::string& folder);
@@ -176,6 +202,9 @@ private:
     std::unique_ptr<motion::host::FWDownload::FWDownloadSM> machine_;
     // Set while the dialog is inside the machine: answers are then posted, not processed.
     bool inMachine_ = false;
+    // The download's thread; `downloading_` is set from its start until it was joined.
+    std::thread worker_;
+    bool downloading_ = false;
     bool locked_ = false;
     // The project was saved in this dialog: a later warning only asks to go on.
     bool projectSaved_ = false;
@@ -196,6 +225,8 @@ private:
     QPushButton* download_;
     QPlainTextEdit* log_;
     QCheckBox* closeOnComplete_;
+    QProgressBar* progress_;
+    QLabel* outcome_;
     QComboBox* feedback1_;
     QComboBox* feedback2_;
     QCheckBox* analog_;

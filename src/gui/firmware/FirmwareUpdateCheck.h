@@ -25,6 +25,8 @@ public:
     bool Check(mfcext::mvc::IFormSession& session);
     // The firmware files of the folder searched last.
     const std::vector<std::filesystem::path>& Files() const { return search_.Candidates(); }
+    // The folder that held the newer package; empty when none was found.
+    const std::filesystem::path& FoundFolder() const { return search_.FoundFolder(); }
 
 private:
     std::filesystem::path programFolder_;

@@ -97,11 +97,7 @@ bool CANProtocolEditor::initialize()
 
 bool CANProtocolEditor::apply()
 {
-    if (GetTransferSet() == nullptr || !GetTransferSet()->TransferToCache(kCANOpenGroup, true, false)) {
-        return false;
-    }
-    MarkEditorGroupsChanged(*this);
-    return true;
+    return ApplyGroup(kCANOpenGroup, true);
 }
 
 bool CANProtocolEditor::requiresParameter(int id)

@@ -1,6 +1,7 @@
 #include "gui/network/CNetworkConfigView.h"
 
 #include "app/FormSession.h"
+#include "app/session/FormTransaction.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/IFormSession.h"
 #include "gui/network/CANPanes.h"
@@ -8,11 +9,12 @@
 #include "gui/network/ConnectionEditor.h"
 #include "gui/network/NetworkPanes.h"
 #include "model/protocol/Protocol.h"
-#include "transfer/TransferSet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace jov::setup::qor {
 
@@ -159,11 +161,9 @@ void CNetworkConfigView::OnPanesDetached()
 
 void CNetworkConfigView::OnPanesReverted()
 {
-    mfcext::mvc::IFormSession* session = GetFormSession();
-    if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr) {
-        transfers->SyncTransfer(jov::motion::drive::transfer::kCANOpenGroup);
-        transfers->SyncTransfer(jov::motion::drive::transfer::kNetworkGroup);
-    }
+    if (mfcext::mvc::IFormSession* session = GetFormSession())
+        mfcext::mvc::FormTransaction(*session).Discard(
+            std::array{jov::motion::drive::transfer::kCANOpenGroup, jov::motion::drive::transfer::kNetworkGroup});
 }
 
 }  // namespace jov::setup::qor

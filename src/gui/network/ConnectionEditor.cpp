@@ -21,9 +21,10 @@ struct NetworkKind {
 };
 
 // Types 8 and above have no address of their own here, except the hybrid CAN network, which is
-// addressed by its CAN node id.
+// addressed by its CAN node id. A drive on USB keeps a serial drive's link settings and is
+// addressed as one.
 constexpr std::array<NetworkKind, 11> kNetworkKinds{{
-    {0, "", "", 63},
+    {0, "USB", "Drive Address", 63},
     {1, "Serial", "Drive Address", 63},
     {2, "CANopen", "Node ID", 127},
     {3, "EtherCAT", "Station Alias", 255},
@@ -95,6 +96,11 @@ int ConnectionEditor::NetworkType() const
     return network_ != nullptr ? network_->GetType() : -1;
 }
 
+bool ConnectionEditor::CarriesSerialLink() const
+{
+    return network_ != nullptr && network_->CarriesSerialLink();
+}
+
 bool ConnectionEditor::initialize()
 {
     if (GetTransferSet() == nullptr || GetModel1() == nullptr) {
@@ -107,11 +113,7 @@ bool ConnectionEditor::initialize()
 
 bool ConnectionEditor::apply()
 {
-    if (GetTransferSet() == nullptr || !GetTransferSet()->TransferToCache(kNetworkGroup, false, false)) {
-        return false;
-    }
-    MarkEditorGroupsChanged(*this);
-    return true;
+    return ApplyGroup(kNetworkGroup);
 }
 
 bool ConnectionEditor::requiresParameter(int id)
@@ -142,7 +144,7 @@ bool ConnectionEditor::getUnits(int id, QString& text)
 {
     text.clear();
     if (id == kRate) {
-        if (NetworkType() == model::NetworkType::Serial) {
+        if (CarriesSerialLink()) {
             text = QStringLiteral("baud");
         } else if (NetworkType() == model::NetworkType::CANOpen) {
             text = QStringLiteral("kbits/s");
@@ -205,8 +207,11 @@ bool ConnectionEditor::acceptIntParam(int id, int value)
         case kAddress: {
             const int largest = LargestAddress(NetworkType());
             if (value < 1 || value > largest) {
-                setMessage(
-                    QString::asprintf("%s must be between 1 and %d", qPrintable(AddressLabel(NetworkType())), largest));
+                // The message names the value even where the network has no label for it.
+                const QString label = AddressLabel(NetworkType()).trimmed();
+                setMessage(QStringLiteral("%1 must be between 1 and %2")
+                               .arg(label.isEmpty() ? QStringLiteral("Address") : label)
+                               .arg(largest));
                 return false;
             }
             network_->address = value;
@@ -232,7 +237,7 @@ bool ConnectionEditor::getEnumEntries(int id, EnumEntries& entries)
     if (id != kRate) {
         return false;
     }
-    if (NetworkType() == model::NetworkType::Serial) {
+    if (CarriesSerialLink()) {
         if (network_->serialConnection == 0) {
             for (int rate : kRs232Rates) {
                 add(rate, QString::number(rate));

@@ -47,6 +47,8 @@ public:
 
     // The network type of the edited settings; -1 before initialize.
     int NetworkType() const;
+    // The drive keeps a serial link (line type, baud rate, address) on its network.
+    bool CarriesSerialLink() const;
 
     // Names, address labels and largest addresses by network type; a largest address of 0
     // refuses every address.

@@ -158,7 +158,7 @@ void CFieldbusConfigPane::InitControls()
     FillEnumCombo(ConnectionEditor::kRate, IdRate, 1);
     FillEnumCombo(ConnectionEditor::kSerialType, IdSerialType, 1);
     UpdateControls();
-    const bool serial = name == QLatin1String("Serial");
+    const bool serial = editor->CarriesSerialLink();
     serialTypeLabel_->setVisible(serial);
     serialType_->setVisible(serial);
     if (serial) {
@@ -170,15 +170,19 @@ void CFieldbusConfigPane::InitControls()
     }
 }
 
-void CFieldbusConfigPane::ShowAccessFailure(const char* action)
+QString CFieldbusConfigPane::TakeAccessFailure(const char* action)
 {
     QString message;
     if (GetEditor() != nullptr) {
         GetEditor()->takeMessage(message);
     }
     const QString detail = message.isEmpty() ? QString() : QStringLiteral("\nEditor error: '%1'.").arg(message);
-    mfcext::mvc::FormMessageBox(QStringLiteral("%1 Address failed.%2").arg(QLatin1String(action), detail),
-                                QMessageBox::Ok, QMessageBox::Critical);
+    return QStringLiteral("%1 Address failed.%2").arg(QLatin1String(action), detail);
+}
+
+void CFieldbusConfigPane::ShowAccessFailure(const char* action)
+{
+    mfcext::mvc::FormMessageBox(TakeAccessFailure(action), QMessageBox::Ok, QMessageBox::Critical);
 }
 
 void CFieldbusConfigPane::UpdateControls()
@@ -225,9 +229,12 @@ void CFieldbusConfigPane::OnAddressCommit()
         OnEditSetFocus(IdAddress);
         return;
     }
-    // The refused number goes; the address the model keeps comes back.
-    Controls().SetControlText(IdAddress, Controls().FocusText());
-    ShowAccessFailure("Saving");
+    // The refused number goes; the address the model keeps comes back, and the field keeps the
+    // focus as it does for any refused input, whether it was left or Return was pressed.
+    const QString failure = TakeAccessFailure("Saving");
+    ShowInputError(IdAddress, QString());
+    Controls().AfterFocusChange(
+        [failure] { mfcext::mvc::FormMessageBox(failure, QMessageBox::Ok, QMessageBox::Critical); });
 }
 
 void CFieldbusConfigPane::OnRateChanged()
@@ -273,7 +280,7 @@ bool CFieldbusConfigPane::IsControlEnabled(int /*id*/)
     if (network == model::NetworkType::CANOpen && channel == channel_type::CAN) {
         return false;
     }
-    if (network == model::NetworkType::Serial) {
+    if (network == model::NetworkType::Serial || network == model::NetworkType::USB) {
         return channel != channel_type::RS232 && channel != channel_type::RS485;
     }
     return true;

@@ -50,6 +50,8 @@ private:
     void OnAddressCommit();
     void OnRateChanged();
     void OnSerialTypeChanged();
+    // "<action> Address failed." with the editor's message, which it takes.
+    QString TakeAccessFailure(const char* action);
     void ShowAccessFailure(const char* action);
     void MarkPendingReset();
 

@@ -1,5 +1,6 @@
 #include "gui/pdo/CPDOConfigView.h"
 
+#include "app/session/FormTransaction.h"
 #include "config/objects/MappableObjectList.h"
 #include "control/resources/HostResources.h"
 #include "files/dcf/DcfExporter.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 
@@ -614,20 +616,15 @@ void CPDOConfigView::CollectGroups(std::vector<int>& groups)
 
 void CPDOConfigView::Apply()
 {
-    auto* session = GetFormSession();
-    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
-    if (transfers == nullptr || !transfers->TransferToCache(kProcessDataGroup, false, true))
-        return;
-    session->RefreshGroupState(0);
-    session->MarkGroupChanged(2);
-    session->MarkGroupChanged(6);
+    if (auto* session = GetFormSession())
+        mfcext::mvc::FormTransaction(*session).Apply(
+            mfcext::mvc::FormTransaction::WriteGroup(kProcessDataGroup, false, true));
 }
 
 void CPDOConfigView::DiscardChanges()
 {
-    auto* session = GetFormSession();
-    if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr)
-        transfers->SyncTransfer(kProcessDataGroup);
+    if (auto* session = GetFormSession())
+        mfcext::mvc::FormTransaction(*session).Discard(std::array{kProcessDataGroup});
     CJOVSetupView::DiscardChanges();
     FillAssignments();
     UpdateMoveButtons();

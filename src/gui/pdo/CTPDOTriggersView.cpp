@@ -1,10 +1,10 @@
 #include "gui/pdo/CTPDOTriggersView.h"
 
+#include "app/session/FormTransaction.h"
 #include "framework/IFormSession.h"
 #include "framework/views/CJOVFormView.h"
 #include "model/DriveModel.h"
 #include "model/protocol/ProcessData.h"
-#include "transfer/TransferSet.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace jov::setup::qor {
 
@@ -461,20 +463,15 @@ void CTPDOTriggersView::InitView()
 
 void CTPDOTriggersView::Apply()
 {
-    auto* session = GetFormSession();
-    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
-    if (transfers == nullptr || !transfers->TransferToCache(kTriggersGroup, false, true))
-        return;
-    session->RefreshGroupState(0);
-    session->MarkGroupChanged(2);
-    session->MarkGroupChanged(6);
+    if (auto* session = GetFormSession())
+        mfcext::mvc::FormTransaction(*session).Apply(
+            mfcext::mvc::FormTransaction::WriteGroup(kTriggersGroup, false, true));
 }
 
 void CTPDOTriggersView::DiscardChanges()
 {
-    auto* session = GetFormSession();
-    if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr)
-        transfers->SyncTransfer(kTriggersGroup);
+    if (auto* session = GetFormSession())
+        mfcext::mvc::FormTransaction(*session).Discard(std::array{kTriggersGroup});
     CJOVSetupView::DiscardChanges();
     for (CTPDOEvents* pane : panes_)
         if (pane != nullptr)

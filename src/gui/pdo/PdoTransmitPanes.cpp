@@ -49,16 +49,6 @@ bool PrepareTransfer(mfcext::mvc::IFormSession* session)
     return true;
 }
 
-bool ApplyTransfer(mfcext::mvc::JOVDataEditor& editor)
-{
-    auto* session = editor.GetSession();
-    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
-    if (transfers == nullptr || !transfers->TransferToCache(kProcessDataGroup, false, false))
-        return false;
-    mfcext::mvc::MarkEditorGroupsChanged(editor);
-    return true;
-}
-
 bool CheckCobId(mfcext::mvc::JOVDataEditor& editor, int value)
 {
     if (value >= kFirstCobId && value <= kLastCobId)
@@ -97,7 +87,7 @@ bool RPDOTransmitEditor::initialize()
 
 bool RPDOTransmitEditor::apply()
 {
-    return ApplyTransfer(*this);
+    return ApplyGroup(kProcessDataGroup);
 }
 
 bool RPDOTransmitEditor::getLabel(int id, QString& text)
@@ -202,7 +192,7 @@ bool TPDOTransmitEditor::initialize()
 
 bool TPDOTransmitEditor::apply()
 {
-    return ApplyTransfer(*this);
+    return ApplyGroup(kProcessDataGroup);
 }
 
 bool TPDOTransmitEditor::requiresParameter(int id)

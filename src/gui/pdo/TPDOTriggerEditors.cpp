@@ -147,11 +147,7 @@ bool TPDOTimerEditor::initialize()
 
 bool TPDOTimerEditor::apply()
 {
-    auto* transfers = GetTransferSet();
-    if (transfers == nullptr || !transfers->TransferToCache(kCANTriggersGroup, true, false))
-        return false;
-    mfcext::mvc::MarkEditorGroupsChanged(*this);
-    return true;
+    return ApplyGroup(kCANTriggersGroup, true);
 }
 
 bool TPDOTimerEditor::getLabel(int id, QString& text)

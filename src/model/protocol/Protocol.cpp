@@ -66,6 +66,11 @@ bool Network::IsCANopenNetwork() const
            type == NetworkType::HybridCAN;
 }
 
+bool Network::CarriesSerialLink() const
+{
+    return type == NetworkType::Serial || type == NetworkType::USB;
+}
+
 bool CANopenSettings::operator==(const CANopenSettings& other) const
 {
     return modeOfOperation_ == other.modeOfOperation_ && lifetimeFactor_ == other.lifetimeFactor_ &&

@@ -48,6 +48,9 @@ struct Network {
     bool UsesCommunicationTwo() const;
     // The drive is set up through CANopen objects and PDOs.
     bool IsCANopenNetwork() const;
+    // The drive keeps a serial link of its own (line type, baud rate, address): a drive on a
+    // serial network, and one on USB, whose dictionary is a serial drive's.
+    bool CarriesSerialLink() const;
 };
 
 // The drive's CANopen node settings. Equality allows the two times to differ by 1e-9.

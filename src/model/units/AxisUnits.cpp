@@ -53,13 +53,6 @@ std::optional<UnitExpression> PerSeconds(const UnitExpression* unit, int derivat
     return result;
 }
 
-double Express(double value, const UnitExpression& from, const UnitExpression& to)
-{
-    Quantity target(to);
-    target.ConvertFrom(Quantity(value, from));
-    return target.GetValue();
-}
-
 }  // namespace
 
 AxisUnits::AxisUnits(std::int32_t linear) : linear_(linear)
@@ -203,9 +196,9 @@ double AxisUnits::ToUserUnits(int index, double value) const
     if (ThroughCalibration(index)) {
         int derivatives = 0;
         const electrical::Calibration* calibration = CalibrationFor(index, derivatives);
-        user = calibration->Apply(Express(value, base, *DerivedFor(index).output), true);
+        user = calibration->Apply(ConvertUnits(value, base, *DerivedFor(index).output), true);
     } else {
-        user = Express(value, base, *unit_[At(index)]);
+        user = ConvertUnits(value, base, *unit_[At(index)]);
     }
     if (UserRatioApplies(index)) {
         user = user * userRatioUserAmount_[At(index)] / userRatioDisplayAmount_[At(index)];
@@ -225,9 +218,9 @@ double AxisUnits::FromUserUnits(int index, double value) const
     if (ThroughCalibration(index)) {
         int derivatives = 0;
         const electrical::Calibration* calibration = CalibrationFor(index, derivatives);
-        return base.ToBase(Express(calibration->Apply(value, false), *DerivedFor(index).output, base));
+        return base.ToBase(ConvertUnits(calibration->Apply(value, false), *DerivedFor(index).output, base));
     }
-    return base.ToBase(Express(value, *unit_[At(index)], base));
+    return base.ToBase(ConvertUnits(value, *unit_[At(index)], base));
 }
 
 void AxisUnits::ListUnits(int index, std::vector<const UnitExpression*>& units) const

@@ -32,7 +32,7 @@ bool UsableAmount(double amount)
 }
 
 // The quantity of a set for an axis kind.
-std::int32_t QuantityOf(int set, bool linear)
+std::int32_t QuantityOfSet(int set, bool linear)
 {
     if (set == WorkingUnits::kPositionSet) {
         return linear ? QuantityIds::Length : QuantityIds::Angle;
@@ -53,14 +53,6 @@ const UnitExpression& DefaultUnitOf(int set, bool linear)
 const UnitExpression& DriveUnitOf(int set)
 {
     return PredefinedUnits::Get(set == WorkingUnits::kPositionSet ? UnitIds::Count : UnitIds::CountsPerSecond);
-}
-
-// The value of `from` expressed in `to` (0 when the dimensions differ).
-double Express(double value, const UnitExpression& from, const UnitExpression& to)
-{
-    Quantity target(to);
-    target.ConvertFrom(Quantity(value, from));
-    return target.GetValue();
 }
 
 }  // namespace
@@ -145,9 +137,9 @@ double WorkingUnits::ToWorkingUnits(int set, double value) const
         const electrical::Calibration& calibration = *calibration_[i];
         if (*conversionUnit_[i] == DriveUnitOf(set)) {
             const UnitExpression* output = calibration.GetOutputUnit();
-            working = calibration.Apply(output ? Express(value, source, *output) : value, true);
+            working = calibration.Apply(output ? ConvertUnits(value, source, *output) : value, true);
         } else {
-            working = Express(value, source, *conversionUnit_[i]);
+            working = ConvertUnits(value, source, *conversionUnit_[i]);
         }
     }
     return working * ratioDisplayAmount_[i] / ratioConversionAmount_[i];
@@ -263,7 +255,7 @@ std::vector<const UnitExpression*> WorkingUnits::AllowedUnits(int slot, int set)
         return units;
     }
     const bool linearKind = slot == kDisplaySlot ? linear_ != 0 : kind == SetKind::Linear;
-    UnitCatalogue::Instance().ListUnits(QuantityOf(set, linearKind), units);
+    UnitCatalogue::Instance().ListUnits(QuantityOfSet(set, linearKind), units);
 
     bool withDriveUnit = slot == kDisplaySlot && kind == SetKind::Uncalibrated;
     if (kind != SetKind::Uncalibrated) {
@@ -446,7 +438,7 @@ double WorkingUnitsSelection::TorqueToUser(double value) const
     const UnitExpression* base = catalogue.FindUnitId(*torqueUnit_, unitId)
                                      ? catalogue.GetDefaultUnit(catalogue.GetQuantityOfUnit(unitId))
                                      : nullptr;
-    return base ? Express(value, *base, *torqueUnit_) : torqueUnit_->FromBase(value);
+    return base ? ConvertUnits(value, *base, *torqueUnit_) : torqueUnit_->FromBase(value);
 }
 
 }  // namespace jov::motion::drive::model

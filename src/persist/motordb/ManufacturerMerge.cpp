@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "persist/motordb/AsciiCase.h"
+
 namespace jov::persist::motordb {
 
 using motordbio::MotorEntry;
 using motordbio::MotorManufacturer;
-
-namespace {
-
-// Only a to z change: names are compared byte for byte otherwise, whatever their encoding.
-char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 bool NamesEqualNoCase(const std::string& a, const std::string& b)
 {

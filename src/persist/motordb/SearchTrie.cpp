@@ -1,17 +1,13 @@
 #include "persist/motordb/SearchTrie.h"
 
+#include "persist/motordb/AsciiCase.h"
+
 namespace jov::persist::motordb {
 
 namespace {
 
 constexpr char kEndOfWord = '$';
 constexpr char kRootKey = ' ';
-
-// Only a to z change, whatever the encoding of the other bytes.
-char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 

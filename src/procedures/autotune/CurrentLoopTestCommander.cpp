@@ -109,6 +109,8 @@ void CurrentLoopTestCommander::Initialize()
 
 void CurrentLoopTestCommander::RollBack(bool gainsRead, bool modeRead) noexcept
 {
+    // Runs while the failure that started it is on its way to the caller: each step is tried and a
+    // step's own failure must not replace that one.
     try {
         link_->GetBridgeController().SetEnable(false);
     } catch (...) {}
@@ -347,6 +349,7 @@ void ClosedLoopCurrentLoopTestCommander::Initialize()
     try {
         WriteSavedGains();
     } catch (...) {
+        // The gains' failure is the one to report; a failing restore after it must not replace it.
         try {
             RestoreInitialState();
         } catch (...) {}

@@ -1,5 +1,6 @@
 #include "procedures/commutation/AutoCommSM.h"
 
+#include "config/support/StringHelpers.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/acquisition/IDataAcquisition.h"
 #include "daq/signals/SignalFactory.h"
@@ -26,13 +27,6 @@ constexpr int kRetryCode = 100;
 constexpr std::int32_t kImmediateCapture = 4;
 constexpr int kRunSignals[] = {kCumulativeCommutationPosition, kHallState, kRotorAngle, kCapturedCommutationPosition,
                                kPositionMeasured};
-
-std::string Streamed(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
 
 std::string Fixed6(double value)
 {
@@ -272,17 +266,17 @@ void State_CollectingAutoCommData::Move()
         return;
     }
     if (stopped_.load()) {
-        machine.Log("Failed Clockwise move to " + Streamed(travel) + " Electrical Degrees.");
+        machine.Log("Failed Clockwise move to " + drive::config::StreamedNumber(travel) + " Electrical Degrees.");
         return;
     }
-    machine.Log("Completed Clockwise move to " + Streamed(travel) + " Electrical Degrees.");
+    machine.Log("Completed Clockwise move to " + drive::config::StreamedNumber(travel) + " Electrical Degrees.");
     speed = AutoCommStepSpeed(travel, rate());
     machine.commander->MoveRelative(-travel, speed);
     WaitForMove(travel, speed, 40);
     if (machine.AbortRequested())
         machine.Log("Aborting AutoComm.");
     else
-        machine.Log("Completed CounterClockwise move to " + Streamed(0) + " Electrical Degrees.");
+        machine.Log("Completed CounterClockwise move to " + drive::config::StreamedNumber(0) + " Electrical Degrees.");
 }
 
 void State_CollectingAutoCommData::WaitForMove(double travel, double speed, int progressBase)

@@ -2,6 +2,7 @@
 
 #include "comm/CommanderMessages.h"
 #include "comm/ObjectRequester.h"
+#include "config/support/StringHelpers.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
@@ -40,13 +41,6 @@ const char* RefusalForMode(int mode)
         case 10: return "Cannot transition to AutoComm mode when in Jogging Mode.";
         default: return nullptr;
     }
-}
-
-std::string Streamed(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 }  // namespace
@@ -308,8 +302,8 @@ void Post1_0CommutationCommander::SetCurrent(double current, double rampRate)
     if (!(fullScale_ > 0))
         throw AutoCommException("The drive's full-scale current is not known: the current cannot be set.", 2);
     if (!(rampRate >= GetMinimumRampRate() && rampRate <= GetMaximumRampRate()))
-        throw AutoCommException("Ramp rate must be between " + Streamed(GetMinimumRampRate()) + " and " +
-                                    Streamed(GetMaximumRampRate()) + ".",
+        throw AutoCommException("Ramp rate must be between " + drive::config::StreamedNumber(GetMinimumRampRate()) +
+                                    " and " + drive::config::StreamedNumber(GetMaximumRampRate()) + ".",
                                 2);
     ReplaceRampTime(true, std::llround(fullScale_ / rampRate * 1000));
     try {

@@ -18,25 +18,9 @@ namespace {
 namespace model = drive::model;
 using drive::transfer::TransferSet;
 
-constexpr int kFeedbackSlot = 6;
 constexpr int kQuickStopEvent = 38;
 constexpr int kDisabledEvent = 1;
 constexpr int kPhaseDetectionAction = 11;
-
-std::shared_ptr<model::DriveModel> WorkingModelOf(HostResources* drive)
-{
-    if (drive == nullptr || drive->GetController() == nullptr)
-        throw AutoCommException("The drive cannot be nullptr.", 2);
-    std::shared_ptr<model::DriveModel> found = model::GetDriveModel(drive->GetController(), model::kWorkingModel);
-    if (found == nullptr)
-        throw AutoCommException("The drive has no model.", 2);
-    return found;
-}
-
-model::Device_Feedback* FeedbackOf(const model::DriveModel& working)
-{
-    return dynamic_cast<model::Device_Feedback*>(working.GetDevice(kFeedbackSlot, model::DriveModel::kDriveLevel));
-}
 
 }  // namespace
 
@@ -48,7 +32,7 @@ int FromAcquisitionCode(int code)
 CommutatorBase::CommutatorBase(HostResources* drive)
     : settings_(BuildSettings(drive)), drive_(drive), savedModel_(std::make_unique<model::DriveModel>())
 {
-    const model::Device_Feedback* feedback = FeedbackOf(*WorkingModelOf(drive));
+    const model::Device_Feedback* feedback = CommutationFeedbackOf(*WorkingModelOf(drive));
     const int kind = feedback != nullptr ? feedback->GetSubtype() : 0;
     if (kind == model::Device_Feedback::kDigitalAbsolute)
         absolute_ = true;
@@ -77,7 +61,7 @@ ReadinessResult CommutatorBase::CheckReadyToStart()
                            "AutoCommutation."};
     }
     // Phase detection is off while its event action's response is disabled.
-    const model::Device_Feedback* feedback = FeedbackOf(*working);
+    const model::Device_Feedback* feedback = CommutationFeedbackOf(*working);
     if (feedback != nullptr && feedback->GetSubtype() == model::Device_Feedback::kDigitalAbsolute &&
         !working->GetStatus().eventActions.GetActions()[kPhaseDetectionAction].GetDelayActive())
         return {false, "Phase Detection is disabled.\n Enable Phase Detection before starting AutoCommutation."};
@@ -105,7 +89,7 @@ void CommutatorBase::ConfigureDrive()
         transfers->EnsureTransfer(group);
     *savedModel_ = *working;
     restored_ = false;
-    auto* encoder = dynamic_cast<model::Device_Feedback_Encoder*>(FeedbackOf(*working));
+    auto* encoder = dynamic_cast<model::Device_Feedback_Encoder*>(CommutationFeedbackOf(*working));
     if (encoder == nullptr || encoder->UsesIndex())
         return;
     encoder->SetUseIndex(1);

@@ -33,12 +33,9 @@ constexpr int kHallSlot = 7;
 constexpr int kHallChannel = 1;
 constexpr int kIndexChannel = 2;
 
-model::Device_Feedback* FeedbackOf(const model::DriveModel& model)
-{
-    return dynamic_cast<model::Device_Feedback*>(model.GetDevice(kFeedbackSlot, model::DriveModel::kDriveLevel));
-}
+}  // namespace
 
-std::shared_ptr<model::DriveModel> WorkingModel(HostResources* drive)
+std::shared_ptr<model::DriveModel> WorkingModelOf(HostResources* drive)
 {
     if (drive == nullptr || drive->GetController() == nullptr)
         throw AutoCommException("The drive cannot be nullptr.", 2);
@@ -48,12 +45,15 @@ std::shared_ptr<model::DriveModel> WorkingModel(HostResources* drive)
     return found;
 }
 
-}  // namespace
+model::Device_Feedback* CommutationFeedbackOf(const model::DriveModel& model)
+{
+    return dynamic_cast<model::Device_Feedback*>(model.GetDevice(kFeedbackSlot, model::DriveModel::kDriveLevel));
+}
 
 CommutationSettings BuildSettings(const model::DriveModel& driveModel)
 {
     CommutationSettings settings;
-    model::Device_Feedback* feedback = FeedbackOf(driveModel);
+    model::Device_Feedback* feedback = CommutationFeedbackOf(driveModel);
     const model::electrical::Motor& motor = driveModel.GetElectrical().GetMotor();
     settings.commutationCurrent = driveModel.GetStatus().currentIndication.continuousLimit;
     settings.linearMotor = motor.linear == 1;
@@ -138,7 +138,7 @@ CommutationSettings BuildSettings(const model::DriveModel& driveModel)
 
 CommutationSettings BuildSettings(HostResources* drive)
 {
-    std::shared_ptr<model::DriveModel> working = WorkingModel(drive);
+    std::shared_ptr<model::DriveModel> working = WorkingModelOf(drive);
     if (drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(drive->GetController())) {
         for (const int group : {groups::kWaveform, groups::kFeedback, groups::kCommutation, groups::kDriveConfiguration,
                                 groups::kMotor, groups::kCurrentIndication, groups::kCurrentLoop,
@@ -151,7 +151,7 @@ CommutationSettings BuildSettings(HostResources* drive)
 void ApplySettingsToModel(model::DriveModel& driveModel, const CommutationSettings& s)
 {
     namespace electrical = model::electrical;
-    model::Device_Feedback* feedback = FeedbackOf(driveModel);
+    model::Device_Feedback* feedback = CommutationFeedbackOf(driveModel);
     if (feedback == nullptr)
         throw AutoCommException("pFdbk is nullptr.", 2);
     model::Electrical& part = driveModel.GetElectrical();
@@ -259,7 +259,7 @@ void ApplySettingsToModel(model::DriveModel& driveModel, const CommutationSettin
 
 bool ApplySettings(HostResources* drive, const CommutationSettings& settings)
 {
-    std::shared_ptr<model::DriveModel> working = WorkingModel(drive);
+    std::shared_ptr<model::DriveModel> working = WorkingModelOf(drive);
     ApplySettingsToModel(*working, settings);
     drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(drive->GetController());
     bool stored = transfers != nullptr;

@@ -2,15 +2,23 @@
 
 #include "procedures/commutation/CommutationSettings.h"
 
+#include <memory>
+
 namespace jov::motion::host {
 class HostResources;
 }
 
 namespace jov::motion::drive::model {
 class DriveModel;
-}
+class Device_Feedback;
+}  // namespace jov::motion::drive::model
 
 namespace jov::motion::host::AutoComm {
+
+// The drive's working model (slot 1). Throws AutoCommException (2) for a drive without one.
+std::shared_ptr<drive::model::DriveModel> WorkingModelOf(HostResources* drive);
+// The feedback device the drive commutates with (drive-level source slot 6), or nullptr.
+drive::model::Device_Feedback* CommutationFeedbackOf(const drive::model::DriveModel& model);
 
 // How the drive's working model (slot 1) says the motor is commutated: the
 // expected configuration of a commutation run. Throws AutoCommException.

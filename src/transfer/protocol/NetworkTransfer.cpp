@@ -128,7 +128,7 @@ bool NetworkTransfer::FromCache(int model)
     bool ok = true;
     if (!network.UsesCommunicationTwo()) {
         unsigned short word = 0;
-        if (type == model::NetworkType::Serial && version >= kSerialSettingsVersion) {
+        if (network.CarriesSerialLink() && version >= kSerialSettingsVersion) {
             if (editor->getValue<unsigned short>(kLinkObject, kSerialConnection, word)) {
                 if ((word & kConnectionTypeMask) > kLastConnectionType)
                     return false;
@@ -136,7 +136,7 @@ bool NetworkTransfer::FromCache(int model)
                 network.serialOption = ((word >> kSerialOptionBit) & 1u) != 0;
             }
             if (editor->getValue<unsigned short>(kLinkObject, kSerialBitRate, word)) {
-                const auto rate = CodeToRate(type, word);
+                const auto rate = CodeToRate(kSerialInterface, word);
                 network.baudRate = rate.value_or(network.baudRate);
                 ok = rate.has_value();
             }
@@ -179,7 +179,7 @@ bool NetworkTransfer::StoreSerialLink(model::Network& reference, model::Network&
         static_cast<unsigned short>((working.serialOption ? 1u << kSerialOptionBit : 0u) |
                                     (static_cast<unsigned>(working.serialConnection) & kConnectionTypeMask));
     bool ok = editor->setValue<unsigned short>(kLinkObject, kSerialConnection, word);
-    const auto code = RateToCode(working.GetType(), working.baudRate);
+    const auto code = RateToCode(kSerialInterface, working.baudRate);
     ok = code.has_value() &&
          editor->setValue<unsigned short>(kLinkObject, kSerialBitRate, static_cast<unsigned short>(*code)) && ok;
     ok = editor->setValue<unsigned short>(kLinkObject, kSerialAddress, static_cast<unsigned short>(working.address)) &&
@@ -279,7 +279,7 @@ bool NetworkTransfer::ToCache(bool writeEachParameter, bool wait)
     if (working.UsesCommunicationTwo()) {
         objectToSend = kPrimaryChannelConfig;
         ok = StoreEthernetLink(reference, working, writeEachParameter, wait) && ok;
-    } else if (working.GetType() == model::NetworkType::Serial && GetVersionIndex() >= kSerialSettingsVersion) {
+    } else if (working.CarriesSerialLink() && GetVersionIndex() >= kSerialSettingsVersion) {
         ok = StoreSerialLink(reference, working) && ok;
     } else if (working.GetType() == model::NetworkType::CANOpen) {
         ok = StoreCANLink(reference, working, writeEachParameter, wait) && ok;

@@ -15,7 +15,7 @@ namespace jov::motion::drive::transfer::protocol {
 // The network the drive sits on and its addressing: node address and bit rate of a serial or CAN
 // link (object 71), IP addressing and node id of an Ethernet-type link (object 70). The network
 // type follows the interface the firmware reports; the Ethernet protocol of interface 4 is chosen
-// in the setup data (object 36).
+// in the setup data (object 36). A drive on USB keeps the serial link of a serial drive.
 class NetworkTransfer : public ClassTransfer {
 public:
     NetworkTransfer(DriveController* drive, ITransferHost* host);

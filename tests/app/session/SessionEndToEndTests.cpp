@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace jov::setup::qor::drive {
 namespace {
 
@@ -197,7 +199,9 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
     EXPECT_EQ(shell.boxes,
               (std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory.",
-                                        "Press OK to restore drive parameters to the value in non-volatile memory."}));
+                                        "The drive's settings are stored in its non-volatile memory.",
+                                        "Press OK to restore drive parameters to the value in non-volatile memory.",
+                                        "The drive's settings were restored from its non-volatile memory."}));
 
     EXPECT_TRUE(Manager().Disconnect(&Session()));
     EXPECT_FALSE(Session().IsConnected());
@@ -312,6 +316,44 @@ TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserT
                                                          "synchronized with the drive."});
     EXPECT_FALSE(Session().IsConnected());
     EXPECT_EQ(shell.openWaitDialogs, 0);
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Storing the drive's settings in its non-volatile memory failed: "
+                                                    "the drive keeps what it stored before.\nThe application log "
+                                                    "says why."});
+}
+
+// A drive of the latest protocol whose storage files were never written: the upload warns of
+// both files, and the first store writes the drive's storage files with the records the program
+// keeps for it, and says so.
+TEST(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
+{
+    TemporaryFolder folder("qor-session-empty-files");
+    RecordedEnvironment recorded(folder.Path());
+    motion::drivesim::CatalogueDriveSettings settings;
+    settings.memory.storeTime = std::chrono::milliseconds(20);
+    host::testing::ServedDrive served(host::testing::Line::Udp, settings);
+    testing::RecordingShell shell;
+    testing::ConnectingOperations operations(shell, recorded.environment);
+    operations.SetChannel(&served.Channel());
+    auto& manager = mfcext::mvc::SessionManager::Instance();
+    manager.RegisterOwner(&operations);
+    constexpr int kConfigurationFile = 3;
+    constexpr int kSharedFile = 5;
+    const auto blank = [](const std::vector<std::uint8_t>& file) {
+        return std::all_of(file.begin(), file.end(), [](std::uint8_t byte) { return byte == 0; });
+    };
+    ASSERT_TRUE(blank(served.Catalogue().Files().File(kConfigurationFile)));
+
+    ASSERT_TRUE(manager.Connect(nullptr));
+    EXPECT_EQ(recorded.notices.size(), 2u) << "both storage files warned of";
+    recorded.notices.clear();
+    EXPECT_TRUE(manager.Store(operations.GetSession()));
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"The drive's settings are stored in its non-volatile memory."});
+    EXPECT_TRUE(recorded.Texts().empty()) << recorded.Texts().front();
+    EXPECT_FALSE(blank(served.Catalogue().Files().File(kConfigurationFile)));
+    EXPECT_FALSE(blank(served.Catalogue().Files().File(kSharedFile)));
+    EXPECT_TRUE(operations.GetSession()->IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    operations.SetSession(nullptr);
+    mfcext::mvc::SessionManager::Release();
 }
 
 // A save into a write-protected file, or one the controller cannot write, keeps the project

@@ -186,6 +186,34 @@ TEST_F(ChannelEditorTest, AnotherStoredInterfaceStartsFromTheDefaults)
     EXPECT_EQ(channel.GetPortName(), devices_ + "/ttyUSB0");
 }
 
+TEST_F(ChannelEditorTest, AnEditorWithSavedSettingsShowsThemWhateverInterfaceWasLastUsed)
+{
+    profile_->setValue("Connect To Drive/Interface", fieldbus::channel_type::USB);
+    ChannelEditor_Ethernet ethernet(*profile_);
+    fieldbus::EthernetChannel address;
+    address.SetAddress(0x01020304u);
+    ethernet.setChannel(&address);
+    ASSERT_TRUE(ethernet.initialize());
+    EXPECT_EQ(address.GetAddress(), fieldbus::EthernetChannel::kDefaultAddress) << "nothing saved: the default";
+    profile_->setValue("Connect To Drive/Network", 0x0A000002);
+    ASSERT_TRUE(ethernet.initialize());
+    EXPECT_EQ(address.GetAddress(), 0x0A000002u);
+
+    link("ttyUSB0", terminal_.path());
+    profile_->setValue("Connect To Drive/Serial Port", QString::fromStdString(devices_ + "/ttyUSB0"));
+    profile_->setValue("Connect To Drive/Baud Rate", "9600");
+    profile_->setValue("Connect To Drive/Drive Address", 7);
+    ChannelEditor_Serial_RS_232 serial(*profile_, devices_);
+    fieldbus::RS232Channel line;
+    serial.setChannel(&line);
+    serial.enumerateChannels();
+    ASSERT_TRUE(serial.initialize());
+    EXPECT_EQ(line.GetBaudRate(), 9600);
+    int driveAddress = 0;
+    ASSERT_TRUE(serial.getIntParam(0, driveAddress));
+    EXPECT_EQ(driveAddress, 7);
+}
+
 TEST_F(ChannelEditorTest, EthernetAddressIsStoredAsASignedNumber)
 {
     ChannelEditor_Ethernet editor(*profile_);

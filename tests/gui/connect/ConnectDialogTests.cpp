@@ -152,6 +152,77 @@ TEST_F(ConnectDialogTest, ConnectsOverAPseudoTerminalListedAsASerialPort)
     EXPECT_EQ(profile->value("Connect To Drive/Serial Port").toString().toStdString(), devices + "/ttyUSB0");
 }
 
+// The last connect was over another interface: Ethernet still offers the address it was last
+// connected with, never the default that may reach another drive.
+TEST_F(ConnectDialogTest, SwitchingBackToEthernetShowsTheSavedAddress)
+{
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    profile->setValue("Connect To Drive/Network", 0x0A000002);  // 10.0.0.2
+    ChannelEditorSet editors(*profile, devices);
+    CConnectDialog dialog(*session, editors, *profile);
+    auto* interfaces = find<QComboBox>(dialog, "interface");
+    EXPECT_EQ(interfaces->currentText(), QStringLiteral("RS232"));
+    for (int round = 0; round < 2; ++round) {
+        choose(*interfaces, QStringLiteral("Ethernet"));
+        auto* address = find<QLineEdit>(dialog, "ipAddress");
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(address->text(), QStringLiteral("10.0.0.2")) << "round " << round;
+        choose(*interfaces, QStringLiteral("RS232"));
+    }
+}
+
+// A port is not only one of those present when the program started: a pseudo-terminal is typed by
+// its path, and an adapter plugged in later is listed by Refresh.
+TEST_F(ConnectDialogTest, ASerialPortIsTypedByItsPathOrFoundByRefresh)
+{
+    host::testing::ServedDrive served(host::testing::Line::PseudoTerminal, settings);
+    const std::string terminal = static_cast<motion::fieldbus::SerialChannel&>(served.Channel()).GetPortName();
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    ChannelEditorSet editors(*profile, devices);
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.setErrorSink([this](const QString& text) { errors << text; });
+    qortest::ShowActive(dialog);
+    auto* port = find<QComboBox>(dialog, "serialPort");
+    auto* connectButton = find<QPushButton>(dialog, "connect");
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(port->lineEdit(), nullptr) << "a port can be typed";
+    EXPECT_EQ(port->count(), 0);
+    EXPECT_FALSE(connectButton->isEnabled());
+
+    const auto type = [&](const QString& path) {
+        port->lineEdit()->selectAll();
+        QTest::keyClicks(port->lineEdit(), path);
+        QTest::keyClick(port->lineEdit(), Qt::Key_Return);
+    };
+    type(QStringLiteral("/dev/qor-no-such-port"));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The serial port /dev/qor-no-such-port is not present.")});
+    EXPECT_EQ(port->count(), 0);
+    EXPECT_FALSE(connectButton->isEnabled());
+
+    errors.clear();
+    type(QString::fromStdString(terminal));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    ASSERT_EQ(port->count(), 1);
+    EXPECT_EQ(port->currentText().toStdString(), terminal);
+    EXPECT_TRUE(connectButton->isEnabled());
+
+    // An adapter plugged in while the dialog is open; the typed port stays listed and chosen.
+    std::filesystem::create_symlink(terminal, devices + "/ttyUSB0");
+    QTest::mouseClick(find<QPushButton>(dialog, "refreshPorts"), Qt::LeftButton);
+    ASSERT_EQ(port->count(), 2);
+    EXPECT_EQ(port->itemText(0).toStdString(), devices + "/ttyUSB0");
+    EXPECT_EQ(port->currentText().toStdString(), terminal);
+
+    auto* address = find<QLineEdit>(dialog, "driveAddress");
+    address->setText(QStringLiteral("63"));
+    Q_EMIT address->editingFinished();
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_EQ(profile->value("Connect To Drive/Serial Port").toString().toStdString(), terminal);
+}
+
 TEST_F(ConnectDialogTest, ConnectionSettingsKeepTheSerialRateAndAddressForTheNextConnect)
 {
     host::testing::ServedDrive served(host::testing::Line::PseudoTerminal, settings);

@@ -3,6 +3,7 @@
 // against a simulated drive served on UDP.
 
 #include "app/AppFixture.h"
+#include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ProgramSessionShell.h"
@@ -14,6 +15,7 @@
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareUpdateCheck.h"
+#include "qor/ProgramFirmware.h"
 #include "firmware/DrivePackages.h"
 
 #include <QAction>
@@ -26,8 +28,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace jov::setup::qor {
 namespace {
@@ -45,34 +50,7 @@ std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int para
     return value;
 }
 
-// Answers the modal windows the program opens while a command runs, as a user would.
-class ModalAnswerer : public QObject {
-public:
-    ModalAnswerer()
-    {
-        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Look);
-        timer_.start(10);
-    }
-    std::function<void(CSynchronizeDataDialog&)> synchronize;
-    std::function<void(CSessionSaveDlg&)> sessionSave;
-    QStringList seen;
-
-private:
-    void Look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
-        seen << QString::fromLatin1(modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<CSynchronizeDataDialog*>(modal); dialog != nullptr && synchronize)
-            synchronize(*dialog);
-        else if (auto* save = qobject_cast<CSessionSaveDlg*>(modal); save != nullptr && sessionSave)
-            sessionSave(*save);
-    }
-
-    QTimer timer_;
-};
+using qortest::ModalAnswerer;
 
 // A drive whose every stored value passes its own checks, so that a project of it downloads, and
 // that stores quickly.
@@ -85,6 +63,8 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
     return settings;
 }
 
+// The download ends with a store, which says when it is done.
+const QString kStored = QStringLiteral("The drive's settings are stored in its non-volatile memory.");
 const QString kBackupQuestion = QStringLiteral(
     "DownloadProject will Store the downloaded project configuration.\nPress YES to save a backup of the drive "
     "configuration.");
@@ -136,14 +116,12 @@ protected:
         Frame().OnCommand(id);
         Settle();
     }
-    // The boxes that told of a failure (the simulated drive also warns of data it never had).
+    // The boxes that told of a failure.
     QStringList BoxTexts() const
     {
         QStringList texts;
-        for (const auto& box : boxes_) {
-            if (box.icon != QMessageBox::Warning || !box.text.startsWith(QStringLiteral("Warning from ")))
-                texts << box.text;
-        }
+        for (const auto& box : boxes_)
+            texts << box.text;
         return texts;
     }
     // The session-save question answered with neither save nor store.
@@ -262,7 +240,7 @@ TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
     answer_ = QMessageBox::No;
     Command(cmd::Connect);
     EXPECT_TRUE(dialogErrors.isEmpty()) << dialogErrors.join(QStringLiteral("; ")).toStdString();
-    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
+    EXPECT_EQ(BoxTexts(), (QStringList{kBackupQuestion, kStored}));
     EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")));
     ASSERT_EQ(app_.CurrentSession(), session);  // the connection moved into the project's session
     EXPECT_TRUE(session->IsConnected());
@@ -294,7 +272,7 @@ TEST_F(ProgramConnectTest, ABackupOfTheDriveIsSavedBeforeTheDownloadWhenAskedFor
     answer_ = QMessageBox::Yes;
     Command(cmd::Connect);
 
-    EXPECT_EQ(BoxTexts(), QStringList{kBackupQuestion});
+    EXPECT_EQ(BoxTexts(), (QStringList{kBackupQuestion, kStored}));
     // Proposed in the backup folder, named by the time (no USB device here).
     const QFileInfo backup(proposed);
     EXPECT_EQ(backup.absolutePath(), QDir(app_.Folders().backup).absolutePath());
@@ -349,6 +327,31 @@ TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAft
     EXPECT_FALSE(connectedWhenTold);
     ASSERT_EQ(app_.CurrentSession(), session);
     EXPECT_FALSE(session->IsConnected());
+}
+
+// A drive of the newest protocol version as it leaves the factory, whose storage records travel as
+// files: their defaults are read without a word.
+class FactoryFreshDriveConnectTest : public ProgramConnectTest {
+protected:
+    FactoryFreshDriveConnectTest() : ProgramConnectTest(NewestDrive()) {}
+    static motion::drivesim::CatalogueDriveSettings NewestDrive()
+    {
+        motion::drivesim::CatalogueDriveSettings drive;
+        drive.protocolIndex = motion::drive::config::kLastProtocolVersion;
+        drive.memory.storeTime = std::chrono::milliseconds(20);
+        return drive;
+    }
+};
+
+TEST_F(FactoryFreshDriveConnectTest, UploadsItsStorageRecordsWithoutAWarning)
+{
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_TRUE(app_.CurrentSession()->IsGroupCurrent(DriveSession::kParameterCache));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
 }
 
 // A drive that runs its boot loader.
@@ -480,6 +483,59 @@ TEST_F(FirmwareCheckTest, ThePackageTheDriveRunsIsNotOffered)
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(Questions(), 0);
     EXPECT_EQ(downloads, 0);
+}
+
+// The program's own update check and firmware dialog: the check after a connect finds a newer
+// package in the user's firmware folder (the program's own holds none), and "Yes" opens the dialog
+// on that folder, which lists the package offered.
+class FirmwareOfferTest : public ProgramConnectTest {
+protected:
+    void SetUp() override
+    {
+        ProgramConnectTest::SetUp();
+        // The drive runs the firmware of protocol index 13, downloaded from "Axis.fcf".
+        ASSERT_TRUE(served.Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::string>(37, 1, "Axis.fcf");
+        }));
+        FirmwareDownload::Questions questions;
+        questions.tellOutcome = [](const QString&) {};
+        InstallFirmwareDownload(app_, questions);
+    }
+};
+
+TEST_F(FirmwareOfferTest, YesOpensTheDialogOnTheFolderOfTheOfferedPackage)
+{
+    const QDir userFolder(app_.GetDefaultFirmwareFolder());
+    ASSERT_TRUE(QDir().mkpath(userFolder.path()));
+    std::ofstream(userFolder.filePath(QStringLiteral("Axis.fcf")).toStdString(), std::ios::binary)
+        << fwt::DrivePackage(motion::drive::config::kLastProtocolVersion);
+    checkFirmware = true;
+    answer_ = QMessageBox::Yes;
+    QStringList listed;
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    answerer.other = [&listed](QWidget& modal) {
+        auto* dialog = qobject_cast<FirmwareDownload*>(&modal);
+        if (dialog == nullptr)
+            return;
+        auto* list = FindControl<QTreeWidget>(dialog, FirmwareDownload::IdFileList);
+        for (int group = 0; group < list->topLevelItemCount(); ++group) {
+            for (int file = 0; file < list->topLevelItem(group)->childCount(); ++file)
+                listed << list->topLevelItem(group)->child(file)->text(0);
+        }
+        dialog->reject();
+    };
+
+    Command(cmd::Connect);
+
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(std::count_if(boxes_.begin(), boxes_.end(),
+                            [](const auto& box) {
+                                return box.text.startsWith(QStringLiteral("A more recent Firmware is available."));
+                            }),
+              1);
+    EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::FirmwareDownload")));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Axis.fcf")});
 }
 
 }  // namespace

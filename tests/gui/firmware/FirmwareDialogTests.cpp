@@ -1,6 +1,7 @@
 // The firmware dialog with real widgets on Qt's offscreen platform, on a simulated drive that
 // restarts, served on UDP: the listing with its groups and options, and a download started with
-// the Download button that closes the dialog when it is complete.
+// the Download button, which runs while the dialog paints its progress and log, and ends with a
+// line that says how it ended.
 
 #include "firmware/DrivePackages.h"
 #include "framework/QtTestEnvironment.h"
@@ -19,13 +20,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace jov::setup::qor {
@@ -56,12 +61,24 @@ protected:
         ASSERT_EQ(controller.UploadAll(), 1);
     }
 
-    FirmwareDialogDrive DriveFacts() { return ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"); }
+    FirmwareDialogDrive DriveFacts()
+    {
+        return ReadFirmwareDialogDrive(controller, folder.Path().string(), fwt::kDriveBoard);
+    }
+
+    // The dialog's questions; its last word on a download it closes after is kept in `told`.
+    FirmwareDownload::Questions Questions()
+    {
+        FirmwareDownload::Questions questions;
+        questions.tellOutcome = [this](const QString& text) { told << text; };
+        return questions;
+    }
 
     std::unique_ptr<FirmwareDownload> Open() { return Open(DriveFacts()); }
     std::unique_ptr<FirmwareDownload> Open(FirmwareDialogDrive facts)
     {
-        auto dialog = std::make_unique<FirmwareDownload>(std::move(facts), [] { return false; });
+        auto dialog = std::make_unique<FirmwareDownload>(
+            std::move(facts), [] { return false; }, nullptr, Questions());
         dialog->show();
         dialog->Start();
         // The drive is away 1.5 s after a mode change.
@@ -77,6 +94,7 @@ protected:
         return texts;
     }
 
+    QStringList told;
     QApplication& qtApp = qortest::EnsureApplication();
     fwt::TemporaryFolder folder;
     drivesim::WallClock clock;
@@ -86,6 +104,48 @@ protected:
     motion::fieldbus::EthernetChannel channel;
     motion::host::DriveController controller;
 };
+
+// What a download looked like while the event loop ran until its end.
+struct DownloadWatch {
+    // The longest the event loop stood still.
+    std::chrono::milliseconds longestGap{0};
+    // The values the progress bar showed, in order.
+    std::vector<int> progress;
+    // The log showed new lines while the download still ran.
+    bool logGrewWhileRunning = false;
+};
+
+DownloadWatch WatchDownload(FirmwareDownload& dialog)
+{
+    using Clock = std::chrono::steady_clock;
+    DownloadWatch watch;
+    QObject guard;
+    QObject::connect(dialog.findChild<QProgressBar*>(QStringLiteral("progress")), &QProgressBar::valueChanged, &guard,
+                     [&watch](int value) { watch.progress.push_back(value); });
+    const auto* log = FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog);
+    const int linesBefore = log->blockCount();
+    Clock::time_point last = Clock::now();
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &guard, [&] {
+        const Clock::time_point now = Clock::now();
+        watch.longestGap =
+            std::max(watch.longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+        last = now;
+        if (dialog.IsDownloading() && log->blockCount() > linesBefore)
+            watch.logGrewWhileRunning = true;
+    });
+    probe.start(10);
+    EXPECT_TRUE(dialog.WaitForDownload(std::chrono::minutes(1)));
+    return watch;
+}
+
+QString LastLogLine(FirmwareDownload& dialog)
+{
+    return FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog)
+        ->toPlainText()
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .last();
+}
 
 TEST_F(FirmwareDialogTest, ListsPackagesByRecommendationAndOffersTheirOptions)
 {
@@ -155,6 +215,7 @@ TEST_F(FirmwareDialogTest, TheOptionsStartFromTheDrivesOwnFeedbackAndAnalogInput
     folder.Write("Axis.fcf", fwt::Package({fwt::ImageSection(fwt::ImageFields(std::to_string(data.size()))
                                                                  .Set("COMM_INFO", "COC")
                                                                  .Set("FEEDBACK_INFO", "BIA")
+                                                                 .Set("HARDWARE_INFO", fwt::kDriveBoard)
                                                                  .Set("VERSION_INFO", fwt::VersionText(kProtocolIndex)),
                                                              data)},
                                           fwt::PackageFields().Set("BOOTLOADER_REQUIREMENTS", fwt::kBootLoaderName)));
@@ -207,23 +268,52 @@ TEST_F(FirmwareDialogTest, TheHiddenDiagnosticsChordListsThePackagesAgain)
     EXPECT_EQ(log.count(QStringLiteral("Searching Directory")), 2) << log.toStdString();
 }
 
-TEST_F(FirmwareDialogTest, ADownloadFromTheButtonClosesTheDialogWhenComplete)
+// The download runs while the dialog keeps painting: the progress bar moves, the log shows each
+// step as it happens and ends with a line that says how it ended. Closing on completion, the
+// dialog says so first; left open, it shows the line under the progress bar.
+TEST_F(FirmwareDialogTest, ADownloadShowsItsProgressAndSaysHowItEnded)
 {
     folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
-    auto dialog = Open();
-    auto* download = FindControl<QPushButton>(dialog.get(), FirmwareDownload::IdDownload);
-    ASSERT_TRUE(download->isEnabled());
-    ASSERT_TRUE(FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdCloseOnComplete)->isChecked());
+    for (const bool closeOnComplete : {true, false}) {
+        SCOPED_TRACE(closeOnComplete);
+        told.clear();
+        auto dialog = Open();
+        auto* download = FindControl<QPushButton>(dialog.get(), FirmwareDownload::IdDownload);
+        ASSERT_TRUE(download->isEnabled());
+        auto* closeBox = FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdCloseOnComplete);
+        ASSERT_TRUE(closeBox->isChecked()) << "checked from the start";
+        closeBox->setChecked(closeOnComplete);
 
-    download->click();
+        download->click();
+        EXPECT_TRUE(dialog->IsDownloading());
+        dialog->reject();  // Escape: a download cannot be interrupted
+        EXPECT_TRUE(dialog->isVisible());
+        const DownloadWatch watch = WatchDownload(*dialog);
 
-    const QString log = FindControl<QPlainTextEdit>(dialog.get(), FirmwareDownload::IdLog)->toPlainText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Successfully Reset Events."))) << log.toStdString();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_FALSE(drive->InBootLoader());
-    EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u);
-    dialog.reset();  // the machine, in its final state, ends with the dialog
+        // The drive is away 1.5 s after each restart and waited for 2.5 s: the window painted on.
+        EXPECT_LT(watch.longestGap, std::chrono::milliseconds(500));
+        EXPECT_TRUE(watch.logGrewWhileRunning);
+        ASSERT_FALSE(watch.progress.empty());
+        EXPECT_TRUE(std::is_sorted(watch.progress.begin(), watch.progress.end()));
+        EXPECT_GT(watch.progress.size(), 4u) << "the steps of the download";
+        EXPECT_EQ(watch.progress.back(), 100);
+        const QString log = FindControl<QPlainTextEdit>(dialog.get(), FirmwareDownload::IdLog)->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("Successfully Reset Events."))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("The download cannot be interrupted")));
+        const QString ended = QStringLiteral("Firmware download complete.");
+        EXPECT_EQ(LastLogLine(*dialog), ended);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("outcome"))->text(), ended);
+        EXPECT_EQ(dialog->isVisible(), !closeOnComplete);
+        if (closeOnComplete) {
+            EXPECT_EQ(told, QStringList{ended});
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+        }
+        EXPECT_FALSE(drive->InBootLoader());
+        EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u);
+        dialog.reset();  // the machine, in its final state, ends with the dialog
+    }
 }
 
 TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
@@ -236,7 +326,7 @@ TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
         return false;
     };
     FirmwareDownload dialog(
-        ReadFirmwareDialogDrive(controller, folder.Path().string(), "CB-100"), [] { return false; }, nullptr,
+        ReadFirmwareDialogDrive(controller, folder.Path().string(), fwt::kDriveBoard), [] { return false; }, nullptr,
         questions);
     dialog.show();
     dialog.Start();
@@ -244,7 +334,9 @@ TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
     served.reset();  // the drive is gone: the switch into the boot loader fails
 
     FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+    ASSERT_TRUE(dialog.WaitForDownload(std::chrono::minutes(1)));
 
+    EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download stopped before the drive was changed."));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Failed to reconnect after reboot.")));
     EXPECT_TRUE(dialog.IsLocked());
@@ -278,6 +370,7 @@ TEST_F(FirmwareDialogTest, ADowngradeOffersToSaveTheProjectFirst)
         questions.askProjectFileName = [&] { return c.fileName; };
         questions.confirmSaveRetry = [] { return false; };
         questions.confirmRetry = [](const QString&) { return false; };
+        questions.tellOutcome = [](const QString&) {};
         FirmwareDownload dialog(
             DriveFacts(), [] { return false; }, nullptr, questions);
         dialog.show();
@@ -285,6 +378,7 @@ TEST_F(FirmwareDialogTest, ADowngradeOffersToSaveTheProjectFirst)
         dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
 
         FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->click();
+        ASSERT_TRUE(dialog.WaitForDownload(std::chrono::minutes(1)));
 
         ASSERT_EQ(offers.size(), 1);
         EXPECT_TRUE(offers[0].startsWith(QStringLiteral("Downgrading firmware can cause some data to not migrate.\n"
@@ -297,11 +391,14 @@ TEST_F(FirmwareDialogTest, ADowngradeOffersToSaveTheProjectFirst)
             EXPECT_TRUE(dialog.Machine()->state_downcast<const motion::host::FWDownload::State_SelectingFirmware*>());
             EXPECT_EQ(FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->topLevelItemCount(), 1);
             EXPECT_TRUE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload)->isEnabled());
+            EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download cancelled: the drive was not changed."));
         } else if (c.written) {
             EXPECT_TRUE(log.contains(QStringLiteral("Successfully saved file to ") + c.fileName)) << log.toStdString();
             EXPECT_TRUE(std::filesystem::exists(project));
+            EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download complete."));
         } else {
             EXPECT_TRUE(log.contains(QStringLiteral("Failed to save file to "))) << log.toStdString();
+            EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download stopped before the drive was changed."));
         }
         EXPECT_FALSE(drive->InBootLoader());
     }

@@ -16,6 +16,7 @@
 #include "gui/network/NetworkPanes.h"
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
+#include "transfer/protocol/NetworkTransfer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +38,7 @@ using mfcext::mvc::FindControl;
 
 constexpr int kProtocolIndex = 42;
 // Interface ids a drive reports, and the network each stands for.
+constexpr std::uint16_t kUsbInterface = 0;  // what the simulated drive reports unless told otherwise
 constexpr std::uint16_t kSerialInterface = 1;
 constexpr std::uint16_t kCANopenInterface = 2;
 constexpr std::uint16_t kEtherCATInterface = 3;
@@ -46,6 +48,9 @@ constexpr std::uint16_t kEthernetIPInterface = 6;
 using jov::motion::drive::config::kPrimaryChannelConfig;
 constexpr int kLinkObject = 71;
 constexpr int kCANAddress = 9;
+constexpr int kSerialConnection = 13;
+constexpr int kSerialBitRate = 14;
+constexpr int kSerialAddress = 15;
 constexpr int kInitialMode = 10;
 constexpr int kLifetimeObject = 141;
 constexpr int kGuardTimeObject = 142;
@@ -62,8 +67,9 @@ bool WaitFor(Condition&& condition)
     return true;
 }
 
-// Types the text into the edit as a user does and commits it with Return.
-void Type(QLineEdit* edit, const QString& text)
+// Types the text into the edit as a user does and commits it with the key: Return, or Tab to
+// leave the field. What the commit shows comes once the focus has settled.
+void Type(QLineEdit* edit, const QString& text, Qt::Key key = Qt::Key_Return)
 {
     // A balloon left by the last refusal is a window of its own: the form's window takes the
     // keyboard back first.
@@ -73,7 +79,8 @@ void Type(QLineEdit* edit, const QString& text)
     QApplication::processEvents();
     edit->selectAll();
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, key);
+    QApplication::processEvents();
 }
 
 void Choose(QComboBox* combo, const QString& text)
@@ -102,6 +109,11 @@ protected:
         settings.memory.file = memory.Path();
         settings.memory.storeTime = std::chrono::milliseconds(20);
         served = std::make_unique<host::testing::ServedDrive>(line, settings);
+        ConnectSession();
+    }
+    // A new session on the served drive, connected and uploaded.
+    void ConnectSession()
+    {
         session = std::make_unique<drive::HostDriveSession>(recorded.environment);
         session->InitPresence();
         std::string error;
@@ -113,13 +125,21 @@ protected:
     }
     void TearDown() override
     {
+        Close();
+        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+    // Closes the form and the session.
+    void Close()
+    {
         delete frame;
+        frame = nullptr;
         app.SetCurrentFormSession(nullptr);
+        formSession.reset();
         if (session != nullptr) {
             transfer::TransferSet::Remove(session->GetDriveController());
             session->Disconnect();
+            session.reset();
         }
-        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
     }
 
     CNetworkConfigView* Open()
@@ -376,6 +396,86 @@ TEST_F(NetworkForm, ASerialDriveReachedOverItsSerialLinkKeepsItsSettings)
     ASSERT_NE(view->FieldbusPane(), nullptr);
     for (int id : {CFieldbusConfigPane::IdAddress, CFieldbusConfigPane::IdRate, CFieldbusConfigPane::IdSerialType}) {
         EXPECT_FALSE(FindControl<QWidget>(view->FieldbusPane(), id)->isEnabled()) << id;
+    }
+}
+
+// The simulated drive as it starts: on USB, with the serial link of a serial drive.
+TEST_F(NetworkForm, ADriveOnUsbShowsTheSerialLinkItHolds)
+{
+    Connect(kUsbInterface);
+    CNetworkConfigView* view = Open();
+    CFieldbusConfigPane* pane = view->FieldbusPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(FindControl<QLabel>(pane, CFieldbusConfigPane::IdNetworkName)->text(), QStringLiteral("USB"));
+    auto* address = FindControl<QLineEdit>(pane, CFieldbusConfigPane::IdAddress);
+    auto* rate = FindControl<QComboBox>(pane, CFieldbusConfigPane::IdRate);
+    auto* serialType = FindControl<QComboBox>(pane, CFieldbusConfigPane::IdSerialType);
+    EXPECT_EQ(address->text(), QString::number(DriveValue<unsigned short>(kLinkObject, kSerialAddress)));
+    const auto lineType = DriveValue<unsigned short>(kLinkObject, kSerialConnection) & 0x7u;
+    EXPECT_EQ(serialType->currentData().toUInt(), lineType);
+    EXPECT_FALSE(serialType->isHidden());
+    EXPECT_EQ(rate->count(), lineType == 0 ? 5 : 12);
+    const auto rateCode = DriveValue<unsigned short>(kLinkObject, kSerialBitRate);
+    EXPECT_EQ(rate->currentData().toInt(), transfer::protocol::NetworkTransfer::CodeToRate(1, rateCode).value_or(-1));
+    for (QWidget* control : {static_cast<QWidget*>(address), static_cast<QWidget*>(rate)})
+        EXPECT_TRUE(control->isEnabled()) << "the drive is reached over UDP, not over its serial link";
+
+    // The address stored reads back after the drive restarted from its memory and was connected again.
+    Type(address, QStringLiteral("5"));
+    EXPECT_TRUE(app.boxes.empty());
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLinkObject, kSerialAddress) == 5; }));
+    ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
+    Close();
+    served->Restart();
+    ConnectSession();
+    EXPECT_EQ(FindControl<QLineEdit>(Open()->FieldbusPane(), CFieldbusConfigPane::IdAddress)->text(),
+              QStringLiteral("5"));
+}
+
+TEST_F(NetworkForm, ADriveOnUsbReachedOverASerialLineKeepsItsSettings)
+{
+    Connect(kUsbInterface, host::testing::Line::PseudoTerminal);
+    CFieldbusConfigPane* pane = Open()->FieldbusPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CFieldbusConfigPane::IdAddress)->text(),
+              QString::number(DriveValue<unsigned short>(kLinkObject, kSerialAddress)));
+    EXPECT_GT(FindControl<QComboBox>(pane, CFieldbusConfigPane::IdRate)->count(), 0);
+    for (int id : {CFieldbusConfigPane::IdAddress, CFieldbusConfigPane::IdRate, CFieldbusConfigPane::IdSerialType})
+        EXPECT_FALSE(FindControl<QWidget>(pane, id)->isEnabled()) << id;
+}
+
+// Leaving the address field answers as Return does: the refused input goes, the field keeps the
+// focus, and the reason is shown, naming the value.
+TEST_F(NetworkForm, LeavingTheAddressFieldRefusesAsReturnDoes)
+{
+    Connect(kUsbInterface);
+    CNetworkConfigView* view = Open();
+    CFieldbusConfigPane* pane = view->FieldbusPane();
+    ASSERT_NE(pane, nullptr);
+    auto* address = FindControl<QLineEdit>(pane, CFieldbusConfigPane::IdAddress);
+    const QString before = address->text();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Return");
+        app.boxes.clear();
+        Type(address, QStringLiteral("12abc"), key);
+        EXPECT_EQ(address->text(), before);
+        EXPECT_TRUE(address->hasFocus());
+        EXPECT_EQ(address->selectedText(), before);
+        EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("Input Error"));
+        EXPECT_EQ(pane->Controls().LastBalloon().text, QStringLiteral("Please enter a valid number."));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Please enter a valid number.")));
+        EXPECT_TRUE(app.boxes.empty());
+
+        Type(address, QStringLiteral("64"), key);
+        EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral(
+                                  "Saving Address failed.\nEditor error: 'Drive Address must be between 1 and 63'.")});
+        EXPECT_EQ(address->text(), before);
+        EXPECT_TRUE(address->hasFocus());
+        EXPECT_EQ(formSession->GetDriveModel1()->GetProtocol().network.address, before.toInt());
+        EXPECT_FALSE(pane->IsResetNoteShown()) << "nothing was changed";
     }
 }
 

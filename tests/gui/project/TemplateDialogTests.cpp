@@ -5,6 +5,10 @@
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "gui/project/COpenTemplateDlg.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/version/ProtocolVersions.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/HostResources.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +115,50 @@ TEST_F(TemplateDialog, AMissingOrDamagedListIsReported)
         << dialog.LoadError().toStdString();
     EXPECT_EQ(dialog.Tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, COpenTemplateDlg::IdOk)->isEnabled());
+}
+
+// A fresh build has the program's template list beside the program: New Project finds it, and
+// every template it offers, through the dialog's tree, makes a project of its drive.
+TEST_F(TemplateDialog, TheListBesideTheProgramMakesAProjectOfEveryTemplate)
+{
+    ASSERT_TRUE(COpenTemplateDlg::CheckTemplateListExists()) << COpenTemplateDlg::GetTemplateListPath().toStdString();
+    EXPECT_TRUE(app.boxes.empty());
+    COpenTemplateDlg listed;
+    ASSERT_TRUE(listed.LoadError().isEmpty()) << listed.LoadError().toStdString();
+    CTreeCtrlCheckBoxEx* tree = listed.Tree();
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    int templates = 0;
+    for (int family = 0; family < tree->topLevelItemCount(); ++family) {
+        const QTreeWidgetItem* familyItem = tree->topLevelItem(family);
+        ASSERT_GT(familyItem->childCount(), 0) << familyItem->text(0).toStdString();
+        for (int model = 0; model < familyItem->childCount(); ++model) {
+            const QString modelText = familyItem->child(model)->text(0);
+            SCOPED_TRACE(familyItem->text(0).toStdString() + " / " + modelText.toStdString());
+            // The user checks the model's box and presses OK.
+            COpenTemplateDlg dialog;
+            qortest::ShowActive(dialog);
+            dialog.Tree()->expandAll();
+            QTreeWidgetItem* item = dialog.Tree()->topLevelItem(family)->child(model);
+            if (item->childCount() > 0)
+                item = item->child(0);  // a feedback kind: the whole path is checked
+            QTest::mouseClick(dialog.Tree()->viewport(), Qt::LeftButton, {},
+                              dialog.Tree()->CheckBoxRect(item).center());
+            FindControl<QPushButton>(&dialog, COpenTemplateDlg::IdOk)->click();
+            ASSERT_GE(dialog.Selection().size(), 2u);
+            EXPECT_EQ(dialog.Selection()[1], (std::pair<std::string, std::string>{familyItem->text(0).toStdString(),
+                                                                                  modelText.toStdString()}));
+
+            motion::host::DriveController controller;
+            ASSERT_TRUE(controller.LoadProjectTemplate(dialog.TemplateListPath().toStdString(), dialog.Selection()));
+            const auto* version = controller.GetHostResources().GetConfigVersion();
+            ASSERT_NE(version, nullptr);
+            EXPECT_EQ(motion::drive::config::GetProtocolVersionName(version->GetProtocolIndex()),
+                      modelText.toStdString())
+                << "the model names the protocol version of its drive";
+            ++templates;
+        }
+    }
+    EXPECT_GT(templates, 1);
 }
 
 }  // namespace

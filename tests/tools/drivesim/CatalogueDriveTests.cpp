@@ -11,11 +11,14 @@
 #include "config/cache/ConfigObject.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
+#include "drivesim/FirmwarePackage.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/ValueImageFile.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "plugins/packet/SimulatedLink.h"
+#include "storage/StorageCacheForms.h"
+#include "storage/StorageRecords.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -302,6 +305,50 @@ TEST(CatalogueDriveTest, StoreRestoreAndResetTheConfiguration)
     EXPECT_EQ(sim.host.versions.back().protocol.index, 42) << "the identity is no stored configuration";
 }
 
+// The switching frequency a host writes runs only from the next start: the servo-timing state
+// reports the PWM period the drive started with until a reset restarts it from what it stored.
+constexpr std::uint16_t kFactoryPwmPeriod = 2500;  // 40 kHz in 10 ns
+
+TEST(CatalogueDriveTest, SwitchingFrequencyActsFromTheNextStart)
+{
+    CatalogueDriveSettings settings = WithMemory();
+    settings.factorySettings = [](CatalogueDictionary& dictionary) {
+        dictionary.WithEditor(
+            [](cfg::CacheEditor& editor) { return editor.setValue<std::uint16_t>(139, 0, kFactoryPwmPeriod); });
+    };
+    CatalogueLink sim(settings);
+    const ObjectAddress period = sim.AddressOf(139, 0);
+    const ObjectAddress selection = sim.AddressOf(149, 0);
+    const ObjectAddress reset = sim.AddressOf(127, 1);
+    const auto runningPeriod = [&] {
+        Bytes value(2);
+        EXPECT_EQ(sim.Read(period, value), sc::Success);
+        return static_cast<std::uint16_t>(value[0] | value[1] << 8);
+    };
+    ASSERT_EQ(runningPeriod(), kFactoryPwmPeriod);
+
+    // Written but not stored: the drive runs on, and a reset forgets it.
+    EXPECT_EQ(sim.Write(selection, LittleEndian32(3)), sc::Success);
+    EXPECT_EQ(runningPeriod(), kFactoryPwmPeriod);
+    EXPECT_EQ(sim.Write(reset, LittleEndian32(cfg::nonvolatile::kResetGuardWord)), sc::Success);
+    EXPECT_EQ(runningPeriod(), kFactoryPwmPeriod);
+    Bytes word(4);
+    EXPECT_EQ(sim.Read(selection, word), sc::Success);
+    EXPECT_EQ(word, LittleEndian32(0)) << "the reset started from what was stored";
+
+    struct Case {
+        std::uint32_t selection;
+        std::uint16_t period;
+    };
+    // Selection n switches at n times 20 kHz (the period truncated), 0 at the drive's default.
+    for (const Case c : {Case{2, 2500}, Case{3, 1666}, Case{1, 5000}, Case{4, 1250}, Case{5, 1000}, Case{0, 2500}}) {
+        EXPECT_EQ(sim.Write(selection, LittleEndian32(c.selection)), sc::Success);
+        EXPECT_EQ(sim.Write({0x200A, 1}, kAreaCode), sc::Success);
+        EXPECT_EQ(sim.Write(reset, LittleEndian32(cfg::nonvolatile::kResetGuardWord)), sc::Success);
+        EXPECT_EQ(runningPeriod(), c.period) << c.selection;
+    }
+}
+
 TEST(CatalogueDriveTest, StoredConfigurationSurvivesARestart)
 {
     TemporaryFolder folder;
@@ -370,6 +417,58 @@ TEST(CatalogueDriveTest, StartsFromAValueImage)
     std::ofstream(image, std::ios::binary | std::ios::trunc) << "abc";
     settings.protocolIndex = 42;
     EXPECT_THROW(CatalogueDrive(settings, log), std::runtime_error) << "an odd byte count";
+}
+
+// A drive reports its firmware's version in four parts, as packages name it, and a control board
+// of its own as a real drive does: the version parser of the host reads all four parts and the
+// board's hardware id, which main images must name, is not 0.0.
+TEST(CatalogueDriveTest, ReportsItsFirmwareInFourPartsAndItsControlBoard)
+{
+    for (const int protocolIndex : {3, 13, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        SimulatorLog log;
+        CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        CatalogueDrive drive(settings, log);
+        const int firmwareObject = protocolIndex >= 6 ? 135 : 44;
+        std::string firmware;
+        std::string board;
+        std::uint16_t hardware = 0;
+        ASSERT_TRUE(drive.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.getValue<std::string>(firmwareObject, 0, firmware) &&
+                   editor.getValue<std::string>(35, 1, board) && editor.getValue<std::uint16_t>(35, 0, hardware);
+        }));
+        EXPECT_EQ(firmware, "DRIVESIM " + FirmwareVersionText(protocolIndex));
+        EXPECT_EQ(std::count(firmware.begin(), firmware.end(), '.'), 3) << firmware;
+        EXPECT_EQ(MainImageVersionText(protocolIndex), "Main " + FirmwareVersionText(protocolIndex));
+        EXPECT_EQ(BoardHardwareIdText(hardware), "3.1");
+        EXPECT_EQ(board, "DRIVESIM-CB");
+    }
+    EXPECT_EQ(FirmwareVersionText(42), "3.8.5.0") << "protocol type 0x0308, version word 0x0500";
+}
+
+// A drive leaves the factory with sound storage records holding their defaults, so that a host
+// reading them warns of nothing; a drive of a version that keeps no records leaves them blank.
+TEST(CatalogueDriveTest, AFreshDriveHoldsSoundStorageRecords)
+{
+    namespace ft = host::FileTransfer;
+    for (const int protocolIndex : {13, 20, 25, 26, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        SimulatorLog log;
+        CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        CatalogueDrive drive(settings, log);
+        const Bytes configuration = drive.Files().File(FileTransferStore::kConfigurationFile);
+        const Bytes shared = drive.Files().File(FileTransferStore::kSharedDataFile);
+        if (protocolIndex < 15) {
+            EXPECT_EQ(std::count(configuration.begin(), configuration.end(), 0), std::ssize(configuration));
+        } else if (protocolIndex < ft::kFirstVer2ProtocolIndex) {
+            EXPECT_EQ(ft::ReadUserRecordFile(configuration), ft::QORDataStorage_User_DataStruct());
+        } else {
+            EXPECT_EQ(ft::ReadPrivateRecordFile(configuration), ft::QORPrivateStorage_DataStruct());
+            EXPECT_EQ(ft::ReadSharedRecordFile(shared), ft::QORSharedStorage_DataStruct());
+        }
+    }
 }
 
 TEST(CatalogueDriveTest, ProtocolVersionsAreNamedByIndexOrName)

@@ -154,7 +154,8 @@ TEST_F(DriveServerTest, PacketInterfaceOpensReadsAndWritesOverUdp)
     EXPECT_THAT(version, ElementsAre(0x00, 0x05, 0x08, 0x03));
     Bytes text(32);
     EXPECT_EQ(link.ReadObject(0x2090, 1, text.data(), 32, &received), fieldbus::status_class::Success);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), "DRIVESIM 3.8.5");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), "DRIVESIM 3.8.5.0")
+        << "four parts, as drives report them";
     EXPECT_EQ(link.ReadObject(0x2090, 2, text.data(), 32, &received), fieldbus::status_class::Success);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), "DRIVESIM-BOOT 3.0.0") << "the boot loader's";
 }

@@ -1,6 +1,8 @@
 #include "channel/EthernetChannel.h"
 #include "comm/ConnectorTestSupport.h"
 #include "comm/DriveConnector.h"
+#include "config/cache/CacheEditor.h"
+#include "config/objects/NonVolatileCommands.h"
 #include "config/version/VersionDecoding.h"
 #include "drivesim/FirmwareModes.h"
 #include "drivesim/RestartingDrive.h"
@@ -124,6 +126,39 @@ TEST_F(Restarting, ModeChangeRestartsIntoTheBootLoaderAndBack)
     const auto status = Read(0x6041, 0, 2);
     ASSERT_TRUE(status);
     EXPECT_EQ((*status)[0] & 0x6F, 0x40);  // a fresh drive: switch on disabled
+}
+
+// The host's reset word: the drive answers, is away as after a power cycle and comes back from
+// what it stored, running the switching frequency stored with it; what it did not store is gone.
+TEST_F(Restarting, ResetWordRestartsFromWhatWasStored)
+{
+    const auto edit = [this](auto&& use) {
+        return drive.With([&](CatalogueDrive& catalogue, MovingDrive*) {
+            return catalogue.Dictionary().WithEditor(
+                [&](drive::config::CacheEditor& editor) { return use(catalogue, editor); });
+        });
+    };
+    const auto runningPeriod = [&] {
+        std::uint16_t period = 0;
+        EXPECT_TRUE(edit([&](CatalogueDrive&, auto& editor) { return editor.getValue(139, 0, period); }));
+        return period;
+    };
+    const std::uint16_t factoryPeriod = runningPeriod();
+    ASSERT_NE(factoryPeriod, 0) << "the motor's drive reports its servo timing";
+    ASSERT_TRUE(edit([](CatalogueDrive&, auto& editor) { return editor.template setValue<std::uint32_t>(149, 0, 2); }));
+    ASSERT_TRUE(drive.With([](CatalogueDrive& catalogue, MovingDrive*) { return catalogue.Memory().Store(); }));
+    ASSERT_TRUE(edit([](CatalogueDrive&, auto& editor) { return editor.template setValue<std::uint32_t>(149, 0, 4); }));
+    EXPECT_EQ(runningPeriod(), factoryPeriod) << "the frequency acts from the next start";
+
+    ASSERT_EQ(ChangeMode(drive::config::nonvolatile::kResetGuardWord), 0) << "the drive answers before it restarts";
+    EXPECT_FALSE(Read(fm::kOperationModeIndex, 1, 2)) << "away while it restarts";
+    clock.Advance(fm::kRestartTime);
+    EXPECT_EQ(Mode(), 4);
+    EXPECT_FALSE(drive.InBootLoader());
+    EXPECT_EQ(runningPeriod(), 2500) << "40 kHz, as stored";
+    std::uint32_t selection = 0;
+    EXPECT_TRUE(edit([&](CatalogueDrive&, auto& editor) { return editor.getValue(149, 0, selection); }));
+    EXPECT_EQ(selection, 2u) << "the selection not stored is gone";
 }
 
 TEST_F(Restarting, DaemonVersionRecordInEitherMode)

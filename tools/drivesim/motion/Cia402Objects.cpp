@@ -26,7 +26,7 @@ constexpr std::uint16_t kCurrentActual = 0x6077;
 constexpr std::uint16_t kTargetPosition = 0x607A;
 constexpr std::uint16_t kFollowingErrorActual = 0x60F4;
 constexpr std::uint16_t kTargetVelocity = 0x60FF;
-constexpr std::uint16_t kHomeOffset = 0x607C;
+constexpr std::uint16_t kHomeOffsetIndex = 0x607C;
 constexpr std::uint16_t kHomingMethod = 0x6098;
 constexpr std::uint16_t kHomingSpeeds = 0x6099;  // 1 searching for a switch, 2 searching for zero (the index)
 constexpr std::uint16_t kHomingAcceleration = 0x609A;
@@ -233,7 +233,7 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
     // Where homing puts home, when the dictionary has it.
     std::vector<std::uint8_t> offsetBytes;
     const bool hasOffset = entry->index == kControlword &&
-                           Next().Read({kHomeOffset, 0}, offsetBytes).status == StoreStatus::Done &&
+                           Next().Read({kHomeOffsetIndex, 0}, offsetBytes).status == StoreStatus::Done &&
                            offsetBytes.size() == 4;
     return motion_.With([&](MotionSimulation& drive) -> StoreResult {
         const double scale = drive.Settings().hardware.currentScale;

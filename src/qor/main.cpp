@@ -1,9 +1,9 @@
 // The QOR program.
 #include "app/CQORApp.h"
 #include "app/CommandLineOptions.h"
-#include "app/FormViews.h"
 #include "app/OpeningScreen.h"
 #include "app/ProgramVersion.h"
+#include "qor/FormViews.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/FormViews.h"
+#include "qor/FormViews.h"
 
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
@@ -9,15 +9,13 @@
 #include "gui/connect/ProgramConnect.h"
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
-#include "gui/firmware/FirmwareDownload.h"
-#include "gui/firmware/FirmwareUpdateCheck.h"
+#include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
 #include "gui/pdo/CPDOConfigView.h"
 #include "gui/pdo/CTPDOTriggersView.h"
 #include "gui/pdo/MapObjectCategories.h"
 #include "model/DriveModel.h"
-#include "transfer/TransferSet.h"
 
 namespace jov::setup::qor {
 
@@ -65,33 +63,7 @@ void RegisterFormDialogs(CQORApp& app)
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
         dialog.exec();
     });
-    app.SetFirmwareDownloadRunner([&app](jov::mfcext::mvc::IFormSession& session) {
-        // The control board's hardware id, which main images must name, comes from its group.
-        // The feedback defaults come from the drive's feedback devices (groups 18, 10 and 23).
-        if (auto* transfers = session.GetTransferSet()) {
-            for (int group : {11, 12, 18, 10, 23})
-                transfers->EnsureTransfer(group);
-        }
-        std::string board;
-        const auto model = session.GetDriveModel0();
-        if (model)
-            board = model->GetDigital().GetSignalSet().GetControlBoardHardwareId();
-        if (session.GetDriveController() == nullptr)
-            return;
-        const auto working = session.GetDriveModel1();
-        FirmwareDownload dialog(
-            ReadFirmwareDialogDrive(*session.GetDriveController(), CQORApp::GetFirmwareFolder().toStdString(), board,
-                                    working ? working.get() : model.get()),
-            [&app] { return app.HiddenFeatures() != 0; }, app.MainFrame());
-        dialog.SetHiddenDiagnosticsSwitch([&app] { app.SetHiddenFeatures(1); });
-        dialog.Start();
-        dialog.exec();
-    });
-    app.SetFirmwareUpdateCheck([&app](jov::mfcext::mvc::IFormSession& session) {
-        CheckForFWUpdate check(CQORApp::GetFirmwareFolder().toStdString(),
-                               app.GetDefaultFirmwareFolder().toStdString());
-        return check.Check(session);
-    });
+    InstallFirmwareDownload(app);
     app.SetNewProjectRunner([&app](std::string& listPath, jov::motion::persist::TemplateSelection& selection) {
         if (!COpenTemplateDlg::CheckTemplateListExists())
             return false;

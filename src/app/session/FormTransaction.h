@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/session/ISessionGroups.h"
+
+#include <span>
+#include <vector>
+
+namespace jov::mfcext::mvc {
+
+// The drive transactions of a form, run on the session it edits. A form collects its values into
+// the working copy of the drive model, then asks for an apply: the groups it edited go from the
+// working copy into the parameter cache (and to the drive) in the order it names, and the
+// session's group-status table learns what changed. A discard puts the working copy of its
+// groups back to the reference. The store to non-volatile memory and the drive reset that some
+// changes need are the application's session operations (SessionOperations), which the form
+// framework asks after an apply. Plain C++: no widget, no message; the form shows the outcome.
+class FormTransaction {
+public:
+    // One step of an apply.
+    struct Step {
+        enum class Kind {
+            Write,   // the working copy into the cache and to the drive
+            Reload,  // both copies read again from the cache (a group the written ones change)
+        };
+        Kind kind = Kind::Write;
+        int group = 0;
+        bool eachParameter = false;  // write parameter by parameter, not whole objects
+        bool wait = false;           // wait for the drive's answer to each write
+        // A failure of this step ends the apply: no later step runs and nothing is marked.
+        bool required = false;
+    };
+    struct Plan {
+        std::vector<Step> steps;
+        // The kinds of edit made (DriveSession::EditKind) and the groups that now hold the
+        // current data, marked after the steps.
+        std::vector<int> editKinds{0};
+        std::vector<int> changedGroups{2, 6};
+    };
+    struct Outcome {
+        // Every step ran (a failed step that is not required does not stop the others).
+        bool ran = false;
+        // The groups whose step failed, in plan order.
+        std::vector<int> failed;
+
+        bool Succeeded() const { return ran && failed.empty(); }
+        bool Failed(int group) const;
+    };
+
+    explicit FormTransaction(ISessionGroups& session) : session_(session) {}
+
+    // Writes a single group and marks the parameter cache and the drive changed (an editor's apply).
+    static Plan WriteGroup(int group, bool eachParameter = false, bool wait = false);
+
+    // Runs the plan's steps in order; a session without transfers runs none.
+    Outcome Apply(const Plan& plan);
+    // The working copy of each group back to the reference; false without transfers.
+    bool Discard(std::span<const int> groups);
+
+private:
+    ISessionGroups& session_;
+};
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,126 @@
+#include "framework/BackgroundWork.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace jov::mfcext::mvc {
+
+namespace {
+
+std::atomic<int> backgroundWorks{0};
+
+// Keeps the window open while the work runs: neither the window manager's close nor Escape ends
+// it (the work cannot be abandoned half done).
+class BackgroundWindowGuard : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Shows the window modal for the time of the work. Its own modality comes back with the next time
+// it is shown (a visible window keeps the one it was shown with); the windows that wait for a work
+// close when it ends.
+class ModalShowing {
+public:
+    explicit ModalShowing(QWidget* window) : window_(window)
+    {
+        if (window_ == nullptr)
+            return;
+        modality_ = window_->windowModality();
+        if (modality_ != Qt::ApplicationModal) {
+            // A visible window takes a new modality only when shown again.
+            const bool visible = window_->isVisible();
+            if (visible)
+                window_->hide();
+            window_->setWindowModality(Qt::ApplicationModal);
+        }
+        window_->installEventFilter(&guard_);
+        window_->show();
+        window_->raise();
+    }
+    ~ModalShowing()
+    {
+        if (window_ == nullptr)
+            return;
+        window_->removeEventFilter(&guard_);
+        window_->setWindowModality(modality_);
+    }
+    ModalShowing(const ModalShowing&) = delete;
+    ModalShowing& operator=(const ModalShowing&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    BackgroundWindowGuard guard_;
+    Qt::WindowModality modality_ = Qt::NonModal;
+};
+
+}  // namespace
+
+bool BackgroundWork::Run(QWidget* window, const std::function<bool()>& work)
+{
+    return Run(
+        window, [&work](const Progress&) { return work(); }, ProgressView());
+}
+
+bool BackgroundWork::Run(QWidget* window, const std::function<bool(const Progress&)>& work, const ProgressView& view)
+{
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::exception_ptr failure;
+    // Reports reach the view through the loop, which drops those still queued when it ends.
+    const Progress report = [&loop, &view](int percent, const std::string& text) {
+        if (!view)
+            return;
+        QMetaObject::invokeMethod(
+            &loop, [&view, percent, shown = QString::fromStdString(text)] { view(percent, shown); },
+            Qt::QueuedConnection);
+    };
+
+    ++backgroundWorks;
+    {
+        const ModalShowing showing(window);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::thread worker([&] {
+            try {
+                result = work(report);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // The quit the worker posts is taken by this loop even when the work ended before it ran.
+        if (!done)
+            loop.exec();
+        worker.join();
+        QApplication::restoreOverrideCursor();
+    }
+    --backgroundWorks;
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
+}
+
+bool BackgroundWork::IsRunning()
+{
+    return backgroundWorks > 0;
+}
+
+}  // namespace jov::mfcext::mvc

@@ -1,0 +1,363 @@
+// Saving the project, closing a changed form and leaving the program, as an engineer does at the
+// end of a visit: the main window with real widgets offscreen, a simulated drive served on UDP and
+// the program's own session-save dialog, answered through its controls.
+
+#include "AppFixture.h"
+#include "ModalAnswerer.h"
+
+#include "app/FormTable.h"
+#include "app/ProgramSessionShell.h"
+#include "app/session/HostDriveSession.h"
+#include "app/session/SessionManager.h"
+#include "app/session/SessionOperations.h"
+#include "config/cache/CacheEditor.h"
+#include "control/ControlTestSupport.h"
+#include "framework/CJOVChildFrame.h"
+#include "framework/CJOVDoc.h"
+#include "framework/CommandIds.h"
+#include "framework/IFormSession.h"
+#include "gui/driveconfig/CDriveSettingsView.h"
+#include "model/DriveModel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using jov::mfcext::mvc::DriveSession;
+using jov::mfcext::mvc::FindControl;
+using jov::setup::qor::CDriveSettingsView;
+using jov::setup::qor::CSessionSaveDlg;
+namespace cmd = jov::mfcext::mvc::cmd;
+namespace host = jov::motion::host;
+
+// A parameter that a project file keeps.
+constexpr int kValueObject = 94;
+constexpr int kValueParameter = 1;
+
+const QString kDisconnectFirst = QStringLiteral("You must disconnect from the drive to open a project file.");
+
+// What the session-save dialog showed when it was asked.
+struct Asked {
+    bool project = false;
+    bool listHidden = false;
+    bool keepOffered = false;
+    bool storeOffered = false;
+};
+
+void Click(CSessionSaveDlg& dialog, int id)
+{
+    FindControl<QAbstractButton>(&dialog, id)->click();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SaveAndExitTest : public qortest::AppFixture {
+protected:
+    explicit SaveAndExitTest(int protocolIndex = 13) : served(host::testing::Line::Udp, DriveSettings(protocolIndex)) {}
+
+    static jov::motion::drivesim::CatalogueDriveSettings DriveSettings(int protocolIndex)
+    {
+        jov::motion::drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        return settings;
+    }
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        app_.SetFormRegistration([](jov::mfcext::mvc::CJOVDocTemplateRegistry& registry) {
+            registry.Add(CDriveSettingsView::kTemplateId, jov::setup::qor::FormDocName(CDriveSettingsView::kTemplateId),
+                         [] { return new CDriveSettingsView; });
+        });
+        ASSERT_TRUE(Start());
+        Settle();
+        ASSERT_TRUE(folder.isValid());
+        app_.SessionShell().SetSaveFileHook([this](const QString&) {
+            ++fileQuestions;
+            return saveTarget;
+        });
+        // Made once the application exists: its timer needs the event dispatcher.
+        answerer = std::make_unique<qortest::ModalAnswerer>();
+        answerer->sessionSave = [this](CSessionSaveDlg& dialog) {
+            Asked shown;
+            shown.project = dialog.Project();
+            shown.listHidden = dialog.HideList();
+            shown.keepOffered = FindControl<QWidget>(&dialog, CSessionSaveDlg::IdKeep)->isEnabled();
+            shown.storeOffered = FindControl<QWidget>(&dialog, CSessionSaveDlg::IdStore)->isEnabled();
+            asked.push_back(shown);
+            if (answer)
+                answer(dialog);
+        };
+    }
+    void TearDown() override
+    {
+        if (DriveSession* session = app_.CurrentSession())
+            session->Disconnect();
+        AppFixture::TearDown();
+    }
+
+    // A session connected to the drive with the drive's configuration uploaded and no project
+    // file, as after Connect without a project.
+    void ConnectAndUpload()
+    {
+        auto session = UploadedSession(served.Channel());
+        ASSERT_NE(session, nullptr);
+        app_.Sessions().SetSession(std::move(session));
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+    }
+    // Edits a project value as a form does: the cache takes it, the session hears of it.
+    void EditValue(std::int16_t value)
+    {
+        ASSERT_TRUE(
+            app_.CurrentSession()->GetCacheEditor()->setValue<std::int16_t>(kValueObject, kValueParameter, value));
+        app_.CurrentFormSession()->RefreshGroupState(0);
+        Settle();
+    }
+    std::int16_t ProjectValue()
+    {
+        std::int16_t value = 0;
+        EXPECT_TRUE(
+            app_.CurrentSession()->GetCacheEditor()->getValue<std::int16_t>(kValueObject, kValueParameter, value));
+        return value;
+    }
+    // The value as a project file holds it, read by a session of its own.
+    std::int16_t SavedValue(const QString& path)
+    {
+        jov::setup::qor::drive::HostDriveSession reader(app_.MakeSessionEnvironment());
+        reader.InitPresence();
+        std::int16_t value = 0;
+        EXPECT_TRUE(reader.GetDriveController()->LoadProject(path.toStdString()));
+        EXPECT_TRUE(reader.GetCacheEditor()->getValue<std::int16_t>(kValueObject, kValueParameter, value));
+        return value;
+    }
+    void SaveAs(const QString& path)
+    {
+        saveTarget = path;
+        Frame().Action(cmd::FileSaveAs)->trigger();
+        Settle();
+    }
+    bool Enabled(int command) { return Frame().Action(command)->isEnabled(); }
+    void PressCtrlS()
+    {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        Settle();
+    }
+    QString Path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    host::testing::ServedDrive served;
+    std::unique_ptr<qortest::ModalAnswerer> answerer;
+    std::function<void(CSessionSaveDlg&)> answer;
+    std::vector<Asked> asked;
+    QString saveTarget;
+    int fileQuestions = 0;
+};
+
+TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
+{
+    EXPECT_FALSE(Enabled(cmd::FileSave)) << "no session";
+    EXPECT_FALSE(Enabled(cmd::FileSaveAs));
+    ConnectAndUpload();
+    EXPECT_FALSE(Enabled(cmd::FileSave)) << "the uploaded project has no file yet";
+    EXPECT_TRUE(Enabled(cmd::FileSaveAs));
+    EXPECT_FALSE(Enabled(cmd::FileOpen)) << "a connected drive keeps its project";
+    EXPECT_FALSE(Enabled(cmd::FileNew));
+
+    const QString project = Path(QStringLiteral("axis.qxf"));
+    SaveAs(project);
+    EXPECT_EQ(fileQuestions, 1);
+    ASSERT_TRUE(QFileInfo::exists(project));
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
+    EXPECT_EQ(app_.RecentFiles().Entries().value(0), project);
+    EXPECT_FALSE(Enabled(cmd::FileSave)) << "the file holds the project";
+    EXPECT_EQ(SavedValue(project), ProjectValue());
+
+    const std::int16_t edited = static_cast<std::int16_t>(ProjectValue() + 5);
+    EditValue(edited);
+    ASSERT_TRUE(Enabled(cmd::FileSave)) << "the project changed after its file";
+    const QByteArray before = Contents(project);
+    PressCtrlS();
+    EXPECT_EQ(fileQuestions, 1) << "Save writes the project's own file without asking";
+    EXPECT_NE(Contents(project), before);
+    EXPECT_EQ(SavedValue(project), edited);
+    EXPECT_FALSE(Enabled(cmd::FileSave));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(SaveAndExitTest, OpeningAProjectWhileConnectedOnlySaysToDisconnect)
+{
+    ConnectAndUpload();
+    const QString project = Path(QStringLiteral("axis.qxf"));
+    SaveAs(project);
+    const QString other = Path(QStringLiteral("other.qxf"));
+    ASSERT_TRUE(QFile::copy(project, other));
+    DriveSession* session = app_.CurrentSession();
+
+    boxes_.clear();
+    EXPECT_TRUE(app_.OpenProject(other));
+    Settle();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, kDisconnectFirst);
+    EXPECT_EQ(app_.CurrentSession(), session);
+    EXPECT_TRUE(session->IsConnected());
+
+    // The open project is still the one that Save writes.
+    const QByteArray untouched = Contents(other);
+    EditValue(static_cast<std::int16_t>(ProjectValue() + 1));
+    PressCtrlS();
+    EXPECT_EQ(SavedValue(project), ProjectValue());
+    EXPECT_EQ(Contents(other), untouched);
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
+}
+
+// Closing the main window asks about what would be lost; Cancel keeps the program running with
+// its session, and an answer that lets it go ends the session.
+TEST_F(SaveAndExitTest, ClosingTheMainWindowAsksAboutUnsavedWork)
+{
+    // A project file of the drive, for the offline case.
+    ConnectAndUpload();
+    const QString project = Path(QStringLiteral("axis.qxf"));
+    SaveAs(project);
+    Frame().OnCommand(cmd::Disconnect);
+    jov::mfcext::mvc::SessionManager::Instance().Terminate(app_.CurrentSession());
+    ASSERT_EQ(app_.CurrentSession(), nullptr);
+
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool connected;
+        bool storeOffered;
+    };
+    const Case cases[] = {
+        {"an unsaved upload", [this] { ConnectAndUpload(); }, true, true},
+        {"an offline edit",
+         [&] {
+             ASSERT_TRUE(app_.OpenProject(project));
+             Settle();
+             ASSERT_NE(app_.CurrentSession(), nullptr);
+             EditValue(static_cast<std::int16_t>(ProjectValue() + 2));
+         },
+         false, false},
+        {"a connected drive with parameters not stored",
+         [&] {
+             ConnectAndUpload();
+             SaveAs(project);
+             EditValue(static_cast<std::int16_t>(ProjectValue() + 3));
+             PressCtrlS();
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        DriveSession* session = app_.CurrentSession();
+        ASSERT_NE(session, nullptr);
+        asked.clear();
+        answer = [](CSessionSaveDlg& dialog) { Click(dialog, CSessionSaveDlg::IdCancel); };
+        EXPECT_FALSE(Frame().close());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].project);
+        EXPECT_TRUE(asked[0].listHidden);
+        EXPECT_FALSE(asked[0].keepOffered) << "the session ends: keeping is no choice";
+        EXPECT_EQ(asked[0].storeOffered, c.storeOffered);
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_EQ(app_.CurrentSession(), session);
+        EXPECT_EQ(session->IsConnected(), c.connected);
+
+        // Neither save nor store: the session ends and the window closes.
+        answer = [](CSessionSaveDlg& dialog) {
+            for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore})
+                FindControl<QAbstractButton>(&dialog, id)->setChecked(false);
+            Click(dialog, CSessionSaveDlg::IdOk);
+        };
+        EXPECT_TRUE(Frame().close());
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_EQ(app_.CurrentSession(), nullptr);
+        Frame().show();
+    }
+
+    // A project just opened and left alone closes without a question.
+    ASSERT_TRUE(app_.OpenProject(project));
+    Settle();
+    asked.clear();
+    EXPECT_TRUE(Frame().close());
+    EXPECT_TRUE(asked.empty());
+}
+
+// The Drive Settings form of a drive that has the name and the PWM configuration.
+class FormCloseTest : public SaveAndExitTest {
+protected:
+    FormCloseTest() : SaveAndExitTest(42) {}
+
+    // The drive's name as the session's copy of the drive holds it: an applied name reaches it
+    // together with the drive.
+    std::string AppliedName()
+    {
+        return app_.CurrentFormSession()->GetDriveModel0()->GetApplication().userParameters.driveName;
+    }
+};
+
+TEST_F(FormCloseTest, AModifiedFormAsksBeforeItClosesAndCancelKeepsItsEdits)
+{
+    ConnectAndUpload();
+    auto* view = qobject_cast<CDriveSettingsView*>(app_.OpenView(CDriveSettingsView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    QPointer<jov::mfcext::mvc::CJOVChildFrame> frame = &view->Document()->Frame();
+    const std::string applied = AppliedName();
+    auto* name = FindControl<QLineEdit>(view, CDriveSettingsView::IdName);
+    ASSERT_TRUE(name->isEnabled());
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Axis 7"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(view->IsMarkedModified());
+
+    // Apply asks for the store to non-volatile memory; Cancel applies nothing.
+    answer_ = QMessageBox::Cancel;
+    Frame().OnCommand(cmd::ApplyChanges);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().title, QStringLiteral("Store to NVM Required"));
+    EXPECT_TRUE(view->IsMarkedModified());
+
+    // Leaving the program asks the form first, offering the project file as well.
+    answer = [](CSessionSaveDlg& dialog) { Click(dialog, CSessionSaveDlg::IdCancel); };
+    EXPECT_FALSE(Frame().close());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].project);
+    EXPECT_FALSE(asked[0].listHidden);
+
+    // Closing the form asks; Cancel keeps it open with its edits, and the drive has none of them.
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[1].project);
+    EXPECT_TRUE(asked[1].keepOffered);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(name->text(), QStringLiteral("Axis 7"));
+    EXPECT_TRUE(frame->windowTitle().endsWith(QLatin1Char('*'))) << frame->windowTitle().toStdString();
+    EXPECT_EQ(AppliedName(), applied);
+
+    // Not keeping the changes closes the form without applying them.
+    answer = [](CSessionSaveDlg& dialog) {
+        Click(dialog, CSessionSaveDlg::IdKeep);
+        Click(dialog, CSessionSaveDlg::IdOk);
+    };
+    EXPECT_TRUE(frame->close());
+    Settle();
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(AppliedName(), applied);
+    EXPECT_EQ(app_.FindViewByDocName(jov::setup::qor::FormDocName(CDriveSettingsView::kTemplateId)), nullptr);
+}
+
+}  // namespace

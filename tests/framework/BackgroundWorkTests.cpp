@@ -1,0 +1,114 @@
+#include "framework/BackgroundWork.h"
+#include "framework/QtTestEnvironment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using jov::mfcext::mvc::BackgroundWork;
+
+// A work that holds on until the user-interface thread lets it go: what the program does while it
+// runs is seen before it ends, without a fixed wait.
+class Gate {
+public:
+    void Open()
+    {
+        std::lock_guard lock(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(lock_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// The work runs on a thread of its own while the window is modal and the event loop runs on (a
+// timer of the user-interface thread decides when the work may end); the window takes neither
+// Escape nor a close, and its modality comes back afterwards.
+TEST(BackgroundWorkTest, RunsOffTheUserInterfaceThreadBehindAModalWindow)
+{
+    qortest::EnsureApplication();
+    QDialog window;
+    const std::thread::id ui = std::this_thread::get_id();
+    std::thread::id worker;
+    Gate gate;
+    bool modalWhileRunning = false;
+    bool runningSeen = false;
+    bool stillShown = false;
+    QTimer::singleShot(10, [&] {
+        runningSeen = BackgroundWork::IsRunning();
+        modalWhileRunning = QApplication::activeModalWidget() == &window && window.isVisible();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &escape);
+        window.close();
+        stillShown = window.isVisible();
+        gate.Open();
+    });
+
+    const bool result = BackgroundWork::Run(&window, [&] {
+        worker = std::this_thread::get_id();
+        gate.Wait();
+        return true;
+    });
+
+    EXPECT_TRUE(result);
+    EXPECT_NE(worker, ui);
+    EXPECT_TRUE(runningSeen);
+    EXPECT_TRUE(modalWhileRunning);
+    EXPECT_TRUE(stillShown) << "neither Escape nor a close ends the window of a running work";
+    EXPECT_FALSE(BackgroundWork::IsRunning());
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+}
+
+// A report of the work reaches the view on the user-interface thread while the work runs (the
+// work goes on once it was shown); a work's result and its exception come back to the caller.
+TEST(BackgroundWorkTest, ReportsProgressAndHandsBackResultAndFailure)
+{
+    qortest::EnsureApplication();
+    const std::thread::id ui = std::this_thread::get_id();
+    Gate shownGate;
+    std::vector<int> shown;
+    QString text;
+    bool onUiThread = true;
+    const bool result = BackgroundWork::Run(
+        nullptr,
+        [&shownGate](const BackgroundWork::Progress& report) {
+            report(50, "Half of the objects read");
+            shownGate.Wait();
+            return false;
+        },
+        [&](int percent, const QString& shownText) {
+            onUiThread = onUiThread && std::this_thread::get_id() == ui;
+            shown.push_back(percent);
+            text = shownText;
+            shownGate.Open();
+        });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(onUiThread);
+    EXPECT_EQ(shown, std::vector<int>{50});
+    EXPECT_EQ(text, QStringLiteral("Half of the objects read"));
+
+    EXPECT_THROW(BackgroundWork::Run(nullptr, []() -> bool { throw std::runtime_error("link lost"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(BackgroundWork::IsRunning());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Apply, store and reset as an engineer runs them: the program's application and main window, the
+// Drive Settings form opened from its menu, and a simulated drive that restarts when it is reset,
+// served on UDP. The session reconnects after the restart and stays usable.
+
+#include "app/AppFixture.h"
+#include "app/FormTable.h"
+#include "app/session/HostDriveSession.h"
+#include "app/session/SessionOperations.h"
+#include "channel/EthernetChannel.h"
+#include "config/cache/CacheEditor.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/CommandIds.h"
+#include "framework/DriveStateNotifier.h"
+#include "gui/driveconfig/CDriveSettingsView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace jov::setup::qor {
+namespace {
+
+using mfcext::mvc::DriveSession;
+using mfcext::mvc::FindControl;
+namespace cmd = mfcext::mvc::cmd;
+namespace drivesim = motion::drivesim;
+
+// The newest protocol version: it has the PWM configuration word.
+constexpr int kProtocolIndex = 42;
+constexpr int kTimingStateObject = 139;
+// The drive's own switching frequency, 20 kHz, and the one the test chooses, 40 kHz (in 10 ns).
+constexpr std::uint16_t kFactoryPeriod = 5000;
+constexpr int kFortyKilohertz = 2;
+constexpr std::uint16_t kFortyKilohertzPeriod = 2500;
+
+class DriveResetTest : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Settle();
+        app_.DocTemplates().Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
+                                [] { return new CDriveSettingsView; });
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = kProtocolIndex;
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        settings.factorySettings = [](drivesim::CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([](motion::drive::config::CacheEditor& editor) {
+                return editor.setValue<std::uint16_t>(kTimingStateObject, 0, kFactoryPeriod);
+            });
+        };
+        drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
+        served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served->server.Port());
+        auto session = std::make_unique<drive::HostDriveSession>(app_.MakeSessionEnvironment());
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        session->MarkProjectSaved();
+        // Longer than the simulated drive is away, far shorter than a real drive's restart.
+        session->SetRebootWait(2500);
+        app_.Sessions().SetSession(std::move(session));
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+        mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
+        Frame().UpdateCommandStates();
+    }
+    void TearDown() override
+    {
+        Frame().SetSession(nullptr);
+        AppFixture::TearDown();
+    }
+
+    DriveSession& Session() { return *app_.CurrentSession(); }
+    std::uint16_t RunningPeriod()
+    {
+        std::uint16_t period = 0;
+        drive->With([&](drivesim::CatalogueDrive& catalogue, drivesim::MovingDrive*) {
+            return catalogue.Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+                return editor.getValue(kTimingStateObject, 0, period);
+            });
+        });
+        return period;
+    }
+    std::uint16_t SessionPeriod()
+    {
+        std::uint16_t period = 0;
+        EXPECT_TRUE(Session().GetCacheEditor()->getValue(kTimingStateObject, 0, period));
+        return period;
+    }
+    // What the user was shown, but the warning each upload gives that the drive's data-storage
+    // record is empty: a fresh simulated drive has none yet, which is no concern of a reset.
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes_) {
+            if (!box.text.startsWith(QStringLiteral("Warning from File_Transfer_Manager:")))
+                texts.push_back(box.text.toStdString());
+        }
+        return texts;
+    }
+    // The session is connected and answers: a whole upload runs.
+    void ExpectUsable()
+    {
+        EXPECT_TRUE(Session().IsConnected());
+        EXPECT_TRUE(Session().IsDriveEditable());
+        EXPECT_TRUE(Frame().Action(cmd::Disconnect)->isEnabled());
+        EXPECT_TRUE(Session().UploadFromDrive());
+    }
+
+    drivesim::WallClock clock;
+    drivesim::SimulatorLog log;
+    std::unique_ptr<drivesim::RestartingDrive> drive;
+    std::unique_ptr<drivesim::RunningUdpDrive> served;
+    motion::fieldbus::EthernetChannel channel;
+};
+
+TEST_F(DriveResetTest, ApplyStoreAndResetFromTheFormRunsTheNewSwitchingFrequency)
+{
+    ASSERT_EQ(SessionPeriod(), kFactoryPeriod);
+    auto* view = qobject_cast<CDriveSettingsView*>(app_.OpenView(CDriveSettingsView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    FindControl<QCheckBox>(view, CDriveSettingsView::IdAdvanced)->click();
+    auto* frequency = FindControl<QComboBox>(view, CDriveSettingsView::IdFrequency);
+    frequency->setCurrentIndex(frequency->findData(kFortyKilohertz));
+    Q_EMIT frequency->activated(frequency->currentIndex());
+    ASSERT_TRUE(view->IsFrequencyNoteShown());
+
+    Frame().Action(cmd::ApplyChanges)->trigger();
+
+    const auto question = std::find_if(boxes_.begin(), boxes_.end(), [](const auto& box) {
+        return box.title == QStringLiteral("Store to NVM Required");
+    });
+    ASSERT_NE(question, boxes_.end());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
+    EXPECT_EQ(RunningPeriod(), kFortyKilohertzPeriod) << "the drive restarted from what it stored";
+    EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod) << "the session read the restarted drive";
+    EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    ExpectUsable();
+}
+
+TEST_F(DriveResetTest, ResetDriveCommandRestartsTheDriveAndReconnects)
+{
+    // Stored, not yet running: the reset makes it run.
+    ASSERT_TRUE(drive->With([](drivesim::CatalogueDrive& catalogue, drivesim::MovingDrive*) {
+        catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint32_t>(149, 0, kFortyKilohertz);
+        });
+        return catalogue.Memory().Store();
+    }));
+    ASSERT_TRUE(Frame().Action(cmd::ResetDrive)->isEnabled());
+
+    Frame().Action(cmd::ResetDrive)->trigger();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(RunningPeriod(), kFortyKilohertzPeriod);
+    EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod);
+    ExpectUsable();
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
