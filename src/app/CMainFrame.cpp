@@ -147,34 +147,33 @@ int ChosenForm(jov::mfcext::mvc::DriveSession* session, int commandId)
     constexpr int kAbsoluteEncoderKind = 2;
     constexpr int kCommutationSource = 6;
     constexpr unsigned kThermistorFeature = 11;
-    constexpr int kTemperatureGroup = 11;
     const auto protocolIndex = [session] {
         auto* resources = session != nullptr ? session->GetHostResources() : nullptr;
         return resources != nullptr ? resources->GetProtocolIndex() : 0;
     };
     switch (commandId) {
         case cmd::Scope: return protocolIndex() > 17 ? form::HiResScope : form::Scope;
-        case kBiquad0Command: return 318;
-        case kBiquad1Command: return 319;
-        case kAutoCommCommand: return protocolIndex() < 19 ? 337 : 4162;
+        case kBiquad0Command: return form::BiquadFilters0;
+        case kBiquad1Command: return form::BiquadFilters1;
+        case kAutoCommCommand: return protocolIndex() < 19 ? form::AutoComm : form::AutoComm2;
         case cmd::ManualComm:
         case kManualCommCommand2: {
             const auto model = session != nullptr ? session->GetDriveModel1() : nullptr;
             if (model != nullptr &&
                 model->GetControl().driveConfiguration.GetControlSource(kCommutationSource).GetKind() ==
                     kAbsoluteEncoderKind)
-                return 1059;
-            return protocolIndex() < 19 ? 679 : 683;
+                return form::ManualCommAbs;
+            return protocolIndex() < 19 ? form::ManualComm : form::ManualComm2;
         }
         case kTemperatureCommand: {
             if (protocolIndex() >= 23)
-                return 661;
+                return form::ThermalRegulation;
             if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr)
-                transfers->EnsureTransfer(kTemperatureGroup);
+                transfers->EnsureTransfer(jov::motion::drive::transfer::kControlBoardGroup);
             const auto model = session != nullptr ? session->GetDriveModel0() : nullptr;
             const bool noThermistor = model != nullptr && (model->GetDigital().GetFunctionality().GetDisabledMask() &
                                                            (1u << kThermistorFeature)) != 0;
-            return noThermistor ? 635 : 636;
+            return noThermistor ? form::Temperature : form::Thermistor;
         }
         default: return 0;
     }

@@ -1,5 +1,6 @@
 #include "app/session/LimitsUpdateMonitor.h"
 
+#include "config/cache/ObjectIds.h"
 #include "app/session/DriveSession.h"
 #include "app/session/ISessionShell.h"
 #include "control/resources/HostResources.h"
@@ -33,7 +34,7 @@ constexpr int kPowerBoard = jov::motion::drive::transfer::kPowerBoardGroup;
 }  // namespace groups
 
 // The peak-current object of the current-indication group, whose count sets the tolerance.
-constexpr int kPeakCurrentObject = 3;
+constexpr int kPeakCurrentObject = jov::motion::drive::config::kCurrentLoopConfig;
 constexpr int kPeakCurrentParameter = 4;
 // Drives after this protocol version have the current monitor whose levels follow the peak.
 constexpr int kLastProtocolWithoutMonitorLevels = 22;

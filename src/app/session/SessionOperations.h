@@ -4,6 +4,7 @@
 #include "app/session/ISessionShell.h"
 #include "app/session/SessionTracker.h"
 #include "files/TemplateSelection.h"
+#include "transfer/TransferGroups.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,8 @@ namespace jov::mfcext::mvc {
 // it the session) in a derived class. User-interface thread only.
 class SessionOperations : public ISessionController {
 public:
-    static constexpr int kRestoreNotice = 18;  // the transfer group told before a restore
+    // The transfer group told before a restore.
+    static constexpr int kRestoreNotice = jov::motion::drive::transfer::kDriveConfigurationGroup;
 
     explicit SessionOperations(ISessionShell& shell);
     ~SessionOperations() override;

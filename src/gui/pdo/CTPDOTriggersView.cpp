@@ -1,6 +1,7 @@
 #include "gui/pdo/CTPDOTriggersView.h"
 
 #include "app/session/FormTransaction.h"
+#include "transfer/TransferGroups.h"
 #include "framework/IFormSession.h"
 #include "framework/views/CJOVFormView.h"
 #include "model/DriveModel.h"

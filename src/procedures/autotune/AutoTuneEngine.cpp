@@ -3,6 +3,12 @@
 #include "control/resources/HostResources.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "procedures/autotune/IAutoTuneSubscriber.h"
+#include "procedures/autotune/StepResponseCommander.h"
+#include "procedures/autotune/TuneConversions.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 namespace jov::motion::host::AutoTune {
 
@@ -81,6 +87,62 @@ void AutoTuneEngine::Abort()
     if (!HasMachine())
         return;
     Stop();
+}
+
+void AutoTuneEngine::AnalyzeClosedLoop(const AutoTuneResults& source)
+{
+    if (HasMachine() || Poll())
+        throw AutoTuneException("Cannot do closed loop analysis while open loop analysis is running.", 0);
+    Results().gains = source.gains;
+    try {
+        AnalyzeStoredGains(source);
+    } catch (const AutoTuneException& failure) {
+        ReportError(failure.GetCode(), failure.what());
+    } catch (const std::exception& failure) {
+        ReportError(kAnalysisFailure, failure.what());
+    }
+}
+
+CommanderCallbacks AutoTuneEngine::StepCallbacks() const
+{
+    IAutoTuneSubscriber* subscriber = Subscriber();
+    return CommanderCallbacks{[subscriber](const std::string& line) {
+                                  if (subscriber != nullptr)
+                                      subscriber->OnLog(line);
+                              },
+                              [](std::int32_t) {}};
+}
+
+const std::vector<StepPoint>& AutoTuneEngine::AwaitClosedLoopStep(IStepResponseCommander& step)
+{
+    while (!step.HasFailed() && step.IsBusy())
+        std::this_thread::sleep_for(std::chrono::milliseconds(AutoTuneSM::kPollMilliseconds));
+    if (step.HasFailed())
+        throw AutoTuneException(step.GetErrorMessage(), step.GetErrorCode());
+    const std::vector<StepPoint>& measured = step.GetData();
+    // The simulation needs the span and amplitude of the last point.
+    if (measured.empty())
+        throw AutoTuneException("The closed loop step recorded no data.", kNoStepRecorded);
+    return measured;
+}
+
+void AutoTuneEngine::KeepClosedLoopSteps(AutoTuneDLL_TransferFunction& closedLoop,
+                                         const std::vector<StepPoint>& measured)
+{
+    Results().measuredClosedLoopStep = measured;
+    const double span = measured.back().time;
+    const double amplitude = measured.back().input;
+    const auto simulated = MakeDoubleArray(0);
+    if (AutoTuneDLL_CalculateStepResp(&closedLoop, span, amplitude, simulated.get()) != 0)
+        throw std::runtime_error("Failed to calculate step response.");
+    Results().modelClosedLoopStep =
+        PickAtMeasuredTimes(measured, ToStepPoints(*simulated, closedLoop.sampleTime, amplitude));
+}
+
+void AutoTuneEngine::ReportResults()
+{
+    if (Subscriber() != nullptr)
+        Subscriber()->OnResults(Results());
 }
 
 }  // namespace jov::motion::host::AutoTune

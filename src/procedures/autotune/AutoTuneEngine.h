@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+struct AutoTuneDLL_TransferFunction;
 
 namespace jov::motion::host::AutoTune {
 
@@ -23,6 +26,9 @@ public:
     // Does nothing while no machine runs.
     void Abort() override;
     const AutoTuneResults& GetResults() const override { return results_; }
+    // Refuses while a run is in progress (AutoTuneException code 0), then stores the gains of the
+    // source and analyses them; a failure of the analysis reaches the subscriber.
+    void AnalyzeClosedLoop(const AutoTuneResults& source) override;
 
 protected:
     using MachineFactory = std::function<std::unique_ptr<AutoTuneSM>(
@@ -39,6 +45,18 @@ protected:
     virtual std::unique_ptr<DataAcquisition::IDataAcquisition> CreateAcquisition();
 
     void OnStopRequested() override;
+
+    // The loop's analysis of the gains in the results; every failure is the caller's to report.
+    virtual void AnalyzeStoredGains(const AutoTuneResults& source) = 0;
+    // The callbacks of a step commander the analysis runs: its log lines go to the subscriber.
+    CommanderCallbacks StepCallbacks() const;
+    // Waits for the started closed-loop step to end and gives its record; a failed step, or one
+    // that recorded nothing, is an AutoTuneException with the step's code or kNoStepRecorded.
+    static const std::vector<StepPoint>& AwaitClosedLoopStep(IStepResponseCommander& step);
+    // Keeps the measured step and the closed-loop model's step at the measured times.
+    void KeepClosedLoopSteps(AutoTuneDLL_TransferFunction& closedLoop, const std::vector<StepPoint>& measured);
+    // OnResults with the results, when there is a subscriber.
+    void ReportResults();
 
     HostResources* Drive() const { return drive_; }
     const AutoTuneTestSettings& Settings() const { return settings_; }

@@ -21,4 +21,9 @@ private:
     std::int32_t code_;
 };
 
+// A closed-loop step that recorded no data.
+inline constexpr std::int32_t kNoStepRecorded = 8;
+// The drive reached a watched limit or reported a bridge-disabling fault while a record ran.
+inline constexpr std::int32_t kLimitOrFault = 103;
+
 }  // namespace jov::motion::host::AutoTune

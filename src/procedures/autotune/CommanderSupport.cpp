@@ -5,6 +5,7 @@
 #include "daq/signals/SignalFactory.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
+#include "procedures/autotune/AutoTuneEventMonitor.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "transfer/TransferSet.h"
 #include "transfer/status/WaveformTransfer.h"
@@ -62,20 +63,20 @@ WaveformAccess::WaveformAccess(HostResources* drive)
         throw AutoTuneException("Drive controller cannot be nullptr.", 2);
     if (const auto* version = drive->GetConfigVersion())
         protocolIndex_ = version->GetProtocolIndex();
-    transfers_->EnsureTransfer(drive::transfer::status::kWaveformGroup);
+    transfers_->EnsureTransfer(drive::transfer::kWaveformGroup);
 }
 
 void WaveformAccess::ClearWaveform(const std::function<void(const std::string&)>& log) const
 {
     model_->GetStatus().SetWaveform(nullptr);
-    if (!transfers_->TransferToCache(drive::transfer::status::kWaveformGroup, false, true))
+    if (!transfers_->TransferToCache(drive::transfer::kWaveformGroup, false, true))
         log("Failed to clear waveform.");
 }
 
 bool WaveformAccess::WriteWaveform(const drive::model::status::Waveform& wave) const
 {
     model_->GetStatus().SetWaveform(&wave);
-    return transfers_->TransferToCache(drive::transfer::status::kWaveformGroup, true, false);
+    return transfers_->TransferToCache(drive::transfer::kWaveformGroup, true, false);
 }
 
 const daq::ISignal* SampleView::Find(std::int32_t id) const
@@ -121,6 +122,17 @@ daq::SignalRefs RefsOf(const std::vector<daq::SignalPtr>& signals)
     for (const auto& signal : signals)
         refs.push_back(signal.get());
     return refs;
+}
+
+void RefuseLimitsAndFaults(const AutoTuneEventMonitor& monitor, WatchedLimits limits, const char* collecting)
+{
+    const std::string record = std::string(" while collecting ") + collecting + " loop data.";
+    if (limits.position && monitor.IsPositionLimitActive())
+        throw AutoTuneException("Exceededed position limits" + record, kLimitOrFault);
+    if (limits.velocity && monitor.IsVelocityLimitActive())
+        throw AutoTuneException("Exceededed velocity limits" + record, kLimitOrFault);
+    if (monitor.HasBridgeDisablingEvent())
+        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", kLimitOrFault);
 }
 
 }  // namespace jov::motion::host::AutoTune

@@ -24,6 +24,8 @@ class HostResources;
 
 namespace jov::motion::host::AutoTune {
 
+class AutoTuneEventMonitor;
+
 // How a sweep or step commander reports while it runs: one log line, and a
 // percentage of the run done. Called on the commander's task; both must be set.
 struct CommanderCallbacks {
@@ -98,6 +100,16 @@ void ForEachSample(const std::vector<DataAcquisition::DataFilePtr>& blocks,
 // set (physical units); a level out of the signal's range throws
 // DataAcquisitionException.
 DataAcquisition::SignalPtr MakeTrigger(std::int32_t id, double level, const DataAcquisition::SignalScaling& scaling);
+
+// The limits a record watches besides the bridge-disabling faults.
+struct WatchedLimits {
+    bool position = false;
+    bool velocity = false;
+};
+// Refuses a record during which the monitor (refreshed by the caller) saw a watched limit or a
+// bridge-disabling fault: AutoTuneException kLimitOrFault. `collecting` names the record, "open"
+// or "closed".
+void RefuseLimitsAndFaults(const AutoTuneEventMonitor& monitor, WatchedLimits limits, const char* collecting);
 
 // The owned signals as the plain list the acquisition takes.
 DataAcquisition::SignalRefs RefsOf(const std::vector<DataAcquisition::SignalPtr>& signals);

@@ -8,15 +8,12 @@
 #include "procedures/autotune/TuneConversions.h"
 #include "procedures/autotune/TuneDriveValues.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace jov::motion::host::AutoTune {
 
 namespace {
 constexpr double kDampingTarget = 1.0;
-constexpr std::int32_t kNoStepRecorded = 8;
 }  // namespace
 
 CurrentLoopAutoTune::CurrentLoopAutoTune(IAutoTuneSubscriber* subscriber, const AutoTuneTestSettings& settings,
@@ -110,23 +107,8 @@ LoopGains CurrentLoopAutoTune::CalculateGains(const AutoTuneResults& source, dou
     return answer;
 }
 
-void CurrentLoopAutoTune::AnalyzeClosedLoop(const AutoTuneResults& source)
-{
-    if (HasMachine() || Poll())
-        throw AutoTuneException("Cannot do closed loop analysis while open loop analysis is running.", 0);
-    Results().gains = source.gains;
-    try {
-        AnalyzeStoredGains(source);
-    } catch (const AutoTuneException& failure) {
-        ReportError(failure.GetCode(), failure.what());
-    } catch (const std::exception& failure) {
-        ReportError(kAnalysisFailure, failure.what());
-    }
-}
-
 void CurrentLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 {
-    IAutoTuneSubscriber* subscriber = Subscriber();
     AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
     gainsManager.StoreCurrentGains(Results().gains);
 
@@ -146,33 +128,12 @@ void CurrentLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     Results().closedLoopModel = ToTransferFunctionData(*closedLoop);
     Results().bandwidth = response->bandwidth;
 
-    const CommanderCallbacks callbacks{[subscriber](const std::string& line) {
-                                           if (subscriber != nullptr)
-                                               subscriber->OnLog(line);
-                                       },
-                                       [](std::int32_t) {}};
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
     const std::unique_ptr<IStepResponseCommander> step =
-        CreateClosedLoopStepCommander(callbacks, Settings().maxAmplitude, acquisition.get());
+        CreateClosedLoopStepCommander(StepCallbacks(), Settings().maxAmplitude, acquisition.get());
     step->Start();
-    while (!step->HasFailed() && step->IsBusy())
-        std::this_thread::sleep_for(std::chrono::milliseconds(AutoTuneSM::kPollMilliseconds));
-    if (step->HasFailed())
-        throw AutoTuneException(step->GetErrorMessage(), step->GetErrorCode());
-    const std::vector<StepPoint>& measured = step->GetData();
-    // The simulation needs the span and amplitude of the last point.
-    if (measured.empty())
-        throw AutoTuneException("The closed loop step recorded no data.", kNoStepRecorded);
-    Results().measuredClosedLoopStep = measured;
-    const double span = measured.back().time;
-    const double amplitude = measured.back().input;
-    const auto simulated = MakeDoubleArray(0);
-    if (AutoTuneDLL_CalculateStepResp(closedLoop.get(), span, amplitude, simulated.get()) != 0)
-        throw std::runtime_error("Failed to calculate step response.");
-    Results().modelClosedLoopStep =
-        PickAtMeasuredTimes(measured, ToStepPoints(*simulated, closedLoop->sampleTime, amplitude));
-    if (subscriber != nullptr)
-        subscriber->OnResults(Results());
+    KeepClosedLoopSteps(*closedLoop, AwaitClosedLoopStep(*step));
+    ReportResults();
 }
 
 }  // namespace jov::motion::host::AutoTune

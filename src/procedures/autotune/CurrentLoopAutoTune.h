@@ -25,9 +25,6 @@ public:
     ~CurrentLoopAutoTune() override;
 
     bool IsIdle() override;
-    // Blocks until the closed-loop step has ended; reports through the
-    // subscriber. AutoTuneException code 0 while a run is in progress.
-    void AnalyzeClosedLoop(const AutoTuneResults& source) override;
     // Bandwidth and damping are not used: the current loop aims at damping 1.
     LoopGains CalculateGains(const AutoTuneResults& source, double bandwidth, double damping) override;
     void RunOpenLoop() override;
@@ -55,8 +52,8 @@ protected:
     const FrequencySweepFrequenciesConfig& Frequencies() const { return frequencies_; }
 
 private:
-    // Steps 4 on of the analysis; every failure is the caller's to report.
-    void AnalyzeStoredGains(const AutoTuneResults& source);
+    // Stores the gains and compares the model with a closed-loop step; a failed step ends it.
+    void AnalyzeStoredGains(const AutoTuneResults& source) override;
 
     FrequencySweepFrequenciesConfig frequencies_;
 };

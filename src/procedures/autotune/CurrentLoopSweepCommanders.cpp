@@ -70,17 +70,15 @@ private:
     bool restored_ = false;
 };
 
-void RefuseBridgeFault(const AutoTuneEventMonitor& monitor)
+// Refuses a current record after a bridge-disabling fault or with a current above the peak limit.
+void RefuseCurrentRecord(AutoTuneEventMonitor& monitor, const std::vector<Data_OpenLoopDataPoint>& points,
+                         double peakCurrentLimit)
 {
-    if (monitor.HasBridgeDisablingEvent())
-        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
-}
-
-void RefusePeakCurrent(const std::vector<Data_OpenLoopDataPoint>& points, double limit)
-{
+    monitor.Refresh();
+    RefuseLimitsAndFaults(monitor, {}, "open");
     for (const auto& point : points)
-        if (point.output > limit)
-            throw AutoTuneException("Exceeded peak current limit while collecting open loop data.", 103);
+        if (point.output > peakCurrentLimit)
+            throw AutoTuneException("Exceeded peak current limit while collecting open loop data.", kLimitOrFault);
 }
 
 }  // namespace
@@ -206,9 +204,7 @@ OpenLoopCurrent_FrequencySweepCommander::ConvertData(const std::vector<daq::Data
 
 void OpenLoopCurrent_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>& points)
 {
-    eventMonitor_.Refresh();
-    RefuseBridgeFault(eventMonitor_);
-    RefusePeakCurrent(points, settings_.peakCurrentLimit);
+    RefuseCurrentRecord(eventMonitor_, points, settings_.peakCurrentLimit);
 }
 
 void OpenLoopCurrent_FrequencySweepCommander::EndTest()
@@ -334,9 +330,7 @@ ClosedLoopCurrent_FrequencySweepCommander::ConvertData(const std::vector<daq::Da
 
 void ClosedLoopCurrent_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>& points)
 {
-    eventMonitor_.Refresh();
-    RefuseBridgeFault(eventMonitor_);
-    RefusePeakCurrent(points, settings_.peakCurrentLimit);
+    RefuseCurrentRecord(eventMonitor_, points, settings_.peakCurrentLimit);
 }
 
 void ClosedLoopCurrent_FrequencySweepCommander::EndTest()

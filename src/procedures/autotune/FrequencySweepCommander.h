@@ -95,7 +95,7 @@ protected:
     virtual void StopExcitation() = 0;
     virtual std::vector<Data_OpenLoopDataPoint>
     ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) = 0;
-    // AutoTuneException (103) when the drive reported a limit or fault during the record.
+    // AutoTuneException (kLimitOrFault) when the drive reported a limit or fault during the record.
     virtual void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) = 0;
     // Ends the excitation and releases the test, also after a failure; a
     // failure to give the drive back is raised.

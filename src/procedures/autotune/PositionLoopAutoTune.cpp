@@ -11,15 +11,11 @@
 #include "procedures/autotune/TuneConversions.h"
 #include "procedures/autotune/TuneDriveValues.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace jov::motion::host::AutoTune {
 
 namespace {
-
-constexpr std::int32_t kNoStepRecorded = 8;
 
 double Reciprocal(double value)
 {
@@ -105,29 +101,8 @@ LoopGains PositionLoopAutoTune::DriveGains(const AutoTuneDLL_PositionLoopGains& 
     return answer;
 }
 
-void PositionLoopAutoTune::AnalyzeClosedLoop(const AutoTuneResults& source)
-{
-    if (HasMachine() || Poll())
-        throw AutoTuneException("Cannot do closed loop analysis while open loop analysis is running.", 0);
-    Results().gains = source.gains;
-    try {
-        AnalyzeStoredGains(source);
-    } catch (const AutoTuneException& failure) {
-        ReportError(failure.GetCode(), failure.what());
-    } catch (const std::exception& failure) {
-        ReportError(kAnalysisFailure, failure.what());
-    }
-}
-
-void PositionLoopAutoTune::ReportResults()
-{
-    if (Subscriber() != nullptr)
-        Subscriber()->OnResults(Results());
-}
-
 void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 {
-    IAutoTuneSubscriber* subscriber = Subscriber();
     AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
     gainsManager.StorePositionGains(Results().gains);
 
@@ -143,41 +118,22 @@ void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     Results().closedLoopModel = ToTransferFunctionData(*closedLoop);
     Results().bandwidth = response->bandwidth;
 
-    const CommanderCallbacks callbacks{[subscriber](const std::string& line) {
-                                           if (subscriber != nullptr)
-                                               subscriber->OnLog(line);
-                                       },
-                                       [](std::int32_t) {}};
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
     const double amplitude = StepAmplitude(acquisition.get());
     const std::unique_ptr<IStepResponseCommander> step =
-        CreateClosedLoopStepCommander(callbacks, amplitude, acquisition.get());
+        CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
     step->Start();
-    while (!step->HasFailed() && step->IsBusy())
-        std::this_thread::sleep_for(std::chrono::milliseconds(AutoTuneSM::kPollMilliseconds));
-    // A failed step leaves the new closed-loop model to be shown without a step.
-    if (step->HasFailed()) {
-        ReportError(step->GetErrorCode(), step->GetErrorMessage());
+    try {
+        KeepClosedLoopSteps(*closedLoop, AwaitClosedLoopStep(*step));
+    } catch (const AutoTuneException& failure) {
+        // A failed step leaves the new closed-loop model to be shown without a step.
+        ReportError(failure.GetCode(), failure.what());
         ReportResults();
         return;
     }
-    const std::vector<StepPoint>& measured = step->GetData();
-    // The simulation needs the span and amplitude of the last point.
-    if (measured.empty()) {
-        ReportError(kNoStepRecorded, "The closed loop step recorded no data.");
-        ReportResults();
-        return;
-    }
-    Results().measuredClosedLoopStep = measured;
-    const double span = measured.back().time;
-    const double stepAmplitude = measured.back().input;
-    const auto simulated = MakeDoubleArray(0);
-    if (AutoTuneDLL_CalculateStepResp(closedLoop.get(), span, stepAmplitude, simulated.get()) != 0)
-        throw std::runtime_error("Failed to calculate step response.");
-    Results().modelClosedLoopStep =
-        PickAtMeasuredTimes(measured, ToStepPoints(*simulated, closedLoop->sampleTime, stepAmplitude));
     // A model step that runs away says nothing about the loop: it is dropped, the measured step stays.
-    if (ChecksModelStep() && !IsStepResponseValid(stepAmplitude, Results().modelClosedLoopStep))
+    if (ChecksModelStep() &&
+        !IsStepResponseValid(Results().measuredClosedLoopStep.back().input, Results().modelClosedLoopStep))
         Results().modelClosedLoopStep.clear();
     ReportResults();
 }

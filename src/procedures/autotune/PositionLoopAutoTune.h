@@ -21,9 +21,6 @@ public:
 
     // True while no task runs.
     bool IsIdle() override;
-    // Blocks until the position step has ended; reports through the
-    // subscriber. AutoTuneException code 0 while a run is in progress.
-    void AnalyzeClosedLoop(const AutoTuneResults& source) override;
     void RunOpenLoop() override;
     // The gains are not used: the drive runs the gains it holds.
     void RunClosedLoop(const LoopGains& gains) override;
@@ -69,9 +66,9 @@ protected:
     const FrequencySweepFrequenciesConfig& OpenLoopFrequencies() const { return openLoopFrequencies_; }
 
 private:
-    // Everything after the refusal; every failure is the caller's to report.
-    void AnalyzeStoredGains(const AutoTuneResults& source);
-    void ReportResults();
+    // Stores the gains and compares the model with a position step; the results are reported
+    // also after a failed step.
+    void AnalyzeStoredGains(const AutoTuneResults& source) override;
 
     FrequencySweepFrequenciesConfig closedLoopFrequencies_;
     FrequencySweepFrequenciesConfig openLoopFrequencies_;

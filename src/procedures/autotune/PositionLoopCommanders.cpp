@@ -211,13 +211,7 @@ double OpenLoopPositionAroundCurrent_FrequencySweepCommander::DetermineInitialAm
 void OpenLoopPositionAroundCurrent_FrequencySweepCommander::RefuseLimitsAndFaults(const char* collecting)
 {
     eventMonitor_.Refresh();
-    const std::string loop = std::string(collecting) + " loop data.";
-    if (eventMonitor_.IsPositionLimitActive())
-        throw AutoTuneException("Exceededed position limits while collecting " + loop, 103);
-    if (eventMonitor_.IsVelocityLimitActive())
-        throw AutoTuneException("Exceededed velocity limits while collecting " + loop, 103);
-    if (eventMonitor_.HasBridgeDisablingEvent())
-        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+    AutoTune::RefuseLimitsAndFaults(eventMonitor_, {.position = true, .velocity = true}, collecting);
 }
 
 void OpenLoopPositionAroundCurrent_FrequencySweepCommander::PrepareTest()
@@ -342,10 +336,7 @@ ClosedLoopPosition_FrequencySweepCommander::ConvertData(const std::vector<daq::D
 void ClosedLoopPosition_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
 {
     eventMonitor_.Refresh();
-    if (eventMonitor_.IsPositionLimitActive())
-        throw AutoTuneException("Exceededed position limits while collecting closed loop data.", 103);
-    if (eventMonitor_.HasBridgeDisablingEvent())
-        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+    RefuseLimitsAndFaults(eventMonitor_, {.position = true}, "closed");
 }
 
 void ClosedLoopPosition_FrequencySweepCommander::EndTest()
@@ -419,12 +410,7 @@ OpenLoopPositionAroundVelocity_FrequencySweepCommander::ConvertData(const std::v
 void OpenLoopPositionAroundVelocity_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
 {
     eventMonitor_.Refresh();
-    if (eventMonitor_.IsPositionLimitActive())
-        throw AutoTuneException("Exceededed position limits while collecting open loop data.", 103);
-    if (eventMonitor_.IsVelocityLimitActive())
-        throw AutoTuneException("Exceededed velocity limits while collecting open loop data.", 103);
-    if (eventMonitor_.HasBridgeDisablingEvent())
-        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+    RefuseLimitsAndFaults(eventMonitor_, {.position = true, .velocity = true}, "open");
 }
 
 void OpenLoopPositionAroundVelocity_FrequencySweepCommander::EndTest()

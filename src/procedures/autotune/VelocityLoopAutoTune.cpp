@@ -9,15 +9,11 @@
 #include "procedures/autotune/TuneDriveValues.h"
 #include "procedures/autotune/VelocityLoopCommanders.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace jov::motion::host::AutoTune {
 
 namespace {
-
-constexpr std::int32_t kNoStepRecorded = 8;
 
 // The derivative gain and the library's derivative term are each other's reciprocal; 0 means none.
 double Reciprocal(double value)
@@ -125,20 +121,6 @@ LoopGains VelocityLoopAutoTune::CalculateGains(const AutoTuneResults& source, do
     return answer;
 }
 
-void VelocityLoopAutoTune::AnalyzeClosedLoop(const AutoTuneResults& source)
-{
-    if (HasMachine() || Poll())
-        throw AutoTuneException("Cannot do closed loop analysis while open loop analysis is running.", 0);
-    Results().gains = source.gains;
-    try {
-        AnalyzeStoredGains(source);
-    } catch (const AutoTuneException& failure) {
-        ReportError(failure.GetCode(), failure.what());
-    } catch (const std::exception& failure) {
-        ReportError(kAnalysisFailure, failure.what());
-    }
-}
-
 void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 {
     AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
@@ -164,47 +146,22 @@ void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 
 void VelocityLoopAutoTune::CompareClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop)
 {
-    IAutoTuneSubscriber* subscriber = Subscriber();
-    const auto report = [subscriber](const AutoTuneResults& results) {
-        if (subscriber != nullptr)
-            subscriber->OnResults(results);
-    };
-    const CommanderCallbacks callbacks{[subscriber](const std::string& line) {
-                                           if (subscriber != nullptr)
-                                               subscriber->OnLog(line);
-                                       },
-                                       [](std::int32_t) {}};
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
     const std::unique_ptr<IStepResponseCommander> step =
-        CreateClosedLoopStepCommander(callbacks, VelocityStepAmplitude(Drive(), Settings()), acquisition.get());
+        CreateClosedLoopStepCommander(StepCallbacks(), VelocityStepAmplitude(Drive(), Settings()), acquisition.get());
     step->Start();
-    while (!step->HasFailed() && step->IsBusy())
-        std::this_thread::sleep_for(std::chrono::milliseconds(AutoTuneSM::kPollMilliseconds));
-    // A failed step still shows the new closed-loop model.
-    if (step->HasFailed()) {
-        ReportError(step->GetErrorCode(), step->GetErrorMessage());
-        report(Results());
+    try {
+        KeepClosedLoopSteps(closedLoop, AwaitClosedLoopStep(*step));
+    } catch (const AutoTuneException& failure) {
+        // A failed step still shows the new closed-loop model.
+        ReportError(failure.GetCode(), failure.what());
+        ReportResults();
         return;
     }
-    const std::vector<StepPoint>& measured = step->GetData();
-    // The simulation needs the span and amplitude of the last point.
-    if (measured.empty()) {
-        ReportError(kNoStepRecorded, "The closed loop step recorded no data.");
-        report(Results());
-        return;
-    }
-    Results().measuredClosedLoopStep = measured;
-    const double span = measured.back().time;
-    const double amplitude = measured.back().input;
-    const auto simulated = MakeDoubleArray(0);
-    if (AutoTuneDLL_CalculateStepResp(&closedLoop, span, amplitude, simulated.get()) != 0)
-        throw std::runtime_error("Failed to calculate step response.");
-    Results().modelClosedLoopStep =
-        PickAtMeasuredTimes(measured, ToStepPoints(*simulated, closedLoop.sampleTime, amplitude));
     // A model that runs away is no error: it is not shown, the measured step still is.
-    if (!IsStepResponseValid(amplitude, Results().modelClosedLoopStep))
+    if (!IsStepResponseValid(Results().measuredClosedLoopStep.back().input, Results().modelClosedLoopStep))
         Results().modelClosedLoopStep.clear();
-    report(Results());
+    ReportResults();
 }
 
 }  // namespace jov::motion::host::AutoTune

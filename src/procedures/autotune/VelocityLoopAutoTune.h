@@ -25,10 +25,6 @@ public:
     ~VelocityLoopAutoTune() override;
 
     bool IsIdle() override;
-    // Blocks until the closed-loop step has ended; reports through the
-    // subscriber, with the results also after a failed step.
-    // AutoTuneException code 0 while a run is in progress.
-    void AnalyzeClosedLoop(const AutoTuneResults& source) override;
     // std::runtime_error "Failed to calculate velocity loop gains." when the library refuses.
     LoopGains CalculateGains(const AutoTuneResults& source, double bandwidth, double damping) override;
     void RunOpenLoop() override;
@@ -62,8 +58,9 @@ protected:
     const TransferFunctionData& InnerLoop() const { return innerLoop_; }
 
 private:
-    // The analysis after the refusal check; every failure is the caller's to report.
-    void AnalyzeStoredGains(const AutoTuneResults& source);
+    // Stores the gains and compares the model with a closed-loop step; the results are reported
+    // also after a failed step.
+    void AnalyzeStoredGains(const AutoTuneResults& source) override;
     // The closed-loop step on the drive, compared with the model; the results
     // go to the subscriber, after the error when the step failed.
     void CompareClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop);

@@ -143,10 +143,7 @@ OpenLoopVelocity_FrequencySweepCommander::ConvertData(const std::vector<daq::Dat
 void OpenLoopVelocity_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
 {
     eventMonitor_.Refresh();
-    if (eventMonitor_.IsVelocityLimitActive())
-        throw AutoTuneException("Exceededed velocity limits while collecting open loop data.", 103);
-    if (eventMonitor_.HasBridgeDisablingEvent())
-        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+    RefuseLimitsAndFaults(eventMonitor_, {.velocity = true}, "open");
 }
 
 void OpenLoopVelocity_FrequencySweepCommander::EndTest()
@@ -227,10 +224,7 @@ ClosedLoopVelocity_FrequencySweepCommander::ConvertData(const std::vector<daq::D
 void ClosedLoopVelocity_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
 {
     eventMonitor_.Refresh();
-    if (eventMonitor_.IsVelocityLimitActive())
-        throw AutoTuneException("Exceededed velocity limits while collecting closed loop data.", 103);
-    if (eventMonitor_.HasBridgeDisablingEvent())
-        throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", 103);
+    RefuseLimitsAndFaults(eventMonitor_, {.velocity = true}, "closed");
 }
 
 void ClosedLoopVelocity_FrequencySweepCommander::EndTest()

@@ -5,6 +5,7 @@
 
 #include "app/session/FormTransaction.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "control/resources/DriveTransferHost.h"
 #include "model/DriveModel.h"
 #include "model/electrical/HardwareRecords.h"
@@ -26,8 +27,8 @@ namespace host = motion::host;
 
 // A version with the PWM configuration word: the servo-timing group writes its selection.
 constexpr int kProtocolIndex = 42;
-constexpr int kServoTimingGroup = 59;
-constexpr int kTimingConfigObject = 149;
+using motion::drive::transfer::kServoTimingGroup;
+constexpr int kTimingConfigObject = motion::drive::config::kServoTimingConfig;
 // The drive has no switching frequency of this selection: the group's write refuses it.
 constexpr std::uint16_t kNoSuchSelection = 7;
 
