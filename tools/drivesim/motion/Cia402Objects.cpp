@@ -2,6 +2,7 @@
 
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 #include <array>
 #include <cmath>
@@ -43,14 +44,6 @@ constexpr std::uint16_t kHomingError = 0x2000;
 constexpr double kVelocityWindow = 20000;  // counts/s
 constexpr double kPositionWindow = 10;     // counts
 constexpr double kCurrentWindow = 20;      // thousandths of the rated current
-
-template <typename T>
-std::vector<std::uint8_t> Bytes(T value)
-{
-    std::vector<std::uint8_t> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));  // the host is little-endian, as the protocol
-    return bytes;
-}
 
 template <typename T>
 T FromBytes(std::span<const std::uint8_t> data)

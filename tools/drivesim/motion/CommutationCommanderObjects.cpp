@@ -2,6 +2,7 @@
 
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +20,6 @@ constexpr std::uint16_t kCurrentState = 0x2010;
 std::uint16_t U16(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-template <typename T>
-std::vector<std::uint8_t> Bytes(T value)
-{
-    std::vector<std::uint8_t> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));
-    return bytes;
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "drivesim/motion/CommutationSupervisorObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 namespace jov::motion::drivesim {
 
 namespace {
 
-constexpr int kModeControl = 111;
-constexpr int kModeState = 112;
-constexpr int kModeCode = 1;
+using jov::motion::drive::config::kActiveModeControl;
+using jov::motion::drive::config::kActiveModeState;
 
 }  // namespace
 
@@ -28,11 +29,11 @@ StoreResult CommutationSupervisorObjects::Read(ObjectAddress address, std::vecto
 StoreResult CommutationSupervisorObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
     StoreResult result = Next().Write(address, data);
-    if (result.status == StoreStatus::Done && EntryCarries(dictionary_, address, true, kModeControl)) {
+    if (result.status == StoreStatus::Done && EntryCarries(dictionary_, address, true, kActiveModeControl)) {
         // The supervisors behind have taken the configuration: the mode state tells what runs now.
         std::uint16_t code = 0;
         dictionary_.WithEditor([&](drive::config::CacheEditor& editor) {
-            return editor.getValue<std::uint16_t>(kModeState, kModeCode, code);
+            return editor.getValue<std::uint16_t>(kActiveModeState, kModeCode, code);
         });
         const bool commutating = code == kCommutationMode;
         if (!commutating && commutating_)

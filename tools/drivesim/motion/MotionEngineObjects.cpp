@@ -1,9 +1,11 @@
 #include "drivesim/motion/MotionEngineObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 #include <array>
 #include <utility>
@@ -16,14 +18,14 @@ namespace cfg = drive::config;
 
 namespace {
 
-constexpr int kStatusState = 13;
-constexpr int kAmplifierControl = 19;
-constexpr int kHomingConfig = 63;
+using jov::motion::drive::config::kAmplifierControl;
+using jov::motion::drive::config::kHomingConfig;
+using jov::motion::drive::config::kStatusState;
 constexpr int kEngineControl = 109;
 constexpr int kEngineState = 110;
 constexpr int kImmediateRecord = 114;
-constexpr int kModeState = 112;
-constexpr int kHomeOffset = 175;
+using jov::motion::drive::config::kActiveModeState;
+using jov::motion::drive::config::kHomeOffsetConfig;
 
 constexpr std::uint16_t kEngineEnableBit = 1u << 4;
 constexpr int kStateParameter = 3;
@@ -64,14 +66,6 @@ std::uint16_t Value16(cfg::CacheEditor& editor, int object, int parameter)
     return value;
 }
 
-template <typename T>
-T Value(cfg::CacheEditor& editor, int object, int parameter)
-{
-    T value{};
-    editor.getValue<T>(object, parameter, value);
-    return value;
-}
-
 }  // namespace
 
 MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
@@ -83,7 +77,7 @@ StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::ui
     const DictionaryEntry* entry = dictionary_.Layout().Find(address);
     if (entry != nullptr && entry->read &&
         (entry->read->objectId == kEngineState || entry->read->objectId == kStatusState ||
-         entry->read->objectId == kModeState))
+         entry->read->objectId == kActiveModeState))
         ReportState();
     return Next().Read(address, value);
 }
@@ -152,9 +146,9 @@ StoreResult MotionEngineObjects::ExecuteImmediate()
             record[2 * word + 1] = static_cast<std::uint8_t>(value >> 8);
         }
         homing.method = Value16(editor, kHomingConfig, 2);
-        homing.searchSpeed = Value<double>(editor, kHomingConfig, 1) * velocityRate;
-        homing.acceleration = Value<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
-        homing.homeOffset = Value<std::int32_t>(editor, kHomeOffset, 0);
+        homing.searchSpeed = DictionaryValue<double>(editor, kHomingConfig, 1) * velocityRate;
+        homing.acceleration = DictionaryValue<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
+        homing.homeOffset = DictionaryValue<std::int32_t>(editor, kHomeOffsetConfig, 0);
         return true;
     });
     return motion_.With([&](MotionSimulation& drive) -> StoreResult {

@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ConfigParameter.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/DictionaryTargets.h"
@@ -23,9 +24,9 @@ constexpr int kBiquadConfig = 93;
 constexpr int kEightBiquadVersion = 10;
 
 // The objects and parameters the drive runs with.
-constexpr int kStatusState = 13;
+using jov::motion::drive::config::kStatusState;
 constexpr int kPowerBridgeState = 7;  // parameter 0 the DC bus, per unit of the board's per-unit voltage
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr int kConfigRestore = 15;
 constexpr int kCurrentLimits = 11;
 constexpr int kCurrentLoop = 178;

@@ -1,6 +1,7 @@
 #include "drivesim/motion/PhaseDetectionObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
 
@@ -10,9 +11,9 @@ namespace jov::motion::drivesim {
 
 namespace {
 
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr std::uint16_t kRequestBit = 1u << 2;
-constexpr int kStatusState = 13;
+using jov::motion::drive::config::kStatusState;
 constexpr int kEventHistory = 39;
 constexpr int kEventHistoryReset = 28;
 

@@ -1,6 +1,7 @@
 #include "drivesim/motion/PositionPresetObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
 
@@ -8,7 +9,7 @@ namespace jov::motion::drivesim {
 
 namespace {
 
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
 constexpr std::uint16_t kPresetBit = 1u << 3;
 constexpr int kPositionIndication = 60;
 

@@ -2,6 +2,7 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigParameter.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
@@ -14,11 +15,11 @@ namespace cfg = drive::config;
 
 namespace {
 
-constexpr int kModeState = 112;
+using jov::motion::drive::config::kActiveModeState;
 constexpr std::uint16_t kPvtModeCode = 3;
 constexpr int kPvtConfig = 64;
 // "PVT Buffer Empty": status word 5, bit 1.
-constexpr int kStatusState = 13;
+using jov::motion::drive::config::kStatusState;
 constexpr int kBufferEmptyWord = 5;
 constexpr std::uint16_t kBufferEmptyBit = 1u << 1;
 
@@ -54,7 +55,7 @@ bool PvtStreamObjects::PvtSelected()
 {
     return dictionary_.WithEditor([](cfg::CacheEditor& editor) {
         std::uint16_t code = 0;
-        return editor.getValue<std::uint16_t>(kModeState, 1, code) && code == kPvtModeCode;
+        return editor.getValue<std::uint16_t>(kActiveModeState, 1, code) && code == kPvtModeCode;
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigParameter.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +20,17 @@ namespace cfg = drive::config;
 namespace {
 
 // The objects the supervisors work with.
-constexpr int kStatusState = 13;
-constexpr int kAmplifierControl = 19;
+using jov::motion::drive::config::kAmplifierControl;
+using jov::motion::drive::config::kStatusState;
 constexpr int kWaveformControl = 46;
-constexpr int kHomingConfig = 63;
+using jov::motion::drive::config::kHomingConfig;
 constexpr int kJoggingConfig = 115;
-constexpr int kModeControl = 111;
-constexpr int kModeState = 112;
-constexpr int kHomeOffset = 175;
+using jov::motion::drive::config::kActiveModeControl;
+using jov::motion::drive::config::kActiveModeState;
+using jov::motion::drive::config::kHomeOffsetConfig;
 
 // Mode configuration: parameters 0 (word) and 1 (code), or from protocol
 // index 17 parameter 2 with the code in its upper half.
-constexpr int kModeWord = 0;
-constexpr int kModeCode = 1;
 constexpr int kModeWordAndCode = 2;
 constexpr int kSupervisorStatus = 2;  // of the mode state
 // The three bank selectors (gain set first) the drive runs: each a pair of bits of the mode
@@ -92,13 +92,6 @@ bool TestEnabled(std::uint16_t word)
     return (word >> 8 & 0x1F) != 0;
 }
 
-template <typename T>
-T Value(cfg::CacheEditor& editor, int object, int parameter, T otherwise = T{})
-{
-    T value{};
-    return editor.getValue<T>(object, parameter, value) ? value : otherwise;
-}
-
 }  // namespace
 
 SupervisorObjects::SupervisorObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
@@ -108,7 +101,7 @@ SupervisorObjects::SupervisorObjects(IObjectStore& next, CatalogueDictionary& di
 StoreResult SupervisorObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     if (const auto object = ObjectOf(dictionary_, address, false);
-        object && (*object == kModeState || *object == kStatusState))
+        object && (*object == kActiveModeState || *object == kStatusState))
         ReportState();
     return Next().Read(address, value);
 }
@@ -119,7 +112,7 @@ StoreResult SupervisorObjects::Write(ObjectAddress address, std::span<const std:
     if (result.status != StoreStatus::Done)
         return result;
     switch (ObjectOf(dictionary_, address, true).value_or(0)) {
-        case kModeControl: ApplyModeConfiguration(); break;
+        case kActiveModeControl: ApplyModeConfiguration(); break;
         case kWaveformControl: StartWaveformWhenDue(); break;
         case kAmplifierControl: {
             // Only what was written acts: enabling the bridge does not restart a jog.
@@ -136,16 +129,16 @@ void SupervisorObjects::ApplyModeConfiguration()
 {
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         std::uint32_t both = 0;
-        if (editor.getValue<std::uint32_t>(kModeControl, kModeWordAndCode, both)) {
+        if (editor.getValue<std::uint32_t>(kActiveModeControl, kModeWordAndCode, both)) {
             modeWord_ = static_cast<std::uint16_t>(both & 0xFFFF);
             modeCode_ = static_cast<std::uint16_t>(both >> 16);
         } else {
-            modeWord_ = Value<std::uint16_t>(editor, kModeControl, kModeWord);
-            modeCode_ = Value<std::uint16_t>(editor, kModeControl, kModeCode);
+            modeWord_ = DictionaryValue<std::uint16_t>(editor, kActiveModeControl, kModeWord);
+            modeCode_ = DictionaryValue<std::uint16_t>(editor, kActiveModeControl, kModeCode);
         }
         // What the drive runs, as a host reads it back.
-        editor.setValue<std::uint16_t>(kModeState, kModeWord, modeWord_);
-        editor.setValue<std::uint16_t>(kModeState, kModeCode, modeCode_);
+        editor.setValue<std::uint16_t>(kActiveModeState, kModeWord, modeWord_);
+        editor.setValue<std::uint16_t>(kActiveModeState, kModeCode, modeCode_);
     });
     homingStarted_ = false;  // a new supervisor session
     SelectOpenLoopTest();
@@ -175,10 +168,10 @@ void SupervisorObjects::ConfigureWaveform()
             if (!editor.getValue<std::uint16_t>(kWaveformControl, kWaveType, type))
                 return false;
             wave.shape = type <= 4 ? static_cast<WaveformGenerator::Shape>(type) : WaveformGenerator::Shape::Off;
-            wave.period = Value<std::uint32_t>(editor, kWaveformControl, kWavePeriod) / velocityRate;
-            wave.symmetry = Value<std::uint16_t>(editor, kWaveformControl, kWaveSymmetry) / 16384.0;
-            const double amplitude = Value<std::int32_t>(editor, kWaveformControl, kWaveAmplitude) / 65536.0;
-            const double offset = Value<double>(editor, kWaveformControl, kWaveOffset);
+            wave.period = DictionaryValue<std::uint32_t>(editor, kWaveformControl, kWavePeriod) / velocityRate;
+            wave.symmetry = DictionaryValue<std::uint16_t>(editor, kWaveformControl, kWaveSymmetry) / 16384.0;
+            const double amplitude = DictionaryValue<std::int32_t>(editor, kWaveformControl, kWaveAmplitude) / 65536.0;
+            const double offset = DictionaryValue<double>(editor, kWaveformControl, kWaveOffset);
             switch (loop) {
                 case CommandMode::Velocity:
                     wave.amplitude = amplitude * velocityRate;
@@ -229,19 +222,20 @@ void SupervisorObjects::ApplyAmplifierControl(bool controlWritten, bool jogWritt
         return hardware.currentLoopRate / hardware.velocityLoopDivider;
     });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        control = Value<std::uint16_t>(editor, kAmplifierControl, 0);
-        jog = Value<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
+        control = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, 0);
+        jog = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
         // Speeds in counts per velocity-loop cycle, accelerations in counts per velocity-loop cycle squared.
-        homing.method = Value<std::uint16_t>(editor, kHomingConfig, 2);
-        homing.searchSpeed = Value<double>(editor, kHomingConfig, 1) * velocityRate;
-        homing.acceleration = Value<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
-        homing.homeOffset = Value<std::int32_t>(editor, kHomeOffset, 0);
+        homing.method = DictionaryValue<std::uint16_t>(editor, kHomingConfig, 2);
+        homing.searchSpeed = DictionaryValue<double>(editor, kHomingConfig, 1) * velocityRate;
+        homing.acceleration = DictionaryValue<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
+        homing.homeOffset = DictionaryValue<std::int32_t>(editor, kHomeOffsetConfig, 0);
         const unsigned selector = jog >> 5 & 0x7;
         jogSpeed = selector < 4
-                       ? std::fabs(Value<double>(editor, kJoggingConfig, 2 + static_cast<int>(selector))) * velocityRate
+                       ? std::fabs(DictionaryValue<double>(editor, kJoggingConfig, 2 + static_cast<int>(selector))) *
+                             velocityRate
                        : 0.0;
-        jogAcceleration = Value<double>(editor, kJoggingConfig, 0) * velocityRate * velocityRate;
-        jogDeceleration = Value<double>(editor, kJoggingConfig, 1) * velocityRate * velocityRate;
+        jogAcceleration = DictionaryValue<double>(editor, kJoggingConfig, 0) * velocityRate * velocityRate;
+        jogDeceleration = DictionaryValue<double>(editor, kJoggingConfig, 1) * velocityRate * velocityRate;
     });
     const bool homingBit = (control & kHomingBit) != 0;
     const unsigned direction = jog >> 3 & 0x3;
@@ -286,12 +280,12 @@ void SupervisorObjects::ReportState()
                                      : homing  ? kStatusHoming
                                      : jogging ? kStatusJogging
                                                : 0;
-        editor.setValue<std::uint16_t>(kModeState, kSupervisorStatus, status);
-        const std::uint16_t selected = Value<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
+        editor.setValue<std::uint16_t>(kActiveModeState, kSupervisorStatus, status);
+        const std::uint16_t selected = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
         std::uint16_t banks = 0;
         for (int i = 0; i < kBankSelectors; ++i)
             banks = static_cast<std::uint16_t>(banks | 1u << (2 * i + (selected >> i & 1u)));
-        editor.setValue<std::uint16_t>(kModeState, kBankState, banks);
+        editor.setValue<std::uint16_t>(kActiveModeState, kBankState, banks);
         auto setBit = [&editor](int word, std::uint16_t bit, bool on) {
             std::uint16_t value = 0;
             if (editor.getValue<std::uint16_t>(kStatusState, word, value))

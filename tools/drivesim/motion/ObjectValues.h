@@ -1,0 +1,33 @@
+#pragma once
+
+#include "config/cache/CacheEditor.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Values as the drive's objects carry them, shared by the object handlers of the moving drive.
+namespace jov::motion::drivesim {
+
+// The parameters of the mode control and mode state objects.
+inline constexpr int kModeWord = 0;
+inline constexpr int kModeCode = 1;
+
+// The bytes of a value as the protocol carries them: little-endian, as the host is.
+template <typename T>
+std::vector<std::uint8_t> Bytes(T value)
+{
+    std::vector<std::uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
+}
+
+// A parameter of the dictionary, or `otherwise` when the version has no such parameter.
+template <typename T>
+T DictionaryValue(drive::config::CacheEditor& editor, int object, int parameter, T otherwise = T{})
+{
+    T value{};
+    return editor.getValue<T>(object, parameter, value) ? value : otherwise;
+}
+
+}  // namespace jov::motion::drivesim
