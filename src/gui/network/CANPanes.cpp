@@ -2,6 +2,7 @@
 
 #include "framework/NumberFormatter.h"
 #include "gui/network/CANProtocolEditor.h"
+#include "gui/network/NumberEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,14 +14,6 @@
 namespace jov::setup::qor {
 
 namespace {
-
-QLineEdit* NumberEdit(QWidget* parent, int characters)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))) +
-                          edit->fontMetrics().averageCharWidth() * 4);
-    return edit;
-}
 
 // The period is shown as a time: three fixed decimals, trailing zeros removed.
 constexpr int kTimeFormat = 1;

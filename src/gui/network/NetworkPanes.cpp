@@ -8,6 +8,7 @@
 #include "framework/views/FormMessageBox.h"
 #include "framework/views/NumericText.h"
 #include "gui/network/ConnectionEditor.h"
+#include "gui/network/NumberEdit.h"
 #include "model/DriveModel.h"
 #include "model/protocol/Protocol.h"
 
@@ -26,15 +27,6 @@ namespace {
 namespace model = motion::drive::model;
 namespace channel_type = motion::fieldbus::channel_type;
 namespace ipv4 = jov::mfcext::mvc::ipv4;
-
-// An edit wide enough for `characters` digits, however large the font.
-QLineEdit* NumberEdit(QWidget* parent, int characters)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))) +
-                          edit->fontMetrics().averageCharWidth() * 4);
-    return edit;
-}
 
 // An IP-address control: four decimal octets and their dots, nothing else.
 QLineEdit* AddressEdit(QWidget* parent)
