@@ -319,7 +319,7 @@ TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserT
                                                     "says why."});
 }
 
-// A drive of the latest protocol whose storage files were never written: the upload warns of
+// A drive of the latest protocol whose storage files were emptied: the upload warns of
 // both files, and the first store writes the drive's storage files with the records the program
 // keeps for it.
 TEST(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
@@ -339,6 +339,11 @@ TEST(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
     const auto blank = [](const std::vector<std::uint8_t>& file) {
         return std::all_of(file.begin(), file.end(), [](std::uint8_t byte) { return byte == 0; });
     };
+    // A drive leaves the factory with its records written: these files were emptied since.
+    for (int file : {kConfigurationFile, kSharedFile}) {
+        auto& files = served.Catalogue().Files();
+        files.SetFile(file, std::vector<std::uint8_t>(files.File(file).size(), 0));
+    }
     ASSERT_TRUE(blank(served.Catalogue().Files().File(kConfigurationFile)));
 
     ASSERT_TRUE(manager.Connect(nullptr));
