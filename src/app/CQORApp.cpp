@@ -18,6 +18,7 @@
 #include "app/ProgramVersion.h"
 #include "app/UpdateCheck.h"
 #include "app/session/CommandConfigMonitor.h"
+#include "app/session/DWReporter.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
@@ -41,6 +42,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <ctime>
 
 namespace jov::setup::qor {
 
@@ -297,6 +300,11 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
     drive::InstallTransferEnvironment();
+    // Text meant for developers goes to the application log, never to the program's streams.
+    const QString logPath = GetAppConfig().LogFilePath();
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    jov::motion::drive::config::SetDebugSink(
+        drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
     // Every channel plug-in loaded from now on works with the program's channel settings.
     ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
@@ -394,6 +402,7 @@ void CQORApp::ReleaseApplicationGlobals()
     SignalCategories::Instance().unsubscribe();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
     jov::motion::drive::config::UnitCatalogue::Unregister();
+    jov::motion::drive::config::SetDebugSink({});
 }
 
 void CQORApp::SetCaptionMessage(const QString& text)

@@ -7,6 +7,7 @@
 #include "files/ValueText.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/IDriveReporter.h"
 #include "config/cache/ObjectIds.h"
@@ -243,9 +244,10 @@ bool ProjectFile::ShouldProcessObject(int objectId, bool saving)
         default: break;
     }
     if (objectId >= kFirstProcessDataObject && objectId <= kLastProcessDataObject) {
-        // The catalogue keeps no per-object exclusion from project files yet: every process-data
-        // object the drive has is carried.
-        return version.FindObjectVersion(objectId) != nullptr;
+        // Only the mappings the program may write are project data; the fixed mappings of the
+        // native interface are read-only and a file of such a drive carries none of their keys.
+        const drive::config::ObjectVersion* object = version.FindObjectVersion(objectId);
+        return object != nullptr && object->GetObject().GetAccess() == drive::config::ObjectAccess::ReadWrite;
     }
     return true;
 }
@@ -678,13 +680,12 @@ bool ProjectFile::CopyToCache()
         }
     }
 
-    if (!allRead) {
-        return false;  // the storage-area texts are not applied over a partly read file
-    }
+    // A key that fails costs only itself: the storage-area texts are sections of their own and are
+    // applied whatever else the file holds.
     const bool areasRead =
         ReadStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&
         ReadStorageArea(names::kIndexSequenceSection, names::kIndexSequenceKey, IStorageAreaAccess::kIndexSequenceArea);
-    if (!areasRead) {
+    if (!allRead || !areasRead) {
         return false;
     }
     MarkFiltersValid();
