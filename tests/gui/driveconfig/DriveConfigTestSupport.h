@@ -5,6 +5,8 @@
 
 #include "app/FormSession.h"
 #include "app/session/SessionTestSupport.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "control/resources/DriveTransferHost.h"
 #include "framework/FormTestSupport.h"
 #include "model/DriveModel.h"
@@ -24,6 +26,7 @@ protected:
     {
         motion::drive::transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
         served = std::make_unique<motion::host::testing::ServedDrive>(motion::host::testing::Line::Udp, settings);
+        PrepareDrive();
         session = std::make_unique<drive::HostDriveSession>(recorded.environment);
         session->InitPresence();
         std::string error;
@@ -41,6 +44,16 @@ protected:
             session->Disconnect();
         }
         motion::drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+
+    // Changes the simulated drive before the session reads it.
+    virtual void PrepareDrive() {}
+    // The drive's number of analog outputs (a control-board setting).
+    void SetAnalogOutputs(unsigned short count)
+    {
+        served->Catalogue().Dictionary().WithEditor([count](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<unsigned short>(motion::drive::config::kControlBoardConfig, 9, count);
+        });
     }
 
     motion::drive::model::DriveModel& Working() { return *formSession->GetDriveModel1(); }

@@ -93,7 +93,7 @@ void CPDIOConflictDlg::CollectConflicts()
     const model::DeviceSet& devices = working->GetElectrical().GetDeviceSet();
     for (const model::digital::ControlSignal* signal : used) {
         std::vector<const model::digital::ControlSignal*> bound;
-        working->IsSignalFree(signal->GetKind(), signal->GetNumber(), bound);
+        devices.CollectConflicts(device_, *signal, bound);
         for (const model::digital::ControlSignal* other : bound) {
             if (other->GetKind() != DigitalInput && other->GetKind() != DigitalOutput)
                 continue;

@@ -82,9 +82,10 @@ model::Device_Simple_PWMSensor* PWMDeviceEditor::Device() const
 {
     if (Config() == nullptr)
         return nullptr;
-    auto& devices = GetModel1()->GetElectrical().GetDeviceSet();
-    return dynamic_cast<model::Device_Simple_PWMSensor*>(
-        devices.GetDevice(model::control::ControlSource(PWMAndDirection, 0), Configuration()));
+    for (const auto& device : GetModel1()->GetElectrical().GetDeviceSet().GetList(Configuration()))
+        if (auto* pwm = dynamic_cast<model::Device_Simple_PWMSensor*>(device.get()))
+            return pwm;
+    return nullptr;
 }
 
 bool PWMDeviceEditor::initialize()
@@ -107,8 +108,12 @@ bool PWMDeviceEditor::initialize()
     pwm->AssignSignal(model::digital::SignalKind::PWMDirInput, 0,
                       working.GetControl().driveConfiguration.IsOptionActive(model::PWMInputOption));
     auto calibration = std::make_unique<model::electrical::Calibration_Linear>();
-    working.SetFeedbackCalibration(Configuration(), pwm, calibration,
-                                   motion::drive::config::PredefinedUnits::Get(motion::drive::config::UnitIds::Ratio));
+    // Scaled to the loop the configuration commands; without a loop the calibration stays 1:1.
+    if (!working.SetFeedbackCalibration(
+            Configuration(), pwm, calibration,
+            motion::drive::config::PredefinedUnits::Get(motion::drive::config::UnitIds::Ratio)) &&
+        calibration != nullptr)
+        pwm->SetCalibration(std::move(calibration));
     working.GetElectrical().GetDeviceSet().AddDevice(std::move(made), Configuration());
     return Device() != nullptr;
 }
