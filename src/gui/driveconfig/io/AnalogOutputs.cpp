@@ -494,6 +494,11 @@ void CIOConfAnalogOuputsView::InitView()
 {
     BuildSignalMenu();
     auto* session = GetFormSession();
+    // The control board tells how many outputs the drive has.
+    if (auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr) {
+        transfers->EnsureTransfer(groups::kControlBoardGroup);
+        transfers->EnsureTransfer(groups::kAnalogOutputGroup);
+    }
     const auto reference = session != nullptr ? session->GetDriveModel0() : nullptr;
     const int outputs = reference != nullptr
                             ? reference->GetDigital().GetSignalSet().GetSignalCount(model::SignalSet::AnalogOutputs)
