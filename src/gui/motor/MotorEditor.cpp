@@ -94,8 +94,10 @@ bool MotorEditor::initialize()
 {
     if (GetTransferSet() == nullptr || GetModel1() == nullptr)
         return false;
+    // The commutation group is made here too: made later, its first load would put the reference's
+    // commutation over the one a type choice derived.
     for (int group : {transfer::kMotorGroup, transfer::kControlBoardFirmwareGroup, transfer::kFeedbackGroup,
-                      transfer::kDriveConfigurationGroup})
+                      transfer::kDriveConfigurationGroup, transfer::kCommutationGroup})
         GetTransferSet()->EnsureTransfer(group);
     motor_ = &GetModel1()->GetElectrical().GetMotor();
     return true;

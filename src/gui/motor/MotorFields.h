@@ -40,19 +40,19 @@ inline double& MaxTemperature(electrical::Motor& motor)
 {
     return motor.fourthValue;
 }
-inline const config::UnitExpression* SpeedUnit(const electrical::Motor& motor)
+inline const motion::drive::config::UnitExpression* SpeedUnit(const electrical::Motor& motor)
 {
     return motor.GetConstantUnit1();
 }
-inline void SetSpeedUnit(electrical::Motor& motor, const config::UnitExpression& unit)
+inline void SetSpeedUnit(electrical::Motor& motor, const motion::drive::config::UnitExpression& unit)
 {
     motor.SetConstantUnit1(&unit);
 }
-inline const config::UnitExpression* TemperatureUnit(const electrical::Motor& motor)
+inline const motion::drive::config::UnitExpression* TemperatureUnit(const electrical::Motor& motor)
 {
     return motor.GetConstantUnit2();
 }
-inline void SetTemperatureUnit(electrical::Motor& motor, const config::UnitExpression& unit)
+inline void SetTemperatureUnit(electrical::Motor& motor, const motion::drive::config::UnitExpression& unit)
 {
     motor.SetConstantUnit2(&unit);
 }

@@ -178,6 +178,8 @@ bool MotorPMEditor::initialize()
 {
     if (GetTransferSet() == nullptr || GetModel1() == nullptr)
         return false;
+    // The motor group's store writes the commutation word of the commutation the model holds.
+    GetTransferSet()->EnsureTransfer(transfer::kCommutationGroup);
     GetTransferSet()->EnsureTransfer(transfer::kMotorGroup);
     motor_ = &GetModel1()->GetElectrical().GetMotor();
     return true;

@@ -253,7 +253,8 @@ void CMotorPMPane::ConfigureControls()
     for (const auto& [id, control] : lists) {
         FillEnumCombo(id, control, 0);
         auto* combo = qobject_cast<QComboBox*>(Control(control));
-        EnableControl(control, combo->count() > 0 && IsControlEnabled(control));
+        const bool enabled = IsControlEnabled(control);
+        EnableControl(control, combo->count() > 0 && enabled);
     }
     // The Kt unit is selected before the Kt value is shown.
     for (const auto& [id, control] : lists)
