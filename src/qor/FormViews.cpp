@@ -9,6 +9,7 @@
 #include "gui/connect/ProgramConnect.h"
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
@@ -63,6 +64,7 @@ void RegisterFormDialogs(CQORApp& app)
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
         dialog.exec();
     });
+    app.SetManageMotorDbRunner([&app] { RunManageMotorDatabase(app, app.MainFrame()); });
     InstallFirmwareDownload(app);
     app.SetNewProjectRunner([&app](std::string& listPath, jov::motion::persist::TemplateSelection& selection) {
         if (!COpenTemplateDlg::CheckTemplateListExists())
