@@ -742,6 +742,15 @@ void CQORApp::OnAboutDrive()
     driveInfoRunner_(*CurrentFormSession());
 }
 
+void CQORApp::OnManageMotorDatabase()
+{
+    if (!manageMotorDbRunner_) {
+        NotAvailable(tr("Manage Database"));
+        return;
+    }
+    manageMotorDbRunner_();
+}
+
 QString CQORApp::GetFirmwareFolder()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("My Firmware Files"));
