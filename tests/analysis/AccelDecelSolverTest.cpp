@@ -16,6 +16,7 @@ using jov::motion::analysis::path::PathPoint;
 using jov::motion::analysis::path::PositionCrossing;
 using jov::motion::analysis::path::SegmentShape;
 using jov::motion::analysis::path::TruncateAtPosition;
+using path_test::AtRest;
 using path_test::ExpectKnots;
 
 // Knots of a trapezoidal path follow from one another at the acceleration each knot holds.
@@ -30,11 +31,6 @@ void ExpectConsistent(const Path& path)
         EXPECT_NEAR(p.position + (p.velocity + k.velocity) * dt / 2, k.position, 1e-9) << i;
     }
     EXPECT_EQ(path.back().acceleration, 0.0);
-}
-
-Path AtRest(double position = 0.0)
-{
-    return Path{{0.0, position, 0.0, 0.0}};
 }
 
 TEST(AccelDecelSolverTest, ALongMoveAcceleratesCruisesAndStops)

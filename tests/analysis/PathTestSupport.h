@@ -12,6 +12,12 @@ namespace path_test {
 using jov::motion::analysis::path::Path;
 using jov::motion::analysis::path::PathPoint;
 
+// A path of one knot: standing still at the position.
+inline Path AtRest(double position = 0.0)
+{
+    return Path{{0.0, position, 0.0, 0.0}};
+}
+
 inline void ExpectKnot(const PathPoint& actual, const PathPoint& expected, double tolerance, const std::string& where)
 {
     EXPECT_NEAR(actual.time, expected.time, tolerance) << where << " time";

@@ -17,15 +17,11 @@ using jov::motion::analysis::path::PathPoint;
 using jov::motion::analysis::path::PositionCrossing;
 using jov::motion::analysis::path::SCurveSolver;
 using jov::motion::analysis::path::SegmentShape;
+using path_test::AtRest;
 using path_test::ExpectKnots;
 using path_test::IsConsistentSCurve;
 
 constexpr double kV = 20, kA = 100, kD = 50, kJ = 1000;
-
-Path AtRest()
-{
-    return Path{{0, 0, 0, 0}};
-}
 
 TEST(SCurveSolverTest, DerivedDistances)
 {

@@ -336,8 +336,6 @@ QStringList Column(const QTreeWidget& list, int column)
     return texts;
 }
 
-}  // namespace
-
 TEST_F(FrameDriveTest, EventCountersListTheCountedEventsAndExportThemWithTheRunTime)
 {
     // The drive's counters: Over Current (parameter 4), User Disable (17), Under Voltage (5);
@@ -639,3 +637,5 @@ TEST_F(FrameDriveTest, SystemBrowserKeepsItsOpenGroupsAcrossAnUpload)
     EXPECT_TRUE(item("Tuning")->isExpanded());
     EXPECT_FALSE(item("Events")->isExpanded());
 }
+
+}  // namespace

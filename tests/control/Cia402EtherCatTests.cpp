@@ -45,7 +45,7 @@ constexpr std::uint16_t kTargetReached = 0x400;
 // The interface id of a drive on EtherCAT.
 constexpr std::uint16_t kEtherCatInterface = 16;
 
-drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+drivesim::CatalogueDriveSettings TunedForEtherCat(const drivesim::SimulationSettings& motion)
 {
     drivesim::CatalogueDriveSettings settings;
     settings.identity.interfaceId = kEtherCatInterface;
@@ -117,7 +117,7 @@ public:
     drivesim::SimulationSettings motion;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
-    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::CatalogueDrive catalogue{TunedForEtherCat(motion), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
     std::shared_ptr<ecatsim::SimulatedNetwork> network = ecatsim::SimulatedNetwork::Create();
     ecatsim::NetworkServer server{network, "ecs0"};

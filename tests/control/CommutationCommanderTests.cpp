@@ -24,6 +24,7 @@
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
+#include "control/TunedDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@
 
 namespace jov::motion::host::control {
 namespace {
+
+using jov::motion::testing::TunedFor;
 
 using drive::transfer::TransferSet;
 using std::chrono::milliseconds;
@@ -150,14 +153,6 @@ private:
     std::mutex lock_;
     std::vector<DriveWrite> writes_;
 };
-
-drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion, int protocol)
-{
-    drivesim::CatalogueDriveSettings settings;
-    settings.protocolIndex = protocol;
-    drivesim::MovingDrive::Prepare(settings, motion);
-    return settings;
-}
 
 drivesim::SimulationSettings MotorWithOffset()
 {

@@ -26,6 +26,7 @@
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
+#include "control/TunedDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@
 namespace jov::motion::host::control {
 namespace {
 
+using jov::motion::testing::TunedFor;
+
 using drive::transfer::TransferSet;
 using std::chrono::milliseconds;
 using testing::ConnectedController;
@@ -49,13 +52,6 @@ using jov::motion::drive::config::kActiveModeState;
 using jov::motion::drive::config::kHomingConfig;
 constexpr int kHomeOffset = 175;
 constexpr double kVelocityRate = 10000;  // velocity-loop cycles a second
-
-drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
-{
-    drivesim::CatalogueDriveSettings settings;
-    drivesim::MovingDrive::Prepare(settings, motion);
-    return settings;
-}
 
 class EngineAndPvtTest : public ::testing::Test {
 protected:

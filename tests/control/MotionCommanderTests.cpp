@@ -18,6 +18,7 @@
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
+#include "control/TunedDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,26 @@
 namespace jov::motion::host::control {
 namespace {
 
+using jov::motion::testing::TunedFor;
+
 using drive::transfer::TransferSet;
 using std::chrono::milliseconds;
 using testing::ConnectedController;
 namespace cfg = drive::config;
 
-constexpr double kTurn = 65536;          // counts
-constexpr double kVelocityRate = 10000;  // velocity-loop cycles a second
+constexpr double kMotionTurn = 65536;          // counts
+constexpr double kMotionVelocityRate = 10000;  // velocity-loop cycles a second
 using jov::motion::drive::config::kActiveModeState;
 using jov::motion::drive::config::kAmplifierControl;
 using jov::motion::drive::config::kHomingConfig;
 using jov::motion::drive::config::kJoggingConfig;
-constexpr int kHomeOffset = 175;
+constexpr int kMotionHomeOffset = 175;
 
 drivesim::SimulationSettings MotorWithIndex()
 {
     drivesim::SimulationSettings motion;
     motion.hardware.indexCount = 20000;
     return motion;
-}
-
-drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
-{
-    drivesim::CatalogueDriveSettings settings;
-    drivesim::MovingDrive::Prepare(settings, motion);
-    return settings;
 }
 
 class MotionCommanderTest : public ::testing::Test {
@@ -134,7 +130,7 @@ protected:
         OnDrive([](cfg::CacheEditor& editor) {
             return editor.setValue<double>(kJoggingConfig, 0, 0.05) &&
                    editor.setValue<double>(kJoggingConfig, 1, 0.05) &&
-                   editor.setValue<double>(kJoggingConfig, 3, 3 * kTurn / kVelocityRate);
+                   editor.setValue<double>(kJoggingConfig, 3, 3 * kMotionTurn / kMotionVelocityRate);
         });
     }
     JogCommander jog{&connected.controller};
@@ -149,19 +145,19 @@ TEST_F(JogCommanderTest, JogsAtTheSelectedSpeedBothWaysAndStops)
 
     ASSERT_TRUE(jog.Start(1, false));
     EXPECT_EQ(jog.GetModeController()->GetActiveSupervisor(), supervisor::kJog);
-    EXPECT_NEAR(After(milliseconds(300)).velocity, -3 * kTurn, 0.05 * 3 * kTurn);
+    EXPECT_NEAR(After(milliseconds(300)).velocity, -3 * kMotionTurn, 0.05 * 3 * kMotionTurn);
     EXPECT_TRUE(jog.IsJogging());
     EXPECT_TRUE(jog.CanJog()) << "a running jog takes a new direction";
 
     // Already jogging: only the direction changes, the supervisor stays.
     ASSERT_TRUE(jog.Start(1, true));
-    EXPECT_NEAR(After(milliseconds(600)).velocity, 3 * kTurn, 0.05 * 3 * kTurn);
+    EXPECT_NEAR(After(milliseconds(600)).velocity, 3 * kMotionTurn, 0.05 * 3 * kMotionTurn);
     EXPECT_EQ((DriveAmplifierControl(2) >> 3) & 0x3, 1) << "forwards";
 
     // The drive refuses to leave the jog supervisor until the motor has come
     // to rest; a caller stops again once it has.
     jog.Stop();
-    EXPECT_NEAR(After(milliseconds(300)).velocity, 0, 0.02 * kTurn);
+    EXPECT_NEAR(After(milliseconds(300)).velocity, 0, 0.02 * kMotionTurn);
     EXPECT_TRUE(jog.Stop());
     EXPECT_FALSE(jog.IsJogging());
     EXPECT_EQ(jog.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
@@ -189,8 +185,8 @@ protected:
         // The index, searching forwards at two turns a second; home reads 5000.
         OnDrive([](cfg::CacheEditor& editor) {
             return editor.setValue<std::uint16_t>(kHomingConfig, 2, 34) &&
-                   editor.setValue<double>(kHomingConfig, 1, 2 * kTurn / kVelocityRate) &&
-                   editor.setValue<std::int32_t>(kHomeOffset, 0, 5000);
+                   editor.setValue<double>(kHomingConfig, 1, 2 * kMotionTurn / kMotionVelocityRate) &&
+                   editor.setValue<std::int32_t>(kMotionHomeOffset, 0, 5000);
         });
     }
     HomeCommander home{&connected.controller};
@@ -231,7 +227,7 @@ TEST_F(HomeCommanderTest, StopEndsHomingAndTheMotorComesToRest)
 {
     // Slow enough that the search is still under way when it is stopped.
     OnDrive([](cfg::CacheEditor& editor) {
-        return editor.setValue<double>(kHomingConfig, 1, 0.1 * kTurn / kVelocityRate);
+        return editor.setValue<double>(kHomingConfig, 1, 0.1 * kMotionTurn / kMotionVelocityRate);
     });
     ASSERT_TRUE(EnableBridge());
     ASSERT_TRUE(home.Start());

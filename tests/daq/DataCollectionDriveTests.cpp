@@ -32,11 +32,11 @@ using testing::Refs;
 using testing::Trace;
 namespace sim = drivesim;
 
-constexpr int kCurrentSignal = 38;
+constexpr int kCollectedCurrentSignal = 38;
 constexpr auto kImmediateCapture = E_DataAqOperationalMode{2};
 constexpr auto kNormalTrigger = E_DataAqOperationalMode{3};
 constexpr auto kSingleTrigger = E_DataAqOperationalMode{4};
-constexpr auto kEveryMillisecond = E_DataAqDecimationRate{4};
+constexpr auto kCollectEveryMillisecond = E_DataAqDecimationRate{4};
 
 // Takes every file as it comes and keeps what it was told.
 class Recorder : public IDataCollectionSubscriber {
@@ -152,7 +152,7 @@ protected:
         trigger.SetTraceSignals(Refs(trace));
         trigger.WriteConfig(&drive.requester);
         collection.SetOperationalMode(mode);
-        collection.SetDecimationRate(kEveryMillisecond);
+        collection.SetDecimationRate(kCollectEveryMillisecond);
         collection.WriteConfig(&drive.requester);
         ASSERT_TRUE(collection.Start(&trigger, [this] { return drive.NewRequester(); }));
     }
@@ -171,7 +171,7 @@ protected:
 
     DriveLink drive{true};
     RealTriggerConfig trigger;
-    SignalList trace = Trace({kCurrentSignal});
+    SignalList trace = Trace({kCollectedCurrentSignal});
     RealDataCollection collection;
     Recorder recorder{collection};
 };
@@ -190,7 +190,7 @@ TEST_F(DataCollectionOnADrive, AnImmediateCaptureDeliversFullBuffersOnOneTimeAxi
     EXPECT_EQ(files.front()->RecordsBegin()->time, 0.0);
     for (std::size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(files[i]->GetRecordCount(), RecordsPerFile());
-        EXPECT_EQ(files[i]->GetSignalIds(), std::vector<std::int32_t>{kCurrentSignal});
+        EXPECT_EQ(files[i]->GetSignalIds(), std::vector<std::int32_t>{kCollectedCurrentSignal});
         if (i > 0) {
             EXPECT_EQ(files[i]->GetFrameNumber(), files[i - 1]->GetFrameNumber() + 1);
         }
@@ -204,7 +204,7 @@ TEST_F(DataCollectionOnADrive, AnImmediateCaptureDeliversFullBuffersOnOneTimeAxi
 TEST_F(DataCollectionOnADrive, ASingleTriggerCaptureReadsTwoBuffersAndEndsByItself)
 {
     trigger.SetTriggerCombination(E_TriggerCombination{1});
-    trigger.SetTrigger1(Trigger(kCurrentSignal, -40.0, 6));  // current >= -40 A: fires at once
+    trigger.SetTrigger1(Trigger(kCollectedCurrentSignal, -40.0, 6));  // current >= -40 A: fires at once
     Capture(kSingleTrigger);
     // The subscriber hears of the files and the machine's last state on a
     // thread of its own, in order: once the last state has arrived, so have the files.
@@ -222,7 +222,7 @@ TEST_F(DataCollectionOnADrive, ASingleTriggerCaptureReadsTwoBuffersAndEndsByItse
 TEST_F(DataCollectionOnADrive, StoppingWhileTheDriveWaitsForATriggerEndsWithoutAnError)
 {
     trigger.SetTriggerCombination(E_TriggerCombination{1});
-    trigger.SetTrigger1(Trigger(kCurrentSignal, 45.0, 5));  // current > 45 A: never, at rest
+    trigger.SetTrigger1(Trigger(kCollectedCurrentSignal, 45.0, 5));  // current > 45 A: never, at rest
     Capture(kNormalTrigger);
     ASSERT_TRUE(recorder.WaitFor([&] {
         const auto debug = recorder.Debug();
@@ -352,7 +352,7 @@ TEST_F(DataCollectionOnADrive, TheLinkPollsForTheCollectorAndReadsEachBufferInOn
     trigger.SetTraceSignals(Refs(trace));
     trigger.WriteConfig(&drive.requester);
     collection.SetOperationalMode(kImmediateCapture);
-    collection.SetDecimationRate(kEveryMillisecond);
+    collection.SetDecimationRate(kCollectEveryMillisecond);
     collection.WriteConfig(&drive.requester);
     SingleMessageLog* log = nullptr;
     ASSERT_TRUE(collection.Start(&trigger, [this, &log] {
@@ -381,7 +381,7 @@ TEST_F(DataCollectionOnADrive, BlocksOfOtherSignalsThanTheCollectorExpectsEndThe
     Capture(kImmediateCapture);
     collection.Stop();
     // The drive records the current; the collector is told to expect two signals.
-    const SignalList expected = Trace({kCurrentSignal, kCurrentSignal});
+    const SignalList expected = Trace({kCollectedCurrentSignal, kCollectedCurrentSignal});
     RealTriggerConfig other;
     other.SetTraceSignals(Refs(expected));
     ASSERT_TRUE(collection.Start(&other, [this] { return drive.NewRequester(); }));

@@ -45,7 +45,7 @@ namespace fm = drivesim::firmware_mode;
 using Lines = std::vector<std::string>;
 
 // The dialog's side: keeps what the machine tells it.
-class RecordingDialog : public IFWCallbacks {
+class EndToEndDialog : public IFWCallbacks {
 public:
     void LogMessage(const std::string& text) override { messages.push_back(text); }
     void LogVerbose(const std::string& text) override { verbose.push_back(text); }
@@ -214,7 +214,7 @@ protected:
     std::uint16_t bootLoaderCommandSet = 0x0300;
 
     TemporaryFolder folder;
-    RecordingDialog dialog;
+    EndToEndDialog dialog;
     drivesim::WallClock clock;
     drivesim::SimulatorLog log;
     std::unique_ptr<drivesim::RestartingDrive> drive;

@@ -18,7 +18,7 @@ constexpr int kInstalledIndex = 12;  // "Main 1.1.7.0"
 
 // The drive: it runs the firmware of protocol index 12 from the package "Axis.fcf" on board
 // "CB-100" and speaks CANopen.
-InstalledFirmware Drive()
+InstalledFirmware InstalledDrive()
 {
     InstalledFirmware drive;
     drive.packageName = "Axis.fcf";
@@ -82,7 +82,7 @@ TEST(FirmwareUpdateSearchTest, FindsOnlyAPackageForThisDriveThatIsNewer)
         fwt::TemporaryFolder folder;
         folder.Write(std::filesystem::path("sub") / c.file, c.content);
         FirmwareUpdateSearch search;
-        EXPECT_EQ(search.SearchFolder(Drive(), folder.Path()), c.newer) << c.what;
+        EXPECT_EQ(search.SearchFolder(InstalledDrive(), folder.Path()), c.newer) << c.what;
         EXPECT_EQ(search.Candidates().size(), 1u) << c.what;
     }
 }
@@ -91,10 +91,10 @@ TEST(FirmwareUpdateSearchTest, ADriveWithoutBoardOrFirmwareVersionFindsNothing)
 {
     fwt::TemporaryFolder folder;
     folder.Write("Axis.fcf", Named({BoardImage(13)}));
-    InstalledFirmware noBoard = Drive();
+    InstalledFirmware noBoard = InstalledDrive();
     noBoard.boardHardwareId.reset();
     EXPECT_FALSE(FirmwareUpdateSearch().SearchFolder(noBoard, folder.Path()));
-    InstalledFirmware noVersion = Drive();
+    InstalledFirmware noVersion = InstalledDrive();
     noVersion.boardFirmwareVersion.reset();
     EXPECT_FALSE(FirmwareUpdateSearch().SearchFolder(noVersion, folder.Path()));
 }
@@ -105,17 +105,17 @@ TEST(FirmwareUpdateSearchTest, TheDefaultFolderIsSearchedWhenTheProgramsFindsNot
     fwt::TemporaryFolder fallback;
     program.Write("Axis.fcf", Named({BoardImage(11)}));
     FirmwareUpdateSearch search;
-    EXPECT_FALSE(search.FindNewerFirmware(Drive(), program.Path(), fallback.Path()));
+    EXPECT_FALSE(search.FindNewerFirmware(InstalledDrive(), program.Path(), fallback.Path()));
     EXPECT_TRUE(search.Candidates().empty());
 
     fallback.Write("Axis.fcf", Named({BoardImage(13)}));
-    EXPECT_TRUE(search.FindNewerFirmware(Drive(), program.Path(), fallback.Path()));
+    EXPECT_TRUE(search.FindNewerFirmware(InstalledDrive(), program.Path(), fallback.Path()));
     ASSERT_EQ(search.Candidates().size(), 1u);
     EXPECT_EQ(search.Candidates().front(), fallback.Path() / "Axis.fcf");
 
     // A missing program folder is no error.
-    EXPECT_TRUE(search.FindNewerFirmware(Drive(), program.Path() / "missing", fallback.Path()));
-    EXPECT_FALSE(search.FindNewerFirmware(Drive(), program.Path(), program.Path() / "."));
+    EXPECT_TRUE(search.FindNewerFirmware(InstalledDrive(), program.Path() / "missing", fallback.Path()));
+    EXPECT_FALSE(search.FindNewerFirmware(InstalledDrive(), program.Path(), program.Path() / "."));
 }
 
 }  // namespace

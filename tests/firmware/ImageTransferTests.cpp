@@ -43,7 +43,7 @@ public:
     std::size_t failAt = SIZE_MAX;
 };
 
-struct Lines {
+struct TransferLines {
     std::vector<std::string> message;
     std::vector<std::string> verbose;
     TransferLog Log()
@@ -84,7 +84,7 @@ TEST(ImageTransfer, WritesWholeBlocksAndPadsTheLastWithZeros)
     const std::size_t size = 2 * kImageBlockSize + 100;
     const auto image = MainImage(size);
     RecordingLink link;
-    Lines lines;
+    TransferLines lines;
 
     ASSERT_TRUE(WriteImageBlocks(link, *image, lines.Log()));
 
@@ -116,7 +116,7 @@ TEST(ImageTransfer, RefusesImagesItCannotWriteBeforeSendingAnything)
         SCOPED_TRACE(refused.what);
         EXPECT_FALSE(CheckImageForTransfer(*refused.image).empty());
         RecordingLink link;
-        Lines lines;
+        TransferLines lines;
         EXPECT_FALSE(WriteImageBlocks(link, *refused.image, lines.Log()));
         EXPECT_TRUE(link.sent.empty());
         EXPECT_EQ(lines.message.back(), "Failed Writing Firmware.");
@@ -128,20 +128,20 @@ TEST(ImageTransfer, ProgressEveryTwentyFiveBlocksAndTheFailedBlockIsNamed)
 {
     {
         RecordingLink link;
-        Lines lines;
+        TransferLines lines;
         ASSERT_TRUE(WriteImageBlocks(link, *MainImage(24 * kImageBlockSize), lines.Log()));
         EXPECT_TRUE(lines.verbose.empty());
     }
     {
         RecordingLink link;
-        Lines lines;
+        TransferLines lines;
         ASSERT_TRUE(WriteImageBlocks(link, *MainImage(25 * kImageBlockSize), lines.Log()));
         EXPECT_EQ(lines.verbose, std::vector<std::string>{"Writing segment 25 of 25"});
     }
     {
         RecordingLink link;
         link.failAt = 0;
-        Lines lines;
+        TransferLines lines;
         EXPECT_FALSE(WriteImageBlocks(link, *MainImage(3 * kImageBlockSize), lines.Log()));
         EXPECT_EQ(lines.verbose, (std::vector<std::string>{"Failed writing segment 0", "Error: refused"}));
         EXPECT_EQ(lines.message.back(), "Failed Writing Firmware.");
@@ -152,7 +152,7 @@ TEST(ImageTransfer, SessionIdsGoLittleEndianToTheirSubIndexes)
 {
     const auto image = MainImage(10);  // session ids are hex: start 0x10, inter 0x20, end 0xFFFFFFFF
     RecordingLink link;
-    Lines lines;
+    TransferLines lines;
     ASSERT_TRUE(WriteSessionStart(link, *image, lines.Log()));
     ASSERT_TRUE(WriteSessionEnd(link, *image, lines.Log()));
     ASSERT_EQ(link.sent.size(), 2u);
@@ -163,7 +163,7 @@ TEST(ImageTransfer, SessionIdsGoLittleEndianToTheirSubIndexes)
 
     RecordingLink refusing;
     refusing.failAt = 0;
-    Lines failed;
+    TransferLines failed;
     EXPECT_FALSE(WriteSessionStart(refusing, *image, failed.Log()));
     EXPECT_EQ(failed.message, std::vector<std::string>{"Failed Setting Start Session ID."});
 }

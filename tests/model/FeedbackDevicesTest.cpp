@@ -16,7 +16,7 @@ namespace {
 namespace UnitIds = config::UnitIds;
 using electrical::Calibration_Linear;
 
-config::ProtocolVersionDescriptor Protocol(int index, int major = 2)
+config::ProtocolVersionDescriptor ProtocolVersion(int index, int major = 2)
 {
     config::ProtocolVersionDescriptor version;
     version.index = index;
@@ -130,7 +130,7 @@ TEST_F(FeedbackDevicesTest, AbsoluteEncoderValidation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Device_Feedback_DigitalAbsoluteEncoder_Biss encoder(Protocol(c.protocolIndex));
+        Device_Feedback_DigitalAbsoluteEncoder_Biss encoder(ProtocolVersion(c.protocolIndex));
         MakeValid(encoder);
         c.change(encoder);
         std::string message = "untouched";
@@ -145,7 +145,7 @@ TEST_F(FeedbackDevicesTest, AbsoluteEncoderValidation)
     EXPECT_FALSE(tamagawa.Validate(rotary, message));
     EXPECT_EQ(message, "Single Turn Data Width cannot be bigger than  24.");
 
-    Device_Feedback_DigitalAbsoluteEncoder_SSI linear(Protocol(10));
+    Device_Feedback_DigitalAbsoluteEncoder_SSI linear(ProtocolVersion(10));
     linear.SetSingleTurnResolution(10);
     linear.SetSingleTurnDataWidth(8);
     linear.SetCountsPerUnit(100);
@@ -197,25 +197,26 @@ TEST_F(FeedbackDevicesTest, UpdateResolutionAndNormalize)
 
 TEST_F(FeedbackDevicesTest, FactoriesAndAssignment)
 {
-    EXPECT_EQ(Device_Feedback_DigitalAbsoluteEncoder_Biss(Protocol(19, 2)).GetMaxPreTrigger(), 100);
-    EXPECT_EQ(Device_Feedback_DigitalAbsoluteEncoder_Biss(Protocol(17, 2)).GetMaxPreTrigger(), 15);
-    EXPECT_EQ(Device_Feedback_DigitalAbsoluteEncoder_Biss(Protocol(30, 3)).GetMaxPreTrigger(), 150);
+    EXPECT_EQ(Device_Feedback_DigitalAbsoluteEncoder_Biss(ProtocolVersion(19, 2)).GetMaxPreTrigger(), 100);
+    EXPECT_EQ(Device_Feedback_DigitalAbsoluteEncoder_Biss(ProtocolVersion(17, 2)).GetMaxPreTrigger(), 15);
+    EXPECT_EQ(Device_Feedback_DigitalAbsoluteEncoder_Biss(ProtocolVersion(30, 3)).GetMaxPreTrigger(), 150);
 
     try {
-        CreateDigitalAbsoluteEncoder(5, Protocol(10));
+        CreateDigitalAbsoluteEncoder(5, ProtocolVersion(10));
         ADD_FAILURE();
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Cannot create Digital Absolute Encoder instance for unknown interface type: 5");
     }
     try {
-        CreateFeedbackDevice(0, 0, Protocol(10));
+        CreateFeedbackDevice(0, 0, ProtocolVersion(10));
         ADD_FAILURE();
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Cannot create Feedback Device instance for unknown type: 0");
     }
 
-    const auto biss = CreateFeedbackDevice(Device_Feedback::kDigitalAbsolute, FeedbackInterface::BissC, Protocol(10));
-    auto ssi = CreateFeedbackDevice(Device_Feedback::kDigitalAbsolute, FeedbackInterface::SSI, Protocol(10));
+    const auto biss =
+        CreateFeedbackDevice(Device_Feedback::kDigitalAbsolute, FeedbackInterface::BissC, ProtocolVersion(10));
+    auto ssi = CreateFeedbackDevice(Device_Feedback::kDigitalAbsolute, FeedbackInterface::SSI, ProtocolVersion(10));
     try {
         ssi->Assign(biss.get());
         ADD_FAILURE();
@@ -223,10 +224,10 @@ TEST_F(FeedbackDevicesTest, FactoriesAndAssignment)
         EXPECT_STREQ(error.what(), "Casted pointer is nullptr.");
     }
 
-    Device_Feedback_DigitalAbsoluteEncoder_Biss source(Protocol(25));
+    Device_Feedback_DigitalAbsoluteEncoder_Biss source(ProtocolVersion(25));
     MakeValid(source);
     source.SetPreTrigger(9);
-    Device_Feedback_DigitalAbsoluteEncoder_Biss target(Protocol(10));
+    Device_Feedback_DigitalAbsoluteEncoder_Biss target(ProtocolVersion(10));
     target.Assign(&source);
     EXPECT_TRUE(target.Equals(&source));
     EXPECT_EQ(target.GetProtocolIndex(), 25);

@@ -30,6 +30,8 @@
 namespace jov::motion::host::AutoTune {
 namespace {
 
+using testing::MotorFromText;
+
 using testing::FakeStep;
 using testing::FakeSweep;
 using testing::RecordingSubscriber;
@@ -37,12 +39,12 @@ using testing::Script;
 
 // What the identified plant says of the winding: its resistance (the inverse
 // of the gain at DC, amperes per volt) and inductance (from the slower pole).
-struct Winding {
+struct TunedWinding {
     double resistance = 0;
     double inductance = 0;
 };
 
-Winding WindingOf(const TransferFunctionData& plant)
+TunedWinding TunedWindingOf(const TransferFunctionData& plant)
 {
     double numerator = 0;
     double denominator = 0;
@@ -50,7 +52,7 @@ Winding WindingOf(const TransferFunctionData& plant)
         numerator += c;
     for (const double c : plant.denominator)
         denominator += c;
-    Winding winding;
+    TunedWinding winding;
     winding.resistance = denominator / numerator;
     // Coefficients ascend in z: d0 + d1 z + d2 z^2.
     const double d0 = plant.denominator.at(0);
@@ -83,12 +85,6 @@ double Overshoot(const std::vector<StepPoint>& step)
     return highest->output / step.back().output - 1;
 }
 
-drivesim::SimulationSettings Motor(const std::string& text)
-{
-    std::istringstream file(text);
-    return drivesim::ReadMotorFile(file, "motor");
-}
-
 // Two windings on the same power stage; the rotor is held for the current loop.
 // (The amplitude estimation holds a current with the commutation commander,
 // which the simulated drive has only for brushless motors.)
@@ -105,7 +101,7 @@ const std::string kLargeWindingMotor = "type = brushless\n"
                                        "rotor_locked = 1\n"
                                        "bus_voltage = 48\n";
 
-const FrequencySweepFrequenciesConfig kSweep{10.0, 2000.0, 30};
+const FrequencySweepFrequenciesConfig kCurrentSweep{10.0, 2000.0, 30};
 
 AutoTuneTestSettings TestSettings()
 {
@@ -129,7 +125,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = s
 
 class CurrentLoopAutoTuneDriveTest : public testing::DriveFixture {
 protected:
-    explicit CurrentLoopAutoTuneDriveTest(const std::string& motor) : DriveFixture(true, Motor(motor)) {}
+    explicit CurrentLoopAutoTuneDriveTest(const std::string& motor) : DriveFixture(true, MotorFromText(motor)) {}
 
     // Runs the engine's open-loop run to its end.
     AutoTuneResults RunOpenLoop(CurrentLoopAutoTune& engine)
@@ -145,7 +141,7 @@ protected:
     {
         const drivesim::MotorParameters& motor = motion.motor;
         RecordingSubscriber subscriber;
-        CurrentLoopAutoTune engine(&subscriber, TestSettings(), kSweep, &Resources(), {});
+        CurrentLoopAutoTune engine(&subscriber, TestSettings(), kCurrentSweep, &Resources(), {});
         const AutoTuneResults results = RunOpenLoop(engine);
         const auto events = subscriber.Events();
         EXPECT_EQ(
@@ -162,7 +158,7 @@ protected:
         if (results.plantModel.denominator.size() < 3)
             return results;
 
-        const Winding winding = WindingOf(results.plantModel);
+        const TunedWinding winding = TunedWindingOf(results.plantModel);
         EXPECT_NEAR(winding.resistance, motor.resistance, 0.01 * motor.resistance);
         EXPECT_NEAR(winding.inductance, motor.inductanceQ, 0.01 * motor.inductanceQ);
         // The step record ends while the step is still applied.
@@ -183,11 +179,11 @@ protected:
     // aimed for, in its step and in its frequency response.
     void AnalyzesTheClosedLoop(const AutoTuneResults& results)
     {
-        CurrentLoopAutoTune engine(nullptr, TestSettings(), kSweep, &Resources(), results);
+        CurrentLoopAutoTune engine(nullptr, TestSettings(), kCurrentSweep, &Resources(), results);
         AutoTuneResults source = results;
         source.gains = engine.CalculateGains(results, 0.0, 0.0);
         RecordingSubscriber analysis;
-        CurrentLoopAutoTune checker(&analysis, TestSettings(), kSweep, &Resources(), results);
+        CurrentLoopAutoTune checker(&analysis, TestSettings(), kCurrentSweep, &Resources(), results);
         checker.AnalyzeClosedLoop(source);
         ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
         const AutoTuneResults checked = checker.GetResults();

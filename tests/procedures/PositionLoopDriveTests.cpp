@@ -34,15 +34,11 @@
 namespace jov::motion::host::AutoTune {
 namespace {
 
+using testing::MotorFromText;
+
 namespace daq = DataAcquisition;
 using namespace std::chrono_literals;
 using testing::RecordingSubscriber;
-
-drivesim::SimulationSettings Motor(const std::string& text)
-{
-    std::istringstream file(text);
-    return drivesim::ReadMotorFile(file, "motor");
-}
 
 // Two motors whose friction puts the mechanics' corner inside the sweep.
 const std::string kSmallMotor = "type = brushless\n"
@@ -75,7 +71,7 @@ void RunToEnd(Commander& commander)
 
 class PositionLoopDriveTest : public testing::DriveFixture {
 protected:
-    explicit PositionLoopDriveTest(const std::string& motor = kSmallMotor) : DriveFixture(true, Motor(motor)) {}
+    explicit PositionLoopDriveTest(const std::string& motor = kSmallMotor) : DriveFixture(true, MotorFromText(motor)) {}
 
     void SetUp() override
     {

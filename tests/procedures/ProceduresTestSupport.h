@@ -24,6 +24,7 @@
 #include <cmath>
 #include <complex>
 #include <mutex>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,13 @@ inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSetti
     settings.protocolIndex = protocolIndex;
     drivesim::MovingDrive::Prepare(settings, motion);
     return settings;
+}
+
+// A simulated motor read from the text of a motor file.
+inline drivesim::SimulationSettings MotorFromText(const std::string& text)
+{
+    std::istringstream file(text);
+    return drivesim::ReadMotorFile(file, "motor");
 }
 
 class DriveFixture : public ::testing::Test {

@@ -47,7 +47,7 @@ SweepRecords WindingSweep(const drivesim::MotorParameters& motor, double volts, 
     return sweep;
 }
 
-drivesim::MotorParameters Motor(const std::string& text)
+drivesim::MotorParameters MotorParametersOf(const std::string& text)
 {
     std::istringstream file(text);
     return drivesim::ReadMotorFile(file, "motor").motor;
@@ -86,7 +86,7 @@ TEST(TuneAnalysisTest, TheOpenLoopCurrentAnalysisIdentifiesTheWindingWithinOnePe
         "type = brushless\nresistance = 0.3\ninductance_d = 2e-4\ninductance_q = 2.5e-4\nrotor_locked = 1\n",
     };
     for (const std::string& file : motorFiles) {
-        const drivesim::MotorParameters motor = Motor(file);
+        const drivesim::MotorParameters motor = MotorParametersOf(file);
         SCOPED_TRACE(file);
         const SweepRecords sweep = WindingSweep(motor, 5.0 * motor.resistance, 10.0, 5000.0, 30);
         AutoTuneResults results;
@@ -108,8 +108,8 @@ TEST(TuneAnalysisTest, TheOpenLoopCurrentAnalysisIdentifiesTheWindingWithinOnePe
 
 TEST(TuneAnalysisTest, TheModelStepIsTakenAtTheMeasuredTimesAndAnEmptyStepKeepsTheOldModelStep)
 {
-    const drivesim::MotorParameters motor =
-        Motor("type = brushless\nresistance = 0.9\ninductance_d = 1.1e-3\ninductance_q = 1.3e-3\nrotor_locked = 1\n");
+    const drivesim::MotorParameters motor = MotorParametersOf(
+        "type = brushless\nresistance = 0.9\ninductance_d = 1.1e-3\ninductance_q = 1.3e-3\nrotor_locked = 1\n");
     const SweepRecords sweep = WindingSweep(motor, 4.5, 10.0, 5000.0, 12);
 
     std::vector<StepPoint> step;
@@ -133,8 +133,8 @@ TEST(TuneAnalysisTest, TheModelStepIsTakenAtTheMeasuredTimesAndAnEmptyStepKeepsT
 
 TEST(TuneAnalysisTest, TheClosedLoopAnalysisKeepsTheMeasurementAndLeavesThePlant)
 {
-    const drivesim::MotorParameters motor =
-        Motor("type = brushless\nresistance = 0.9\ninductance_d = 1.1e-3\ninductance_q = 1.3e-3\nrotor_locked = 1\n");
+    const drivesim::MotorParameters motor = MotorParametersOf(
+        "type = brushless\nresistance = 0.9\ninductance_d = 1.1e-3\ninductance_q = 1.3e-3\nrotor_locked = 1\n");
     const SweepRecords sweep = WindingSweep(motor, 4.5, 10.0, 1000.0, 8);
     AutoTuneResults results;
     results.plantModel = {{1.0}, {1.0}, 5e-5};

@@ -30,6 +30,8 @@
 namespace jov::motion::host::AutoTune {
 namespace {
 
+using testing::MotorFromText;
+
 using testing::FakeStep;
 using testing::FakeSweep;
 using testing::RecordingSubscriber;
@@ -293,12 +295,6 @@ TEST_F(VelocityLoopAutoTuneTest, AFailedStepReportsItsCodeThenTheResultsWithTheN
 
 // ------------------------------------------------------------ end to end
 
-drivesim::SimulationSettings Motor(const std::string& text)
-{
-    std::istringstream file(text);
-    return drivesim::ReadMotorFile(file, "motor");
-}
-
 // Two rotors with viscous friction and no Coulomb friction, whose corner
 // (friction over inertia) the sweep spans; a fine encoder keeps the velocity
 // feedback's quantisation small.
@@ -324,7 +320,7 @@ const FrequencySweepFrequenciesConfig kVelocitySweep{2.0, 100.0, 12};
 
 class VelocityLoopAutoTuneDriveTest : public testing::DriveFixture {
 protected:
-    explicit VelocityLoopAutoTuneDriveTest(const std::string& motor) : DriveFixture(true, Motor(motor)) {}
+    explicit VelocityLoopAutoTuneDriveTest(const std::string& motor) : DriveFixture(true, MotorFromText(motor)) {}
 
     // Raw velocity feedback (counts per velocity-loop cycle, 16 fraction bits) per rad/s.
     double RawPerRadianPerSecond() const

@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Position scale 0.5 units per count, 1000 loop samples per second: 500 units/s is one count per
 // sample, and accelerations are shares of that velocity per sample in 5.27 fixed point.
-constexpr MotionScales kScales{0.5, 1000.0};
+constexpr MotionScales kRecordScales{0.5, 1000.0};
 const Bytes kDynamics500_1000_500{0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // 1.0 count/sample
                                   0x93, 0x18, 0x04, 0x00,                          // 268435
                                   0x4A, 0x0C, 0x02, 0x00,                          // 134218
@@ -54,7 +54,7 @@ protected:
     }
 
     jov::persist::storagearea::RecordStore texts;
-    ProgramCodec codec{kScales, &texts};
+    ProgramCodec codec{kRecordScales, &texts};
     ProgramCodec::Decoded decoded;
 };
 
@@ -393,7 +393,7 @@ TEST_F(RecordEncodingTest, LabelAndCommentTextsLiveInTheRecordStoreUnlessTextsAr
     codec.LoadTexts(back, 3);
     EXPECT_TRUE(back.Equals(label));
 
-    ProgramCodec quiet(kScales, &texts);
+    ProgramCodec quiet(kRecordScales, &texts);
     quiet.StopStoringTexts();
     quiet.SetPosition(1, 0);
     const auto home = Item(std::make_unique<Home>());

@@ -9,7 +9,7 @@
 namespace jov::Simulation::TF {
 namespace {
 
-constexpr std::int64_t ts50us = 50'000;
+constexpr std::int64_t kPoleTs50us = 50'000;
 
 // A second-order system whose continuous poles have natural frequency wn and
 // damping zeta, mapped to z = e^(s Ts).
@@ -18,7 +18,7 @@ TransferFunction sampledSecondOrder(double wn, double zeta)
     const double ts = 50e-6;
     const Complex s(-zeta * wn, wn * std::sqrt(1 - zeta * zeta));
     const Complex z = std::exp(s * ts);
-    return TransferFunction(Sequence{1}, Sequence{std::norm(z), -2 * z.real(), 1}, ts50us);
+    return TransferFunction(Sequence{1}, Sequence{std::norm(z), -2 * z.real(), 1}, kPoleTs50us);
 }
 
 TEST(PoleAnalysis, DominantComplexPair)
@@ -37,7 +37,7 @@ TEST(PoleAnalysis, RealPairIsOverdamped)
     // Poles at s = -1000 and -4000: wn = 2000, damping = 5000 / 4000.
     const double ts = 50e-6;
     const double z1 = std::exp(-1000 * ts), z2 = std::exp(-4000 * ts);
-    const TransferFunction tf(Sequence{1}, Sequence{z1 * z2, -(z1 + z2), 1}, ts50us);
+    const TransferFunction tf(Sequence{1}, Sequence{z1 * z2, -(z1 + z2), 1}, kPoleTs50us);
     const PoleAnalysis analysis = analysePoles(tf);
     EXPECT_NEAR(analysis.naturalFrequency, 2000.0, 1e-6);
     EXPECT_NEAR(analysis.damping, 1.25, 1e-9);
@@ -53,10 +53,10 @@ TEST(PoleAnalysis, NoDominantPair)
         std::size_t poles;
     };
     const Case cases[] = {
-        {"single pole", firstOrderLowPass(100, ts50us), 1},
-        {"unstable pole", TransferFunction(Sequence{1}, Sequence{0.5 * 1.5, -2.0, 1}, ts50us), 2},
-        {"slow poles", TransferFunction(Sequence{1}, Sequence{1, -2.0, 1}, ts50us), 2},
-        {"non-finite", TransferFunction(Sequence{1}, Sequence{NAN, 1, 1}, ts50us), 2},
+        {"single pole", firstOrderLowPass(100, kPoleTs50us), 1},
+        {"unstable pole", TransferFunction(Sequence{1}, Sequence{0.5 * 1.5, -2.0, 1}, kPoleTs50us), 2},
+        {"slow poles", TransferFunction(Sequence{1}, Sequence{1, -2.0, 1}, kPoleTs50us), 2},
+        {"non-finite", TransferFunction(Sequence{1}, Sequence{NAN, 1, 1}, kPoleTs50us), 2},
     };
     for (const Case& c : cases) {
         const PoleAnalysis analysis = analysePoles(c.tf);

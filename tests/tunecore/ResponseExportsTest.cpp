@@ -13,9 +13,9 @@ namespace TF = jov::Simulation::TF;
 
 namespace {
 
-constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double responseTwoPi = 2 * std::numbers::pi;
 
-Handle<AutoTuneDLL_TransferFunction> recordOf(const TF::TransferFunction& tf)
+Handle<AutoTuneDLL_TransferFunction> responseRecordOf(const TF::TransferFunction& tf)
 {
     auto record = transferFunction();
     jov::Simulation::RecordConversion::writeTransferFunction(tf, record.get());
@@ -35,7 +35,7 @@ std::complex<double> dcGain(const AutoTuneDLL_TransferFunction* record)
 
 TEST(ResponseExports, ClosedCurrentLoopFollowsASteadyCommand)
 {
-    auto plant = recordOf(TF::secondOrderLowPass(1000, 1, 50'000));
+    auto plant = responseRecordOf(TF::secondOrderLowPass(1000, 1, 50'000));
     auto loop = transferFunction();
     ASSERT_EQ(AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(plant.get(), 2.0, 0.4, 200.0, loop.get()), 0);
     EXPECT_NEAR(std::abs(dcGain(loop.get()) - 1.0), 0.0, 1e-9);
@@ -50,19 +50,20 @@ TEST(ResponseExports, ClosedCurrentLoopFollowsASteadyCommand)
     AutoTuneDLL_DestroyDoubleArray(step);
 
     // The integral rate is 2 pi kiFrequency.
-    const TF::TransferFunction expected = TF::feedback(TF::series(
-        TF::PID(0.4, twoPi * 200.0, 0, 50'000), TF::constant(2.0, 50'000), TF::secondOrderLowPass(1000, 1, 50'000)));
+    const TF::TransferFunction expected =
+        TF::feedback(TF::series(TF::PID(0.4, responseTwoPi * 200.0, 0, 50'000), TF::constant(2.0, 50'000),
+                                TF::secondOrderLowPass(1000, 1, 50'000)));
     EXPECT_NEAR(std::abs(fromRecord(loop.get()).evaluate(300.0) - expected.evaluate(300.0)), 0.0, 1e-9);
 }
 
 TEST(ResponseExports, OuterLoopsReachUnitDcGain)
 {
     auto current = transferFunction();
-    auto currentPlant = recordOf(TF::secondOrderLowPass(1500, 0.8, 50'000));
+    auto currentPlant = responseRecordOf(TF::secondOrderLowPass(1500, 0.8, 50'000));
     ASSERT_EQ(AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(currentPlant.get(), 1.0, 0.5, 300.0, current.get()),
               0);
 
-    auto velocityPlant = recordOf(TF::series(TF::constant(20.0, 100'000), TF::firstOrderLowPass(30, 100'000)));
+    auto velocityPlant = responseRecordOf(TF::series(TF::constant(20.0, 100'000), TF::firstOrderLowPass(30, 100'000)));
     auto velocity = transferFunction();
     ASSERT_EQ(AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(current.get(), velocityPlant.get(), 0.05, 10.0, 0.0,
                                                                    velocity.get()),
@@ -70,11 +71,12 @@ TEST(ResponseExports, OuterLoopsReachUnitDcGain)
     EXPECT_EQ(velocity->sampleTime, 50e-6);
     EXPECT_NEAR(std::abs(dcGain(velocity.get()) - 1.0), 0.0, 1e-9);
 
-    auto positionPlant = recordOf(TF::positionFromVelocity(fromRecord(velocity.get()), 1.0));
+    auto positionPlant = responseRecordOf(TF::positionFromVelocity(fromRecord(velocity.get()), 1.0));
     auto aroundCurrent = transferFunction();
     ASSERT_EQ(AutoTuneDLL_CreateClosedLoopPositionAroundCurrentTransferFunction(
-                  current.get(), recordOf(TF::positionFromVelocity(TF::firstOrderLowPass(30, 100'000), 1.0)).get(),
-                  20.0, 0.0, 0.01, aroundCurrent.get()),
+                  current.get(),
+                  responseRecordOf(TF::positionFromVelocity(TF::firstOrderLowPass(30, 100'000), 1.0)).get(), 20.0, 0.0,
+                  0.01, aroundCurrent.get()),
               0);
     EXPECT_NEAR(std::abs(dcGain(aroundCurrent.get()) - 1.0), 0.0, 1e-9);
 
@@ -88,7 +90,7 @@ TEST(ResponseExports, OuterLoopsReachUnitDcGain)
 
 TEST(ResponseExports, MissingRecordsFailWithTheirMessage)
 {
-    auto plant = recordOf(TF::constant(1, 50'000));
+    auto plant = responseRecordOf(TF::constant(1, 50'000));
     auto out = transferFunction();
     EXPECT_EQ(AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(nullptr, 1, 1, 1, out.get()), 1);
     EXPECT_EQ(lastError(), "Invalid AutoTuneDLL_TransferFunction object.");
@@ -127,7 +129,7 @@ TEST(ResponseExports, FrequencyResponseCoversTheSampleRate)
     EXPECT_EQ(out->resp[12345].im, 0.0);
     EXPECT_DOUBLE_EQ(out->bandwidth, 10000.0);
 
-    auto lowPass = recordOf(TF::firstOrderLowPass(100, 100'000));
+    auto lowPass = responseRecordOf(TF::firstOrderLowPass(100, 100'000));
     ASSERT_EQ(AutoTuneDLL_CalculateFreqResp(lowPass.get(), out.get()), 0);
     EXPECT_EQ(out->count, 10000u);
     EXPECT_NEAR(std::hypot(out->resp[100].re, out->resp[100].im), 1 / std::sqrt(2.0), 1e-12);

@@ -11,7 +11,7 @@
 namespace jov::Simulation {
 namespace {
 
-constexpr std::int64_t ts100us = 100'000;
+constexpr std::int64_t spectralTs100us = 100'000;
 constexpr std::size_t segment = 256;
 
 Sequence sine(std::size_t n, double cyclesPerSegment, double amplitude = 1.0, double phaseShift = 0.0)
@@ -75,7 +75,7 @@ TEST(SpectralEstimator, MatchesWelchsStepsForEachSegmentCount)
     for (const auto& [length, starts] : cases) {
         const Sequence x = noise(length, 1);
         const Sequence y = noise(length, 2);
-        const ComplexSequence actual = csd(x, y, ts100us);
+        const ComplexSequence actual = csd(x, y, spectralTs100us);
         const ComplexSequence expected = referenceCsd(x, y, starts);
         ASSERT_EQ(actual.size(), 129u);
         double largestError = 0, largestValue = 0;
@@ -89,7 +89,7 @@ TEST(SpectralEstimator, MatchesWelchsStepsForEachSegmentCount)
 
 TEST(SpectralEstimator, SinePeaksAtItsBin)
 {
-    const SpectralDensities densities = welchDensities(sine(1024, 10), sine(1024, 10, 3.0), ts100us);
+    const SpectralDensities densities = welchDensities(sine(1024, 10), sine(1024, 10, 3.0), spectralTs100us);
     EXPECT_EQ(indexOfLargest(magnitudes(densities.xx)), 10u);
     EXPECT_EQ(indexOfLargest(magnitudes(densities.yy)), 10u);
     EXPECT_NEAR(std::abs(densities.xy[10]) / std::abs(densities.xx[10]), 3.0, 1e-12);
@@ -101,26 +101,26 @@ TEST(SpectralEstimator, CoherenceOfANoiselessLinearSystemIsOne)
     Sequence y(x.size());
     for (std::size_t i = 1; i < x.size(); ++i)
         y[i] = 0.6 * x[i] + 0.3 * x[i - 1];
-    const Sequence values = coherence(x, y, ts100us);
+    const Sequence values = coherence(x, y, spectralTs100us);
     ASSERT_EQ(values.size(), 129u);
     for (std::size_t k = 1; k < 128; ++k)
         EXPECT_GT(values[k], 0.99) << "bin " << k;
 
     // Unrelated signals are far less coherent.
-    const Sequence unrelated = coherence(x, noise(4096, 8), ts100us);
+    const Sequence unrelated = coherence(x, noise(4096, 8), spectralTs100us);
     EXPECT_LT(mean(unrelated), 0.2);
 }
 
 TEST(SpectralEstimator, RefusesRecordsItCannotEstimate)
 {
     try {
-        csd(Sequence(300), Sequence(301), ts100us);
+        csd(Sequence(300), Sequence(301), spectralTs100us);
         FAIL() << "no error for different lengths";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "size of data1 and data2 must match.");
     }
-    EXPECT_THROW(csd(Sequence(256), Sequence(256), ts100us), std::invalid_argument);
-    EXPECT_THROW(csd(Sequence(10), Sequence(10), ts100us), std::invalid_argument);
+    EXPECT_THROW(csd(Sequence(256), Sequence(256), spectralTs100us), std::invalid_argument);
+    EXPECT_THROW(csd(Sequence(10), Sequence(10), spectralTs100us), std::invalid_argument);
 }
 
 TEST(SteppedSine, SampleTimeFromTheTimeStamps)

@@ -26,7 +26,7 @@ using testing::RecordedEnvironment;
 using testing::TemporaryFolder;
 namespace host = motion::host;
 
-constexpr int kProtocolIndex = 13;
+constexpr int kEndToEndProtocolIndex = 13;
 constexpr int kCurrentParametersObject = 176;
 
 template <class Value = std::int16_t>
@@ -43,7 +43,7 @@ TEST(SessionEndToEndTest, ConnectUploadAndDownloadThroughTheSession)
     TemporaryFolder folder("qor-session");
     RecordedEnvironment recorded(folder.Path());
     motion::drivesim::CatalogueDriveSettings settings;
-    settings.protocolIndex = kProtocolIndex;
+    settings.protocolIndex = kEndToEndProtocolIndex;
     host::testing::ServedDrive served(host::testing::Line::Udp, settings);
 
     HostDriveSession session(recorded.environment);
@@ -100,7 +100,7 @@ class SessionOperationsEndToEndTest : public ::testing::Test {
 protected:
     SessionOperationsEndToEndTest()
     {
-        settings.protocolIndex = kProtocolIndex;
+        settings.protocolIndex = kEndToEndProtocolIndex;
         settings.memory.file = folder.Path() / "drive.nvm";
         settings.memory.storeTime = std::chrono::milliseconds(20);
         served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);

@@ -32,7 +32,7 @@ using testing::TemporaryFolder;
 namespace host = motion::host;
 namespace supervisor = motion::host::supervisor;
 
-constexpr int kProtocolIndex = 13;
+constexpr int kMonitorProtocolIndex = 13;
 using jov::motion::drive::transfer::kCurrentIndicationGroup;
 using jov::motion::drive::transfer::kDriveConfigurationGroup;
 using jov::motion::drive::transfer::kMotorGroup;
@@ -102,7 +102,7 @@ protected:
     RecordingShell shell;
     motion::drivesim::CatalogueDriveSettings settings = [] {
         motion::drivesim::CatalogueDriveSettings drive;
-        drive.protocolIndex = kProtocolIndex;
+        drive.protocolIndex = kMonitorProtocolIndex;
         return drive;
     }();
     host::testing::ServedDrive served{host::testing::Line::Udp, settings};

@@ -27,8 +27,8 @@ std::vector<const ConfigObject*> Catalogue()
 }
 
 /// A drive built from the whole catalogue, with both command sets bound to it.
-struct CatalogueDrive {
-    CatalogueDrive(int versionIndex, TargetVariantList variants)
+struct CommandSetDrive {
+    CommandSetDrive(int versionIndex, TargetVariantList variants)
         : drive(Catalogue(), versionIndex, std::move(variants)), kalmir(&drive.version), canOpen(&drive.version)
     {
         kalmir.SetCacheEditor(&drive.editor);
@@ -73,7 +73,7 @@ class EveryObjectOfADrive : public testing::TestWithParam<DriveCase> {};
 // carries index 0.
 TEST_P(EveryObjectOfADrive, ListedAccessesMapBackToTheirParameters)
 {
-    CatalogueDrive d(GetParam().versionIndex, Variants(GetParam().variants));
+    CommandSetDrive d(GetParam().versionIndex, Variants(GetParam().variants));
     int listed = 0;
     for (const CommandSet* set :
          {static_cast<const CommandSet*>(&d.kalmir), static_cast<const CommandSet*>(&d.canOpen)}) {
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(CommandSetCatalogue, EveryObjectOfADrive,
 
 TEST(CommandSetCatalogue, ExamplesOnADriveOfTheNativeInterface)
 {
-    CatalogueDrive d(42, Variants({{0, 0}, {2, 1}}));
+    CommandSetDrive d(42, Variants({{0, 0}, {2, 1}}));
     // The control-board configuration, a block object, travels whole in both sets.
     const ObjectVersion* board = d.drive.version.FindObjectVersion(35);
     ASSERT_NE(board, nullptr);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFixture = fs::path(QOR_MOTORDB_TEST_DATA) / "two-manufacturers.xml";
 
-std::vector<std::string> Listing(const std::vector<MotorManufacturer>& list)
+std::vector<std::string> DatabaseListing(const std::vector<MotorManufacturer>& list)
 {
     std::vector<std::string> lines;
     for (const MotorManufacturer& manufacturer : list) {
@@ -79,13 +79,14 @@ TEST_F(MotorDatabaseTest, LoadReplacesTheUserListAndAppendMergesIntoTheDefaultLi
 {
     ASSERT_TRUE(db.Load(File("user.xml", Database("Acme", {"M1"})).string(), false));
     ASSERT_TRUE(db.Load(kFixture.string(), false));
-    EXPECT_EQ(Listing(db.GetUserList()), (std::vector<std::string>{"Acme/M1", "Acme/Servo 200", "Linear Works/LX-1"}));
+    EXPECT_EQ(DatabaseListing(db.GetUserList()),
+              (std::vector<std::string>{"Acme/M1", "Acme/Servo 200", "Linear Works/LX-1"}));
     EXPECT_EQ(db.GetPath(), kFixture.string());
 
     const std::string defaults = File("default.xml", Database("ACME", {"m1", "New"})).string();
     ASSERT_TRUE(db.Load(defaults, true));
     ASSERT_TRUE(db.Load(defaults, true));  // a second load adds nothing
-    EXPECT_EQ(Listing(db.GetDefaultList()), (std::vector<std::string>{"ACME/m1", "ACME/New"}));
+    EXPECT_EQ(DatabaseListing(db.GetDefaultList()), (std::vector<std::string>{"ACME/m1", "ACME/New"}));
     EXPECT_EQ(db.GetPath(), kFixture.string());
     EXPECT_EQ(db.GetUserList().size(), 2U);
 }
@@ -106,7 +107,7 @@ TEST_F(MotorDatabaseTest, SaveAsChangesThePathThatSaveAndImportUse)
 
     MotorDatabase& reopened = MotorDatabase::Instance();
     ASSERT_TRUE(reopened.Load(copy.string(), false));
-    EXPECT_EQ(Listing(reopened.GetUserList()),
+    EXPECT_EQ(DatabaseListing(reopened.GetUserList()),
               (std::vector<std::string>{"Acme/Servo 200", "Linear Works/LX-1", "Linear Works/LX-2"}));
     const auto* encoder = dynamic_cast<const EnDat2_2*>(reopened.GetUserList()[1].motors[0].feedbackType.get());
     ASSERT_NE(encoder, nullptr);
@@ -135,7 +136,7 @@ TEST_F(MotorDatabaseTest, ADamagedFileIsRefusedAndNothingOfItIsMerged)
     EXPECT_FALSE(db.Load(damaged.string(), true));
     EXPECT_FALSE(db.Load(damaged.string(), false));
 
-    EXPECT_EQ(Listing(db.GetUserList()), (std::vector<std::string>{"Acme/M1"}));
+    EXPECT_EQ(DatabaseListing(db.GetUserList()), (std::vector<std::string>{"Acme/M1"}));
     EXPECT_TRUE(db.GetDefaultList().empty());
     EXPECT_EQ(db.GetPath(), user.string());  // a later save does not overwrite the damaged file
     EXPECT_EQ(ReadFile(user), before);
@@ -180,7 +181,7 @@ TEST_F(MotorDatabaseTest, RemovalComparesNamesExactly)
     MotorDatabase::RemoveMotor(db.GetUserList()[0], "M1");
     EXPECT_TRUE(record.expired());  // the removed motor's records are released
     db.RemoveManufacturer("Acme");
-    EXPECT_EQ(Listing(db.GetUserList()), (std::vector<std::string>{"Linear Works/LX-1"}));
+    EXPECT_EQ(DatabaseListing(db.GetUserList()), (std::vector<std::string>{"Linear Works/LX-1"}));
 }
 
 TEST(MotorDbPaths, TheDatabasesHaveTheirFileNames)

@@ -38,7 +38,7 @@ namespace cfg = drive::config;
 
 using jov::motion::drive::config::kActiveModeState;
 constexpr int kCommanderObject = 133;
-constexpr int kCommutationModeCode = 15;
+constexpr int kCommanderModeCode = 15;
 
 // In front of the drive: refuses the writes a test names.
 class RefusingStore : public drivesim::ObjectStoreDecorator {
@@ -83,7 +83,7 @@ private:
     std::function<bool(int, std::span<const std::uint8_t>)> refuseWrite_;
 };
 
-drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+drivesim::CatalogueDriveSettings TunedForNewest(const drivesim::SimulationSettings& motion)
 {
     drivesim::CatalogueDriveSettings settings;
     settings.protocolIndex = cfg::kLastProtocolVersion;
@@ -166,7 +166,7 @@ protected:
     drivesim::SimulationSettings motion;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
-    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::CatalogueDrive catalogue{TunedForNewest(motion), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
     RefusingStore refusing{moving.Store(), catalogue.Dictionary()};
     drivesim::RunningUdpDrive served{refusing, "127.0.0.1", 0};
@@ -182,12 +182,12 @@ TEST_F(ProcedureCommanderTest, InitializeMovesTheFieldAndShutdownGivesTheDriveBa
     std::unique_ptr<Post1_0CommutationCommander> commander = MakeCommander();
     ASSERT_NE(commander, nullptr);
     const std::uint16_t modeBefore = ModeCode();
-    ASSERT_NE(modeBefore, kCommutationModeCode);
+    ASSERT_NE(modeBefore, kCommanderModeCode);
     EXPECT_GT(commander->GetMaximumRampRate(), commander->GetMinimumRampRate());
 
     commander->Initialize();
     ASSERT_TRUE(commander->IsInitialized());
-    EXPECT_EQ(ModeCode(), kCommutationModeCode);
+    EXPECT_EQ(ModeCode(), kCommanderModeCode);
     EXPECT_TRUE(BridgeOn());
 
     // The field moves by what was asked, forwards and back, and the rotor follows it.
