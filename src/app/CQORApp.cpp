@@ -22,6 +22,7 @@
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/SessionMonitors.h"
 #include "app/session/SessionOperations.h"
 #include "app/session/TransferEnvironment.h"
@@ -305,6 +306,11 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
     QDir().mkpath(QFileInfo(logPath).absolutePath());
     jov::motion::drive::config::SetDebugSink(
         drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
+    RegisterUserUnitsTranslations();
+    SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
+        const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal);
+        return entry != nullptr ? entry->quantityKind : -1;
+    });
     // Every channel plug-in loaded from now on works with the program's channel settings.
     ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
@@ -398,6 +404,8 @@ void CQORApp::ReleaseApplicationGlobals()
     formSession_.reset();
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
+    SetSignalKindLookup(nullptr);
+    ReleaseUserUnitsTranslations();
     EventCategories::unsubscribe();
     SignalCategories::Instance().unsubscribe();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
@@ -732,6 +740,15 @@ void CQORApp::OnAboutDrive()
         return;
     }
     driveInfoRunner_(*CurrentFormSession());
+}
+
+void CQORApp::OnManageMotorDatabase()
+{
+    if (!manageMotorDbRunner_) {
+        NotAvailable(tr("Manage Database"));
+        return;
+    }
+    manageMotorDbRunner_();
 }
 
 QString CQORApp::GetFirmwareFolder()

@@ -10,6 +10,7 @@
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/IDriveReporter.h"
+#include "config/cache/ObjectIds.h"
 #include "config/values/ArrayParameter.h"
 #include "config/values/FixedPointFormat.h"
 
@@ -46,7 +47,6 @@ constexpr int kJerkLimitedProfilerObject = 177;
 constexpr int kFaultDelayObject = 53;
 constexpr int kFaultDelayProfilerParameter = 14;
 constexpr int kServoTimingStateObject = 139;
-constexpr int kTpdo26MappingObject = 1057;
 constexpr int kParamSignatureObject = 101;
 constexpr int kFirmwareObject = 44;
 constexpr int kFirmware2090Object = 135;
@@ -582,7 +582,7 @@ bool ProjectFile::WriteStorageArea(const std::string& section, const std::string
 
 void ProjectFile::RecountTpdo26Objects()
 {
-    const std::string& section = keyMap_->SectionOf(kTpdo26MappingObject);
+    const std::string& section = keyMap_->SectionOf(drive::config::kTpdo26MappingConfig);
     int count = 0;
     for (int n = 1; n <= 8; ++n) {
         unsigned int value = 0;
@@ -634,7 +634,7 @@ bool ProjectFile::CopyToCache()
         Report("Failed copying QOR FT Data to cache.", IDriveReporter::kInfo);
         allRead = false;
     }
-    if (schema_ <= 3 && Supports(kTpdo26MappingObject, 9)) {
+    if (schema_ <= 3 && Supports(drive::config::kTpdo26MappingConfig, 9)) {
         RecountTpdo26Objects();
     }
 
