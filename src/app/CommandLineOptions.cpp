@@ -91,7 +91,11 @@ QString CommandLineHelp(const QString& program)
                           "  --version               show the program's version and exit\n"
                           "\n"
                           "Every other argument of the form [/|-]key[=value] is kept as an option for the forms.\n"
-                          "Qt's own options (such as -platform offscreen) are accepted as well.\n")
+                          "Qt's own options (such as -platform offscreen) are accepted as well.\n"
+                          "\n"
+                          "Environment:\n"
+                          "  QOR_EXIT_WHEN_SHOWN     when set, quit as soon as the start screen is shown, after\n"
+                          "                          printing \"shown\" (the start-up benchmark times this)\n")
         .arg(program);
 }
 

@@ -6,7 +6,10 @@
 #include "qor/FormViews.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,21 +38,26 @@ int main(int argc, char* argv[])
     jov::setup::qor::CQORApp app;
     app.SetFormRegistration(jov::setup::qor::RegisterFormViews);
     jov::setup::qor::RegisterFormDialogs(app);
-    // The start-up benchmark (tools/startbench) only wants to know when the main window is up.
-    const bool exitWhenShown = std::getenv("QOR_EXIT_WHEN_SHOWN") != nullptr;
-    if (exitWhenShown) {
-        app.SetStartScreenRunner([](jov::setup::qor::OpeningScreen&) { return int(QDialog::Rejected); });
+    // The start-up benchmark (tools/startbench) wants to know when the user sees the start screen:
+    // shown and exposed on the display, after everything the start queued before it.
+    if (std::getenv("QOR_EXIT_WHEN_SHOWN") != nullptr) {
+        app.SetStartScreenRunner([](jov::setup::qor::OpeningScreen& screen) {
+            screen.show();
+            QElapsedTimer waited;
+            waited.start();
+            while ((screen.windowHandle() == nullptr || !screen.windowHandle()->isExposed()) &&
+                   waited.elapsed() < 10000) {
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+            std::puts("shown");
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return int(QDialog::Rejected);
+        });
     }
     if (!app.InitInstance(QApplication::arguments())) {
         app.ExitInstance();
         return 1;
-    }
-    if (exitWhenShown) {
-        QApplication::processEvents();
-        std::puts("shown");
-        std::fflush(stdout);
-        app.ExitInstance();
-        return 0;
     }
     const int code = QApplication::exec();
     const int exitCode = app.ExitInstance();

@@ -61,7 +61,9 @@ TEST(CommandLine, SwitchesInBothSpellingsAndTheProjectFile)
     EXPECT_TRUE(CommandLine::Parse({"QOR", "--help"}).help);
     EXPECT_TRUE(CommandLine::Parse({"QOR", "-h"}).help);
     EXPECT_TRUE(CommandLine::Parse({"QOR", "--version"}).version);
-    EXPECT_TRUE(jov::setup::qor::CommandLineHelp(QStringLiteral("QOR")).contains(QStringLiteral("--VoltageMode")));
+    const QString help = jov::setup::qor::CommandLineHelp(QStringLiteral("QOR"));
+    for (const char* documented : {"--VoltageMode", "QOR_EXIT_WHEN_SHOWN"})
+        EXPECT_TRUE(help.contains(QLatin1String(documented))) << documented;
 }
 
 }  // namespace

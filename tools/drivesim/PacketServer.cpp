@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace jov::motion::drivesim {
 
@@ -122,9 +123,23 @@ ServerReply PacketServer::Refuse(int sequence, const StoreResult& result, const 
     return reply;
 }
 
+void PacketServer::SetFrameObserver(FrameObserver observer)
+{
+    std::lock_guard lock(lock_);
+    frameObserver_ = std::move(observer);
+}
+
 std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> request)
 {
     std::lock_guard lock(lock_);
+    std::optional<ServerReply> reply = HandleFrame(request);
+    if (frameObserver_)
+        frameObserver_(request.size(), reply ? reply->frame.size() : 0);
+    return reply;
+}
+
+std::optional<ServerReply> PacketServer::HandleFrame(std::span<const std::uint8_t> request)
+{
     ++counters_.requests;
     if (request.empty() || !store_.Answering())
         return std::nullopt;  // nothing, or a drive that is restarting

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -47,6 +48,11 @@ public:
     // The reply to one whole request frame, or none for a frame addressed to another node.
     std::optional<ServerReply> Handle(std::span<const std::uint8_t> request);
 
+    // Told the size of each request frame handled and of its reply (0 when none), on the server's
+    // thread, as the frame is handled: a benchmark replays the same frames over a bare line.
+    using FrameObserver = std::function<void(std::size_t request, std::size_t reply)>;
+    void SetFrameObserver(FrameObserver observer);
+
     // How many data bytes a write request to address carries whose control
     // word names lengthWords: the words' bytes, or one more for an object of
     // odd size. A byte stream has no datagram boundary to tell it.
@@ -64,6 +70,7 @@ public:
     }
 
 private:
+    std::optional<ServerReply> HandleFrame(std::span<const std::uint8_t> request);
     std::optional<ServerReply> HandleRead(int sequence, ObjectAddress address, int lengthWords, std::size_t frameSize);
     std::optional<ServerReply> HandleWrite(int sequence, ObjectAddress address, int lengthWords,
                                            std::span<const std::uint8_t> request);
@@ -75,6 +82,7 @@ private:
     mutable std::mutex lock_;
     int node_ = 0;
     ServerCounters counters_;
+    FrameObserver frameObserver_;
     // The last write carried out and its acknowledgement: the same frame again
     // is a retry after a lost acknowledgement, not a second write.
     std::vector<std::uint8_t> lastAppliedWrite_;

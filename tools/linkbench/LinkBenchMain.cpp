@@ -145,7 +145,8 @@ void Print(const char* name, const char* ratioName, Comparison c)
     std::printf("  bare loop: %ld exchanges in %.3f s: %.0f exchanges/s\n", c.exchanges, c.bareSeconds,
                 c.exchanges / c.bareSeconds);
     std::printf("  %zu turns of %zu objects each\n", c.turnRatios.size(), kObjectsPerTurn);
-    std::printf("%s ratio to the bare loop: %.3f\n", ratioName, c.Ratio());
+    std::printf("%s ratio to the bare loop: %.3f (median turn); %.3f (total times)\n", ratioName, c.Ratio(),
+                c.bareSeconds / c.linkSeconds);
 }
 
 }  // namespace
@@ -154,7 +155,8 @@ int main(int argc, char** argv)
 {
     std::string protocol = "42";
     int serialRounds = 3;
-    int udpRounds = 30;
+    // Enough rounds for the ratio to hold to a hundredth from run to run on an idle machine.
+    int udpRounds = 300;
     int baud = 115200;
     po::options_description options("Usage: linkbench [options]");
     options.add_options()("help",

@@ -241,6 +241,12 @@ void PrintRatio(const char* what, double python, double ours)
     std::printf("  %-46s %6.2f\n", what, python / ours);
 }
 
+void PrintGoal(const char* what, double python, double ours, double goal)
+{
+    const double ratio = python / ours;
+    std::printf("  %-46s %6.2f  goal at least %.0f: %s\n", what, ratio, goal, ratio >= goal ? "met" : "not met");
+}
+
 int BenchIn(const fs::path& folder, int rounds)
 {
     const fs::path project = folder / "newest.qxf";
@@ -317,7 +323,14 @@ int BenchIn(const fs::path& folder, int rounds)
 
     const double durableLoadSave = python.plain.load + python.durableSave;
     const double durableLoadSaveCpu = python.plain.loadCpu + python.durableSaveCpu;
-    std::printf("ratios against configparser writing durably, like for like (goal: load and save at least 5)\n");
+    // The goals: loading at least 10 times configparser's reading, processor time of a load and a
+    // save at least 5 times configparser's reading and durable writing, and a durable save no slower
+    // than configparser's durable write, which waits on the same flushes.
+    std::printf("goals (configparser's time over ours)\n");
+    PrintGoal("load", python.plain.load, ours.load, 10);
+    PrintGoal("processor time: load and save", durableLoadSaveCpu, ours.loadCpu + ours.saveCpu, 5);
+    PrintGoal("durable save against the durable write", python.durableSave, ours.save, 1);
+    std::printf("ratios against configparser writing durably, like for like\n");
     PrintRatio("load", python.plain.load, ours.load);
     PrintRatio("save", python.durableSave, ours.save);
     PrintRatio("load and save", durableLoadSave, ours.load + ours.save);

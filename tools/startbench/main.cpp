@@ -1,10 +1,12 @@
-// Start-up benchmark: the time from starting QOR to its main window shown, next to a bare Qt main
-// window program started the same way in the same run. A measurement run by hand, not a test.
+// Start-up benchmark: the time from starting QOR to its start screen shown on the display (what a
+// user waits for), next to a bare Qt main window program started the same way in the same run and
+// shown on the same display. A measurement run by hand, not a test.
 //
 //   startbench [--rounds N]
 //
-// Both programs run offscreen unless QT_QPA_PLATFORM says otherwise, alternately, each N times;
-// the medians and their ratio are printed (goal: QOR at most 1.5 times the bare program).
+// Both programs run on the display the session has (X11 or Wayland); only without one, or when
+// QT_QPA_PLATFORM says so, offscreen. They run alternately, each N times; the medians and their
+// ratio are printed (goal: QOR at most 1.5 times the bare program).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,9 +69,17 @@ int main(int argc, char* argv[])
 
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+    const bool display =
+        environment.contains(QStringLiteral("DISPLAY")) || environment.contains(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) && !display) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    const QString platform = environment.value(
+        QStringLiteral("QT_QPA_PLATFORM"),
+        environment.contains(QStringLiteral("WAYLAND_DISPLAY"))
+            ? QStringLiteral("the session's display (Wayland %1)")
+                  .arg(environment.value(QStringLiteral("WAYLAND_DISPLAY")))
+            : QStringLiteral("the session's display (X11 %1)").arg(environment.value(QStringLiteral("DISPLAY"))));
     // QOR's settings go to a scratch folder, never the user's profile.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -92,7 +102,7 @@ int main(int argc, char* argv[])
     }
     const double qorMedian = Median(qorTimes);
     const double bareMedian = Median(bareTimes);
-    std::printf("platform        %s\n", qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))));
+    std::printf("platform        %s\n", qPrintable(platform));
     std::printf("rounds          %d\n", rounds);
     std::printf("bare main window %8.1f ms (median)\n", bareMedian);
     std::printf("QOR              %8.1f ms (median)\n", qorMedian);

@@ -1,5 +1,7 @@
 #include "app/frame/CDynamicHelpViewBar.h"
 
+#include "app/AppIcons.h"
+
 #include "framework/ControlId.h"
 
 #include <QAction>
@@ -126,7 +128,8 @@ void CDynamicHelpViewBar::BuildTopics()
     const QSignalBlocker quiet(tree_);
     tree_->clear();
     topicItems_.clear();
-    QStyle* style = QApplication::style();
+    const QIcon headingIcon = StandardIcon(QStyle::SP_DirIcon);
+    const QIcon pageIcon = StandardIcon(QStyle::SP_FileDialogInfoView);
     std::vector<QTreeWidgetItem*> parents;
     for (std::size_t i = 0; i < topics_.size(); ++i) {
         const HelpTopic& topic = topics_[i];
@@ -139,7 +142,7 @@ void CDynamicHelpViewBar::BuildTopics()
         auto* item = new QTreeWidgetItem(QStringList{topic.text});
         item->setData(0, kRowRole, int(i));
         const bool heading = i + 1 < topics_.size() && topics_[i + 1].level > topic.level;
-        item->setIcon(0, style->standardIcon(heading ? QStyle::SP_DirIcon : QStyle::SP_FileDialogInfoView));
+        item->setIcon(0, heading ? headingIcon : pageIcon);
         if (parents.empty()) {
             tree_->addTopLevelItem(item);
         } else {

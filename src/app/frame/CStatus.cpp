@@ -1,5 +1,7 @@
 #include "app/frame/CStatus.h"
 
+#include "app/AppIcons.h"
+
 #include "app/frame/EventCategories.h"
 #include "app/session/DriveSession.h"
 #include "framework/BackgroundWork.h"
@@ -46,8 +48,8 @@ QIcon FlagIcon(int flag)
         case CStatus::Active: return dot(QColor(240, 170, 0));
         case CStatus::History: return dot(QColor(60, 120, 220));
         case CStatus::Inactive: return dot(QColor(190, 190, 190));
-        case CStatus::Expanded: return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-        default: return QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+        case CStatus::Expanded: return StandardIcon(QStyle::SP_DirOpenIcon);
+        default: return StandardIcon(QStyle::SP_DirClosedIcon);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/frame/CSystemBrowser.h"
 
+#include "app/AppIcons.h"
+
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "transfer/ITransferSubscriber.h"
@@ -199,10 +201,9 @@ void CSystemBrowserNavTree::Rebuild()
 QIcon CSystemBrowserNavTree::ImageIcon(int image) const
 {
     // Groups get a folder, pages a document; the drive and motor their own.
-    QStyle* style = QApplication::style();
     switch (image) {
-        case 0: return style->standardIcon(QStyle::SP_ComputerIcon);
-        case 7: return style->standardIcon(QStyle::SP_DriveHDIcon);
+        case 0: return StandardIcon(QStyle::SP_ComputerIcon);
+        case 7: return StandardIcon(QStyle::SP_DriveHDIcon);
         case 14:
         case 21:
         case 28:
@@ -212,8 +213,8 @@ QIcon CSystemBrowserNavTree::ImageIcon(int image) const
         case 44:
         case 47:
         case 49:
-        case 50: return style->standardIcon(QStyle::SP_DirIcon);
-        default: return style->standardIcon(QStyle::SP_FileIcon);
+        case 50: return StandardIcon(QStyle::SP_DirIcon);
+        default: return StandardIcon(QStyle::SP_FileIcon);
     }
 }
 
