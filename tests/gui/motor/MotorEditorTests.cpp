@@ -15,7 +15,7 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/UnitCodes.h"
 
-#include "MotorTestSupport.h"
+#include "gui/FormDriveFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,9 +27,9 @@ namespace {
 
 namespace electrical = motion::drive::model::electrical;
 namespace U = motion::drive::config::UnitIds;
+using guitest::Choose;
+using guitest::Type;
 using mfcext::mvc::FindControl;
-using motortest::Choose;
-using motortest::Type;
 
 QString Message(mfcext::mvc::JOVDataEditor& editor)
 {
@@ -95,7 +95,7 @@ TEST(MotorNotifyListTest, AddsOnceRemovesAllAndNotifiesByReason)
     EXPECT_TRUE(list.Entries().empty());
 }
 
-class MotorEditors : public motortest::DriveFixture {
+class MotorEditors : public guitest::DriveFixture {
 protected:
     // The motor of the given type, its feedback an encoder on the primary port (as choosing a
     // brushed motor makes it), so that the feedback object ranges poles and windings.
