@@ -9,6 +9,9 @@
 #include "gui/connect/ProgramConnect.h"
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/driveconfig/io/AnalogOutputs.h"
+#include "gui/driveconfig/io/PLSConfigView.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
@@ -42,6 +45,9 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CPDOConfigView_EtherCAT_Rx>(registry);
     AddFormView<CPDOConfigView_EtherCAT_Tx>(registry);
     AddFormView<CTPDOTriggersView>(registry);
+    AddFormView<CUserUnitsView>(registry);
+    AddFormView<PLSConfigView>(registry);
+    AddFormView<CIOConfAnalogOuputsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
