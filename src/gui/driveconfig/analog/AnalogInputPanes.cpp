@@ -175,10 +175,9 @@ AI_ConfigPane_Feedback_Settings::AI_ConfigPane_Feedback_Settings(mfcext::mvc::IF
                                                                  QWidget* parent)
     : CCSConfigPane(parent), session_(session), templateId_(templateId), use_(use), input_(input)
 {
-    rows_ = new QVBoxLayout(this);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    auto* grid = new QGridLayout;
-    rows_->addLayout(grid);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    rows_ = grid;
     AddValueRow(*this, *grid, IdResolutionLabel, QStringLiteral("Resolution:"), IdResolution, new QLineEdit(this),
                 IdResolutionUnits, resolutionUnits);
     auto* polarity = new QComboBox(this);
@@ -284,9 +283,7 @@ AI_ConfigPane_Feedback_Settings_Tachometer::AI_ConfigPane_Feedback_Settings_Tach
     mfcext::mvc::IFormSession& session, int use, int input, QWidget* parent)
     : AI_ConfigPane_Feedback_Settings(session, 4226, use, input, QStringLiteral("V/krpm"), parent)
 {
-    auto* grid = new QGridLayout;
-    Rows()->addLayout(grid);
-    AddValueRow(*this, *grid, IdDeadbandLabel, QStringLiteral("Deadband:"), IdDeadband, new QLineEdit(this),
+    AddValueRow(*this, *Rows(), IdDeadbandLabel, QStringLiteral("Deadband:"), IdDeadband, new QLineEdit(this),
                 IdDeadbandUnits, QStringLiteral("mV"));
     RegisterEditControls({IdDeadband});
     Controls().BindCommit(IdDeadband, [this] { OnDeadbandCommit(); });

@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QRadioButton;
 class QTimer;
@@ -128,7 +129,8 @@ protected:
     AISigCnvEditor* FeedbackEditor() const;
     // An error box; false.
     bool Fail(const QString& text) const;
-    QVBoxLayout* Rows() const { return rows_; }
+    // The rows of the settings, for the rows of a device's own.
+    QGridLayout* Rows() const { return rows_; }
 
     mfcext::mvc::IFormSession& session_;
     int templateId_;
@@ -136,7 +138,7 @@ protected:
     int input_;
 
 private:
-    QVBoxLayout* rows_;
+    QGridLayout* rows_;
 };
 
 // A tachometer: the base settings and a deadband.
