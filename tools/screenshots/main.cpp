@@ -52,6 +52,7 @@
 #include "app/controls/CTreeCtrlCheckBoxEx.h"
 #include "gui/firmware/DownloadActionDlg.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "MotorShots.h"
 #include "PdoShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
@@ -433,6 +434,7 @@ int main(int argc, char* argv[])
         session.Disconnect();
     }
     failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }

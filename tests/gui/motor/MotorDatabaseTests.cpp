@@ -15,7 +15,7 @@
 #include "persist/motordb/MotorDatabase.h"
 #include "persist/motordb/xml/MotorDBXMLWrapper.h"
 
-#include "MotorTestSupport.h"
+#include "gui/FormDriveFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +35,7 @@ using persist::motordb::MotorDatabase;
 
 const std::filesystem::path kFixture = std::filesystem::path(QOR_MOTOR_FIXTURES) / "motors.xml";
 
-class MotorDatabaseDialogs : public motortest::DriveFixture {
+class MotorDatabaseDialogs : public guitest::DriveFixture {
 protected:
     void SetUp() override
     {

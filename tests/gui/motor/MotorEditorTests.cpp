@@ -15,7 +15,7 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/UnitCodes.h"
 
-#include "MotorTestSupport.h"
+#include "gui/FormDriveFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,9 +27,9 @@ namespace {
 
 namespace electrical = motion::drive::model::electrical;
 namespace U = motion::drive::config::UnitIds;
+using guitest::Choose;
+using guitest::Type;
 using mfcext::mvc::FindControl;
-using motortest::Choose;
-using motortest::Type;
 
 QString Message(mfcext::mvc::JOVDataEditor& editor)
 {
@@ -95,7 +95,7 @@ TEST(MotorNotifyListTest, AddsOnceRemovesAllAndNotifiesByReason)
     EXPECT_TRUE(list.Entries().empty());
 }
 
-class MotorEditors : public motortest::DriveFixture {
+class MotorEditors : public guitest::DriveFixture {
 protected:
     // The motor of the given type, its feedback an encoder on the primary port (as choosing a
     // brushed motor makes it), so that the feedback object ranges poles and windings.
@@ -294,6 +294,41 @@ TEST_F(MotorEditors, InductionCurrentsAreRmsAndPolesEven)
     editor.ResetInductionData();
     EXPECT_DOUBLE_EQ(motorfields::RatedCurrent(induction), 0.0);
     EXPECT_DOUBLE_EQ(Motor().peakCurrent, 12.0);
+}
+
+TEST_F(MotorEditors, LinearInductionPitchIsReadAsItIsWritten)
+{
+    Connect();
+    UseMotor(electrical::MotorType::ACInduction, 1);
+    MotorACInductionEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.setEnumParam(MotorACInductionEditor::kPolePitchUnit, 1));  // mm/e.c
+    ASSERT_TRUE(editor.setDoubleParam(MotorACInductionEditor::kPoles, 32.0)) << Message(editor).toStdString();
+    EXPECT_NEAR(Motor().poles, 1.0 / 32.0, 1e-12);
+    double shown = 0.0;
+    ASSERT_TRUE(editor.getDoubleParam(MotorACInductionEditor::kPoles, shown));
+    EXPECT_NEAR(shown, 32.0, 1e-9);
+}
+
+TEST_F(MotorEditors, APoleEntryRefusedWithoutAMessageShowsTheStoredValue)
+{
+    Connect();
+    // Without a feedback-port device the pole count has no range: refused, no message.
+    Motor().SetMotorType(electrical::MotorType::Brushless);
+    Motor().linear = 0;
+    Motor().commutated = 1;
+    QWidget frame;
+    auto* pane = new CMotorPMPane(*formSession, true, &frame);
+    (new QVBoxLayout(&frame))->addWidget(pane);
+    pane->InitializePane();
+    qortest::ShowActive(frame);
+    auto* poles = FindControl<QLineEdit>(pane, CMotorPMPane::IdPoles);
+    const QString stored = poles->text();
+    const double pairs = Motor().poles;
+    ASSERT_NE(stored, QStringLiteral("8"));
+    Type(poles, QStringLiteral("8"));
+    EXPECT_DOUBLE_EQ(Motor().poles, pairs);
+    EXPECT_EQ(poles->text(), stored);
 }
 
 TEST_F(MotorEditors, BrakeControlRewritesTheEventActions)

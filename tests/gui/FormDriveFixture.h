@@ -1,7 +1,7 @@
 #pragma once
 
 // A simulated drive served on UDP, connected and uploaded through a drive session, with the form
-// session the motor editors, panes and dialogs edit; message boxes are recorded and answered.
+// session the form editors, panes and dialogs edit; message boxes are recorded and answered.
 
 #include "app/FormSession.h"
 #include "app/session/SessionTestSupport.h"
@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace jov::setup::qor::motortest {
+namespace jov::setup::qor::guitest {
 
 namespace host = motion::host;
 namespace transfer = motion::drive::transfer;
@@ -101,9 +101,9 @@ protected:
     QApplication& qtApp = qortest::EnsureApplication();
     host::DriveTransferHost transferHost;
     transfer::DriveTransferFactory transferFactory;
-    drive::testing::TemporaryFolder folder{"qor-motor"};
+    drive::testing::TemporaryFolder folder{"qor-gui-form"};
     drive::testing::RecordedEnvironment recorded{folder.Path()};
-    host::testing::TemporaryFile memory{"qor-motor-nvm"};
+    host::testing::TemporaryFile memory{"qor-gui-form-nvm"};
     motion::drivesim::CatalogueDriveSettings settings;
     std::unique_ptr<host::testing::ServedDrive> served;
     std::unique_ptr<drive::HostDriveSession> session;
@@ -111,4 +111,4 @@ protected:
     qortest::RecordingApp app;
 };
 
-}  // namespace jov::setup::qor::motortest
+}  // namespace jov::setup::qor::guitest

@@ -1,0 +1,756 @@
+#include "gui/driveconfig/analog/AnalogInputPanes.h"
+
+#include "app/controls/CJOVResourceInputs.h"
+#include "framework/IFormSession.h"
+#include "framework/views/FormEvents.h"
+#include "framework/views/FormMessageBox.h"
+#include "gui/driveconfig/analog/AnalogInputEditors.h"
+#include "model/DriveModel.h"
+#include "model/devices/DeviceSet.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace jov::setup::qor {
+
+namespace {
+
+namespace model = motion::drive::model;
+using model::control::ControlSource;
+using model::control::SourceKind::AnalogInput;
+
+constexpr int kDigits = 12;
+constexpr int kUnassigned = CJOVResourceInputs::NoResource;
+const QString kInvalidTitle = QStringLiteral("Invalid configuration");
+
+// Drive-level source slots of the sensor and feedback uses.
+int SlotOfUse(int use)
+{
+    switch (use) {
+        case AI_Dialog::kPositionFeedback: return 3;
+        case AI_Dialog::kVelocityFeedback: return 4;
+        case AI_Dialog::kCurrentLimit: return 1;
+        case AI_Dialog::kMotorTemperature: return 2;
+        case AI_Dialog::kMotorFeedback: return 6;
+        default: return 12;
+    }
+}
+
+QString ThreeDecimals(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+void AddValueRow(mfcext::mvc::CJOVEditPane& pane, QGridLayout& grid, int labelId, const QString& label, int valueId,
+                 QWidget* value, int unitsId, const QString& units)
+{
+    const int row = grid.rowCount();
+    auto* text = new QLabel(label, &pane);
+    auto* unit = new QLabel(units, &pane);
+    grid.addWidget(text, row, 0);
+    grid.addWidget(value, row, 1);
+    grid.addWidget(unit, row, 2);
+    pane.AddControl(labelId, text);
+    pane.AddControl(valueId, value);
+    pane.AddControl(unitsId, unit);
+}
+
+}  // namespace
+
+int CountsPerVolt(int bits)
+{
+    return static_cast<int>(std::lround(std::ldexp(1.0, bits) / 20.0));
+}
+
+// --- signal conversion pane
+
+AIConfigPane::AIConfigPane(mfcext::mvc::IFormSession& session, bool command, QWidget* parent)
+    : CJOVEditPane(parent), session_(session), command_(command)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(3, 1);
+    const auto edit = [this] {
+        auto* e = new QLineEdit(this);
+        e->setEnabled(false);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
+        return e;
+    };
+    const auto shown = [this] {
+        auto* l = new QLabel(this);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::StyledPanel);
+        return l;
+    };
+    AddValueRow(*this, *grid, IdScaleLabel, QStringLiteral("Scaling:"), IdScale, edit(), IdScaleUnits,
+                QStringLiteral("user_unit"));
+    AddValueRow(*this, *grid, IdOffsetLabel, QStringLiteral("Offset:"), IdOffset, edit(), IdOffsetUnits,
+                QStringLiteral("V"));
+    if (command_)
+        AddValueRow(*this, *grid, IdDeadbandLabel, QString(), IdDeadband, edit(), IdDeadbandUnits,
+                    QStringLiteral("mV"));
+    AddValueRow(*this, *grid, IdMeasuredLabel, QStringLiteral("Measured:"), IdMeasured, shown(), IdMeasuredUnits,
+                QStringLiteral("V"));
+    AddValueRow(*this, *grid, IdScaledLabel, QStringLiteral("Scaled:"), IdScaled, shown(), IdScaledUnits,
+                QStringLiteral("user_unit"));
+    if (command_)
+        RegisterEditControls({IdScale, IdOffset, IdDeadband});
+    else
+        RegisterEditControls({IdScale, IdOffset});
+    const std::pair<int, int> edits[] = {{AISigCnvEditor::kScale, IdScale},
+                                         {AISigCnvEditor::kOffset, IdOffset},
+                                         {AISigCnvEditor::kDeadband, IdDeadband}};
+    for (const auto& [id, control] : edits) {
+        if (Control(control) == nullptr)
+            continue;
+        Controls().BindCommit(control, [this, id, control] {
+            OnDoubleEditKillFocus(id, control);
+            UpdateControls();
+        });
+    }
+}
+
+void AIConfigPane::SetEditor(AISigCnvEditor* editor, bool editingAllowed)
+{
+    CJOVEditPane::SetEditor(editor, false);
+    editingAllowed_ = editingAllowed;
+}
+
+void AIConfigPane::ShowParameter(int id, const char* format, int label, int value, int units)
+{
+    QWidget* valueControl = Control(value);
+    if (valueControl == nullptr)
+        return;
+    auto* editor = static_cast<AISigCnvEditor*>(GetEditor());
+    const bool live = id == AISigCnvEditor::kInput || id == AISigCnvEditor::kScaled;
+    const bool shown = editor != nullptr && editor->requiresParameter(id) && (!live || session_.IsConnected());
+    for (int control : {label, value, units})
+        Control(control)->setVisible(shown);
+    if (!shown) {
+        valueControl->setEnabled(false);
+        return;
+    }
+    if (!live)
+        valueControl->setEnabled(editingAllowed_ && session_.GetAccessState() == mfcext::mvc::IFormSession::ReadWrite);
+    QString text;
+    editor->getLabel(id, text);
+    qobject_cast<QLabel*>(Control(label))
+        ->setText(text + (id == AISigCnvEditor::kDeadband ? QStringLiteral(": \u00b1") : QStringLiteral(":")));
+    editor->getUnits(id, text);
+    qobject_cast<QLabel*>(Control(units))->setText(text);
+    ShowDoubleValue(id, kDigits, format, value);
+}
+
+void AIConfigPane::UpdateControls()
+{
+    ShowParameter(AISigCnvEditor::kScale, "%8.6g", IdScaleLabel, IdScale, IdScaleUnits);
+    ShowParameter(AISigCnvEditor::kOffset, "%6.4g", IdOffsetLabel, IdOffset, IdOffsetUnits);
+    if (command_)
+        ShowParameter(AISigCnvEditor::kDeadband, "%6.5g", IdDeadbandLabel, IdDeadband, IdDeadbandUnits);
+    ShowMeasured();
+}
+
+void AIConfigPane::ShowMeasured()
+{
+    ShowParameter(AISigCnvEditor::kInput, "%5.5g", IdMeasuredLabel, IdMeasured, IdMeasuredUnits);
+    ShowParameter(AISigCnvEditor::kScaled, "%8.8g", IdScaledLabel, IdScaled, IdScaledUnits);
+}
+
+// --- feedback settings
+
+AI_ConfigPane_Feedback_Settings::AI_ConfigPane_Feedback_Settings(mfcext::mvc::IFormSession& session, int templateId,
+                                                                 int use, int input, const QString& resolutionUnits,
+                                                                 QWidget* parent)
+    : CCSConfigPane(parent), session_(session), templateId_(templateId), use_(use), input_(input)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    rows_ = grid;
+    AddValueRow(*this, *grid, IdResolutionLabel, QStringLiteral("Resolution:"), IdResolution, new QLineEdit(this),
+                IdResolutionUnits, resolutionUnits);
+    auto* polarity = new QComboBox(this);
+    polarity->addItem(QStringLiteral("Standard"), 0);
+    polarity->addItem(QStringLiteral("Inverted"), 1);
+    const int row = grid->rowCount();
+    auto* polarityLabel = new QLabel(QStringLiteral("Polarity:"), this);
+    grid->addWidget(polarityLabel, row, 0);
+    grid->addWidget(polarity, row, 1);
+    AddControl(IdPolarityLabel, polarityLabel);
+    AddControl(IdPolarity, polarity);
+    AddValueRow(*this, *grid, IdOffsetLabel, QStringLiteral("Offset:"), IdOffset, new QLineEdit(this), IdOffsetUnits,
+                QStringLiteral("V"));
+    RegisterEditControls({IdResolution, IdOffset});
+    RegisterControls({IdPolarity});
+    connect(polarity, &QComboBox::activated, this, [this] { NotifyModified(); });
+}
+
+AISigCnvEditor* AI_ConfigPane_Feedback_Settings::FeedbackEditor() const
+{
+    return static_cast<AISigCnvEditor*>(GetEditor());
+}
+
+bool AI_ConfigPane_Feedback_Settings::Fail(const QString& text) const
+{
+    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+    return false;
+}
+
+void AI_ConfigPane_Feedback_Settings::InitControls()
+{
+    std::unique_ptr<AISigCnvEditor> editor = createEditor();
+    editor->setListener(GetEditTracker());
+    editor->initialize();
+    SetEditor(editor.release(), true);
+    UpdateControls();
+}
+
+void AI_ConfigPane_Feedback_Settings::UpdateControls()
+{
+    AISigCnvEditor* editor = FeedbackEditor();
+    if (editor == nullptr)
+        return;
+    const auto failed = [](const char* name, const QString& message) {
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral("Getting %1 failed.%2")
+                .arg(QString::fromLatin1(name),
+                     message.isEmpty() ? QString() : QStringLiteral("\nEditor error: '%1'.").arg(message)),
+            QMessageBox::Ok, QMessageBox::Critical);
+    };
+    QString error;
+    double resolution = 0.0;
+    if (editor->getResolution(resolution, error))
+        Controls().SetControlText(IdResolution, ThreeDecimals(resolution));
+    else
+        failed("Resolution", error);
+    int polarity = 1;
+    if (editor->getPolarity(polarity, error))
+        qobject_cast<QComboBox*>(Control(IdPolarity))->setCurrentIndex(polarity < 0 ? 1 : 0);
+    else
+        failed("Polarity", error);
+    double offset = 0.0;
+    if (editor->getOffset(offset, error))
+        Controls().SetControlText(IdOffset, ThreeDecimals(offset));
+    else
+        failed("Offset", error);
+}
+
+bool AI_ConfigPane_Feedback_Settings::Apply()
+{
+    return StoreSettings() && CJOVEditPane::Apply();
+}
+
+bool AI_ConfigPane_Feedback_Settings::StoreSettings()
+{
+    AISigCnvEditor* editor = FeedbackEditor();
+    if (editor == nullptr)
+        return Fail(QStringLiteral("Feedback settings saving failed."));
+    auto* polarity = qobject_cast<QComboBox*>(Control(IdPolarity));
+    if (polarity->currentIndex() < 0)
+        return Fail(QStringLiteral("Polarity value is invalid."));
+    if (!IsControlTextNumeric(IdResolution))
+        return Fail(QStringLiteral("Resolution value is invalid."));
+    const double resolution = GetControlText(IdResolution).toDouble();
+    if (!(resolution > 0.0))
+        return Fail(QStringLiteral(
+            "Resolution must be positive value greater than 0. Select Polarity = 'Inverted' for negative scaling."));
+    QString error;
+    const double scaling = (polarity->currentData().toInt() == 0 ? 1.0 : -1.0) / resolution;
+    if (!editor->setScaling(scaling, error))
+        return Fail(error.isEmpty() ? QStringLiteral("Resolution/Polarity saving failed.") : error);
+    if (!IsControlTextNumeric(IdOffset))
+        return Fail(QStringLiteral("Offset value is invalid."));
+    const double offset = GetControlText(IdOffset).toDouble();
+    if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts)
+        return Fail(QStringLiteral("Offset value must be between -10 V and 10 V."));
+    if (!editor->setOffset(offset, error))
+        return Fail(error.isEmpty() ? QStringLiteral("Offset saving failed.") : error);
+    return true;
+}
+
+AI_ConfigPane_Feedback_Settings_Tachometer::AI_ConfigPane_Feedback_Settings_Tachometer(
+    mfcext::mvc::IFormSession& session, int use, int input, QWidget* parent)
+    : AI_ConfigPane_Feedback_Settings(session, 4226, use, input, QStringLiteral("V/krpm"), parent)
+{
+    AddValueRow(*this, *Rows(), IdDeadbandLabel, QStringLiteral("Deadband:"), IdDeadband, new QLineEdit(this),
+                IdDeadbandUnits, QStringLiteral("mV"));
+    RegisterEditControls({IdDeadband});
+    Controls().BindCommit(IdDeadband, [this] { OnDeadbandCommit(); });
+}
+
+std::unique_ptr<AISigCnvEditor> AI_ConfigPane_Feedback_Settings_Tachometer::createEditor()
+{
+    return std::make_unique<AISigCnvEditor_Feedback_Tachometer>(session_, input_);
+}
+
+void AI_ConfigPane_Feedback_Settings_Tachometer::UpdateControls()
+{
+    AI_ConfigPane_Feedback_Settings::UpdateControls();
+    double deadband = 0.0;
+    if (FeedbackEditor() != nullptr && FeedbackEditor()->getDoubleParam(AISigCnvEditor::kDeadband, deadband))
+        Controls().SetControlText(IdDeadband, ThreeDecimals(deadband));
+}
+
+void AI_ConfigPane_Feedback_Settings_Tachometer::OnDeadbandCommit()
+{
+    if (!IsControlTextNumeric(IdDeadband)) {
+        ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"),
+                    QStringLiteral("Please enter a valid number."));
+        return;
+    }
+    const double value = GetControlText(IdDeadband).toDouble();
+    double present = 0.0;
+    FeedbackEditor()->getDoubleParam(AISigCnvEditor::kDeadband, present);
+    if (std::fabs(value - present) < 1e-9)
+        return;
+    if (value < 0.0 || value > kMaxDeadbandMillivolts) {
+        ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"),
+                    QStringLiteral("Deadband value must be between 0 mV and 10000 mV."));
+        return;
+    }
+    if (!FeedbackEditor()->setDoubleParam(AISigCnvEditor::kDeadband, value)) {
+        QString message;
+        FeedbackEditor()->takeMessage(message);
+        ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"), message);
+        return;
+    }
+    UpdateControls();
+}
+
+// --- input choice
+
+AI_Dialog::AI_Dialog(mfcext::mvc::IFormSession& session, int use, QWidget* parent)
+    : CCSConfigPane(parent), session_(session), use_(use)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(QStringLiteral("Select Available Input"), this);
+    AddControl(IdGroup, box);
+    auto* radios = new QGridLayout(box);
+    group_ = new QButtonGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QRadioButton(QStringLiteral("Analog Input %1").arg(i + 1), box);
+        buttons_[static_cast<std::size_t>(i)] = button;
+        group_->addButton(button, i);
+        radios->addWidget(button, i / 2, i % 2);
+        AddControl(IdInput1 + i, button);
+        connect(button, &QRadioButton::clicked, this, [this, i] { OnInputClicked(i); });
+    }
+    layout->addWidget(box);
+    body_ = new QVBoxLayout;
+    layout->addLayout(body_);
+    layout->addStretch(1);
+    if (auto working = session_.GetDriveModel1()) {
+        drive_ = &working->GetControl().driveConfiguration;
+        command_ = &drive_->GetConfiguration(use == kCommand1 ? 1 : 0);
+    }
+}
+
+bool AI_Dialog::IsAssignedToThisUse(int code, int configuration) const
+{
+    switch (use_) {
+        case kCommand0: return code == CJOVResourceInputs::CommandInput && configuration == 0;
+        case kCommand1: return code == CJOVResourceInputs::CommandInput && configuration == 1;
+        case kPositionFeedback:
+            return code == CJOVResourceInputs::PositionFeedback || code == CJOVResourceInputs::MotorFeedback;
+        case kVelocityFeedback:
+            return code == CJOVResourceInputs::VelocityFeedback || code == CJOVResourceInputs::MotorFeedback;
+        case kCurrentLimit: return code == CJOVResourceInputs::CurrentLimiter;
+        case kMotorTemperature: return code == CJOVResourceInputs::MotorTemperature;
+        case kMotorFeedback: return code == CJOVResourceInputs::Commutation;
+        default: return false;
+    }
+}
+
+void AI_Dialog::SelectInput(int input)
+{
+    selected_ = input;
+    group_->setExclusive(false);
+    for (int i = 0; i < 4; ++i)
+        buttons_[static_cast<std::size_t>(i)]->setChecked(i == input);
+    group_->setExclusive(true);
+}
+
+void AI_Dialog::RefreshInputs()
+{
+    const int remembered = selected_;
+    int selected = -1;
+    // The analog-source group brings the board's signals (the inputs there are) with it.
+    if (auto* transfers = session_.GetTransferSet()) {
+        transfers->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
+        transfers->EnsureTransfer(motion::drive::transfer::kAnalogSourceGroup);
+    }
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
+    const int count = inputs.GetCount();
+    for (int i = 0; i < 4; ++i) {
+        QRadioButton* button = buttons_[static_cast<std::size_t>(i)];
+        QString text;
+        if (i < count) {
+            int code = kUnassigned;
+            const int configuration = DescribeInput(i, code, text);
+            const bool assigned = code != kUnassigned;
+            const bool mine = IsAssignedToThisUse(code, configuration);
+            if (mine || (!assigned && count == 1))
+                selected = i;
+            button->setEnabled(!assigned || mine);
+        } else {
+            button->setEnabled(false);
+        }
+        button->setText(text.trimmed().isEmpty() ? QStringLiteral("Analog Input %1").arg(i + 1) : text.trimmed());
+    }
+    if (selected < 0 && remembered >= 0 && remembered < count &&
+        buttons_[static_cast<std::size_t>(remembered)]->isEnabled())
+        selected = remembered;
+    SelectInput(selected);
+    if (selected != remembered)
+        RebuildPane();
+}
+
+void AI_Dialog::OnInputClicked(int input)
+{
+    if (input == selected_)
+        return;
+    SelectInput(input);
+    RebuildPane();
+    NotifyParentModified();
+}
+
+void AI_Dialog::NotifyParentModified()
+{
+    if (parentWidget() == nullptr)
+        return;
+    mfcext::mvc::FormEvent modified(mfcext::mvc::kDataModifiedEvent, 1);
+    QCoreApplication::sendEvent(parentWidget(), &modified);
+}
+
+bool AI_Dialog::Validate()
+{
+    if (selected_ < 0) {
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral(
+                "This configuration requires an analog input assigned.\nSelect Analog Input, or discard the changes."),
+            QMessageBox::Ok, QMessageBox::Critical, kInvalidTitle);
+        return false;
+    }
+    return true;
+}
+
+// --- sensor dialog
+
+AI_Dialog_Sensor::AI_Dialog_Sensor(mfcext::mvc::IFormSession& session, int use, QWidget* parent)
+    : AI_Dialog(session, use, parent), timer_(new QTimer(this))
+{
+    timer_->setInterval(kRefreshMs);
+    connect(timer_, &QTimer::timeout, this, [this] { OnRefresh(); });
+}
+
+AI_Dialog_Sensor::~AI_Dialog_Sensor()
+{
+    if (pane_ != nullptr)
+        pane_->SetEditor(nullptr, false);
+}
+
+void AI_Dialog_Sensor::InitControls()
+{
+    RefreshInputs();
+}
+
+int AI_Dialog_Sensor::DescribeInput(int input, int& code, QString& text) const
+{
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
+    int configuration = use_ == kCommand1 ? 1 : 0;
+    code = inputs.GetFedResource(input, configuration, text);
+    if (code == kUnassigned && use_ != kCommand0) {
+        configuration = 1;
+        code = inputs.GetFedResource(input, configuration, text);
+    }
+    return configuration;
+}
+
+void AI_Dialog_Sensor::AssignSelected()
+{
+    if (selected_ < 0) {
+        ReleaseSource();
+        return;
+    }
+    const ControlSource source(AnalogInput, selected_);
+    if (use_ == kCommand0 || use_ == kCommand1) {
+        if (command_ != nullptr) {
+            command_->SetFeatureBit(1, false);
+            command_->SetSource(0, source);
+        }
+    } else if (use_ >= kCurrentLimit && drive_ != nullptr) {
+        drive_->SetControlSource(SlotOfUse(use_), source);
+    }
+}
+
+void AI_Dialog_Sensor::ReleaseSource()
+{
+    if (use_ == kCommand0 || use_ == kCommand1) {
+        if (drive_ != nullptr) {
+            auto& configuration = drive_->GetConfiguration(use_ == kCommand1 ? 1 : 0);
+            configuration.SetFeatureBit(0, false);
+            configuration.SetSource(0, ControlSource::NoSource());
+        }
+    } else if (use_ >= kCurrentLimit && drive_ != nullptr) {
+        drive_->SetControlSource(SlotOfUse(use_), ControlSource::NoSource());
+    }
+}
+
+void AI_Dialog_Sensor::ProduceEditor()
+{
+    if (editor_ != nullptr || selected_ < 0)
+        return;
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
+    QString text;
+    if (inputs.IsAvailable(selected_, text)) {
+        editor_ = AISigCnvEditor::Factory(session_, selected_, AISignalUse::Voltage, 0);
+    } else {
+        const int configuration = use_ == kCommand1 ? 1 : 0;
+        const int code = inputs.GetFedResource(selected_, configuration, text);
+        int use = AISignalUse::Voltage;
+        int editorConfiguration = AISigCnvEditor::kDriveLevel;
+        switch (code) {
+            case CJOVResourceInputs::CommandInput: {
+                const auto& command = drive_->GetConfiguration(configuration);
+                use = command.IsPositionMode()   ? AISignalUse::PositionCommand
+                      : command.IsVelocityMode() ? AISignalUse::VelocityCommand
+                                                 : AISignalUse::CurrentCommand;
+                editorConfiguration = configuration;
+                break;
+            }
+            case CJOVResourceInputs::MotorTemperature: use = AISignalUse::MotorTemperature; break;
+            case CJOVResourceInputs::CurrentLimiter: use = AISignalUse::CurrentLimit; break;
+            case CJOVResourceInputs::Commutation: use = AISignalUse::MotorFeedbackAngle; break;
+            default: break;
+        }
+        editor_ = AISigCnvEditor::Factory(session_, selected_, use, editorConfiguration);
+    }
+    if (editor_ == nullptr)
+        throw std::runtime_error(
+            "AI_Dialog_Sensor::produceCfgEditor() : AISigCnvEditor::Factory() returned invalid object");
+    editor_->setListener(GetEditTracker());
+    editor_->initialize();
+}
+
+void AI_Dialog_Sensor::RebuildPane()
+{
+    AssignSelected();
+    timer_->stop();
+    if (pane_ != nullptr) {
+        pane_->SetEditor(nullptr, false);
+        delete pane_;
+    }
+    editor_.reset();
+    ProduceEditor();
+    if (editor_ == nullptr)
+        return;
+    auto* pane = new AIConfigPane(session_, use_ == kCommand0 || use_ == kCommand1, this);
+    pane->SetEditor(editor_.get(), true);
+    pane->SetEditTracker(GetEditTracker());
+    pane_ = pane;
+    AddChildPane(pane);
+    Body()->addWidget(pane);
+    pane->InitializePane();
+    pane->show();
+    if (session_.IsConnected()) {
+        editor_->updateValues();
+        timer_->start();
+    }
+}
+
+void AI_Dialog_Sensor::OnRefresh()
+{
+    if (editor_ == nullptr || pane_ == nullptr)
+        return;
+    editor_->updateValues();
+    pane_->ShowMeasured();
+}
+
+bool AI_Dialog_Sensor::Apply()
+{
+    if (editor_ != nullptr)
+        editor_->apply();
+    return true;
+}
+
+void AI_Dialog_Sensor::OnDetached()
+{
+    timer_->stop();
+    if (pane_ != nullptr)
+        pane_->SetEditor(nullptr, false);
+}
+
+// --- feedback dialog
+
+AI_Dialog_Feedback::AI_Dialog_Feedback(mfcext::mvc::IFormSession& session, int use, int otherInput, int otherType,
+                                       QWidget* parent)
+    : AI_Dialog(session, use, parent), otherInput_(otherInput), otherType_(otherType)
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Type:"), this);
+    types_ = new QComboBox(this);
+    row->addWidget(label);
+    row->addWidget(types_, 1);
+    Body()->addLayout(row);
+    sameAs_ = new QLabel(use == kVelocityFeedback ? QStringLiteral("Same as position feedback device.")
+                                                  : QStringLiteral("Same as velocity feedback device."),
+                         this);
+    sameAs_->setAlignment(Qt::AlignCenter);
+    sameAs_->hide();
+    Body()->addWidget(sameAs_);
+    AddControl(IdTypeLabel, label);
+    AddControl(IdType, types_);
+    AddControl(IdSameAs, sameAs_);
+    connect(types_, &QComboBox::activated, this, [this] {
+        const int type = types_->currentData().toInt();
+        if (type == type_)
+            return;
+        type_ = type;
+        RebuildSettingsPane();
+        NotifyParentModified();
+    });
+}
+
+int AI_Dialog_Feedback::DescribeInput(int input, int& code, QString& text) const
+{
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
+    code = inputs.GetFedResource(input, 0, text);
+    if (code == kUnassigned)
+        code = inputs.GetFedResource(input, 1, text);
+    return 0;
+}
+
+void AI_Dialog_Feedback::InitControls()
+{
+    RefreshInputs();
+    FillTypes();
+    RebuildSettingsPane();
+}
+
+void AI_Dialog_Feedback::FillTypes()
+{
+    types_->clear();
+    type_ = 0;
+    types_->setEnabled(selected_ >= 0);
+    if (selected_ < 0)
+        return;
+    if (use_ == kVelocityFeedback) {
+        types_->addItem(QStringLiteral("Tachometer"), kTachometer);
+        const auto working = session_.GetDriveModel1();
+        const model::Device* device = working->GetElectrical().GetDeviceSet().GetDevice(
+            ControlSource(AnalogInput, selected_), model::DriveModel::kDriveLevel);
+        if (device != nullptr && device->GetSubtype() == kTachometer) {
+            types_->setCurrentIndex(0);
+            type_ = kTachometer;
+        }
+    }
+    if (types_->count() == 1) {
+        types_->setCurrentIndex(0);
+        type_ = types_->currentData().toInt();
+        types_->setEnabled(false);
+    } else {
+        types_->setCurrentIndex(type_ == 0 ? -1 : types_->currentIndex());
+    }
+}
+
+void AI_Dialog_Feedback::DestroySettingsPane()
+{
+    if (settings_ != nullptr) {
+        settings_->OnDetached();
+        delete settings_;
+    }
+}
+
+void AI_Dialog_Feedback::RebuildSettingsPane()
+{
+    if (type_ == 0 || selected_ < 0) {
+        ReleaseSource();
+        sameAs_->hide();
+        DestroySettingsPane();
+        return;
+    }
+    if (drive_ != nullptr)
+        drive_->SetControlSource(SlotOfUse(use_), ControlSource(AnalogInput, selected_));
+    DestroySettingsPane();
+    if (selected_ == otherInput_ && type_ == otherType_) {
+        sameAs_->show();
+        return;
+    }
+    auto* pane = new AI_ConfigPane_Feedback_Settings_Tachometer(session_, use_, selected_, this);
+    pane->SetEditTracker(GetEditTracker());
+    settings_ = pane;
+    AddChildPane(pane);
+    Body()->addWidget(pane);
+    pane->InitializePane();
+    pane->show();
+    sameAs_->hide();
+}
+
+void AI_Dialog_Feedback::RebuildPane()
+{
+    ReleaseSource();
+    DestroySettingsPane();
+    FillTypes();
+    RebuildSettingsPane();
+}
+
+void AI_Dialog_Feedback::ReleaseSource()
+{
+    if (drive_ != nullptr)
+        drive_->SetControlSource(SlotOfUse(use_), ControlSource::NoSource());
+}
+
+void AI_Dialog_Feedback::SetOtherFeedback(int input, int type)
+{
+    otherInput_ = input;
+    otherType_ = type;
+    if (input == selected_ && type != 0 && type != type_) {
+        const int index = types_->findData(type);
+        types_->setCurrentIndex(index);
+        type_ = index >= 0 ? type : 0;
+        RebuildSettingsPane();
+    } else if (selected_ >= 0 && type_ != 0) {
+        RebuildSettingsPane();
+    }
+}
+
+bool AI_Dialog_Feedback::Validate()
+{
+    if (!AI_Dialog::Validate())
+        return false;
+    if (type_ == 0) {
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral("This configuration requires a device info.\nSelect Type and provide parameter values."),
+            QMessageBox::Ok, QMessageBox::Critical, kInvalidTitle);
+        return false;
+    }
+    return true;
+}
+
+bool AI_Dialog_Feedback::Apply()
+{
+    // An analog velocity feedback is read unfiltered.
+    auto& loop = session_.GetDriveModel1()->GetControl().velocityLoop;
+    loop.feedbackFilter = 10000.0;
+    loop.filterActive = 0;
+    return settings_ == nullptr || settings_->Apply();
+}
+
+void AI_Dialog_Feedback::OnDetached()
+{
+    DestroySettingsPane();
+}
+
+}  // namespace jov::setup::qor

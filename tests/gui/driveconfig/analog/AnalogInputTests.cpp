@@ -1,0 +1,259 @@
+// The analog-input editors, panes and dialogs on a simulated drive: the selectors the editors
+// pass, the conversions and refusals, the feedback settings checked at apply, the choice of the
+// input, and the measured voltage of a connected drive shown as it changes.
+
+#include "gui/FormDriveFixture.h"
+#include "gui/driveconfig/analog/AnalogInputEditors.h"
+#include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "app/controls/CJOVResourceInputs.h"
+#include "model/devices/AnalogFeedbackDevices.h"
+#include "model/electrical/Calibration.h"
+#include "model/electrical/Sensor.h"
+#include "transfer/TransferGroups.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace model = motion::drive::model;
+using mfcext::mvc::FindControl;
+
+QString Message(mfcext::mvc::JOVDataEditor& editor)
+{
+    QString text;
+    editor.takeMessage(text);
+    return text;
+}
+
+TEST(AnalogInputCounts, CountsPerVoltOfTheAdcBits)
+{
+    for (const auto& [bits, counts] : {std::pair{12, 205}, std::pair{14, 819}, std::pair{16, 3277}})
+        EXPECT_EQ(CountsPerVolt(bits), counts) << bits;
+}
+
+class AnalogInputs : public guitest::DriveFixture {
+protected:
+    // A drive with that many analog inputs (the control board's count).
+    void ConnectWithInputs(int count, int protocolIndex = 42)
+    {
+        settings.factorySettings = [count](motion::drivesim::CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([count](motion::drive::config::CacheEditor& editor) {
+                return editor.setValue<unsigned short>(kControlBoardConfigObject, kAnalogInputCount,
+                                                       static_cast<unsigned short>(count));
+            });
+        };
+        Connect(protocolIndex);
+        formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kControlBoardGroup);
+    }
+    static constexpr int kControlBoardConfigObject = 35;
+    static constexpr int kAnalogInputCount = 8;
+
+    std::unique_ptr<AISigCnvEditor> Editor(int input, int use, int configuration)
+    {
+        auto editor = AISigCnvEditor::Factory(*formSession, input, use, configuration);
+        EXPECT_NE(editor, nullptr);
+        if (editor != nullptr) {
+            EXPECT_TRUE(editor->initialize());
+        }
+        return editor;
+    }
+    // Sets what the drive measures at an analog input (it keeps a fraction of its 10 V range).
+    void SetInputVoltage(int input, double volts)
+    {
+        served->Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<double>(12, AISigCnvEditor::StatusFieldByInput(input), volts / 10.0);
+        });
+    }
+};
+
+TEST_F(AnalogInputs, EditorsAddressTheirValuesBySelector)
+{
+    ConnectWithInputs(4);
+    auto velocity = Editor(2, AISignalUse::VelocityCommand, 1);
+    EXPECT_EQ(velocity->GetParamFieldId(AISigCnvEditor::kOffset), 0x9041);
+    EXPECT_EQ(velocity->GetParamFieldId(AISigCnvEditor::kInput), 10);
+    EXPECT_EQ(velocity->GetTransferIndex(AISigCnvEditor::kScaled), 2);
+    EXPECT_EQ(velocity->GetParamClassId(AISigCnvEditor::kDeadband), 21);
+    EXPECT_EQ(AISigCnvEditor::Factory(*formSession, 0, AISignalUse::Tachometer, 2), nullptr);
+    EXPECT_EQ(AISigCnvEditor::Factory(*formSession, 0, 9, 2), nullptr);
+    Close();
+
+    ConnectWithInputs(4, 9);
+    EXPECT_EQ(Editor(0, AISignalUse::PositionCommand, 0)->GetParamClassId(AISigCnvEditor::kDeadband), 82);
+}
+
+TEST_F(AnalogInputs, ScaleZeroIsRefusedAndTheDeadbandSwitchesItsFeatureBit)
+{
+    ConnectWithInputs(2);
+    auto limit = Editor(0, AISignalUse::CurrentLimit, AISigCnvEditor::kDriveLevel);
+    EXPECT_FALSE(limit->setDoubleParam(AISigCnvEditor::kScale, 0.0));
+    EXPECT_EQ(Message(*limit), QStringLiteral("Scaling cannot be zero."));
+    ASSERT_TRUE(limit->setDoubleParam(AISigCnvEditor::kScale, -50.0)) << Message(*limit).toStdString();
+    double shown = 0.0;
+    ASSERT_TRUE(limit->getDoubleParam(AISigCnvEditor::kScale, shown));
+    EXPECT_NEAR(shown, -50.0, 1e-3) << "a current limit is shown in percent";
+    QString units;
+    limit->getUnits(AISigCnvEditor::kScale, units);
+    EXPECT_EQ(units, QStringLiteral("% / V"));
+
+    auto command = Editor(0, AISignalUse::CurrentCommand, 0);
+    auto& configuration = Model(1).GetControl().driveConfiguration.GetConfiguration(0);
+    ASSERT_TRUE(command->setDoubleParam(AISigCnvEditor::kDeadband, 50.0)) << Message(*command).toStdString();
+    EXPECT_TRUE(configuration.HasFeatureBit(0));
+    model::Device* generator =
+        Model(1).GetElectrical().GetDeviceSet().GetDevice(model::control::ControlSource(1, 0), 0);
+    ASSERT_NE(generator, nullptr);
+    auto* calibration =
+        dynamic_cast<model::electrical::Calibration_LinearDeadband*>(generator->GetSensor(0)->GetCalibration());
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_NEAR(calibration->GetDeadband(), 0.05, 1e-9) << "millivolts in, volts kept";
+    ASSERT_TRUE(command->setDoubleParam(AISigCnvEditor::kDeadband, 0.0));
+    EXPECT_FALSE(configuration.HasFeatureBit(0));
+
+    // Plain volts show no scale, offset or scaled value.
+    auto voltage = Editor(1, AISignalUse::Voltage, 0);
+    EXPECT_FALSE(voltage->requiresParameter(AISigCnvEditor::kScale));
+    EXPECT_FALSE(voltage->requiresParameter(AISigCnvEditor::kScaled));
+    EXPECT_TRUE(voltage->requiresParameter(AISigCnvEditor::kInput));
+}
+
+TEST_F(AnalogInputs, TachometerSettingsAreCheckedWhenApplied)
+{
+    ConnectWithInputs(1);
+    QWidget frame;
+    auto* pane = new AI_ConfigPane_Feedback_Settings_Tachometer(*formSession, AI_Dialog::kVelocityFeedback, 0, &frame);
+    (new QVBoxLayout(&frame))->addWidget(pane);
+    pane->InitializePane();
+    qortest::ShowActive(frame);
+    auto* resolution = FindControl<QLineEdit>(pane, AI_ConfigPane_Feedback_Settings::IdResolution);
+    auto* polarity = FindControl<QComboBox>(pane, AI_ConfigPane_Feedback_Settings::IdPolarity);
+    auto* offset = FindControl<QLineEdit>(pane, AI_ConfigPane_Feedback_Settings::IdOffset);
+    ASSERT_NE(resolution, nullptr);
+
+    resolution->setText(QStringLiteral("2"));
+    guitest::Choose(polarity, QStringLiteral("Inverted"));
+    offset->setText(QStringLiteral("10"));
+    EXPECT_TRUE(pane->StoreSettings()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    auto* calibration = dynamic_cast<model::Device_AnalogFeedback*>(model::FindDeviceEntry(Model(1), 103, 0));
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_NEAR(calibration->GetSensorCalibration(0)->GetGain(), -0.5, 1e-9);
+    EXPECT_NEAR(calibration->GetSensorCalibration(0)->GetOffset(), 10.0, 1e-9);
+
+    struct Case {
+        const char* resolution;
+        const char* offset;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"2", "10.001", "Offset value must be between -10 V and 10 V."},
+        {"2", "-10.001", "Offset value must be between -10 V and 10 V."},
+        {"0", "0",
+         "Resolution must be positive value greater than 0. Select Polarity = 'Inverted' for negative scaling."},
+        {"-1", "0",
+         "Resolution must be positive value greater than 0. Select Polarity = 'Inverted' for negative scaling."},
+        {"two", "0", "Resolution value is invalid."},
+    };
+    for (const Case& c : refused) {
+        app.boxes.clear();
+        resolution->setText(QString::fromLatin1(c.resolution));
+        offset->setText(QString::fromLatin1(c.offset));
+        EXPECT_FALSE(pane->Apply()) << c.offset;
+        EXPECT_NEAR(calibration->GetSensorCalibration(0)->GetGain(), -0.5, 1e-9) << "nothing refused is kept";
+        ASSERT_EQ(app.boxes.size(), 1u);
+        EXPECT_EQ(app.boxes[0].text, QString::fromLatin1(c.message));
+    }
+    offset->setText(QStringLiteral("-10"));
+    resolution->setText(QStringLiteral("4"));
+    guitest::Choose(polarity, QStringLiteral("Standard"));
+    EXPECT_TRUE(pane->StoreSettings());
+    EXPECT_NEAR(calibration->GetSensorCalibration(0)->GetGain(), 0.25, 1e-9);
+    EXPECT_NEAR(calibration->GetSensorCalibration(0)->GetOffset(), -10.0, 1e-9);
+}
+
+TEST_F(AnalogInputs, TheInputChoiceShowsTheDrivesInputsAndItsMeasuredVoltage)
+{
+    ConnectWithInputs(1);
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, *formSession);
+    ASSERT_EQ(inputs.GetCount(), 1);
+    QWidget frame;
+    auto* dialog = new AI_Dialog_Sensor(*formSession, AI_Dialog::kCurrentLimit, &frame);
+    (new QVBoxLayout(&frame))->addWidget(dialog);
+    dialog->InitializePane();
+    qortest::ShowActive(frame);
+    // A single free input is chosen by itself; with more, the user chooses.
+    EXPECT_EQ(dialog->SelectedInput(), inputs.GetCount() == 1 ? 0 : -1);
+    for (int i = inputs.GetCount(); i < 4; ++i)
+        EXPECT_FALSE(dialog->InputButton(i)->isEnabled()) << i;
+    if (dialog->SelectedInput() < 0) {
+        app.boxes.clear();
+        EXPECT_FALSE(dialog->Validate());
+        ASSERT_EQ(app.boxes.size(), 1u);
+        EXPECT_EQ(app.boxes[0].title, QStringLiteral("Invalid configuration"));
+        dialog->InputButton(0)->click();
+    }
+    ASSERT_EQ(dialog->SelectedInput(), 0);
+    EXPECT_TRUE(Model(1).GetControl().driveConfiguration.GetControlSource(1) == model::control::ControlSource(1, 0));
+    ASSERT_NE(dialog->ConfigPane(), nullptr);
+
+    SetInputVoltage(0, 2.5);
+    auto* measured = FindControl<QLabel>(dialog->ConfigPane(), AIConfigPane::IdMeasured);
+    ASSERT_NE(measured, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return measured->text() == QStringLiteral("2.5"); }, 10000))
+        << measured->text().toStdString();
+    EXPECT_FALSE(measured->isHidden());
+    SetInputVoltage(0, -1.25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return measured->text() == QStringLiteral("-1.25"); }, 10000))
+        << measured->text().toStdString();
+}
+
+TEST_F(AnalogInputs, WithTwoFreeInputsTheUserChooses)
+{
+    ConnectWithInputs(2);
+    QWidget frame;
+    auto* dialog = new AI_Dialog_Sensor(*formSession, AI_Dialog::kMotorTemperature, &frame);
+    (new QVBoxLayout(&frame))->addWidget(dialog);
+    dialog->InitializePane();
+    EXPECT_EQ(dialog->SelectedInput(), -1);
+    EXPECT_TRUE(dialog->InputButton(1)->isEnabled());
+    EXPECT_FALSE(dialog->InputButton(2)->isEnabled());
+    EXPECT_FALSE(dialog->Validate());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, QStringLiteral("This configuration requires an analog input assigned.\nSelect Analog "
+                                                "Input, or discard the changes."));
+    dialog->InputButton(1)->click();
+    EXPECT_EQ(dialog->SelectedInput(), 1);
+    EXPECT_EQ(dialog->GetSelectedSourceCode(), 21);
+    EXPECT_TRUE(Model(1).GetControl().driveConfiguration.GetControlSource(2) == model::control::ControlSource(1, 1));
+}
+
+TEST_F(AnalogInputs, AVelocityTachometerOnThePositionFeedbacksInputIsTheSameDevice)
+{
+    ConnectWithInputs(1);
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, *formSession);
+    ASSERT_GE(inputs.GetCount(), 1);
+    QWidget frame;
+    auto* dialog =
+        new AI_Dialog_Feedback(*formSession, AI_Dialog::kVelocityFeedback, 0, AI_Dialog_Feedback::kTachometer, &frame);
+    (new QVBoxLayout(&frame))->addWidget(dialog);
+    dialog->InitializePane();
+    qortest::ShowActive(frame);
+    if (dialog->SelectedInput() < 0)
+        dialog->InputButton(0)->click();
+    ASSERT_EQ(dialog->SelectedType(), AI_Dialog_Feedback::kTachometer) << "the only type is chosen by itself";
+    auto* sameAs = FindControl<QLabel>(dialog, AI_Dialog_Feedback::IdSameAs);
+    EXPECT_FALSE(sameAs->isHidden());
+    EXPECT_EQ(sameAs->text(), QStringLiteral("Same as position feedback device."));
+    EXPECT_EQ(dialog->SettingsPane(), nullptr);
+
+    // The position feedback moves away: the velocity feedback gets its own settings.
+    dialog->SetOtherFeedback(3, AI_Dialog_Feedback::kTachometer);
+    EXPECT_TRUE(sameAs->isHidden());
+    ASSERT_NE(dialog->SettingsPane(), nullptr);
+    EXPECT_TRUE(dialog->Validate());
+    EXPECT_TRUE(Model(1).GetControl().driveConfiguration.GetControlSource(4) == model::control::ControlSource(1, 0));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

@@ -1,0 +1,196 @@
+// The motor and analog-input shots: each pane or dialog as a window of its own, on a simulated
+// drive connected through a drive session.
+
+#include "MotorShots.h"
+
+#include "app/CQORApp.h"
+#include "app/FormSession.h"
+#include "app/controls/CComboCompletion.h"
+#include "app/session/HostDriveSession.h"
+#include "channel/EthernetChannel.h"
+#include "config/cache/CacheEditor.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/motor/MotorDbDialogs.h"
+#include "gui/motor/MotorEditor.h"
+#include "gui/motor/MotorPanes.h"
+#include "model/DriveModel.h"
+#include "persist/motordb/MotorDatabase.h"
+#include "persist/motordb/xml/MotorDBXMLWrapper.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace jov::setup::qor {
+
+namespace {
+
+namespace db = persist::motordb::motordbio;
+
+// A few motors of two manufacturers, as a user's database holds them.
+std::vector<db::MotorManufacturer> ShotDatabase()
+{
+    const auto brushless = [](double peak, int poles) {
+        auto record = std::make_shared<db::PermanentMagnetBrushless>();
+        record->peakCurrent = peak;
+        record->continuousCurrent = peak / 3.0;
+        record->poles = poles;
+        record->maxSpeed = 6000;
+        record->temperatureUnit = "C";
+        return record;
+    };
+    const auto encoder = [] {
+        auto record = std::make_shared<db::IncrementalEncoder>();
+        record->resolution = 2500;
+        return record;
+    };
+    std::vector<db::MotorManufacturer> list;
+    list.push_back({"Acme Motion",
+                    {{"AM-230", brushless(12.5, 8), encoder(), nullptr},
+                     {"AM-340", brushless(18.0, 8), encoder(), nullptr},
+                     {"AM-460", brushless(30.0, 10), encoder(), nullptr}}});
+    list.push_back({"Linear Works", {{"LX-100", brushless(6.0, 4), encoder(), nullptr}}});
+    return list;
+}
+
+// A pane in a window of its own.
+template <class Pane>
+Pane* Host(QWidget& window, Pane* pane, int width)
+{
+    (new QVBoxLayout(&window))->addWidget(pane);
+    window.resize(width, window.sizeHint().height());
+    pane->InitializePane();
+    return pane;
+}
+
+}  // namespace
+
+int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
+{
+    int failures = 0;
+    namespace drivesim = motion::drivesim;
+    drivesim::SimulatorLog log;
+    drivesim::CatalogueDriveSettings settings;
+    settings.factorySettings = [](drivesim::CatalogueDictionary& dictionary) {
+        // Two analog inputs on the control board.
+        dictionary.WithEditor(
+            [](motion::drive::config::CacheEditor& editor) { return editor.setValue<unsigned short>(35, 8, 2); });
+    };
+    drivesim::CatalogueDrive drive(settings, log);
+    drive.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<double>(12, 2, 0.2468);  // 2.468 V at input 1
+    });
+    drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
+    motion::fieldbus::EthernetChannel channel;
+    channel.SetAddress(0x7F000001);
+    channel.SetPort(served.server.Port());
+    drive::HostDriveSession session(drive::SessionEnvironment{});
+    session.InitPresence();
+    std::string error;
+    if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
+        std::fprintf(stderr, "qorshots: the simulated motor drive did not connect: %s\n", error.c_str());
+        return 1;
+    }
+    session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
+    FormSession forms(session);
+    app.SetCurrentFormSession(&forms);
+    forms.GetTransferSet()->EnsureTransfer(motion::drive::transfer::kControlBoardGroup);
+    {
+        // An incremental encoder serves the motor, as for a brushless motor from the database.
+        MotorEditor editor(forms);
+        editor.initialize();
+        editor.setEnumParam(MotorEditor::kMotorType, 0);
+        editor.setEnumParam(MotorEditor::kMotorType, 2);
+        auto& motor = forms.GetDriveModel1()->GetElectrical().GetMotor();
+        motor.manufacturer = "Acme Motion";
+        motor.model = "AM-230";
+        motor.peakCurrent = 12.5;
+        motor.continuousCurrent = 4.2;
+        motor.maxSpeed = 6000;
+    }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Motor Parameters"));
+        Host(window, new CMotorPMPane(forms, true, &window), 420);
+        save(window, QStringLiteral("motor-permanent-magnet"));
+    }
+    {
+        auto& motor = forms.GetDriveModel1()->GetElectrical().GetMotor();
+        motor.SetMotorType(5);
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Motor Parameters"));
+        Host(window, new CMotorACInductionPane(forms, false, &window), 420);
+        save(window, QStringLiteral("motor-ac-induction"));
+        motor.SetMotorType(2);
+    }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Braking"));
+        auto* pane = Host(window, new CMotorBrakingPane(forms, &window), 320);
+        // A motor with a holding brake (the pane's groups are loaded now).
+        forms.GetDriveModel1()->GetStatus().eventActions.SetSwitchFlag(true);
+        forms.GetDriveModel1()->GetControl().brakeControl.SetApplyDelay(150);
+        forms.GetDriveModel1()->GetControl().brakeControl.SetReleaseDelay(80);
+        pane->InitControls();
+        save(window, QStringLiteral("motor-braking"));
+    }
+    QTemporaryDir folder;
+    MotorDbFiles files;
+    files.user = folder.filePath(QStringLiteral("JovMotorDb.xml"));
+    persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->WriteMotorDB(ShotDatabase(),
+                                                                                     files.user.toStdString());
+    {
+        CSearchSelectDBData dialog(forms, files, &parent);
+        dialog.SearchBox()->lineEdit()->setText(QStringLiteral("AM-340"));
+        dialog.OnFindNext();
+        dialog.Tree()->expandAll();
+        save(dialog, QStringLiteral("motor-database-selection"));
+    }
+    {
+        CManageDB dialog(files, &parent);
+        dialog.Tree()->expandAll();
+        if (QTreeWidgetItem* user = dialog.Tree()->DatabaseItem(MotorDBTree::kUser);
+            user != nullptr && user->childCount() > 0)
+            user->child(0)->setCheckState(0, Qt::Checked);
+        save(dialog, QStringLiteral("motor-database-manage"));
+    }
+    persist::motordb::MotorDatabase::ReleaseInstance();
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Current Limit Input"));
+        auto* dialog = Host(window, new AI_Dialog_Sensor(forms, AI_Dialog::kCurrentLimit, &window), 380);
+        dialog->InputButton(0)->click();
+        window.resize(380, window.sizeHint().height());
+        // Each refresh shows what the one before fetched: the second shows the drive's voltage.
+        QEventLoop wait;
+        QTimer::singleShot(2 * AI_Dialog_Sensor::kRefreshMs + 100, &wait, &QEventLoop::quit);
+        wait.exec();
+        save(window, QStringLiteral("analog-input-current-limit"));
+    }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Velocity Feedback Input"));
+        auto* dialog = Host(window, new AI_Dialog_Feedback(forms, AI_Dialog::kVelocityFeedback, -1, 0, &window), 380);
+        dialog->InputButton(1)->click();
+        window.resize(380, window.sizeHint().height());
+        save(window, QStringLiteral("analog-input-tachometer"));
+    }
+    app.SetCurrentFormSession(nullptr);
+    motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+    session.Disconnect();
+    return failures;
+}
+
+}  // namespace jov::setup::qor
