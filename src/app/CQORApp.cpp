@@ -18,6 +18,7 @@
 #include "app/ProgramVersion.h"
 #include "app/UpdateCheck.h"
 #include "app/session/CommandConfigMonitor.h"
+#include "app/session/DWReporter.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
@@ -42,6 +43,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <ctime>
 
 namespace jov::setup::qor {
 
@@ -298,6 +301,11 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
     drive::InstallTransferEnvironment();
+    // Text meant for developers goes to the application log, never to the program's streams.
+    const QString logPath = GetAppConfig().LogFilePath();
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    jov::motion::drive::config::SetDebugSink(
+        drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
     RegisterUserUnitsTranslations();
     SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
         const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal);
@@ -402,6 +410,7 @@ void CQORApp::ReleaseApplicationGlobals()
     SignalCategories::Instance().unsubscribe();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
     jov::motion::drive::config::UnitCatalogue::Unregister();
+    jov::motion::drive::config::SetDebugSink({});
 }
 
 void CQORApp::SetCaptionMessage(const QString& text)
@@ -731,6 +740,15 @@ void CQORApp::OnAboutDrive()
         return;
     }
     driveInfoRunner_(*CurrentFormSession());
+}
+
+void CQORApp::OnManageMotorDatabase()
+{
+    if (!manageMotorDbRunner_) {
+        NotAvailable(tr("Manage Database"));
+        return;
+    }
+    manageMotorDbRunner_();
 }
 
 QString CQORApp::GetFirmwareFolder()

@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
@@ -69,6 +70,7 @@ void RegisterFormDialogs(CQORApp& app)
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
         dialog.exec();
     });
+    app.SetManageMotorDbRunner([&app] { RunManageMotorDatabase(app, app.MainFrame()); });
     InstallFirmwareDownload(app);
     app.SetNewProjectRunner([&app](std::string& listPath, jov::motion::persist::TemplateSelection& selection) {
         if (!COpenTemplateDlg::CheckTemplateListExists())
