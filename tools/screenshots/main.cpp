@@ -29,6 +29,7 @@
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/motion/FaultLogObjects.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
@@ -53,6 +54,7 @@
 #include "gui/firmware/DownloadActionDlg.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "MotorShots.h"
+#include "DriveConfigShots.h"
 #include "PdoShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
@@ -229,6 +231,10 @@ int main(int argc, char* argv[])
         drivesim::SimulatorLog log;
         drivesim::CatalogueDriveSettings settings;
         drivesim::CatalogueDrive drive(settings, log);
+        // Two analog outputs, for the form that routes signals to them.
+        drive.Dictionary().WithEditor([](jov::motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<unsigned short>(jov::motion::drive::config::kControlBoardConfig, 9, 2);
+        });
         drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
         jov::motion::fieldbus::EthernetChannel channel;
         channel.SetAddress(0x7F000001);
@@ -261,6 +267,8 @@ int main(int argc, char* argv[])
                 dialog.ToggleDetails();
                 Save(dialog, QStringLiteral("drive-information-details"));
             }
+            failures += RenderDriveConfigForms(app, frame, forms,
+                                               [](QWidget& widget, const QString& name) { Save(widget, name); });
             {
                 // The firmware dialog listing a folder of two packages for the drive, as
                 // `drivesim --firmware-package` makes them.

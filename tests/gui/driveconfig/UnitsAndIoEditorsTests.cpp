@@ -81,6 +81,20 @@ TEST_F(UnitsAndIoEditors, RotaryToLinearResetsTheLoadUnitsAndKeepsTheFeedbackUni
     EXPECT_EQ(DoubleOf(editor, UU::LoadPositionAmount), 5.0);
 }
 
+TEST_F(UnitsAndIoEditors, WithoutAFeedbackCalibrationTheFeedbackUnitsAreCounts)
+{
+    UserUnitsEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    for (const auto& [id, name] :
+         {std::pair{UU::FeedbackPositionUnit, "ct"}, std::pair{UU::FeedbackVelocityUnit, "ct/s"}}) {
+        mfcext::mvc::JOVDataEditor::EnumEntries entries;
+        ASSERT_TRUE(editor.getEnumEntries(id, entries));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].text.toStdString(), name);
+        EXPECT_EQ(EnumText(editor, id), name);
+    }
+}
+
 TEST_F(UnitsAndIoEditors, ARatioTermOfZeroIsRefusedAndTheRatioInForceStays)
 {
     UserUnitsEditor editor(*formSession);

@@ -522,12 +522,26 @@ void CIOConfAnalogOuputsView::InitView()
 void CIOConfAnalogOuputsView::UpdateTitleAndControls()
 {
     auto* session = GetFormSession();
-    if (session != nullptr && session->IsConnected() && !timer_->isActive())
+    if (session != nullptr && session->IsConnected() && !timer_->isActive() && isVisible())
         timer_->start();
     CJOVSetupView::UpdateTitleAndControls();
     for (CConfAOPane* pane : panes_)
         if (pane != nullptr)
             pane->RefreshControls();
+}
+
+void CIOConfAnalogOuputsView::showEvent(QShowEvent* event)
+{
+    CJOVSetupView::showEvent(event);
+    auto* session = GetFormSession();
+    if (session != nullptr && session->IsConnected() && !timer_->isActive() && !IsClosing())
+        timer_->start();
+}
+
+void CIOConfAnalogOuputsView::hideEvent(QHideEvent* event)
+{
+    timer_->stop();
+    CJOVSetupView::hideEvent(event);
 }
 
 }  // namespace jov::setup::qor

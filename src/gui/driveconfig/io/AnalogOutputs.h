@@ -127,6 +127,12 @@ public:
     QMenu* SignalMenu() const { return signalMenu_; }
     bool IsTimerRunning() const;
 
+protected:
+    // The timer runs only while the form is shown: a closed form may outlive its session until
+    // its frame is deleted, and must not poll through it.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void BuildSignalMenu();
 

@@ -213,7 +213,9 @@ PLSConfigView::PLSConfigView(mfcext::mvc::IFormSession* session, QWidget* parent
     rollover_ = new QCheckBox(QStringLiteral("&Rollover"), common);
     auto* distance = new QLineEdit(common);
     auto* units = new QLabel(common);
-    grid->addWidget(new QLabel(QStringLiteral("&Source:"), common), 0, 0);
+    auto* sourceLabel = new QLabel(QStringLiteral("&Source:"), common);
+    sourceLabel->setBuddy(source);
+    grid->addWidget(sourceLabel, 0, 0);
     grid->addWidget(source, 0, 1, 1, 2);
     grid->addWidget(rollover_, 1, 0);
     grid->addWidget(distance, 1, 1);

@@ -179,6 +179,7 @@ CUserUnitsView::CUserUnitsView(mfcext::mvc::IFormSession* session, QWidget* pare
 
     auto* other = new QGroupBox(QStringLiteral("Other Units"), this);
     auto* form = new QFormLayout(other);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* torque = new QComboBox(other);
     auto* temperature = new QComboBox(other);
     form->addRow(QStringLiteral("&Torque:"), torque);
@@ -247,7 +248,7 @@ void CUserUnitsView::InitView()
 {
     SetHelpTopic(723, 723);
     auto* session = GetFormSession();
-    if (session != nullptr && session->IsConnected() && !timer_->isActive())
+    if (session != nullptr && session->IsConnected() && !timer_->isActive() && isVisible())
         timer_->start();
 }
 
@@ -389,6 +390,20 @@ void CCustomPresetOptions::accept()
     name_ = nameEdit_->text();
     action_ = actions_->checkedId();
     QDialog::accept();
+}
+
+void CUserUnitsView::showEvent(QShowEvent* event)
+{
+    CJOVEditView::showEvent(event);
+    auto* session = GetFormSession();
+    if (session != nullptr && session->IsConnected() && !timer_->isActive() && !IsClosing())
+        timer_->start();
+}
+
+void CUserUnitsView::hideEvent(QHideEvent* event)
+{
+    timer_->stop();
+    CJOVEditView::hideEvent(event);
 }
 
 }  // namespace jov::setup::qor

@@ -90,6 +90,12 @@ public:
     // Runs the supervisor check now (the timer runs it every 500 ms).
     void CheckSupervisor();
 
+protected:
+    // The timer runs only while the form is shown: a closed form may outlive its session until
+    // its frame is deleted, and must not poll through it.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void ApplyCustomUnitsRule();
     void OnEnumChanged(int id, int control);

@@ -11,6 +11,7 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -210,11 +211,20 @@ bool UserUnitsEditor::getEnumParam(int id, int& value)
         case TemperatureUnit: value = CatalogueId(&Selection()->GetTemperatureUnit()); return true;
         case UnitSystem: value = static_cast<int>(units->GetLinear()); return true;
         case CustomUnits: value = units->GetUserScalingOn() ? 1 : 0; return true;
-        default:
+        default: {
             if (!UnitSlot(id, slot, set))
                 return false;
             value = UnitId(slot, set);
+            // A set whose unit it does not allow works in the first it allows: counts, when the
+            // drive has no feedback calibration.
+            EnumEntries entries;
+            UnitChoices(slot, set, entries);
+            const bool allowed = std::any_of(entries.begin(), entries.end(),
+                                             [value](const EnumEntry& entry) { return entry.value == value; });
+            if (!allowed && !entries.empty())
+                value = entries.front().value;
             return true;
+        }
     }
 }
 
@@ -237,6 +247,11 @@ void UserUnitsEditor::UnitChoices(int slot, int set, EnumEntries& entries) const
     const auto& catalogue = config::UnitCatalogue::Instance();
     for (const config::UnitExpression* unit : units) {
         const int id = CatalogueId(unit);
+        entries.push_back({id, QString::fromStdString(catalogue.GetUnitName(id)), false});
+    }
+    // Without a feedback calibration the drive's values are counts.
+    if (entries.empty() && slot == kFeedbackSlot && Units()->GetCalibration(set) == nullptr) {
+        const int id = set == 0 ? config::UnitIds::Count : config::UnitIds::CountsPerSecond;
         entries.push_back({id, QString::fromStdString(catalogue.GetUnitName(id)), false});
     }
 }

@@ -1,0 +1,98 @@
+#include "DriveConfigShots.h"
+
+#include "app/CMainFrame.h"
+#include "app/CQORApp.h"
+#include "framework/IFormSession.h"
+#include "gui/driveconfig/io/AnalogOutputs.h"
+#include "gui/driveconfig/io/CPDIOConflictDlg.h"
+#include "gui/driveconfig/io/PLSConfigView.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "model/DriveModel.h"
+#include "model/devices/DeviceFactory.h"
+#include "model/devices/SimpleDevices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <cstdio>
+
+namespace jov::setup::qor {
+
+namespace {
+
+namespace model = motion::drive::model;
+
+// Digital inputs 1 and 2 with functions, and a PWM input about to take both pins.
+std::unique_ptr<model::Device> ConflictingPwmInput(model::DriveModel& working)
+{
+    auto& signals = working.GetDigital().GetSignalSet();
+    for (int number : {0, 1}) {
+        if (signals.FindSignal(model::digital::SignalKind::DigitalInput, number) == nullptr)
+            signals.AddSignal(std::make_unique<model::digital::DigitalInput>(number));
+        auto device = model::CreateDevice(model::DeviceType::DigitalInput, 0, number, &signals, nullptr);
+        static_cast<model::Device_PDIO*>(device.get())->GetFunctions(1) = {number == 0 ? 24u : 19u};
+        working.GetElectrical().GetDeviceSet().AddDevice(std::move(device), model::DeviceSet::kDriveLevel);
+    }
+    auto pwm = std::make_unique<model::digital::PWMInput>();
+    pwm->SetElement(0, 1u, 0, 0, 0, 0);
+    auto direction = std::make_unique<model::digital::PWMDirInput>();
+    direction->SetElement(0, 1u, 0, 0, 0, 0);
+    direction->SetElement(1, 2u, 0, 0, 0, 0);
+    signals.AddSignal(std::move(pwm));
+    signals.AddSignal(std::move(direction));
+    auto device = model::CreateDevice(model::DeviceType::PWMSensor, 0, 0, &signals, nullptr);
+    device->AssignSignal(model::digital::SignalKind::PWMInput, 0, true);
+    device->AssignSignal(model::digital::SignalKind::PWMDirInput, 0, true);
+    return device;
+}
+
+}  // namespace
+
+int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSession& forms, const ShotSaver& save)
+{
+    int failed = 0;
+    const auto open = [&](int templateId, const char* what) {
+        // The shots change the forms: each goes without the save question.
+        app.CloseAllDocuments();
+        QWidget* view = app.OpenView(templateId);
+        if (view == nullptr) {
+            std::fprintf(stderr, "qorshots: the %s form did not open\n", what);
+            ++failed;
+        }
+        return view;
+    };
+    if (auto* view = qobject_cast<CUserUnitsView*>(open(CUserUnitsView::kTemplateId, "User Units"))) {
+        save(frame, QStringLiteral("user-units"));
+        view->findChild<QCheckBox*>()->click();
+        save(frame, QStringLiteral("user-units-custom"));
+    }
+    if (auto* view = qobject_cast<PLSConfigView*>(open(PLSConfigView::kTemplateId, "Programmable Limit Switch"))) {
+        auto* source = view->findChild<QComboBox*>();
+        source->setCurrentIndex(1);
+        Q_EMIT source->activated(1);
+        if (auto* enable = view->Pattern(0)->findChild<QCheckBox*>())
+            enable->click();
+        save(frame, QStringLiteral("programmable-limit-switch"));
+    }
+    if (auto* view =
+            qobject_cast<CIOConfAnalogOuputsView*>(open(CIOConfAnalogOuputsView::kTemplateId, "Analog Outputs"))) {
+        if (view->Pane(0) != nullptr)
+            view->Pane(0)->ChooseSignal(20);
+        save(frame, QStringLiteral("analog-outputs"));
+    }
+    app.CloseAllDocuments();
+    {
+        auto pwm = ConflictingPwmInput(*forms.GetDriveModel1());
+        CPDIOConflictDlg dialog(&frame);
+        dialog.Update(&forms, pwm.get());
+        save(dialog, QStringLiteral("digital-io-conflicts"));
+    }
+    {
+        CCustomPresetOptions dialog([](int) { return true; }, &frame);
+        dialog.SetPreset(QStringLiteral("Velocity Tuning"), 1);
+        save(dialog, QStringLiteral("custom-preset-options"));
+    }
+    return failed;
+}
+
+}  // namespace jov::setup::qor
