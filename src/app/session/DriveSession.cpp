@@ -335,7 +335,6 @@ bool DriveSession::ReconnectDrive(std::string& error)
         error = "Could not read the drive's configuration.";
         return false;
     }
-    AdoptRereadDrive();
     return true;
 }
 

@@ -139,7 +139,8 @@ public:
     // Takes the drive up again after its firmware may have changed under the session (the
     // firmware download): opens link 1 again when it was closed, writes the session's access
     // mode and reads the drive's whole configuration into the cache. False with the reason in
-    // `error` when the drive cannot be reached or read.
+    // `error` when the drive cannot be reached or read. Like RebootAndReread it leaves the drive
+    // objects alone and may run off the user-interface thread; AdoptRereadDrive follows a success.
     bool ReconnectDrive(std::string& error);
 
     // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.
