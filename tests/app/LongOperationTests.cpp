@@ -155,8 +155,8 @@ TEST_F(LongOperationTest, AFailedStoreSaysSo)
 
     app_.OnSessionCommand(cmd::StoreToDrive);
     ASSERT_FALSE(boxes_.empty());
-    EXPECT_TRUE(BoxTexts().contains("Storing the drive's settings in its non-volatile memory failed: the drive keeps "
-                                    "what it stored before.\nThe application log says why."))
+    EXPECT_TRUE(BoxTexts().contains("Storing the drive's settings in its non-volatile memory failed: store them again "
+                                    "before the drive is reset or switched off.\nThe application log says why."))
         << BoxTexts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxes_.back().icon, QMessageBox::Critical);
     EXPECT_FALSE(app_.CurrentSession()->IsGroupCurrent(DriveSession::kDriveNonVolatile));

@@ -29,8 +29,8 @@ constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
 
 // What the user is told when a store failed.
 constexpr const char* kStoreFailedText =
-    "Storing the drive's settings in its non-volatile memory failed: the drive keeps what it stored "
-    "before.\nThe application log says why.";
+    "Storing the drive's settings in its non-volatile memory failed: store them again before the drive is reset "
+    "or switched off.\nThe application log says why.";
 constexpr const char* kNotStoredText = "The drive's settings could not be stored: no drive is connected.";
 
 // A file counts as read-only when nobody may write it (the file's attribute, not the caller's
