@@ -136,7 +136,8 @@ std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> re
         return Refuse(sequence, DataLinkError(data_link_error::HeaderFormat), "frame shorter than a header");
     if (Crc16Xmodem(request.data(), kSerialHeaderSize) != 0)
         return Refuse(sequence, DataLinkError(data_link_error::HeaderCrc), "frame with a damaged header");
-    if (node_ != 0 && request[kNodeOffset] != node_) {
+    const int node = store_.StationAddress().value_or(node_);
+    if (node != 0 && request[kNodeOffset] != node) {
         ++counters_.ignored;
         log_.Detail("ignored a frame for node " + std::to_string(request[kNodeOffset]));
         return std::nullopt;

@@ -41,7 +41,8 @@ class PacketServer {
 public:
     PacketServer(IObjectStore& store, SimulatorLog& log);
 
-    // 0 answers frames for every node.
+    // 0 answers frames for every node. A drive that took up an address of its own (a stored
+    // address after its restart) answers that one instead.
     void SetNodeAddress(int node);
 
     // The reply to one whole request frame, or none for a frame addressed to another node.

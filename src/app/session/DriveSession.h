@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace jov::motion::host {
@@ -130,7 +131,14 @@ public:
     // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
     // alone: it may run off the user-interface thread while nothing else uses the session.
     // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
-    bool RebootAndReread(bool& reconnected);
+    // `addressAfterRestart`: the node address the drive answers to once it restarts
+    // (AddressAfterRestart), tried before the link's own.
+    bool RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart = std::nullopt);
+    // The node address a drive answers to after a restart when it is not the link's: the address
+    // of its serial link as its non-volatile memory holds it (the drive reached over a packet link:
+    // serial, USB or Ethernet); none when the memory is behind the session or the drive keeps no
+    // serial link. Builds the network group's transfer: on the thread of the forms.
+    std::optional<int> AddressAfterRestart();
     // After the drive was read again: its groups present and current, the project file behind,
     // the drive objects rebuilt from the cache.
     void AdoptRereadDrive();

@@ -430,9 +430,11 @@ bool SessionOperations::ResetDrive()
     shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
     shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
+    // A network address the drive stored acts from its restart: the reconnect reaches it there.
+    const std::optional<int> address = session->AddressAfterRestart();
     bool reconnected = false;
-    const bool rebooted =
-        shell_.RunBehindWait(session, [session, &reconnected] { return session->RebootAndReread(reconnected); });
+    const bool rebooted = shell_.RunBehindWait(
+        session, [session, &reconnected, address] { return session->RebootAndReread(reconnected, address); });
     // The forms' drive objects are rebuilt here, where the forms live.
     if (reconnected)
         session->AdoptRereadDrive();

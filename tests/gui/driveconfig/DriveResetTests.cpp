@@ -1,12 +1,15 @@
 // Apply, store and reset as an engineer runs them: the program's application and main window, the
-// Drive Settings form opened from its menu, and a simulated drive that restarts when it is reset,
-// served on UDP. The session reconnects after the restart and stays usable.
+// Drive Settings and Network Station Settings forms opened from their menus, and a simulated drive
+// that restarts when it is reset, served on UDP. The session reconnects after the restart and
+// stays usable.
 
 #include "app/AppFixture.h"
 #include "app/FormTable.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
 #include "config/cache/CacheEditor.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
@@ -14,10 +17,14 @@
 #include "framework/CommandIds.h"
 #include "framework/DriveStateNotifier.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/network/CNetworkConfigView.h"
+#include "gui/network/NetworkPanes.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 
@@ -46,6 +53,8 @@ protected:
         Settle();
         app_.DocTemplates().Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
                                 [] { return new CDriveSettingsView; });
+        app_.DocTemplates().Add(CNetworkConfigView::kTemplateId, FormDocName(CNetworkConfigView::kTemplateId),
+                                [] { return new CNetworkConfigView; });
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = kProtocolIndex;
         settings.memory.storeTime = std::chrono::milliseconds(20);
@@ -162,6 +171,47 @@ TEST_F(DriveResetTest, ResetDriveCommandRestartsTheDriveAndReconnects)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
     EXPECT_EQ(RunningPeriod(), kFortyKilohertzPeriod);
     EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod);
+    ExpectUsable();
+}
+
+// The drive's serial address, stored from Network Station Settings, acts once the drive restarted:
+// it answers only that address from then on, and the session reconnects there at once.
+TEST_F(DriveResetTest, AStoredNetworkAddressActsAfterTheResetAndTheSessionFollowsIt)
+{
+    constexpr int kLinkObject = 71;
+    constexpr int kSerialAddress = 15;
+    const auto driveAddress = [this] {
+        unsigned short address = 0;
+        drive->With([&](drivesim::CatalogueDrive& catalogue, drivesim::MovingDrive*) {
+            return catalogue.Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+                return editor.getValue(kLinkObject, kSerialAddress, address);
+            });
+        });
+        return address;
+    };
+    const int stored = driveAddress() == 7 ? 8 : 7;
+    auto* view = qobject_cast<CNetworkConfigView*>(app_.OpenView(CNetworkConfigView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->FieldbusPane(), nullptr);
+    auto* address = FindControl<QLineEdit>(view->FieldbusPane(), CFieldbusConfigPane::IdAddress);
+    QApplication::setActiveWindow(address->window());
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QString::number(stored));
+    QTest::keyClick(address, Qt::Key_Return);
+    ASSERT_TRUE(view->FieldbusPane()->IsResetNoteShown());
+
+    Frame().Action(cmd::ApplyChanges)->trigger();
+
+    const auto question = std::find_if(boxes_.begin(), boxes_.end(), [](const auto& box) {
+        return box.title == QStringLiteral("Store to NVM Required");
+    });
+    ASSERT_NE(question, boxes_.end());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
+    EXPECT_EQ(driveAddress(), stored);
+    EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored)) << "the restarted drive took it up";
+    EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), stored);
+    EXPECT_EQ(served->drive.Server().Counters().ignored, 0) << "the reconnect asked the new address first";
     ExpectUsable();
 }
 
