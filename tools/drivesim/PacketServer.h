@@ -41,9 +41,12 @@ class PacketServer {
 public:
     PacketServer(IObjectStore& store, SimulatorLog& log);
 
-    // 0 answers frames for every node. A drive that took up an address of its own (a stored
-    // address after its restart) answers that one instead.
+    // 0 answers frames for every node.
     void SetNodeAddress(int node);
+    // On a serial line a drive that took up an address of its own (a stored serial address after
+    // its restart) answers that one instead. Ethernet and USB reach a single drive whatever its
+    // serial address: there the setting applies.
+    void SetSerialLine(bool serial);
 
     // The reply to one whole request frame, or none for a frame addressed to another node.
     std::optional<ServerReply> Handle(std::span<const std::uint8_t> request);
@@ -75,6 +78,7 @@ private:
     SimulatorLog& log_;
     mutable std::mutex lock_;
     int node_ = 0;
+    bool serialLine_ = false;
     ServerCounters counters_;
     // The last write carried out and its acknowledgement: the same frame again
     // is a retry after a lost acknowledgement, not a second write.

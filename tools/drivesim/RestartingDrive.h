@@ -72,9 +72,9 @@ public:
     bool Answering() const override;
     // The serial address the main firmware stored (object 71 parameter 15, where its protocol
     // version has one) once a restart took up an address other than the one the drive first
-    // started with: a real drive answers only its own address, but one that keeps its first address
-    // answers every address, so that any host setting reaches it. A change of protocol version
-    // starts from the first address again.
+    // started with: on its serial line a real drive answers only its own address, but one that
+    // keeps its first address answers every address, so that any host setting reaches it. A
+    // change of protocol version starts from the first address again.
     std::optional<int> StationAddress() const override;
     ObjectLookup Lookup(ObjectAddress address) const override;
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;

@@ -331,19 +331,21 @@ std::optional<int> DriveSession::AddressAfterRestart()
         return std::nullopt;
     switch (channel->GetType()) {
         case motion::fieldbus::channel_type::RS232:
-        case motion::fieldbus::channel_type::RS485:
-        case motion::fieldbus::channel_type::USB:
-        case motion::fieldbus::channel_type::Ethernet: break;
+        case motion::fieldbus::channel_type::RS485: break;
         default: return std::nullopt;
     }
     motion::drive::transfer::TransferSet* transfers = GetTransferSet();
     if (transfers == nullptr)
         return std::nullopt;
-    transfers->EnsureTransfer(motion::drive::transfer::kNetworkGroup);
+    // The memory holds what the cache holds: the reference copy takes the network settings from it
+    // (the answer tells whether the copies now differ, which does not matter here).
+    transfers->TransferFromCache(motion::drive::transfer::kNetworkGroup, motion::drive::model::kReferenceModel);
     const std::shared_ptr<motion::drive::model::DriveModel> stored = GetDriveModel0();
     if (stored == nullptr || !stored->GetProtocol().network.CarriesSerialLink())
         return std::nullopt;
-    return stored->GetProtocol().network.address;
+    // Node 0 is no address a link can open with.
+    const int address = stored->GetProtocol().network.address;
+    return address > 0 ? std::optional<int>(address) : std::nullopt;
 }
 
 bool DriveSession::ReconnectDrive(std::string& error)

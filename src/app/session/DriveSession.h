@@ -135,9 +135,10 @@ public:
     // (AddressAfterRestart), tried before the link's own.
     bool RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart = std::nullopt);
     // The node address a drive answers to after a restart when it is not the link's: the address
-    // of its serial link as its non-volatile memory holds it (the drive reached over a packet link:
-    // serial, USB or Ethernet); none when the memory is behind the session or the drive keeps no
-    // serial link. Builds the network group's transfer: on the thread of the forms.
+    // of its serial link as its non-volatile memory holds it, for a drive reached over that serial
+    // line (Ethernet and USB reach a single drive at one address whatever it stores); none when
+    // the memory is behind the session or the drive keeps no serial link. Builds the network
+    // group's transfer: on the thread of the forms.
     std::optional<int> AddressAfterRestart();
     // After the drive was read again: its groups present and current, the project file behind,
     // the drive objects rebuilt from the cache.

@@ -65,6 +65,8 @@ class Restarting : public testing::Test {
 protected:
     Restarting()
     {
+        // A serial line, where the drive's own address counts.
+        simulated.Server().SetSerialLine(true);
         link.object->SetTimings(fieldbus::testing::FastTimings());
         connector.SetChannel(&channel);
         connector.SetNodeAddress(1);
@@ -163,7 +165,7 @@ TEST_F(Restarting, ResetWordRestartsFromWhatWasStored)
 
 // A serial address the drive stored acts from its restart: from then on it answers that address
 // only, as a real drive does, and after every later restart the one it stored then. Until its
-// address changes, the drive answers every address.
+// address changes, the drive answers every address; off a serial line its address does not count.
 TEST_F(Restarting, AStoredAddressActsFromTheRestart)
 {
     constexpr int kLinkObject = 71;
@@ -203,6 +205,11 @@ TEST_F(Restarting, AStoredAddressActsFromTheRestart)
     EXPECT_EQ(drive.StationAddress(), std::optional<int>(next));
     EXPECT_EQ(Mode(), 0xFF);
     link.object->SetNodeAddress(next);
+    EXPECT_EQ(Mode(), 4);
+
+    // Ethernet and USB reach a single drive at one address whatever it stores.
+    simulated.Server().SetSerialLine(false);
+    link.object->SetNodeAddress(63);
     EXPECT_EQ(Mode(), 4);
 }
 
