@@ -182,8 +182,7 @@ bool SessionConnect::AdoptConnection(HostDriveSession& temporary, HostDriveSessi
         shell_.RunBehindWait(nullptr, [&] { return current.ConnectDrive(channel, node, error, pluginFolder_); });
     shell_.CloseWaitDialog();
     if (!connected) {
-        shell_.MessageBox("Cannot connect.\n\nError: " + (error.empty() ? std::string("Unknown exception") : error) +
-                              ".",
+        shell_.MessageBox(error.empty() ? "Could not connect to drive" : "Cannot connect.\n\nError: " + error + ".",
                           Buttons::Ok, Icon::Error);
         return false;
     }

@@ -291,10 +291,8 @@ TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
     CConnectDialog dialog(*session, editors, *profile);
     dialog.setErrorSink([this](const QString& text) { errors << text; });
     QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().startsWith(QStringLiteral("Cannot connect.")) ||
-                errors.front() == QStringLiteral("Could not connect to drive"))
-        << errors.front().toStdString();
+    // No drive answers: there is no reason to give.
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Could not connect to drive")});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(session->IsConnected());
 }
