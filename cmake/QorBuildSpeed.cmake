@@ -14,11 +14,6 @@ if(QOR_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
 
-# Targets whose sources still define the same object ids and helpers at file scope, each in its
-# own file: they compile file by file until those are named once.
-set(QOR_UNITY_PENDING qor_transfer qor_control qor_config_objects qor_procedures qor_session qor_app
-    qor_gui_pdo qor_files drivesim_motion drivesim_core)
-
 if(NOT QOR_LINKER)
   find_program(QOR_MOLD mold)
   find_program(QOR_LLD ld.lld)
@@ -106,14 +101,9 @@ function(_qor_targets_of_dir dir result)
   set(${result} ${_targets} PARENT_SCOPE)
 endfunction()
 
-# Once every target exists: the targets still pending a unity build compile file by file, and
-# every C++ library and executable of the project gets the precompiled header of its kind.
+# Once every target exists: every C++ library and executable of the project gets the
+# precompiled header of its kind.
 function(qor_apply_build_speed)
-  foreach(_t IN LISTS QOR_UNITY_PENDING)
-    if(TARGET ${_t})
-      set_target_properties(${_t} PROPERTIES UNITY_BUILD OFF)
-    endif()
-  endforeach()
   if(NOT QOR_PRECOMPILED_HEADERS OR QOR_BUILD_FUZZERS)
     return()
   endif()

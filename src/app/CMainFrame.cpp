@@ -772,6 +772,7 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::AppExit: close(); break;
             case cmd::About: app_.OnAppAbout(); break;
             case cmd::AboutDrive: app_.OnAboutDrive(); break;
+            case cmd::ManageMotorDatabase: app_.OnManageMotorDatabase(); break;
             case cmd::ApplyChanges:
                 if (auto* view = ActiveFormView()) {
                     view->OnApplyChanges();

@@ -18,9 +18,11 @@
 #include "app/ProgramVersion.h"
 #include "app/UpdateCheck.h"
 #include "app/session/CommandConfigMonitor.h"
+#include "app/session/DWReporter.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionManager.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/SessionMonitors.h"
 #include "app/session/SessionOperations.h"
 #include "app/session/TransferEnvironment.h"
@@ -41,6 +43,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <ctime>
 
 namespace jov::setup::qor {
 
@@ -297,6 +301,16 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
 {
     jov::motion::drive::config::UnitCatalogue::Register();
     drive::InstallTransferEnvironment();
+    // Text meant for developers goes to the application log, never to the program's streams.
+    const QString logPath = GetAppConfig().LogFilePath();
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    jov::motion::drive::config::SetDebugSink(
+        drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
+    RegisterUserUnitsTranslations();
+    SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
+        const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal);
+        return entry != nullptr ? entry->quantityKind : -1;
+    });
     // Every channel plug-in loaded from now on works with the program's channel settings.
     ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
@@ -390,10 +404,13 @@ void CQORApp::ReleaseApplicationGlobals()
     formSession_.reset();
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
+    SetSignalKindLookup(nullptr);
+    ReleaseUserUnitsTranslations();
     EventCategories::unsubscribe();
     SignalCategories::Instance().unsubscribe();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
     jov::motion::drive::config::UnitCatalogue::Unregister();
+    jov::motion::drive::config::SetDebugSink({});
 }
 
 void CQORApp::SetCaptionMessage(const QString& text)
@@ -723,6 +740,15 @@ void CQORApp::OnAboutDrive()
         return;
     }
     driveInfoRunner_(*CurrentFormSession());
+}
+
+void CQORApp::OnManageMotorDatabase()
+{
+    if (!manageMotorDbRunner_) {
+        NotAvailable(tr("Manage Database"));
+        return;
+    }
+    manageMotorDbRunner_();
 }
 
 QString CQORApp::GetFirmwareFolder()

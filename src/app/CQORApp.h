@@ -54,6 +54,9 @@ public:
     // Runs the firmware download dialog of a session (the firmware dialog provides it).
     void SetFirmwareDownloadRunner(DriveInfoRunner runner) { firmwareDownloadRunner_ = std::move(runner); }
     void SetNewProjectRunner(NewProjectRunner runner) { newProjectRunner_ = std::move(runner); }
+    // Runs the motor database management (the motor forms provide it).
+    using MotorDatabaseRunner = std::function<void()>;
+    void SetManageMotorDbRunner(MotorDatabaseRunner runner) { manageMotorDbRunner_ = std::move(runner); }
     // Refreshes a drive-dependent catalogue of the forms for a session that becomes current and
     // subscribes it to the session's transfers (the process-data forms provide the mappable objects).
     using DriveCatalogue = std::function<void(jov::mfcext::mvc::IFormSession&)>;
@@ -136,6 +139,7 @@ public:
     void OnAppAbout();
     // The drive information dialog of the current session.
     void OnAboutDrive();
+    void OnManageMotorDatabase();
     // The firmware download dialog of the current session; the session reconnects afterwards.
     // Started by the update check after a connect, it asks nothing about unsaved changes (the
     // connect has just synchronised them).
@@ -177,6 +181,7 @@ private:
     StartScreenRunner startScreenRunner_;
     DriveInfoRunner driveInfoRunner_;
     DriveInfoRunner firmwareDownloadRunner_;
+    MotorDatabaseRunner manageMotorDbRunner_;
     FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
     DriveCatalogue mappableObjectCatalogue_;

@@ -7,6 +7,7 @@
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,9 +51,6 @@ CaptionBar::SourceNames& Names()
     return names;
 }
 
-constexpr int kCommandSlot = 0;
-constexpr int kPositionFeedbackSlot = 3;
-constexpr int kVelocityFeedbackSlot = 4;
 constexpr int kEncoderKind = 4;
 constexpr int kEncoderFollowingKind = 14;
 constexpr int kBaseMotionKind = 11;
@@ -121,13 +119,13 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
         }
     }
     const auto& configuration = model0->GetControl().driveConfiguration;
-    const QString positionFeedback = FeedbackName(*model0, kPositionFeedbackSlot);
-    const QString velocityFeedback = FeedbackName(*model0, kVelocityFeedbackSlot);
+    const QString positionFeedback = FeedbackName(*model0, model::kPositionFeedbackSource);
+    const QString velocityFeedback = FeedbackName(*model0, model::kVelocityFeedbackSource);
 
     // The active configuration as the drive reports it; configuration 0 as stored otherwise.
     const model::CommandConfiguration& stored0 = configuration.GetConfiguration(0);
     int mode = stored0.GetMode();
-    model::control::ControlSource command = stored0.GetSource(kCommandSlot);
+    model::control::ControlSource command = stored0.GetSource(model::kCommandSource);
     bool encoderFollowing = stored0.HasFeatureBit(1);
     int gainSet = -1;
     auto* link = session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
@@ -145,8 +143,8 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
             gainSet = gains != 0 ? 1 : 0;
             encoderFollowing = stored.HasFeatureBit(1);
             const int reportedKind = SourceKindOfSupervisorCode(reported.f3);
-            command =
-                reportedKind != 0 ? model::control::ControlSource(reportedKind, 0) : stored.GetSource(kCommandSlot);
+            command = reportedKind != 0 ? model::control::ControlSource(reportedKind, 0)
+                                        : stored.GetSource(model::kCommandSource);
         } else {
             gainSet = 0;
         }
@@ -157,7 +155,7 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
     } else if (command.GetKind() == kBaseMotionKind) {
         commandText = QStringLiteral("Base Motion");
     } else {
-        commandText = SourceName(command, kCommandSlot);
+        commandText = SourceName(command, model::kCommandSource);
     }
     const QString gainsText =
         session.IsConnected() ? QStringLiteral("Gain %1").arg(std::max(gainSet, 0)) : QStringLiteral("N/A");

@@ -138,24 +138,36 @@ ObjectRequester::PreparedRequest ObjectRequester::MakeRequest(const CommandSet::
     if (!ToAddress(select, address))
         return prepared;
     void* data = nullptr;
-    std::shared_ptr<std::vector<std::uint8_t>> sent;
+    std::shared_ptr<std::vector<std::uint8_t>> owned;
+    std::function<void()> deliver;
     if (useCache) {
-        data = LocateInCache(objectId, parameterId, address.size);
-        if (data == nullptr)
+        auto* const cached = reinterpret_cast<std::uint8_t*>(LocateInCache(objectId, parameterId, address.size));
+        if (cached == nullptr)
             return prepared;
-        if (!isRead) {
-            // A write sends the words the cache holds now: the caller may go on editing the cache
-            // while the request waits for the link or is being sent.
-            const auto* first = static_cast<const std::uint8_t*>(data);
-            sent = std::make_shared<std::vector<std::uint8_t>>(first, first + std::max<std::int32_t>(address.size, 0));
-            data = sent->data();
+        // The cache is shared with other threads: the link never reads or writes its words
+        // itself. A write sends the words the cache holds now (the caller may go on editing them
+        // while the request waits for the link); a read receives into a buffer of its own, copied
+        // in whole under the cache's lock, so no reader sees a value half old and half new.
+        const std::size_t size = static_cast<std::size_t>(std::max<std::int32_t>(address.size, 0));
+        drive::config::ValueCache* const cache = link_.valueCache;
+        if (isRead) {
+            owned = std::make_shared<std::vector<std::uint8_t>>(size);
+            deliver = [cache, cached, received = owned.get()] {
+                const auto lock = cache->LockWords();
+                std::copy(received->begin(), received->end(), cached);
+            };
+        } else {
+            const auto lock = cache->LockWords();
+            owned = std::make_shared<std::vector<std::uint8_t>>(cached, cached + size);
         }
+        data = owned->data();
     } else {
         prepared.buffer = std::make_unique<MessageBuffer>(static_cast<std::uint32_t>(address.size));
         data = prepared.buffer->GetData();
     }
     prepared.request = std::make_shared<SDORequest>(objectId, parameterId, isRead, data, address);
-    prepared.request->ownedData = std::move(sent);
+    prepared.request->ownedData = std::move(owned);
+    prepared.request->deliver = std::move(deliver);
     return prepared;
 }
 

@@ -327,7 +327,10 @@ int RequestWorker::Send(SDORequest& request, ICommInterface* channel)
     const SDOAddress& address = request.address;
     if (request.isRead) {
         int received = 0;
-        return channel->ReadObject(address.index, address.subIndex, request.data, address.size, &received);
+        const int status = channel->ReadObject(address.index, address.subIndex, request.data, address.size, &received);
+        if (status == status_class::Success && request.deliver)
+            request.deliver();
+        return status;
     }
     return channel->WriteObject(address.index, address.subIndex, request.data, address.size);
 }

@@ -81,8 +81,14 @@ public:
     // EnqueuePoll): asked on the worker's thread after each successful run;
     // a time runs the request again then, and none completes it.
     std::function<std::optional<std::chrono::steady_clock::time_point>()> repeatAt;
-    // The storage data lies in when the request owns it (a write's copy of the words it sends).
+    // The storage data lies in when the request owns it (a write's copy of the words it sends,
+    // the buffer a read of cache words receives into).
     std::shared_ptr<const void> ownedData;
+    // Set before the request is queued for a read whose bytes belong in storage other threads
+    // share (a drive's value cache): the reply goes into data, the request's own, and this copies
+    // it on under that storage's lock. Called on the thread that ran the request, after a
+    // successful read and before the request completes.
+    std::function<void()> deliver;
 
 private:
     std::mutex lock_;

@@ -7,8 +7,10 @@
 #include "files/ValueText.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/IDriveReporter.h"
+#include "config/cache/ObjectIds.h"
 #include "config/values/ArrayParameter.h"
 #include "config/values/FixedPointFormat.h"
 
@@ -45,7 +47,6 @@ constexpr int kJerkLimitedProfilerObject = 177;
 constexpr int kFaultDelayObject = 53;
 constexpr int kFaultDelayProfilerParameter = 14;
 constexpr int kServoTimingStateObject = 139;
-constexpr int kTpdo26MappingObject = 1057;
 constexpr int kParamSignatureObject = 101;
 constexpr int kFirmwareObject = 44;
 constexpr int kFirmware2090Object = 135;
@@ -243,9 +244,10 @@ bool ProjectFile::ShouldProcessObject(int objectId, bool saving)
         default: break;
     }
     if (objectId >= kFirstProcessDataObject && objectId <= kLastProcessDataObject) {
-        // The catalogue keeps no per-object exclusion from project files yet: every process-data
-        // object the drive has is carried.
-        return version.FindObjectVersion(objectId) != nullptr;
+        // Only the mappings the program may write are project data; the fixed mappings of the
+        // native interface are read-only and a file of such a drive carries none of their keys.
+        const drive::config::ObjectVersion* object = version.FindObjectVersion(objectId);
+        return object != nullptr && object->GetObject().GetAccess() == drive::config::ObjectAccess::ReadWrite;
     }
     return true;
 }
@@ -580,7 +582,7 @@ bool ProjectFile::WriteStorageArea(const std::string& section, const std::string
 
 void ProjectFile::RecountTpdo26Objects()
 {
-    const std::string& section = keyMap_->SectionOf(kTpdo26MappingObject);
+    const std::string& section = keyMap_->SectionOf(drive::config::kTpdo26MappingConfig);
     int count = 0;
     for (int n = 1; n <= 8; ++n) {
         unsigned int value = 0;
@@ -632,7 +634,7 @@ bool ProjectFile::CopyToCache()
         Report("Failed copying QOR FT Data to cache.", IDriveReporter::kInfo);
         allRead = false;
     }
-    if (schema_ <= 3 && Supports(kTpdo26MappingObject, 9)) {
+    if (schema_ <= 3 && Supports(drive::config::kTpdo26MappingConfig, 9)) {
         RecountTpdo26Objects();
     }
 
@@ -678,13 +680,12 @@ bool ProjectFile::CopyToCache()
         }
     }
 
-    if (!allRead) {
-        return false;  // the storage-area texts are not applied over a partly read file
-    }
+    // A key that fails costs only itself: the storage-area texts are sections of their own and are
+    // applied whatever else the file holds.
     const bool areasRead =
         ReadStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&
         ReadStorageArea(names::kIndexSequenceSection, names::kIndexSequenceKey, IStorageAreaAccess::kIndexSequenceArea);
-    if (!areasRead) {
+    if (!allRead || !areasRead) {
         return false;
     }
     MarkFiltersValid();

@@ -17,7 +17,6 @@ const std::string kNoSection;
 const std::vector<KeyEntry> kNoEntries;
 
 using jov::motion::drive::config::kCOBIDConfig;
-constexpr int kTpdo26MappingObject = 1057;
 constexpr int kFirstTransmissionTypeParameter = 64;
 constexpr int kLastTransmissionTypeParameter = 121;
 
@@ -115,7 +114,7 @@ bool ProjectKeyMap::LivesInOtherSection(int objectId, int parameterId) noexcept
 
 const std::string& ProjectKeyMap::SectionOf(int objectId, int parameterId) const
 {
-    return SectionOf(LivesInOtherSection(objectId, parameterId) ? kTpdo26MappingObject : objectId);
+    return SectionOf(LivesInOtherSection(objectId, parameterId) ? drive::config::kTpdo26MappingConfig : objectId);
 }
 
 const std::vector<KeyEntry>& ProjectKeyMap::EntriesOf(int objectId) const

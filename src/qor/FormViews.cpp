@@ -9,6 +9,10 @@
 #include "gui/connect/ProgramConnect.h"
 #include "gui/connect/ControlNames.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/driveconfig/io/AnalogOutputs.h"
+#include "gui/driveconfig/io/PLSConfigView.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
@@ -41,6 +45,9 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CPDOConfigView_EtherCAT_Rx>(registry);
     AddFormView<CPDOConfigView_EtherCAT_Tx>(registry);
     AddFormView<CTPDOTriggersView>(registry);
+    AddFormView<CUserUnitsView>(registry);
+    AddFormView<PLSConfigView>(registry);
+    AddFormView<CIOConfAnalogOuputsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -63,6 +70,7 @@ void RegisterFormDialogs(CQORApp& app)
         CDriveInfoDialog dialog(session, !app.ProjectPath().isEmpty(), app.MainFrame());
         dialog.exec();
     });
+    app.SetManageMotorDbRunner([&app] { RunManageMotorDatabase(app, app.MainFrame()); });
     InstallFirmwareDownload(app);
     app.SetNewProjectRunner([&app](std::string& listPath, jov::motion::persist::TemplateSelection& selection) {
         if (!COpenTemplateDlg::CheckTemplateListExists())

@@ -13,11 +13,6 @@ namespace {
 constexpr std::array<int, 3> kConfigurationOrder{model::DeviceSet::kDriveLevel, model::DeviceSet::kConfiguration1,
                                                  model::DeviceSet::kConfiguration0};
 
-model::DeviceSet& Devices(model::DriveModel& model)
-{
-    return model.GetElectrical().GetDeviceSet();
-}
-
 }  // namespace
 
 int SourceTransfer::ListFor(const model::Device& device, int configuration)
@@ -30,7 +25,7 @@ bool SourceTransfer::FromCache(int model)
     SelectModel(model);
     model::DriveModel& selected = GetSelectedModel();
     const model::DriveConfiguration& drive = selected.GetControl().driveConfiguration;
-    model::DeviceSet& devices = Devices(selected);
+    model::DeviceSet& devices = selected.GetElectrical().GetDeviceSet();
 
     for (const int configuration : kConfigurationOrder) {
         SourceCursor source;
@@ -51,7 +46,7 @@ bool SourceTransfer::FromCache(int model)
             devices.AddDevice(std::move(loaded), list);
         }
     }
-    return !SourceDevicesEqual(Devices(GetModel(0)), Devices(GetModel(1)));
+    return !SourceDevicesEqual(GetModel(0).GetElectrical().GetDeviceSet(), GetModel(1).GetElectrical().GetDeviceSet());
 }
 
 bool SourceTransfer::ToCache(bool writeEachParameter, bool wait)
@@ -60,7 +55,7 @@ bool SourceTransfer::ToCache(bool writeEachParameter, bool wait)
     SelectModel(1);
     model::DriveModel& working = GetModel(1);
     const model::DriveConfiguration& drive = working.GetControl().driveConfiguration;
-    model::DeviceSet& workingDevices = Devices(working);
+    model::DeviceSet& workingDevices = working.GetElectrical().GetDeviceSet();
 
     bool ok = true;
     bool changed = false;
@@ -89,7 +84,7 @@ bool SourceTransfer::ToCache(bool writeEachParameter, bool wait)
     if (changed)
         ok = ok && WriteSources(wait);
     SelectModel(0);
-    CopySourceDevices(workingDevices, Devices(GetModel(0)));
+    CopySourceDevices(workingDevices, GetModel(0).GetElectrical().GetDeviceSet());
     return ok;
 }
 
@@ -97,7 +92,7 @@ void SourceTransfer::Sync()
 {
     const int selected = GetSelectedModelIndex();
     SelectModel(1);
-    CopySourceDevices(Devices(GetModel(0)), Devices(GetModel(1)));
+    CopySourceDevices(GetModel(0).GetElectrical().GetDeviceSet(), GetModel(1).GetElectrical().GetDeviceSet());
     AfterSync();
     SelectModel(selected);
 }

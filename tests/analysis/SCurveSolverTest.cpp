@@ -156,6 +156,32 @@ TEST(SCurveSolverTest, RandomMovesEndAtRestOnTargetWithinTheLimits)
     }
 }
 
+// Moves from rest whose one limit is far below the other, so that the move is long against the
+// short ramp of the small limit, and a move barely longer than that ramp: each plans, ends at rest
+// on target within the limits.
+TEST(SCurveSolverTest, MovesWithLimitsFarApartPlan)
+{
+    struct Move {
+        double v, a, d, j, target;
+    };
+    for (const Move& m : {
+             Move{87.511285106570753, 12.309781724154631, 947.88197076806659, 25053.940406784241, -51.882717742123788},
+             Move{40.324539945161263, 890.91589062201172, 11.128783858874012, 20532.515929406847, -45.581092707784791},
+             Move{18.683058821423987, 58.084381938460609, 624.3646403674594, 28372.637598567278,
+                  0.00071277923106310634},
+             Move{37.944810612537879, 12.468212591256222, 958.07365924661042, 28227.260136061996, -42.487449187655287},
+         }) {
+        SCOPED_TRACE(::testing::Message()
+                     << "v=" << m.v << " a=" << m.a << " d=" << m.d << " j=" << m.j << " target=" << m.target);
+        const SCurveSolver solver(m.v, m.a, m.d, m.j);
+        Path path = AtRest();
+        ASSERT_TRUE(solver.MoveTo(path, m.target));
+        EXPECT_NEAR(path.back().position, m.target, 1e-9 * (1 + std::fabs(m.target)));
+        EXPECT_EQ(path.back().velocity, 0.0);
+        EXPECT_TRUE(IsConsistentSCurve(path, m.v, m.a, m.d, m.j));
+    }
+}
+
 TEST(SCurveSolverTest, PositionCrossingsOnJerkSegmentsSolveTheCubic)
 {
     const SCurveSolver solver(kV, kA, kD, kJ);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <thread>
 
@@ -291,6 +292,30 @@ TEST_F(ObjectRequesterTest, AWriteSendsTheCacheAsItWasWhenAskedFor)
     resources.worker->ReleaseHold();
     ASSERT_TRUE(resources.channel.WaitForCalls(1));
     EXPECT_EQ(resources.channel.GetCalls().front().bytes, (Bytes{0x11, 0x11}));
+}
+
+TEST_F(ObjectRequesterTest, RepliesLandInTheCacheWholeWhileAnotherThreadReadsIt)
+{
+    // Replies alternate between two values that differ in every byte: a reader that saw part of
+    // one reply and part of the next would read neither. The worker copies them in while this
+    // thread reads the same words through the editor, as a form does while a monitor polls.
+    constexpr int kReplies = 200;
+    std::deque<Bytes> replies;
+    for (int i = 0; i < kReplies; ++i)
+        replies.push_back(i % 2 == 0 ? Bytes{0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0x00, 0x00, 0x00, 0x00});
+    resources.channel.QueueValues({kIndex, 2}, replies);
+    for (int i = 0; i < kReplies; ++i)
+        ASSERT_TRUE(requester.TransferParameter(kObject, 1, true, false));
+    for (int i = 0; i < 4 * kReplies; ++i) {
+        unsigned int value = 1;
+        ASSERT_TRUE(drive.editor.getValue<unsigned int>(kObject, 1, value, 0));
+        ASSERT_TRUE(value == 0u || value == 0xFFFFFFFFu) << std::hex << value;
+    }
+    ASSERT_TRUE(resources.channel.WaitForCalls(kReplies));
+    resources.worker->Stop();
+    unsigned int last = 1;
+    ASSERT_TRUE(drive.editor.getValue<unsigned int>(kObject, 1, last, 0));
+    EXPECT_EQ(last, 0u);
 }
 
 TEST_F(ObjectRequesterTest, CommandWordsOfDataTransfersAreOrdinaryWrites)

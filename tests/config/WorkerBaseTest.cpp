@@ -1,4 +1,5 @@
 #include "config/workers/WorkerBase.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@ namespace JOV_SHARED::PUB_SUB {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Loops while running, or returns by itself, or throws, as the test sets it up.
 class TestWorker : public WorkerBase {
@@ -71,7 +60,7 @@ TEST(WorkerBaseTest, RunsOnceOnAnotherThreadUntilStopped)
 {
     TestWorker worker;
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return worker.inRun.load(); }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return worker.inRun.load(); }));
     EXPECT_TRUE(worker.IsRunning());
     EXPECT_TRUE(worker.Poll());
     EXPECT_TRUE(worker.sawRunningFlag);
@@ -98,11 +87,11 @@ TEST(WorkerBaseTest, AWorkerThatFinishedByItselfCanBeStartedAgain)
 {
     TestWorker worker(TestWorker::Behaviour::ReturnAtOnce);
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return !worker.Poll(); }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return !worker.Poll(); }));
     EXPECT_TRUE(worker.IsRunning());  // only Stop clears the flag
 
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return worker.runs == 2; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return worker.runs == 2; }));
     worker.Stop();
     EXPECT_FALSE(worker.IsRunning());
     worker.Start();
@@ -114,7 +103,7 @@ TEST(WorkerBaseTest, StopReportsAnExceptionThatEndedRunOnce)
 {
     TestWorker worker(TestWorker::Behaviour::Throw);
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return worker.runs == 1 && !worker.inRun; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return worker.runs == 1 && !worker.inRun; }));
     EXPECT_THROW(
         {
             try {
@@ -134,7 +123,7 @@ TEST(WorkerBaseTest, PollReportsAnExceptionThatEndedRunOnce)
     TestWorker worker(TestWorker::Behaviour::Throw);
     worker.Start();
     bool reported = false;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(qortest::WaitUntil([&] {
         try {
             return !worker.Poll();
         } catch (const std::runtime_error&) {
@@ -151,8 +140,8 @@ TEST(WorkerBaseTest, StartReportsAnUncollectedExceptionBeforeStartingAgain)
 {
     TestWorker worker(TestWorker::Behaviour::Throw);
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return worker.runs == 1 && !worker.inRun; }));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(qortest::WaitUntil([&] { return worker.runs == 1 && !worker.inRun; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] {
         try {
             worker.Start();
             return false;
@@ -163,7 +152,7 @@ TEST(WorkerBaseTest, StartReportsAnUncollectedExceptionBeforeStartingAgain)
     EXPECT_EQ(worker.runs, 1);
 
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return worker.runs == 2; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return worker.runs == 2; }));
     EXPECT_THROW(worker.Stop(), std::runtime_error);
 }
 
@@ -173,7 +162,7 @@ TEST(WorkerBaseTest, DestroyingAWorkerWithAnUnreportedExceptionWritesIt)
     {
         TestWorker worker(TestWorker::Behaviour::Throw);
         worker.Start();
-        ASSERT_TRUE(WaitUntil([&] { return worker.runs == 1; }));
+        ASSERT_TRUE(qortest::WaitUntil([&] { return worker.runs == 1; }));
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("drive answered nonsense"), std::string::npos);
 }
@@ -184,7 +173,7 @@ TEST(WorkerBaseTest, DestroyingARunningWorkerStopsIt)
     {
         TestWorker worker(TestWorker::Behaviour::LoopUntilStopped, &finishedRuns);
         worker.Start();
-        ASSERT_TRUE(WaitUntil([&] { return worker.inRun.load(); }));
+        ASSERT_TRUE(qortest::WaitUntil([&] { return worker.inRun.load(); }));
     }
     EXPECT_EQ(finishedRuns, 1);
 }

@@ -246,6 +246,8 @@ TEST_F(DataCollectionOnADrive, ACaptureFollowsTheMotorsOwnMotion)
     const sim::DriveHardware& hardware = drive.motion.hardware;
     // The drive records velocity in counts a velocity-loop cycle, in 16.16 fixed point.
     const double countsPerSecondPerRaw = hardware.currentLoopRate / hardware.velocityLoopDivider / 65536.0;
+    // The drive measures velocity as encoder counts a velocity-loop cycle: a sample may be one count off.
+    const double oneCount = hardware.currentLoopRate / hardware.velocityLoopDivider;
     drive.moving.Motion().With([](sim::MotionSimulation& motor) {
         motor.SetMode(sim::CommandMode::Velocity);
         motor.WriteControlword(sim::Cia402StateMachine::kShutdown);
@@ -253,10 +255,20 @@ TEST_F(DataCollectionOnADrive, ACaptureFollowsTheMotorsOwnMotion)
         motor.WriteControlword(sim::Cia402StateMachine::kEnableOperationCommand);
         motor.SetVelocityTarget(kSpeed);
     });
-    // Let the motor come up to speed before recording.
-    const auto settled = std::chrono::steady_clock::now() + 300ms;
-    while (std::chrono::steady_clock::now() < settled)
-        std::this_thread::sleep_for(10ms);
+    // Let the motor come up to speed before recording: until it has turned within the band the
+    // samples are held to for a tenth of a second of the drive's own time, however slowly the
+    // machine lets the drive run.
+    double steadySince = -1;
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        return drive.moving.Motion().With([&](sim::MotionSimulation& motor) {
+            const sim::DriveSignals& now = motor.Signals();
+            if (std::fabs(now.velocity - kSpeed) > oneCount + 0.01 * kSpeed)
+                steadySince = -1;
+            else if (steadySince < 0)
+                steadySince = now.time;
+            return steadySince >= 0 && now.time - steadySince >= 0.1;
+        });
+    }));
 
     trace = Trace({kPositionMeasured, kVelocityMeasured});
     Capture(kImmediateCapture);
@@ -272,8 +284,6 @@ TEST_F(DataCollectionOnADrive, ACaptureFollowsTheMotorsOwnMotion)
                                  static_cast<double>(record->signals[1]->GetRaw()) * countsPerSecondPerRaw);
     }
     ASSERT_GT(samples.size(), 2U);
-    // The drive measures velocity as encoder counts a velocity-loop cycle: a sample may be one count off.
-    const double oneCount = hardware.currentLoopRate / hardware.velocityLoopDivider;
     const double period = 0.001;
     double velocitySum = 0;
     for (std::size_t i = 1; i < samples.size(); ++i) {

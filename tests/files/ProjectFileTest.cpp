@@ -72,10 +72,10 @@ public:
 /// A catalogue drive of one protocol version (application firmware on the native interface, general
 /// hardware, redundant current sensing) with its storage areas.
 struct Drive {
-    explicit Drive(int protocolIndex)
+    explicit Drive(int protocolIndex, int interfaceVariant = 0)
         : drive(test::CataloguePrototypes(), protocolIndex,
                 testing_support::Variants({{kTargetRunMode, kRunModeApplication},
-                                           {kTargetInterface, 0},
+                                           {kTargetInterface, interfaceVariant},
                                            {kTargetHardware, 0},
                                            {kTargetFeature, 0}}),
                 &reporter)
@@ -630,7 +630,37 @@ TEST_F(ProjectFileTest, UnreadableKeysAreReportedAndTheRestIsStillRead)
                                                         "Invalid value for Incremental Feedback1 Section.HallsTable"}));
     EXPECT_EQ(read.Get<double>(21, 17), 0.25);
     EXPECT_EQ(read.Get<unsigned short>(124, 9, 0), 5);  // the array is left whole as it was
-    EXPECT_EQ(read.areas.writes, 0);                    // no storage area over a partial load
+    // A failed key costs only itself: the storage area is still read.
+    EXPECT_EQ(read.areas.areas[0], (std::vector<std::uint8_t>{0x11, 0x22}));
+}
+
+TEST_F(ProjectFileTest, OnlyTheWritableProcessDataMappingsAreProjectData)
+{
+    // Interface variant 0 has fixed, read-only mappings but for TPDO 26; variant 1 maps freely.
+    struct Case {
+        int interfaceVariant;
+        bool freeMappings;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.interfaceVariant);
+        Drive written(42, c.interfaceVariant);
+        written.areas.areas = {{0, {0x5a, 0xa5}}, {2, {0x07}}};
+        const fs::path path = Save(written);
+        const std::string text = ReadText(path);
+        EXPECT_EQ(text.find("\r\nNum_Mapped_Objects=") != std::string::npos, !c.freeMappings);
+        for (const char* key : {"\r\nRPDO_1_Sub_Index_0=", "\r\nTPDO_1_Object_8="}) {
+            EXPECT_EQ(text.find(key) != std::string::npos, c.freeMappings) << key;
+        }
+        EXPECT_EQ(text.find("\r\nRPDO_1_Object_16=") != std::string::npos, c.freeMappings);
+
+        Drive read(42, c.interfaceVariant);
+        read.areas.areas = {{0, {0, 0}}, {2, {0}}};
+        ASSERT_TRUE(Load(read, path)) << ::testing::PrintToString(read.Reports());
+        EXPECT_EQ(read.areas.areas[0], (std::vector<std::uint8_t>{0x5a, 0xa5}));
+        EXPECT_EQ(read.areas.areas[2], (std::vector<std::uint8_t>{0x07}));
+        read.valid = true;
+        EXPECT_EQ(ReadText(Save(read, "again.qxf")), text);
+    }
 }
 
 TEST_F(ProjectFileTest, StorageAreaTextsFillTheAreaOrAreRefused)

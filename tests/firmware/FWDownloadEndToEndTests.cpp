@@ -21,6 +21,7 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "firmware/download/FWDownloadStates.h"
 #include "storage/StorageCacheForms.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -204,10 +205,7 @@ protected:
 
     void WaitUntilBack()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!drive->Answering() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(drive->Answering());
+        ASSERT_TRUE(qortest::WaitUntil([&] { return drive->Answering(); }));
     }
 
     static const Lines kRestoreLog;

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace jov::motion::host::AutoTune {
 namespace {
@@ -394,18 +396,52 @@ protected:
     }
 
     // The closed loop on the drive as the model has it: a rise time within
-    // 15 % of the model's, and no overshoot beyond the model's and one step of
-    // the drive's velocity feedback (one count a velocity-loop cycle, a
-    // twentieth of this step), which the feedback dithers by once settled.
+    // 15 % of the model's read as the drive's feedback reads, and no overshoot
+    // beyond the model's and one step of the drive's velocity feedback (one
+    // count a velocity-loop cycle, a twentieth of this step), which the
+    // feedback dithers by once settled.
+    //
+    // The feedback's counts make the measured rise time jump: StepRiseTime
+    // takes the first reading above 90 % of the last one, and with the last at
+    // 20 counts that is the first reading of 19 counts, which comes anywhere
+    // from when the velocity passes 18 counts to when it reaches 19, as the
+    // encoder stood between two counts when the step began. Near 90 % the step
+    // rises slowly: the two lie 3 to 4 ms apart, a third of the rise time.
     void MeetsTheModel(const AutoTuneResults& checked) const
     {
-        ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
-        ASSERT_FALSE(checked.modelClosedLoopStep.empty());
-        const double modelRise = StepRiseTime(checked.modelClosedLoopStep);
-        EXPECT_NEAR(StepRiseTime(checked.measuredClosedLoopStep), modelRise, 0.15 * modelRise);
+        const std::vector<StepPoint>& measured = checked.measuredClosedLoopStep;
+        const std::vector<StepPoint>& model = checked.modelClosedLoopStep;
+        ASSERT_FALSE(measured.empty());
+        ASSERT_FALSE(model.empty());
         const double feedbackStep = VelocityLoopRate();  // counts a second
-        const double modelOvershoot = std::max(0.0, StepOvershoot(checked.modelClosedLoopStep));
-        EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), modelOvershoot + feedbackStep);
+        const auto [shortest, longest] = RiseReadInCounts(model, measured.back().output, feedbackStep);
+        const double rise = StepRiseTime(measured);
+        EXPECT_GE(rise, 0.85 * shortest) << "the model's shortest rise read in counts: " << shortest;
+        EXPECT_LE(rise, 1.15 * longest) << "the model's longest rise read in counts: " << longest;
+        const double modelOvershoot = std::max(0.0, StepOvershoot(model));
+        EXPECT_LE(StepOvershoot(measured), modelOvershoot + feedbackStep);
+    }
+
+    // The first time the step's output lies above the level (its last time when it never does).
+    static double Crossing(const std::vector<StepPoint>& step, double level)
+    {
+        const auto above = std::find_if(step.begin(), step.end(), [&](const StepPoint& p) { return p.output > level; });
+        return above != step.end() ? above->time : step.back().time;
+    }
+
+    // The shortest and longest 10 % to 90 % rise StepRiseTime can find in the
+    // model's step read in whole counts of `count`, the levels taken from the
+    // last reading `final`: the first reading above a level is the next count
+    // above it, seen from when the velocity passes the count below that one.
+    static std::pair<double, double> RiseReadInCounts(const std::vector<StepPoint>& model, double final, double count)
+    {
+        const auto readingAbove = [&](double level) {
+            const double next = (std::floor(level / count) + 1) * count;
+            return std::pair{Crossing(model, next - count), Crossing(model, next)};
+        };
+        const auto [low10, high10] = readingAbove(0.1 * final);
+        const auto [low90, high90] = readingAbove(0.9 * final);
+        return {low90 - high10, high90 - low10};
     }
 };
 

@@ -1,7 +1,9 @@
 // Writes the EtherCAT slave information file of a drive as the configuration catalogue makes it
 // for a protocol version: every PDO whose mapping the drive has carries its default mapping,
-// unless --rx/--tx give a mapping of their own. The template is read from beside the program
-// unless --template names another.
+// unless --rx/--tx give a mapping of their own. The drive is an EtherCAT drive unless
+// --interface-id names another interface; one without process-data objects is refused, since its
+// description would map nothing. The template is read from beside the program unless --template
+// names another.
 //
 //   esiexport <protocol index> <out.xml> [--rx N=ID,ID,...]... [--tx N=ID,...]... [--vendor-id N]
 //             [--interface-id N] [--template FILE]
@@ -62,8 +64,9 @@ int main(int argc, char** argv)
     options.add_options()("help", "this text")("rx", po::value<std::vector<std::string>>(),
                                                "receive PDO N maps these object ids: N=ID,ID,...")(
         "tx", po::value<std::vector<std::string>>(), "transmit PDO N maps these object ids: N=ID,ID,...")(
-        "interface-id", po::value<int>()->default_value(0), "the drive's communication interface id")(
-        "vendor-id", po::value<unsigned>()->default_value(0), "the maker's EtherCAT vendor id")(
+        "interface-id", po::value<int>()->default_value(model::NetworkType::EtherCAT),
+        "the drive's communication interface id (3 EtherCAT)")("vendor-id", po::value<unsigned>()->default_value(0),
+                                                               "the maker's EtherCAT vendor id")(
         "template", po::value<std::string>(), "the description template (the one beside the program when not given)");
     po::options_description hidden;
     hidden.add_options()("protocol", po::value<int>())("out", po::value<std::string>());
@@ -101,11 +104,20 @@ int main(int argc, char** argv)
 
         model::ProcessDataSet pdos;
         pdos.SetNetworkType(model::NetworkType::EtherCAT);
+        int mappingObjects = 0;
         for (int direction : {0, 1})
             for (int number = 1; number <= kPdoCount; ++number)
-                if (version.FindObjectVersion(cfg::protocol::ProcessDataObjectId(direction, number)) != nullptr)
+                if (version.FindObjectVersion(cfg::protocol::ProcessDataObjectId(direction, number)) != nullptr) {
+                    ++mappingObjects;
                     if (auto mapping = ProcessDataTransfer::DefaultMapping(direction, number); !mapping.empty())
                         pdos.GetPdo(direction, number)->GetMappedObjects() = mapping;
+                }
+        if (mappingObjects == 0) {
+            std::cerr << "esiexport: a drive of interface id " << values["interface-id"].as<int>()
+                      << " has no process-data objects, so its description would map nothing (--interface-id "
+                      << model::NetworkType::EtherCAT << " is an EtherCAT drive)\n";
+            return 2;
+        }
         for (const char* option : {"rx", "tx"})
             if (values.count(option))
                 for (const std::string& text : values[option].as<std::vector<std::string>>())
@@ -121,6 +133,18 @@ int main(int argc, char** argv)
         } catch (const std::runtime_error& e) {
             std::cerr << "esiexport: " << e.what() << "\n";
             return 1;
+        }
+        for (int direction : {0, 1}) {
+            int mapped = 0;
+            int entries = 0;
+            for (const auto& pdo : pdos.GetPdos()) {
+                if (pdo->GetDirection() == direction && !pdo->GetMappedObjects().empty()) {
+                    ++mapped;
+                    entries += static_cast<int>(pdo->GetMappedObjects().size());
+                }
+            }
+            std::cout << (direction == 0 ? "receive" : "transmit") << " PDOs mapped: " << mapped
+                      << ", entries: " << entries << "\n";
         }
         return 0;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // Times the S-curve path solver on random feasible moves and, in the same run, the trapezoidal
-// solver on the same moves as the reference. A measurement run by hand, not a test.
+// solver on the same moves as the reference. A measurement run by hand, not a test. Every move
+// that fails, or plans off target or beyond a limit, is printed whole at full precision.
 //
 //   pathbench [--moves N] [--seed S]
 
@@ -8,16 +9,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
 using jov::motion::analysis::path::AccelDecelSolver;
 using jov::motion::analysis::path::Path;
+using jov::motion::analysis::path::PathPoint;
 using jov::motion::analysis::path::PathSolver;
 using jov::motion::analysis::path::SCurveSolver;
 
@@ -47,11 +51,11 @@ std::vector<Move> RandomMoves(int count, unsigned seed)
     return moves;
 }
 
-// Plans every move from rest; seconds taken and the number of moves that failed.
+// Plans every move from rest; seconds taken and the moves that failed.
 template <class MakeSolver>
-double Run(const std::vector<Move>& moves, MakeSolver makeSolver, int& failed)
+double Run(const std::vector<Move>& moves, MakeSolver makeSolver, std::vector<Move>& failed)
 {
-    failed = 0;
+    failed.clear();
     Path path;
     path.reserve(64);
     const auto start = std::chrono::steady_clock::now();
@@ -59,9 +63,61 @@ double Run(const std::vector<Move>& moves, MakeSolver makeSolver, int& failed)
         const auto solver = makeSolver(move);
         path.assign(1, {0, 0, 0, 0});
         if (!solver.MoveTo(path, move.target))
-            ++failed;
+            failed.push_back(move);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What is wrong with a planned move: empty when it ends at rest on target and every segment keeps
+// the limits. Checked apart from the timed rounds.
+std::string CheckPlan(const Path& path, const Move& m, bool jerkLimited)
+{
+    const PathPoint& end = path.back();
+    if (std::fabs(end.position - m.target) > 1e-9 * (1 + std::fabs(m.target)))
+        return "ends at " + std::to_string(end.position);
+    if (end.velocity != 0.0 || end.acceleration != 0.0)
+        return "does not end at rest";
+    const double slack = 1 + 1e-6;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const PathPoint& p = path[i - 1];
+        const PathPoint& k = path[i];
+        const double dt = k.time - p.time;
+        if (dt < -1e-12)
+            return "time runs backward at knot " + std::to_string(i);
+        if (std::fabs(k.velocity) > m.velocity * slack ||
+            std::fabs(k.acceleration) > std::max(m.acceleration, m.deceleration) * slack)
+            return "knot " + std::to_string(i) + " exceeds a limit";
+        if (jerkLimited && dt > 1e-12 && std::fabs(k.acceleration - p.acceleration) / dt > m.jerk * slack)
+            return "segment " + std::to_string(i) + " exceeds the jerk";
+    }
+    return {};
+}
+
+template <class MakeSolver>
+int PrintWrongPlans(const char* name, const std::vector<Move>& moves, MakeSolver makeSolver, bool jerkLimited)
+{
+    int wrong = 0;
+    Path path;
+    for (const Move& m : moves) {
+        path.assign(1, {0, 0, 0, 0});
+        if (!makeSolver(m).MoveTo(path, m.target))
+            continue;
+        if (const std::string fault = CheckPlan(path, m, jerkLimited); !fault.empty()) {
+            ++wrong;
+            std::printf("%s planned wrongly (%s): v=%.17g a=%.17g d=%.17g j=%.17g target=%.17g\n", name, fault.c_str(),
+                        m.velocity, m.acceleration, m.deceleration, m.jerk, m.target);
+        }
+    }
+    std::printf("%s moves planned but off target or beyond a limit: %d\n", name, wrong);
+    return wrong;
+}
+
+// Each failed move whole, at full precision, so that it can be planned again by hand.
+void PrintFailed(const char* solver, const std::vector<Move>& failed)
+{
+    for (const Move& m : failed)
+        std::printf("%s failed: v=%.17g a=%.17g d=%.17g j=%.17g target=%.17g\n", solver, m.velocity, m.acceleration,
+                    m.deceleration, m.jerk, m.target);
 }
 
 }  // namespace
@@ -85,16 +141,19 @@ int main(int argc, char** argv)
     const auto trapezoid = [](const Move& m) { return AccelDecelSolver(m.velocity, m.acceleration, m.deceleration); };
 
     // One warm-up round each, then the measured rounds.
-    int failed = 0;
-    Run(moves, scurve, failed);
-    Run(moves, trapezoid, failed);
-    int scurveFailed = 0, trapezoidFailed = 0;
+    std::vector<Move> scurveFailed, trapezoidFailed;
+    Run(moves, scurve, scurveFailed);
+    Run(moves, trapezoid, trapezoidFailed);
     const double scurveSeconds = Run(moves, scurve, scurveFailed);
     const double trapezoidSeconds = Run(moves, trapezoid, trapezoidFailed);
 
     std::printf("moves: %d (seed %u)\n", count, seed);
-    std::printf("S-curve solver:     %.0f moves/s, %d failed\n", count / scurveSeconds, scurveFailed);
-    std::printf("trapezoidal solver: %.0f moves/s, %d failed\n", count / trapezoidSeconds, trapezoidFailed);
+    std::printf("S-curve solver:     %.0f moves/s, %zu failed\n", count / scurveSeconds, scurveFailed.size());
+    std::printf("trapezoidal solver: %.0f moves/s, %zu failed\n", count / trapezoidSeconds, trapezoidFailed.size());
     std::printf("S-curve time per move relative to the trapezoidal solver: %.1f\n", scurveSeconds / trapezoidSeconds);
-    return scurveFailed == 0 && trapezoidFailed == 0 ? 0 : 1;
+    PrintFailed("S-curve", scurveFailed);
+    PrintFailed("trapezoidal", trapezoidFailed);
+    const int wrong =
+        PrintWrongPlans("S-curve", moves, scurve, true) + PrintWrongPlans("trapezoidal", moves, trapezoid, false);
+    return scurveFailed.empty() && trapezoidFailed.empty() && wrong == 0 ? 0 : 1;
 }

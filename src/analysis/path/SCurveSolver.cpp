@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace jov::motion::analysis::path {
 
@@ -44,7 +45,11 @@ bool SCurveSolver::LimitsValid() const
 
 bool SCurveSolver::SamePosition(double a, double b) const
 {
-    return std::fabs((a - b) / distanceScale_) < 1e-9;
+    // Relative to the shortest ramp, but never finer than the positions themselves can be told
+    // apart: a move long against a ramp of a small limit would otherwise ask for more digits than
+    // a double has.
+    const double resolution = 4.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) < std::max(distanceScale_ * 1e-9, resolution);
 }
 
 std::unique_ptr<PathInterpolator> SCurveSolver::CreateInterpolator(const Path& path, double samplePeriod) const
@@ -246,33 +251,23 @@ bool SCurveSolver::SearchSingleLimitPeak(double e, double& peak) const
 {
     const double small = std::min(acceleration_, deceleration_);
     const double large = std::max(acceleration_, deceleration_);
-    // Length of the rest-to-rest move that peaks at velocity E.
+    // Length of the rest-to-rest move that peaks at velocity E, and its slope. The length is
+    // increasing and convex in E, so Newton's method from above the root stays above it and
+    // converges without a bracket.
     const auto length = [&](double E) { return (std::sqrt(E / jerk_) + (E / small + small / jerk_) * 0.5) * E; };
-    double lo = small * small / jerk_;
-    double hi = std::min(maxVelocity_, large * large / jerk_);
-    double lengthLo = length(lo);
-    double lengthHi = length(hi);
+    const auto slope = [&](double E) { return 1.5 * std::sqrt(E / jerk_) + E / small + small / jerk_ * 0.5; };
+    const double lo = small * small / jerk_;
+    double E = std::min(maxVelocity_, large * large / jerk_);
     for (int trial = 0; trial < kMaxSearchTrials; ++trial) {
-        double k = 1.0;
-        if ((e - lengthLo) / (lengthHi - e) > 10.0)
-            k = 0.8;
-        else if ((lengthHi - e) / (e - lengthLo) > 10.0)
-            k = 3.0;
-        const double E = lo + (hi - lo) * k * (e - lengthLo) / (lengthHi - lengthLo);
         const double F = length(E);
         if (!std::isfinite(F))
             return false;
-        if (F > e) {
-            hi = E;
-            lengthHi = F;
-        } else {
-            lo = E;
-            lengthLo = F;
-        }
-        if (std::fabs((F - e) / distanceScale_) < 1e-9) {
+        const double step = (F - e) / slope(E);
+        if (SamePosition(F, e) || std::fabs(step) <= 4.0 * std::numeric_limits<double>::epsilon() * E) {
             peak = E;
             return true;
         }
+        E = std::max(E - step, lo);
     }
     return false;
 }

@@ -21,7 +21,7 @@ namespace jov::setup::qor {
 
 namespace {
 
-constexpr int kEventRole = Qt::UserRole + 1;
+constexpr int kFaultLogEventRole = Qt::UserRole + 1;
 constexpr int kCountRole = Qt::UserRole + 2;
 using jov::motion::drive::config::kFaultCounterState;
 constexpr int kRunTimeParameter = 0;
@@ -65,7 +65,7 @@ void CFaultLogCounterForm::Refresh()
                 }
                 const int count = events.At(static_cast<std::size_t>(number)).count;
                 QTreeWidgetItem* row = AddRow(QString::fromUtf8(info->name), QString::number(count));
-                row->setData(0, kEventRole, number);
+                row->setData(0, kFaultLogEventRole, number);
                 row->setData(0, kCountRole, count);
             }
         }

@@ -25,7 +25,7 @@ namespace model = jov::motion::drive::model;
 namespace {
 
 constexpr int kPollMs = 500;
-constexpr int kEventRole = Qt::UserRole + 1;
+constexpr int kStatusEventRole = Qt::UserRole + 1;
 
 QIcon FlagIcon(int flag)
 {
@@ -136,7 +136,7 @@ CStatus::CStatus(QWidget* parent)
             continue;
         }
         auto* group = new QTreeWidgetItem(QStringList{QString::fromLatin1(category.name)});
-        group->setData(0, kEventRole, i);
+        group->setData(0, kStatusEventRole, i);
         group->setIcon(0, FlagIcon(Empty));
         tree_->addTopLevelItem(group);
     }
@@ -257,7 +257,7 @@ void CStatus::Refresh()
         qDeleteAll(group->takeChildren());
         int combined = 0;
         for (const EventCategories::EventInfo& info :
-             categories[std::size_t(group->data(0, kEventRole).toInt())].events) {
+             categories[std::size_t(group->data(0, kStatusEventRole).toInt())].events) {
             if (!info.inStatus) {
                 continue;
             }
@@ -267,7 +267,7 @@ void CStatus::Refresh()
             }
             auto* item = new QTreeWidgetItem(QStringList{QString::fromLatin1(info.name)});
             item->setIcon(0, FlagIcon(flag));
-            item->setData(0, kEventRole, info.number);
+            item->setData(0, kStatusEventRole, info.number);
             group->addChild(item);
             combined |= flag;
         }

@@ -58,6 +58,25 @@ std::string DWReporter::FormatLine(std::time_t when, const std::string& source, 
     return std::string(stamp.data()) + " | " + LevelName(level) + " | " + source + " | " + text;
 }
 
+motion::drive::config::DebugSink DWReporter::LogSink(const std::string& path, Clock clock)
+{
+    // The debug log calls its sink one text at a time.
+    auto stream = std::make_shared<std::ofstream>();
+    return [path, clock = std::move(clock), stream](std::string_view text) {
+        if (!stream->is_open()) {
+            stream->open(path, std::ios::out | std::ios::app);
+            if (!stream->is_open())
+                return;
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.remove_suffix(1);
+        while (!text.empty() && text.front() == '\n')
+            text.remove_prefix(1);
+        *stream << FormatLine(clock(), "Debug", std::string(text), kTrace) << '\n';
+        stream->flush();
+    };
+}
+
 void DWReporter::WriteLine(const std::string& source, const std::string& text, int level)
 {
     std::lock_guard lock(lock_);

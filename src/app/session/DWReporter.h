@@ -2,6 +2,7 @@
 
 #include "app/session/SessionEnvironment.h"
 #include "config/cache/IDriveReporter.h"
+#include "config/support/DebugLog.h"
 
 #include <fstream>
 #include <functional>
@@ -38,6 +39,9 @@ public:
     static const char* LevelName(int level);
     // One log line without its line end.
     static std::string FormatLine(std::time_t when, const std::string& source, const std::string& text, int level);
+    // A debug sink that appends each debug text to the log at `path` as a trace line of the source
+    // "Debug", opening the log at its first text; texts go nowhere when it cannot be opened.
+    static motion::drive::config::DebugSink LogSink(const std::string& path, Clock clock);
 
 private:
     void WriteLine(const std::string& source, const std::string& text, int level);

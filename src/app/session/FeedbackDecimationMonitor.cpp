@@ -7,6 +7,7 @@
 #include "transfer/application/WorkingUnitsTransfer.h"
 #include "transfer/control/DriveConfigurationTransfer.h"
 #include "transfer/electrical/FeedbackTransfer.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <array>
 
@@ -14,15 +15,14 @@ namespace jov::setup::qor {
 namespace {
 
 using jov::motion::drive::transfer::TransferSet;
-constexpr int kVelocityFeedbackSlot = 4;
 
 }  // namespace
 
 bool FeedbackDecimationMonitor::IsNeeded(const jov::motion::drive::model::DriveModel& reference)
 {
     using jov::motion::drive::model::Device_Feedback;
-    const auto* feedback = dynamic_cast<const Device_Feedback*>(
-        reference.GetDevice(kVelocityFeedbackSlot, jov::motion::drive::model::DriveModel::kDriveLevel));
+    const auto* feedback = dynamic_cast<const Device_Feedback*>(reference.GetDevice(
+        jov::motion::drive::model::kVelocityFeedbackSource, jov::motion::drive::model::DriveModel::kDriveLevel));
     return feedback != nullptr && feedback->GetSubtype() == Device_Feedback::kDigitalAbsolute;
 }
 

@@ -1,5 +1,6 @@
 #include "app/session/SessionOperations.h"
 
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/SessionManager.h"
 
 #include "config/cache/ConfigVersion.h"
@@ -54,6 +55,9 @@ SessionOperations::~SessionOperations() = default;
 
 void SessionOperations::SetSession(std::unique_ptr<DriveSession> session)
 {
+    // The user-units translation of a session that goes converts nothing any more.
+    if (session_ != nullptr && session_ != session)
+        jov::setup::qor::RemoveUserUnitsTranslation(session_.get());
     session_ = std::move(session);
 }
 
@@ -351,6 +355,7 @@ void SessionOperations::OnTerminate(bool result)
     shell_.NotifyDetached(session_.get());
     // The session ends here: its drive is released with it.
     session_->ReleaseDrive();
+    jov::setup::qor::RemoveUserUnitsTranslation(session_.get());
     session_.reset();
 }
 

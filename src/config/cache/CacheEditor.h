@@ -30,7 +30,10 @@ class FixedPointFormat;
 /// unchanged, is reported to the drive's reporter under "Configuration Model" (level 0) when
 /// there is one, and failed sets also write a line to the debug log.
 ///
-/// It must not outlive its configuration version and value cache, and takes no lock.
+/// It must not outlive its configuration version and value cache. Each read or write of a
+/// parameter's words holds the cache's lock (ValueCache::LockWords), so it may be used on one
+/// thread while a link's worker copies replies into the same cache on another; a read-modify-write
+/// (setField, ModifyValue) is two accesses, not one.
 class CacheEditor {
 public:
     CacheEditor(const ConfigVersion& version, ValueCache& cache, IDriveReporter* reporter) noexcept
@@ -151,7 +154,12 @@ bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element)
         return false;
     }
     const auto* typed = AsCachedParameter<T>(resolved.parameter);
-    if (typed == nullptr || !resolved.located || !typed->loadValue(resolved.words, value)) {
+    bool loaded = false;
+    if (typed != nullptr && resolved.located) {
+        const auto words = cache_->LockWords();
+        loaded = typed->loadValue(resolved.words, value);
+    }
+    if (!loaded) {
         ReportAccessFailure(objectId, parameterId);
         return false;
     }
@@ -179,7 +187,12 @@ bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int el
         ReportSetFailure(objectId, parameterId, ValueText(value));
         return false;
     }
-    if (!typed->storeValue(value, resolved.words)) {
+    bool stored = false;
+    {
+        const auto words = cache_->LockWords();
+        stored = typed->storeValue(value, resolved.words);
+    }
+    if (!stored) {
         // A refused value is the caller's to handle; it is not a fault of the configuration.
         LogSetFailure("storeValue failed", objectId);
         return false;
@@ -202,12 +215,17 @@ bool CacheEditor::getValues(const ResolvedElements& resolved, std::span<T> value
         return false;
     }
     const auto* typed = AsCachedParameter<T>(resolved.parameter);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
-        if (typed == nullptr || words.empty() || !typed->loadValue(words, values[i])) {
-            ReportAccessFailure(objectId, parameterId);
-            return false;
+    bool loaded = typed != nullptr;
+    {
+        const auto lock = cache_->LockWords();
+        for (std::size_t i = 0; loaded && i < values.size(); ++i) {
+            const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
+            loaded = !words.empty() && typed->loadValue(words, values[i]);
         }
+    }
+    if (!loaded) {
+        ReportAccessFailure(objectId, parameterId);
+        return false;
     }
     return true;
 }
@@ -232,24 +250,34 @@ bool CacheEditor::setValues(const ResolvedElements& resolved, std::span<const T>
         return !values.empty() && setValue<T>(objectId, parameterId, values.front());
     }
     // One value is stored whole or not at all by itself; more are put back together.
-    std::vector<std::uint16_t> previous;
-    if (values.size() > 1) {
-        previous.assign(resolved.words.begin(), resolved.words.end());
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
-        if (words.empty() || !typed->storeValue(values[i], words)) {
-            std::copy(previous.begin(), previous.end(), resolved.words.begin());
-            if (words.empty()) {
-                LogSetFailure("locateValue failed", objectId);
-                ReportSetFailure(objectId, parameterId, ValueText(values[i]));
-            } else {
-                LogSetFailure("storeValue failed", objectId);
+    std::size_t refused = values.size();
+    bool missing = false;
+    {
+        const auto lock = cache_->LockWords();
+        std::vector<std::uint16_t> previous;
+        if (values.size() > 1) {
+            previous.assign(resolved.words.begin(), resolved.words.end());
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::span<std::uint16_t> words = resolved.Element(static_cast<int>(i));
+            if (words.empty() || !typed->storeValue(values[i], words)) {
+                std::copy(previous.begin(), previous.end(), resolved.words.begin());
+                refused = i;
+                missing = words.empty();
+                break;
             }
-            return false;
         }
     }
-    return true;
+    if (refused == values.size()) {
+        return true;
+    }
+    if (missing) {
+        LogSetFailure("locateValue failed", objectId);
+        ReportSetFailure(objectId, parameterId, ValueText(values[refused]));
+    } else {
+        LogSetFailure("storeValue failed", objectId);
+    }
+    return false;
 }
 
 template <class T>

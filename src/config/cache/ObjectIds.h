@@ -182,4 +182,8 @@ inline constexpr int kCurrentParametersConfig_RedundantCurrent_General = 190;
 inline constexpr int kEncoderMemoryConfig = 191;
 inline constexpr int kCANOpenStatus = 192;
 
+// The process-data objects 1000 to 1064; of them, transmit mapping 26 is the one written from its
+// parameter 1 on, and project files keep object 73's transmission types in its section.
+inline constexpr int kTpdo26MappingConfig = 1057;
+
 }  // namespace jov::motion::drive::config

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,11 @@ class ObjectVersion;
 /// configuration version packed back to back in catalogue order, all words 0 at first.
 ///
 /// Every span it hands out lies inside the located object's words.
+///
+/// The words are shared between threads: a link's worker copies replies in while the UI thread
+/// reads and edits them. Whoever reads or writes a value's words holds LockWords for that access,
+/// so a value of several words is never seen half old and half new. The placements never change
+/// after construction and need no lock.
 class ValueCache {
 public:
     explicit ValueCache(const ConfigVersion& version);
@@ -22,6 +28,9 @@ public:
     ValueCache& operator=(const ValueCache&) = delete;
 
     const ConfigVersion& GetConfigVersion() const noexcept { return *version_; }
+    /// Held for each read or write of words; not recursive, so never held while calling back into
+    /// code that may take it again (a reporter, the cache editor).
+    [[nodiscard]] std::unique_lock<std::mutex> LockWords() const { return std::unique_lock(wordsLock_); }
     int GetWordCount() const noexcept { return static_cast<int>(words_.size()); }
     std::span<std::uint16_t> GetWords() noexcept { return words_; }
     std::span<const std::uint16_t> GetWords() const noexcept { return words_; }
@@ -57,6 +66,7 @@ private:
     std::vector<std::uint16_t> words_;
     std::map<int, Placement> placements_;
     std::vector<Placement> placementsById_;  ///< the same for the ids from 0, found without a search
+    mutable std::mutex wordsLock_;
 };
 
 }  // namespace jov::motion::drive::config

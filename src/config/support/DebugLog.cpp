@@ -1,6 +1,5 @@
 #include "config/support/DebugLog.h"
 
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -23,10 +22,9 @@ void debugLog(std::string_view text)
 {
     SinkState& state = State();
     std::lock_guard lock(state.mutex);
+    // Without a sink the text goes nowhere: the program's streams are for its users.
     if (state.sink) {
         state.sink(text);
-    } else {
-        std::fwrite(text.data(), 1, text.size(), stderr);
     }
 }
 

@@ -87,6 +87,7 @@ int BlockStoreExchange::GetSize()
 
 void BlockStoreExchange::WindowToBytes(std::uint8_t* bytes) const
 {
+    const auto lock = cache_->LockWords();
     for (std::size_t i = 0; i < window_.size(); ++i) {
         bytes[2 * i] = static_cast<std::uint8_t>(window_[i] & 0xFF);
         bytes[2 * i + 1] = static_cast<std::uint8_t>(window_[i] >> 8);
@@ -95,6 +96,7 @@ void BlockStoreExchange::WindowToBytes(std::uint8_t* bytes) const
 
 void BlockStoreExchange::BytesToWindow(const std::uint8_t* bytes)
 {
+    const auto lock = cache_->LockWords();
     for (std::size_t i = 0; i < window_.size(); ++i)
         window_[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
 }
@@ -103,7 +105,10 @@ bool BlockStoreExchange::FetchBlock(std::size_t index)
 {
     std::vector<std::uint8_t> bytes(store_->BlockSize(), 0);
     if (!IsConnected()) {
-        std::fill(window_.begin(), window_.end(), std::uint16_t{0});
+        {
+            const auto lock = cache_->LockWords();
+            std::fill(window_.begin(), window_.end(), std::uint16_t{0});
+        }
         store_->StoreBlock(index, bytes.data());
         return true;
     }

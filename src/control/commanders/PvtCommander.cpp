@@ -6,6 +6,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/fields/FieldEditor_BitField.h"
 #include "config/cache/ConfigVersion.h"
+#include "control/commanders/UsableLoopRate.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
@@ -22,7 +23,6 @@ namespace jov::motion::host::control {
 
 namespace {
 
-constexpr int kCanChannel = 3;
 using jov::motion::drive::transfer::kPowerBoardGroup;
 constexpr int kPvtConfig = 64;
 constexpr int kInputModeParameter = 1;
@@ -54,12 +54,6 @@ const comm::PVTSpooler::StatusEditor* FindStatusEditor(const drive::config::Conf
         object != nullptr ? object->FindFieldEditor(layout.editor) : nullptr);
 }
 
-// A drive that reports no servo period has no loop rate to count in.
-double UsableRate(double rate)
-{
-    return std::isfinite(rate) && rate > 0 && rate < 1e9 ? rate : 0.0;
-}
-
 }  // namespace
 
 PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(controller)
@@ -76,13 +70,13 @@ PVTCommander::PVTCommander(DriveController* controller) : PositionCommander(cont
 
     drive::IDriveConnector* connector = controller->GetActiveConnector(1);
     const fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
-    if (channel != nullptr && channel->GetType() == kCanChannel) {
+    if (channel != nullptr && channel->GetType() == fieldbus::channel_type::CAN) {
         spooler_ = std::make_unique<comm::CANOpenPVTSpooler>(versionIndex, statusEditor, layout.level, layout.active);
     } else {
         // The drive counts point velocities and times in its position-loop cycles.
         const std::shared_ptr<drive::model::DriveModel> model = drive::model::GetDriveModel(controller, 0);
         const double rate =
-            model != nullptr ? UsableRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()) : 0.0;
+            model != nullptr ? UsableLoopRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()) : 0.0;
         // Put the drive's point buffer into its execution mode.
         drive::config::CacheEditor* editor = resources.GetCacheEditor();
         unsigned short inputMode = 1;

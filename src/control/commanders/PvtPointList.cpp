@@ -2,6 +2,7 @@
 
 #include "channel/Channel.h"
 #include "comm/IDriveConnector.h"
+#include "control/commanders/UsableLoopRate.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
@@ -15,14 +16,7 @@ namespace jov::motion::host::control {
 
 namespace {
 
-constexpr int kCanChannel = 3;
 constexpr int kShortBlockVersion = comm::JOVPVTSpooler::kShortBlockVersion;
-
-// A drive that reports no servo period has no loop rate to count in.
-double UsableRate(double rate)
-{
-    return std::isfinite(rate) && rate > 0 && rate < 1e9 ? rate : 0.0;
-}
 
 }  // namespace
 
@@ -35,11 +29,11 @@ PVTPointList::PVTPointList(DriveController* controller, comm::IPointSource* sour
     const auto model = drive::model::GetDriveModel(controller, 0);
     loopRate_ =
         model != nullptr
-            ? static_cast<std::int32_t>(UsableRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()))
+            ? static_cast<std::int32_t>(UsableLoopRate(model->GetElectrical().GetServoTiming().GetPositionLoopRate()))
             : 0;
     drive::IDriveConnector* connector = controller->GetActiveConnector(1);
     const fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
-    if (channel != nullptr && channel->GetType() == kCanChannel) {
+    if (channel != nullptr && channel->GetType() == fieldbus::channel_type::CAN) {
         maxPosition_ = maxVelocity_ = 8388607.0;
         minPosition_ = minVelocity_ = -8388607.0;
         maxTime_ = 255;

@@ -317,6 +317,7 @@ void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id
         std::vector<std::uint8_t> bytes;
         if (cache.locateObject(objectId, objectWords) && objectVersion != nullptr &&
             objectVersion->GetParameterOffset(parameterId, parameterOffset)) {
+            const auto lock = cache.LockWords();
             bytes = BytesOf(objectWords.subspan(static_cast<std::size_t>(parameterOffset)));
             if (bytes.size() >= static_cast<std::size_t>(select->size))
                 bytes.resize(static_cast<std::size_t>(select->size));

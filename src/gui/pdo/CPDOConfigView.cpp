@@ -12,6 +12,7 @@
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/pdo/MapObjectCategories.h"
+#include "gui/pdo/PdoItem.h"
 #include "gui/pdo/PdoTransmitPanes.h"
 #include "model/DriveModel.h"
 #include "model/protocol/ProcessData.h"
@@ -49,7 +50,6 @@ using model::protocol::CANPDO_T;
 using model::protocol::ProcessData;
 
 using jov::motion::drive::transfer::kProcessDataGroup;
-constexpr int kLastPdoNumber = 32;
 
 // Item data of the assignment list: a header row holds its PdoItem's slot, an object row its
 // position in the mapping and the object's id.

@@ -6,6 +6,7 @@
 #include "framework/views/CJOVFormView.h"
 #include "model/DriveModel.h"
 #include "model/protocol/ProcessData.h"
+#include "gui/pdo/PdoItem.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,7 +29,6 @@ namespace jov::setup::qor {
 namespace {
 
 constexpr int kTriggersGroup = jov::motion::drive::transfer::kCANTriggersGroup;
-constexpr int kLastPdoNumber = 32;
 
 CTPDOEvents::AssignRunner& AssignRunnerSlot()
 {

@@ -15,6 +15,9 @@ class ProcessData;
 
 namespace jov::setup::qor {
 
+// PDOs are numbered 1 to 32 in each direction.
+inline constexpr int kLastPdoNumber = 32;
+
 // One PDO as a mapping view lists it: its mapped objects with their sizes and addresses, its label
 // and state, and the edits of its mapping. Sizes and addresses come from the mappable-object list
 // for the drive's configuration version; an object the version does not know has neither (the

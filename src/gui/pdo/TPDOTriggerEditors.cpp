@@ -25,7 +25,7 @@ using motion::drive::model::protocol::TPDOTimer;
 using motion::drive::model::protocol::TPDOTrigger;
 using motion::drive::model::protocol::TPDOValueChange;
 using motion::drive::model::protocol::TPDOValueReached;
-using Row = mfcext::mvc::TransferEditor::ParamRow;
+using TriggerRow = mfcext::mvc::TransferEditor::ParamRow;
 
 using jov::motion::drive::transfer::kCANTriggersGroup;
 using jov::motion::drive::transfer::kProcessDataGroup;
@@ -37,10 +37,10 @@ constexpr int kNoClass = mfcext::mvc::TransferEditor::kNoClass;
 constexpr int kNoFlags = mfcext::mvc::TransferEditor::kNoFlags;
 constexpr int kLastMask = 0xFFFF;
 
-constexpr Row kTimerRows[2][1] = {{{kNoClass, kTPDOTimerConfig, 0, kNoFlags}},
-                                  {{kNoClass, kTPDOTimerConfig, 2, kNoFlags}}};
+constexpr TriggerRow kTimerRows[2][1] = {{{kNoClass, kTPDOTimerConfig, 0, kNoFlags}},
+                                         {{kNoClass, kTPDOTimerConfig, 2, kNoFlags}}};
 // Watched object, then the mask, delta or level, then the slope.
-constexpr Row kConditionRows[4][3] = {
+constexpr TriggerRow kConditionRows[4][3] = {
     {{kNoClass, kTPDOTriggerConfig, 3, kNoFlags}, {kNoClass, kTPDOTriggerConfig, 4, kNoFlags}, {}},
     {{kNoClass, kTPDOTriggerConfig, 6, kNoFlags}, {kNoClass, kTPDOTriggerConfig, 7, kNoFlags}, {}},
     {{kNoClass, kTPDOTriggerConfig, 0, kNoFlags}, {kNoClass, kTPDOTriggerConfig, 1, kNoFlags}, {}},

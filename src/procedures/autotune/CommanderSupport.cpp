@@ -10,9 +10,23 @@
 #include "transfer/TransferSet.h"
 #include "transfer/status/WaveformTransfer.h"
 
+#include <chrono>
+#include <thread>
+
 namespace jov::motion::host::AutoTune {
 
 namespace daq = DataAcquisition;
+
+void Sleep(long long milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void WriteOrFail(const WaveformAccess& waveform, const drive::model::status::Waveform& wave)
+{
+    if (!waveform.WriteWaveform(wave))
+        throw AutoTuneException("Failed To Start Freq Sweep Excitation.", 5);
+}
 
 std::int32_t SampleRateIndexFor(double frequency)
 {

@@ -96,6 +96,17 @@ private:
 void ForEachSample(const std::vector<DataAcquisition::DataFilePtr>& blocks,
                    const std::function<void(const SampleView&)>& visit);
 
+// From this protocol index a drive starts a wave at once, and a sweep settles for ten of its
+// periods; older drives are given 2 s.
+inline constexpr int kFirstTenPeriodSettleIndex = 22;
+// The user-units quantity of velocities.
+inline constexpr int kVelocityUnits = 1;
+
+// Blocks the calling (procedure) thread.
+void Sleep(long long milliseconds);
+// Starts the wave; AutoTuneException (code 5) when the drive refuses it.
+void WriteOrFail(const WaveformAccess& waveform, const drive::model::status::Waveform& wave);
+
 // A trigger signal made with CreateSelectedSignal (selectors 0) and its level
 // set (physical units); a level out of the signal's range throws
 // DataAcquisitionException.

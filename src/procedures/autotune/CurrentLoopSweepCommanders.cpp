@@ -3,6 +3,7 @@
 #include "comm/AutoCommException.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/SignalFactory.h"
+#include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "procedures/commutation/CommutationCommander.h"
@@ -25,11 +26,6 @@ namespace {
 constexpr double kLowFrequency = 100.0;  // Hz: below it the excitation rides on an offset
 constexpr std::int32_t kEstimationRateIndex = 6;
 constexpr std::int32_t kSearchRateIndex = 4;
-
-void Sleep(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 // Holds the estimation's temporary current-loop gains for as long as it
 // lives and gives the drive its own gains back on every way out (a stop, a

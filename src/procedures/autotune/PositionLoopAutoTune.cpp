@@ -15,15 +15,6 @@
 
 namespace jov::motion::host::AutoTune {
 
-namespace {
-
-double Reciprocal(double value)
-{
-    return value == 0.0 ? 0.0 : 1.0 / value;
-}
-
-}  // namespace
-
 // --------------------------------------------------------------------- base
 
 PositionLoopAutoTune::PositionLoopAutoTune(IAutoTuneSubscriber* subscriber, const AutoTuneTestSettings& settings,

@@ -10,6 +10,7 @@
 #include "model/devices/FeedbackDevices.h"
 #include "model/status/Waveform.h"
 #include "model/units/WorkingUnits.h"
+#include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
 
@@ -27,11 +28,7 @@ using namespace signal_id;
 
 namespace {
 
-constexpr int kCurrentWave = status::Waveform::kCurrent;
-constexpr int kVelocityWave = status::Waveform::kVelocity;
 constexpr int kPositionWave = status::Waveform::kPosition;
-constexpr int kVelocityUnits = 1;
-constexpr int kFirstTenPeriodSettleIndex = 22;
 constexpr int kPositionFeedbackSlot = 6;
 constexpr std::int32_t kSearchRateIndex = 4;
 constexpr std::int32_t kStepRateIndex = 2;
@@ -40,17 +37,6 @@ constexpr double kStepPeriod = 4.0;  // s: each level held for half of it
 // The position loop's state; its first parameter is the measured position (counts).
 using jov::motion::drive::config::kPositionLoopState;
 constexpr int kMeasuredParameter = 0;
-
-void Sleep(long long milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-void WriteOrFail(const WaveformAccess& waveform, const status::Waveform& wave)
-{
-    if (!waveform.WriteWaveform(wave))
-        throw AutoTuneException("Failed To Start Freq Sweep Excitation.", 5);
-}
 
 // A sine of one loop's command; a zero frequency is no wave at all (a period
 // of 0 holds the offset), where an infinite period would reach the drive as
@@ -219,7 +205,7 @@ void OpenLoopPositionAroundCurrent_FrequencySweepCommander::PrepareTest()
     RenewTest(test_, drive_);
     // No excitation until the first frequency: the current test mode starts on nothing.
     StartExcitation(0, 0);
-    test_->Activate(kCurrentWave);
+    test_->Activate(status::Waveform::kCurrent);
 }
 
 bool OpenLoopPositionAroundCurrent_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
@@ -236,7 +222,7 @@ void OpenLoopPositionAroundCurrent_FrequencySweepCommander::ConfigureCollection(
 void OpenLoopPositionAroundCurrent_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
     currentLoopSaturated_ = false;
-    StartSine(Waveform(), kCurrentWave, frequency, amplitude, 0);
+    StartSine(Waveform(), status::Waveform::kCurrent, frequency, amplitude, 0);
 }
 
 void OpenLoopPositionAroundCurrent_FrequencySweepCommander::StopExcitation()
@@ -370,7 +356,7 @@ void OpenLoopPositionAroundVelocity_FrequencySweepCommander::PrepareTest()
 {
     RenewTest(test_, drive_);
     ClearWaveform();
-    test_->Activate(kVelocityWave);
+    test_->Activate(status::Waveform::kVelocity);
 }
 
 bool OpenLoopPositionAroundVelocity_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
@@ -386,7 +372,7 @@ void OpenLoopPositionAroundVelocity_FrequencySweepCommander::ConfigureCollection
 
 void OpenLoopPositionAroundVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
-    StartSine(Waveform(), kVelocityWave, frequency, amplitude * Scaling().velocityCountsPerUnit, 0);
+    StartSine(Waveform(), status::Waveform::kVelocity, frequency, amplitude * Scaling().velocityCountsPerUnit, 0);
 }
 
 void OpenLoopPositionAroundVelocity_FrequencySweepCommander::StopExcitation()

@@ -2,6 +2,7 @@
 
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/SignalFactory.h"
+#include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
 
@@ -13,14 +14,7 @@ namespace jov::motion::host::AutoTune {
 namespace daq = DataAcquisition;
 using namespace signal_id;
 
-namespace {
-
-void Sleep(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 StepResponseCommanderBase::StepResponseCommanderBase(const AutoTuneTestSettings& settings,
                                                      const CommanderCallbacks& callbacks, double amplitude,

@@ -12,6 +12,12 @@
 // std::runtime_error with a fixed text.
 namespace jov::motion::host::AutoTune {
 
+// The derivative gain and the library's derivative term are each other's reciprocal; 0 means none.
+inline double Reciprocal(double value)
+{
+    return value == 0.0 ? 0.0 : 1.0 / value;
+}
+
 TuneRecord<AutoTuneDLL_ComplexArray> MakeComplexArray(std::uint32_t count);
 TuneRecord<AutoTuneDLL_MagPhaseArray> MakeMagPhaseArray(std::uint32_t count);
 TuneRecord<AutoTuneDLL_CurrentLoopID> MakeCurrentLoopID();

@@ -13,16 +13,6 @@
 
 namespace jov::motion::host::AutoTune {
 
-namespace {
-
-// The derivative gain and the library's derivative term are each other's reciprocal; 0 means none.
-double Reciprocal(double value)
-{
-    return value == 0 ? 0 : 1 / value;
-}
-
-}  // namespace
-
 VelocityLoopAutoTune::VelocityLoopAutoTune(IAutoTuneSubscriber* subscriber, const AutoTuneTestSettings& settings,
                                            const FrequencySweepFrequenciesConfig& closedLoopFrequencies,
                                            const FrequencySweepFrequenciesConfig& openLoopFrequencies,

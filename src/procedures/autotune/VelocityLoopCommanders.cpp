@@ -6,6 +6,7 @@
 #include "model/DriveModelRegistry.h"
 #include "model/status/Waveform.h"
 #include "model/units/WorkingUnits.h"
+#include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
 
@@ -22,22 +23,6 @@ using signal_id::kCurrentTarget;
 using signal_id::kVelocityFeedback;
 
 namespace {
-
-constexpr int kCurrentWave = status::Waveform::kCurrent;
-constexpr int kVelocityWave = status::Waveform::kVelocity;
-constexpr int kVelocityUnits = 1;
-constexpr int kFirstTenPeriodSettleIndex = 22;
-
-void Sleep(long long milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-void WriteOrFail(const WaveformAccess& waveform, const status::Waveform& wave)
-{
-    if (!waveform.WriteWaveform(wave))
-        throw AutoTuneException("Failed To Start Freq Sweep Excitation.", 5);
-}
 
 // A sine of the target (amplitude in the drive's units), then the settle time:
 // ten periods for the loop on drives that start the wave at once, else 2 s.
@@ -101,7 +86,7 @@ void OpenLoopVelocity_FrequencySweepCommander::PrepareTest()
     test_ = std::make_unique<WaveformTestMode>(drive_->GetController());
     // The generator holds no current when the test mode starts.
     StartExcitation(0, 0);
-    test_->Activate(kCurrentWave);
+    test_->Activate(status::Waveform::kCurrent);
 }
 
 bool OpenLoopVelocity_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
@@ -118,7 +103,7 @@ void OpenLoopVelocity_FrequencySweepCommander::ConfigureCollection(AutoTuneDataC
 void OpenLoopVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
     currentLoopSaturated_ = false;
-    StartSine(Waveform(), kCurrentWave, amplitude, frequency);
+    StartSine(Waveform(), status::Waveform::kCurrent, amplitude, frequency);
 }
 
 void OpenLoopVelocity_FrequencySweepCommander::StopExcitation()
@@ -185,7 +170,7 @@ void ClosedLoopVelocity_FrequencySweepCommander::PrepareTest()
 {
     test_ = std::make_unique<WaveformTestMode>(drive_->GetController());
     ClearWaveform();
-    test_->Activate(kVelocityWave);
+    test_->Activate(status::Waveform::kVelocity);
 }
 
 bool ClosedLoopVelocity_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
@@ -201,7 +186,7 @@ void ClosedLoopVelocity_FrequencySweepCommander::ConfigureCollection(AutoTuneDat
 
 void ClosedLoopVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
-    StartSine(Waveform(), kVelocityWave, amplitude * Scaling().velocityCountsPerUnit, frequency);
+    StartSine(Waveform(), status::Waveform::kVelocity, amplitude * Scaling().velocityCountsPerUnit, frequency);
 }
 
 void ClosedLoopVelocity_FrequencySweepCommander::StopExcitation()
@@ -265,13 +250,13 @@ void ClosedLoopVelocity_StepResponseCommander::StartStep(double amplitude)
 {
     const double half = amplitude * Scaling().velocityCountsPerUnit * 0.5;
     status::SquareWave wave;
-    wave.SetTarget(kVelocityWave);
+    wave.SetTarget(status::Waveform::kVelocity);
     wave.SetAmplitude(half);
     wave.SetOffset(half);
     wave.SetSymmetry(0.5);
     wave.SetPeriod(4);
     WriteOrFail(Waveform(), wave);
-    test_->Activate(kVelocityWave);
+    test_->Activate(status::Waveform::kVelocity);
 }
 
 void ClosedLoopVelocity_StepResponseCommander::StopStep()

@@ -4,6 +4,7 @@
 #include "config/support/StringHelpers.h"
 #include "model/DriveModel.h"
 #include "storage/StorageCacheForms.h"
+#include "transfer/StorageRecordVersions.h"
 
 #include <utility>
 
@@ -16,7 +17,6 @@ namespace storage = host::FileTransfer;
 using jov::motion::drive::config::kUserData;
 constexpr int kDriveNameParameter = 0;
 constexpr int kFirmwareNameParameter = 1;
-constexpr int kFirstUserRecordVersion = 15;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "model/DriveModel.h"
 #include "storage/StorageCacheForms.h"
 #include "transfer/UnitCodes.h"
+#include "transfer/StorageRecordVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ namespace U = config::UnitIds;
 using config::UnitExpression;
 
 constexpr int kUserUnitsObject = 29;
-constexpr int kFirstUserRecordVersion = 15;
 constexpr int kTextParameter = 17;
 constexpr std::size_t kTextBytes = 32;
 constexpr std::size_t kSetTextBytes = 16;

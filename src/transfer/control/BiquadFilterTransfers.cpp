@@ -4,6 +4,7 @@
 #include "config/objects/CurrentParametersConfig.h"
 #include "model/DriveModel.h"
 #include "storage/StorageCacheForms.h"
+#include "transfer/StorageRecordVersions.h"
 
 #include <cstddef>
 
@@ -19,7 +20,6 @@ using model::BiquadStage;
 
 constexpr int kStorageObject = storage::kFileTransferStructsObjectId;
 // The user record exists from this protocol index on.
-constexpr int kFirstUserRecordVersion = 15;
 // The stage of the current monitor shares the user record's entry with general stage 5; the
 // private record has an entry of its own.
 constexpr std::size_t kUserRecordMonitorEntry = 5;

@@ -35,7 +35,7 @@ constexpr int kFieldWeakening = 4;
 
 constexpr int kFieldWeakeningObjectVersion = 5;  // object 131 holds the speed from here on
 constexpr int kDAxisVersion = 17;
-constexpr int kSecondLoopVersion = 22;
+constexpr int kSecondCurrentLoopVersion = 22;
 
 bool Usable(double scale)
 {
@@ -60,7 +60,7 @@ model::CurrentLoop& CurrentLoopTransfer::Loop(int copy) const
 
 int CurrentLoopTransfer::GainObject() const
 {
-    return GetVersionIndex() < kSecondLoopVersion ? kCurrentLoopConfig : kCurrentLoopConfig2;
+    return GetVersionIndex() < kSecondCurrentLoopVersion ? kCurrentLoopConfig : kCurrentLoopConfig2;
 }
 
 std::pair<int, int> CurrentLoopTransfer::FieldWeakeningParameter() const
@@ -128,7 +128,7 @@ bool CurrentLoopTransfer::FromCache(int model)
     double torqueI = 0.0;
     double fluxP = 0.0;
     double fluxI = 0.0;
-    if (GetVersionIndex() >= kSecondLoopVersion) {
+    if (GetVersionIndex() >= kSecondCurrentLoopVersion) {
         // The four gains of object 178 are taken together or not at all.
         const bool all = read(kCurrentLoopConfig2, kTorqueProportional2, torqueP) &&
                          read(kCurrentLoopConfig2, kTorqueIntegral2, torqueI) &&
@@ -218,7 +218,7 @@ bool CurrentLoopTransfer::ToCache(bool writeEachParameter, bool wait)
             return true;
         return Usable(GetScale(objectId, parameter)) && StoreIfChanged(reference, working, field, objectId, parameter);
     };
-    if (version >= kSecondLoopVersion) {
+    if (version >= kSecondCurrentLoopVersion) {
         ok = storeFlux(&model::CurrentLoop::fluxIntegralGain, kCurrentLoopConfig2, kFluxIntegral2) && ok;
         ok = storeFlux(&model::CurrentLoop::fluxProportionalGain, kCurrentLoopConfig2, kFluxProportional2) && ok;
         ok = StoreTorqueGain(&model::CurrentLoop::torqueProportionalGain, kCurrentLoopConfig2, kTorqueProportional2,

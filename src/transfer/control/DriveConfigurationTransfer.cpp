@@ -23,7 +23,7 @@ namespace kind = model::control::SourceKind;
 using model::CommandConfiguration;
 using model::DriveConfiguration;
 
-constexpr std::array<int, 2> kDependencies{11, 12};
+constexpr std::array<int, 2> kConfigurationDependencies{11, 12};
 
 constexpr int kControlObject = 47;
 using jov::motion::drive::config::kSetupData;
@@ -67,7 +67,6 @@ constexpr int kConfigurationCommutationSlot = 6;
 // The hardware options of the option word, bits 0 to 5.
 constexpr std::array<int, 6> kHardwareOptions{0, 1, 2, 4, 5, 6};
 constexpr int kPwmForwardOption = 5;
-constexpr int kPwmAlternateOption = 6;
 constexpr int kThermistorOption = 7;
 constexpr std::array<int, 2> kAnalogOutputOptions{8, 9};
 constexpr int kEncoderOutputOption = 10;
@@ -138,7 +137,7 @@ DriveConfigurationTransfer::DriveConfigurationTransfer(DriveController* drive, I
 
 std::span<const int> DriveConfigurationTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kConfigurationDependencies;
 }
 
 DriveConfiguration& DriveConfigurationTransfer::Configuration(int copy) const
@@ -437,7 +436,7 @@ bool DriveConfigurationTransfer::ToCache(bool writeEachParameter, bool wait)
     if (pwmCommand)
         working.activateOption(kPwmForwardOption, 1);
     else
-        working.activateOption(kPwmAlternateOption, 0);
+        working.activateOption(DriveSourceCodes::kPwmAlternateOption, 0);
 
     bool storageSent = true;
     if (storageChanged)

@@ -11,7 +11,6 @@ namespace kind = model::control::SourceKind;
 
 constexpr int kIncrementalEncoder = 1;
 constexpr int kSerialEncoder = 2;
-constexpr int kPwmAlternateOption = 6;
 
 }  // namespace
 

@@ -29,6 +29,8 @@ public:
     static constexpr int kHallSensors = 29;
     // The code of a source no code stands for.
     static constexpr int kNoCode = 255;
+    // The drive option whose bit runs the PWM input in its second form.
+    static constexpr int kPwmAlternateOption = 6;
 
     // Works on the given copy of the drive model; the version tells the serial-encoder kind.
     DriveSourceCodes(model::DriveModel& model, const config::ConfigVersion* version) : model_(model), version_(version)

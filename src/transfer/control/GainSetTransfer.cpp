@@ -3,6 +3,8 @@
 #include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/control/LoopQuantities.h"
+#include "transfer/control/VelocityLoopTransfer.h"
+#include "transfer/control/PositionLoopTransfer.h"
 
 #include <cmath>
 
@@ -19,8 +21,6 @@ using jov::motion::drive::config::kVelocityLoopConfig;
 using jov::motion::drive::config::kVelocityLoopConfig2;
 
 // Protocol-version indexes at which the velocity part and the position part change objects.
-constexpr int kSecondVelocityLoopVersion = 22;
-constexpr int kSecondPositionLoopVersion = 24;
 
 bool Between(int value, int low, int high)
 {

@@ -1,14 +1,11 @@
 #include "transfer/control/GainSetTransfers.h"
 
 #include "model/DriveModel.h"
+#include "transfer/control/VelocityLoopTransfer.h"
 
 namespace jov::motion::drive::transfer::control {
 
-namespace {
-
-constexpr int kSecondVelocityLoopVersion = 22;
-
-}  // namespace
+namespace {}  // namespace
 
 bool GainSetValuesTransfer::FromCache(int model)
 {

@@ -2,14 +2,16 @@
 
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
+#include "model/control/DriveLevelSources.h"
 
 namespace jov::motion::drive::transfer::control {
 
 namespace {
 
+using model::kPositionFeedbackSource;
+using model::kVelocityFeedbackSource;
+
 // Drive-level sources of the position and velocity feedback.
-constexpr int kPositionFeedbackSource = 3;
-constexpr int kVelocityFeedbackSource = 4;
 
 double FeedbackRatio(const model::DriveModel& model)
 {

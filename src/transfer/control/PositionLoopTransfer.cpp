@@ -3,6 +3,7 @@
 #include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "transfer/control/LoopQuantities.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <cmath>
 
@@ -10,13 +11,13 @@ namespace jov::motion::drive::transfer::control {
 
 namespace {
 
+using model::kPositionFeedbackSource;
+
 using jov::motion::drive::config::kPositionLoopConfig;
 using jov::motion::drive::config::kPositionLoopConfig2;
 using jov::motion::drive::config::kStopConfig;
-constexpr int kDecayRateParameter = 6;
-constexpr int kQuickStopParameter = 2;  // of the stop configuration, position modes
-constexpr int kSecondLoopVersion = 24;
-constexpr int kPositionFeedbackSource = 3;
+constexpr int kPositionDecayRateParameter = 6;
+constexpr int kPositionQuickStopParameter = 2;  // of the stop configuration, position modes
 
 }  // namespace
 
@@ -31,12 +32,12 @@ model::PositionLoop& PositionLoopTransfer::Loop(int copy) const
 
 int PositionLoopTransfer::LoopObject() const
 {
-    return GetVersionIndex() < kSecondLoopVersion ? kPositionLoopConfig : kPositionLoopConfig2;
+    return GetVersionIndex() < kSecondPositionLoopVersion ? kPositionLoopConfig : kPositionLoopConfig2;
 }
 
 double PositionLoopTransfer::GetScale(int objectId, int parameter)
 {
-    if (objectId != kStopConfig || parameter != kQuickStopParameter)
+    if (objectId != kStopConfig || parameter != kPositionQuickStopParameter)
         return 1.0;
     const double rate = LoopQuantities::Of(GetSelectedModel()).positionRate;
     return GetSelectedModel().GetSourceScale(kPositionFeedbackSource, model::DriveModel::kDriveLevel) * rate * rate;
@@ -44,7 +45,7 @@ double PositionLoopTransfer::GetScale(int objectId, int parameter)
 
 double PositionLoopTransfer::GetScale2(int objectId, int parameter)
 {
-    if (objectId != kStopConfig || parameter != kQuickStopParameter)
+    if (objectId != kStopConfig || parameter != kPositionQuickStopParameter)
         return 1.0;
     const double rate = LoopQuantities::Of(GetSelectedModel()).positionRate;
     return rate * rate;
@@ -59,13 +60,13 @@ bool PositionLoopTransfer::FromCache(int model)
         loop.decayRateRead = 0;
         const int object = LoopObject();
         double decay = 0.0;
-        if (editor->getValue<double>(object, kDecayRateParameter, decay)) {
+        if (editor->getValue<double>(object, kPositionDecayRateParameter, decay)) {
             loop.decayRateRead = 1;
-            loop.integratorDecayRate = decay * GetScale(object, kDecayRateParameter);
+            loop.integratorDecayRate = decay * GetScale(object, kPositionDecayRateParameter);
         }
-        const double scale = GetScale(kStopConfig, kQuickStopParameter);
+        const double scale = GetScale(kStopConfig, kPositionQuickStopParameter);
         if (scale != 0.0 && std::isfinite(scale))
-            Load<double>(loop, &model::PositionLoop::quickStopDeceleration, kStopConfig, kQuickStopParameter);
+            Load<double>(loop, &model::PositionLoop::quickStopDeceleration, kStopConfig, kPositionQuickStopParameter);
     }
     return !(Loop(0) == Loop(1));
 }
@@ -82,24 +83,25 @@ bool PositionLoopTransfer::ToCache(bool writeEachParameter, bool wait)
     bool ok = true;
     // A decay rate the drive never reported is left alone.
     if (reference.decayRateRead != 0)
-        ok = StoreIfChanged(reference, working, &model::PositionLoop::integratorDecayRate, object, kDecayRateParameter);
-    const double scale = GetScale(kStopConfig, kQuickStopParameter);
+        ok = StoreIfChanged(reference, working, &model::PositionLoop::integratorDecayRate, object,
+                            kPositionDecayRateParameter);
+    const double scale = GetScale(kStopConfig, kPositionQuickStopParameter);
     if (scale != 0.0 && std::isfinite(scale))
         ok = StoreIfChanged(reference, working, &model::PositionLoop::quickStopDeceleration, kStopConfig,
-                            kQuickStopParameter) &&
+                            kPositionQuickStopParameter) &&
              ok;
     else if (working.quickStopDeceleration != reference.quickStopDeceleration)
         ok = false;
     if (writeEachParameter)
         return ok;
     const bool sent = TransferObject(object, kDirectionWrite, wait);
-    return TransferParameter(kStopConfig, kQuickStopParameter, kDirectionWrite, wait) && sent && ok;
+    return TransferParameter(kStopConfig, kPositionQuickStopParameter, kDirectionWrite, wait) && sent && ok;
 }
 
 bool PositionLoopTransfer::Exchange(bool wait)
 {
     const bool loop = TransferObject(LoopObject(), kDirectionRead, wait);
-    return TransferParameter(kStopConfig, kQuickStopParameter, kDirectionRead, wait) && loop;
+    return TransferParameter(kStopConfig, kPositionQuickStopParameter, kDirectionRead, wait) && loop;
 }
 
 void PositionLoopTransfer::Sync()
@@ -110,7 +112,7 @@ void PositionLoopTransfer::Sync()
 void PositionLoopTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
 {
     ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
-    if (objectId == kStopConfig && parameter == kQuickStopParameter)
+    if (objectId == kStopConfig && parameter == kPositionQuickStopParameter)
         min = step;
 }
 
@@ -122,9 +124,10 @@ double PositionLoopTransfer::GetDisplayValue(int objectId, int parameter, double
         return 0.0;
     const model::PositionLoop& working = Loop(1);
     double value = 0.0;
-    if ((objectId == kPositionLoopConfig || objectId == kPositionLoopConfig2) && parameter == kDecayRateParameter)
+    if ((objectId == kPositionLoopConfig || objectId == kPositionLoopConfig2) &&
+        parameter == kPositionDecayRateParameter)
         value = working.integratorDecayRate;
-    else if (objectId == kStopConfig && parameter == kQuickStopParameter)
+    else if (objectId == kStopConfig && parameter == kPositionQuickStopParameter)
         value = working.quickStopDeceleration;
     return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
 }

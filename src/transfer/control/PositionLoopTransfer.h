@@ -10,6 +10,9 @@ struct PositionLoop;
 
 namespace jov::motion::drive::transfer::control {
 
+// From this protocol index the position loop keeps its gains in a second object.
+inline constexpr int kSecondPositionLoopVersion = 24;
+
 // The position-loop settings outside the gain sets: the integrator decay rate (object 1 before
 // protocol-version index 24, then object 187) and the quick-stop deceleration of the position
 // modes.

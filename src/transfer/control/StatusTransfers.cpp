@@ -2,12 +2,15 @@
 
 #include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <span>
 
 namespace jov::motion::drive::transfer::control {
 
 namespace {
+
+using model::kPositionFeedbackSource;
 
 using jov::motion::drive::config::kCurrentLoopState;
 using jov::motion::drive::config::kPositionLoopState;
@@ -20,7 +23,6 @@ constexpr int kLoopValueCount = 7;
 constexpr int kBridgeValueCount = 5;
 
 // Drive-level sources whose calibrations scale the states.
-constexpr int kPositionFeedbackSource = 3;
 constexpr int kCurrentSenseSource = 5;
 
 constexpr double kPhaseAngleScale = 9.587379924285257e-05;  // π / 32768: radians per count

@@ -4,6 +4,7 @@
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
 #include "transfer/control/LoopQuantities.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@ namespace jov::motion::drive::transfer::control {
 
 namespace {
 
+using model::kVelocityFeedbackSource;
+
 using jov::motion::drive::config::kStopConfig;
 using jov::motion::drive::config::kVelocityLimitsConfig2;
 using jov::motion::drive::config::kVelocityLoopConfig;
@@ -19,16 +22,14 @@ using jov::motion::drive::config::kVelocityLoopConfig2;
 
 // Object 31 (before version 22) and object 180 (from 22).
 constexpr int kFilterParameter = 1;
-constexpr int kDecayRateParameter = 6;
-constexpr int kDecayRateParameter2 = 2;
-constexpr int kQuickStopParameter = 3;  // of the stop configuration, velocity mode
+constexpr int kVelocityDecayRateParameter = 6;
+constexpr int kVelocityDecayRateParameter2 = 2;
+constexpr int kVelocityQuickStopParameter = 3;  // of the stop configuration, velocity mode
 // Of the incremental-encoder objects 124 and 125.
 constexpr int kTorqueOverInertiaParameter = 10;
 constexpr int kVelocitySenseParameter = 18;
 constexpr unsigned kVelocitySenseField = 0;
 
-constexpr int kSecondLoopVersion = 22;
-constexpr int kVelocityFeedbackSource = 4;
 constexpr int kIncrementalInstance = 1;
 // What a rotary motor adds to the count factor (1000 / 60).
 constexpr double kRotaryFactor = 16.666666666666668;
@@ -51,7 +52,7 @@ model::VelocityLoop& VelocityLoopTransfer::Loop(int copy) const
 
 bool VelocityLoopTransfer::SecondLoopObjects() const
 {
-    return GetVersionIndex() >= kSecondLoopVersion;
+    return GetVersionIndex() >= kSecondVelocityLoopVersion;
 }
 
 FeedbackObjectRef VelocityLoopTransfer::EncoderObject(int model) const
@@ -121,7 +122,7 @@ double VelocityLoopTransfer::GetScale(int objectId, int parameter)
                 default: return 1.0;
             }
         case kStopConfig:
-            if (parameter == kQuickStopParameter)
+            if (parameter == kVelocityQuickStopParameter)
                 return GetSelectedModel().GetSourceScale(kVelocityFeedbackSource, model::DriveModel::kDriveLevel) *
                        rate * rate;
             return 1.0;
@@ -154,7 +155,7 @@ bool VelocityLoopTransfer::FromCache(int model)
     }
 
     loop.decayRateRead = 0;
-    const int decayParameter = second ? kDecayRateParameter2 : kDecayRateParameter;
+    const int decayParameter = second ? kVelocityDecayRateParameter2 : kVelocityDecayRateParameter;
     double decay = 0.0;
     if (editor->getValue<double>(loopObject, decayParameter, decay)) {
         loop.integratorDecayRate = decay * GetScale(loopObject, decayParameter);
@@ -172,8 +173,8 @@ bool VelocityLoopTransfer::FromCache(int model)
             loop.feedbackOption = sense != 0 ? 1 : 0;
     }
 
-    if (Usable(GetScale(kStopConfig, kQuickStopParameter)))
-        Load<double>(loop, &model::VelocityLoop::quickStopDeceleration, kStopConfig, kQuickStopParameter);
+    if (Usable(GetScale(kStopConfig, kVelocityQuickStopParameter)))
+        Load<double>(loop, &model::VelocityLoop::quickStopDeceleration, kStopConfig, kVelocityQuickStopParameter);
     return !(Loop(0) == Loop(1));
 }
 
@@ -240,9 +241,9 @@ bool VelocityLoopTransfer::ToCache(bool writeEachParameter, bool wait)
         if (second)
             ok = StoreVelocitySense(encoder.objectId) && ok;
     }
-    if (Usable(GetScale(kStopConfig, kQuickStopParameter)))
+    if (Usable(GetScale(kStopConfig, kVelocityQuickStopParameter)))
         ok = StoreIfChanged(reference, working, &model::VelocityLoop::quickStopDeceleration, kStopConfig,
-                            kQuickStopParameter) &&
+                            kVelocityQuickStopParameter) &&
              ok;
     else
         ok = false;
@@ -251,18 +252,19 @@ bool VelocityLoopTransfer::ToCache(bool writeEachParameter, bool wait)
         ok = StoreFilter(kVelocityLoopConfig) && ok;
         // The decay rate has no scale here: it goes into the cache as it stands.
         const bool decayChanged = working.integratorDecayRate != reference.integratorDecayRate;
-        bool written = editor->setValue<double>(kVelocityLoopConfig, kDecayRateParameter, working.integratorDecayRate);
+        bool written =
+            editor->setValue<double>(kVelocityLoopConfig, kVelocityDecayRateParameter, working.integratorDecayRate);
         if (written && writeEachParameter && decayChanged)
-            written = TransferParameter(kVelocityLoopConfig, kDecayRateParameter, kDirectionWrite, wait);
+            written = TransferParameter(kVelocityLoopConfig, kVelocityDecayRateParameter, kDirectionWrite, wait);
         double stored = 0.0;
-        if (editor->getValue<double>(kVelocityLoopConfig, kDecayRateParameter, stored))
+        if (editor->getValue<double>(kVelocityLoopConfig, kVelocityDecayRateParameter, stored))
             working.integratorDecayRate = stored;
         reference.integratorDecayRate = working.integratorDecayRate;
         ok = written && ok;
     } else {
         ok = StoreFilter(kVelocityLimitsConfig2) && ok;
         ok = StoreIfChanged(reference, working, &model::VelocityLoop::integratorDecayRate, kVelocityLimitsConfig2,
-                            kDecayRateParameter2) &&
+                            kVelocityDecayRateParameter2) &&
              ok;
     }
     if (writeEachParameter)
@@ -280,7 +282,7 @@ bool VelocityLoopTransfer::ToCache(bool writeEachParameter, bool wait)
             TransferParameter(encoder.objectId, kVelocitySenseParameter, kDirectionWrite, wait);
         sent = encoderSent && sent;
     }
-    return TransferParameter(kStopConfig, kQuickStopParameter, kDirectionWrite, wait) && sent && ok;
+    return TransferParameter(kStopConfig, kVelocityQuickStopParameter, kDirectionWrite, wait) && sent && ok;
 }
 
 bool VelocityLoopTransfer::Exchange(bool wait)
@@ -296,7 +298,7 @@ bool VelocityLoopTransfer::Exchange(bool wait)
     ok = TransferObject(second ? kVelocityLoopConfig2 : kVelocityLoopConfig, kDirectionRead, wait) && ok;
     if (second)
         ok = TransferObject(kVelocityLimitsConfig2, kDirectionRead, wait) && ok;
-    return TransferParameter(kStopConfig, kQuickStopParameter, kDirectionRead, wait) && ok;
+    return TransferParameter(kStopConfig, kVelocityQuickStopParameter, kDirectionRead, wait) && ok;
 }
 
 void VelocityLoopTransfer::Sync()
@@ -323,7 +325,7 @@ void VelocityLoopTransfer::GetScaledLimits(int objectId, int parameter, double& 
     if (loopObject || (encoderObject && parameter == kTorqueOverInertiaParameter)) {
         ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
         min = 0.0;
-    } else if (objectId == kStopConfig && parameter == kQuickStopParameter) {
+    } else if (objectId == kStopConfig && parameter == kVelocityQuickStopParameter) {
         ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
         min = step;
     }
@@ -340,10 +342,10 @@ double VelocityLoopTransfer::GetDisplayValue(int objectId, int parameter, double
     if (loopObject && parameter == kFilterParameter)
         return working.feedbackFilter;
     double value = 0.0;
-    if ((objectId == kVelocityLoopConfig && parameter == kDecayRateParameter) ||
-        (objectId == kVelocityLimitsConfig2 && parameter == kDecayRateParameter2))
+    if ((objectId == kVelocityLoopConfig && parameter == kVelocityDecayRateParameter) ||
+        (objectId == kVelocityLimitsConfig2 && parameter == kVelocityDecayRateParameter2))
         value = working.integratorDecayRate;
-    else if (objectId == kStopConfig && parameter == kQuickStopParameter)
+    else if (objectId == kStopConfig && parameter == kVelocityQuickStopParameter)
         value = working.quickStopDeceleration;
     else if ((objectId == kIncrementalFeedbackObject1 || objectId == kIncrementalFeedbackObject2) &&
              parameter == kTorqueOverInertiaParameter)

@@ -11,6 +11,9 @@ struct VelocityLoop;
 
 namespace jov::motion::drive::transfer::control {
 
+// From this protocol index the velocity loop has a second set of objects (gain set 2).
+inline constexpr int kSecondVelocityLoopVersion = 22;
+
 // The velocity-loop settings outside the gain sets: the feedback filter (kept in the drive as a
 // filter coefficient, in the model as a cutoff frequency and an enabled flag), the integrator
 // decay rate, the quick-stop deceleration of velocity mode, and, when the velocity feedback is an

@@ -5,14 +5,16 @@
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "transfer/digital/AuxiliaryGearing.h"
+#include "model/control/DriveLevelSources.h"
 
 namespace jov::motion::drive::transfer::digital {
 
 namespace {
 
-constexpr int kCommandSlot = 0;
+using model::kCommandSource;
+
 constexpr int kFollowingFeature = 1;
-constexpr unsigned kInputPathField = 0;
+constexpr unsigned kFollowingInputPathField = 0;
 constexpr unsigned short kAuxiliaryPath = 0;
 const model::control::ControlSource kAuxiliaryEncoder{model::control::SourceKind::Encoder, 1};
 
@@ -61,7 +63,7 @@ std::unique_ptr<model::Device> FollowingSourceTransfer::LoadSourceDevice(const S
                                                                          int configuration)
 {
     config::CacheEditor* editor = GetCacheEditor();
-    if (slot != kCommandSlot || !IsCommandConfiguration(configuration) || editor == nullptr)
+    if (slot != kCommandSource || !IsCommandConfiguration(configuration) || editor == nullptr)
         return nullptr;
     const std::unique_ptr<model::electrical::Calibration_Gearing> gearing = ReadAuxGearing(*editor, configuration);
     if (gearing == nullptr)
@@ -69,7 +71,7 @@ std::unique_ptr<model::Device> FollowingSourceTransfer::LoadSourceDevice(const S
     model::DriveModel& selected = GetSelectedModel();
     model::CommandConfiguration& command = selected.GetControl().driveConfiguration.GetConfiguration(configuration);
     ReplaceGearing(command, *gearing);
-    if (!(command.GetSource(kCommandSlot) == kAuxiliaryEncoder))
+    if (!(command.GetSource(kCommandSource) == kAuxiliaryEncoder))
         return nullptr;
     return model::CreateDevice(model::DeviceType::EncoderGeneric, 0, kAuxiliaryEncoder.GetNumber(),
                                &selected.GetDigital().GetSignalSet(), GetConfigVersion());
@@ -105,7 +107,8 @@ bool FollowingSourceTransfer::StoreGearing(int configuration)
     // The drive takes its command input from the auxiliary encoder, not the counter module.
     const config::ConfigVersion* version = GetConfigVersion();
     if (version != nullptr && version->FindParameter(kCounterModuleObject, 0)) {
-        ok = GetCacheEditor()->setField<unsigned short>(kCounterModuleObject, 0, kInputPathField, kAuxiliaryPath) &&
+        ok = GetCacheEditor()->setField<unsigned short>(kCounterModuleObject, 0, kFollowingInputPathField,
+                                                        kAuxiliaryPath) &&
              TransferParameter(kCounterModuleObject, 0, kDirectionWrite, false) && ok;
     }
     reference.SetGearing(&gearing);
@@ -116,7 +119,7 @@ bool FollowingSourceTransfer::StoreSourceDevice(model::Device&, int slot, const 
 {
     if (!IsCommandConfiguration(configuration))
         return true;
-    return slot == kCommandSlot ? StoreGearing(configuration) : ResetGearing(configuration);
+    return slot == kCommandSource ? StoreGearing(configuration) : ResetGearing(configuration);
 }
 
 bool FollowingSourceTransfer::ClearSourceDevice(const SourceCursor&, int configuration)
@@ -130,7 +133,7 @@ bool FollowingSourceTransfer::StoreSourceAbsent(int configuration)
         return true;
     const model::CommandConfiguration& command =
         GetModel(1).GetControl().driveConfiguration.GetConfiguration(configuration);
-    if (!(command.GetSource(kCommandSlot) == kAuxiliaryEncoder))
+    if (!(command.GetSource(kCommandSource) == kAuxiliaryEncoder))
         return true;
     return command.HasFeatureBit(kFollowingFeature) ? StoreGearing(configuration) : ResetGearing(configuration);
 }

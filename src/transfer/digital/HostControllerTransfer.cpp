@@ -8,7 +8,7 @@ namespace jov::motion::drive::transfer::digital {
 
 namespace {
 
-constexpr int kFollowingFeature = 1;
+constexpr int kHostFollowingFeature = 1;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ bool HostControllerTransfer::FromCache(int model)
     bool replaced = false;
     for (int c = 0; c < 2; ++c) {
         model::CommandConfiguration& command = GetSelectedModel().GetControl().driveConfiguration.GetConfiguration(c);
-        if (!command.HasFeatureBit(kFollowingFeature))
+        if (!command.HasFeatureBit(kHostFollowingFeature))
             continue;
         if (const auto gearing = ReadAuxGearing(*editor, c))
             replaced = ReplaceGearing(command, *gearing) || replaced;
@@ -44,7 +44,7 @@ bool HostControllerTransfer::ToCache(bool writeEachParameter, bool wait)
         model::CommandConfiguration& working = GetModel(1).GetControl().driveConfiguration.GetConfiguration(c);
         model::CommandConfiguration& reference = GetModel(0).GetControl().driveConfiguration.GetConfiguration(c);
         if (working.GetSource(0).GetKind() != model::control::SourceKind::Network ||
-            !working.HasFeatureBit(kFollowingFeature) || working.GetGearing() == nullptr)
+            !working.HasFeatureBit(kHostFollowingFeature) || working.GetGearing() == nullptr)
             continue;
         model::electrical::Calibration_Gearing gearing = *working.GetGearing();
         ReduceGearing(gearing);

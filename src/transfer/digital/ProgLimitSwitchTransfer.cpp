@@ -16,7 +16,7 @@ namespace {
 using model::ProgLimitSwitch;
 using model::PulseGenerator;
 
-constexpr int kObject = 121;
+constexpr int kProgLimitSwitchObject = 121;
 constexpr int kSwitchConfig = 0;
 constexpr int kRollover = 1;
 constexpr unsigned kSourceField = 0;
@@ -75,7 +75,7 @@ ProgLimitSwitch& ProgLimitSwitchTransfer::Record(int copy) const
 
 double ProgLimitSwitchTransfer::GetScale(int objectId, int parameter)
 {
-    if (objectId != kObject)
+    if (objectId != kProgLimitSwitchObject)
         return ClassTransfer::GetScale(objectId, parameter);
     const model::DriveModel& selected = GetSelectedModel();
     if (IsPositionParameter(parameter))
@@ -91,7 +91,7 @@ void ProgLimitSwitchTransfer::LoadField(int parameter, unsigned field,
                                         const std::function<void(ProgLimitSwitch&, int)>& apply)
 {
     unsigned short value = 0;
-    if (GetCacheEditor()->getField<unsigned short>(kObject, parameter, field, value))
+    if (GetCacheEditor()->getField<unsigned short>(kProgLimitSwitchObject, parameter, field, value))
         apply(Record(GetSelectedModelIndex()), value);
 }
 
@@ -99,8 +99,9 @@ template <class T>
 void ProgLimitSwitchTransfer::LoadScaled(int parameter, const std::function<void(ProgLimitSwitch&, double)>& apply)
 {
     T value{};
-    if (GetCacheEditor()->getValue<T>(kObject, parameter, value))
-        apply(Record(GetSelectedModelIndex()), static_cast<double>(value) * GetScale(kObject, parameter));
+    if (GetCacheEditor()->getValue<T>(kProgLimitSwitchObject, parameter, value))
+        apply(Record(GetSelectedModelIndex()),
+              static_cast<double>(value) * GetScale(kProgLimitSwitchObject, parameter));
 }
 
 bool ProgLimitSwitchTransfer::FromCache(int model)
@@ -141,11 +142,12 @@ bool ProgLimitSwitchTransfer::StoreField(int parameter, unsigned field,
         return true;
     config::CacheEditor* editor = GetCacheEditor();
     bool ok = working >= 0 && working <= 0xFFFF &&
-              editor->setField<unsigned short>(kObject, parameter, field, static_cast<unsigned short>(working));
+              editor->setField<unsigned short>(kProgLimitSwitchObject, parameter, field,
+                                               static_cast<unsigned short>(working));
     if (ok && WriteEachParameter())
-        ok = TransferParameter(kObject, parameter, kDirectionWrite, WaitForDrive());
+        ok = TransferParameter(kProgLimitSwitchObject, parameter, kDirectionWrite, WaitForDrive());
     unsigned short stored = 0;
-    if (!editor->getField<unsigned short>(kObject, parameter, field, stored))
+    if (!editor->getField<unsigned short>(kProgLimitSwitchObject, parameter, field, stored))
         return false;
     apply(Record(0), stored);
     apply(Record(1), stored);
@@ -161,20 +163,20 @@ bool ProgLimitSwitchTransfer::StoreScaled(int parameter, const std::function<dou
     if (working == get(Record(0)))
         return true;
     config::CacheEditor* editor = GetCacheEditor();
-    const double scale = GetScale(kObject, parameter);
+    const double scale = GetScale(kProgLimitSwitchObject, parameter);
     double raw = working / scale;
-    if (const config::FixedPointFormat* format = GetFormat(kObject, parameter))
+    if (const config::FixedPointFormat* format = GetFormat(kProgLimitSwitchObject, parameter))
         raw = format->Quantize(raw);
     else
         raw = RoundAway(raw);
     // A value that is not a number (or has no place in the parameter's type) is refused.
     bool ok = std::isfinite(raw) && raw >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
               raw <= static_cast<double>(std::numeric_limits<T>::max()) &&
-              editor->setValue<T>(kObject, parameter, static_cast<T>(raw));
+              editor->setValue<T>(kProgLimitSwitchObject, parameter, static_cast<T>(raw));
     if (ok && WriteEachParameter())
-        ok = TransferParameter(kObject, parameter, kDirectionWrite, WaitForDrive());
+        ok = TransferParameter(kProgLimitSwitchObject, parameter, kDirectionWrite, WaitForDrive());
     T stored{};
-    if (!editor->getValue<T>(kObject, parameter, stored))
+    if (!editor->getValue<T>(kProgLimitSwitchObject, parameter, stored))
         return false;
     apply(Record(0), static_cast<double>(stored) * scale);
     apply(Record(1), static_cast<double>(stored) * scale);
@@ -255,12 +257,12 @@ bool ProgLimitSwitchTransfer::ToCache(bool writeEachParameter, bool wait)
     }
     if (writeEachParameter)
         return ok;
-    return TransferObject(kObject, kDirectionWrite, wait) && ok;
+    return TransferObject(kProgLimitSwitchObject, kDirectionWrite, wait) && ok;
 }
 
 bool ProgLimitSwitchTransfer::Exchange(bool wait)
 {
-    return TransferObject(kObject, kDirectionRead, wait);
+    return TransferObject(kProgLimitSwitchObject, kDirectionRead, wait);
 }
 
 void ProgLimitSwitchTransfer::Sync()
@@ -293,7 +295,7 @@ double ProgLimitSwitchTransfer::GetDisplayValue(int objectId, int parameter, dou
     SelectModel(1);
     double value = 0.0;
     const config::FixedPointFormat* format = GetFormat(objectId, parameter);
-    if (objectId != kObject || format == nullptr || !ScaledValue(parameter, value))
+    if (objectId != kProgLimitSwitchObject || format == nullptr || !ScaledValue(parameter, value))
         return 0.0;
     return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
 }
@@ -301,7 +303,7 @@ double ProgLimitSwitchTransfer::GetDisplayValue(int objectId, int parameter, dou
 void ProgLimitSwitchTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
 {
     ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
-    if (objectId != kObject)
+    if (objectId != kProgLimitSwitchObject)
         return;
     const ProgLimitSwitch& pls = Record(GetSelectedModelIndex());
     if (parameter == kRollover) {

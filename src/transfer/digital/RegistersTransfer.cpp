@@ -11,7 +11,7 @@ namespace jov::motion::drive::transfer::digital {
 
 namespace {
 
-constexpr int kObject = 52;
+constexpr int kRegistersObject = 52;
 constexpr int kRegisterCount = static_cast<int>(model::digital::Registers::kRegisterCount);
 
 }  // namespace
@@ -32,8 +32,8 @@ bool RegistersTransfer::FromCache(int model)
     if (config::CacheEditor* editor = GetCacheEditor()) {
         for (int n = 0; n < kRegisterCount; ++n) {
             double value = 0.0;
-            if (editor->getValue<double>(kObject, n, value))
-                registers.SetCommandedInput(static_cast<std::size_t>(n), value * GetScale(kObject, n));
+            if (editor->getValue<double>(kRegistersObject, n, value))
+                registers.SetCommandedInput(static_cast<std::size_t>(n), value * GetScale(kRegistersObject, n));
         }
     }
     registers.SetCount(kRegisterCount);
@@ -55,15 +55,15 @@ bool RegistersTransfer::ToCache(bool writeEachParameter, bool wait)
         const double working = Record(1).GetCommandedInput(index);
         if (working == Record(0).GetCommandedInput(index))
             continue;
-        const double scale = GetScale(kObject, n);
+        const double scale = GetScale(kRegistersObject, n);
         double raw = working / scale;
-        if (const config::FixedPointFormat* format = GetFormat(kObject, n))
+        if (const config::FixedPointFormat* format = GetFormat(kRegistersObject, n))
             raw = format->Quantize(raw);
-        bool stored = std::isfinite(raw) && editor->setValue<double>(kObject, n, raw);
+        bool stored = std::isfinite(raw) && editor->setValue<double>(kRegistersObject, n, raw);
         if (stored && writeEachParameter)
-            stored = TransferParameter(kObject, n, kDirectionWrite, wait);
+            stored = TransferParameter(kRegistersObject, n, kDirectionWrite, wait);
         double readBack = 0.0;
-        if (editor->getValue<double>(kObject, n, readBack)) {
+        if (editor->getValue<double>(kRegistersObject, n, readBack)) {
             Record(0).SetCommandedInput(index, readBack * scale);
             Record(1).SetCommandedInput(index, readBack * scale);
         } else {
@@ -73,12 +73,12 @@ bool RegistersTransfer::ToCache(bool writeEachParameter, bool wait)
     }
     if (writeEachParameter)
         return ok;
-    return TransferObject(kObject, kDirectionWrite, wait) && ok;
+    return TransferObject(kRegistersObject, kDirectionWrite, wait) && ok;
 }
 
 bool RegistersTransfer::Exchange(bool wait)
 {
-    return TransferObject(kObject, kDirectionRead, wait);
+    return TransferObject(kRegistersObject, kDirectionRead, wait);
 }
 
 void RegistersTransfer::Sync()
@@ -89,7 +89,7 @@ void RegistersTransfer::Sync()
 double RegistersTransfer::GetDisplayValue(int objectId, int parameter, double factor)
 {
     const config::FixedPointFormat* format = GetFormat(objectId, parameter);
-    if (objectId != kObject || parameter < 0 || parameter >= kRegisterCount || format == nullptr)
+    if (objectId != kRegistersObject || parameter < 0 || parameter >= kRegisterCount || format == nullptr)
         return 0.0;
     return format->RoundForDisplay(Record(1).GetCommandedInput(static_cast<std::size_t>(parameter)),
                                    GetScale(objectId, parameter), factor);

@@ -10,6 +10,7 @@
 #include "model/devices/FeedbackDevices.h"
 #include "transfer/SelectorCode.h"
 #include "transfer/digital/AuxiliaryGearing.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,11 +19,12 @@ namespace jov::motion::drive::transfer::digital {
 
 namespace {
 
+using model::kCommandSource;
+
 namespace Mode = model::OperatingMode;
 
-constexpr int kCommandSlot = 0;
 constexpr int kModeParameter = 0;
-constexpr unsigned kInputPathField = 0;
+constexpr unsigned kStepAndDirInputPathField = 0;
 constexpr unsigned short kCounterModulePath = 1;
 // The drive's velocity unit is counts per 100 microseconds.
 constexpr double kVelocityPeriod = 0.0001;
@@ -140,11 +142,11 @@ bool StepAndDirSourceTransfer::LoadGearing(int configuration)
 std::unique_ptr<model::Device> StepAndDirSourceTransfer::LoadSourceDevice(const SourceCursor&, int slot,
                                                                           int configuration)
 {
-    if (slot != kCommandSlot || !IsCommandConfiguration(configuration))
+    if (slot != kCommandSource || !IsCommandConfiguration(configuration))
         return nullptr;
     LoadGearing(configuration);
     model::DriveModel& selected = GetSelectedModel();
-    if (!(selected.GetControl().driveConfiguration.GetConfiguration(configuration).GetSource(kCommandSlot) ==
+    if (!(selected.GetControl().driveConfiguration.GetConfiguration(configuration).GetSource(kCommandSource) ==
           kStepAndDirection))
         return nullptr;
     return model::CreateDevice(model::DeviceType::StepAndDirection, 0, 0, &selected.GetDigital().GetSignalSet(),
@@ -193,8 +195,8 @@ bool StepAndDirSourceTransfer::StoreGearing(int configuration)
     // The whole ratio goes into the gain: one output count per input step.
     bool ok = WriteTriple(TripleFor(configuration, mode), static_cast<std::uint16_t>(input), 1,
                           gearing.GetDenominator() * factor);
-    ok = ok && GetCacheEditor()->setField<unsigned short>(kCounterModuleObject, kModeParameter, kInputPathField,
-                                                          kCounterModulePath);
+    ok = ok && GetCacheEditor()->setField<unsigned short>(kCounterModuleObject, kModeParameter,
+                                                          kStepAndDirInputPathField, kCounterModulePath);
     ok = ok && TransferParameter(kCounterModuleObject, kModeParameter, kDirectionWrite, true);
 
     gearing.SetNumerator(input);
@@ -207,7 +209,7 @@ bool StepAndDirSourceTransfer::StoreSourceDevice(model::Device&, int slot, const
 {
     if (!IsCommandConfiguration(configuration))
         return true;
-    return slot == kCommandSlot && StoreGearing(configuration);
+    return slot == kCommandSource && StoreGearing(configuration);
 }
 
 bool StepAndDirSourceTransfer::ClearSourceDevice(const SourceCursor&, int configuration)

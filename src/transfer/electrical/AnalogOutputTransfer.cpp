@@ -20,7 +20,6 @@ namespace {
 constexpr int kOutputObject = 20;
 using jov::motion::drive::config::kSetupData;
 constexpr int kSignalParameter = 4;
-constexpr int kFirstOutputOption = 8;
 constexpr int kLastOutputOption = 9;
 constexpr int kParametersPerOutput = 5;
 // Protocol-version indexes: the signal ids moved to the user storage record at 15, and the group
@@ -31,7 +30,6 @@ using jov::motion::drive::config::kFileTransferStructs;
 // The group's stored record of an output, emptied when the output is switched off.
 constexpr int kOutputRecordKey = 1064;
 
-constexpr double kVoltsPerUnit = 20.0;
 constexpr double kGainUnit = 1.0 / 131072.0;  // 2^-17
 constexpr int kLargestShift = 15;
 constexpr int kGainFractionBits = 14;
@@ -86,7 +84,7 @@ double AnalogOutputTransfer::ExtraFactor(int signalId)
 double AnalogOutputTransfer::GainScale(int signalId)
 {
     const double units = UserUnitsPerCount(signalId);
-    return units != 0.0 ? kVoltsPerUnit / units * kGainUnit : kVoltsPerUnit * kGainUnit;
+    return units != 0.0 ? kOutputVoltsPerUnit / units * kGainUnit : kOutputVoltsPerUnit * kGainUnit;
 }
 
 double AnalogOutputTransfer::GetScale(int, int parameter)
@@ -96,7 +94,7 @@ double AnalogOutputTransfer::GetScale(int, int parameter)
         return 1.0;
     const int which = parameter - Parameter(output, 0);
     if (which == kOffset)
-        return kVoltsPerUnit;
+        return kOutputVoltsPerUnit;
     if (which != kGain)
         return 1.0;
     const model::Device_Simple_AnalogOutput* device = OutputDevice(kFirstOutputOption + output);
@@ -230,7 +228,7 @@ std::unique_ptr<model::Device> AnalogOutputTransfer::LoadOptionDevice(const Opti
     editor->getValue<unsigned short>(kOutputObject, Parameter(output, kShift), shift);
     const double rawGain = std::ldexp(gain, -static_cast<int>(shift));
     if (auto* calibration = dynamic_cast<model::electrical::Calibration_Linear*>(device->GetCalibration())) {
-        calibration->SetOffset(kVoltsPerUnit * offset);
+        calibration->SetOffset(kOutputVoltsPerUnit * offset);
         if (rawGain != 0.0)
             calibration->SetGain(1.0 / (GainScale(signal) * rawGain));
     }

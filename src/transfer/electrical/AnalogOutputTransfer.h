@@ -14,6 +14,11 @@ namespace jov::motion::drive::transfer {}
 
 namespace jov::motion::drive::transfer::electrical {
 
+// Drive options 8 and 9 are the analog outputs 0 and 1.
+inline constexpr int kFirstOutputOption = 8;
+// An output's offset and limits are in units of 20 V.
+inline constexpr double kOutputVoltsPerUnit = 20.0;
+
 // The drive's two analog outputs (drive options 8 and 9): each puts one drive signal out as a
 // voltage through a fixed-point multiplier (object 20: signal codes, offset, gain and right
 // shift). Below protocol-version index 15 the signal id of each output is kept in the setup data

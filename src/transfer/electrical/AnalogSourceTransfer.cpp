@@ -33,7 +33,7 @@ constexpr int kBlockVersion = 10;
 
 constexpr int kInputCount = 4;
 // Input and deadband values are in units of 10 V; the output limits are the outputs at ±10 V.
-constexpr double kVoltsPerUnit = 10.0;
+constexpr double kInputVoltsPerUnit = 10.0;
 constexpr double kFullScaleVolts = 10.0;
 
 // Selector-code values.
@@ -202,13 +202,13 @@ double AnalogSourceTransfer::GetScale(int, int code)
     switch (value) {
         case kDeadbandValue: {
             if (newLayout)
-                return kVoltsPerUnit;
+                return kInputVoltsPerUnit;
             if (deviceClass != kCommandClass)
                 return 1.0;
             const double deviceGain = CommandDeviceGain(input, configuration);
             return deviceGain != 0.0 ? loopScale() / deviceGain : loopScale();
         }
-        case kOffsetValue: return kVoltsPerUnit;
+        case kOffsetValue: return kInputVoltsPerUnit;
         case kGainValue:
             if (deviceClass == kCommandClass)
                 return loopScale();
@@ -248,7 +248,7 @@ const config::FixedPointFormat* AnalogSourceTransfer::GetFormat(int objectId, in
 double AnalogSourceTransfer::GetScale2(int objectId, int code)
 {
     if (SelectorCode::Item(static_cast<std::uint32_t>(code)) == kOffsetValue)
-        return kVoltsPerUnit;
+        return kInputVoltsPerUnit;
     const config::FixedPointFormat* format = GetFormat(objectId, code);
     return format != nullptr ? 1.0 / format->GetResolution() : 1.0;
 }
@@ -315,7 +315,8 @@ AnalogSourceTransfer::Scaling AnalogSourceTransfer::ReadInputScaling(int n, int 
     if (editor == nullptr)
         return result;
     try {
-        result.deadband = Read<double>(*editor, kInputObject, BlockParameter(n, c, kDeadbandWidth)) * kVoltsPerUnit;
+        result.deadband =
+            Read<double>(*editor, kInputObject, BlockParameter(n, c, kDeadbandWidth)) * kInputVoltsPerUnit;
         const int code = Code(kGainValue, r, d, c, n);
         const double scale = GetScale(kInputObject, code);
         const double resolution = Resolution(GetFormat(kInputObject, code));
@@ -354,8 +355,8 @@ AnalogSourceTransfer::Scaling AnalogSourceTransfer::StoreInputScaling(int n, int
         word = static_cast<unsigned short>(w != 0.0 ? (word | kDeadbandBit) : (word & ~kDeadbandBit));
         Write<unsigned short>(*editor, kInputObject, wordParameter, word);
 
-        Write<double>(*editor, kInputObject, BlockParameter(n, c, kDeadbandWidth), w / kVoltsPerUnit);
-        Write<double>(*editor, kInputObject, BlockParameter(n, c, kDeadbandSetPoint), o / kVoltsPerUnit);
+        Write<double>(*editor, kInputObject, BlockParameter(n, c, kDeadbandWidth), w / kInputVoltsPerUnit);
+        Write<double>(*editor, kInputObject, BlockParameter(n, c, kDeadbandSetPoint), o / kInputVoltsPerUnit);
         Write<unsigned short>(*editor, kInputObject, BlockParameter(n, c, kDeadbandType), 1);
         Write<double>(*editor, kInputObject, BlockParameter(n, c, kFilterCoefficient), 1.0);
         Write<double>(*editor, kInputObject, BlockParameter(n, c, kLowerInputLimit), -1.0);
@@ -388,7 +389,7 @@ AnalogSourceTransfer::Scaling AnalogSourceTransfer::ReadLegacyScaling(int n, int
         const double width = Read<int>(*editor, kDeadbandObject, LegacyDeadbandParameter(c));
         result.deadband =
             width * GetScale(kDeadbandObject, deadbandCode) * Resolution(GetFormat(kDeadbandObject, deadbandCode));
-        result.offset = kVoltsPerUnit * Read<double>(*editor, kInputObject, LegacyOffsetParameter(n, c));
+        result.offset = kInputVoltsPerUnit * Read<double>(*editor, kInputObject, LegacyOffsetParameter(n, c));
         const int gainCode = Code(kGainValue, r, d, c, n);
         const double factor = Read<int>(*editor, kInputObject, LegacyGainParameter(n, c));
         result.gain = factor * GetScale(kInputObject, gainCode) * Resolution(GetFormat(kInputObject, gainCode)) *
@@ -409,11 +410,11 @@ AnalogSourceTransfer::Scaling AnalogSourceTransfer::StoreLegacyScaling(int n, in
         return result;
     try {
         const int offsetCode = Code(kOffsetValue, r, d, c, n);
-        double offset = o / kVoltsPerUnit;
+        double offset = o / kInputVoltsPerUnit;
         if (const config::FixedPointFormat* format = GetFormat(kInputObject, offsetCode))
             offset = format->Quantize(offset);
         Write<double>(*editor, kInputObject, LegacyOffsetParameter(n, c), offset);
-        result.offset = kVoltsPerUnit * offset;
+        result.offset = kInputVoltsPerUnit * offset;
 
         const int gainCode = Code(kGainValue, r, d, c, n);
         const double gainStep = GetScale(kInputObject, gainCode) * Resolution(GetFormat(kInputObject, gainCode)) *

@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/values/FixedPointFormat.h"
 #include "model/DriveModel.h"
+#include "transfer/electrical/AnalogOutputTransfer.h"
 
 namespace jov::motion::drive::transfer::electrical {
 
@@ -12,9 +13,6 @@ constexpr int kInputStateObject = 12;
 constexpr int kOutputStateObject = 5;
 // The voltage parameter of analog inputs 0-3; further inputs have none.
 constexpr std::array<int, 4> kInputVoltageParameters{2, 6, 10, 14};
-// Drive options 8 and 9 are the analog outputs 0 and 1.
-constexpr int kFirstOutputOption = 8;
-constexpr double kOutputVoltsPerUnit = 20.0;
 // From this protocol-version index on the drive no longer reports its output voltages.
 constexpr int kNoOutputStateVersion = 20;
 

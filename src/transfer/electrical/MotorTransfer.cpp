@@ -13,6 +13,7 @@
 #include "model/electrical/Commutation.h"
 #include "storage/StorageCacheForms.h"
 #include "transfer/UnitCodes.h"
+#include "transfer/StorageRecordVersions.h"
 
 #include <array>
 #include <cmath>
@@ -32,7 +33,6 @@ using model::electrical::MotorInductionDynamics;
 using model::electrical::MotorMagnetDynamics;
 namespace MotorType = model::electrical::MotorType;
 
-constexpr int kFirstUserRecordVersion = 15;
 constexpr int kFirstSecondCurrentLoopVersion = 22;
 constexpr int kFirstInductionObjectVersion = 5;
 
@@ -49,7 +49,7 @@ using jov::motion::drive::config::kCurrentLoopConfig2;
 constexpr int kIncrementalObject0 = 124;
 constexpr int kIncrementalObject1 = 125;
 constexpr int kSerialObject = 126;
-constexpr int kCommutationWord = 0;
+constexpr int kMotorCommutationWord = 0;
 constexpr int kPolePairs = 2;
 constexpr int kResistance = 3;
 constexpr int kInductance = 4;
@@ -339,7 +339,7 @@ double MotorTransfer::GetScale2(int objectId, int parameter)
 bool MotorTransfer::ReadCommutationKind(int feedbackObject, int& kind)
 {
     unsigned int word = 0;
-    if (!GetCacheEditor()->getValue<unsigned int>(feedbackObject, kCommutationWord, word))
+    if (!GetCacheEditor()->getValue<unsigned int>(feedbackObject, kMotorCommutationWord, word))
         return false;
     try {
         kind = static_cast<int>(config::CreateCommutationConfig(word, feedbackObject)->GetType());
@@ -695,7 +695,8 @@ bool MotorTransfer::StoreCommutationWord(int feedbackObject)
 {
     const model::electrical::Commutation* commutation = GetModel(1).GetElectrical().GetCommutation();
     unsigned int word = 0;
-    if (commutation == nullptr || !GetCacheEditor()->getValue<unsigned int>(feedbackObject, kCommutationWord, word))
+    if (commutation == nullptr ||
+        !GetCacheEditor()->getValue<unsigned int>(feedbackObject, kMotorCommutationWord, word))
         return false;
     try {
         std::unique_ptr<config::CommutationConfigBase> configuration =
@@ -746,7 +747,7 @@ bool MotorTransfer::StoreCommutationWord(int feedbackObject)
             if (auto* c = dynamic_cast<config::SineIncCommutationConfig*>(configuration.get()))
                 c->SetPhaseSync(config::PhaseSyncConfig{sine->GetRegistrationState()});
         }
-        return GetCacheEditor()->setValue<unsigned int>(feedbackObject, kCommutationWord, configuration->Encode());
+        return GetCacheEditor()->setValue<unsigned int>(feedbackObject, kMotorCommutationWord, configuration->Encode());
     } catch (const std::invalid_argument& failure) {
         const std::string what = failure.what();
         Report("Failed to store commutation config: " + (what.empty() ? std::string("Unknown exception") : what));

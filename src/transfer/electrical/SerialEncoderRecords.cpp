@@ -3,6 +3,7 @@
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "storage/StorageCacheForms.h"
+#include "transfer/StorageRecordVersions.h"
 
 #include <cstdint>
 
@@ -12,7 +13,6 @@ namespace {
 
 namespace storage = host::FileTransfer;
 
-constexpr int kFirstUserRecordVersion = 15;
 using jov::motion::drive::config::kSetupData;
 constexpr int kManufacturerParameter = 25;
 using jov::motion::drive::config::kMotor2Data;

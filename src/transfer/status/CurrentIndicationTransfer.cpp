@@ -2,6 +2,7 @@
 
 #include "model/DriveModel.h"
 #include "model/electrical/HardwareRecords.h"
+#include "config/cache/ObjectIds.h"
 
 #include <array>
 
@@ -9,9 +10,9 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 2> kDependencies{38, 17};
+constexpr std::array<int, 2> kCurrentDependencies{38, 17};
 constexpr int kLoopObject = 3;
-constexpr int kLimitsObject = 11;
+using jov::motion::drive::config::kCurrentLoopLimitsConfig;
 constexpr int kFirstLimitsObjectVersion = 17;
 // The current-status value that holds the drive's present current limit, read from 8 on.
 constexpr std::size_t kCurrentLimitStatus = 14;
@@ -22,12 +23,12 @@ struct Layout {
     int object, peak, continuous, holdTime, foldbackTime, control;
 };
 constexpr Layout kLoopLayout{kLoopObject, 4, 6, 5, 7, 42};
-constexpr Layout kLimitsLayout{kLimitsObject, 1, 2, 3, 4, 0};
+constexpr Layout kLimitsLayout{kCurrentLoopLimitsConfig, 1, 2, 3, 4, 0};
 
 // The current-loop object's numbering of a parameter of either object.
 int LoopNumbering(int objectId, int parameter)
 {
-    if (objectId != kLimitsObject)
+    if (objectId != kCurrentLoopLimitsConfig)
         return parameter;
     switch (parameter) {
         case 1: return 4;
@@ -46,7 +47,7 @@ CurrentIndicationTransfer::CurrentIndicationTransfer(DriveController* drive, ITr
 
 std::span<const int> CurrentIndicationTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kCurrentDependencies;
 }
 
 model::CurrentLimits& CurrentIndicationTransfer::Limits(int copy) const
@@ -187,8 +188,8 @@ bool CurrentIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
 
 bool CurrentIndicationTransfer::Exchange(bool wait)
 {
-    return TransferObject(GetVersionIndex() < kFirstLimitsObjectVersion ? kLoopObject : kLimitsObject, kDirectionRead,
-                          wait);
+    return TransferObject(GetVersionIndex() < kFirstLimitsObjectVersion ? kLoopObject : kCurrentLoopLimitsConfig,
+                          kDirectionRead, wait);
 }
 
 void CurrentIndicationTransfer::Sync()

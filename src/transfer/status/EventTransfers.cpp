@@ -154,7 +154,7 @@ constexpr int kFirstCanDelayVersion = 17;
 constexpr int kZeroVelocityDelayObject = 172;
 constexpr int kAtVelocityDelayObject = 173;
 constexpr int kAtPositionDelayObject = 174;
-constexpr int kCurrentLimitsObject = 11;
+using jov::motion::drive::config::kCurrentLoopLimitsConfig;
 constexpr int kQualificationTimeParameter = 6;
 constexpr int kAtCommandResponse = 15;
 constexpr int kZeroVelocityResponse = 16;
@@ -406,7 +406,7 @@ bool EventActionsTransfer::ToCache(bool writeEachParameter, bool wait)
             if (version >= kFirstCanDelayVersion && response == kAtCommandResponse && editor != nullptr) {
                 editor->setValue<unsigned short>(kAtVelocityDelayObject, 0, word);
                 editor->setValue<unsigned short>(kAtPositionDelayObject, 0, word);
-                editor->setValue<unsigned short>(kCurrentLimitsObject, kQualificationTimeParameter, word);
+                editor->setValue<unsigned short>(kCurrentLoopLimitsConfig, kQualificationTimeParameter, word);
                 changed[kResponse] = true;
             } else if (version >= kFirstCanDelayVersion && response == kZeroVelocityResponse && editor != nullptr) {
                 editor->setValue<unsigned short>(kZeroVelocityDelayObject, 0, word);

@@ -10,12 +10,12 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 1> kDependencies{18};
-constexpr int kLimitsObject = 60;
+constexpr std::array<int, 1> kPositionDependencies{18};
+constexpr int kPositionLimitsObject = 60;
 using jov::motion::drive::config::kHomeOffsetConfig;
 constexpr int kFirstHomeOffsetVersion = 20;
 constexpr int kPositionSource = 3;
-constexpr std::int32_t kActiveConfiguration = 2;
+constexpr std::int32_t kPositionActiveConfiguration = 2;
 
 enum Parameter {
     kPreset = 0,
@@ -61,7 +61,7 @@ PositionIndicationTransfer::PositionIndicationTransfer(DriveController* drive, I
 
 std::span<const int> PositionIndicationTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kPositionDependencies;
 }
 
 model::PositionIndication& PositionIndicationTransfer::Limits(int copy) const
@@ -71,9 +71,9 @@ model::PositionIndication& PositionIndicationTransfer::Limits(int copy) const
 
 double PositionIndicationTransfer::GetScale(int objectId, int parameter)
 {
-    const bool scaled = objectId == kHomeOffsetConfig || (objectId == kLimitsObject && parameter >= 0 &&
+    const bool scaled = objectId == kHomeOffsetConfig || (objectId == kPositionLimitsObject && parameter >= 0 &&
                                                           parameter <= kDecayWindow && parameter != kControl);
-    return scaled ? GetSelectedModel().GetSourceScale(kPositionSource, kActiveConfiguration) : 1.0;
+    return scaled ? GetSelectedModel().GetSourceScale(kPositionSource, kPositionActiveConfiguration) : 1.0;
 }
 
 void PositionIndicationTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
@@ -90,8 +90,9 @@ double PositionIndicationTransfer::GetDisplayValue(int objectId, int parameter, 
     if (format == nullptr)
         return 0.0;
     const PositionField field = objectId == kHomeOffsetConfig ? &Record::homePosition : FieldOf(parameter);
-    const double value =
-        objectId == kHomeOffsetConfig || objectId == kLimitsObject ? (field != nullptr ? Limits(1).*field : 0.0) : 0.0;
+    const double value = objectId == kHomeOffsetConfig || objectId == kPositionLimitsObject
+                             ? (field != nullptr ? Limits(1).*field : 0.0)
+                             : 0.0;
     return format->RoundForDisplay(value, GetScale(objectId, parameter), factor);
 }
 
@@ -103,22 +104,22 @@ bool PositionIndicationTransfer::FromCache(int model)
     SelectModel(model);
     Record& limits = Limits(model);
     unsigned short control = 0;
-    if (editor->getValue<unsigned short>(kLimitsObject, kControl, control))
+    if (editor->getValue<unsigned short>(kPositionLimitsObject, kControl, control))
         limits.limitsControl = (control & kLimitsOn) != 0 ? 1 : 0;
     for (int parameter :
          {kFollowingError, kInPosition, kInHome, kUpperMeasured, kLowerMeasured, kUpperTarget, kLowerTarget})
-        Load<int>(limits, FieldOf(parameter), kLimitsObject, parameter);
+        Load<int>(limits, FieldOf(parameter), kPositionLimitsObject, parameter);
     if (GetVersionIndex() >= kFirstHomeOffsetVersion)
         Load<int>(limits, &Record::homePosition, kHomeOffsetConfig, 0);
     else
-        Load<int>(limits, &Record::homePosition, kLimitsObject, kHome);
-    Load<int>(limits, &Record::presetPosition, kLimitsObject, kPreset);
+        Load<int>(limits, &Record::homePosition, kPositionLimitsObject, kHome);
+    Load<int>(limits, &Record::presetPosition, kPositionLimitsObject, kPreset);
 
     const config::ConfigVersion* version = GetConfigVersion();
-    const bool hasDecay = version != nullptr && version->FindParameter(kLimitsObject, kDecayWindow);
+    const bool hasDecay = version != nullptr && version->FindParameter(kPositionLimitsObject, kDecayWindow);
     Limits(0).decayWindowSupported = hasDecay ? 1 : 0;
     if (hasDecay)
-        Load<int>(limits, &Record::integratorDecayWindow, kLimitsObject, kDecayWindow);
+        Load<int>(limits, &Record::integratorDecayWindow, kPositionLimitsObject, kDecayWindow);
     return !(Limits(0) == Limits(1));
 }
 
@@ -135,16 +136,17 @@ bool PositionIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
 
     if (working.limitsControl != reference.limitsControl && editor != nullptr) {
         // The whole word: limits on sets both of its bits, whatever it held before.
-        ok = editor->setValue<unsigned short>(kLimitsObject, kControl, working.limitsControl != 0 ? kLimitsOn : 0);
+        ok = editor->setValue<unsigned short>(kPositionLimitsObject, kControl,
+                                              working.limitsControl != 0 ? kLimitsOn : 0);
         if (writeEachParameter)
-            ok = TransferParameter(kLimitsObject, kControl, kDirectionWrite, wait) && ok;
+            ok = TransferParameter(kPositionLimitsObject, kControl, kDirectionWrite, wait) && ok;
         reference.limitsControl = working.limitsControl;
     }
 
     const auto store = [&](int object, int parameter, PositionField field) {
         return StoreIfChangedWord<int>(reference, working, field, object, parameter);
     };
-    const auto storeLimit = [&](int parameter) { return store(kLimitsObject, parameter, FieldOf(parameter)); };
+    const auto storeLimit = [&](int parameter) { return store(kPositionLimitsObject, parameter, FieldOf(parameter)); };
     for (int parameter : {kFollowingError, kInPosition, kInHome})
         ok = storeLimit(parameter) && ok;
 
@@ -166,14 +168,14 @@ bool PositionIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
 
     if (writeEachParameter)
         return ok;
-    if (!TransferObject(kLimitsObject, kDirectionWrite, wait))
+    if (!TransferObject(kPositionLimitsObject, kDirectionWrite, wait))
         return false;
     return !homeOffset || TransferObject(kHomeOffsetConfig, kDirectionWrite, wait);
 }
 
 bool PositionIndicationTransfer::Exchange(bool wait)
 {
-    if (!TransferObject(kLimitsObject, kDirectionRead, wait))
+    if (!TransferObject(kPositionLimitsObject, kDirectionRead, wait))
         return false;
     return GetVersionIndex() < kFirstHomeOffsetVersion || TransferObject(kHomeOffsetConfig, kDirectionRead, wait);
 }

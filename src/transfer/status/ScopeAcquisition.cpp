@@ -319,6 +319,7 @@ bool ScopeAcquisition::Collect()
         if (count == 0 || !cache.locateObject(kScopeTraceObject, object))
             continue;
         // TakeBlock has made sure the words lie within the object.
+        const auto lock = cache.LockWords();
         ParseTraceBlock(object.subspan(kScopeBlockHeaderWords, count), signals, isSigned, values);
     }
 

@@ -139,6 +139,7 @@ bool ScopeTransfer::TakeBlock(config::ValueCache& cache)
     const std::optional<std::size_t> length = TraceBlockLength({bytes, block->GetSize()}, object.size());
     if (!length)
         return false;
+    const auto lock = cache.LockWords();
     for (std::size_t word = 0; word < *length / 2; ++word)
         object[word] = static_cast<std::uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
     return true;
@@ -150,6 +151,7 @@ std::uint16_t ScopeTransfer::GetBlockWordCount() const
     if (lastCache_ == nullptr || !lastCache_->locateObject(kScopeTraceObject, object) ||
         object.size() < kScopeBlockHeaderWords)
         return 0;
+    const auto lock = lastCache_->LockWords();
     return object[kScopeBlockHeaderWords - 1];
 }
 

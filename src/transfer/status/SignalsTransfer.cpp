@@ -17,7 +17,7 @@ namespace {
 
 using Row = SignalTable::Row;
 
-constexpr std::array<int, 7> kDependencies{8, 11, 18, 30, 39, 57, 59};
+constexpr std::array<int, 7> kSignalsDependencies{8, 11, 18, 30, 39, 57, 59};
 
 // Objects and groups the table's rules name.
 constexpr int kNoObject = 193;
@@ -65,7 +65,7 @@ SignalsTransfer::SignalsTransfer(DriveController* drive, ITransferHost* host)
 
 std::span<const int> SignalsTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kSignalsDependencies;
 }
 
 model::ScopeSignalTable& SignalsTransfer::Signals(int copy) const

@@ -14,8 +14,8 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 2> kDependencies{30, 57};
-constexpr int kOldObject = 27;
+constexpr std::array<int, 2> kTemperatureDependencies{30, 57};
+constexpr int kOldTemperatureObject = 27;
 using jov::motion::drive::config::kThermalRegulatorConfig;
 constexpr int kFirstRegulatorVersion = 23;
 
@@ -58,7 +58,7 @@ TemperatureIndicationTransfer::TemperatureIndicationTransfer(DriveController* dr
 
 std::span<const int> TemperatureIndicationTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kTemperatureDependencies;
 }
 
 model::TemperatureSettings& TemperatureIndicationTransfer::Settings(int copy) const
@@ -95,9 +95,9 @@ double TemperatureIndicationTransfer::GetScale(int, int)
 void TemperatureIndicationTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
 {
     ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
-    const bool level = (objectId == kOldObject && (parameter == 0 || parameter == 1)) ||
+    const bool level = (objectId == kOldTemperatureObject && (parameter == 0 || parameter == 1)) ||
                        (objectId == kThermalRegulatorConfig && (parameter == 4 || parameter == 5));
-    if (objectId == kOldObject) {
+    if (objectId == kOldTemperatureObject) {
         if (parameter == 0 || parameter == 1) {
             min = -273.0;
             // The sensor's levels protect the motor: none lies above its maximum temperature.
@@ -153,13 +153,14 @@ double TemperatureIndicationTransfer::GetDisplayValue(int objectId, int paramete
     const model::TemperatureSettings& working = Settings(1);
     if (objectId == kThermalRegulatorConfig && parameter == kTimeConstantParameter)
         return working.GetTimeConstant();
-    if (objectId != kOldObject && objectId != kThermalRegulatorConfig)
+    if (objectId != kOldTemperatureObject && objectId != kThermalRegulatorConfig)
         return 0.0;
     int formatParameter = parameter;
     double value = 0.0;
-    if ((objectId == kOldObject && parameter == 0) || (objectId == kThermalRegulatorConfig && parameter == 4))
+    if ((objectId == kOldTemperatureObject && parameter == 0) ||
+        (objectId == kThermalRegulatorConfig && parameter == 4))
         value = working.GetDisableLevel();
-    else if (objectId == kOldObject && parameter == 1)
+    else if (objectId == kOldTemperatureObject && parameter == 1)
         value = working.GetEnableLevel();
     else if (objectId == kThermalRegulatorConfig && parameter == 5)
         value = working.GetRegulatorEnableLevel();
@@ -178,7 +179,7 @@ bool TemperatureIndicationTransfer::FromCache(int model)
 {
     SelectModel(model);
     const bool regulator = GetVersionIndex() >= kFirstRegulatorVersion;
-    const int object = regulator ? kThermalRegulatorConfig : kOldObject;
+    const int object = regulator ? kThermalRegulatorConfig : kOldTemperatureObject;
     const Keys& keys = regulator ? kRegulatorKeys : kOldKeys;
     model::TemperatureSettings& settings = Settings(model);
     config::CacheEditor* editor = GetCacheEditor();
@@ -259,7 +260,7 @@ bool TemperatureIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
     }
     SelectModel(1);
     const bool regulator = GetVersionIndex() >= kFirstRegulatorVersion;
-    const int object = regulator ? kThermalRegulatorConfig : kOldObject;
+    const int object = regulator ? kThermalRegulatorConfig : kOldTemperatureObject;
     const Keys& keys = regulator ? kRegulatorKeys : kOldKeys;
     model::TemperatureSettings& reference = Settings(0);
     model::TemperatureSettings& working = Settings(1);
@@ -319,7 +320,7 @@ bool TemperatureIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
 
 bool TemperatureIndicationTransfer::Exchange(bool wait)
 {
-    return TransferObject(GetVersionIndex() < kFirstRegulatorVersion ? kOldObject : kThermalRegulatorConfig,
+    return TransferObject(GetVersionIndex() < kFirstRegulatorVersion ? kOldTemperatureObject : kThermalRegulatorConfig,
                           kDirectionRead, wait);
 }
 

@@ -10,8 +10,8 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 2> kDependencies{57, 45};
-constexpr std::int32_t kStopMode = 4;
+constexpr std::array<int, 2> kTraceDependencies{57, 45};
+constexpr std::int32_t kTraceStopMode = 4;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ model::status::Trace& TraceTransfer::Trace(int copy) const
 
 std::span<const int> TraceTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kTraceDependencies;
 }
 
 std::uint16_t TraceTransfer::ModeWord(std::int32_t mode, std::int32_t slope, const config::FixedPointFormat* format)
@@ -64,7 +64,7 @@ bool TraceTransfer::ToCache(bool writeEachParameter, bool wait)
     if (editor != nullptr)
         editor->setValue<unsigned short>(kScopeSetupObject, kModeWord, 0);
     const std::int32_t appliedMode = applied.GetMode();
-    applied.SetTriggerMode(kStopMode);
+    applied.SetTriggerMode(kTraceStopMode);
 
     const std::int32_t trigger = edited.GetTriggerSignal();
     const bool hasTrigger = trigger >= 0 && trigger < SignalTable::kSignalCount;

@@ -8,15 +8,15 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 3> kDependencies{18, 30, 59};
-constexpr int kOldObject = 51;
+constexpr std::array<int, 3> kVelocityDependencies{18, 30, 59};
+constexpr int kOldVelocityObject = 51;
 constexpr int kNewObject = 180;
 constexpr int kAtVelocityObject = 170;
 constexpr int kZeroVelocityObject = 171;
 constexpr int kFirstWindowObjectsVersion = 17;
 constexpr int kFirstNewObjectVersion = 22;
 constexpr int kVelocitySource = 4;
-constexpr std::int32_t kActiveConfiguration = 2;
+constexpr std::int32_t kVelocityActiveConfiguration = 2;
 
 using Record = model::VelocityLimits;
 using VelocityField = double Record::*;
@@ -24,8 +24,8 @@ using VelocityField = double Record::*;
 struct Layout {
     int overSpeed, followingError, positive, negative, decay;
 };
-constexpr Layout kOldLayout{0, 3, 4, 5, 6};
-constexpr Layout kNewLayout{3, 4, 5, 6, 7};
+constexpr Layout kOldVelocityLayout{0, 3, 4, 5, 6};
+constexpr Layout kNewVelocityLayout{3, 4, 5, 6, 7};
 constexpr int kOldZeroSpeed = 1;
 constexpr int kOldAtSpeed = 2;
 
@@ -37,7 +37,7 @@ VelocityIndicationTransfer::VelocityIndicationTransfer(DriveController* drive, I
 
 std::span<const int> VelocityIndicationTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kVelocityDependencies;
 }
 
 model::VelocityLimits& VelocityIndicationTransfer::Limits(int copy) const
@@ -47,21 +47,23 @@ model::VelocityLimits& VelocityIndicationTransfer::Limits(int copy) const
 
 double VelocityIndicationTransfer::GetScale2(int objectId, int)
 {
-    return objectId == kOldObject ? GetSelectedModel().GetElectrical().GetServoTiming().GetVelocityLoopRate() : 1.0;
+    return objectId == kOldVelocityObject ? GetSelectedModel().GetElectrical().GetServoTiming().GetVelocityLoopRate()
+                                          : 1.0;
 }
 
 double VelocityIndicationTransfer::GetScale(int objectId, int parameter)
 {
-    if (objectId != kOldObject && objectId != kNewObject && objectId != kAtVelocityObject &&
+    if (objectId != kOldVelocityObject && objectId != kNewObject && objectId != kAtVelocityObject &&
         objectId != kZeroVelocityObject)
         return 1.0;
-    return GetSelectedModel().GetSourceScale(kVelocitySource, kActiveConfiguration) * GetScale2(objectId, parameter);
+    return GetSelectedModel().GetSourceScale(kVelocitySource, kVelocityActiveConfiguration) *
+           GetScale2(objectId, parameter);
 }
 
 void VelocityIndicationTransfer::GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max)
 {
     ClassTransfer::GetScaledLimits(objectId, parameter, step, min, max);
-    if (objectId == kOldObject && parameter == kOldLayout.negative) {
+    if (objectId == kOldVelocityObject && parameter == kOldVelocityLayout.negative) {
         max = 0.0;  // the negative limit cannot be positive
     } else if (objectId == kNewObject) {
         min = 0.0;
@@ -79,8 +81,8 @@ double VelocityIndicationTransfer::GetDisplayValue(int objectId, int parameter, 
         return 0.0;
     const Record& limits = Limits(1);
     double value = 0.0;
-    if (objectId == kOldObject || objectId == kNewObject) {
-        const Layout& layout = objectId == kOldObject ? kOldLayout : kNewLayout;
+    if (objectId == kOldVelocityObject || objectId == kNewObject) {
+        const Layout& layout = objectId == kOldVelocityObject ? kOldVelocityLayout : kNewVelocityLayout;
         if (parameter == layout.overSpeed)
             value = limits.overSpeedLimit;
         else if (parameter == layout.followingError)
@@ -91,9 +93,9 @@ double VelocityIndicationTransfer::GetDisplayValue(int objectId, int parameter, 
             value = limits.negativeVelocityLimit;
         else if (parameter == layout.decay)
             value = limits.integratorDecayWindow;
-        else if (objectId == kOldObject && parameter == kOldZeroSpeed)
+        else if (objectId == kOldVelocityObject && parameter == kOldZeroSpeed)
             value = limits.zeroSpeedWindow;
-        else if (objectId == kOldObject && parameter == kOldAtSpeed)
+        else if (objectId == kOldVelocityObject && parameter == kOldAtSpeed)
             value = limits.atSpeedWindow;
     } else if (objectId == kZeroVelocityObject) {
         value = limits.zeroSpeedWindow;
@@ -111,8 +113,8 @@ bool VelocityIndicationTransfer::FromCache(int model)
         return false;
     Record& limits = Limits(model);
     const bool newObject = version >= kFirstNewObjectVersion;
-    const int object = newObject ? kNewObject : kOldObject;
-    const Layout& layout = newObject ? kNewLayout : kOldLayout;
+    const int object = newObject ? kNewObject : kOldVelocityObject;
+    const Layout& layout = newObject ? kNewVelocityLayout : kOldVelocityLayout;
     const auto load = [&](VelocityField field, int parameter) {
         if (newObject)
             Load<unsigned int>(limits, field, object, parameter);
@@ -150,8 +152,8 @@ bool VelocityIndicationTransfer::FromCache(int model)
         Load<unsigned short>(limits, &Record::zeroSpeedWindow, kZeroVelocityObject, 0);
         Load<unsigned short>(limits, &Record::atSpeedWindow, kAtVelocityObject, 0);
     } else {
-        Load<double>(limits, &Record::zeroSpeedWindow, kOldObject, kOldZeroSpeed);
-        Load<double>(limits, &Record::atSpeedWindow, kOldObject, kOldAtSpeed);
+        Load<double>(limits, &Record::zeroSpeedWindow, kOldVelocityObject, kOldZeroSpeed);
+        Load<double>(limits, &Record::atSpeedWindow, kOldVelocityObject, kOldAtSpeed);
     }
     return !(Limits(0) == Limits(1));
 }
@@ -181,37 +183,37 @@ bool VelocityIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
 
     if (version < kFirstNewObjectVersion) {
         const auto store = [&](VelocityField field, int parameter) {
-            StoreIfChanged(reference, working, field, kOldObject, parameter);
+            StoreIfChanged(reference, working, field, kOldVelocityObject, parameter);
         };
-        store(&Record::overSpeedLimit, kOldLayout.overSpeed);
-        store(&Record::negativeVelocityLimit, kOldLayout.negative);
-        store(&Record::positiveVelocityLimit, kOldLayout.positive);
-        store(&Record::followingErrorLimit, kOldLayout.followingError);
+        store(&Record::overSpeedLimit, kOldVelocityLayout.overSpeed);
+        store(&Record::negativeVelocityLimit, kOldVelocityLayout.negative);
+        store(&Record::positiveVelocityLimit, kOldVelocityLayout.positive);
+        store(&Record::followingErrorLimit, kOldVelocityLayout.followingError);
         if (decay)
-            store(&Record::integratorDecayWindow, kOldLayout.decay);
+            store(&Record::integratorDecayWindow, kOldVelocityLayout.decay);
         if (version < kFirstWindowObjectsVersion) {
             store(&Record::zeroSpeedWindow, kOldZeroSpeed);
             store(&Record::atSpeedWindow, kOldAtSpeed);
         }
     } else {
         double step = 0.0, min = 0.0, max = kMaxRawVelocity;
-        GetScaledLimits(kNewObject, kNewLayout.overSpeed, step, min, max);
-        WriteAlways<unsigned int>(working.overSpeedLimit, kNewObject, kNewLayout.overSpeed, max);
+        GetScaledLimits(kNewObject, kNewVelocityLayout.overSpeed, step, min, max);
+        WriteAlways<unsigned int>(working.overSpeedLimit, kNewObject, kNewVelocityLayout.overSpeed, max);
         const auto store = [&](VelocityField field, int parameter) {
             StoreIfChangedWord<unsigned int>(reference, working, field, kNewObject, parameter);
         };
-        store(&Record::negativeVelocityLimit, kNewLayout.negative);
-        store(&Record::positiveVelocityLimit, kNewLayout.positive);
-        store(&Record::followingErrorLimit, kNewLayout.followingError);
+        store(&Record::negativeVelocityLimit, kNewVelocityLayout.negative);
+        store(&Record::positiveVelocityLimit, kNewVelocityLayout.positive);
+        store(&Record::followingErrorLimit, kNewVelocityLayout.followingError);
         if (decay)
-            store(&Record::integratorDecayWindow, kNewLayout.decay);
+            store(&Record::integratorDecayWindow, kNewVelocityLayout.decay);
     }
     if (version >= kFirstWindowObjectsVersion) {
         WriteAlways<unsigned short>(working.zeroSpeedWindow, kZeroVelocityObject, 0, 65535.0);
         WriteAlways<unsigned short>(working.atSpeedWindow, kAtVelocityObject, 0, 65535.0);
     }
 
-    const int main = version < kFirstNewObjectVersion ? kOldObject : kNewObject;
+    const int main = version < kFirstNewObjectVersion ? kOldVelocityObject : kNewObject;
     if (!TransferObject(main, kDirectionWrite, wait))
         return false;
     return version < kFirstWindowObjectsVersion || (TransferObject(kAtVelocityObject, kDirectionWrite, wait) &&
@@ -224,8 +226,8 @@ bool VelocityIndicationTransfer::Exchange(bool wait)
     if (version < 0)
         return false;
     if (version < kFirstWindowObjectsVersion)
-        return TransferObject(kOldObject, kDirectionRead, wait);
-    const int main = version < kFirstNewObjectVersion ? kOldObject : kNewObject;
+        return TransferObject(kOldVelocityObject, kDirectionRead, wait);
+    const int main = version < kFirstNewObjectVersion ? kOldVelocityObject : kNewObject;
     return TransferObject(main, kDirectionRead, wait) && TransferObject(kAtVelocityObject, kDirectionRead, wait) &&
            TransferObject(kZeroVelocityObject, kDirectionRead, wait);
 }

@@ -13,7 +13,7 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 1> kDependencies{38};
+constexpr std::array<int, 1> kVoltageDependencies{38};
 constexpr int kProtectionObject = 26;
 enum Parameter { kOverVoltage, kUnderVoltage, kShuntThreshold, kShuntConfig, kResistance, kPower, kInductance };
 // The nominal bus voltage: below protocol-version index 15 a float in volts in the set-up data;
@@ -36,7 +36,7 @@ VoltageIndicationTransfer::VoltageIndicationTransfer(DriveController* drive, ITr
 
 std::span<const int> VoltageIndicationTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kVoltageDependencies;
 }
 
 model::VoltageLimits& VoltageIndicationTransfer::Limits(int copy) const

@@ -13,7 +13,7 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr std::array<int, 3> kDependencies{38, 18, 59};
+constexpr std::array<int, 3> kWaveformDependencies{38, 18, 59};
 constexpr int kWaveformObject = 46;
 constexpr int kFirstNewLayoutVersion = 9;
 constexpr int kModeObject = 112;
@@ -23,8 +23,8 @@ constexpr unsigned kActiveConfigurationField = 0;
 struct Layout {
     int type, period, symmetry, amplitude, offset;
 };
-constexpr Layout kOldLayout{0, 1, 2, 3, 4};
-constexpr Layout kNewLayout{7, 11, 8, 9, 10};
+constexpr Layout kOldWaveformLayout{0, 1, 2, 3, 4};
+constexpr Layout kNewWaveformLayout{7, 11, 8, 9, 10};
 constexpr int kShape1 = 5;
 constexpr int kShape2 = 6;
 
@@ -43,7 +43,7 @@ WaveformTransfer::WaveformTransfer(DriveController* drive, ITransferHost* host)
 
 std::span<const int> WaveformTransfer::GetDependencies() const
 {
-    return kDependencies;
+    return kWaveformDependencies;
 }
 
 model::status::Waveform* WaveformTransfer::Wave(int copy) const
@@ -197,7 +197,7 @@ bool WaveformTransfer::FromCache(int model)
     if (editor == nullptr)
         return false;
     const bool newLayout = GetVersionIndex() >= kFirstNewLayoutVersion;
-    const Layout& layout = newLayout ? kNewLayout : kOldLayout;
+    const Layout& layout = newLayout ? kNewWaveformLayout : kOldWaveformLayout;
     unsigned short type = 0;
     if (!editor->getValue<unsigned short>(kWaveformObject, layout.type, type))
         return false;
@@ -276,7 +276,7 @@ bool WaveformTransfer::ToCache(bool, bool wait)
     model::Status& applied = GetModel(0).GetStatus();
     const Waveform* edited = Wave(1);
     const bool newLayout = GetVersionIndex() >= kFirstNewLayoutVersion;
-    const Layout& layout = newLayout ? kNewLayout : kOldLayout;
+    const Layout& layout = newLayout ? kNewWaveformLayout : kOldWaveformLayout;
 
     if (edited == nullptr) {
         if (applied.GetWaveform() == nullptr)

@@ -70,6 +70,20 @@ TEST_F(ReporterTest, FormatsTheTimeOfTheReport)
               "26-12-07 09:05:03 | FAIL  | source | text");
 }
 
+// Debug text of any layer lands in the log as trace lines, one per text.
+TEST_F(ReporterTest, DebugTextIsWrittenToTheLog)
+{
+    const std::string path = recorded.environment.applicationLogPath;
+    const motion::drive::config::DebugSink previous =
+        motion::drive::config::SetDebugSink(DWReporter::LogSink(path, [] { return std::time_t{0}; }));
+    motion::drive::config::debugLog("!!  In a trigger's write. \n");
+    motion::drive::config::debugLog("\n!!  after a blank line\n\n");
+    motion::drive::config::SetDebugSink(previous);
+    const std::string stamp = DWReporter::FormatLine(0, "Debug", "", DWReporter::kTrace);
+    EXPECT_EQ(ReadLines(path),
+              (std::vector<std::string>{stamp + "!!  In a trigger's write.", stamp + "!!  after a blank line"}));
+}
+
 // A second session (or a second program) appends to the same log.
 TEST_F(ReporterTest, TwoSessionsShareTheLog)
 {

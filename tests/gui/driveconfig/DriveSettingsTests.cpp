@@ -11,6 +11,7 @@
 #include "gui/driveconfig/CDriveInfoDialog.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "transfer/DriveTransferFactory.h"
+#include "WaitUntil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace jov::setup::qor {
 namespace {
@@ -50,19 +50,6 @@ public:
         return CJOVApp::ResetDrive();
     }
 };
-
-// Waits for a condition that another thread brings about.
-template <class Condition>
-bool WaitFor(Condition&& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class DriveSettingsForm : public ::testing::Test {
 protected:
@@ -150,7 +137,7 @@ TEST_F(DriveSettingsForm, ChangesTheSwitchingFrequencyWithStoreAndReset)
     EXPECT_EQ(app.operations, (std::vector<std::string>{"store", "reset"}));
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Drive Settings"));
-    EXPECT_TRUE(WaitFor([&] { return DrivePwmSelection() == chosen; }))
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DrivePwmSelection() == chosen; }))
         << "the drive restarted from its memory with the new frequency";
 }
 

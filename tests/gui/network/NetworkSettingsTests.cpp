@@ -17,6 +17,7 @@
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/protocol/NetworkTransfer.h"
+#include "WaitUntil.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace jov::setup::qor {
 namespace {
@@ -54,18 +54,6 @@ constexpr int kSerialAddress = 15;
 constexpr int kInitialMode = 10;
 constexpr int kLifetimeObject = 141;
 constexpr int kGuardTimeObject = 142;
-
-template <class Condition>
-bool WaitFor(Condition&& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // Types the text into the edit as a user does and commits it with the key: Return, or Tab to
 // leave the field. What the commit shows comes once the focus has settled.
@@ -233,10 +221,10 @@ TEST_F(NetworkForm, CANopenNodeIdModeAndNodeGuardingReachTheDrive)
     EXPECT_EQ(app.operations, (std::vector<std::string>{"store", "reset"}));
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_FALSE(view->IsMarkedModified());
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLinkObject, kCANAddress) == 5; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLinkObject, kInitialMode) == 8; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kGuardTimeObject, 0) == 250; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLifetimeObject, 0) == 3; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned short>(kLinkObject, kCANAddress) == 5; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned short>(kLinkObject, kInitialMode) == 8; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned short>(kGuardTimeObject, 0) == 250; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned short>(kLifetimeObject, 0) == 3; }));
 }
 
 TEST_F(NetworkForm, CANopenCyclicPeriodAndInitialModeShowAndCheckTheirRanges)
@@ -337,9 +325,9 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
     view->OnApplyChanges();
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(view->LastApplySucceeded());
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 2) == 0xC0A8010Au; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 3) == 0xFFFFFF80u; }));
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 4) == 0xC0A80101u; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 2) == 0xC0A8010Au; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 3) == 0xFFFFFF80u; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 4) == 0xC0A80101u; }));
 
     // The subnet's own address and a mask that is none are refused when the form is applied.
     Type(ip, QStringLiteral("192.168.1.0"));
@@ -425,7 +413,7 @@ TEST_F(NetworkForm, ADriveOnUsbShowsTheSerialLinkItHolds)
     EXPECT_TRUE(app.boxes.empty());
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded());
-    EXPECT_TRUE(WaitFor([&] { return DriveValue<unsigned short>(kLinkObject, kSerialAddress) == 5; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned short>(kLinkObject, kSerialAddress) == 5; }));
     ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
     Close();
     served->Restart();

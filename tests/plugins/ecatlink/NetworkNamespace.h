@@ -18,10 +18,12 @@ bool RunWithVethPair(const std::string& masterEnd, const std::string& slaveEnd, 
 // While it lives, the EtherCAT plug-in loaded from then on waits this long for
 // a frame: frames that travel through the machine's network stack and a
 // simulated slave's thread may take longer on a loaded machine than the few
-// milliseconds a real line is given. The settings before are restored after.
+// milliseconds a real line is given: by default the longest the plug-in accepts, as a lost frame is
+// rare there and only a loaded machine (busy cores, a sanitizer) makes one late. The settings
+// before are restored after.
 class SlowLineSettings {
 public:
-    explicit SlowLineSettings(int frameTimeoutUs = 100000);
+    explicit SlowLineSettings(int frameTimeoutUs = kMaxEtherCatFrameTimeoutUs);
     ~SlowLineSettings();
 
     SlowLineSettings(const SlowLineSettings&) = delete;

@@ -6,6 +6,7 @@
 #include "plugins/ecatlink/EcatLink.h"
 #include "plugins/ecatlink/EcatLinkSettings.h"
 #include "plugins/ecatlink/master/EcatWire.h"
+#include "WaitUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,18 +90,6 @@ public:
     std::atomic<int> cycles{0};
 };
 
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 class ProcessExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -179,7 +168,7 @@ TEST_F(ProcessExchangeTest, TheLastDriveToStartStartsTheCycleAndOperationNeedsAl
     ASSERT_TRUE(drives_[1]->SetProcessSource(&secondSource_));
     ASSERT_TRUE(drives_[1]->SetProcessTracker(&secondTracker_));
     EXPECT_TRUE(drives_[1]->StartProcessExchange());
-    ASSERT_TRUE(WaitFor([&] { return OutputWrites() > 5; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return OutputWrites() > 5; }));
     EXPECT_EQ(SimulatedStatus(1), al_state::SafeOp);
     EXPECT_FALSE(drives_[0]->IsOperational());
     // While it runs no new source is taken, and starting again changes nothing.
@@ -202,10 +191,10 @@ TEST_F(ProcessExchangeTest, TheLastDriveToStartStartsTheCycleAndOperationNeedsAl
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(firstTracker_.cycles.load(), 0);
     EXPECT_TRUE(drives_[1]->SetReady());
-    ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 5 && secondTracker_.cycles > 5; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return firstTracker_.cycles > 5 && secondTracker_.cycles > 5; }));
 
     // Each source sees its outputs come back (the simulated slaves echo them).
-    ASSERT_TRUE(WaitFor([&] { return firstSource_.Echoes() > 5 && secondSource_.Echoes() > 5; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return firstSource_.Echoes() > 5 && secondSource_.Echoes() > 5; }));
 
     // One drive withdrawing takes the network back to SAFE-OP.
     EXPECT_TRUE(drives_[0]->ReleaseOperation());
@@ -239,14 +228,14 @@ TEST_F(ProcessExchangeTest, ATakenBackSourceIsNoLongerCalled)
         ASSERT_TRUE(drives_[i]->SetProcessTracker(i == 0 ? &firstTracker_ : &secondTracker_));
         ASSERT_TRUE(drives_[i]->StartProcessExchange());
     }
-    ASSERT_TRUE(WaitFor([&] { return firstSource_.Fills() > 3; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return firstSource_.Fills() > 3; }));
 
     // The program's stop sequence hands back null; the source may then be deleted.
     EXPECT_TRUE(drives_[0]->SetProcessSource(nullptr));
     EXPECT_TRUE(drives_[0]->SetProcessTracker(nullptr));
     const int fills = firstSource_.Fills();
     const int secondFills = secondSource_.Fills();
-    ASSERT_TRUE(WaitFor([&] { return secondSource_.Fills() > secondFills + 5; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return secondSource_.Fills() > secondFills + 5; }));
     EXPECT_EQ(firstSource_.Fills(), fills);
 }
 
@@ -259,11 +248,12 @@ TEST_F(ProcessExchangeTest, TheLastCloseStopsTheCycleAndWritesTheStatistics)
         ASSERT_TRUE(drives_[i]->SetReady());
     }
     // Well beyond the 100 calibration samples.
-    ASSERT_TRUE(WaitFor([&] { return firstTracker_.cycles > 400; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return firstTracker_.cycles > 400; }));
 
     drives_[0].reset();
     const int writes = OutputWrites();
-    EXPECT_TRUE(WaitFor([&] { return OutputWrites() > writes; })) << "the other drive keeps the cycle running";
+    EXPECT_TRUE(qortest::WaitUntil([&] { return OutputWrites() > writes; }))
+        << "the other drive keeps the cycle running";
     EXPECT_FALSE(std::filesystem::exists(statisticsFolder_ / "ProcDataStat.txt"));
 
     drives_[1]->Close();

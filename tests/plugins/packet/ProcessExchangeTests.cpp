@@ -2,6 +2,7 @@
 #include "channel/StatusClass.h"
 #include "plugins/packet/ProcessExchangeThread.h"
 #include "plugins/packet/SimulatedLink.h"
+#include "WaitUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,17 +73,6 @@ private:
     std::deque<Bytes> queue_;
 };
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
-
 struct Generation {
     bool olderDrive;
     ObjectAddress state;
@@ -126,13 +116,13 @@ TEST_P(ProcessExchangeTest, ExchangeStartsWithItsCommandAndSendsEveryQueuedBlock
     const Bytes command = sim_.store.Value(generation.command);
     EXPECT_EQ(command[command.size() == 16 ? 12 : 0], generation.olderDrive ? 5 : 4);
 
-    EXPECT_TRUE(WaitFor([&] { return source_.sent.load() == 5; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return source_.sent.load() == 5; }));
     EXPECT_EQ(source_.lastState.load(), 0x1234);
     EXPECT_FALSE(sim_.link->SetProcessSource(nullptr)) << "refused while the exchange runs";
     EXPECT_FALSE(sim_.link->SetProcessTracker(nullptr));
 
     source_.Queue(3);
-    EXPECT_TRUE(WaitFor([&] { return source_.sent.load() == 8; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return source_.sent.load() == 8; }));
     ASSERT_TRUE(sim_.link->StopProcessExchange());
     const int pointWrites =
         sim_.store.AppliedWrites(generation.points) - (generation.points == generation.command ? 1 : 0);
@@ -157,7 +147,7 @@ TEST_P(ProcessExchangeTest, ProgramRequestsInterleaveWithTheExchangeAndCloseStop
         if (i % 10 == 0)
             source_.Queue(1);
     }
-    EXPECT_TRUE(WaitFor([&] { return source_.sent.load() == 4; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return source_.sent.load() == 4; }));
     EXPECT_TRUE(sim_.link->Close());
     const int cycles = source_.cycles.load();
     std::this_thread::sleep_for(milliseconds(30));
@@ -192,7 +182,7 @@ TEST(ProcessExchangeThreadTest, CyclesKeepTheirPace)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(exchange.Start());
     EXPECT_TRUE(exchange.Start()) << "already running";
-    EXPECT_TRUE(WaitFor([&] { return source.cycles.load() >= 5; }));
+    EXPECT_TRUE(qortest::WaitUntil([&] { return source.cycles.load() >= 5; }));
     exchange.Stop();
     const auto ran = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(exchange.IsRunning());
@@ -214,7 +204,7 @@ TEST(ProcessExchangeThreadTest, StopDoesNotWaitForThePace)
     ASSERT_TRUE(exchange.SetSource(&source));
     ASSERT_TRUE(exchange.SetTracker(&source));
     ASSERT_TRUE(exchange.Start());
-    ASSERT_TRUE(WaitFor([&] { return source.cycles.load() == 1; }));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return source.cycles.load() == 1; }));
     const auto stopStart = std::chrono::steady_clock::now();
     exchange.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(30));

@@ -21,7 +21,15 @@ void CopyValues(const ValueCache& oldCache, ValueCache& newCache, int objectId, 
         std::span<const std::uint16_t> from;
         std::span<std::uint16_t> to;
         if (oldCache.locateValue(objectId, parameterId, from) && newCache.locateValue(objectId, parameterId, to)) {
-            std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
+            // One cache's lock at a time: the words pass through a copy of their own.
+            std::vector<std::uint16_t> words;
+            {
+                const auto lock = oldCache.LockWords();
+                words.assign(from.begin(),
+                             from.begin() + static_cast<std::ptrdiff_t>(std::min(from.size(), to.size())));
+            }
+            const auto lock = newCache.LockWords();
+            std::copy(words.begin(), words.end(), to.begin());
         }
     }
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "framework/editors/TransferEditor.h"
+
+namespace jov::setup::qor {
+
+// A transfer editor whose parameter rows name drive objects by their class column: the ranges
+// and resolutions come from the transfer's description of the object where the transfer keeps
+// no model value of that id.
+class DriveValueEditor : public mfcext::mvc::TransferEditor {
+public:
+    using TransferEditor::TransferEditor;
+
+    bool getParamRange(int id, double& min, double& max) override;
+    bool validateDoubleRange(int id, double value) override;
+
+protected:
+    // Step, minimum and maximum of the parameter in model units; false when undefined.
+    bool ValueInfo(int id, double& step, double& min, double& max);
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "persist/motordb/xml/MotorRecords.h"
+
+#include <string>
+
+namespace jov::mfcext::mvc {
+class IFormSession;
+}
+
+namespace jov::setup::qor {
+
+// Saves the motor the working drive model describes into the user's motor database: a new entry,
+// or the entry of the same manufacturer and model names (matched without regard to the case of
+// ASCII letters), updated in place.
+class CurrentMotorExporter {
+public:
+    explicit CurrentMotorExporter(mfcext::mvc::IFormSession& session) : session_(session) {}
+
+    // Stores the motor into the user list and writes the list to `path`; false, with the
+    // database's error, when the file cannot be written.
+    bool SaveCurrentMotor(const std::string& path);
+    void StoreCurrentMotor();
+    persist::motordb::motordbio::MotorEntry BuildRecord();
+    void FillRecord(persist::motordb::motordbio::MotorEntry& entry);
+    void FillMotorType(persist::motordb::motordbio::MotorEntry& entry);
+    void FillFeedback(persist::motordb::motordbio::MotorEntry& entry);
+    void FillHalls(persist::motordb::motordbio::MotorEntry& entry);
+
+private:
+    mfcext::mvc::IFormSession& session_;
+};
+
+// Takes a motor of the database over into the working drive model: motor type and data, brake,
+// the motor feedback's encoder settings and the Hall settings.
+class MotorRecordApplier {
+public:
+    explicit MotorRecordApplier(mfcext::mvc::IFormSession& session) : session_(session) {}
+
+    // Whether the entry's feedback is the kind of encoder the drive's motor feedback is.
+    bool IsCompatible(const persist::motordb::motordbio::MotorEntry& entry) const;
+    // Manufacturer name, motor and feedback; false (only the manufacturer name set) when the
+    // feedback is incompatible.
+    bool Apply(const std::string& manufacturer, const persist::motordb::motordbio::MotorEntry& entry);
+    void ApplyMotor(const persist::motordb::motordbio::MotorEntry& entry);
+    void ApplyFeedback(const persist::motordb::motordbio::MotorEntry& entry);
+    void ApplyHalls(bool hasHalls, const persist::motordb::motordbio::HallsSettings* halls);
+
+private:
+    mfcext::mvc::IFormSession& session_;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,266 @@
+// The "User Units", "Programmable Limit Switch" and "Analog Outputs" forms, the limit and shunt
+// panes and the preset dialog, offscreen with real widgets on the simulated drive over UDP; the
+// user units and a velocity limit applied end to end and read back from the drive.
+
+#include "DriveConfigTestSupport.h"
+
+#include "app/session/CUserUnitsTranslation.h"
+#include "config/units/UnitCatalogue.h"
+#include "config/units/UnitIds.h"
+#include "framework/ControlId.h"
+#include "gui/driveconfig/io/AnalogOutputs.h"
+#include "gui/driveconfig/io/PLSConfigView.h"
+#include "gui/driveconfig/limits/LimitEditors.h"
+#include "gui/driveconfig/limits/LimitPanes.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
+#include "model/electrical/PowerBoard.h"
+#include "transfer/TransferGroups.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace model = motion::drive::model;
+namespace groups = motion::drive::transfer;
+using mfcext::mvc::FindControl;
+using UU = UserUnitsEditor;
+
+class DriveConfigForms : public testing::ServedFormSession {
+protected:
+    // Types into a tracked edit and leaves it with Return, as a user does.
+    static void Type(QWidget* owner, int control, const QString& text)
+    {
+        auto* edit = FindControl<QLineEdit>(owner, control);
+        ASSERT_NE(edit, nullptr) << control;
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    static void Choose(QWidget* owner, int control, const QString& text)
+    {
+        auto* combo = FindControl<QComboBox>(owner, control);
+        ASSERT_NE(combo, nullptr) << control;
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+    // A second session that reads the drive afresh.
+    struct FreshSession {
+        explicit FreshSession(DriveConfigForms& test) : session(test.recorded.environment), forms(session)
+        {
+            session.InitPresence();
+            std::string error;
+            EXPECT_TRUE(session.ConnectDrive(test.served->Channel(), 1, error)) << error;
+            EXPECT_TRUE(session.UploadFromDrive());
+        }
+        ~FreshSession() { motion::drive::transfer::TransferSet::Remove(session.GetDriveController()); }
+        drive::HostDriveSession session;
+        FormSession forms;
+    };
+};
+
+TEST_F(DriveConfigForms, UserUnitsSwitchedToLinearMillimetresAreWhatTheDriveHoldsAfterAFreshUpload)
+{
+    QWidget frame;
+    auto* view = new CUserUnitsView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    EXPECT_EQ(view->windowTitle().toStdString(), "User Units");
+
+    Choose(view, CUserUnitsView::IdUnitSystem, QStringLiteral("Linear"));
+    Choose(view, CUserUnitsView::IdLoadPositionUnit, QStringLiteral("mm"));
+    Choose(view, CUserUnitsView::IdLoadVelocityUnit, QStringLiteral("mm/s"));
+    Type(view, CUserUnitsView::IdLoadPositionAmount, QStringLiteral("5"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.back().text.toStdString());
+
+    FreshSession fresh(*this);
+    fresh.forms.GetTransferSet()->EnsureTransfer(groups::kWorkingUnitsGroup);
+    UserUnitsEditor reread(fresh.forms);
+    ASSERT_TRUE(reread.initialize());
+    QString text;
+    ASSERT_TRUE(reread.getEnumText(UU::UnitSystem, text));
+    EXPECT_EQ(text.toStdString(), "Linear");
+    ASSERT_TRUE(reread.getEnumText(UU::LoadPositionUnit, text));
+    EXPECT_EQ(text.toStdString(), "mm");
+    ASSERT_TRUE(reread.getEnumText(UU::LoadVelocityUnit, text));
+    EXPECT_EQ(text.toStdString(), "mm/s");
+    double load = 0.0;
+    ASSERT_TRUE(reread.getDoubleParam(UU::LoadPositionAmount, load));
+    EXPECT_DOUBLE_EQ(load, 5.0);
+}
+
+TEST_F(DriveConfigForms, CustomUnitsShowTheirPaneAndAZeroRatioTermPutsTheRatioBack)
+{
+    CUserUnitsView view(formSession.get());
+    view.OnInitialUpdate();
+    qortest::ShowActive(view);
+    EXPECT_EQ(view.CustomPane(), nullptr);
+    FindControl<QCheckBox>(&view, CUserUnitsView::IdCustomUnits)->click();
+    ASSERT_NE(view.CustomPane(), nullptr);
+    EXPECT_FALSE(view.CustomPane()->isHidden());
+
+    const QString before = FindControl<QLineEdit>(&view, CUserUnitsView::IdLoadPositionAmount)->text();
+    Type(&view, CUserUnitsView::IdLoadPositionAmount, QStringLiteral("0"));
+    EXPECT_EQ(FindControl<QLineEdit>(&view, CUserUnitsView::IdLoadPositionAmount)->text(), before)
+        << "the field shows the ratio in force";
+    EXPECT_EQ(view.Controls().LastBalloon().text.toStdString(), "A ratio term cannot be zero.");
+
+    Type(view.CustomPane(), CCustomLoadUnitPane::IdPositionLabel, QStringLiteral("seventeen-chars-x"));
+    EXPECT_EQ(view.CustomPane()->Controls().LastBalloon().text.toStdString(), "Label cannot exceed 16 characters.");
+
+    FindControl<QCheckBox>(&view, CUserUnitsView::IdCustomUnits)->click();
+    EXPECT_EQ(view.CustomPane(), nullptr);
+}
+
+TEST_F(DriveConfigForms, ALimitSwitchWithoutSourceDisablesItsPatterns)
+{
+    for (model::DriveModel* copy : {&Reference(), &Working()})
+        copy->GetDigital().GetLimitSwitches().SetEnabled(0);
+    PLSConfigView view(formSession.get());
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.windowTitle().toStdString(), "Programmable Limit Switch");
+    auto* source = FindControl<QComboBox>(&view, PLSConfigView::IdSource);
+    ASSERT_EQ(source->count(), 3);
+    EXPECT_EQ(source->itemText(1).toStdString(), "Position Measured");
+    EXPECT_EQ(source->itemText(2).toStdString(), "Position Demand");
+    EXPECT_FALSE(FindControl<QWidget>(&view, PLSConfigView::IdRollover)->isEnabled());
+    EXPECT_FALSE(FindControl<QWidget>(&view, PLSConfigView::IdDistance)->isEnabled());
+    for (int pattern : {0, 1})
+        for (int control : {PLSPatternPane::IdEnable, PLSPatternPane::IdLower, PLSPatternPane::IdRepeats})
+            EXPECT_FALSE(FindControl<QWidget>(view.Pattern(pattern), control)->isEnabled()) << control;
+
+    Choose(&view, PLSConfigView::IdSource, QStringLiteral("Position Measured"));
+    EXPECT_TRUE(FindControl<QWidget>(&view, PLSConfigView::IdRollover)->isEnabled());
+    EXPECT_TRUE(FindControl<QWidget>(view.Pattern(0), PLSPatternPane::IdEnable)->isEnabled());
+    EXPECT_FALSE(FindControl<QWidget>(view.Pattern(0), PLSPatternPane::IdLower)->isEnabled()) << "not enabled yet";
+    FindControl<QCheckBox>(view.Pattern(0), PLSPatternPane::IdEnable)->click();
+    EXPECT_TRUE(FindControl<QWidget>(view.Pattern(0), PLSPatternPane::IdLower)->isEnabled());
+    EXPECT_TRUE(view.IsMarkedModified());
+}
+
+TEST_F(DriveConfigForms, ADriveWithoutAnalogOutputsSaysSo)
+{
+    CIOConfAnalogOuputsView view(formSession.get());
+    view.OnInitialUpdate();
+    EXPECT_FALSE(FindControl<QLabel>(&view, CIOConfAnalogOuputsView::IdNoOutputs)->isHidden());
+    EXPECT_EQ(FindControl<QLabel>(&view, CIOConfAnalogOuputsView::IdNoOutputs)->text().toStdString(),
+              "No Analog Outputs on this model.");
+    EXPECT_TRUE(FindControl<QWidget>(&view, CIOConfAnalogOuputsView::IdGroup1)->isHidden());
+    EXPECT_EQ(view.Pane(0), nullptr);
+}
+
+class TwoOutputForms : public DriveConfigForms {
+protected:
+    void PrepareDrive() override { SetAnalogOutputs(2); }
+};
+
+TEST_F(TwoOutputForms, AnOutputRoutesASignalAndShowsItsUnits)
+{
+    CIOConfAnalogOuputsView view(formSession.get());
+    view.OnInitialUpdate();
+    qortest::ShowActive(view);
+    EXPECT_TRUE(FindControl<QLabel>(&view, CIOConfAnalogOuputsView::IdNoOutputs)->isHidden());
+    ASSERT_NE(view.Pane(0), nullptr);
+    ASSERT_NE(view.Pane(1), nullptr);
+    EXPECT_TRUE(view.IsTimerRunning()) << "the drive is connected";
+    CConfAOPane* pane = view.Pane(0);
+
+    pane->ChooseSignal(0);
+    EXPECT_EQ(FindControl<QPushButton>(pane, CConfAOPane::IdSignal)->text().toStdString(), "Unassigned");
+    EXPECT_TRUE(FindControl<QWidget>(pane, CConfAOPane::IdScale)->isHidden());
+
+    pane->ChooseSignal(44);
+    EXPECT_EQ(FindControl<QPushButton>(pane, CConfAOPane::IdSignal)->text().toStdString(), "DC Bus Voltage");
+    EXPECT_FALSE(FindControl<QWidget>(pane, CConfAOPane::IdScale)->isHidden());
+    EXPECT_EQ(FindControl<QLabel>(pane, CConfAOPane::IdScaleUnits)->text().toStdString(), "V / V");
+    Type(pane, CConfAOPane::IdScale, QStringLiteral("0"));
+    EXPECT_EQ(pane->Controls().LastBalloon().text.toStdString(), "Scale cannot be zero.");
+    EXPECT_TRUE(view.IsMarkedModified());
+    EXPECT_FALSE(view.SignalMenu()->isEmpty());
+}
+
+TEST_F(DriveConfigForms, AVelocityLimitAppliedFromItsPaneIsWhatTheDriveHolds)
+{
+    Transfers().EnsureTransfer(groups::kVelocityIndicationGroup);
+    Working().GetStatus().velocityIndication.overSpeedLimit = 1000.0;
+    VelocityLimitsPane pane(*formSession);
+    pane.InitializePane();
+    qortest::ShowActive(pane);
+    EXPECT_TRUE(pane.Apply()) << "nothing edited: nothing written";
+    Type(&pane, VelocityLimitsPane::IdPositive, QStringLiteral("600"));
+    EXPECT_TRUE(pane.IsEdited());
+    ASSERT_TRUE(pane.Apply());
+
+    FreshSession fresh(*this);
+    VelocityLimitsEditor reread(fresh.forms);
+    ASSERT_TRUE(reread.initialize());
+    double positive = 0.0;
+    ASSERT_TRUE(reread.getDoubleParam(VelocityLimitsEditor::Positive, positive));
+    EXPECT_NEAR(positive, 600.0, 1.0);
+}
+
+TEST_F(DriveConfigForms, LoweringTheOverSpeedInThePaneLowersThePositiveLimit)
+{
+    Transfers().EnsureTransfer(groups::kVelocityIndicationGroup);
+    auto& limits = Working().GetStatus().velocityIndication;
+    limits.overSpeedLimit = 1000.0;
+    limits.positiveVelocityLimit = 800.0;
+    limits.negativeVelocityLimit = 100.0;
+    VelocityLimitsPane pane(*formSession);
+    pane.InitializePane();
+    qortest::ShowActive(pane);
+    Type(&pane, VelocityLimitsPane::IdOverSpeed, QStringLiteral("500"));
+    EXPECT_NEAR(FindControl<QLineEdit>(&pane, VelocityLimitsPane::IdPositive)->text().toDouble(), 500.0, 1.0);
+    EXPECT_NEAR(FindControl<QLineEdit>(&pane, VelocityLimitsPane::IdNegative)->text().toDouble(), 100.0, 1.0);
+    EXPECT_EQ(pane.Controls().LastBalloon().text.toStdString(),
+              "Directional Limit(s) were lowered to comply\nwith Motor Over Speed.");
+}
+
+TEST_F(DriveConfigForms, AShuntPaneWithoutAnInternalShuntDisablesItsControls)
+{
+    Transfers().EnsureTransfer(groups::kPowerBoardGroup);
+    Transfers().EnsureTransfer(groups::kVoltageIndicationGroup);
+    Working().GetElectrical().GetPowerBoard().SetShuntType(model::electrical::ShuntType::External);
+    CDriveConfShuntPane pane(*formSession);
+    pane.InitializePane();
+    EXPECT_FALSE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdUseInternal)->isEnabled());
+    EXPECT_FALSE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdInternalResistance)->isEnabled());
+    EXPECT_TRUE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdUseExternal)->isEnabled());
+    EXPECT_TRUE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdExternalResistance)->isEnabled());
+}
+
+TEST(CustomPresetOptions, OffersThePresetsDefaultsOnlyWhenItHasStoredSettings)
+{
+    qortest::EnsureApplication();
+    CCustomPresetOptions dialog([](int preset) { return preset == 3; });
+    dialog.SetPreset(QStringLiteral("Tuning"), 2);
+    EXPECT_FALSE(dialog.IsDefaultsOffered());
+    dialog.SetPreset(QStringLiteral("Tuning"), 3);
+    EXPECT_TRUE(dialog.IsDefaultsOffered());
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, CCustomPresetOptions::IdLoadPreset)->isChecked());
+
+    FindControl<QRadioButton>(&dialog, CCustomPresetOptions::IdSaveLayout)->setChecked(true);
+    FindControl<QLineEdit>(&dialog, CCustomPresetOptions::IdName)->setText(QStringLiteral("Slow axis"));
+    dialog.accept();
+    EXPECT_EQ(dialog.GetAction(), CCustomPresetOptions::SaveLayout);
+    EXPECT_EQ(dialog.GetName().toStdString(), "Slow axis");
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

@@ -1,0 +1,102 @@
+#pragma once
+
+// A form session on the simulated drive served on UDP, as the drive-configuration forms and their
+// editors work with it, and the application that records the message boxes they show.
+
+#include "app/FormSession.h"
+#include "app/session/SessionTestSupport.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "control/resources/DriveTransferHost.h"
+#include "framework/FormTestSupport.h"
+#include "model/DriveModel.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace jov::setup::qor::testing {
+
+class ServedFormSession : public ::testing::Test {
+protected:
+    // The newest protocol version unless a test asks for another before SetUp.
+    void SetUp() override
+    {
+        motion::drive::transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        served = std::make_unique<motion::host::testing::ServedDrive>(motion::host::testing::Line::Udp, settings);
+        PrepareDrive();
+        session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(served->Channel(), 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        formSession = std::make_unique<FormSession>(*session);
+        app.SetCurrentFormSession(formSession.get());
+    }
+    void TearDown() override
+    {
+        app.SetCurrentFormSession(nullptr);
+        if (session != nullptr) {
+            motion::drive::transfer::TransferSet::Remove(session->GetDriveController());
+            session->Disconnect();
+        }
+        motion::drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+
+    // Changes the simulated drive before the session reads it.
+    virtual void PrepareDrive() {}
+    // The drive's number of analog outputs (a control-board setting).
+    void SetAnalogOutputs(unsigned short count)
+    {
+        served->Catalogue().Dictionary().WithEditor([count](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<unsigned short>(motion::drive::config::kControlBoardConfig, 9, count);
+        });
+    }
+
+    motion::drive::model::DriveModel& Working() { return *formSession->GetDriveModel1(); }
+    motion::drive::model::DriveModel& Reference() { return *formSession->GetDriveModel0(); }
+    motion::drive::transfer::TransferSet& Transfers() { return *formSession->GetTransferSet(); }
+    // The texts of the message boxes shown so far.
+    std::vector<QString> BoxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& box : app.boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    motion::host::DriveTransferHost transferHost;
+    motion::drive::transfer::DriveTransferFactory transferFactory;
+    drive::testing::TemporaryFolder folder{"qor-driveconfig"};
+    drive::testing::RecordedEnvironment recorded{folder.Path()};
+    motion::drivesim::CatalogueDriveSettings settings;
+    std::unique_ptr<motion::host::testing::ServedDrive> served;
+    std::unique_ptr<drive::HostDriveSession> session;
+    std::unique_ptr<FormSession> formSession;
+    qortest::RecordingApp app;
+};
+
+// An editor's message and notice, moved out.
+inline std::string MessageOf(mfcext::mvc::JOVDataEditor& editor)
+{
+    QString text;
+    editor.takeMessage(text);
+    return text.toStdString();
+}
+inline std::string NoticeOf(mfcext::mvc::JOVDataEditor& editor)
+{
+    return editor.takeNotice().toStdString();
+}
+
+inline double DoubleOf(mfcext::mvc::JOVDataEditor& editor, int id)
+{
+    double value = 0.0;
+    EXPECT_TRUE(editor.getDoubleParam(id, value)) << "parameter " << id;
+    return value;
+}
+
+}  // namespace jov::setup::qor::testing

@@ -1,0 +1,114 @@
+#pragma once
+
+// A simulated drive served on UDP, connected and uploaded through a drive session, with the form
+// session the motor editors, panes and dialogs edit; message boxes are recorded and answered.
+
+#include "app/FormSession.h"
+#include "app/session/SessionTestSupport.h"
+#include "config/cache/CacheEditor.h"
+#include "control/resources/DriveTransferHost.h"
+#include "framework/ControlId.h"
+#include "framework/FormTestSupport.h"
+#include "model/DriveModel.h"
+#include "transfer/DriveTransferFactory.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+namespace jov::setup::qor::motortest {
+
+namespace host = motion::host;
+namespace transfer = motion::drive::transfer;
+
+// Types the text into the edit as a user does and commits it with Return.
+inline void Type(QLineEdit* edit, const QString& text)
+{
+    QToolTip::hideText();
+    QApplication::setActiveWindow(edit->window());
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+class DriveFixture : public ::testing::Test {
+protected:
+    void TearDown() override { Close(); }
+
+    // Serves a drive of the protocol-version index and connects a session to it.
+    void Connect(int protocolIndex = 42)
+    {
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        settings.protocolIndex = protocolIndex;
+        settings.memory.file = memory.Path();
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+        ConnectSession();
+    }
+    // A new session on the served drive, connected and uploaded.
+    void ConnectSession()
+    {
+        session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(served->Channel(), 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        formSession = std::make_unique<FormSession>(*session);
+        app.SetCurrentFormSession(formSession.get());
+    }
+    // A fresh session on the same drive: what the drive holds, read again.
+    void Reconnect()
+    {
+        app.SetCurrentFormSession(nullptr);
+        formSession.reset();
+        transfer::TransferSet::Remove(session->GetDriveController());
+        session->Disconnect();
+        session.reset();
+        ConnectSession();
+    }
+    void Close()
+    {
+        app.SetCurrentFormSession(nullptr);
+        formSession.reset();
+        if (session != nullptr) {
+            transfer::TransferSet::Remove(session->GetDriveController());
+            session->Disconnect();
+            session.reset();
+        }
+        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+    motion::drive::model::DriveModel& Model(int copy)
+    {
+        return copy == 0 ? *formSession->GetDriveModel0() : *formSession->GetDriveModel1();
+    }
+    motion::drive::model::electrical::Motor& Motor(int copy = 1) { return Model(copy).GetElectrical().GetMotor(); }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    host::DriveTransferHost transferHost;
+    transfer::DriveTransferFactory transferFactory;
+    drive::testing::TemporaryFolder folder{"qor-motor"};
+    drive::testing::RecordedEnvironment recorded{folder.Path()};
+    host::testing::TemporaryFile memory{"qor-motor-nvm"};
+    motion::drivesim::CatalogueDriveSettings settings;
+    std::unique_ptr<host::testing::ServedDrive> served;
+    std::unique_ptr<drive::HostDriveSession> session;
+    std::unique_ptr<FormSession> formSession;
+    qortest::RecordingApp app;
+};
+
+}  // namespace jov::setup::qor::motortest
