@@ -798,7 +798,17 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         sessionShell_->NotifyDetached(session);
     firmwareDownloadRunner_(*CurrentFormSession());
     std::string reason;
-    bool reconnected = session == nullptr || session->ReconnectDrive(reason);
+    bool reconnected = true;
+    if (session != nullptr) {
+        // The whole configuration is read again behind the wait window, which keeps painting; the
+        // forms' drive objects are rebuilt here, where the forms live.
+        sessionShell_->ShowWaitDialog("Reading the drive's configuration after the firmware download");
+        reconnected =
+            sessionShell_->RunBehindWait(session, [session, &reason] { return session->ReconnectDrive(reason); });
+        if (reconnected)
+            session->AdoptRereadDrive();
+        sessionShell_->CloseWaitDialog();
+    }
     std::string rebindReason;
     if (!RebindSession(rebindReason) && reconnected) {
         reconnected = false;

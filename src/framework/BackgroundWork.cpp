@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,20 +16,46 @@ namespace {
 
 std::atomic<int> backgroundWorks{0};
 
-// Keeps the window open while the work runs: neither the window manager's close nor Escape ends
-// it (the work cannot be abandoned half done).
+// Keeps the window open and inert while the work runs: neither the window manager's close nor
+// Escape ends it, and its own controls (a dialog that runs its work behind itself) take no input
+// (the work cannot be abandoned half done, nor started twice). It watches the whole application,
+// for the window's controls have their events first.
 class BackgroundWindowGuard : public QObject {
 public:
+    explicit BackgroundWindowGuard(QWidget* window) : window_(window) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close) {
+        if (watched == window_ && event->type() == QEvent::Close) {
             event->ignore();
             return true;
         }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
+        if (IsInput(event->type())) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->window() == window_)
+                return true;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+            case QEvent::ContextMenu: return true;
+            default: return false;
+        }
+    }
+
+    QWidget* window_;
 };
 
 // Shows the window modal for the time of the work. Its own modality comes back with the next time
@@ -38,7 +63,7 @@ public:
 // close when it ends.
 class ModalShowing {
 public:
-    explicit ModalShowing(QWidget* window) : window_(window)
+    explicit ModalShowing(QWidget* window) : window_(window), guard_(window)
     {
         if (window_ == nullptr)
             return;
@@ -50,15 +75,15 @@ public:
                 window_->hide();
             window_->setWindowModality(Qt::ApplicationModal);
         }
-        window_->installEventFilter(&guard_);
+        qApp->installEventFilter(&guard_);
         window_->show();
         window_->raise();
     }
     ~ModalShowing()
     {
+        qApp->removeEventFilter(&guard_);
         if (window_ == nullptr)
             return;
-        window_->removeEventFilter(&guard_);
         window_->setWindowModality(modality_);
     }
     ModalShowing(const ModalShowing&) = delete;

@@ -93,10 +93,11 @@ bool FileTransferManager::ResetFileTransfer(comm::IMessageExecutor& requester)
     return true;
 }
 
-bool FileTransferManager::AwaitStatus(comm::IMessageExecutor& requester, E_FileTransferStatus wanted)
+bool FileTransferManager::AwaitStatus(comm::IMessageExecutor& requester, E_FileTransferStatus wanted,
+                                      const std::string& transfer)
 {
+    E_FileTransferStatus status{};
     for (int poll = 0; poll < timing_.polls; ++poll) {
-        E_FileTransferStatus status{};
         if (!ReadStatus(requester, status)) {
             return false;
         }
@@ -105,6 +106,16 @@ bool FileTransferManager::AwaitStatus(comm::IMessageExecutor& requester, E_FileT
         }
         std::this_thread::sleep_for(timing_.pollPause);
     }
+    // The drive took the transfer but never finished it: without a word the caller's failure (a
+    // store that wrote only some of the drive's records, say) could not be told from another.
+    if (drive::IDriveReporter* reporter = host_.GetReporter()) {
+        reporter->Report(kReportSource,
+                         transfer + " did not finish: after " + std::to_string(timing_.polls) +
+                             " polls the drive's file-transfer status was \"" +
+                             Messages::C_FileTransferStatus(status).ToString() + "\", not \"" +
+                             Messages::C_FileTransferStatus(wanted).ToString() + "\".",
+                         kFailure);
+    }
     return false;
 }
 
@@ -112,14 +123,18 @@ bool FileTransferManager::RequestRead(comm::IMessageExecutor& requester, FileTyp
 {
     Messages::RW_FileTransferCommand command(E_FileTransferAction::ReadFromExternalFile, fileType,
                                              E_FileTransferTransferType::TransferSize2048Words);
-    return Run(requester, command) && AwaitStatus(requester, E_FileTransferStatus::ReadTransferComplete);
+    return Run(requester, command) &&
+           AwaitStatus(requester, E_FileTransferStatus::ReadTransferComplete,
+                       "The read of storage file " + std::to_string(static_cast<int>(fileType)));
 }
 
 bool FileTransferManager::WriteBlock(comm::IMessageExecutor& requester, FileType fileType, std::uint16_t block,
                                      const std::uint8_t* bytes)
 {
     Messages::RW_QORStorageFile message(fileType, block, bytes, kBlockSize);
-    return Run(requester, message) && AwaitStatus(requester, E_FileTransferStatus::WriteTransferComplete);
+    return Run(requester, message) && AwaitStatus(requester, E_FileTransferStatus::WriteTransferComplete,
+                                                  "The write of block " + std::to_string(block) + " of storage file " +
+                                                      std::to_string(static_cast<int>(fileType)));
 }
 
 std::vector<std::uint8_t> FileTransferManager::ReadFile(comm::IMessageExecutor& requester, FileType fileType,

@@ -74,8 +74,10 @@ private:
     bool RequestRead(comm::IMessageExecutor& requester, FileType fileType);
     bool WriteBlock(comm::IMessageExecutor& requester, FileType fileType, std::uint16_t block,
                     const std::uint8_t* bytes);
-    /// Polls the status until it is the one wanted, at most the configured number of times.
-    bool AwaitStatus(comm::IMessageExecutor& requester, Messages::E_FileTransferStatus wanted);
+    /// Polls the status until it is the one wanted, at most the configured number of times; a
+    /// transfer that never gets there is reported (as a failure, naming `transfer`).
+    bool AwaitStatus(comm::IMessageExecutor& requester, Messages::E_FileTransferStatus wanted,
+                     const std::string& transfer);
     bool ReadStatus(comm::IMessageExecutor& requester, Messages::E_FileTransferStatus& status);
     std::vector<std::uint8_t> ReadFile(comm::IMessageExecutor& requester, FileType fileType, int blocks,
                                        const char* loadFailure, const char* readFailure);

@@ -3,9 +3,11 @@
 // session reading the drive anew afterwards, or the user told when it cannot.
 
 #include "AppFixture.h"
+#include "PaintProbe.h"
 
 #include "firmware/DrivePackages.h"
 
+#include "app/CWaitDialog.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
@@ -146,8 +148,13 @@ TEST_F(FirmwareCommandTest, AfterADownloadTheSessionReadsTheRestartedDriveAgain)
     Session().GetTransferSet()->Subscribe(&form, group);
     ASSERT_TRUE(Polling());
 
+    qortest::PaintProbe<jov::setup::qor::CWaitDialog> probe;
     app_.OnSessionCommand(cmd::FirmwareDownload);
 
+    // The drive was read again behind the wait window, which painted on meanwhile.
+    EXPECT_EQ(probe.Showings(), 1);
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs) << "shown " << probe.ShownMs() << " ms";
+    EXPECT_GE(probe.Paints(), 1);
     EXPECT_EQ(form.asked, std::vector<int>{18});
     ASSERT_EQ(dialogs, 1);
     EXPECT_TRUE(questionsAsked.empty()) << questionsAsked.front().toStdString() << dialogLog.toStdString();

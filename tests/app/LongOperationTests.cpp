@@ -3,6 +3,7 @@
 // runs on; store and restore tell the user how they ended.
 
 #include "AppFixture.h"
+#include "PaintProbe.h"
 
 #include "app/CSynchronizeDataDialog.h"
 #include "app/CWaitDialog.h"
@@ -13,11 +14,6 @@
 #include "control/ControlTestSupport.h"
 #include "framework/CommandIds.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
-
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -29,80 +25,8 @@ using jov::mfcext::mvc::DriveSession;
 using jov::setup::qor::drive::HostDriveSession;
 using jov::setup::qor::drive::SessionConnect;
 
-// Watches the windows of one kind while they are shown: the longest time the user-interface
-// thread's event loop did not run (a timer ticks every few milliseconds whenever it runs), how
-// long they were shown and how often they painted.
-template <class Window>
-class PaintProbe : public QObject {
-public:
-    PaintProbe()
-    {
-        clock_.start();
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(5);
-        connect(&ticker_, &QTimer::timeout, this, [this] { Ran(); });
-        ticker_.start();
-        qApp->installEventFilter(this);
-    }
-    ~PaintProbe() override { qApp->removeEventFilter(this); }
-
-    qint64 LongestGapMs() const { return longest_; }
-    qint64 ShownMs() const { return shownTotal_; }
-    int Paints() const { return paints_; }
-    int Showings() const { return showings_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (shown_ != nullptr && watched == shown_ && event->type() == QEvent::Hide) {
-            Ended();
-        } else if (event->type() == QEvent::Paint && shown_ != nullptr) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget != nullptr && widget->window() == shown_)
-                ++paints_;
-        } else if (event->type() == QEvent::Show && shown_ == nullptr) {
-            if (auto* window = qobject_cast<Window*>(watched)) {
-                shown_ = window;
-                ++showings_;
-                shownAt_ = clock_.elapsed();
-                last_ = shownAt_;
-                // A window destroyed while shown sends no hide event its class can still be told by.
-                connect(window, &QObject::destroyed, this, [this] { Ended(); });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void Ran()
-    {
-        const qint64 now = clock_.elapsed();
-        if (shown_ != nullptr)
-            longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    void Ended()
-    {
-        if (shown_ == nullptr)
-            return;
-        Ran();
-        shownTotal_ += clock_.elapsed() - shownAt_;
-        disconnect(shown_, &QObject::destroyed, this, nullptr);
-        shown_ = nullptr;
-    }
-
-    QTimer ticker_;
-    QElapsedTimer clock_;
-    QObject* shown_ = nullptr;
-    qint64 shownAt_ = 0;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 shownTotal_ = 0;
-    int paints_ = 0;
-    int showings_ = 0;
-};
-
-constexpr qint64 kLongestUnpaintedMs = 100;
+using qortest::kLongestUnpaintedMs;
+using qortest::PaintProbe;
 
 class LongOperationTest : public qortest::AppFixture {
 protected:
@@ -231,8 +155,8 @@ TEST_F(LongOperationTest, AFailedStoreSaysSo)
 
     app_.OnSessionCommand(cmd::StoreToDrive);
     ASSERT_FALSE(boxes_.empty());
-    EXPECT_TRUE(BoxTexts().contains("Storing the drive's settings in its non-volatile memory failed: the drive keeps "
-                                    "what it stored before.\nThe application log says why."))
+    EXPECT_TRUE(BoxTexts().contains("Storing the drive's settings in its non-volatile memory failed: store them again "
+                                    "before the drive is reset or switched off.\nThe application log says why."))
         << BoxTexts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxes_.back().icon, QMessageBox::Critical);
     EXPECT_FALSE(app_.CurrentSession()->IsGroupCurrent(DriveSession::kDriveNonVolatile));

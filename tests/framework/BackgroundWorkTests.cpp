@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,11 +44,22 @@ private:
 
 // The work runs on a thread of its own while the window is modal and the event loop runs on (a
 // timer of the user-interface thread decides when the work may end); the window takes neither
-// Escape nor a close, and its modality comes back afterwards.
+// Escape nor a close nor a click on its own controls, and its modality comes back afterwards.
 TEST(BackgroundWorkTest, RunsOffTheUserInterfaceThreadBehindAModalWindow)
 {
     qortest::EnsureApplication();
     QDialog window;
+    auto* button = new QPushButton(QStringLiteral("Connect"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const auto click = [button] {
+        const QPointF at(button->rect().center());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(button, &event);
+        }
+    };
     const std::thread::id ui = std::this_thread::get_id();
     std::thread::id worker;
     Gate gate;
@@ -58,6 +71,7 @@ TEST(BackgroundWorkTest, RunsOffTheUserInterfaceThreadBehindAModalWindow)
         modalWhileRunning = QApplication::activeModalWidget() == &window && window.isVisible();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&window, &escape);
+        click();
         window.close();
         stillShown = window.isVisible();
         gate.Open();
@@ -74,6 +88,9 @@ TEST(BackgroundWorkTest, RunsOffTheUserInterfaceThreadBehindAModalWindow)
     EXPECT_TRUE(runningSeen);
     EXPECT_TRUE(modalWhileRunning);
     EXPECT_TRUE(stillShown) << "neither Escape nor a close ends the window of a running work";
+    EXPECT_EQ(clicks, 0) << "the window's own controls wait for the work";
+    click();
+    EXPECT_EQ(clicks, 1) << "and take input again once it ended";
     EXPECT_FALSE(BackgroundWork::IsRunning());
     EXPECT_EQ(window.windowModality(), Qt::NonModal);
 }

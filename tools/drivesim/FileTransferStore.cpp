@@ -1,5 +1,7 @@
 #include "drivesim/FileTransferStore.h"
 
+#include <algorithm>
+
 namespace jov::motion::drivesim {
 namespace {
 
@@ -200,6 +202,7 @@ void FileTransferStore::SetBusyPolls(int polls)
 {
     std::lock_guard lock(lock_);
     busyPolls_ = polls;
+    pollsLeft_ = std::min(pollsLeft_, polls);
 }
 
 int FileTransferStore::ResetCount() const

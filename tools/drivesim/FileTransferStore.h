@@ -44,7 +44,8 @@ public:
     // A file-transfer system that stays in this status whatever the host commands (a drive that
     // never becomes idle); a negative value lets it work normally.
     void SetStuckStatus(int status);
-    // Status polls that report the transfer still in progress before it completes.
+    // Status polls that report the transfer still in progress before it completes (also for the
+    // transfer in progress now); INT_MAX: transfers the drive takes and never completes.
     void SetBusyPolls(int polls);
     int ResetCount() const;
 

@@ -69,6 +69,9 @@ public:
 
     // false while the drive restarts: it answers no request at all.
     virtual bool Answering() const { return true; }
+    // The node address the drive answers to when it took one up itself; none: the packet server's
+    // own setting applies.
+    virtual std::optional<int> StationAddress() const { return std::nullopt; }
     virtual ObjectLookup Lookup(ObjectAddress address) const = 0;
     // Fills value with the object's bytes (exactly its size) when Done.
     virtual StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) = 0;

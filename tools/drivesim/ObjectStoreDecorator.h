@@ -14,6 +14,7 @@ public:
     explicit ObjectStoreDecorator(IObjectStore& next) : next_(next) {}
 
     bool Answering() const override { return next_.Answering(); }
+    std::optional<int> StationAddress() const override { return next_.StationAddress(); }
     ObjectLookup Lookup(ObjectAddress address) const override { return next_.Lookup(address); }
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override
     {

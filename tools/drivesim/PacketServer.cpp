@@ -95,6 +95,12 @@ void PacketServer::SetNodeAddress(int node)
     node_ = node;
 }
 
+void PacketServer::SetSerialLine(bool serial)
+{
+    std::lock_guard lock(lock_);
+    serialLine_ = serial;
+}
+
 ServerCounters PacketServer::Counters() const
 {
     std::lock_guard lock(lock_);
@@ -151,7 +157,8 @@ std::optional<ServerReply> PacketServer::HandleFrame(std::span<const std::uint8_
         return Refuse(sequence, DataLinkError(data_link_error::HeaderFormat), "frame shorter than a header");
     if (Crc16Xmodem(request.data(), kSerialHeaderSize) != 0)
         return Refuse(sequence, DataLinkError(data_link_error::HeaderCrc), "frame with a damaged header");
-    if (node_ != 0 && request[kNodeOffset] != node_) {
+    const int node = serialLine_ ? store_.StationAddress().value_or(node_) : node_;
+    if (node != 0 && request[kNodeOffset] != node) {
         ++counters_.ignored;
         log_.Detail("ignored a frame for node " + std::to_string(request[kNodeOffset]));
         return std::nullopt;

@@ -44,6 +44,10 @@ public:
 
     // 0 answers frames for every node.
     void SetNodeAddress(int node);
+    // On a serial line a drive that took up an address of its own (a stored serial address after
+    // its restart) answers that one instead. Ethernet and USB reach a single drive whatever its
+    // serial address: there the setting applies.
+    void SetSerialLine(bool serial);
 
     // The reply to one whole request frame, or none for a frame addressed to another node.
     std::optional<ServerReply> Handle(std::span<const std::uint8_t> request);
@@ -81,6 +85,7 @@ private:
     SimulatorLog& log_;
     mutable std::mutex lock_;
     int node_ = 0;
+    bool serialLine_ = false;
     ServerCounters counters_;
     FrameObserver frameObserver_;
     // The last write carried out and its acknowledgement: the same frame again

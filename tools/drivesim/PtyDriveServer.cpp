@@ -34,6 +34,7 @@ PtyDriveServer::PtyDriveServer(SimulatedDrive& drive, SimulatorLog& log, int bau
                                std::chrono::milliseconds idleTimeout)
     : drive_(drive), log_(log), baudRate_(baudRate), idleTimeout_(idleTimeout)
 {
+    drive_.Server().SetSerialLine(true);
     if (baudRate < 0)
         throw std::runtime_error("the baud rate must not be negative");
     // Non-blocking: a host that stops reading must not stall the drive.

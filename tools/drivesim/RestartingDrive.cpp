@@ -5,6 +5,7 @@
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
 
+#include "config/cache/CacheEditor.h"
 #include "config/objects/NonVolatileCommands.h"
 #include "config/version/VersionDecoding.h"
 
@@ -40,6 +41,20 @@ std::vector<std::uint8_t> DaemonRecord()
     record[3] = static_cast<std::uint8_t>(fm::kDaemonBuild >> 8);
     std::copy(fm::kDaemonText.begin(), fm::kDaemonText.end(), record.begin() + 4);
     return record;
+}
+
+// The serial address a drive stores: object 71 (its link settings) parameter 15.
+constexpr int kLinkSettingsObject = 71;
+constexpr int kSerialAddressParameter = 15;
+
+std::optional<int> StoredSerialAddress(CatalogueDrive& started)
+{
+    unsigned short address = 0;
+    if (!started.Dictionary().WithEditor([&address](drive::config::CacheEditor& editor) {
+            return editor.getValue<unsigned short>(kLinkSettingsObject, kSerialAddressParameter, address);
+        }))
+        return std::nullopt;
+    return address;
 }
 
 // The storage files a host reads: the configuration file and the shared-data file.
@@ -137,6 +152,8 @@ void RestartingDrive::Start(bool bootLoader) const
                              : "the stored values of protocol version " + version + " are kept in " + backup.string());
         }
         storageFiles_.clear();
+        firstAddress_.reset();
+        stationAddress_.reset();
         log_.Write("the new firmware starts from its defaults: the stored values were of protocol version " + version);
         memoryProtocolIndex_ = settings.protocolIndex;
     }
@@ -147,6 +164,14 @@ void RestartingDrive::Start(bool bootLoader) const
     if (!bootLoader) {
         for (const auto& [fileType, bytes] : storageFiles_)
             catalogue_->Files().SetFile(fileType, bytes);
+        const std::optional<int> address = StoredSerialAddress(*catalogue_);
+        if (!firstAddress_) {
+            firstAddress_ = address;
+        } else if (stationAddress_ || address != *firstAddress_) {
+            if (address != stationAddress_ && address)
+                log_.Write("answers node address " + std::to_string(*address) + " from now on");
+            stationAddress_ = address;
+        }
     }
     if (started_)
         started_(*catalogue_);
@@ -235,6 +260,13 @@ bool RestartingDrive::Answering() const
     std::lock_guard lock(lock_);
     Update();
     return !backAt_;
+}
+
+std::optional<int> RestartingDrive::StationAddress() const
+{
+    std::lock_guard lock(lock_);
+    Update();
+    return stationAddress_;
 }
 
 ObjectLookup RestartingDrive::Lookup(ObjectAddress address) const

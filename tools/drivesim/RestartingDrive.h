@@ -70,6 +70,12 @@ public:
     }
 
     bool Answering() const override;
+    // The serial address the main firmware stored (object 71 parameter 15, where its protocol
+    // version has one) once a restart took up an address other than the one the drive first
+    // started with: on its serial line a real drive answers only its own address, but one that
+    // keeps its first address answers every address, so that any host setting reaches it. A
+    // change of protocol version starts from the first address again.
+    std::optional<int> StationAddress() const override;
     ObjectLookup Lookup(ObjectAddress address) const override;
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
@@ -104,6 +110,10 @@ private:
     mutable int memoryProtocolIndex_;
     // The storage files of the file-transfer service, kept while the boot loader runs.
     mutable std::map<int, std::vector<std::uint8_t>> storageFiles_;
+    // The serial address of the main firmware's first start, and the address it answers to since a
+    // restart changed it.
+    mutable std::optional<std::optional<int>> firstAddress_;
+    mutable std::optional<int> stationAddress_;
     bool mainFirmwareValid_ = true;
     bool updaterReceived_ = false;
 };

@@ -1,6 +1,7 @@
 #include "app/session/DriveSession.h"
 
 #include "config/cache/ObjectIds.h"
+#include "channel/Channel.h"
 #include "channel/ChannelFactory.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
@@ -8,7 +9,9 @@
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
 #include <chrono>
@@ -278,13 +281,13 @@ bool DriveSession::SaveProject()
 bool DriveSession::RebootDrive()
 {
     bool reconnected = false;
-    const bool uploaded = RebootAndReread(reconnected);
+    const bool uploaded = RebootAndReread(reconnected, AddressAfterRestart());
     if (reconnected)
         AdoptRereadDrive();
     return uploaded;
 }
 
-bool DriveSession::RebootAndReread(bool& reconnected)
+bool DriveSession::RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart)
 {
     reconnected = false;
     name_.clear();
@@ -295,15 +298,54 @@ bool DriveSession::RebootAndReread(bool& reconnected)
     if (connector == nullptr || !controller->ResetDrive())
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(rebootWaitMs_));
-    try {
-        if (!connector->Connect())
+    const auto connect = [connector] {
+        try {
+            return connector->Connect();
+        } catch (const std::exception&) {
             return false;
-    } catch (const std::exception&) {
-        return false;
+        }
+    };
+    // A drive that took up a new address answers only that one; one that did not (its address
+    // does not reach this link) still answers the old one.
+    const int linkAddress = connector->GetNodeAddress();
+    bool connected = false;
+    if (addressAfterRestart && *addressAfterRestart != linkAddress) {
+        connector->SetNodeAddress(*addressAfterRestart);
+        connected = connect();
+        if (!connected)
+            connector->SetNodeAddress(linkAddress);
     }
+    if (!connected && !connect())
+        return false;
     reconnected = true;
     SetAccessMode(kReadWrite);
     return controller->UploadAll() == 1;
+}
+
+std::optional<int> DriveSession::AddressAfterRestart()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    motion::drive::IDriveConnector* connector = controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
+    const motion::fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
+    if (channel == nullptr || !IsGroupCurrent(kDriveNonVolatile))
+        return std::nullopt;
+    switch (channel->GetType()) {
+        case motion::fieldbus::channel_type::RS232:
+        case motion::fieldbus::channel_type::RS485: break;
+        default: return std::nullopt;
+    }
+    motion::drive::transfer::TransferSet* transfers = GetTransferSet();
+    if (transfers == nullptr)
+        return std::nullopt;
+    // The memory holds what the cache holds: the reference copy takes the network settings from it
+    // (the answer tells whether the copies now differ, which does not matter here).
+    transfers->TransferFromCache(motion::drive::transfer::kNetworkGroup, motion::drive::model::kReferenceModel);
+    const std::shared_ptr<motion::drive::model::DriveModel> stored = GetDriveModel0();
+    if (stored == nullptr || !stored->GetProtocol().network.CarriesSerialLink())
+        return std::nullopt;
+    // Node 0 is no address a link can open with.
+    const int address = stored->GetProtocol().network.address;
+    return address > 0 ? std::optional<int>(address) : std::nullopt;
 }
 
 bool DriveSession::ReconnectDrive(std::string& error)
@@ -335,7 +377,6 @@ bool DriveSession::ReconnectDrive(std::string& error)
         error = "Could not read the drive's configuration.";
         return false;
     }
-    AdoptRereadDrive();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace jov::motion::host {
@@ -130,7 +131,15 @@ public:
     // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
     // alone: it may run off the user-interface thread while nothing else uses the session.
     // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
-    bool RebootAndReread(bool& reconnected);
+    // `addressAfterRestart`: the node address the drive answers to once it restarts
+    // (AddressAfterRestart), tried before the link's own.
+    bool RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart = std::nullopt);
+    // The node address a drive answers to after a restart when it is not the link's: the address
+    // of its serial link as its non-volatile memory holds it, for a drive reached over that serial
+    // line (Ethernet and USB reach a single drive at one address whatever it stores); none when
+    // the memory is behind the session or the drive keeps no serial link. Builds the network
+    // group's transfer: on the thread of the forms.
+    std::optional<int> AddressAfterRestart();
     // After the drive was read again: its groups present and current, the project file behind,
     // the drive objects rebuilt from the cache.
     void AdoptRereadDrive();
@@ -139,7 +148,8 @@ public:
     // Takes the drive up again after its firmware may have changed under the session (the
     // firmware download): opens link 1 again when it was closed, writes the session's access
     // mode and reads the drive's whole configuration into the cache. False with the reason in
-    // `error` when the drive cannot be reached or read.
+    // `error` when the drive cannot be reached or read. Like RebootAndReread it leaves the drive
+    // objects alone and may run off the user-interface thread; AdoptRereadDrive follows a success.
     bool ReconnectDrive(std::string& error);
 
     // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.

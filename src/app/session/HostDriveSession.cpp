@@ -95,10 +95,9 @@ bool HostDriveSession::ConnectDrive(fieldbus::Channel& channel, int node, std::s
     }
     connector.SetNodeAddress(node);
     try {
-        if (!connector.Connect()) {
-            error = "Could not open the connection to the drive.";
+        // A drive that does not answer has no reason to give: the caller says it could not connect.
+        if (!connector.Connect())
             return false;
-        }
     } catch (const std::exception& failure) {
         error = failure.what();
         return false;

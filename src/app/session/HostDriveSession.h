@@ -40,8 +40,8 @@ public:
 
     // Connects the session's link to the drive the channel describes (the description must outlive
     // the connection) and adopts the connection: its communication log and error policy. False
-    // with the reason in `error` when the plug-in cannot be loaded, the link does not open or the
-    // drive's identity cannot be read.
+    // with the reason in `error` when the plug-in cannot be loaded or the drive's identity cannot be
+    // read; false with no reason when the link does not open (no drive answers).
     bool ConnectDrive(motion::fieldbus::Channel& channel, int node, std::string& error,
                       const std::string& pluginFolder = {});
 

@@ -175,9 +175,14 @@ bool SessionConnect::AdoptConnection(HostDriveSession& temporary, HostDriveSessi
     temporary.Disconnect();
     temporary.ReleaseDrive();
     std::string error;
-    if (!current.ConnectDrive(channel, node, error, pluginFolder_)) {
-        shell_.MessageBox("Cannot connect.\n\nError: " + (error.empty() ? std::string("Unknown exception") : error) +
-                              ".",
+    // The project's session stopped its monitors when the connect began; they look again once it
+    // is synchronised, so the wait names no session to refresh.
+    shell_.ShowWaitDialog("Connecting to the drive");
+    const bool connected =
+        shell_.RunBehindWait(nullptr, [&] { return current.ConnectDrive(channel, node, error, pluginFolder_); });
+    shell_.CloseWaitDialog();
+    if (!connected) {
+        shell_.MessageBox(error.empty() ? "Could not connect to drive" : "Cannot connect.\n\nError: " + error + ".",
                           Buttons::Ok, Icon::Error);
         return false;
     }

@@ -30,8 +30,8 @@ constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
 
 // What the user is told when a store failed.
 constexpr const char* kStoreFailedText =
-    "Storing the drive's settings in its non-volatile memory failed: the drive keeps what it stored "
-    "before.\nThe application log says why.";
+    "Storing the drive's settings in its non-volatile memory failed: store them again before the drive is reset "
+    "or switched off.\nThe application log says why.";
 constexpr const char* kNotStoredText = "The drive's settings could not be stored: no drive is connected.";
 
 // A file counts as read-only when nobody may write it (the file's attribute, not the caller's
@@ -435,9 +435,11 @@ bool SessionOperations::ResetDrive()
     shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
     shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
+    // A network address the drive stored acts from its restart: the reconnect reaches it there.
+    const std::optional<int> address = session->AddressAfterRestart();
     bool reconnected = false;
-    const bool rebooted =
-        shell_.RunBehindWait(session, [session, &reconnected] { return session->RebootAndReread(reconnected); });
+    const bool rebooted = shell_.RunBehindWait(
+        session, [session, &reconnected, address] { return session->RebootAndReread(reconnected, address); });
     // The forms' drive objects are rebuilt here, where the forms live.
     if (reconnected)
         session->AdoptRereadDrive();

@@ -7,10 +7,10 @@
 #include "config/cache/CacheEditor.h"
 #include "control/resources/ChannelResources.h"
 #include "control/controller/DriveController.h"
+#include "framework/BackgroundWork.h"
 #include "gui/connect/ChannelEditorSet.h"
 #include "gui/connect/ChannelPanes.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -239,9 +239,11 @@ bool CConnectDialog::connectDrive()
     int node = 0;
     editor_->getIntParam(0, node);
     std::string error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool connected = session_.ConnectDrive(*editor_->channel(), node, error, pluginFolder_);
-    QApplication::restoreOverrideCursor();
+    // Opening the link reads the drive's identity, which takes a while on a serial line: the dialog
+    // keeps painting meanwhile and takes no input.
+    motion::fieldbus::Channel& channel = *editor_->channel();
+    const bool connected = mfcext::mvc::BackgroundWork::Run(
+        this, [&] { return session_.ConnectDrive(channel, node, error, pluginFolder_); });
     if (!connected)
         showError_(error.empty() ? tr("Could not connect to drive")
                                  : tr("Cannot connect.\n\nError: %1.").arg(QString::fromStdString(error)));

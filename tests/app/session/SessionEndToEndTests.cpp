@@ -8,6 +8,7 @@
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ValueCache.h"
 #include "control/resources/HostResources.h"
+#include "drivesim/FileTransferStore.h"
 
 // The JSON writer of this Boost still includes the deprecated global bind placeholders.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace jov::setup::qor::drive {
 namespace {
@@ -28,6 +30,9 @@ namespace host = motion::host;
 
 constexpr int kEndToEndProtocolIndex = 13;
 constexpr int kCurrentParametersObject = 176;
+constexpr const char* kStoreFailed =
+    "Storing the drive's settings in its non-volatile memory failed: store them again before the drive is reset or "
+    "switched off.\nThe application log says why.";
 
 template <class Value = std::int16_t>
 Value DriveValue(host::testing::ServedDrive& served, int object, int parameter)
@@ -314,49 +319,93 @@ TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserT
                                                          "synchronized with the drive."});
     EXPECT_FALSE(Session().IsConnected());
     EXPECT_EQ(shell.openWaitDialogs, 0);
-    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Storing the drive's settings in its non-volatile memory failed: "
-                                                    "the drive keeps what it stored before.\nThe application log "
-                                                    "says why."});
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{kStoreFailed});
 }
 
-// A drive of the latest protocol whose storage files were emptied: the upload warns of
-// both files, and the first store writes the drive's storage files with the records the program
-// keeps for it.
-TEST(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
-{
-    TemporaryFolder folder("qor-session-empty-files");
-    RecordedEnvironment recorded(folder.Path());
+// A drive of the latest protocol, whose storage records travel as files, connected through the
+// session operations over UDP.
+class SessionStoreTest : public ::testing::Test {
+protected:
+    SessionStoreTest()
+    {
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+        operations.SetChannel(&served->Channel());
+        Manager().RegisterOwner(&operations);
+    }
+    ~SessionStoreTest() override
+    {
+        operations.SetSession(nullptr);
+        mfcext::mvc::SessionManager::Release();
+    }
+
+    mfcext::mvc::SessionManager& Manager() { return mfcext::mvc::SessionManager::Instance(); }
+    motion::drivesim::FileTransferStore& Files() { return served->Catalogue().Files(); }
+
+    TemporaryFolder folder{"qor-session-store"};
+    RecordedEnvironment recorded{folder.Path()};
     motion::drivesim::CatalogueDriveSettings settings;
-    settings.memory.storeTime = std::chrono::milliseconds(20);
-    host::testing::ServedDrive served(host::testing::Line::Udp, settings);
+    std::unique_ptr<host::testing::ServedDrive> served;
     testing::RecordingShell shell;
-    testing::ConnectingOperations operations(shell, recorded.environment);
-    operations.SetChannel(&served.Channel());
-    auto& manager = mfcext::mvc::SessionManager::Instance();
-    manager.RegisterOwner(&operations);
+    testing::ConnectingOperations operations{shell, recorded.environment};
+};
+
+// A drive whose storage files were emptied: the upload warns of both files, and the first store
+// writes the drive's storage files with the records the program keeps for it.
+TEST_F(SessionStoreTest, TheFirstStoreOfADriveWithEmptyStorageFilesStoresThem)
+{
     constexpr int kConfigurationFile = 3;
     constexpr int kSharedFile = 5;
     const auto blank = [](const std::vector<std::uint8_t>& file) {
         return std::all_of(file.begin(), file.end(), [](std::uint8_t byte) { return byte == 0; });
     };
     // A drive leaves the factory with its records written: these files were emptied since.
-    for (int file : {kConfigurationFile, kSharedFile}) {
-        auto& files = served.Catalogue().Files();
-        files.SetFile(file, std::vector<std::uint8_t>(files.File(file).size(), 0));
-    }
-    ASSERT_TRUE(blank(served.Catalogue().Files().File(kConfigurationFile)));
+    for (int file : {kConfigurationFile, kSharedFile})
+        Files().SetFile(file, std::vector<std::uint8_t>(Files().File(file).size(), 0));
+    ASSERT_TRUE(blank(Files().File(kConfigurationFile)));
 
-    ASSERT_TRUE(manager.Connect(nullptr));
+    ASSERT_TRUE(Manager().Connect(nullptr));
     EXPECT_EQ(recorded.notices.size(), 2u) << "both storage files warned of";
     recorded.notices.clear();
-    EXPECT_TRUE(manager.Store(operations.GetSession()));
+    EXPECT_TRUE(Manager().Store(operations.GetSession()));
     EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
     EXPECT_TRUE(recorded.Texts().empty()) << recorded.Texts().front();
-    EXPECT_FALSE(blank(served.Catalogue().Files().File(kConfigurationFile)));
-    EXPECT_FALSE(blank(served.Catalogue().Files().File(kSharedFile)));
+    EXPECT_FALSE(blank(Files().File(kConfigurationFile)));
+    EXPECT_FALSE(blank(Files().File(kSharedFile)));
     EXPECT_TRUE(operations.GetSession()->IsGroupCurrent(DriveSession::kDriveNonVolatile));
-    operations.SetSession(nullptr);
-    mfcext::mvc::SessionManager::Release();
+}
+
+// A drive that takes a block of its storage files and never reports it written: the store fails,
+// the user is told, and the log names the block. Once the drive completes its writes again, the
+// next store stores.
+TEST_F(SessionStoreTest, AStorageBlockTheDriveNeverFinishesFailsTheStoreAndSaysWhich)
+{
+    ASSERT_TRUE(Manager().Connect(nullptr));
+    ASSERT_TRUE(recorded.notices.empty());
+    // A change the drive runs, not yet stored.
+    DriveSession& session = *operations.GetSession();
+    ASSERT_TRUE(session.GetCacheEditor()->setValue<std::int16_t>(94, 1, 5));
+    session.MarkGroupChanged(DriveSession::kParameterCache);
+    ASSERT_TRUE(session.DownloadToDrive());
+    ASSERT_FALSE(session.IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    Files().SetBusyPolls(std::numeric_limits<int>::max());
+
+    EXPECT_FALSE(Manager().Store(&session));
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{kStoreFailed});
+    const std::vector<std::string> told = recorded.Texts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("Warning from File_Transfer_Manager:\nThe write of block 0 of storage file 3 did not "
+                                "finish: after 5 polls the drive's file-transfer status was \"Write Transfer In "
+                                "Progress\", not \"Write Transfer Complete\"."),
+              std::string::npos)
+        << told.front();
+    EXPECT_FALSE(session.IsGroupCurrent(DriveSession::kDriveNonVolatile));
+
+    Files().SetBusyPolls(0);
+    shell.boxes.clear();
+    EXPECT_TRUE(Manager().Store(&session));
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
+    EXPECT_TRUE(session.IsGroupCurrent(DriveSession::kDriveNonVolatile));
 }
 
 // A save into a write-protected file, or one the controller cannot write, keeps the project

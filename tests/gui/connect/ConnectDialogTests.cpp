@@ -1,6 +1,7 @@
 // The connect dialog with real widgets on Qt's offscreen platform: a simulated drive served on UDP
 // or on a pseudo-terminal, connected through a drive session as a user would.
 
+#include "app/PaintProbe.h"
 #include "app/session/SessionTestSupport.h"
 #include "framework/FormTestSupport.h"
 #include "gui/connect/CConnectDialog.h"
@@ -143,7 +144,19 @@ TEST_F(ConnectDialogTest, ConnectsOverAPseudoTerminalListedAsASerialPort)
     auto* address = find<QLineEdit>(dialog, "driveAddress");
     address->setText(QStringLiteral("63"));
     Q_EMIT address->editingFinished();
-    QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+    {
+        // Open as the program opens it, and painted.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::processEvents();
+        // Opening the link reads the drive's identity over the serial line: the dialog paints on.
+        qortest::PaintProbe<CConnectDialog> probe(&dialog);
+        QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs) << "shown " << probe.ShownMs() << " ms";
+        EXPECT_GE(probe.Paints(), 1);
+    }
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -278,10 +291,8 @@ TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
     CConnectDialog dialog(*session, editors, *profile);
     dialog.setErrorSink([this](const QString& text) { errors << text; });
     QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().startsWith(QStringLiteral("Cannot connect.")) ||
-                errors.front() == QStringLiteral("Could not connect to drive"))
-        << errors.front().toStdString();
+    // No drive answers: there is no reason to give.
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Could not connect to drive")});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(session->IsConnected());
 }

@@ -1,12 +1,18 @@
 // Apply, store and reset as an engineer runs them: the program's application and main window, the
-// Drive Settings form opened from its menu, and a simulated drive that restarts when it is reset,
-// served on UDP. The session reconnects after the restart and stays usable.
+// Drive Settings and Network Station Settings forms opened from their menus, and a simulated drive
+// that restarts when it is reset, served on UDP. The session reconnects after the restart and
+// stays usable.
 
 #include "app/AppFixture.h"
 #include "app/FormTable.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
+#include "channel/SerialChannel.h"
+#include "comm/ObjectRequester.h"
+#include "control/resources/ChannelResources.h"
+#include "comm/IDriveConnector.h"
+#include "control/controller/DriveController.h"
 #include "config/cache/CacheEditor.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
@@ -14,10 +20,14 @@
 #include "framework/CommandIds.h"
 #include "framework/DriveStateNotifier.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/network/CNetworkConfigView.h"
+#include "gui/network/NetworkPanes.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 
@@ -36,6 +46,9 @@ constexpr int kTimingStateObject = 139;
 constexpr std::uint16_t kFactoryPeriod = 5000;
 constexpr int kFortyKilohertz = 2;
 constexpr std::uint16_t kFortyKilohertzPeriod = 2500;
+// Where the drive keeps its serial address: its link settings (object 71), parameter 15.
+constexpr int kLinkObject = 71;
+constexpr int kSerialAddress = 15;
 
 class DriveResetTest : public qortest::AppFixture {
 protected:
@@ -46,6 +59,8 @@ protected:
         Settle();
         app_.DocTemplates().Add(CDriveSettingsView::kTemplateId, FormDocName(CDriveSettingsView::kTemplateId),
                                 [] { return new CDriveSettingsView; });
+        app_.DocTemplates().Add(CNetworkConfigView::kTemplateId, FormDocName(CNetworkConfigView::kTemplateId),
+                                [] { return new CNetworkConfigView; });
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = kProtocolIndex;
         settings.memory.storeTime = std::chrono::milliseconds(20);
@@ -55,13 +70,21 @@ protected:
             });
         };
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
-        served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
-        channel.SetAddress(0x7F000001);
-        channel.SetPort(served->server.Port());
+        motion::fieldbus::Channel* line = &channel;
+        if (OverSerialLine()) {
+            servedOnLine = std::make_unique<drivesim::RunningPtyDrive>(*drive, 0);
+            serialChannel.SetPortName(servedOnLine->server.DevicePath());
+            serialChannel.SetBaudRate(115200);
+            line = &serialChannel;
+        } else {
+            served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
+            channel.SetAddress(0x7F000001);
+            channel.SetPort(served->server.Port());
+        }
         auto session = std::make_unique<drive::HostDriveSession>(app_.MakeSessionEnvironment());
         session->InitPresence();
         std::string error;
-        ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+        ASSERT_TRUE(session->ConnectDrive(*line, 1, error)) << error;
         ASSERT_TRUE(session->SetAccessMode(DriveSession::kReadWrite));
         ASSERT_TRUE(session->UploadFromDrive());
         session->MarkProjectSaved();
@@ -78,7 +101,23 @@ protected:
         AppFixture::TearDown();
     }
 
+    virtual bool OverSerialLine() const { return false; }
     DriveSession& Session() { return *app_.CurrentSession(); }
+    drivesim::PacketServer& Server()
+    {
+        return served != nullptr ? served->drive.Server() : servedOnLine->drive.Server();
+    }
+    // The serial address the drive holds.
+    unsigned short DriveAddress()
+    {
+        unsigned short address = 0;
+        drive->With([&](drivesim::CatalogueDrive& catalogue, drivesim::MovingDrive*) {
+            return catalogue.Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+                return editor.getValue(kLinkObject, kSerialAddress, address);
+            });
+        });
+        return address;
+    }
     std::uint16_t RunningPeriod()
     {
         std::uint16_t period = 0;
@@ -119,7 +158,9 @@ protected:
     drivesim::SimulatorLog log;
     std::unique_ptr<drivesim::RestartingDrive> drive;
     std::unique_ptr<drivesim::RunningUdpDrive> served;
+    std::unique_ptr<drivesim::RunningPtyDrive> servedOnLine;
     motion::fieldbus::EthernetChannel channel;
+    motion::fieldbus::RS232Channel serialChannel;
 };
 
 TEST_F(DriveResetTest, ApplyStoreAndResetFromTheFormRunsTheNewSwitchingFrequency)
@@ -162,6 +203,64 @@ TEST_F(DriveResetTest, ResetDriveCommandRestartsTheDriveAndReconnects)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
     EXPECT_EQ(RunningPeriod(), kFortyKilohertzPeriod);
     EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod);
+    ExpectUsable();
+}
+
+// The drive's serial address, stored from Network Station Settings, acts once the drive restarted,
+// on its serial line; Ethernet reaches the drive as before, and the session, connected over UDP,
+// reconnects there as it was.
+TEST_F(DriveResetTest, AStoredSerialAddressActsAfterTheResetAndEthernetStillReachesTheDrive)
+{
+    const int stored = DriveAddress() == 7 ? 8 : 7;
+    auto* view = qobject_cast<CNetworkConfigView*>(app_.OpenView(CNetworkConfigView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->FieldbusPane(), nullptr);
+    auto* address = FindControl<QLineEdit>(view->FieldbusPane(), CFieldbusConfigPane::IdAddress);
+    QApplication::setActiveWindow(address->window());
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QString::number(stored));
+    QTest::keyClick(address, Qt::Key_Return);
+    ASSERT_TRUE(view->FieldbusPane()->IsResetNoteShown());
+
+    Frame().Action(cmd::ApplyChanges)->trigger();
+
+    const auto question = std::find_if(boxes_.begin(), boxes_.end(), [](const auto& box) {
+        return box.title == QStringLiteral("Store to NVM Required");
+    });
+    ASSERT_NE(question, boxes_.end());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
+    EXPECT_EQ(DriveAddress(), stored);
+    EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored)) << "the restarted drive took it up";
+    EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), 1) << "Ethernet as before";
+    ExpectUsable();
+}
+
+// The same drive on its serial line.
+class SerialLineResetTest : public DriveResetTest {
+protected:
+    bool OverSerialLine() const override { return true; }
+};
+
+// A serial address the drive stored acts from its restart: on its serial line the drive answers
+// that address only, and the session reconnects there at once, and stays usable.
+TEST_F(SerialLineResetTest, TheSessionReconnectsAtTheAddressTheDriveStored)
+{
+    // The address goes into the drive and its memory (over its serial line the form leaves it
+    // alone, but a project download does the same).
+    const unsigned short stored = DriveAddress() == 7 ? 8 : 7;
+    ASSERT_TRUE(Session().GetCacheEditor()->setValue<unsigned short>(kLinkObject, kSerialAddress, stored));
+    ASSERT_TRUE(Session().GetLink(1)->CreateRequester().TransferParameter(kLinkObject, kSerialAddress, false, true));
+    Frame().Action(cmd::StoreToDrive)->trigger();
+    ASSERT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    boxes_.clear();
+
+    Frame().Action(cmd::ResetDrive)->trigger();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored));
+    EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), stored);
+    EXPECT_EQ(Server().Counters().ignored, 0) << "the reconnect asked the new address first";
     ExpectUsable();
 }
 

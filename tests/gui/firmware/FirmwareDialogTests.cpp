@@ -283,6 +283,9 @@ TEST_F(FirmwareDialogTest, ADownloadShowsItsProgressAndSaysHowItEnded)
         auto* closeBox = FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdCloseOnComplete);
         ASSERT_TRUE(closeBox->isChecked()) << "checked from the start";
         closeBox->setChecked(closeOnComplete);
+        // The dialog as the user sees it when choosing Download: painted.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QApplication::processEvents();
 
         download->click();
         EXPECT_TRUE(dialog->IsDownloading());
@@ -290,8 +293,9 @@ TEST_F(FirmwareDialogTest, ADownloadShowsItsProgressAndSaysHowItEnded)
         EXPECT_TRUE(dialog->isVisible());
         const DownloadWatch watch = WatchDownload(*dialog);
 
-        // The drive is away 1.5 s after each restart and waited for 2.5 s: the window painted on.
-        EXPECT_LT(watch.longestGap, std::chrono::milliseconds(500));
+        // The drive is away 1.5 s after each restart and waited for 2.5 s: the window painted on
+        // throughout, as every window does behind a long operation.
+        EXPECT_LT(watch.longestGap, std::chrono::milliseconds(100));
         EXPECT_TRUE(watch.logGrewWhileRunning);
         ASSERT_FALSE(watch.progress.empty());
         EXPECT_TRUE(std::is_sorted(watch.progress.begin(), watch.progress.end()));

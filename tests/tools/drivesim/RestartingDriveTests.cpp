@@ -65,6 +65,8 @@ class Restarting : public testing::Test {
 protected:
     Restarting()
     {
+        // A serial line, where the drive's own address counts.
+        simulated.Server().SetSerialLine(true);
         link.object->SetTimings(fieldbus::testing::FastTimings());
         connector.SetChannel(&channel);
         connector.SetNodeAddress(1);
@@ -159,6 +161,56 @@ TEST_F(Restarting, ResetWordRestartsFromWhatWasStored)
     std::uint32_t selection = 0;
     EXPECT_TRUE(edit([&](CatalogueDrive&, auto& editor) { return editor.getValue(149, 0, selection); }));
     EXPECT_EQ(selection, 2u) << "the selection not stored is gone";
+}
+
+// A serial address the drive stored acts from its restart: from then on it answers that address
+// only, as a real drive does, and after every later restart the one it stored then. Until its
+// address changes, the drive answers every address; off a serial line its address does not count.
+TEST_F(Restarting, AStoredAddressActsFromTheRestart)
+{
+    constexpr int kLinkObject = 71;
+    constexpr int kSerialAddress = 15;
+    const auto store = [this](unsigned short address) {
+        return drive.With([&](CatalogueDrive& catalogue, MovingDrive*) {
+            return catalogue.Dictionary().WithEditor([&](drive::config::CacheEditor& editor) {
+                return editor.setValue<unsigned short>(kLinkObject, kSerialAddress, address);
+            }) && catalogue.Memory().Store();
+        });
+    };
+    const auto restart = [this] {
+        ASSERT_EQ(ChangeMode(drive::config::nonvolatile::kResetGuardWord), 0);
+        clock.Advance(fm::kRestartTime);
+    };
+    unsigned short first = 0;
+    ASSERT_TRUE(drive.With([&](CatalogueDrive& catalogue, MovingDrive*) {
+        return catalogue.Dictionary().WithEditor(
+            [&](drive::config::CacheEditor& editor) { return editor.getValue(kLinkObject, kSerialAddress, first); });
+    }));
+    const unsigned short stored = first == 7 ? 8 : 7;
+    restart();
+    EXPECT_EQ(drive.StationAddress(), std::nullopt) << "the address it started with";
+    EXPECT_EQ(Mode(), 4) << "node 1 reaches it";
+
+    ASSERT_TRUE(store(stored));
+    EXPECT_EQ(Mode(), 4) << "stored, not yet acting";
+    restart();
+    EXPECT_EQ(drive.StationAddress(), std::optional<int>(stored));
+    EXPECT_EQ(Mode(), 0xFF) << "node 1 is no longer answered";
+    link.object->SetNodeAddress(stored);
+    EXPECT_EQ(Mode(), 4);
+
+    const unsigned short next = stored + 1 == first ? stored + 2 : stored + 1;
+    ASSERT_TRUE(store(next));
+    restart();
+    EXPECT_EQ(drive.StationAddress(), std::optional<int>(next));
+    EXPECT_EQ(Mode(), 0xFF);
+    link.object->SetNodeAddress(next);
+    EXPECT_EQ(Mode(), 4);
+
+    // Ethernet and USB reach a single drive at one address whatever it stores.
+    simulated.Server().SetSerialLine(false);
+    link.object->SetNodeAddress(63);
+    EXPECT_EQ(Mode(), 4);
 }
 
 TEST_F(Restarting, DaemonVersionRecordInEitherMode)
