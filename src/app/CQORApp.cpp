@@ -745,7 +745,7 @@ void CQORApp::OnAboutDrive()
 void CQORApp::OnManageMotorDatabase()
 {
     if (!manageMotorDbRunner_) {
-        NotAvailable(tr("Manage Database"));
+        NotAvailable(tr("\"%1\"").arg(tr("Manage Database")));
         return;
     }
     manageMotorDbRunner_();
