@@ -21,10 +21,11 @@ function(qor_add_library name)
   endif()
 endfunction()
 
-# qor_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])
-# One GoogleTest executable; its tests are discovered by CTest.
+# qor_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [ALONE <tests...>])
+# One GoogleTest executable; its tests are discovered by CTest. The tests named by ALONE run with
+# no other test at once (RUN_SERIAL).
 function(qor_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ALONE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main qor_warnings)
@@ -42,4 +43,11 @@ function(qor_add_test name)
   file(WRITE "${_label_script}"
     "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${_labels}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_label_script}")
+  if(ARG_ALONE)
+    # Tests that measure how quickly the program answers (a window's longest pause) would
+    # measure the machine's load beside other tests: they run alone.
+    set(_alone_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_alone.cmake")
+    file(WRITE "${_alone_script}" "set_tests_properties(${ARG_ALONE} PROPERTIES RUN_SERIAL TRUE)\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_alone_script}")
+  endif()
 endfunction()
