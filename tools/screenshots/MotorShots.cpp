@@ -170,6 +170,19 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
             app.CloseAllDocuments();
             editor.setEnumParam(MotorEditor::kMotorType, 0);
             editor.setEnumParam(MotorEditor::kMotorType, 2);
+            // The EnDat 2.2 port as motor feedback, then back to the incremental encoder.
+            const auto chooseFeedback = [&editor](const QString& name) {
+                MotorEditor::EnumEntries entries;
+                editor.getEnumEntries(MotorEditor::kCommutationFeedback, entries);
+                for (const auto& entry : entries)
+                    if (entry.text.contains(name))
+                        editor.setEnumParam(MotorEditor::kCommutationFeedback, entry.value);
+            };
+            chooseFeedback(QStringLiteral("EnDat"));
+            app.OpenView(CMotorView::kTemplateId);
+            save(parent, QStringLiteral("motor-form-endat"));
+            app.CloseAllDocuments();
+            chooseFeedback(QStringLiteral("FB1 - Incremental"));
         } else {
             std::fprintf(stderr, "qorshots: the Motor form did not open\n");
             ++failures;

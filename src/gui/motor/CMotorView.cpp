@@ -13,6 +13,7 @@
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CommutationPane.h"
+#include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "gui/motor/MotorDbRecords.h"
@@ -296,6 +297,20 @@ void CMotorView::CreateBrakingPane()
 
 void CMotorView::DestroyFeedbackPanes()
 {
+    if (encoderPane_ != nullptr) {
+        if (commutationPane_ != nullptr) {
+            encoderPane_->RemoveListener(commutationPane_);
+            commutationPane_->RemoveCommutationSubscriber(encoderPane_);
+        }
+        RemoveMotorSubscriber(encoderPane_);
+        motorNotifyList_.Remove(encoderPane_);
+        Detach(encoderPane_);
+        encoderPane_ = nullptr;
+    }
+    if (serialEncoderPane_ != nullptr) {
+        Detach(serialEncoderPane_);
+        serialEncoderPane_ = nullptr;
+    }
     if (analogFeedbackPane_ != nullptr) {
         Detach(analogFeedbackPane_);
         analogFeedbackPane_ = nullptr;
@@ -346,10 +361,29 @@ void CMotorView::CreateFeedbackPane(bool analog)
         return;
     const bool hadAnalog = analogFeedbackPane_ != nullptr;
     DestroyFeedbackPanes();
+    const auto* device = MotorFeedbackDevice(*session->GetDriveModel1());
+    QWidget* place = Control(IdFeedbackPlaceholder);
     if (analog) {
-        analogFeedbackPane_ = new AI_Dialog_Sensor(*session, AI_Dialog::kMotorFeedback, Control(IdFeedbackPlaceholder));
+        analogFeedbackPane_ = new AI_Dialog_Sensor(*session, AI_Dialog::kMotorFeedback, place);
         Place(analogFeedbackPane_, IdFeedbackPlaceholder, false);
         activeFeedbackPane_ = analogFeedbackPane_.data();
+    } else if (device != nullptr && device->GetSubtype() == model::Device_Feedback::kIncremental) {
+        encoderPane_ = new CIncrementalEncoderPane(*session, kMotorFeedbackSlot, place);
+        encoderPane_->SubscribeToMotorEditor(&motorNotifyList_);
+        Place(encoderPane_, IdFeedbackPlaceholder, false);
+        AddMotorSubscriber(encoderPane_);
+        if (commutationPane_ != nullptr) {
+            encoderPane_->AddListener(commutationPane_);
+            commutationPane_->AddCommutationSubscriber(encoderPane_);
+        }
+        activeFeedbackPane_ = encoderPane_.data();
+    } else if (device != nullptr && device->GetSubtype() == model::Device_Feedback::kDigitalAbsolute) {
+        serialEncoderPane_ =
+            SerialEncoderPane(*session, Editor()->IsLinear(), device->GetInterfaceType(), kMotorFeedbackSlot, place);
+        if (serialEncoderPane_ != nullptr) {
+            Place(serialEncoderPane_, IdFeedbackPlaceholder, false);
+            activeFeedbackPane_ = serialEncoderPane_.data();
+        }
     }
     for (IFeedbackChangeSubscriber* subscriber : feedbackSubscribers_.Entries())
         subscriber->OnFeedbackChanged(feedbackFlag_);

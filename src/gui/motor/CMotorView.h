@@ -17,6 +17,8 @@ namespace jov::setup::qor {
 
 class AI_Dialog_Sensor;
 class CCommutationPane;
+class CIncrementalEncoderPane;
+class CSerialEncoderPane;
 class CMotorACInductionPane;
 class CMotorBrakingPane;
 class CMotorPMPane;
@@ -114,6 +116,8 @@ private:
     QPointer<CMotorBrakingPane> brakingPane_;
     QPointer<CMotorPMPane> pmPane_;
     QPointer<CMotorACInductionPane> inductionPane_;
+    QPointer<CIncrementalEncoderPane> encoderPane_;
+    QPointer<CSerialEncoderPane> serialEncoderPane_;
     QPointer<AI_Dialog_Sensor> analogFeedbackPane_;
     QPointer<mfcext::mvc::CJOVSetupPane> activeFeedbackPane_;
     QComboBox* motorType_;

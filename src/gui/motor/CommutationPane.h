@@ -16,7 +16,8 @@ class CommutationEditor;
 // alignment. Rows show by the kind of motor and commutation.
 class CCommutationPane : public mfcext::mvc::CJOVEditPane,
                          public IMotorChangeSubscriber,
-                         public IFeedbackChangeSubscriber {
+                         public IFeedbackChangeSubscriber,
+                         public IEncoderChangeSubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1304;
@@ -54,7 +55,7 @@ public:
     void OnMotorChanged(int reason) override;
     void OnFeedbackChanged(bool flag) override;
     // The encoder pane's settings changed.
-    void OnEncoderChanged();
+    void OnEncoderChanged() override;
 
     void AddCommutationSubscriber(ICommutationSubscriber* subscriber) { subscribers_.Add(subscriber); }
     void RemoveCommutationSubscriber(ICommutationSubscriber* subscriber) { subscribers_.Remove(subscriber); }
