@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
@@ -50,6 +51,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<PLSConfigView>(registry);
     AddFormView<CIOConfAnalogOuputsView>(registry);
     AddFormView<CMotorView>(registry);
+    AddFormView<CMotorDiagnosticsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

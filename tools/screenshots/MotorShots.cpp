@@ -14,6 +14,7 @@
 #include "drivesim/SimulatorLog.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/motor/CommutationEditor.h"
 #include "gui/motor/MotorDbDialogs.h"
@@ -187,6 +188,13 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
             std::fprintf(stderr, "qorshots: the Motor form did not open\n");
             ++failures;
         }
+    }
+    if (app.OpenView(CMotorDiagnosticsView::kTemplateId) != nullptr) {
+        save(parent, QStringLiteral("motor-diagnostics"));
+        app.CloseAllDocuments();
+    } else {
+        std::fprintf(stderr, "qorshots: the MotorDiagnostics form did not open\n");
+        ++failures;
     }
     {
         LimitsReviewDlg dialog(forms, &parent);
