@@ -1,0 +1,46 @@
+#pragma once
+
+// The form fixture on a simulated drive with a motor, its loops tuned for it (the power board's
+// ratings give the gains their ranges), served on UDP.
+
+#include "control/TunedDrive.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "gui/FormDriveFixture.h"
+
+namespace jov::setup::qor::guitest {
+
+class TunedDriveFixture : public DriveFixture {
+protected:
+    void TearDown() override
+    {
+        Close();
+        tunedServed.reset();
+        tunedDrive.reset();
+    }
+
+    void Connect(int protocolIndex)
+    {
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        settings = motion::testing::TunedFor(simulation, protocolIndex);
+        settings.memory.file = memory.Path();
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        tunedDrive = std::make_unique<motion::drivesim::RestartingDrive>(settings, simulation, clock, log);
+        tunedServed = std::make_unique<motion::drivesim::RunningUdpDrive>(*tunedDrive, "127.0.0.1", 0);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(tunedServed->server.Port());
+        ConnectSession();
+    }
+    motion::fieldbus::Channel& DriveChannel() override { return channel; }
+    motion::drivesim::FaultInjector& Faults() { return tunedServed->drive.Faults(); }
+
+    motion::drivesim::SimulationSettings simulation;
+    motion::drivesim::WallClock clock;
+    motion::drivesim::SimulatorLog log;
+    std::unique_ptr<motion::drivesim::RestartingDrive> tunedDrive;
+    std::unique_ptr<motion::drivesim::RunningUdpDrive> tunedServed;
+    motion::fieldbus::EthernetChannel channel;
+};
+
+}  // namespace jov::setup::qor::guitest
