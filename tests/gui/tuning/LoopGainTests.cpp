@@ -20,11 +20,6 @@ namespace {
 
 namespace model = motion::drive::model;
 
-// Protocol version indexes of the loop generations.
-constexpr int kOldestCalculating = 5;
-constexpr int kLastLegacy = 21;
-constexpr int kCutoffLoops = 22;
-constexpr int kDampeningLoops = 24;
 constexpr int kInductionMotor = 5;
 
 class LoopGains : public TunedDriveFixture {

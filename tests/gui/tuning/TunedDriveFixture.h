@@ -11,6 +11,12 @@
 
 namespace jov::setup::qor::guitest {
 
+// Protocol version indexes of the loop generations.
+inline constexpr int kOldestCalculating = 5;  // the program computes the torque gains
+inline constexpr int kLastLegacy = 21;        // Kp and Ki
+inline constexpr int kCutoffLoops = 22;       // gain and cutoff frequency; velocity Kd
+inline constexpr int kDampeningLoops = 24;    // dampening with an off position
+
 class TunedDriveFixture : public DriveFixture {
 protected:
     void TearDown() override
