@@ -26,14 +26,12 @@ CurrentLoopView::CurrentLoopView(mfcext::mvc::IFormSession* session, QWidget* pa
     : CJOVSetupView(kTemplateId, 0, session, parent)
 {
     setWindowTitle(QStringLiteral("Current Loop Gains"));
-    auto* outer = new QHBoxLayout(this);
-    auto* column = new QVBoxLayout;
-    outer->addLayout(column);
-    outer->addStretch(1);
-    column->addWidget(MakeInfoPlaceholder(*this, IdInfo));
-    column->addWidget(MakePaneGroup(*this, tr("Current Loop"), IdCurrentGroup, IdCurrentPlaceholder));
+    // The placeholders lie in the view's own layout, where the panes take their places.
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(MakeInfoPlaceholder(*this, IdInfo), 0, Qt::AlignLeft);
+    column->addWidget(MakePaneGroup(*this, tr("Current Loop"), IdCurrentGroup, IdCurrentPlaceholder), 0, Qt::AlignLeft);
     fluxGroup_ = MakePaneGroup(*this, tr("Flux Loop"), IdFluxGroup, IdFluxPlaceholder);
-    column->addWidget(fluxGroup_);
+    column->addWidget(fluxGroup_, 0, Qt::AlignLeft);
     column->addStretch(1);
 }
 

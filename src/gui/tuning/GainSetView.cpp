@@ -10,7 +10,7 @@
 #include "gui/tuning/TuningForms.h"
 
 #include <QGroupBox>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace jov::setup::qor {
 
@@ -21,15 +21,17 @@ GainSetView::GainSetView(int templateId, int number, const QString& title, mfcex
     : CJOVSetupView(templateId, 0, session, parent), number_(number), title_(title)
 {
     setWindowTitle(title);
-    auto* outer = new QHBoxLayout(this);
-    auto* column = new QVBoxLayout;
-    outer->addLayout(column);
-    outer->addStretch(1);
-    column->addWidget(MakeInfoPlaceholder(*this, IdInfo));
-    column->addWidget(MakePaneGroup(*this, tr("Velocity Gains"), IdVelocityGroup, IdVelocityPlaceholder));
-    column->addWidget(MakePaneGroup(*this, tr("Position Gains"), IdPositionGroup, IdPositionPlaceholder));
-    column->addWidget(MakePaneGroup(*this, tr("Set Position"), IdStatusGroup, IdStatusPlaceholder));
-    column->addStretch(1);
+    // The placeholders lie in the view's own layout, where the panes take their places: the
+    // velocity and position gains side by side, the position status under the velocity gains.
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(MakeInfoPlaceholder(*this, IdInfo), 0, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(MakePaneGroup(*this, tr("Velocity Gains"), IdVelocityGroup, IdVelocityPlaceholder), 1, 0,
+                    Qt::AlignTop);
+    grid->addWidget(MakePaneGroup(*this, tr("Position Gains"), IdPositionGroup, IdPositionPlaceholder), 1, 1, 2, 1,
+                    Qt::AlignTop);
+    grid->addWidget(MakePaneGroup(*this, tr("Set Position"), IdStatusGroup, IdStatusPlaceholder), 2, 0, Qt::AlignTop);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 GainSetView::~GainSetView()

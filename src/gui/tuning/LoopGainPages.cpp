@@ -10,12 +10,12 @@
 #include "gui/tuning/LoopGainEditors.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace jov::setup::qor {
 
-using mfcext::mvc::ControlIdOf;
 using mfcext::mvc::FormEvent;
 using mfcext::mvc::SetControlId;
 
@@ -31,16 +31,16 @@ LoopGainsPage::LoopGainsPage(std::unique_ptr<LoopGainEditor> editor, int templat
     : CJOVSetupPane(parent), editor_(std::move(editor)), templateId_(templateId), grid_(new QGridLayout(this))
 {
     grid_->setContentsMargins(0, 0, 0, 0);
+    // Each slider takes its placeholder's place (and control id) from the start: a slider put
+    // into a shown pane's layout later would not get its size.
     for (std::size_t gain = 0; gain < placeholderIds.size(); ++gain) {
-        auto* placeholder = new QWidget(this);
-        SetControlId(placeholder, placeholderIds[gain]);
-        AddControl(placeholderIds[gain], placeholder);
-        grid_->addWidget(placeholder, static_cast<int>(gain), 1);
         auto* slider = new CJOVGainsSlider(this, QString(), QString(), kGainDigits);
         SetControlId(slider, placeholderIds[gain]);
+        AddControl(placeholderIds[gain], slider);
+        grid_->addWidget(slider, static_cast<int>(gain), 0);
         sliders_.push_back(slider);
     }
-    grid_->setColumnStretch(1, 1);
+    grid_->setColumnStretch(0, 1);
     editor_->load();
 }
 
@@ -52,7 +52,7 @@ void LoopGainsPage::InitControls()
         followsAccessState() && editor_->session().GetAccessState() == mfcext::mvc::IFormSession::ReadOnly;
     for (int gain = 0; gain < static_cast<int>(sliders_.size()); ++gain) {
         CJOVGainsSlider* slider = sliders_[static_cast<std::size_t>(gain)];
-        slider->CreateOver(Control(ControlIdOf(slider)));
+        slider->CreateOver(nullptr);
         slider->SetScale(editor_->sliderMinimum(gain), editor_->maximum(gain), editor_->resolution(gain));
         slider->SetGain(editor_->value(gain));
         slider->SetTitle(QString::fromStdString(editor_->title(gain)));
@@ -139,7 +139,7 @@ CurrentLoopPage::CurrentLoopPage(std::unique_ptr<CurrentLoopEditor> editor, QWid
 {
     SetControlId(calculate_, IdCalculate);
     AddControl(IdCalculate, calculate_);
-    grid()->addWidget(calculate_, 2, 1, Qt::AlignRight);
+    grid()->addWidget(calculate_, 2, 0, Qt::AlignRight);
     calculate_->setVisible(this->editor().protocolIndex() <= kLastCalculatingProtocol);
     connect(calculate_, &QPushButton::clicked, this, &CurrentLoopPage::onCalculate);
 }
@@ -163,9 +163,15 @@ void CurrentLoopPage::onCalculate()
 FluxLoopPage::FluxLoopPage(std::unique_ptr<FluxLoopEditor> editor, QWidget* parent)
     : LoopGainsPage(std::move(editor), kTemplateId, {IdKp, IdKi, IdFieldWeakening}, parent)
 {
+    // The field-weakening slider has no title of its own: a label beside it names it.
     auto* label = new QLabel(tr("Field Weakening:"), this);
     SetControlId(label, IdFieldWeakeningLabel);
-    grid()->addWidget(label, FluxLoopEditor::FieldWeakening, 0, Qt::AlignBottom);
+    CJOVGainsSlider* speed = slider(FluxLoopEditor::FieldWeakening);
+    grid()->removeWidget(speed);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label, 0, Qt::AlignBottom);
+    row->addWidget(speed, 1);
+    grid()->addLayout(row, FluxLoopEditor::FieldWeakening, 0);
 }
 
 VelocityLoopPage::VelocityLoopPage(std::unique_ptr<VelocityLoopEditor> editor, QWidget* parent)

@@ -20,6 +20,8 @@ QGroupBox* MakeInfoPlaceholder(mfcext::mvc::CJOVSetupView& view, int id)
 QGroupBox* MakePaneGroup(mfcext::mvc::CJOVSetupView& view, const QString& title, int groupId, int placeholderId)
 {
     auto* group = new QGroupBox(title, &view);
+    // Room for a slider's scale to be read.
+    group->setMinimumWidth(group->fontMetrics().averageCharWidth() * 70);
     mfcext::mvc::SetControlId(group, groupId);
     view.AddControl(groupId, group);
     auto* layout = new QVBoxLayout(group);

@@ -32,12 +32,6 @@ protected:
     {
         return mfcext::mvc::FindControl<QLabel>(slider, id)->text();
     }
-    // Waits until the form's sync has run once more and landed.
-    static bool WaitForSync(GainsSync& sync)
-    {
-        const int before = sync.Completed();
-        return QTest::qWaitFor([&] { return sync.Completed() > before + 1; }, 60000);
-    }
     double MeasuredPosition(GainSetView& view)
     {
         double value = 0;

@@ -38,12 +38,6 @@ protected:
         Type(slider->Edit(), QString::number(value, 'g', 10));
         QApplication::processEvents();
     }
-    // Waits until the form's sync has run once more and landed.
-    static bool WaitForSync(GainsSync& sync)
-    {
-        const int before = sync.Completed();
-        return QTest::qWaitFor([&] { return sync.Completed() > before + 1; }, 60000);
-    }
 };
 
 TEST_F(LoopGains, CurrentLoopFormOfAPermanentMagnetMotorOnACutoffDrive)

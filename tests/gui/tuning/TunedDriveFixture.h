@@ -8,6 +8,7 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "gui/FormDriveFixture.h"
+#include "gui/tuning/GainsSync.h"
 
 namespace jov::setup::qor::guitest {
 
@@ -39,6 +40,13 @@ protected:
         ConnectSession();
     }
     motion::fieldbus::Channel& DriveChannel() override { return channel; }
+    // Waits until a form's sync has started afresh and landed: what the form had then reached the
+    // drive.
+    static bool WaitForSync(GainsSync& sync)
+    {
+        const int before = sync.Completed();
+        return QTest::qWaitFor([&] { return sync.Completed() > before + 1; }, 60000);
+    }
     motion::drivesim::FaultInjector& Faults() { return tunedServed->drive.Faults(); }
 
     motion::drivesim::SimulationSettings simulation;
