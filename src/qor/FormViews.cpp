@@ -19,6 +19,8 @@
 #include "gui/pdo/CPDOConfigView.h"
 #include "gui/pdo/CTPDOTriggersView.h"
 #include "gui/pdo/MapObjectCategories.h"
+#include "gui/tuning/CurrentLoopView.h"
+#include "gui/tuning/GainSetView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -48,6 +50,9 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CUserUnitsView>(registry);
     AddFormView<PLSConfigView>(registry);
     AddFormView<CIOConfAnalogOuputsView>(registry);
+    AddFormView<CurrentLoopView>(registry);
+    AddFormView<GainSet0View>(registry);
+    AddFormView<GainSet1View>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

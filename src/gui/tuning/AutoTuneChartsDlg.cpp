@@ -25,7 +25,7 @@ AutoTuneChartsDlg::AutoTuneChartsDlg(std::vector<motion::host::AutoTune::Frequen
 
     // The legend sits top right, above the two charts of the full width.
     auto* layout = new QGridLayout(this);
-    legend_->setMinimumSize(150, 60);
+    legend_->setMinimumSize(legend_->fontMetrics().horizontalAdvance(QStringLiteral("Measured Response")) + 80, 60);
     legend_->setMaximumHeight(80);
     layout->addWidget(legend_, 0, 1);
     layout->setColumnStretch(0, 1);
