@@ -21,6 +21,8 @@
 #include "gui/pdo/CPDOConfigView.h"
 #include "gui/pdo/CTPDOTriggersView.h"
 #include "gui/pdo/MapObjectCategories.h"
+#include "gui/tuning/CurrentLoopView.h"
+#include "gui/tuning/GainSetView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -50,6 +52,9 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CUserUnitsView>(registry);
     AddFormView<PLSConfigView>(registry);
     AddFormView<CIOConfAnalogOuputsView>(registry);
+    AddFormView<CurrentLoopView>(registry);
+    AddFormView<GainSet0View>(registry);
+    AddFormView<GainSet1View>(registry);
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
 }
