@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/CFeedbackView.h"
 #include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/motor/MotorDbDialogs.h"
@@ -57,6 +58,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<GainSet1View>(registry);
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
+    AddFormView<CFeedbackView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

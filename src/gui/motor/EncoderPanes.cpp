@@ -151,8 +151,16 @@ void CIncrementalEncoderPane::ShowValues()
     Controls().SetControlText(IdResolutionUnits, units);
 }
 
+void CIncrementalEncoderPane::DisablePolarity()
+{
+    polarityEnabled_ = false;
+    EnableControls(true);
+}
+
 bool CIncrementalEncoderPane::IsControlEnabled(int id)
 {
+    if (!polarityEnabled_ && (id == IdFeedbackPolarity || id == IdCommutationPolarity))
+        return false;
     if (id != IdResolution && id != IdIndex && id != IdFeedbackPolarity && id != IdCommutationPolarity)
         return true;
     const auto drive = session_.GetDriveModel1();
