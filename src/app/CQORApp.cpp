@@ -307,10 +307,9 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
     jov::motion::drive::config::SetDebugSink(
         drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
     RegisterUserUnitsTranslations();
-    SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
-        const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal);
-        return entry != nullptr ? entry->quantityKind : -1;
-    });
+    // Asked by workers (scope acquisition, procedures) while this thread refreshes the catalogue.
+    SetSignalKindLookup(
+        [](std::int32_t signal) -> std::int32_t { return SignalCategories::Instance().quantityKindOf(signal); });
     // Every channel plug-in loaded from now on works with the program's channel settings.
     ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
