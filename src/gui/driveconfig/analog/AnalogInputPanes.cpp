@@ -48,6 +48,13 @@ int SlotOfUse(int use)
     }
 }
 
+// A command configuration gives up the input it took its command from.
+void ReleaseCommandInput(model::CommandConfiguration& configuration)
+{
+    configuration.SetFeatureBit(0, false);
+    configuration.SetSource(0, ControlSource::NoSource());
+}
+
 QString ThreeDecimals(double value)
 {
     return QString::number(value, 'f', 3);
@@ -391,9 +398,18 @@ void AI_Dialog::RefreshInputs()
         transfers->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
         transfers->EnsureTransfer(motion::drive::transfer::kAnalogSourceGroup);
     }
+    const auto working = session_.GetDriveModel1();
     CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
     const int count = inputs.GetCount();
     for (int i = 0; i < 4; ++i) {
+        // A drive without a second command configuration (its first flag off) cannot use an input
+        // that configuration still holds: the input is released, so that it can be chosen here.
+        if (working != nullptr) {
+            auto& drive = working->GetControl().driveConfiguration;
+            auto& second = drive.GetConfiguration(1);
+            if (drive.GetFlag(0) == 0 && second.GetSource(0) == ControlSource(AnalogInput, i))
+                ReleaseCommandInput(second);
+        }
         QRadioButton* button = buttons_[static_cast<std::size_t>(i)];
         QString text;
         if (i < count) {
@@ -498,11 +514,8 @@ void AI_Dialog_Sensor::AssignSelected()
 void AI_Dialog_Sensor::ReleaseSource()
 {
     if (use_ == kCommand0 || use_ == kCommand1) {
-        if (drive_ != nullptr) {
-            auto& configuration = drive_->GetConfiguration(use_ == kCommand1 ? 1 : 0);
-            configuration.SetFeatureBit(0, false);
-            configuration.SetSource(0, ControlSource::NoSource());
-        }
+        if (drive_ != nullptr)
+            ReleaseCommandInput(drive_->GetConfiguration(use_ == kCommand1 ? 1 : 0));
     } else if (use_ >= kCurrentLimit && drive_ != nullptr) {
         drive_->SetControlSource(SlotOfUse(use_), ControlSource::NoSource());
     }

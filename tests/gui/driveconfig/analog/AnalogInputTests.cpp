@@ -228,6 +228,27 @@ TEST_F(AnalogInputs, WithTwoFreeInputsTheUserChooses)
     EXPECT_TRUE(Model(1).GetControl().driveConfiguration.GetControlSource(2) == model::control::ControlSource(1, 1));
 }
 
+TEST_F(AnalogInputs, AnInputHeldByAMissingSecondConfigurationIsReleased)
+{
+    ConnectWithInputs(2);
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
+    const model::control::ControlSource secondInput(model::control::SourceKind::AnalogInput, 1);
+    for (const bool hasSecond : {true, false}) {
+        auto& drive = Model(1).GetControl().driveConfiguration;
+        drive.SetFlag(0, hasSecond ? 1 : 0);
+        drive.GetConfiguration(1).SetSource(0, secondInput);
+        drive.GetConfiguration(1).SetFeatureBit(0, true);
+        QWidget frame;
+        auto* dialog = new AI_Dialog_Sensor(*formSession, AI_Dialog::kCurrentLimit, &frame);
+        (new QVBoxLayout(&frame))->addWidget(dialog);
+        dialog->InitializePane();
+        const char* what = hasSecond ? "with a second configuration" : "without one";
+        EXPECT_EQ(drive.GetConfiguration(1).GetSource(0) == secondInput, hasSecond) << what;
+        EXPECT_EQ(drive.GetConfiguration(1).HasFeatureBit(0), hasSecond) << what;
+        EXPECT_EQ(dialog->InputButton(1)->isEnabled(), !hasSecond) << what << ": free for this use";
+    }
+}
+
 TEST_F(AnalogInputs, AVelocityTachometerOnThePositionFeedbacksInputIsTheSameDevice)
 {
     ConnectWithInputs(1);
