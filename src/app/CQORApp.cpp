@@ -28,6 +28,8 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
+#include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
 #include "daq/categories/SignalCategories.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
@@ -579,9 +581,26 @@ bool CQORApp::DoStore()
     return sessions_->DoStore();
 }
 
+std::optional<std::uint32_t> CQORApp::SessionIpAddress() const
+{
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    jov::motion::host::DriveController* controller = session != nullptr ? session->GetDriveController() : nullptr;
+    jov::motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
+    const auto* ethernet = dynamic_cast<const jov::motion::fieldbus::EthernetChannel*>(
+        connector != nullptr ? connector->GetChannel() : nullptr);
+    return ethernet != nullptr ? std::optional<std::uint32_t>(ethernet->GetAddress()) : std::nullopt;
+}
+
 bool CQORApp::ResetDrive()
 {
-    return sessions_->ResetDrive();
+    const std::optional<std::uint32_t> before = SessionIpAddress();
+    const bool reset = sessions_->ResetDrive();
+    // A drive that took up the IP address it stored is connected there next time as well.
+    if (const std::optional<std::uint32_t> after = SessionIpAddress(); after && before && *after != *before)
+        mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())
+            ->setValue(QStringLiteral("Connect To Drive/Network"), static_cast<std::int32_t>(*after));
+    return reset;
 }
 
 bool CQORApp::AttachSession(std::string& error)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace jov::mfcext::mvc {
@@ -174,6 +175,8 @@ private:
     void OnResetDrive();
     void RefreshDriveCatalogues();
     void OnStartScreenChoice(int result, int choice);
+    // The IPv4 address the current session reaches its drive at; none when not over Ethernet.
+    std::optional<std::uint32_t> SessionIpAddress() const;
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
