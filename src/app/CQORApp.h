@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace jov::mfcext::mvc {
 class DriveSession;
@@ -151,7 +152,6 @@ public:
     // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
     void CloseStartScreen();
-    OpeningScreen* StartScreen() const;
 
 protected:
     void RegisterDocTemplates() override;
@@ -175,8 +175,9 @@ private:
     void OnResetDrive();
     void RefreshDriveCatalogues();
     void OnStartScreenChoice(int result, int choice);
-    // The IPv4 address the current session reaches its drive at; none when not over Ethernet.
-    std::optional<std::uint32_t> SessionIpAddress() const;
+    // Where the current session reaches its drive, as the connect dialog's setting that names it
+    // ("Drive Address" on a serial line, "Network" over Ethernet) and its value; none over others.
+    std::optional<std::pair<QString, std::int32_t>> SessionLinkAddress() const;
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;

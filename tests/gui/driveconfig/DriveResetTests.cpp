@@ -265,6 +265,9 @@ TEST_F(SerialLineResetTest, TheSessionReconnectsAtTheAddressTheDriveStored)
     EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored));
     EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), stored);
     EXPECT_EQ(Server().Counters().ignored, 0) << "the reconnect asked the new address first";
+    const auto profile = mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    EXPECT_EQ(profile->value(QStringLiteral("Connect To Drive/Drive Address")).toInt(), stored)
+        << "the next connect goes there too";
     ExpectUsable();
 }
 
