@@ -13,6 +13,7 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "gui/tuning/AutoTuneChartsDlg.h"
+#include "gui/tuning/AutoTuneTransferFuncDlg.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
 #include "model/DriveModel.h"
@@ -97,6 +98,11 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         BodeOfASecondOrderLoop(model, measured);
         AutoTuneChartsDlg dialog(model, measured, &frame);
         save(dialog, QStringLiteral("auto-tune-bode"));
+    }
+    {
+        // A second-order discrete loop at 50 us, as an identification finds it.
+        AutoTuneTransferFuncDlg dialog({0, 0.0048, 0.0046}, {1, -1.9, 0.9094}, 49.9, &frame);
+        save(dialog, QStringLiteral("auto-tune-transfer-function"));
     }
     app.SetCurrentFormSession(nullptr);
     motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
