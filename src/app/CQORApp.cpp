@@ -383,12 +383,39 @@ void CQORApp::RunStartScreen()
     if (Frame() == nullptr) {
         return;
     }
-    OpeningScreen screen(Frame(), GetAppConfig().Product(), ProgramIcon(GetAppConfig().MainIconFile()));
-    const int result = startScreenRunner_ ? startScreenRunner_(screen) : screen.exec();
-    if (result != QDialog::Accepted) {
+    if (startScreenRunner_) {
+        OpeningScreen screen(Frame(), GetAppConfig().Product(), ProgramIcon(GetAppConfig().MainIconFile()));
+        const int result = startScreenRunner_(screen);
+        OnStartScreenChoice(result, screen.GetChoice());
         return;
     }
-    switch (screen.GetChoice()) {
+    // Not modal: a main window that looks usable behind it takes its commands (the toolbar's
+    // Connect opens the connect dialog as the screen's own button does).
+    auto* screen = new OpeningScreen(Frame(), GetAppConfig().Product(), ProgramIcon(GetAppConfig().MainIconFile()));
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    connect(screen, &QDialog::finished, this,
+            [this, screen](int result) { OnStartScreenChoice(result, screen->GetChoice()); });
+    startScreen_ = screen;
+    screen->show();
+}
+
+void CQORApp::CloseStartScreen()
+{
+    if (startScreen_ != nullptr && startScreen_->isVisible())
+        startScreen_->reject();
+}
+
+OpeningScreen* CQORApp::StartScreen() const
+{
+    return startScreen_;
+}
+
+void CQORApp::OnStartScreenChoice(int result, int choice)
+{
+    if (result != QDialog::Accepted || Frame() == nullptr) {
+        return;
+    }
+    switch (choice) {
         case OpeningScreen::Open: Frame()->PostCommand(cmd::FileOpen); break;
         case OpeningScreen::Connect: Frame()->PostCommand(cmd::Connect); break;
         case OpeningScreen::New: Frame()->PostCommand(cmd::FileNew); break;
@@ -701,7 +728,10 @@ CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
 {
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
     const bool connected = session != nullptr && session->IsConnected();
-    auto dialog = std::make_unique<CSessionSaveDlg>(Frame(), connected);
+    // The store is offered only where the Store command could run: a drive connected read-only or
+    // restricted takes no store.
+    const bool storable = connected && session->IsDriveEditable();
+    auto dialog = std::make_unique<CSessionSaveDlg>(Frame(), storable);
     dialog->SetHideList(question.hideList);
     for (const QString& title : ChangedFormTitles())
         dialog->AddChangedView(title);

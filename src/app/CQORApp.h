@@ -4,6 +4,8 @@
 #include "files/TemplateSelection.h"
 #include "framework/CJOVApp.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,8 +146,11 @@ public:
     // Started by the update check after a connect, it asks nothing about unsaved changes (the
     // connect has just synchronised them).
     void OnFirmwareDownload(bool fromUpdateCheck = false);
-    // Runs the start screen and posts the command of the user's choice to the main window.
+    // Shows the start screen, which posts the command of the user's choice to the main window.
+    // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
+    void CloseStartScreen();
+    OpeningScreen* StartScreen() const;
 
 protected:
     void RegisterDocTemplates() override;
@@ -168,6 +173,7 @@ private:
     void OnRestoreFromDrive();
     void OnResetDrive();
     void RefreshDriveCatalogues();
+    void OnStartScreenChoice(int result, int choice);
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
@@ -179,6 +185,7 @@ private:
     std::function<int(QORUpgradeMessageBox&)> upgradeBoxRunner_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
+    QPointer<OpeningScreen> startScreen_;
     DriveInfoRunner driveInfoRunner_;
     DriveInfoRunner firmwareDownloadRunner_;
     MotorDatabaseRunner manageMotorDbRunner_;

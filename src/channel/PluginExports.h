@@ -6,6 +6,7 @@
 
 #include "channel/ICommInterface.h"
 #include "channel/IEnumerateDevices.h"
+#include "channel/PluginDebugLog.h"
 #include "channel/PluginSettings.h"
 
 #define QOR_PLUGIN_EXPORT __attribute__((visibility("default")))
@@ -22,6 +23,9 @@ QOR_PLUGIN_EXPORT void DestroyDevInstance(jov::motion::fieldbus::IEnumerateDevic
 // Optional: the program's settings, handed over each time the program loads the library, before
 // it makes any object through it. Objects made afterwards work with them; null is ignored.
 QOR_PLUGIN_EXPORT void ApplyPluginSettings(const jov::motion::fieldbus::PluginSettings* settings);
+// Optional: where the plug-in writes its diagnostic text, handed over each time the program loads
+// the library, like the settings; null drops the text.
+QOR_PLUGIN_EXPORT void ApplyPluginDebugSink(jov::motion::fieldbus::PluginDebugSink sink);
 }
 
 namespace jov::motion::fieldbus {
@@ -31,11 +35,13 @@ using DestroyInstanceFunction = void (*)(ICommInterface*);
 using CreateDevInstanceFunction = IEnumerateDevices* (*)();
 using DestroyDevInstanceFunction = void (*)(IEnumerateDevices*);
 using ApplyPluginSettingsFunction = void (*)(const PluginSettings*);
+using ApplyPluginDebugSinkFunction = void (*)(PluginDebugSink);
 
 inline constexpr const char* kCreateInstanceExport = "CreateInstance";
 inline constexpr const char* kDestroyInstanceExport = "DestroyInstance";
 inline constexpr const char* kCreateDevInstanceExport = "CreateDevInstance";
 inline constexpr const char* kDestroyDevInstanceExport = "DestroyDevInstance";
 inline constexpr const char* kApplyPluginSettingsExport = "ApplyPluginSettings";
+inline constexpr const char* kApplyPluginDebugSinkExport = "ApplyPluginDebugSink";
 
 }  // namespace jov::motion::fieldbus

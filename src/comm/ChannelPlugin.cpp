@@ -2,6 +2,7 @@
 
 #include "channel/Channel.h"
 #include "channel/PluginExports.h"
+#include "config/support/DebugLog.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -35,6 +36,20 @@ void ApplySettings(PluginModule& module)
         return;
     const fieldbus::PluginSettings settings = CurrentPluginSettings();
     apply(&settings);
+}
+
+// A plug-in's diagnostic text goes into the program's debug log.
+void WriteToDebugLog(const char* text, std::size_t length)
+{
+    jov::motion::drive::config::debugLog(std::string_view(text, length));
+}
+
+void ApplyDebugSink(PluginModule& module)
+{
+    const auto apply = reinterpret_cast<fieldbus::ApplyPluginDebugSinkFunction>(
+        module.FindExport(fieldbus::kApplyPluginDebugSinkExport));
+    if (apply != nullptr)
+        apply(&WriteToDebugLog);
 }
 
 bool IsKnownChannelType(int channelType)
@@ -73,6 +88,7 @@ int EnsureLoaded(int channelType, PluginModule& module, const std::string& folde
     if (!module.Load(*path))
         return ELIBBAD;
     ApplySettings(module);
+    ApplyDebugSink(module);
     return 0;
 }
 

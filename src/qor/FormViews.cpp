@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/CMotorView.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
@@ -53,6 +54,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CurrentLoopView>(registry);
     AddFormView<GainSet0View>(registry);
     AddFormView<GainSet1View>(registry);
+    AddFormView<CMotorView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

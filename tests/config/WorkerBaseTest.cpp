@@ -1,4 +1,5 @@
 #include "config/workers/WorkerBase.h"
+#include "DebugLogCapture.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -156,15 +157,17 @@ TEST(WorkerBaseTest, StartReportsAnUncollectedExceptionBeforeStartingAgain)
     EXPECT_THROW(worker.Stop(), std::runtime_error);
 }
 
-TEST(WorkerBaseTest, DestroyingAWorkerWithAnUnreportedExceptionWritesIt)
+// The error goes into the debug log, not onto the program's standard streams.
+TEST(WorkerBaseTest, DestroyingAWorkerWithAnUnreportedExceptionLogsIt)
 {
-    testing::internal::CaptureStderr();
+    qortest::DebugLogCapture log;
     {
         TestWorker worker(TestWorker::Behaviour::Throw);
         worker.Start();
         ASSERT_TRUE(qortest::WaitUntil([&] { return worker.runs == 1; }));
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("drive answered nonsense"), std::string::npos);
+    EXPECT_EQ(log.Streams(), "");
+    EXPECT_NE(log.Text().find("never reported: drive answered nonsense"), std::string::npos) << log.Text();
 }
 
 TEST(WorkerBaseTest, DestroyingARunningWorkerStopsIt)

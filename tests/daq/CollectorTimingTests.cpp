@@ -1,9 +1,11 @@
 #include "daq/collect/CollectorTiming.h"
 #include "daq/collect/MockDataFile.h"
 #include "daq/signals/SignalFactory.h"
+#include "DebugLogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -43,6 +45,28 @@ TEST(CollectorTiming, RecordsPerBlockSamplePeriodsAndFillTimes)
     EXPECT_THROW(BufferFillTime(Refs(Signals(std::vector<std::int32_t>(17, 38))), 4), std::invalid_argument);
     EXPECT_THROW(BufferFillTime(Refs(Signals({1, 1, 1, 1, 1, 1, 1, 1, 38})), 4), std::invalid_argument);
     EXPECT_THROW(BufferFillTime({nullptr}, 4), std::invalid_argument);
+}
+
+// A size or rate without a timing says so in the debug log, never on the standard streams.
+TEST(CollectorTiming, TimingsThatDoNotExistAreLogged)
+{
+    const std::vector<SignalPtr> current = Signals({38});
+    const struct {
+        const char* what;
+        std::function<std::int64_t()> timing;
+        const char* logged;
+    } cases[] = {
+        {"an odd record size", [] { return RecordsPerBlock(3); }, "Invalid size of the record\n"},
+        {"a record too long", [] { return RecordsPerBlock(34); }, "Invalid size of the record\n"},
+        {"a rate beyond the table", [&] { return BufferFillTime(Refs(current), 15); },
+         "Invalid size/sample rate value.\n"},
+    };
+    for (const auto& c : cases) {
+        qortest::DebugLogCapture log;
+        EXPECT_EQ(c.timing(), 0) << c.what;
+        EXPECT_EQ(log.Streams(), "") << c.what;
+        EXPECT_EQ(log.Text(), c.logged) << c.what;
+    }
 }
 
 TEST(MockDataFile, ABufferOfSineSamplesOnOneTimeAxis)

@@ -1,6 +1,7 @@
 #include "drivesim/RestartingDrive.h"
 
 #include "drivesim/DriveError.h"
+#include "drivesim/FactoryValues.h"
 #include "drivesim/FirmwareModes.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -43,15 +44,11 @@ std::vector<std::uint8_t> DaemonRecord()
     return record;
 }
 
-// The serial address a drive stores: object 71 (its link settings) parameter 15.
-constexpr int kLinkSettingsObject = 71;
-constexpr int kSerialAddressParameter = 15;
-
 std::optional<int> StoredSerialAddress(CatalogueDrive& started)
 {
     unsigned short address = 0;
     if (!started.Dictionary().WithEditor([&address](drive::config::CacheEditor& editor) {
-            return editor.getValue<unsigned short>(kLinkSettingsObject, kSerialAddressParameter, address);
+            return editor.getValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, address);
         }))
         return std::nullopt;
     return address;

@@ -1,8 +1,10 @@
 #include "config/workers/WorkerBase.h"
 
+#include "config/support/DebugLog.h"
+
 #include <chrono>
 #include <exception>
-#include <iostream>
+#include <string>
 
 namespace JOV_SHARED::PUB_SUB {
 namespace {
@@ -68,10 +70,11 @@ void WorkerBase::StopForDestruction() noexcept
     try {
         Stop();
     } catch (const std::exception& error) {
-        std::cerr << "Background task ended with an error that was never reported: " << error.what() << '\n';
+        jov::motion::drive::config::debugLog(
+            std::string("Background task ended with an error that was never reported: ") + error.what() + "\n");
     } catch (...) {
         // Called from destructors, which must not throw: the error can only be logged.
-        std::cerr << "Background task ended with an unknown error that was never reported\n";
+        jov::motion::drive::config::debugLog("Background task ended with an unknown error that was never reported\n");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "comm/DataAcquisitionFile.h"
 #include "comm/FileTransferMessages.h"
 #include "comm/IMessageExecutor.h"
+#include "config/support/DebugLog.h"
 #include "daq/AcquisitionEnums.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/collect/RealDataCollector.h"
@@ -28,7 +29,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -609,7 +609,8 @@ void DataCollectorSM::OnBufferReady()
 void DataCollectorSM::ReportError(const Event_DataAcquisitionError& error)
 {
     if (!collector_.PushDebugMessage(error.text) || !collector_.PushErrorCode(error.code))
-        std::cerr << "Failed pushing error - Code = " << error.code << ", Message = " << error.text << '\n';
+        drive::config::debugLog("Failed pushing error - Code = " + std::to_string(error.code) +
+                                ", Message = " + error.text + "\n");
 }
 
 class AutoModeSM : public DataCollectorSM {

@@ -1,7 +1,8 @@
 #include "daq/collect/CollectorTiming.h"
 
+#include "config/support/DebugLog.h"
+
 #include <array>
-#include <iostream>
 #include <stdexcept>
 
 namespace jov::motion::host::DataAcquisition {
@@ -17,7 +18,7 @@ constexpr std::array<std::int64_t, 15> kSamplePeriods = {50,    100,   200,    5
 std::int32_t RecordsPerBlock(std::int32_t recordSize)
 {
     if (recordSize < 2 || recordSize > kMaxRecordSize || recordSize % 2 != 0) {
-        std::cerr << "Invalid size of the record\n";
+        drive::config::debugLog("Invalid size of the record\n");
         return 0;
     }
     return kBlockPayload / (recordSize + kRecordHeaderBytes);
@@ -43,7 +44,7 @@ std::int64_t BufferFillTime(const SignalRefs& signals, std::int32_t decimationRa
     const std::int64_t period = SamplePeriodMicroseconds(decimationRate);
     const bool inRecordsTable = recordSize % 2 == 0 && recordSize <= kMaxRecordSize;
     if (period == 0 || !inRecordsTable) {
-        std::cerr << "Invalid size/sample rate value.\n";
+        drive::config::debugLog("Invalid size/sample rate value.\n");
         return 0;
     }
     return RecordsPerBlock(recordSize) * period;

@@ -3,13 +3,14 @@
 #include "comm/AcquisitionModuleMessages.h"
 #include "comm/ErrorMessage.h"
 #include "comm/IMessageExecutor.h"
+#include "config/support/DebugLog.h"
 #include "config/workers/PubSubMessage.h"
 #include "config/workers/SubscriberWorker.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/collect/MockDataCollector.h"
 #include "daq/collect/RealDataCollector.h"
 
-#include <iostream>
+#include <string>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
@@ -46,7 +47,8 @@ DataCollectionBase::~DataCollectionBase()
         }
         workers.clear();  // each worker drains and stops, outside the locks
     } catch (const DataAcquisitionException& error) {
-        std::cerr << "Caught DataAcquisitionException during destruction. Error = " << error.what() << '\n';
+        drive::config::debugLog(std::string("Caught DataAcquisitionException during destruction. Error = ") +
+                                error.what() + "\n");
     }
     collector_.reset();
 }
@@ -56,8 +58,9 @@ void DataCollectionBase::StopForDestruction() noexcept
     try {
         Stop();
     } catch (const std::exception& error) {
-        std::cerr << "Caught exception while stopping data collection during destruction. Error = " << error.what()
-                  << '\n';
+        drive::config::debugLog(
+            std::string("Caught exception while stopping data collection during destruction. Error = ") + error.what() +
+            "\n");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "comm/ErrorMessage.h"
 #include "comm/IMessageExecutor.h"
+#include "config/support/DebugLog.h"
 #include "daq/AcquisitionEnums.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/collect/CollectionStateMachine.h"
@@ -10,7 +11,7 @@
 #include "daq/collect/IDataCollectionSubscriber.h"
 
 #include <cmath>
-#include <iostream>
+#include <string>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
@@ -35,7 +36,7 @@ RealDataCollectorBase::~RealDataCollectorBase()
     try {
         Stop();
     } catch (const std::exception& error) {
-        std::cerr << "Stopping the data collector failed: " << error.what() << '\n';
+        drive::config::debugLog(std::string("Stopping the data collector failed: ") + error.what() + "\n");
     }
     StopForDestruction();
 }
@@ -73,8 +74,8 @@ bool RealDataCollectorBase::PushDebugMessage(const std::string& text)
         Subscriber().OnDebugMessage(text);
         return true;
     } catch (const DataAcquisitionException& error) {
-        std::cerr << "Failed to push debug message " << text << '\n'
-                  << "Caught DataAcquisitionException: " << error.what() << '\n';
+        drive::config::debugLog("Failed to push debug message " + text +
+                                "\nCaught DataAcquisitionException: " + error.what() + "\n");
         return false;
     }
 }
@@ -85,8 +86,8 @@ bool RealDataCollectorBase::PushErrorCode(std::int32_t code)
         Subscriber().OnErrorCode(code);
         return true;
     } catch (const DataAcquisitionException& error) {
-        std::cerr << "Failed to push data collection error code " << code << '\n'
-                  << "Caught DataAcquisitionException: " << error.what() << '\n';
+        drive::config::debugLog("Failed to push data collection error code " + std::to_string(code) +
+                                "\nCaught DataAcquisitionException: " + error.what() + "\n");
         return false;
     }
 }
@@ -106,7 +107,8 @@ void RealDataCollectorBase::ReportFailure(const std::string& text, std::int32_t 
 {
     const std::string shown = text.empty() ? "Unknown exception" : text;
     if (!PushDebugMessage(shown) || !PushErrorCode(code))
-        std::cerr << "Failed to push debug message: " << shown << ", and debug code " << code << '\n';
+        drive::config::debugLog("Failed to push debug message: " + shown + ", and debug code " + std::to_string(code) +
+                                "\n");
 }
 
 void RealDataCollectorBase::Run()

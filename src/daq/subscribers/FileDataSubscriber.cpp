@@ -1,10 +1,11 @@
 #include "daq/subscribers/FileDataSubscriber.h"
 
+#include "config/support/DebugLog.h"
 #include "config/workers/PubSubMessage.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/collect/IDataCollection.h"
 
-#include <iostream>
+#include <string>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
@@ -39,7 +40,7 @@ void FileDataSubscriberBase::Finish() noexcept
         try {
             collection_.RemoveSubscriber(this);
         } catch (const DataAcquisitionException& error) {
-            std::cerr << "Failed to unsubscribe a file subscriber: " << error.what() << '\n';
+            drive::config::debugLog(std::string("Failed to unsubscribe a file subscriber: ") + error.what() + "\n");
         }
     }
     StopForDestruction();  // writes every queued batch first

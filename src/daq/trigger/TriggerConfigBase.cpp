@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace jov::motion::host::DataAcquisition {
 namespace {
@@ -54,7 +53,7 @@ std::int32_t GetSignalListSize(const SignalRefs& signals)
         try {
             size += signal->GetSampleSize();
         } catch (const DataAcquisitionException& failure) {
-            std::cerr << "Caught DataAcquisitionException: " << failure.what() << "\n";
+            drive::config::debugLog(std::string("Caught DataAcquisitionException: ") + failure.what() + "\n");
             throw DataAcquisitionException("Cannot map unsupported signal " + HiResSignalText(signal->GetId()), 1);
         }
     }

@@ -3,6 +3,7 @@
 #include "channel/EtherCATChannel.h"
 #include "channel/ICommLogger.h"
 #include "channel/IProcessSource.h"
+#include "channel/PluginDebugLog.h"
 #include "channel/StatusClass.h"
 #include "plugins/ecatlink/EcatLinkSettings.h"
 #include "plugins/ecatlink/MasterRecord.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace jov::motion::fieldbus::ecatlink {
@@ -60,11 +60,10 @@ std::int32_t IndexOfState(std::uint16_t state)
     }
 }
 
-// The plug-in has no log of its own for what happens before a logger can
-// tell: such reasons go to the standard error stream.
+// What happens before a logger can tell goes to the program's debug log.
 void DebugLog(const std::string& text)
 {
-    std::fprintf(stderr, "EcatLink: %s\n", text.c_str());
+    PluginDebugLog("EcatLink: " + text + "\n");
 }
 
 }  // namespace

@@ -24,4 +24,9 @@ void ApplyPluginSettings(const jov::motion::fieldbus::PluginSettings* settings)
         jov::motion::fieldbus::ecatlink::ApplyPluginSettings(*settings);
 }
 
+void ApplyPluginDebugSink(jov::motion::fieldbus::PluginDebugSink sink)
+{
+    jov::motion::fieldbus::SetPluginDebugSink(sink);
+}
+
 }  // extern "C"

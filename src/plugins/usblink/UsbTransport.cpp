@@ -1,12 +1,12 @@
 #include "plugins/usblink/UsbTransport.h"
 
 #include "channel/Channel_Serial_USB.h"
+#include "channel/PluginDebugLog.h"
 #include "channel/StatusClass.h"
 #include "plugins/packet/PacketFrame.h"
 #include "plugins/usblink/UsbLinkSettings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,7 +36,7 @@ void ReportUsbFailure(const char* context, int code, int expected, int actual)
     const std::string text = std::string("\n!!  ") + context + ", returned error #" + std::to_string(code) + " (" +
                              usb_result::Name(code) + ")\n!!  Expected: " + std::to_string(expected) +
                              " bytes, Actual: " + std::to_string(actual) + " bytes\n\n";
-    std::fputs(text.c_str(), stderr);
+    PluginDebugLog(text);
 }
 
 UsbTransport::UsbTransport() : staging_(static_cast<std::size_t>(kStagingSize))

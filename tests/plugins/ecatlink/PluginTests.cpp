@@ -1,3 +1,4 @@
+#include "DebugLogCapture.h"
 #include "NetworkNamespace.h"
 #include "RecordingLogger.h"
 
@@ -42,7 +43,14 @@ TEST(EcatLinkPluginTest, LoadsByChannelTypeAndAnswersWithoutANetwork)
     EXPECT_EQ(drive->Open(&can), open_result::WrongChannel);
     EtherCATChannel missing;
     missing.SetAdapterName("qor-no-such-adapter");
-    EXPECT_EQ(drive->Open(&missing), open_result::NotReached);
+    {
+        // The loader handed the plug-in the program's debug log: why the adapter failed goes there.
+        qortest::DebugLogCapture log;
+        EXPECT_EQ(drive->Open(&missing), open_result::NotReached);
+        EXPECT_EQ(log.Streams(), "");
+        EXPECT_THAT(log.Text(), HasSubstr("EcatLink: "));
+        EXPECT_THAT(log.Text(), HasSubstr("qor-no-such-adapter"));
+    }
     EXPECT_FALSE(drive->IsOpen());
     EXPECT_FALSE(drive->RequestState(3));
     EXPECT_FALSE(drive->ReservedQuery());

@@ -3,6 +3,7 @@
 
 #include "channel/Channel_Serial_USB.h"
 #include "channel/EthernetChannel.h"
+#include "channel/PluginDebugLog.h"
 #include "channel/StatusClass.h"
 #include "drivesim/DriveIdentity.h"
 #include "plugins/usblink/UsbLink.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 
 namespace jov::motion::fieldbus::usblink {
 namespace {
@@ -250,9 +252,15 @@ TEST_F(UsbLinkTest, AnUnpluggedDriveFailsItsTransfersWithADiagnostic)
     backend_->unplugged = true;
     Bytes value(4);
     int received = 0;
+    // The diagnostic goes to the sink the program hands the plug-in, nothing to the standard streams.
+    static std::string diagnostic;
+    diagnostic.clear();
+    SetPluginDebugSink([](const char* text, std::size_t length) { diagnostic.append(text, length); });
+    ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(link->ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), sc::LineFailure);
-    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr(), "");
+    SetPluginDebugSink(nullptr);
     EXPECT_THAT(diagnostic, HasSubstr("!!  UsbLink::writeBuffer, ::libusb_bulk_transfer, returned error #-4 "
                                       "(LIBUSB_ERROR_NO_DEVICE)\n!!  Expected: 10 bytes, Actual: 0 bytes\n\n"));
 }
