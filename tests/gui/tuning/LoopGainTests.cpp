@@ -78,6 +78,33 @@ TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
     EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Kp), wanted, resolution / 2);
 }
 
+TEST_F(LoopGains, ApplyWritesTheGainsAndDiscardTakesThemBack)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    view->sync()->Stop();
+    LoopGainEditor& editor = view->currentPage()->editor();
+    CJOVGainsSlider* ki = view->currentPage()->slider(CurrentLoopEditor::Ki);
+    const double kept = editor.value(CurrentLoopEditor::Ki);
+    const double step = editor.resolution(CurrentLoopEditor::Ki);
+    // Moved and thrown away: the snapshot comes back, in the model and on the slider.
+    TypeGain(ki, kept / 2);
+    ASSERT_NEAR(editor.value(CurrentLoopEditor::Ki), kept / 2, step);
+    view->DiscardChanges();
+    EXPECT_DOUBLE_EQ(editor.value(CurrentLoopEditor::Ki), kept);
+    EXPECT_DOUBLE_EQ(ki->GetGain(), kept);
+    // Moved and applied: the drive has it, and the snapshot is the new value.
+    TypeGain(ki, kept / 2);
+    const double applied = editor.value(CurrentLoopEditor::Ki);
+    view->ApplyPanes();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_TRUE(app.boxes.empty());
+    view->close();
+    Reconnect();
+    EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Ki), applied, step / 2);
+}
+
 TEST_F(LoopGains, SettersRoundToTheResolutionAndRefuseOutOfRange)
 {
     Connect(kLastLegacy);
