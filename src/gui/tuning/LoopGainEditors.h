@@ -124,7 +124,9 @@ class FluxLoopEditor : public LoopGainEditor {
 public:
     enum Gain : int { Kp = 0, Ki = 1, FieldWeakening = 2 };
 
-    explicit FluxLoopEditor(mfcext::mvc::IFormSession& session);
+    // `fieldWeakeningScale`: the drive's field-weakening value per rpm (CreateFluxLoopEditor takes
+    // it from the drive's parameter).
+    FluxLoopEditor(mfcext::mvc::IFormSession& session, double fieldWeakeningScale);
     bool load() override;
     bool store(bool wait) override;
     bool discard() override;

@@ -141,6 +141,15 @@ TEST_F(LoopGains, FluxGainsAreNotRoundedAndTheFieldWeakeningSpeedIsScaled)
     EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.fifthValue, speed * editor->fieldWeakeningScale());
     EXPECT_DOUBLE_EQ(editor->value(FluxLoopEditor::FieldWeakening), speed);
     EXPECT_FALSE(editor->setValue(FluxLoopEditor::FieldWeakening, editor->maximum(FluxLoopEditor::FieldWeakening) + 1));
+
+    // A drive that counts two per rpm: 3000 rpm are 6000 in the model, shown as 3000 again.
+    FluxLoopEditor doubled(*formSession, 2.0);
+    const double top = doubled.maximum(FluxLoopEditor::FieldWeakening);
+    EXPECT_DOUBLE_EQ(top, editor->maximum(FluxLoopEditor::FieldWeakening) / 2);
+    ASSERT_GE(top, 3000);
+    ASSERT_TRUE(doubled.setValue(FluxLoopEditor::FieldWeakening, 3000));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.fifthValue, 6000);
+    EXPECT_DOUBLE_EQ(doubled.value(FluxLoopEditor::FieldWeakening), 3000);
 }
 
 TEST_F(LoopGains, InductionMotorFormShowsTheFluxLoop)
