@@ -78,6 +78,12 @@ int LoopGainEditor::protocolIndex() const
     return resources != nullptr ? resources->GetProtocolIndex() : -1;
 }
 
+bool LoopGainEditor::isAvailable() const
+{
+    return session_.GetDriveModel1() != nullptr &&
+           transfer::TransferSet::Find(session_.GetDriveController()) != nullptr;
+}
+
 transfer::TransferSet* LoopGainEditor::transfers() const
 {
     return transfer::TransferSet::Get(session_.GetDriveController());

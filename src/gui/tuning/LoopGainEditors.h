@@ -60,6 +60,8 @@ public:
 
     // The drive's protocol version index; -1 without a connected drive.
     int protocolIndex() const;
+    // The session still has the drive's model and transfers (not after its drive went away).
+    bool isAvailable() const;
     // The transfer groups `store` writes, in order.
     const std::vector<int>& groups() const { return groups_; }
     mfcext::mvc::IFormSession& session() const { return session_; }

@@ -207,6 +207,23 @@ TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
     view->close();
 }
 
+TEST_F(LoopGains, FormOfADriveThatWentAwayStopsKeepingInStep)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    view->sync()->Stop();
+    view->sync()->Finish();
+    transfer::TransferSet::Remove(session->GetDriveController());
+    session->Disconnect();
+    view->sync()->Start();
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
+    // The sliders stay as they were and take no edit.
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), 0.1);
+    view->close();
+}
+
 struct OffTopCase {
     double value;
     bool accepted;
