@@ -60,12 +60,13 @@ TEST_F(LoopGains, CurrentLoopFormOfAPermanentMagnetMotorOnACutoffDrive)
 
 TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
 {
-    Connect(kCutoffLoops);
+    Connect(kDampeningLoops);
     const auto view = OpenCurrentLoop();
     LoopGainEditor& editor = view->currentPage()->editor();
     const double resolution = editor.resolution(CurrentLoopEditor::Kp);
     ASSERT_GT(resolution, 0);
-    const double wanted = std::min(editor.maximum(CurrentLoopEditor::Kp), 40 * resolution);
+    // A gain the motor can run: four fifths of the tuned one, on the resolution's grid.
+    const double wanted = std::round(0.8 * editor.value(CurrentLoopEditor::Kp) / resolution) * resolution;
     // Not on a multiple of the resolution: the slider shows what the editor kept.
     TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), wanted - 0.3 * resolution);
     EXPECT_NEAR(view->currentPage()->slider(CurrentLoopEditor::Kp)->GetGain(), wanted, 1e-9);
@@ -73,6 +74,12 @@ TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
     // The sync sends it within a period; a fresh upload reads it from the drive.
     ASSERT_TRUE(WaitForSync(*view->sync()));
     EXPECT_TRUE(app.boxes.empty());
+    // The drive's current loop runs it: the gain per full-scale current, in 16.9 fixed point.
+    const double running = tunedDrive->With([](motion::drivesim::CatalogueDrive&,
+                                               motion::drivesim::MovingDrive* moving) {
+        return moving->Motion().With([](motion::drivesim::MotionSimulation& drive) { return drive.Gains().currentKp; });
+    });
+    EXPECT_NEAR(running, wanted * Model(0).GetElectrical().GetPowerBoard().ratedPeakCurrent, 1.0 / 512);
     view->close();
     Reconnect();
     EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Kp), wanted, resolution / 2);
