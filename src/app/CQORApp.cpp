@@ -28,6 +28,8 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
+#include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
 #include "daq/categories/SignalCategories.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
@@ -405,11 +407,6 @@ void CQORApp::CloseStartScreen()
         startScreen_->reject();
 }
 
-OpeningScreen* CQORApp::StartScreen() const
-{
-    return startScreen_;
-}
-
 void CQORApp::OnStartScreenChoice(int result, int choice)
 {
     if (result != QDialog::Accepted || Frame() == nullptr) {
@@ -579,9 +576,32 @@ bool CQORApp::DoStore()
     return sessions_->DoStore();
 }
 
+std::optional<std::pair<QString, std::int32_t>> CQORApp::SessionLinkAddress() const
+{
+    namespace channel_type = jov::motion::fieldbus::channel_type;
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    jov::motion::host::DriveController* controller = session != nullptr ? session->GetDriveController() : nullptr;
+    jov::motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
+    const jov::motion::fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
+    if (channel == nullptr)
+        return std::nullopt;
+    if (channel->GetType() == channel_type::RS232 || channel->GetType() == channel_type::RS485)
+        return std::pair(QStringLiteral("Connect To Drive/Drive Address"), std::int32_t{connector->GetNodeAddress()});
+    if (const auto* ethernet = dynamic_cast<const jov::motion::fieldbus::EthernetChannel*>(channel))
+        return std::pair(QStringLiteral("Connect To Drive/Network"), static_cast<std::int32_t>(ethernet->GetAddress()));
+    return std::nullopt;
+}
+
 bool CQORApp::ResetDrive()
 {
-    return sessions_->ResetDrive();
+    const auto before = SessionLinkAddress();
+    const bool reset = sessions_->ResetDrive();
+    // A drive that took up the address it stored is connected there next time as well.
+    if (const auto after = SessionLinkAddress(); after && before && after->first == before->first && *after != *before)
+        mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())
+            ->setValue(after->first, after->second);
+    return reset;
 }
 
 bool CQORApp::AttachSession(std::string& error)

@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace jov::mfcext::mvc {
 class DriveSession;
@@ -150,7 +152,6 @@ public:
     // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
     void CloseStartScreen();
-    OpeningScreen* StartScreen() const;
 
 protected:
     void RegisterDocTemplates() override;
@@ -174,6 +175,9 @@ private:
     void OnResetDrive();
     void RefreshDriveCatalogues();
     void OnStartScreenChoice(int result, int choice);
+    // Where the current session reaches its drive, as the connect dialog's setting that names it
+    // ("Drive Address" on a serial line, "Network" over Ethernet) and its value; none over others.
+    std::optional<std::pair<QString, std::int32_t>> SessionLinkAddress() const;
 
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
