@@ -4,6 +4,7 @@
 #include "framework/views/FormMessageBox.h"
 #include "gui/motor/CBissBitLayoutCtrl.h"
 #include "gui/motor/EncoderEditors.h"
+#include "gui/motor/NumberEdit.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
 
@@ -28,14 +29,6 @@ namespace {
 namespace model = motion::drive::model;
 namespace SourceKind = model::control::SourceKind;
 using SE = SerialEncoderEditor;
-
-QLineEdit* NumberEdit(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
-    return edit;
-}
 
 QGridLayout* EncoderGrid(QWidget* pane, const QString& title)
 {
@@ -158,8 +151,16 @@ void CIncrementalEncoderPane::ShowValues()
     Controls().SetControlText(IdResolutionUnits, units);
 }
 
+void CIncrementalEncoderPane::DisablePolarity()
+{
+    polarityEnabled_ = false;
+    EnableControls(true);
+}
+
 bool CIncrementalEncoderPane::IsControlEnabled(int id)
 {
+    if (!polarityEnabled_ && (id == IdFeedbackPolarity || id == IdCommutationPolarity))
+        return false;
     if (id != IdResolution && id != IdIndex && id != IdFeedbackPolarity && id != IdCommutationPolarity)
         return true;
     const auto drive = session_.GetDriveModel1();

@@ -52,6 +52,8 @@ public:
     // Told after the index marker changed, which the commutation's registration follows.
     void AddListener(IEncoderChangeSubscriber* listener) { listeners_.Add(listener); }
     void RemoveListener(IEncoderChangeSubscriber* listener) { listeners_.Remove(listener); }
+    // The loop feedback form shows the polarities without letting them change.
+    void DisablePolarity();
     // Joins the motor form's notification list (and leaves it when the pane goes).
     void SubscribeToMotorEditor(MotorNotifyList* list);
     EncoderEditor* Editor() const;
@@ -64,6 +66,7 @@ private:
     int slot_;
     MotorNotifyList* notifyList_ = nullptr;
     SubscriberList<IEncoderChangeSubscriber> listeners_;
+    bool polarityEnabled_ = true;
 };
 
 // A digital absolute (serial) encoder under a feedback choice: its bit frame (resolutions, data
