@@ -3,6 +3,7 @@
 #include "app/CommandLineOptions.h"
 #include "files/TemplateSelection.h"
 #include "framework/CJOVApp.h"
+#include "framework/CallQueue.h"
 
 #include <functional>
 #include <memory>
@@ -169,6 +170,9 @@ private:
     void OnResetDrive();
     void RefreshDriveCatalogues();
 
+    // What the drives' threads hand to the user-interface thread; declared first, so that it
+    // outlives the sessions whose threads post to it.
+    jov::mfcext::mvc::CallQueue calls_;
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     std::unique_ptr<drive::SessionConnect> connector_;
