@@ -743,6 +743,8 @@ void CMainFrame::OnCommand(int commandId)
 {
     if (DeferWhileBusy([this, commandId] { OnCommand(commandId); }))
         return;
+    // A command given in the window answers the start screen in its place.
+    app_.CloseStartScreen();
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
         app_.OpenView(templateId);

@@ -28,6 +28,8 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
+#include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
 #include "daq/categories/SignalCategories.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
@@ -382,12 +384,34 @@ void CQORApp::RunStartScreen()
     if (Frame() == nullptr) {
         return;
     }
-    OpeningScreen screen(Frame(), GetAppConfig().Product(), ProgramIcon(GetAppConfig().MainIconFile()));
-    const int result = startScreenRunner_ ? startScreenRunner_(screen) : screen.exec();
-    if (result != QDialog::Accepted) {
+    if (startScreenRunner_) {
+        OpeningScreen screen(Frame(), GetAppConfig().Product(), ProgramIcon(GetAppConfig().MainIconFile()));
+        const int result = startScreenRunner_(screen);
+        OnStartScreenChoice(result, screen.GetChoice());
         return;
     }
-    switch (screen.GetChoice()) {
+    // Not modal: a main window that looks usable behind it takes its commands (the toolbar's
+    // Connect opens the connect dialog as the screen's own button does).
+    auto* screen = new OpeningScreen(Frame(), GetAppConfig().Product(), ProgramIcon(GetAppConfig().MainIconFile()));
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    connect(screen, &QDialog::finished, this,
+            [this, screen](int result) { OnStartScreenChoice(result, screen->GetChoice()); });
+    startScreen_ = screen;
+    screen->show();
+}
+
+void CQORApp::CloseStartScreen()
+{
+    if (startScreen_ != nullptr && startScreen_->isVisible())
+        startScreen_->reject();
+}
+
+void CQORApp::OnStartScreenChoice(int result, int choice)
+{
+    if (result != QDialog::Accepted || Frame() == nullptr) {
+        return;
+    }
+    switch (choice) {
         case OpeningScreen::Open: Frame()->PostCommand(cmd::FileOpen); break;
         case OpeningScreen::Connect: Frame()->PostCommand(cmd::Connect); break;
         case OpeningScreen::New: Frame()->PostCommand(cmd::FileNew); break;
@@ -551,9 +575,32 @@ bool CQORApp::DoStore()
     return sessions_->DoStore();
 }
 
+std::optional<std::pair<QString, std::int32_t>> CQORApp::SessionLinkAddress() const
+{
+    namespace channel_type = jov::motion::fieldbus::channel_type;
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    jov::motion::host::DriveController* controller = session != nullptr ? session->GetDriveController() : nullptr;
+    jov::motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
+    const jov::motion::fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
+    if (channel == nullptr)
+        return std::nullopt;
+    if (channel->GetType() == channel_type::RS232 || channel->GetType() == channel_type::RS485)
+        return std::pair(QStringLiteral("Connect To Drive/Drive Address"), std::int32_t{connector->GetNodeAddress()});
+    if (const auto* ethernet = dynamic_cast<const jov::motion::fieldbus::EthernetChannel*>(channel))
+        return std::pair(QStringLiteral("Connect To Drive/Network"), static_cast<std::int32_t>(ethernet->GetAddress()));
+    return std::nullopt;
+}
+
 bool CQORApp::ResetDrive()
 {
-    return sessions_->ResetDrive();
+    const auto before = SessionLinkAddress();
+    const bool reset = sessions_->ResetDrive();
+    // A drive that took up the address it stored is connected there next time as well.
+    if (const auto after = SessionLinkAddress(); after && before && after->first == before->first && *after != *before)
+        mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())
+            ->setValue(after->first, after->second);
+    return reset;
 }
 
 bool CQORApp::AttachSession(std::string& error)
@@ -702,7 +749,10 @@ CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
 {
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
     const bool connected = session != nullptr && session->IsConnected();
-    auto dialog = std::make_unique<CSessionSaveDlg>(Frame(), connected);
+    // The store is offered only where the Store command could run: a drive connected read-only or
+    // restricted takes no store.
+    const bool storable = connected && session->IsDriveEditable();
+    auto dialog = std::make_unique<CSessionSaveDlg>(Frame(), storable);
     dialog->SetHideList(question.hideList);
     for (const QString& title : ChangedFormTitles())
         dialog->AddChangedView(title);

@@ -5,9 +5,13 @@
 #include "framework/CJOVApp.h"
 #include "framework/CallQueue.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace jov::mfcext::mvc {
 class DriveSession;
@@ -145,8 +149,10 @@ public:
     // Started by the update check after a connect, it asks nothing about unsaved changes (the
     // connect has just synchronised them).
     void OnFirmwareDownload(bool fromUpdateCheck = false);
-    // Runs the start screen and posts the command of the user's choice to the main window.
+    // Shows the start screen, which posts the command of the user's choice to the main window.
+    // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
+    void CloseStartScreen();
 
 protected:
     void RegisterDocTemplates() override;
@@ -169,6 +175,10 @@ private:
     void OnRestoreFromDrive();
     void OnResetDrive();
     void RefreshDriveCatalogues();
+    void OnStartScreenChoice(int result, int choice);
+    // Where the current session reaches its drive, as the connect dialog's setting that names it
+    // ("Drive Address" on a serial line, "Network" over Ethernet) and its value; none over others.
+    std::optional<std::pair<QString, std::int32_t>> SessionLinkAddress() const;
 
     // What the drives' threads hand to the user-interface thread; declared first, so that it
     // outlives the sessions whose threads post to it.
@@ -183,6 +193,7 @@ private:
     std::function<int(QORUpgradeMessageBox&)> upgradeBoxRunner_;
     FormRegistration formRegistration_;
     StartScreenRunner startScreenRunner_;
+    QPointer<OpeningScreen> startScreen_;
     DriveInfoRunner driveInfoRunner_;
     DriveInfoRunner firmwareDownloadRunner_;
     MotorDatabaseRunner manageMotorDbRunner_;

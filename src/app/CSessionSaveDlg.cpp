@@ -58,6 +58,8 @@ CSessionSaveDlg::CSessionSaveDlg(QWidget* parent, bool connected)
     layout->addWidget(list_);
     layout->addWidget(choices);
     layout->addWidget(buttons);
+    // The dialog is as large as what it shows: without the list it leaves no gap where the list was.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     list_->setMinimumHeight(list_->fontMetrics().height() * 6);
 }
 

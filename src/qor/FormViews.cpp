@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/CMotorView.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
@@ -19,6 +20,8 @@
 #include "gui/pdo/CPDOConfigView.h"
 #include "gui/pdo/CTPDOTriggersView.h"
 #include "gui/pdo/MapObjectCategories.h"
+#include "gui/tuning/CurrentLoopView.h"
+#include "gui/tuning/GainSetView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -48,6 +51,10 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CUserUnitsView>(registry);
     AddFormView<PLSConfigView>(registry);
     AddFormView<CIOConfAnalogOuputsView>(registry);
+    AddFormView<CurrentLoopView>(registry);
+    AddFormView<GainSet0View>(registry);
+    AddFormView<GainSet1View>(registry);
+    AddFormView<CMotorView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

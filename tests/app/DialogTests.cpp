@@ -89,6 +89,28 @@ TEST(SaveDialog, StoreBoxFollowsConnectionAndKeep)
     EXPECT_TRUE(FindControl<QListWidget>(&hidden, Dlg::IdChangedList)->isHidden());
 }
 
+// The dialog sets its controls only when it is shown, as the application runs it: without its
+// list it is shorter by the list, with no empty gap where the list would be.
+TEST(SaveDialog, IsAsLargeAsWhatItShows)
+{
+    qortest::EnsureApplication();
+    CSessionSaveDlg listed(nullptr, true);
+    listed.AddChangedView(QStringLiteral("Motor"));
+    CSessionSaveDlg hidden(nullptr, true);
+    hidden.SetHideList(true);
+    hidden.SetProject(true);
+    for (CSessionSaveDlg* dialog : {&listed, &hidden}) {
+        dialog->show();
+        QApplication::processEvents();
+    }
+    const auto* list = FindControl<QListWidget>(&listed, Dlg::IdChangedList);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(FindControl<QListWidget>(&hidden, Dlg::IdChangedList)->isHidden());
+    EXPECT_GE(listed.height() - hidden.height(), list->height())
+        << "listed " << listed.height() << ", hidden " << hidden.height();
+    EXPECT_EQ(hidden.size(), hidden.sizeHint());
+}
+
 TEST(AboutDialog, VersionTextByReleaseKind)
 {
     using jov::setup::qor::CAboutDlg;

@@ -296,6 +296,45 @@ TEST_F(SaveAndExitTest, ClosingTheMainWindowAsksAboutUnsavedWork)
     EXPECT_TRUE(asked.empty());
 }
 
+// Disconnecting asks what to do with the unsaved upload and offers only what can be done: a drive
+// connected read-only or restricted takes no store.
+TEST_F(SaveAndExitTest, DisconnectOffersTheStoreOnlyWithWriteAccess)
+{
+    const struct {
+        int access;
+        bool storeOffered;
+    } cases[] = {
+        {DriveSession::kReadWrite, true},
+        {DriveSession::kReadOnly, false},
+        {DriveSession::kRestrictedReadWrite, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.access);
+        ConnectAndUpload();
+        DriveSession* session = app_.CurrentSession();
+        ASSERT_TRUE(session->SetAccessMode(c.access));
+        asked.clear();
+        answer = [](CSessionSaveDlg& dialog) { Click(dialog, CSessionSaveDlg::IdCancel); };
+        Frame().OnCommand(cmd::Disconnect);
+        Settle();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].storeOffered, c.storeOffered);
+        ASSERT_TRUE(session->IsConnected()) << "Cancel keeps the drive connected";
+
+        // Neither save nor store: the drive is let go and the session ends.
+        answer = [](CSessionSaveDlg& dialog) {
+            for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore})
+                FindControl<QAbstractButton>(&dialog, id)->setChecked(false);
+            Click(dialog, CSessionSaveDlg::IdOk);
+        };
+        Frame().OnCommand(cmd::Disconnect);
+        Settle();
+        EXPECT_FALSE(session->IsConnected());
+        jov::mfcext::mvc::SessionManager::Instance().Terminate(app_.CurrentSession());
+        ASSERT_EQ(app_.CurrentSession(), nullptr);
+    }
+}
+
 // The Drive Settings form of a drive that has the name and the PWM configuration.
 class FormCloseTest : public SaveAndExitTest {
 protected:

@@ -2,6 +2,7 @@
 
 #include "app/CSplashWindow.h"
 #include "app/CaptionBar.h"
+#include "app/session/SessionConnect.h"
 #include "framework/CommandIds.h"
 #include "framework/Settings.h"
 #include "framework/TabGroupArea.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -68,6 +72,51 @@ TEST_F(StartupTest, StartScreenChoiceBecomesTheCommand)
     EXPECT_EQ(startScreens_, 1);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(app_.CurrentSession(), nullptr);
+}
+
+// The start screen does not block the main window behind it: the toolbar's Connect closes it and
+// opens the connect dialog, as the screen's own Connect does.
+TEST_F(StartupTest, TheWindowsCommandsWorkWithTheStartScreenUp)
+{
+    app_.SetStartScreenRunner(nullptr);
+    int connectDialogs = 0;
+    app_.Connector().SetConnectDialog([&](jov::setup::qor::drive::HostDriveSession&) {
+        ++connectDialogs;
+        return jov::setup::qor::drive::SessionConnect::DialogAnswer{};
+    });
+    ASSERT_TRUE(Start());
+    // Whatever the start screen does, nothing waits on it for long: a screen that held the
+    // event loop would be dismissed here.
+    QTimer dismiss;
+    dismiss.setSingleShot(true);
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    dismiss.start(3000);
+    const auto shownScreen = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* screen = qobject_cast<OpeningScreen*>(window); screen != nullptr && screen->isVisible())
+                return screen;
+        }
+        return static_cast<OpeningScreen*>(nullptr);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownScreen() != nullptr; }, 2000));
+    QPointer<OpeningScreen> screen = shownScreen();
+    QWidget* connect = Frame().ToolBar(CMainFrame::StandardBar)->widgetForAction(Frame().Action(cmd::Connect));
+    ASSERT_NE(connect, nullptr);
+    QTest::mouseClick(connect, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(connectDialogs, 1);
+    EXPECT_TRUE(screen.isNull() || !screen->isVisible()) << "the window's command answered the start screen";
+
+    // Its own button still posts its command.
+    app_.RunStartScreen();
+    ASSERT_NE(shownScreen(), nullptr);
+    jov::mfcext::mvc::FindControl<QAbstractButton>(shownScreen(), OpeningScreen::IdConnect)->click();
+    Settle();
+    EXPECT_EQ(connectDialogs, 2);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(StartupTest, MissingProjectOnTheCommandLineIsReportedAndNoStartScreenFollows)

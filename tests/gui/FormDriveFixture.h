@@ -65,7 +65,7 @@ protected:
         session = std::make_unique<drive::HostDriveSession>(recorded.environment);
         session->InitPresence();
         std::string error;
-        ASSERT_TRUE(session->ConnectDrive(served->Channel(), 1, error)) << error;
+        ASSERT_TRUE(session->ConnectDrive(DriveChannel(), 1, error)) << error;
         ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
         ASSERT_TRUE(session->UploadFromDrive());
         formSession = std::make_unique<FormSession>(*session);
@@ -92,6 +92,8 @@ protected:
         }
         transfer::TransferSet::SetEnvironment(nullptr, nullptr);
     }
+    // The line to the drive; a fixture that serves another kind of drive names its own.
+    virtual motion::fieldbus::Channel& DriveChannel() { return served->Channel(); }
     motion::drive::model::DriveModel& Model(int copy)
     {
         return copy == 0 ? *formSession->GetDriveModel0() : *formSession->GetDriveModel1();

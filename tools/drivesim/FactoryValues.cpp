@@ -79,6 +79,14 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
         }
     }
     dictionary.SetWords(words);
+    if (dictionary.WithEditor([](cfg::CacheEditor& editor) {
+            unsigned short address = 0;
+            return editor.getValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, address) &&
+                   address == 0 &&
+                   editor.setValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter,
+                                                   kFactorySerialAddress);
+        }))
+        ++set;
     return set;
 }
 

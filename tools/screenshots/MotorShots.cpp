@@ -13,6 +13,9 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/CMotorView.h"
+#include "gui/motor/CommutationEditor.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "gui/motor/MotorEditor.h"
 #include "gui/motor/MotorPanes.h"
@@ -88,9 +91,13 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
         dictionary.WithEditor(
             [](motion::drive::config::CacheEditor& editor) { return editor.setValue<unsigned short>(35, 8, 2); });
     };
+    // An analog input, Halls and incremental encoders on both feedback ports, and an EnDat port.
+    settings.identity.capabilities = 1081;
     drivesim::CatalogueDrive drive(settings, log);
     drive.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
-        return editor.setValue<double>(12, 2, 0.2468);  // 2.468 V at input 1
+        // 2.468 V at input 1; a power board of 20 A peak, 10 A continuous.
+        return editor.setValue<double>(12, 2, 0.2468) && editor.setValue<unsigned short>(25, 57, 200) &&
+               editor.setValue<unsigned short>(25, 58, 100);
     });
     drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
     motion::fieldbus::EthernetChannel channel;
@@ -145,6 +152,45 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
         forms.GetDriveModel1()->GetControl().brakeControl.SetReleaseDelay(80);
         pane->InitControls();
         save(window, QStringLiteral("motor-braking"));
+    }
+    {
+        // The Motor form in the main window: the brushless motor with Halls beside its encoder,
+        // then the same drive with an AC induction motor.
+        CommutationEditor commutation(forms);
+        commutation.initialize();
+        commutation.setIntParam(CommutationEditor::kHallSensor, 1);
+        if (app.OpenView(CMotorView::kTemplateId) != nullptr) {
+            save(parent, QStringLiteral("motor-form"));
+            app.CloseAllDocuments();
+            MotorEditor editor(forms);
+            editor.initialize();
+            editor.setEnumParam(MotorEditor::kMotorType, 5);
+            app.OpenView(CMotorView::kTemplateId);
+            save(parent, QStringLiteral("motor-form-induction"));
+            app.CloseAllDocuments();
+            editor.setEnumParam(MotorEditor::kMotorType, 0);
+            editor.setEnumParam(MotorEditor::kMotorType, 2);
+            // The EnDat 2.2 port as motor feedback, then back to the incremental encoder.
+            const auto chooseFeedback = [&editor](const QString& name) {
+                MotorEditor::EnumEntries entries;
+                editor.getEnumEntries(MotorEditor::kCommutationFeedback, entries);
+                for (const auto& entry : entries)
+                    if (entry.text.contains(name))
+                        editor.setEnumParam(MotorEditor::kCommutationFeedback, entry.value);
+            };
+            chooseFeedback(QStringLiteral("EnDat"));
+            app.OpenView(CMotorView::kTemplateId);
+            save(parent, QStringLiteral("motor-form-endat"));
+            app.CloseAllDocuments();
+            chooseFeedback(QStringLiteral("FB1 - Incremental"));
+        } else {
+            std::fprintf(stderr, "qorshots: the Motor form did not open\n");
+            ++failures;
+        }
+    }
+    {
+        LimitsReviewDlg dialog(forms, &parent);
+        save(dialog, QStringLiteral("review-limits"));
     }
     QTemporaryDir folder;
     MotorDbFiles files;

@@ -56,6 +56,7 @@
 #include "MotorShots.h"
 #include "DriveConfigShots.h"
 #include "PdoShots.h"
+#include "TuningShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
 
@@ -443,6 +444,7 @@ int main(int argc, char* argv[])
     }
     failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }

@@ -131,15 +131,20 @@ public:
     // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
     // alone: it may run off the user-interface thread while nothing else uses the session.
     // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
-    // `addressAfterRestart`: the node address the drive answers to once it restarts
-    // (AddressAfterRestart), tried before the link's own.
-    bool RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart = std::nullopt);
-    // The node address a drive answers to after a restart when it is not the link's: the address
-    // of its serial link as its non-volatile memory holds it, for a drive reached over that serial
-    // line (Ethernet and USB reach a single drive at one address whatever it stores); none when
-    // the memory is behind the session or the drive keeps no serial link. Builds the network
-    // group's transfer: on the thread of the forms.
-    std::optional<int> AddressAfterRestart();
+    // `addressAfterRestart`: where the drive answers once it restarts (AddressAfterRestart),
+    // tried before the link's own address.
+    struct RestartAddress {
+        std::optional<int> node;          // its serial address, on its serial line
+        std::optional<std::uint32_t> ip;  // its IPv4 address, over Ethernet
+    };
+    bool RebootAndReread(bool& reconnected, const RestartAddress& addressAfterRestart = {});
+    // Where a drive answers after a restart when it is not where the link reaches it now, as its
+    // non-volatile memory holds it: the address of its serial link, for a drive reached over that
+    // serial line (USB and Ethernet reach a single drive at one node address whatever it stores);
+    // the IP address of a drive on an Ethernet network, for a drive reached over Ethernet. Nothing
+    // when the memory is behind the session. Builds the network group's transfer: on the thread of
+    // the forms.
+    RestartAddress AddressAfterRestart();
     // After the drive was read again: its groups present and current, the project file behind,
     // the drive objects rebuilt from the cache.
     void AdoptRereadDrive();

@@ -80,6 +80,8 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
     layout->addWidget(report_);
     layout->addLayout(bottom);
     layout->addWidget(buttons);
+    // The dialog fits the page of the interface shown, and the report when there is one.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connected_ = session_.IsConnected();
     const int stored = profile_.value(QStringLiteral("Connect To Drive/Interface"), kDefaultInterface).toInt();

@@ -1,6 +1,8 @@
 #include "gui/motor/FeedbackDeviceRoutines.h"
 
+#include "config/cache/ConfigVersion.h"
 #include "config/capability/CapabilityDescriptor.h"
+#include "config/capability/ICommandSourceModel.h"
 #include "model/DriveModel.h"
 #include "model/digital/ControlSignal.h"
 #include "model/devices/DeviceFactory.h"
@@ -41,7 +43,35 @@ bool IsEncoderKind(int kind)
     return kind >= config::kDeviceIncremental && kind <= config::kDeviceSSI;
 }
 
+// The drive-level sources of a model as the capability look-ups ask for them.
+class DriveLevelSources : public config::ICommandSourceModel {
+public:
+    explicit DriveLevelSources(const model::DriveModel& model) : model_(model) {}
+    std::optional<config::CommandSourceId> GetCommandSource(int slot) const override
+    {
+        const ControlSource& source = model_.GetControl().driveConfiguration.GetControlSource(slot);
+        if (source.GetKind() == model::control::SourceKind::None)
+            return std::nullopt;
+        return config::CommandSourceId{source.GetKind(), source.GetNumber()};
+    }
+    int GetFeedbackClass(int slot) const override
+    {
+        const auto* device =
+            dynamic_cast<const model::Device_Feedback*>(model_.GetDevice(slot, model::DriveModel::kDriveLevel));
+        return device != nullptr ? device->GetSubtype() : 0;
+    }
+
+private:
+    const model::DriveModel& model_;
+};
+
 }  // namespace
+
+const config::CapabilityDescriptor* CapabilityForSlot(const config::ConfigVersion& version,
+                                                      const model::DriveModel& model, int slot)
+{
+    return version.FindCapabilityForSource(DriveLevelSources(model), slot);
+}
 
 void EnsureFeedbackDevice(const config::CapabilityDescriptor& capability, int slot, model::DriveModel& edited,
                           transfer::TransferSet& transfers, const config::ConfigVersion* version)

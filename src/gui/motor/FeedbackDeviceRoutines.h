@@ -31,6 +31,11 @@ void EnsureFeedbackDevice(const motion::drive::config::CapabilityDescriptor& cap
                           motion::drive::model::DriveModel& edited, motion::drive::transfer::TransferSet& transfers,
                           const motion::drive::config::ConfigVersion* version);
 
+// The capability that serves drive-level source `slot` of the model; null when none does.
+const motion::drive::config::CapabilityDescriptor*
+CapabilityForSlot(const motion::drive::config::ConfigVersion& version, const motion::drive::model::DriveModel& model,
+                  int slot);
+
 // Whether a new encoder at `slot` on the primary feedback port changes the other loop
 // feedback and commutation sources that the reference model has on that port.
 bool PortChangeAffectsOtherSources(const motion::drive::model::DriveModel& edited,

@@ -165,16 +165,12 @@ bool MotorEditor::getEnumParam(int id, int& value)
         auto* resources = motion::host::HostResources::Find(GetDriveController());
         if (resources == nullptr || resources->GetConfigVersion() == nullptr)
             return false;
-        const ControlSource& source = GetModel1()->GetControl().driveConfiguration.GetControlSource(kMotorFeedbackSlot);
-        for (const auto* capability : resources->GetConfigVersion()->GetAllDevices()) {
-            const auto& command = capability->GetCommandSource();
-            if (capability->GetKind() != kHallsKind && command && command->sourceType == source.GetKind() &&
-                command->index == source.GetNumber()) {
-                value = capability->GetId();
-                return true;
-            }
-        }
-        return false;
+        // By port and feedback class: an incremental and a serial encoder can share a port.
+        const auto* capability = CapabilityForSlot(*resources->GetConfigVersion(), *GetModel1(), kMotorFeedbackSlot);
+        if (capability == nullptr || capability->GetKind() == kHallsKind)
+            return false;
+        value = capability->GetId();
+        return true;
     }
     return false;
 }

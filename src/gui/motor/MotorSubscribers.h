@@ -22,6 +22,13 @@ public:
     virtual void OnFeedbackChanged(bool flag) = 0;
 };
 
+// What hears of a change of the motor's encoder that the commutation depends on.
+class IEncoderChangeSubscriber {
+public:
+    virtual ~IEncoderChangeSubscriber() = default;
+    virtual void OnEncoderChanged() = 0;
+};
+
 // What the encoder panes hear of the motor data and the pole-pitch unit.
 class IMotorSubscriber {
 public:

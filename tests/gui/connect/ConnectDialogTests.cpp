@@ -184,6 +184,31 @@ TEST_F(ConnectDialogTest, SwitchingBackToEthernetShowsTheSavedAddress)
     }
 }
 
+// The dialog fits the page shown: switched from RS232 to Ethernet it is as large as one opened on
+// Ethernet, and back on RS232 as large as before.
+TEST_F(ConnectDialogTest, TheDialogFitsThePageOfTheInterfaceShown)
+{
+    ChannelEditorSet editors(*profile, devices);
+    const auto opened = [&](int interfaceType) {
+        profile->setValue("Connect To Drive/Interface", interfaceType);
+        auto dialog = std::make_unique<CConnectDialog>(*session, editors, *profile);
+        dialog->show();
+        QApplication::processEvents();
+        return dialog;
+    };
+    const QSize ethernet = opened(channel_type::Ethernet)->size();
+    auto dialog = opened(channel_type::RS232);
+    const QSize serial = dialog->size();
+    ASSERT_GT(serial.height(), ethernet.height()) << "the serial page has more rows";
+    auto* interfaces = find<QComboBox>(*dialog, "interface");
+    choose(*interfaces, QStringLiteral("Ethernet"));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), ethernet);
+    choose(*interfaces, QStringLiteral("RS232"));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), serial);
+}
+
 // A port is not only one of those present when the program started: a pseudo-terminal is typed by
 // its path, and an adapter plugged in later is listed by Refresh.
 TEST_F(ConnectDialogTest, ASerialPortIsTypedByItsPathOrFoundByRefresh)

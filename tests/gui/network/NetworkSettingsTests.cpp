@@ -377,6 +377,28 @@ TEST_F(NetworkForm, SerialLineTypeLimitsTheBaudRates)
               formSession->GetDriveModel0()->GetProtocol().network);
 }
 
+// A drive as it leaves the factory answers at 63 on its serial line: the form shows that address,
+// and a change of the rate applies without a word about the address.
+TEST_F(NetworkForm, AShippedDriveShowsItsAddressAndAppliesWithoutAnError)
+{
+    for (const std::uint16_t interfaceId : {kSerialInterface, kUsbInterface}) {
+        SCOPED_TRACE(interfaceId);
+        Connect(interfaceId);
+        CNetworkConfigView* view = Open();
+        CFieldbusConfigPane* pane = view->FieldbusPane();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(FindControl<QLineEdit>(pane, CFieldbusConfigPane::IdAddress)->text(), QStringLiteral("63"));
+        app.boxes.clear();
+        Choose(FindControl<QComboBox>(pane, CFieldbusConfigPane::IdRate), QStringLiteral("57600"));
+        view->OnApplyChanges();
+        EXPECT_TRUE(view->LastApplySucceeded());
+        ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(app.boxes[0].title, QStringLiteral("Store to NVM Required")) << "the only question is the store";
+        EXPECT_EQ(DriveValue<unsigned short>(kLinkObject, kSerialAddress), 63);
+        Close();
+    }
+}
+
 TEST_F(NetworkForm, ASerialDriveReachedOverItsSerialLinkKeepsItsSettings)
 {
     Connect(kSerialInterface, host::testing::Line::PseudoTerminal);

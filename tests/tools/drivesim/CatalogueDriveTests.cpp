@@ -11,6 +11,7 @@
 #include "config/cache/ConfigObject.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
+#include "drivesim/FactoryValues.h"
 #include "drivesim/FirmwarePackage.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
@@ -468,6 +469,33 @@ TEST(CatalogueDriveTest, AFreshDriveHoldsSoundStorageRecords)
             EXPECT_EQ(ft::ReadPrivateRecordFile(configuration), ft::QORPrivateStorage_DataStruct());
             EXPECT_EQ(ft::ReadSharedRecordFile(shared), ft::QORSharedStorage_DataStruct());
         }
+    }
+}
+
+// A drive leaves the factory answering at 63 on its serial line; an address the factory's own
+// settings give stays.
+TEST(CatalogueDriveTest, AFreshDriveAnswersAtTheFactorySerialAddress)
+{
+    const auto address = [](CatalogueDrive& drive) {
+        unsigned short value = 0;
+        EXPECT_TRUE(drive.Dictionary().WithEditor([&value](cfg::CacheEditor& editor) {
+            return editor.getValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, value);
+        }));
+        return value;
+    };
+    SimulatorLog log;
+    for (const int protocolIndex : {10, 26, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        CatalogueDriveSettings settings = Playing(protocolIndex);
+        CatalogueDrive fresh(settings, log);
+        EXPECT_EQ(address(fresh), kFactorySerialAddress);
+        settings.factorySettings = [](CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([](cfg::CacheEditor& editor) {
+                return editor.setValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, 7);
+            });
+        };
+        CatalogueDrive configured(settings, log);
+        EXPECT_EQ(address(configured), 7);
     }
 }
 

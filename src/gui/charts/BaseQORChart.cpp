@@ -1,0 +1,206 @@
+#include "gui/charts/BaseQORChart.h"
+
+#include "framework/views/FormMessageBox.h"
+#include "gui/charts/ChartSeries.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace jov::setup::qor {
+
+namespace {
+
+// Charts set up since the program started; the first gets 0.
+std::uint16_t chartCounter = 0;
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+BaseQORChart::BaseQORChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plot_);
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(plot_, &QCustomPlot::beforeReplot, this, [this] { drawing_ = true; });
+    connect(plot_, &QCustomPlot::afterReplot, this, [this] { drawing_ = false; });
+    connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton)
+            startMouseTracking();
+    });
+    connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent*) { confirmMouseDrag(); });
+    connect(plot_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent*) { stopMouseTracking(); });
+}
+
+BaseQORChart::~BaseQORChart() = default;
+
+void BaseQORChart::initChart()
+{
+    number_ = chartCounter++;
+    plot_->legend->setVisible(false);
+    tracking_ = Idle;
+}
+
+int BaseQORChart::addSignalSeries(const QString& name, int signalId, const QColor& colour)
+{
+    new SignalSeries(*this, name, signalId, colour);
+    return plot_->graphCount() - 1;
+}
+
+void BaseQORChart::clearAllSeries()
+{
+    for (int i = 0; i < plot_->graphCount(); ++i)
+        plot_->graph(i)->data()->clear();
+    setDirty();
+}
+
+SignalSeries* BaseQORChart::findSeries(int signalId, int& index) const
+{
+    for (int i = 0; i < plot_->graphCount(); ++i) {
+        auto* series = dynamic_cast<SignalSeries*>(plot_->graph(i));
+        if (series != nullptr && series->getSignalId() == signalId) {
+            index = i;
+            return series;
+        }
+    }
+    return nullptr;
+}
+
+int BaseQORChart::seriesCount() const
+{
+    return plot_->graphCount();
+}
+
+QCPGraph* BaseQORChart::seriesAt(int index) const
+{
+    return index >= 0 && index < plot_->graphCount() ? plot_->graph(index) : nullptr;
+}
+
+void BaseQORChart::addPoint(int index, double x, double y)
+{
+    if (QCPGraph* series = seriesAt(index))
+        series->addData(x, y);
+}
+
+void BaseQORChart::setDirty()
+{
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void BaseQORChart::setFixedRange(QCPAxis* axis, double lower, double upper)
+{
+    axis->setRange(lower, upper);
+    const auto home = std::find_if(homeRanges_.begin(), homeRanges_.end(),
+                                   [axis](const HomeRange& range) { return range.axis == axis; });
+    if (home == homeRanges_.end())
+        homeRanges_.push_back({axis, lower, upper});
+    else
+        *home = {axis, lower, upper};
+}
+
+void BaseQORChart::resetZoom()
+{
+    for (const HomeRange& home : homeRanges_)
+        home.axis->setRange(home.lower, home.upper);
+    setDirty();
+}
+
+void BaseQORChart::confirmMouseDrag()
+{
+    if (tracking_ == Pressed)
+        tracking_ = Dragging;
+}
+
+bool BaseQORChart::exportPng(const QString& path, QString& error)
+{
+    if (plot_->savePng(path, std::max(plot_->width(), 640), std::max(plot_->height(), 480)))
+        return true;
+    error = tr("Could not write the picture to %1.").arg(path);
+    return false;
+}
+
+bool BaseQORChart::exportPdf(const QString& path, QString& error)
+{
+    if (plot_->savePdf(path, std::max(plot_->width(), 640), std::max(plot_->height(), 480)))
+        return true;
+    error = tr("Could not write the document to %1.").arg(path);
+    return false;
+}
+
+QString BaseQORChart::csvText() const
+{
+    QStringList header;
+    int rows = 0;
+    for (int i = 0; i < plot_->graphCount(); ++i) {
+        const QString name = plot_->graph(i)->name();
+        header << CsvField(name + QLatin1String(" X")) << CsvField(name + QLatin1String(" Y"));
+        rows = std::max(rows, plot_->graph(i)->data()->size());
+    }
+    QString text = header.join(QLatin1Char(',')) + QLatin1Char('\n');
+    for (int row = 0; row < rows; ++row) {
+        QStringList fields;
+        for (int i = 0; i < plot_->graphCount(); ++i) {
+            const auto& data = *plot_->graph(i)->data();
+            if (row < data.size()) {
+                const auto point = data.at(row);
+                fields << QString::number(point->key, 'g', 10) << QString::number(point->value, 'g', 10);
+            } else {
+                fields << QString() << QString();
+            }
+        }
+        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool BaseQORChart::exportCsv(const QString& path, QString& error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        file.write(csvText().toUtf8());
+        if (file.commit())
+            return true;
+    }
+    error = tr("Could not write the data to %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+void BaseQORChart::exportWithDialog(const QString& filter, bool (BaseQORChart::*writer)(const QString&, QString&))
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Chart"), QString(), filter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!(this->*writer)(path, error))
+        mfcext::mvc::FormMessageBox(error, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+void BaseQORChart::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Reset &Zoom"), this, &BaseQORChart::resetZoom);
+    menu.addSeparator();
+    menu.addAction(tr("Export to P&NG..."), this,
+                   [this] { exportWithDialog(tr("PNG Images (*.png)"), &BaseQORChart::exportPng); });
+    menu.addAction(tr("Export to P&DF..."), this,
+                   [this] { exportWithDialog(tr("PDF Documents (*.pdf)"), &BaseQORChart::exportPdf); });
+    menu.addAction(tr("Export to &CSV..."), this,
+                   [this] { exportWithDialog(tr("CSV Files (*.csv)"), &BaseQORChart::exportCsv); });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QCPAxis;
+class QCPGraph;
+class QCustomPlot;
+
+namespace jov::setup::qor {
+
+class SignalSeries;
+
+// The base of every chart of the program: a QCustomPlot with a chart number, series found by the
+// drive signal (or curve role) they show, a drawing flag, the click-and-drag state of the mouse,
+// zoom and pan with the mouse, and export to PNG, PDF and CSV from its context menu.
+//
+// The series classes (ChartSeries.h) need QCustomPlot's own header; this one does not, so that a
+// form that only hosts a chart stays light to compile.
+class BaseQORChart : public QWidget {
+    Q_OBJECT
+public:
+    enum MouseTracking : int { Idle = 0, Pressed = 1, Dragging = 2 };
+
+    explicit BaseQORChart(QWidget* parent = nullptr);
+    ~BaseQORChart() override;
+
+    // Takes the next chart number (the counter wraps after 65535), hides the legend and stops
+    // mouse tracking. Derived charts call it first when they set themselves up.
+    void initChart();
+    std::uint16_t chartNumber() const { return number_; }
+
+    // A line series for the signal; the index that the data calls take.
+    virtual int addSignalSeries(const QString& name, int signalId, const QColor& colour);
+    // Removes the points of every series; the series and their indexes stay.
+    virtual void clearAllSeries();
+    // The first series (lowest index) of the signal, or null with `index` untouched. Long series
+    // are never found.
+    SignalSeries* findSeries(int signalId, int& index) const;
+
+    int seriesCount() const;
+    QCPGraph* seriesAt(int index) const;
+    // Appends a point to the series of that index (ignored for an unknown index).
+    void addPoint(int index, double x, double y);
+    // Schedules a redraw.
+    void setDirty();
+
+    // A fixed range for an axis: what the view shows until the user zooms or pans, and what
+    // "Reset Zoom" returns to.
+    void setFixedRange(QCPAxis* axis, double lower, double upper);
+    void resetZoom();
+
+    bool isDrawing() const { return drawing_; }
+
+    void startMouseTracking() { tracking_ = Pressed; }
+    void confirmMouseDrag();
+    void stopMouseTracking() { tracking_ = Idle; }
+    bool isMousePressed() const { return tracking_ == Pressed; }
+    bool isMouseDragging() const { return tracking_ == Dragging; }
+    int mouseTrackingState() const { return tracking_; }
+
+    QCustomPlot* plot() const { return plot_; }
+
+    // The exports of the context menu; false with `error` set when the file cannot be written.
+    bool exportPng(const QString& path, QString& error);
+    bool exportPdf(const QString& path, QString& error);
+    bool exportCsv(const QString& path, QString& error);
+    // The series as comma-separated columns: an x and a y column per series, named after it.
+    QString csvText() const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void exportWithDialog(const QString& filter, bool (BaseQORChart::*writer)(const QString&, QString&));
+
+    QCustomPlot* plot_;
+    std::uint16_t number_ = 0;
+    bool drawing_ = false;
+    int tracking_ = Idle;
+    struct HomeRange {
+        QCPAxis* axis;
+        double lower;
+        double upper;
+    };
+    std::vector<HomeRange> homeRanges_;
+};
+
+}  // namespace jov::setup::qor

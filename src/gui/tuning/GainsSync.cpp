@@ -1,0 +1,106 @@
+#include "gui/tuning/GainsSync.h"
+
+#include "framework/BackgroundWork.h"
+#include "framework/views/FormMessageBox.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace jov::setup::qor {
+
+GainsSync::GainsSync(std::function<bool()> work, std::function<void(bool)> landed, QObject* parent)
+    : QObject(parent), work_(std::move(work)), landed_(std::move(landed))
+{
+    timer_.setInterval(kPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, &GainsSync::Tick);
+}
+
+GainsSync::~GainsSync()
+{
+    timer_.stop();
+    // The work uses the form's editors: it ends before they go.
+    Join();
+}
+
+void GainsSync::Start()
+{
+    timer_.start();
+}
+
+void GainsSync::Stop()
+{
+    timer_.stop();
+}
+
+void GainsSync::Join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void GainsSync::Defer(std::function<void()> action)
+{
+    if (inFlight_)
+        deferred_.push_back(std::move(action));
+    else
+        action();
+}
+
+void GainsSync::Tick()
+{
+    // A drive operation of the form's own (a preset) has the drive meanwhile.
+    if (inFlight_ || messageOpen_ || mfcext::mvc::BackgroundWork::IsRunning())
+        return;
+    Join();
+    inFlight_ = true;
+    worker_ = std::thread([this] {
+        bool succeeded = false;
+        try {
+            succeeded = work_();
+        } catch (...) {
+            // A thread must not end by an exception; a sync that threw failed.
+            succeeded = false;
+        }
+        result_ = succeeded;
+        QMetaObject::invokeMethod(
+            this, [this, succeeded] { Land(succeeded); }, Qt::QueuedConnection);
+    });
+}
+
+void GainsSync::Finish()
+{
+    Join();
+    if (inFlight_)
+        Land(result_);
+}
+
+void GainsSync::Land(bool succeeded)
+{
+    // Landed already by Finish.
+    if (!inFlight_)
+        return;
+    Join();
+    inFlight_ = false;
+    ++completed_;
+    std::vector<std::function<void()>> deferred;
+    deferred.swap(deferred_);
+    for (const auto& action : deferred)
+        action();
+    if (landed_)
+        landed_(succeeded);
+    if (succeeded) {
+        failureShown_ = false;
+        return;
+    }
+    if (failureShown_)
+        return;
+    failureShown_ = true;
+    messageOpen_ = true;
+    const QPointer<GainsSync> alive(this);
+    mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Sync gains."), QMessageBox::Ok, QMessageBox::Warning,
+                                QStringLiteral("Communication Error"));
+    if (alive)
+        messageOpen_ = false;
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace jov::setup::qor {
+
+// The periodic sync of a gains form with its drive: every period a worker thread runs the form's
+// sync work (store the gains, read them back, read the status), and its result lands on the
+// user-interface thread by a queued call, so that a drive that stops answering never freezes the
+// window. While a sync runs, the form's own changes to the drive model wait (Defer) until it has
+// landed: the worker and the widgets never touch the model at once.
+//
+// A failed sync says "Failed to Sync gains." once; it says so again only after a sync succeeded in
+// between. No sync starts while that message is open.
+class GainsSync : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTimerId = 70;
+    static constexpr int kPeriodMs = 500;
+
+    // `work` runs on the worker and answers whether the sync succeeded; `landed` runs on the
+    // user-interface thread after it, with that answer.
+    GainsSync(std::function<bool()> work, std::function<void(bool)> landed, QObject* parent = nullptr);
+    ~GainsSync() override;
+
+    void Start();
+    void Stop();
+    bool IsRunning() const { return timer_.isActive(); }
+    bool InFlight() const { return inFlight_; }
+    // Runs the action now when no sync is in flight, else once the running one has landed.
+    void Defer(std::function<void()> action);
+    // Waits for a running sync and lands it now: for an apply, which must not meet the worker.
+    void Finish();
+    // Completed syncs since the start (for the forms' tests and status).
+    int Completed() const { return completed_; }
+
+private:
+    void Tick();
+    void Land(bool succeeded);
+    void Join();
+
+    std::function<bool()> work_;
+    std::function<void(bool)> landed_;
+    QTimer timer_;
+    std::thread worker_;
+    std::vector<std::function<void()>> deferred_;
+    std::atomic<bool> result_{false};
+    bool inFlight_ = false;
+    bool failureShown_ = false;
+    bool messageOpen_ = false;
+    int completed_ = 0;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,444 @@
+// The "Motor" form with real widgets on a simulated drive: the motor type choice and its
+// refusals, the commutation box and its editor, the limits review after an apply, and "Save"
+// into the motor database.
+
+#include "app/ModalAnswerer.h"
+#include "app/session/SessionMonitors.h"
+#include "gui/driveconfig/limits/LimitPanes.h"
+#include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/CMotorView.h"
+#include "gui/motor/CommutationEditor.h"
+#include "framework/views/FormEvents.h"
+#include "gui/motor/CommutationPane.h"
+#include "gui/motor/MotorEditor.h"
+#include "gui/motor/MotorPanes.h"
+#include "model/devices/SimpleDevices.h"
+#include "model/electrical/Commutation.h"
+#include "model/electrical/CommutationRules.h"
+
+#include "transfer/TransferGroups.h"
+
+#include "gui/FormDriveFixture.h"
+#include "WaitUntil.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <fstream>
+#include <numbers>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace electrical = motion::drive::model::electrical;
+namespace model = motion::drive::model;
+using guitest::Choose;
+using guitest::Type;
+using mfcext::mvc::FindControl;
+using model::control::ControlSource;
+namespace SourceKind = model::control::SourceKind;
+
+// An analog input, Halls and incremental encoders on both feedback ports, and an EnDat port.
+constexpr std::uint64_t kDriveCapabilities = 1081;
+
+class MotorForm : public guitest::DriveFixture {
+protected:
+    void SetUp() override
+    {
+        settings.identity.capabilities = kDriveCapabilities;
+        // A power board of 20 A peak and 10 A continuous (0.1 A a count), which scales the drive's
+        // currents and gives a new motor its defaults.
+        settings.factorySettings = [](motion::drivesim::CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([](motion::drive::config::CacheEditor& editor) {
+                for (const auto& [parameter, raw] : {std::pair{57, 200}, std::pair{58, 100}})
+                    editor.setValue<unsigned short>(motion::drive::config::kPowerBoardConfig, parameter,
+                                                    static_cast<unsigned short>(raw));
+                return true;
+            });
+        };
+        Connect();
+    }
+    // The motor of a type index of the form, chosen through the editor. Brushed first puts an
+    // encoder on the primary port (the drive comes without motor feedback), so that the motor
+    // group can be written.
+    void UseMotorType(int index)
+    {
+        MotorEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        ASSERT_TRUE(editor.setEnumParam(MotorEditor::kMotorType, 0));
+        ASSERT_TRUE(editor.setEnumParam(MotorEditor::kMotorType, index));
+    }
+    std::unique_ptr<CMotorView> Open()
+    {
+        auto view = std::make_unique<CMotorView>(formSession.get());
+        view->OnInitialUpdate();
+        return view;
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : app.boxes)
+            texts << box.text;
+        return texts;
+    }
+    ControlSource& Slot(int slot)
+    {
+        return const_cast<ControlSource&>(Model(1).GetControl().driveConfiguration.GetControlSource(slot));
+    }
+    void SetSlot(int slot, ControlSource source)
+    {
+        Model(1).GetControl().driveConfiguration.SetControlSource(slot, source);
+    }
+};
+
+TEST_F(MotorForm, HallVelocityFeedbackAllowsOnlyBrushlessTypes)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    SetSlot(4, ControlSource(SourceKind::CommutationSensor, 0));
+    auto view = Open();
+    auto* type = FindControl<QComboBox>(view.get(), CMotorView::IdMotorType);
+    ASSERT_EQ(type->currentText(), QStringLiteral("Brushless"));
+
+    Choose(type, QStringLiteral("Stepper"));
+    ASSERT_EQ(BoxTexts(),
+              (QStringList{"Hall sensors are used as velocity feedback source. Motor type is incompatible."}));
+    EXPECT_EQ(type->currentText(), QStringLiteral("Brushless"));
+    EXPECT_EQ(Motor().GetMotorType(), electrical::MotorType::Brushless);
+    EXPECT_FALSE(view->IsLimitsReviewPending());
+
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::Yes;
+    Choose(type, QStringLiteral("Linear Brushless"));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("This will cause all motor and feedback parameters to reset to defaults. "
+                             "Are you sure you want to continue?"));
+    EXPECT_EQ(type->currentText(), QStringLiteral("Linear Brushless"));
+    EXPECT_EQ(Motor().linear, 1);
+    EXPECT_TRUE(view->IsLimitsReviewPending());
+}
+
+TEST_F(MotorForm, TheSameTypeAsksNothingAndNoKeepsEverything)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    Motor().peakCurrent = 7.5;
+    auto view = Open();
+    auto* type = FindControl<QComboBox>(view.get(), CMotorView::IdMotorType);
+    CMotorPMPane* pane = view->PMPane();
+    ASSERT_NE(pane, nullptr);
+
+    Choose(type, QStringLiteral("Brushless"));
+    EXPECT_TRUE(app.boxes.empty());
+
+    app.boxAnswer = QMessageBox::No;
+    Choose(type, QStringLiteral("Brushed"));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(type->currentText(), QStringLiteral("Brushless"));
+    EXPECT_EQ(Motor().GetMotorType(), electrical::MotorType::Brushless);
+    EXPECT_DOUBLE_EQ(Motor().peakCurrent, 7.5);
+    EXPECT_EQ(view->PMPane(), pane) << "the panes stay";
+    EXPECT_FALSE(view->IsLimitsReviewPending());
+}
+
+TEST_F(MotorForm, PanesFollowTheMotorType)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* type = FindControl<QComboBox>(view.get(), CMotorView::IdMotorType);
+    ASSERT_NE(view->CommutationPane(), nullptr);
+    ASSERT_NE(view->BrakingPane(), nullptr);
+    EXPECT_TRUE(FindControl<QComboBox>(view.get(), CMotorView::IdFeedback)->isVisible());
+
+    app.boxAnswer = QMessageBox::Yes;
+    struct Case {
+        const char* type;
+        bool induction;
+        bool feedbackShown;  // a brushed motor has no choice of motor feedback
+    };
+    const Case cases[] = {{"Brushed", false, false},
+                          {"AC Induction", true, true},
+                          {"Voice Coil", false, false},
+                          {"Brushless", false, true}};
+    for (const Case& c : cases) {
+        Choose(type, QString::fromLatin1(c.type));
+        EXPECT_EQ(type->currentText(), QString::fromLatin1(c.type));
+        EXPECT_EQ(view->InductionPane() != nullptr, c.induction) << c.type;
+        EXPECT_EQ(view->PMPane() != nullptr, !c.induction) << c.type;
+        EXPECT_EQ(FindControl<QComboBox>(view.get(), CMotorView::IdFeedback)->isVisible(), c.feedbackShown) << c.type;
+        EXPECT_EQ(FindControl<QLabel>(view.get(), CMotorView::IdFeedbackLabel)->isVisible(), c.feedbackShown);
+        if (!c.feedbackShown) {
+            EXPECT_EQ(Slot(6), ControlSource(SourceKind::Encoder, 0)) << c.type;
+        }
+    }
+}
+
+// Applies the form as the main window's Apply Changes does, answering the review.
+class MotorFormApply : public MotorForm {
+protected:
+    void ApplyAnsweringReview(CMotorView& view)
+    {
+        qortest::ModalAnswerer answerer;
+        answerer.other = [this](QWidget& window) {
+            if (auto* review = qobject_cast<LimitsReviewDlg*>(&window)) {
+                ++reviews;
+                reviewed(*review);
+                review->reject();
+            }
+        };
+        app.boxAnswer = QMessageBox::Ok;
+        view.OnApplyChanges();
+    }
+    int reviews = 0;
+    std::function<void(LimitsReviewDlg&)> reviewed = [](LimitsReviewDlg&) {};
+};
+
+TEST_F(MotorFormApply, TwoAppliesWithoutChangeShowTheReviewOnce)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    app.boxAnswer = QMessageBox::Yes;
+    Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QStringLiteral("Linear Brushless"));
+    // The new motor's ratings (the drive's power board gives none).
+    Type(FindControl<QLineEdit>(view->PMPane(), CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(FindControl<QLineEdit>(view->PMPane(), CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    ApplyAnsweringReview(*view);
+    EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString() << "\n"
+                                            << ::testing::PrintToString(recorded.Texts());
+    EXPECT_EQ(reviews, 1);
+    ApplyAnsweringReview(*view);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_FALSE(view->IsLimitsReviewPending());
+
+    // A motor-data change the pane reports makes the next apply review again.
+    Type(FindControl<QLineEdit>(view->PMPane(), CMotorPMPane::IdMaxSpeed), QStringLiteral("2.5"));
+    QApplication::processEvents();
+    EXPECT_TRUE(view->IsLimitsReviewPending());
+    ApplyAnsweringReview(*view);
+    EXPECT_EQ(reviews, 2);
+}
+
+TEST_F(MotorFormApply, ALowerMotorPeakCurrentIsAppliedAndTheReviewShowsTheLoweredLimits)
+{
+    // The program's monitors pull the limits within the new motor's ratings.
+    drive::testing::RecordingShell shell;
+    auto monitors = std::make_unique<SessionMonitors>(*session, shell);
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto& transfers = *formSession->GetTransferSet();
+    // A motor of 10 A peak, 5 A continuous on limits of 8 A and 4 A.
+    Motor().peakCurrent = 10.0;
+    Motor().continuousCurrent = 5.0;
+    ASSERT_TRUE(transfers.TransferToCache(motion::drive::transfer::kMotorGroup, true, true));
+    transfers.EnsureTransfer(motion::drive::transfer::kCurrentIndicationGroup);
+    Model(1).GetStatus().currentIndication.peakLimit = 8.0;
+    Model(1).GetStatus().currentIndication.continuousLimit = 4.0;
+    ASSERT_TRUE(transfers.TransferToCache(motion::drive::transfer::kCurrentIndicationGroup, true, true));
+    shell.boxes.clear();
+
+    auto view = Open();
+    const double lowered = 6.0;
+    Type(FindControl<QLineEdit>(view->PMPane(), CMotorPMPane::IdPeakCurrent), QStringLiteral("6"));
+    QApplication::processEvents();
+    ASSERT_DOUBLE_EQ(Motor().peakCurrent, lowered);
+    QString shownPeak;
+    reviewed = [&](LimitsReviewDlg& review) {
+        shownPeak = FindControl<QLineEdit>(review.CurrentPane(), CurrentLimitsPane::IdPeak)->text();
+    };
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(shownPeak.toDouble(), lowered) << shownPeak.toStdString();
+    EXPECT_NE(
+        std::find(shell.boxes.begin(), shell.boxes.end(), "Current limits were adjusted to match the motor's ratings."),
+        shell.boxes.end());
+    // The drive holds the new motor after a fresh connection.
+    view.reset();
+    monitors.reset();
+    Reconnect();
+    for (int group : {motion::drive::transfer::kMotorGroup, motion::drive::transfer::kCurrentIndicationGroup})
+        formSession->GetTransferSet()->EnsureTransfer(group);
+    EXPECT_NEAR(Motor(0).peakCurrent, lowered, 1e-4);
+    EXPECT_NEAR(Model(0).GetStatus().currentIndication.peakLimit, lowered, 1e-3);
+    EXPECT_NEAR(Model(0).GetStatus().currentIndication.continuousLimit, 4.0, 1e-3);
+}
+
+TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    Motor().manufacturer = "Acme";
+    Motor().model = "M-1";
+    // The program's configuration, where the database path is kept (no main window is made).
+    EXPECT_FALSE(app.InitInstance({}));
+    auto view = Open();
+    const auto saveInto = [&](const QString& path) {
+        ASSERT_TRUE(app.GetAppConfig().SetMotorDbPath(path));
+        app.boxes.clear();
+        FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+    };
+    // A path below a plain file cannot be written.
+    std::ofstream(folder.Path() / "plain").put('x');
+    saveInto(QString::fromStdString((folder.Path() / "plain" / "motors.xml").string()));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("The motor could not be saved into the motor database")))
+        << app.boxes[0].text.toStdString();
+    const QString good = QString::fromStdString((folder.Path() / "motors.xml").string());
+    saveInto(good);
+    EXPECT_TRUE(app.boxes.empty());
+    EXPECT_TRUE(QFileInfo::exists(good));
+}
+
+// The commutation box and its editor.
+class CommutationBox : public MotorForm {
+protected:
+    // A brushless motor on the primary encoder port with the Halls as commutation source.
+    void UseHallsAndEncoder()
+    {
+        // The control board says which Hall inputs the drive has.
+        UseMotorType(CMotorView::kBrushlessIndex);
+        CommutationEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        ASSERT_TRUE(editor.setIntParam(CommutationEditor::kHallSensor, 1));
+        ASSERT_NE(Sensor(), nullptr);
+        ASSERT_NE(Model(1).GetElectrical().GetCommutation(), nullptr);
+    }
+    model::Device_Simple_CommutationSensor* Sensor()
+    {
+        model::Device* device = nullptr;
+        electrical::GetCommutationSource(Model(1), device);
+        return dynamic_cast<model::Device_Simple_CommutationSensor*>(device);
+    }
+};
+
+TEST_F(CommutationBox, ResetRestoresTheHallAlignmentOfTheSpacing)
+{
+    UseHallsAndEncoder();
+    CommutationEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    auto* incremental = dynamic_cast<electrical::IncrementalCommutation*>(Model(1).GetElectrical().GetCommutation());
+    ASSERT_NE(incremental, nullptr);
+    struct Case {
+        int method;
+        int after;
+        double first, second;  // degrees
+    };
+    const Case cases[] = {{0, 0, 0.0, 180.0}, {1, 1, 240.0, 60.0}};
+    for (const Case& c : cases) {
+        Sensor()->SetMethod(c.method);
+        incremental->GetChannel(1)->SetAngle(0, 1.0);
+        incremental->GetChannel(1)->SetAngle(1, 2.0);
+        ASSERT_TRUE(editor.RestoreDefaults()) << c.method;
+        EXPECT_EQ(Sensor()->GetMethod(), c.after);
+        EXPECT_NEAR(incremental->GetChannel(1)->GetAngle(0) * 180.0 / std::numbers::pi, c.first, 1e-9) << c.method;
+        EXPECT_NEAR(incremental->GetChannel(1)->GetAngle(1) * 180.0 / std::numbers::pi, c.second, 1e-9) << c.method;
+    }
+    // "Other" becomes 120 degrees and leaves the channel alone.
+    Sensor()->SetMethod(2);
+    incremental->GetChannel(1)->SetAngle(0, 1.0);
+    ASSERT_TRUE(editor.RestoreDefaults());
+    EXPECT_EQ(Sensor()->GetMethod(), 1);
+    EXPECT_DOUBLE_EQ(incremental->GetChannel(1)->GetAngle(0), 1.0);
+    // Without the Halls as commutation source there is nothing to reset.
+    SetSlot(7, ControlSource::NoSource());
+    EXPECT_FALSE(editor.RestoreDefaults());
+}
+
+TEST_F(CommutationBox, ClearingTheOnlyFeedbackIsRefusedInTheBox)
+{
+    UseHallsAndEncoder();
+    SetSlot(6, ControlSource::NoSource());
+    auto view = Open();
+    CCommutationPane* pane = view->CommutationPane();
+    ASSERT_NE(pane, nullptr);
+    auto* halls = FindControl<QCheckBox>(pane, CCommutationPane::IdHalls);
+    ASSERT_TRUE(halls->isChecked());
+    app.boxes.clear();
+    halls->click();
+    EXPECT_EQ(BoxTexts(), (QStringList{"Cannot disable both encoder and commutation sensor."}));
+    EXPECT_TRUE(halls->isChecked());
+    EXPECT_EQ(Slot(7).GetKind(), SourceKind::CommutationSensor);
+}
+
+TEST_F(CommutationBox, HallChoicesAndCommutationTypes)
+{
+    UseHallsAndEncoder();
+    CommutationEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.setIntParam(CommutationEditor::kSinusoidal, 0));
+    EXPECT_EQ(Model(1).GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::Trapezoidal);
+    // Velocity feedback on the Halls keeps them.
+    SetSlot(4, ControlSource(SourceKind::CommutationSensor, 0));
+    EXPECT_FALSE(editor.setIntParam(CommutationEditor::kHallSensor, 0));
+    QString message;
+    editor.takeMessage(message);
+    EXPECT_EQ(message, QStringLiteral("Commutation sensor is used for velocity feedback."));
+    SetSlot(4, ControlSource(SourceKind::Encoder, 0));
+    // Clearing the Halls under trapezoidal commutation makes it incremental sinusoidal.
+    ASSERT_TRUE(editor.setIntParam(CommutationEditor::kHallSensor, 0));
+    EXPECT_EQ(Slot(7), ControlSource::NoSource());
+    EXPECT_EQ(Model(1).GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::IncrementalSinusoidal);
+    ASSERT_TRUE(editor.setIntParam(CommutationEditor::kHallSensor, 1));
+    EXPECT_EQ(Slot(7), ControlSource(SourceKind::CommutationSensor, 0));
+    // Sinusoidal on an incremental encoder is kind 5; each choice forces 120-degree Halls.
+    Sensor()->SetMethod(0);
+    ASSERT_TRUE(editor.setIntParam(CommutationEditor::kSinusoidal, 1));
+    EXPECT_EQ(Model(1).GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::IncrementalSinusoidal);
+    EXPECT_EQ(Sensor()->GetMethod(), 1);
+    ASSERT_TRUE(editor.setIntParam(CommutationEditor::kSinusoidal, 0));
+    EXPECT_EQ(Model(1).GetElectrical().GetCommutation()->GetType(), electrical::CommutationType::Trapezoidal);
+    int value = -1;
+    ASSERT_TRUE(editor.getIntParam(CommutationEditor::kSinusoidal, value));
+    EXPECT_EQ(value, 0);
+    // A brushless motor has no phase pair.
+    value = -7;
+    EXPECT_TRUE(editor.getEnumParam(CommutationEditor::kPhasePair, value));
+    EXPECT_EQ(value, -7);
+    EXPECT_FALSE(editor.setEnumParam(CommutationEditor::kPhasePair, 1));
+}
+
+TEST_F(CommutationBox, BrushedPhasePairsReadAsNamedOrThree)
+{
+    UseMotorType(0);  // brushed, on the primary encoder port
+    auto* brushed = dynamic_cast<electrical::BrushedCommutation*>(Model(1).GetElectrical().GetCommutation());
+    ASSERT_NE(brushed, nullptr);
+    CommutationEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    for (const auto& [stored, shown] :
+         {std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{5, 5}, std::pair{7, 3}, std::pair{-1, 3}}) {
+        brushed->SetBrushedMethod(stored);
+        int value = -1;
+        ASSERT_TRUE(editor.getEnumParam(CommutationEditor::kPhasePair, value));
+        EXPECT_EQ(value, shown) << stored;
+    }
+    ASSERT_TRUE(editor.setEnumParam(CommutationEditor::kPhasePair, 9));
+    EXPECT_EQ(brushed->GetBrushedMethod(), 3);
+    // The box shows only the phasing row.
+    auto view = Open();
+    qortest::ShowActive(*view);
+    CCommutationPane* pane = view->CommutationPane();
+    EXPECT_TRUE(FindControl<QComboBox>(pane, CCommutationPane::IdPhasing)->isVisible());
+    for (int id : {CCommutationPane::IdHalls, CCommutationPane::IdAngle, CCommutationPane::IdTrapezoidal,
+                   CCommutationPane::IdSinusoidal, CCommutationPane::IdReset})
+        EXPECT_FALSE(FindControl<QWidget>(pane, id)->isVisible()) << id;
+}
+
+TEST_F(CommutationBox, TheFeedbackFlagDisablesTrapezoidalUntilClearedAgain)
+{
+    UseHallsAndEncoder();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    CCommutationPane* pane = view->CommutationPane();
+    auto* trapezoidal = FindControl<QRadioButton>(pane, CCommutationPane::IdTrapezoidal);
+    const bool allowed = trapezoidal->isEnabled();
+    pane->OnFeedbackChanged(true);
+    EXPECT_TRUE(pane->IsTrapezoidalDisabled());
+    EXPECT_FALSE(trapezoidal->isEnabled());
+    mfcext::mvc::FormEvent enable(mfcext::mvc::kTrapezoidalDisabledEvent, 0, 0);
+    QCoreApplication::sendEvent(pane, &enable);
+    EXPECT_FALSE(pane->IsTrapezoidalDisabled());
+    EXPECT_EQ(trapezoidal->isEnabled(), allowed);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

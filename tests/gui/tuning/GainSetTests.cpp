@@ -1,0 +1,168 @@
+#include "app/controls/CJOVNumEdit.h"
+#include "app/controls/CJOVSlider.h"
+#include "gui/tuning/GainSetView.h"
+#include "gui/tuning/GainsSync.h"
+#include "gui/tuning/LoopGainEditors.h"
+#include "gui/tuning/LoopGainPages.h"
+#include "gui/tuning/PositionStatus.h"
+#include "gui/tuning/TunedDriveFixture.h"
+#include "model/control/Control.h"
+#include "transfer/TransferGroups.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+class GainSets : public TunedDriveFixture {
+protected:
+    template <class View>
+    std::unique_ptr<View> Open()
+    {
+        auto view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        view->resize(900, 700);
+        view->show();
+        return view;
+    }
+    static QString SliderText(CJOVGainsSlider* slider, int id)
+    {
+        return mfcext::mvc::FindControl<QLabel>(slider, id)->text();
+    }
+    double MeasuredPosition(GainSetView& view)
+    {
+        double value = 0;
+        view.statusPage()->GetEditor()->getDoubleParam(PositionStatusPageEditor::MeasuredPosition, value);
+        return value;
+    }
+};
+
+TEST_F(GainSets, ThirdVelocityAndPositionGainByProtocol)
+{
+    struct Case {
+        int protocol;
+        const char* title;
+        const char* units;
+    };
+    for (const Case& c : {Case{kCutoffLoops, "Kd:", "(A/(ct/s))*s"}, Case{kDampeningLoops, "Dampening:", "Hz"}}) {
+        Connect(c.protocol);
+        const auto view = Open<GainSet0View>();
+        CJOVGainsSlider* kd = view->velocityPage()->slider(VelocityLoopEditor::Gain3);
+        EXPECT_EQ(SliderText(kd, CJOVSlider::IdTitle), c.title) << c.protocol;
+        EXPECT_EQ(SliderText(kd, CJOVSlider::IdUnits), c.units) << c.protocol;
+        EXPECT_EQ(
+            SliderText(view->velocityPage()->slider(VelocityLoopEditor::AccelerationFeedForward), CJOVSlider::IdTitle),
+            "Aff:");
+        EXPECT_EQ(
+            SliderText(view->positionPage()->slider(PositionLoopEditor::VelocityFeedForward), CJOVSlider::IdTitle),
+            "Vff:");
+        EXPECT_TRUE(view->sync()->IsRunning());
+        view->close();
+        Close();
+    }
+}
+
+TEST_F(GainSets, DampeningIsOffAtTheTopOfItsSlider)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    LoopGainEditor& editor = view->velocityPage()->editor();
+    const double step = editor.resolution(VelocityLoopEditor::Gain3);
+    ASSERT_GT(step, 0);
+    EXPECT_DOUBLE_EQ(editor.sliderMinimum(VelocityLoopEditor::Gain3), step);
+    const double top = editor.maximum(VelocityLoopEditor::Gain3);
+    ASSERT_TRUE(editor.setValue(VelocityLoopEditor::Gain3, top - step / 2));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().gainSet0.velocityGain3, 0.0);
+    EXPECT_DOUBLE_EQ(editor.value(VelocityLoopEditor::Gain3), top);
+    EXPECT_FALSE(editor.setValue(VelocityLoopEditor::Gain3, step / 2));
+    view->velocityPage()->UpdateControls();
+    CJOVGainsSlider* slider = view->velocityPage()->slider(VelocityLoopEditor::Gain3);
+    EXPECT_EQ(slider->Trackbar()->value(), slider->IndexFor(top));
+}
+
+TEST_F(GainSets, GainSetOneLoadsStoresAndWritesItsOwnGroup)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet1View>();
+    auto& editor = static_cast<VelocityLoopEditor&>(view->velocityPage()->editor());
+    EXPECT_EQ(editor.group(), motion::drive::transfer::kGainSet1Group);
+    EXPECT_EQ(static_cast<PositionLoopEditor&>(view->positionPage()->editor()).group(),
+              motion::drive::transfer::kGainSet1Group);
+    const double before0 = CreateVelocityLoopEditor(*formSession, 0)->value(VelocityLoopEditor::Gain1);
+    const double step = editor.resolution(VelocityLoopEditor::Gain1);
+    const double wanted = std::round((editor.value(VelocityLoopEditor::Gain1) * 1.5 + 10 * step) / step) * step;
+    ASSERT_LE(wanted, editor.maximum(VelocityLoopEditor::Gain1));
+    Type(view->velocityPage()->slider(VelocityLoopEditor::Gain1)->Edit(), QString::number(wanted, 'g', 12));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().gainSet1.velocityGain1, wanted);
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    EXPECT_TRUE(app.boxes.empty());
+    view->close();
+    Reconnect();
+    EXPECT_NEAR(CreateVelocityLoopEditor(*formSession, 1)->value(VelocityLoopEditor::Gain1), wanted, step / 2);
+    EXPECT_NEAR(CreateVelocityLoopEditor(*formSession, 0)->value(VelocityLoopEditor::Gain1), before0, step / 2);
+}
+
+TEST_F(GainSets, VelocityFilterCutoffLiesStrictlyInsideItsRange)
+{
+    Connect(kDampeningLoops);
+    const std::unique_ptr<VelocityLoopEditor> editor = CreateVelocityLoopEditor(*formSession, 0);
+    const double kept = editor->filterCutoff();
+    const std::pair<double, bool> cases[] = {{0, false}, {5000, false}, {-1, false}, {4999.5, true}, {0.25, true}};
+    for (const auto& [hertz, accepted] : cases)
+        EXPECT_EQ(editor->setFilterCutoff(hertz), accepted) << hertz;
+    EXPECT_DOUBLE_EQ(editor->filterCutoff(), 0.25);
+    editor->discard();
+    EXPECT_DOUBLE_EQ(editor->filterCutoff(), kept);
+}
+
+TEST_F(GainSets, ReadOnlySessionShowsTheGainsWithoutSync)
+{
+    Connect(kDampeningLoops);
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadOnly));
+    const auto view = Open<GainSet0View>();
+    for (int gain = 0; gain < 4; ++gain)
+        EXPECT_FALSE(view->velocityPage()->slider(gain)->IsSliderEnabled()) << gain;
+    for (int gain = 0; gain < 5; ++gain)
+        EXPECT_FALSE(view->positionPage()->slider(gain)->IsSliderEnabled()) << gain;
+    EXPECT_FALSE(view->sync()->IsRunning());
+}
+
+TEST_F(GainSets, PresetReachesTheDriveOnlyWithSet)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    PositionStatusPage* status = view->statusPage();
+    const double start = MeasuredPosition(*view);
+    ASSERT_GT(std::abs(start - 1000), 1);
+    Type(status->presetEdit(), "1000");
+    EXPECT_DOUBLE_EQ(Model(1).GetStatus().positionIndication.presetPosition, 1000);
+    // Typed only: the drive's counter stays where it was.
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    EXPECT_NEAR(MeasuredPosition(*view), start, 1);
+    status->setButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(MeasuredPosition(*view) - 1000) < 0.5; }, 60000));
+    EXPECT_TRUE(app.boxes.empty());
+    // The form shows it with its next sync.
+    const QLabel* measured = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasured);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return measured->text() == "1000"; }, 60000)) << measured->text().toStdString();
+    EXPECT_EQ(status->presetEdit()->text(), "1000");
+}
+
+TEST_F(GainSets, FailedPresetSaysSo)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    view->sync()->Stop();
+    Faults().SetSilent(true);
+    view->statusPage()->setButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.boxes.empty(); }, 120000));
+    EXPECT_EQ(app.boxes[0].text, "Failed to set position value.");
+    EXPECT_EQ(app.boxes[0].title, "Write Failure");
+    Faults().SetSilent(false);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest

@@ -1,0 +1,199 @@
+#include "app/controls/CJOVNumEdit.h"
+#include "app/controls/CJOVSlider.h"
+#include "gui/tuning/TunedDriveFixture.h"
+#include "gui/tuning/CurrentLoopView.h"
+#include "gui/tuning/GainsSync.h"
+#include "gui/tuning/LoopGainEditors.h"
+#include "gui/tuning/LoopGainPages.h"
+#include "model/control/Control.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSlider>
+
+#include <cmath>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+namespace model = motion::drive::model;
+
+constexpr int kInductionMotor = 5;
+
+class LoopGains : public TunedDriveFixture {
+protected:
+    std::unique_ptr<CurrentLoopView> OpenCurrentLoop()
+    {
+        auto view = std::make_unique<CurrentLoopView>(formSession.get());
+        view->OnInitialUpdate();
+        view->resize(800, 600);
+        view->show();
+        return view;
+    }
+    // Moves the slider as a user types into its edit and commits with Return.
+    static void TypeGain(CJOVGainsSlider* slider, double value)
+    {
+        Type(slider->Edit(), QString::number(value, 'g', 10));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LoopGains, CurrentLoopFormOfAPermanentMagnetMotorOnACutoffDrive)
+{
+    Connect(kCutoffLoops);
+    ASSERT_NE(Motor().GetMotorType(), 5);
+    const auto view = OpenCurrentLoop();
+    ASSERT_NE(view->currentPage(), nullptr);
+    EXPECT_EQ(view->fluxPage(), nullptr);
+    EXPECT_FALSE(mfcext::mvc::FindControl<QGroupBox>(view.get(), CurrentLoopView::IdFluxGroup)->isVisible());
+    CJOVGainsSlider* kp = view->currentPage()->slider(CurrentLoopEditor::Kp);
+    CJOVGainsSlider* ki = view->currentPage()->slider(CurrentLoopEditor::Ki);
+    EXPECT_EQ(mfcext::mvc::FindControl<QLabel>(kp, CJOVSlider::IdTitle)->text(), "Gain:");
+    EXPECT_EQ(mfcext::mvc::FindControl<QLabel>(ki, CJOVSlider::IdTitle)->text(), "Cutoff:");
+    EXPECT_EQ(mfcext::mvc::FindControl<QLabel>(ki, CJOVSlider::IdUnits)->text(), "Hz");
+    EXPECT_FALSE(view->currentPage()->calculateButton()->isVisible());
+    EXPECT_TRUE(kp->IsSliderEnabled());
+    EXPECT_TRUE(view->sync()->IsRunning());
+}
+
+TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    LoopGainEditor& editor = view->currentPage()->editor();
+    const double resolution = editor.resolution(CurrentLoopEditor::Kp);
+    ASSERT_GT(resolution, 0);
+    const double wanted = std::min(editor.maximum(CurrentLoopEditor::Kp), 40 * resolution);
+    // Not on a multiple of the resolution: the slider shows what the editor kept.
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), wanted - 0.3 * resolution);
+    EXPECT_NEAR(view->currentPage()->slider(CurrentLoopEditor::Kp)->GetGain(), wanted, 1e-9);
+    EXPECT_TRUE(view->IsMarkedModified());
+    // The sync sends it within a period; a fresh upload reads it from the drive.
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    EXPECT_TRUE(app.boxes.empty());
+    view->close();
+    Reconnect();
+    EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Kp), wanted, resolution / 2);
+}
+
+TEST_F(LoopGains, SettersRoundToTheResolutionAndRefuseOutOfRange)
+{
+    Connect(kLastLegacy);
+    const std::unique_ptr<CurrentLoopEditor> editor = CreateCurrentLoopEditor(*formSession);
+    ASSERT_NE(dynamic_cast<CurrentLoopEditor_Legacy*>(editor.get()), nullptr);
+    EXPECT_EQ(editor->title(CurrentLoopEditor::Ki), "Ki:");
+    EXPECT_EQ(editor->units(CurrentLoopEditor::Kp), "(%Vbus)/A ");
+    for (const int gain : {CurrentLoopEditor::Kp, CurrentLoopEditor::Ki}) {
+        const double step = editor->resolution(gain);
+        const double top = editor->maximum(gain);
+        ASSERT_GT(step, 0);
+        ASSERT_TRUE(editor->setValue(gain, 14.6 * step));
+        EXPECT_NEAR(editor->value(gain), 15 * step, step * 1e-9);
+        EXPECT_FALSE(editor->setValue(gain, top + step * 0.4));
+        EXPECT_FALSE(editor->setValue(gain, -step));
+        EXPECT_NEAR(editor->value(gain), 15 * step, step * 1e-9);
+    }
+    EXPECT_TRUE(editor->isModified());
+    editor->discard();
+    EXPECT_FALSE(editor->isModified());
+}
+
+TEST_F(LoopGains, FluxGainsAreNotRoundedAndTheFieldWeakeningSpeedIsScaled)
+{
+    Connect(kCutoffLoops);
+    const std::unique_ptr<FluxLoopEditor> editor = CreateFluxLoopEditor(*formSession);
+    const double step = editor->resolution(FluxLoopEditor::Kp);
+    const double offGrid = step > 0 ? 3.3 * step : 0.0123;
+    ASSERT_TRUE(editor->setValue(FluxLoopEditor::Kp, offGrid));
+    EXPECT_DOUBLE_EQ(editor->value(FluxLoopEditor::Kp), offGrid);
+    EXPECT_EQ(editor->units(FluxLoopEditor::FieldWeakening), "rpm");
+    const double speed = std::min(3000.0, editor->maximum(FluxLoopEditor::FieldWeakening));
+    ASSERT_TRUE(editor->setValue(FluxLoopEditor::FieldWeakening, speed));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.fifthValue, speed * editor->fieldWeakeningScale());
+    EXPECT_DOUBLE_EQ(editor->value(FluxLoopEditor::FieldWeakening), speed);
+    EXPECT_FALSE(editor->setValue(FluxLoopEditor::FieldWeakening, editor->maximum(FluxLoopEditor::FieldWeakening) + 1));
+}
+
+TEST_F(LoopGains, InductionMotorFormShowsTheFluxLoop)
+{
+    Connect(kCutoffLoops);
+    Motor(1).SetMotorType(kInductionMotor);
+    const auto view = OpenCurrentLoop();
+    ASSERT_NE(view->fluxPage(), nullptr);
+    EXPECT_TRUE(mfcext::mvc::FindControl<QGroupBox>(view.get(), CurrentLoopView::IdFluxGroup)->isVisible());
+    EXPECT_EQ(
+        mfcext::mvc::FindControl<QLabel>(view->fluxPage()->slider(FluxLoopEditor::Kp), CJOVSlider::IdUnits)->text(),
+        "%V/A");
+    EXPECT_NE(mfcext::mvc::FindControl<QLabel>(view->fluxPage(), FluxLoopPage::IdFieldWeakeningLabel), nullptr);
+}
+
+TEST_F(LoopGains, ReadOnlySessionDisablesTheCurrentSliders)
+{
+    Connect(kCutoffLoops);
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadOnly));
+    const auto view = OpenCurrentLoop();
+    EXPECT_FALSE(view->currentPage()->slider(CurrentLoopEditor::Kp)->IsSliderEnabled());
+    EXPECT_FALSE(view->currentPage()->slider(CurrentLoopEditor::Ki)->IsSliderEnabled());
+    EXPECT_FALSE(view->sync()->IsRunning());
+}
+
+TEST_F(LoopGains, OldestDrivesCalculateTheTorqueGains)
+{
+    Connect(kOldestCalculating);
+    const auto view = OpenCurrentLoop();
+    EXPECT_TRUE(view->currentPage()->calculateButton()->isVisible());
+    // Without an inductance the proportional part is 0: the calculation fails and says why.
+    Motor(1).GetDynamics().electricalValue2 = 0;
+    const double kept = Model(1).GetControl().currentLoop.torqueProportionalGain;
+    view->sync()->Stop();
+    view->currentPage()->calculateButton()->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith("The torque gain calculation failed."));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.torqueProportionalGain, kept);
+}
+
+TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    Faults().SetSilent(true);
+    LoopGainEditor& editor = view->currentPage()->editor();
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), editor.maximum(CurrentLoopEditor::Ki) / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.boxes.empty(); }, 120000));
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), editor.maximum(CurrentLoopEditor::Ki) / 3);
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
+    EXPECT_EQ(app.boxes[0].title, "Communication Error");
+    Faults().SetSilent(false);
+    view->close();
+}
+
+struct OffTopCase {
+    double value;
+    bool accepted;
+    double stored;
+};
+
+TEST(OffTopGain, TopOfTheRangeMeansOff)
+{
+    const OffTopGain dampening{100, 1};
+    EXPECT_DOUBLE_EQ(dampening.Maximum(), 101);
+    const OffTopCase cases[] = {{100.5, true, 0}, {101, true, 0},    {99.6, true, 100},
+                                {0.5, false, 0},  {101.5, false, 0}, {1, true, 1}};
+    for (const OffTopCase& c : cases) {
+        double stored = -1;
+        EXPECT_EQ(dampening.ToStored(c.value, stored), c.accepted) << c.value;
+        if (c.accepted) {
+            EXPECT_DOUBLE_EQ(stored, c.stored) << c.value;
+        }
+    }
+    EXPECT_DOUBLE_EQ(dampening.FromStored(0), 101);
+    EXPECT_DOUBLE_EQ(dampening.FromStored(0.5), 101);
+    EXPECT_DOUBLE_EQ(dampening.FromStored(50), 50);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest

@@ -1,0 +1,107 @@
+// The loop-tuning forms and dialogs for qorshots, on a simulated drive whose loops are tuned for
+// its motor.
+#include "TuningShots.h"
+
+#include "app/CMainFrame.h"
+#include "app/CQORApp.h"
+#include "app/FormSession.h"
+#include "app/session/HostDriveSession.h"
+#include "channel/EthernetChannel.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "gui/tuning/AutoTuneChartsDlg.h"
+#include "gui/tuning/CurrentLoopView.h"
+#include "gui/tuning/GainSetView.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferSet.h"
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+
+namespace jov::setup::qor {
+
+namespace {
+
+namespace drivesim = motion::drivesim;
+namespace autotune = motion::host::AutoTune;
+
+constexpr int kInductionMotor = 5;
+
+// A second-order loop of 300 Hz, as an identification finds it: the model at 60 frequencies and
+// the measurement at every third of them, a little off.
+void BodeOfASecondOrderLoop(std::vector<autotune::FrequencyPoint>& model,
+                            std::vector<autotune::FrequencyPoint>& measured)
+{
+    constexpr double kNatural = 300.0;
+    constexpr double kDamping = 0.5;
+    for (int i = 0; i < 60; ++i) {
+        const double frequency = std::pow(10.0, 0.5 + i * 3.0 / 59.0);
+        const std::complex<double> s(0.0, frequency / kNatural);
+        const std::complex<double> response = 1.0 / (s * s + 2.0 * kDamping * s + 1.0);
+        const autotune::FrequencyPoint point{frequency, 20.0 * std::log10(std::abs(response)),
+                                             std::arg(response) * 180.0 / M_PI};
+        model.push_back(point);
+        if (i % 3 == 0)
+            measured.push_back({frequency, point.magnitude + 0.8 * std::sin(i), point.phase - 3.0 * std::cos(i)});
+    }
+}
+
+}  // namespace
+
+int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
+{
+    drivesim::SimulatorLog log;
+    drivesim::SimulationSettings motion;
+    drivesim::CatalogueDriveSettings settings;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    drivesim::CatalogueDrive drive(settings, log);
+    drivesim::ManualClock clock;
+    drivesim::MovingDrive moving(drive, motion, clock, log);
+    drivesim::RunningUdpDrive served(moving.Store(), "127.0.0.1", 0);
+    motion::fieldbus::EthernetChannel channel;
+    channel.SetAddress(0x7F000001);
+    channel.SetPort(served.server.Port());
+    drive::HostDriveSession session(drive::SessionEnvironment{});
+    session.InitPresence();
+    std::string error;
+    if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
+        std::fprintf(stderr, "qorshots: the simulated tuning drive did not connect: %s\n", error.c_str());
+        return 1;
+    }
+    session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
+    FormSession forms(session);
+    app.SetCurrentFormSession(&forms);
+    int failures = 0;
+    const auto shoot = [&](int templateId, const char* name) {
+        if (app.OpenView(templateId) == nullptr) {
+            std::fprintf(stderr, "qorshots: form %d did not open\n", templateId);
+            ++failures;
+            return;
+        }
+        save(frame, QString::fromLatin1(name));
+        app.CloseAllDocuments();
+    };
+    shoot(CurrentLoopView::kTemplateId, "current-loop");
+    // The same drive as an induction motor's: the flux loop joins.
+    forms.GetDriveModel1()->GetElectrical().GetMotor().SetMotorType(kInductionMotor);
+    shoot(CurrentLoopView::kTemplateId, "current-loop-induction");
+    shoot(GainSet0View::kTemplateId, "gain-set-0");
+    shoot(GainSet1View::kTemplateId, "gain-set-1");
+    {
+        std::vector<autotune::FrequencyPoint> model;
+        std::vector<autotune::FrequencyPoint> measured;
+        BodeOfASecondOrderLoop(model, measured);
+        AutoTuneChartsDlg dialog(model, measured, &frame);
+        save(dialog, QStringLiteral("auto-tune-bode"));
+    }
+    app.SetCurrentFormSession(nullptr);
+    motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
+    session.Disconnect();
+    return failures;
+}
+
+}  // namespace jov::setup::qor
