@@ -248,8 +248,7 @@ drive::SessionEnvironment CQORApp::MakeSessionEnvironment()
         if (QThread::currentThread() == thread()) {
             DoMessageBox(text, QMessageBox::Ok, icon);
         } else {
-            QMetaObject::invokeMethod(
-                this, [this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); }, Qt::QueuedConnection);
+            calls_.Post([this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); });
         }
     };
     return environment;
@@ -618,8 +617,10 @@ bool CQORApp::AttachSession(std::string& error)
             // A form's edit puts the project or the drive behind: Save and the drive commands
             // follow once the edit is done.
             formSession_->SetGroupsChanged([this] {
-                if (Frame() != nullptr)
-                    QMetaObject::invokeMethod(Frame(), &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
+                calls_.Post([this] {
+                    if (Frame() != nullptr)
+                        Frame()->UpdateCommandStates();
+                });
             });
         }
         SetCurrentFormSession(formSession_.get());
