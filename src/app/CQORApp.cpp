@@ -28,6 +28,8 @@
 #include "app/session/TransferEnvironment.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/controller/DriveController.h"
+#include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
 #include "daq/categories/SignalCategories.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
@@ -246,8 +248,7 @@ drive::SessionEnvironment CQORApp::MakeSessionEnvironment()
         if (QThread::currentThread() == thread()) {
             DoMessageBox(text, QMessageBox::Ok, icon);
         } else {
-            QMetaObject::invokeMethod(
-                this, [this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); }, Qt::QueuedConnection);
+            calls_.Post([this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); });
         }
     };
     return environment;
@@ -307,10 +308,9 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
     jov::motion::drive::config::SetDebugSink(
         drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
     RegisterUserUnitsTranslations();
-    SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
-        const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal);
-        return entry != nullptr ? entry->quantityKind : -1;
-    });
+    // Asked by workers (scope acquisition, procedures) while this thread refreshes the catalogue.
+    SetSignalKindLookup(
+        [](std::int32_t signal) -> std::int32_t { return SignalCategories::Instance().quantityKindOf(signal); });
     // Every channel plug-in loaded from now on works with the program's channel settings.
     ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
@@ -403,11 +403,6 @@ void CQORApp::CloseStartScreen()
 {
     if (startScreen_ != nullptr && startScreen_->isVisible())
         startScreen_->reject();
-}
-
-OpeningScreen* CQORApp::StartScreen() const
-{
-    return startScreen_;
 }
 
 void CQORApp::OnStartScreenChoice(int result, int choice)
@@ -579,9 +574,32 @@ bool CQORApp::DoStore()
     return sessions_->DoStore();
 }
 
+std::optional<std::pair<QString, std::int32_t>> CQORApp::SessionLinkAddress() const
+{
+    namespace channel_type = jov::motion::fieldbus::channel_type;
+    jov::mfcext::mvc::DriveSession* session = CurrentSession();
+    jov::motion::host::DriveController* controller = session != nullptr ? session->GetDriveController() : nullptr;
+    jov::motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
+    const jov::motion::fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
+    if (channel == nullptr)
+        return std::nullopt;
+    if (channel->GetType() == channel_type::RS232 || channel->GetType() == channel_type::RS485)
+        return std::pair(QStringLiteral("Connect To Drive/Drive Address"), std::int32_t{connector->GetNodeAddress()});
+    if (const auto* ethernet = dynamic_cast<const jov::motion::fieldbus::EthernetChannel*>(channel))
+        return std::pair(QStringLiteral("Connect To Drive/Network"), static_cast<std::int32_t>(ethernet->GetAddress()));
+    return std::nullopt;
+}
+
 bool CQORApp::ResetDrive()
 {
-    return sessions_->ResetDrive();
+    const auto before = SessionLinkAddress();
+    const bool reset = sessions_->ResetDrive();
+    // A drive that took up the address it stored is connected there next time as well.
+    if (const auto after = SessionLinkAddress(); after && before && after->first == before->first && *after != *before)
+        mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())
+            ->setValue(after->first, after->second);
+    return reset;
 }
 
 bool CQORApp::AttachSession(std::string& error)
@@ -599,8 +617,10 @@ bool CQORApp::AttachSession(std::string& error)
             // A form's edit puts the project or the drive behind: Save and the drive commands
             // follow once the edit is done.
             formSession_->SetGroupsChanged([this] {
-                if (Frame() != nullptr)
-                    QMetaObject::invokeMethod(Frame(), &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
+                calls_.Post([this] {
+                    if (Frame() != nullptr)
+                        Frame()->UpdateCommandStates();
+                });
             });
         }
         SetCurrentFormSession(formSession_.get());

@@ -3,12 +3,15 @@
 #include "app/CommandLineOptions.h"
 #include "files/TemplateSelection.h"
 #include "framework/CJOVApp.h"
+#include "framework/CallQueue.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace jov::mfcext::mvc {
 class DriveSession;
@@ -150,7 +153,6 @@ public:
     // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
     void CloseStartScreen();
-    OpeningScreen* StartScreen() const;
 
 protected:
     void RegisterDocTemplates() override;
@@ -174,7 +176,13 @@ private:
     void OnResetDrive();
     void RefreshDriveCatalogues();
     void OnStartScreenChoice(int result, int choice);
+    // Where the current session reaches its drive, as the connect dialog's setting that names it
+    // ("Drive Address" on a serial line, "Network" over Ethernet) and its value; none over others.
+    std::optional<std::pair<QString, std::int32_t>> SessionLinkAddress() const;
 
+    // What the drives' threads hand to the user-interface thread; declared first, so that it
+    // outlives the sessions whose threads post to it.
+    jov::mfcext::mvc::CallQueue calls_;
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     std::unique_ptr<drive::SessionConnect> connector_;

@@ -87,13 +87,22 @@ TEST_F(StartupTest, TheWindowsCommandsWorkWithTheStartScreenUp)
     ASSERT_TRUE(Start());
     // Whatever the start screen does, nothing waits on it for long: a screen that held the
     // event loop would be dismissed here.
-    QTimer::singleShot(3000, [] {
+    QTimer dismiss;
+    dismiss.setSingleShot(true);
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return app_.StartScreen() != nullptr && app_.StartScreen()->isVisible(); }, 2000));
-    QPointer<OpeningScreen> screen = app_.StartScreen();
+    dismiss.start(3000);
+    const auto shownScreen = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* screen = qobject_cast<OpeningScreen*>(window); screen != nullptr && screen->isVisible())
+                return screen;
+        }
+        return static_cast<OpeningScreen*>(nullptr);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownScreen() != nullptr; }, 2000));
+    QPointer<OpeningScreen> screen = shownScreen();
     QWidget* connect = Frame().ToolBar(CMainFrame::StandardBar)->widgetForAction(Frame().Action(cmd::Connect));
     ASSERT_NE(connect, nullptr);
     QTest::mouseClick(connect, Qt::LeftButton);
@@ -103,8 +112,8 @@ TEST_F(StartupTest, TheWindowsCommandsWorkWithTheStartScreenUp)
 
     // Its own button still posts its command.
     app_.RunStartScreen();
-    ASSERT_NE(app_.StartScreen(), nullptr);
-    jov::mfcext::mvc::FindControl<QAbstractButton>(app_.StartScreen(), OpeningScreen::IdConnect)->click();
+    ASSERT_NE(shownScreen(), nullptr);
+    jov::mfcext::mvc::FindControl<QAbstractButton>(shownScreen(), OpeningScreen::IdConnect)->click();
     Settle();
     EXPECT_EQ(connectDialogs, 2);
     EXPECT_TRUE(boxes_.empty());

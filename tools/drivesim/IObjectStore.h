@@ -72,6 +72,8 @@ public:
     // The node address the drive answers to when it took one up itself; none: the packet server's
     // own setting applies.
     virtual std::optional<int> StationAddress() const { return std::nullopt; }
+    // The IPv4 address the drive took up itself; none: the UDP server's own setting applies.
+    virtual std::optional<std::uint32_t> StationIpAddress() const { return std::nullopt; }
     virtual ObjectLookup Lookup(ObjectAddress address) const = 0;
     // Fills value with the object's bytes (exactly its size) when Done.
     virtual StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) = 0;

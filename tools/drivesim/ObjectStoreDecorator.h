@@ -15,6 +15,7 @@ public:
 
     bool Answering() const override { return next_.Answering(); }
     std::optional<int> StationAddress() const override { return next_.StationAddress(); }
+    std::optional<std::uint32_t> StationIpAddress() const override { return next_.StationIpAddress(); }
     ObjectLookup Lookup(ObjectAddress address) const override { return next_.Lookup(address); }
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override
     {

@@ -7,6 +7,7 @@
 #include "drivesim/motion/MovingDrive.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "config/objects/NonVolatileCommands.h"
 #include "config/version/VersionDecoding.h"
 
@@ -52,6 +53,35 @@ std::optional<int> StoredSerialAddress(CatalogueDrive& started)
         }))
         return std::nullopt;
     return address;
+}
+
+constexpr int kIpAddressParameter = 2;
+
+// The IPv4 address a drive of an Ethernet network stores (object 70 parameter 2); none on other
+// networks, where it does not act.
+std::optional<std::uint32_t> StoredIpAddress(CatalogueDrive& started)
+{
+    switch (started.Identity().interfaceId) {
+        case 4:          // the Ethernet protocol the setup data selects
+        case 5:          // Ethernet
+        case 6:          // EtherNet/IP
+        case 7:          // Modbus
+        case 16: break;  // hybrid CAN
+        default: return std::nullopt;
+    }
+    std::uint32_t address = 0;
+    if (!started.Dictionary().WithEditor([&address](drive::config::CacheEditor& editor) {
+            return editor.getValue<std::uint32_t>(drive::config::kPrimaryChannelConfig, kIpAddressParameter, address);
+        }) ||
+        address == 0)
+        return std::nullopt;
+    return address;
+}
+
+std::string DottedAddress(std::uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
 }
 
 // The storage files a host reads: the configuration file and the shared-data file.
@@ -149,8 +179,8 @@ void RestartingDrive::Start(bool bootLoader) const
                              : "the stored values of protocol version " + version + " are kept in " + backup.string());
         }
         storageFiles_.clear();
-        firstAddress_.reset();
-        stationAddress_.reset();
+        serialAddress_.Forget();
+        ipAddress_.Forget();
         log_.Write("the new firmware starts from its defaults: the stored values were of protocol version " + version);
         memoryProtocolIndex_ = settings.protocolIndex;
     }
@@ -161,14 +191,10 @@ void RestartingDrive::Start(bool bootLoader) const
     if (!bootLoader) {
         for (const auto& [fileType, bytes] : storageFiles_)
             catalogue_->Files().SetFile(fileType, bytes);
-        const std::optional<int> address = StoredSerialAddress(*catalogue_);
-        if (!firstAddress_) {
-            firstAddress_ = address;
-        } else if (stationAddress_ || address != *firstAddress_) {
-            if (address != stationAddress_ && address)
-                log_.Write("answers node address " + std::to_string(*address) + " from now on");
-            stationAddress_ = address;
-        }
+        if (serialAddress_.Started(StoredSerialAddress(*catalogue_)))
+            log_.Write("answers node address " + std::to_string(*serialAddress_.Acting()) + " from now on");
+        if (ipAddress_.Started(StoredIpAddress(*catalogue_)))
+            log_.Write("takes up IP address " + DottedAddress(*ipAddress_.Acting()) + " from now on");
     }
     if (started_)
         started_(*catalogue_);
@@ -263,7 +289,14 @@ std::optional<int> RestartingDrive::StationAddress() const
 {
     std::lock_guard lock(lock_);
     Update();
-    return stationAddress_;
+    return serialAddress_.Acting();
+}
+
+std::optional<std::uint32_t> RestartingDrive::StationIpAddress() const
+{
+    std::lock_guard lock(lock_);
+    Update();
+    return ipAddress_.Acting();
 }
 
 ObjectLookup RestartingDrive::Lookup(ObjectAddress address) const

@@ -19,6 +19,38 @@ namespace jov::motion::drivesim {
 class MovingDrive;
 class SimulatorLog;
 
+// An address a drive keeps in its memory. The address of its first start stays the simulator's
+// own setting; once a restart finds another address stored, that one acts from then on.
+template <class Address>
+class StoredAddress {
+public:
+    // Takes note of the address stored at a start (none: the drive keeps none); true when the
+    // address that acts changed to one.
+    bool Started(std::optional<Address> stored)
+    {
+        if (!first_) {
+            first_ = stored;
+            return false;
+        }
+        if (!acting_ && stored == *first_)
+            return false;
+        const bool changed = stored && stored != acting_;
+        acting_ = stored;
+        return changed;
+    }
+    // Another firmware starts from its first address again.
+    void Forget()
+    {
+        first_.reset();
+        acting_.reset();
+    }
+    std::optional<Address> Acting() const { return acting_; }
+
+private:
+    std::optional<std::optional<Address>> first_;
+    std::optional<Address> acting_;
+};
+
 // A drive that can restart: a host's mode-change command (0x2088/2) makes it
 // restart into its boot loader, its updater or its main firmware, and the
 // host's reset word written there restarts it as a power cycle does. For the
@@ -76,6 +108,9 @@ public:
     // keeps its first address answers every address, so that any host setting reaches it. A
     // change of protocol version starts from the first address again.
     std::optional<int> StationAddress() const override;
+    // The IPv4 address the main firmware stored (object 70 parameter 2) on a drive of an Ethernet
+    // network, under the same rule: none until a restart took up another address.
+    std::optional<std::uint32_t> StationIpAddress() const override;
     ObjectLookup Lookup(ObjectAddress address) const override;
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
@@ -110,10 +145,9 @@ private:
     mutable int memoryProtocolIndex_;
     // The storage files of the file-transfer service, kept while the boot loader runs.
     mutable std::map<int, std::vector<std::uint8_t>> storageFiles_;
-    // The serial address of the main firmware's first start, and the address it answers to since a
-    // restart changed it.
-    mutable std::optional<std::optional<int>> firstAddress_;
-    mutable std::optional<int> stationAddress_;
+    // The serial address and the IP address of the main firmware.
+    mutable StoredAddress<int> serialAddress_;
+    mutable StoredAddress<std::uint32_t> ipAddress_;
     bool mainFirmwareValid_ = true;
     bool updaterReceived_ = false;
 };

@@ -23,27 +23,51 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::uint32_t kLoopbackNetwork = 127;
+
+// A UDP socket bound to the address and port (both in host order); -1 with errno set when not.
+int BoundUdpSocket(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(address);
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        const int error = errno;
+        ::close(socket);
+        errno = error;
+        return -1;
+    }
+    return socket;
+}
+
+std::string AddressText(std::uint32_t address)
+{
+    in_addr value{htonl(address)};
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &value, text, sizeof text);
+    return text;
+}
+
 }  // namespace
 
 UdpDriveServer::UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const std::string& address, std::uint16_t port)
     : drive_(drive), log_(log)
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1)
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
         throw std::runtime_error("not an IPv4 address: " + address);
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    socket_ = BoundUdpSocket(ntohl(parsed.s_addr), port);
     if (socket_ < 0)
-        throw std::runtime_error(SystemErrorText("cannot open a UDP socket"));
-    if (::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        const std::string error = SystemErrorText("cannot bind " + address + ":" + std::to_string(port));
-        ::close(socket_);
-        throw std::runtime_error(error);
-    }
+        throw std::runtime_error(SystemErrorText("cannot bind " + address + ":" + std::to_string(port)));
+    sockaddr_in local{};
     socklen_t length = sizeof local;
     ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
     port_ = ntohs(local.sin_port);
+    address_ = ntohl(parsed.s_addr);
 }
 
 UdpDriveServer::~UdpDriveServer()
@@ -73,6 +97,31 @@ void UdpDriveServer::Send(const std::vector<std::uint8_t>& frame, const sockaddr
         log_.Write(SystemErrorText("udp: a reply could not be sent"));
 }
 
+void UdpDriveServer::FollowStationAddress()
+{
+    const std::optional<std::uint32_t> station = drive_.Store().StationIpAddress();
+    if (!station || *station == address_ || *station == refusedAddress_)
+        return;
+    const std::string served = AddressText(*station) + ":" + std::to_string(port_);
+    if (*station >> 24 != kLoopbackNetwork) {
+        refusedAddress_ = *station;
+        log_.Write("udp: the drive took up " + served + ", which is not this machine's: it is still served on " +
+                   AddressText(address_) + ":" + std::to_string(port_));
+        return;
+    }
+    const int socket = BoundUdpSocket(*station, port_);
+    if (socket < 0) {
+        refusedAddress_ = *station;
+        log_.Write(SystemErrorText("udp: cannot bind " + served));
+        return;
+    }
+    ::close(socket_);
+    socket_ = socket;
+    receiveTimeout_ = {};
+    address_ = *station;
+    log_.Write("udp: serving on " + served + " from now on");
+}
+
 void UdpDriveServer::Run()
 {
     // One byte more than the largest frame, so that a longer datagram shows as such.
@@ -80,6 +129,7 @@ void UdpDriveServer::Run()
     // Replies the drive holds back for a while; most go out at once.
     std::vector<PendingReply> pending;
     while (!stop_.load()) {
+        FollowStationAddress();
         auto now = Clock::now();
         for (auto it = pending.begin(); it != pending.end();) {
             if (it->due > now) {

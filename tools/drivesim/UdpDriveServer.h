@@ -27,6 +27,8 @@ public:
     UdpDriveServer& operator=(const UdpDriveServer&) = delete;
 
     std::uint16_t Port() const { return port_; }
+    // The IPv4 address served on, first octet most significant.
+    std::uint32_t Address() const { return address_.load(); }
     // Serves until Stop is called.
     void Run();
     // May be called from another thread or from a signal handler.
@@ -43,11 +45,17 @@ private:
     // Sets the socket's receive time-out unless it has it already.
     bool SetReceiveTimeout(std::chrono::microseconds timeout);
     void Send(const std::vector<std::uint8_t>& frame, const sockaddr_in& destination);
+    // A drive that took up an IP address of its own is served there from now on, as far as this
+    // machine can: a loopback address is bound, any other is only reported.
+    void FollowStationAddress();
 
     SimulatedDrive& drive_;
     SimulatorLog& log_;
     int socket_ = -1;
     std::uint16_t port_ = 0;
+    std::atomic<std::uint32_t> address_{0};
+    // A station address that could not be served, reported once.
+    std::uint32_t refusedAddress_ = 0;
     std::chrono::microseconds receiveTimeout_{};
     std::atomic<bool> stop_{false};
 };

@@ -258,6 +258,22 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
         window.resize(380, window.sizeHint().height());
         save(window, QStringLiteral("analog-input-tachometer"));
     }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Linear Potentiometer"));
+        Host(window,
+             new AI_ConfigPane_Feedback_Settings_Potentiometer_Lin(forms, AI_Dialog::kPositionFeedback, 0, &window),
+             320);
+        save(window, QStringLiteral("analog-input-linear-potentiometer"));
+    }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Rotary Potentiometer"));
+        Host(window,
+             new AI_ConfigPane_Feedback_Settings_Potentiometer_Rot(forms, AI_Dialog::kPositionFeedback, 1, &window),
+             320);
+        save(window, QStringLiteral("analog-input-rotary-potentiometer"));
+    }
     app.SetCurrentFormSession(nullptr);
     motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
     session.Disconnect();

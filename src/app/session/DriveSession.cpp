@@ -3,6 +3,7 @@
 #include "config/cache/ObjectIds.h"
 #include "channel/Channel.h"
 #include "channel/ChannelFactory.h"
+#include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
@@ -249,6 +250,17 @@ std::shared_ptr<motion::drive::model::DriveModel> DriveSession::GetDriveModel1()
     return motion::drive::model::GetDriveModel(GetDriveController(), motion::drive::model::kWorkingModel);
 }
 
+DriveSession::AutoTuneResultsPtr DriveSession::FindAutoTuneResults(int key) const
+{
+    const auto found = autoTuneResults_.find(key);
+    return found != autoTuneResults_.end() ? found->second : nullptr;
+}
+
+void DriveSession::StoreAutoTuneResults(int key, AutoTuneResultsPtr results)
+{
+    autoTuneResults_[key] = std::move(results);
+}
+
 // --- whole-drive operations
 
 bool DriveSession::UploadFromDrive()
@@ -287,7 +299,7 @@ bool DriveSession::RebootDrive()
     return uploaded;
 }
 
-bool DriveSession::RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart)
+bool DriveSession::RebootAndReread(bool& reconnected, const RestartAddress& addressAfterRestart)
 {
     reconnected = false;
     name_.clear();
@@ -308,12 +320,22 @@ bool DriveSession::RebootAndReread(bool& reconnected, std::optional<int> address
     // A drive that took up a new address answers only that one; one that did not (its address
     // does not reach this link) still answers the old one.
     const int linkAddress = connector->GetNodeAddress();
+    auto* ethernet = dynamic_cast<motion::fieldbus::EthernetChannel*>(connector->GetChannel());
+    const std::uint32_t linkIp = ethernet != nullptr ? ethernet->GetAddress() : 0;
+    const bool newNode = addressAfterRestart.node && *addressAfterRestart.node != linkAddress;
+    const bool newIp = ethernet != nullptr && addressAfterRestart.ip && *addressAfterRestart.ip != linkIp;
     bool connected = false;
-    if (addressAfterRestart && *addressAfterRestart != linkAddress) {
-        connector->SetNodeAddress(*addressAfterRestart);
+    if (newNode || newIp) {
+        if (newNode)
+            connector->SetNodeAddress(*addressAfterRestart.node);
+        if (newIp)
+            ethernet->SetAddress(*addressAfterRestart.ip);
         connected = connect();
-        if (!connected)
+        if (!connected) {
             connector->SetNodeAddress(linkAddress);
+            if (newIp)
+                ethernet->SetAddress(linkIp);
+        }
     }
     if (!connected && !connect())
         return false;
@@ -322,30 +344,36 @@ bool DriveSession::RebootAndReread(bool& reconnected, std::optional<int> address
     return controller->UploadAll() == 1;
 }
 
-std::optional<int> DriveSession::AddressAfterRestart()
+DriveSession::RestartAddress DriveSession::AddressAfterRestart()
 {
+    namespace channel_type = motion::fieldbus::channel_type;
     motion::host::DriveController* controller = GetDriveController();
     motion::drive::IDriveConnector* connector = controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
     const motion::fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
     if (channel == nullptr || !IsGroupCurrent(kDriveNonVolatile))
-        return std::nullopt;
-    switch (channel->GetType()) {
-        case motion::fieldbus::channel_type::RS232:
-        case motion::fieldbus::channel_type::RS485: break;
-        default: return std::nullopt;
-    }
+        return {};
+    const int type = channel->GetType();
+    const bool serialLine = type == channel_type::RS232 || type == channel_type::RS485;
+    if (!serialLine && type != channel_type::Ethernet)
+        return {};
     motion::drive::transfer::TransferSet* transfers = GetTransferSet();
     if (transfers == nullptr)
-        return std::nullopt;
+        return {};
     // The memory holds what the cache holds: the reference copy takes the network settings from it
     // (the answer tells whether the copies now differ, which does not matter here).
     transfers->TransferFromCache(motion::drive::transfer::kNetworkGroup, motion::drive::model::kReferenceModel);
     const std::shared_ptr<motion::drive::model::DriveModel> stored = GetDriveModel0();
-    if (stored == nullptr || !stored->GetProtocol().network.CarriesSerialLink())
-        return std::nullopt;
-    // Node 0 is no address a link can open with.
-    const int address = stored->GetProtocol().network.address;
-    return address > 0 ? std::optional<int>(address) : std::nullopt;
+    if (stored == nullptr)
+        return {};
+    const motion::drive::model::Network& network = stored->GetProtocol().network;
+    RestartAddress address;
+    // Node 0 is no address a link can open with, nor is IP address 0.
+    if (serialLine && network.CarriesSerialLink() && network.address > 0)
+        address.node = network.address;
+    if (!serialLine && network.UsesCommunicationTwo() &&
+        network.GetType() != motion::drive::model::NetworkType::EtherCAT && network.ipAddress != 0)
+        address.ip = network.ipAddress;
+    return address;
 }
 
 bool DriveSession::ReconnectDrive(std::string& error)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ class HostResources;
 
 namespace jov::motion::drive::config {
 class CacheEditor;
+}
+
+// Made and read by the tuning procedures above this layer; the session only keeps them.
+namespace jov::motion::host::AutoTune {
+struct AutoTuneResults;
 }
 
 namespace jov::motion::drive::model {
@@ -117,6 +123,14 @@ public:
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0();
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1();
 
+    // --- auto-tune results of this drive, by loop key (0 current, 1 velocity, ...)
+    using AutoTuneResultsPtr = std::shared_ptr<motion::host::AutoTune::AutoTuneResults>;
+    // The results stored under the key; null when none are (the caller makes an empty record).
+    AutoTuneResultsPtr FindAutoTuneResults(int key) const;
+    void StoreAutoTuneResults(int key, AutoTuneResultsPtr results);
+    // Forgets every loop's results: a new motor makes them describe another plant.
+    void ClearAutoTuneResults() { autoTuneResults_.clear(); }
+
     // --- whole-drive operations with the group bookkeeping
     // Reads the drive's whole configuration into the cache and marks the session synchronised by
     // an upload; false (nothing marked) when the upload failed.
@@ -131,15 +145,20 @@ public:
     // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
     // alone: it may run off the user-interface thread while nothing else uses the session.
     // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
-    // `addressAfterRestart`: the node address the drive answers to once it restarts
-    // (AddressAfterRestart), tried before the link's own.
-    bool RebootAndReread(bool& reconnected, std::optional<int> addressAfterRestart = std::nullopt);
-    // The node address a drive answers to after a restart when it is not the link's: the address
-    // of its serial link as its non-volatile memory holds it, for a drive reached over that serial
-    // line (Ethernet and USB reach a single drive at one address whatever it stores); none when
-    // the memory is behind the session or the drive keeps no serial link. Builds the network
-    // group's transfer: on the thread of the forms.
-    std::optional<int> AddressAfterRestart();
+    // `addressAfterRestart`: where the drive answers once it restarts (AddressAfterRestart),
+    // tried before the link's own address.
+    struct RestartAddress {
+        std::optional<int> node;          // its serial address, on its serial line
+        std::optional<std::uint32_t> ip;  // its IPv4 address, over Ethernet
+    };
+    bool RebootAndReread(bool& reconnected, const RestartAddress& addressAfterRestart = {});
+    // Where a drive answers after a restart when it is not where the link reaches it now, as its
+    // non-volatile memory holds it: the address of its serial link, for a drive reached over that
+    // serial line (USB and Ethernet reach a single drive at one node address whatever it stores);
+    // the IP address of a drive on an Ethernet network, for a drive reached over Ethernet. Nothing
+    // when the memory is behind the session. Builds the network group's transfer: on the thread of
+    // the forms.
+    RestartAddress AddressAfterRestart();
     // After the drive was read again: its groups present and current, the project file behind,
     // the drive objects rebuilt from the cache.
     void AdoptRereadDrive();
@@ -170,6 +189,7 @@ private:
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
     unsigned transferSetCount_ = 0;
     int rebootWaitMs_ = 8000;
+    std::map<int, AutoTuneResultsPtr> autoTuneResults_;
 };
 
 }  // namespace jov::mfcext::mvc

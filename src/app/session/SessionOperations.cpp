@@ -436,7 +436,7 @@ bool SessionOperations::ResetDrive()
     shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
     // A network address the drive stored acts from its restart: the reconnect reaches it there.
-    const std::optional<int> address = session->AddressAfterRestart();
+    const DriveSession::RestartAddress address = session->AddressAfterRestart();
     bool reconnected = false;
     const bool rebooted = shell_.RunBehindWait(
         session, [session, &reconnected, address] { return session->RebootAndReread(reconnected, address); });

@@ -19,6 +19,7 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/CommandIds.h"
 #include "framework/DriveStateNotifier.h"
+#include "framework/Settings.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/network/NetworkPanes.h"
@@ -63,6 +64,7 @@ protected:
                                 [] { return new CNetworkConfigView; });
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = kProtocolIndex;
+        settings.identity.interfaceId = InterfaceId();
         settings.memory.storeTime = std::chrono::milliseconds(20);
         settings.factorySettings = [](drivesim::CatalogueDictionary& dictionary) {
             dictionary.WithEditor([](motion::drive::config::CacheEditor& editor) {
@@ -102,6 +104,8 @@ protected:
     }
 
     virtual bool OverSerialLine() const { return false; }
+    // The network the drive sits on: USB unless told otherwise.
+    virtual std::uint16_t InterfaceId() const { return 0; }
     DriveSession& Session() { return *app_.CurrentSession(); }
     drivesim::PacketServer& Server()
     {
@@ -261,6 +265,60 @@ TEST_F(SerialLineResetTest, TheSessionReconnectsAtTheAddressTheDriveStored)
     EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored));
     EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), stored);
     EXPECT_EQ(Server().Counters().ignored, 0) << "the reconnect asked the new address first";
+    const auto profile = mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    EXPECT_EQ(profile->value(QStringLiteral("Connect To Drive/Drive Address")).toInt(), stored)
+        << "the next connect goes there too";
+    ExpectUsable();
+}
+
+// The same drive on an EtherNet/IP network.
+class EthernetNetworkResetTest : public DriveResetTest {
+protected:
+    std::uint16_t InterfaceId() const override { return 6; }
+    // The address the session reaches the drive at.
+    std::uint32_t SessionIpAddress()
+    {
+        const auto* ethernet = dynamic_cast<const motion::fieldbus::EthernetChannel*>(
+            Session().GetDriveController()->GetActiveConnector(1)->GetChannel());
+        return ethernet != nullptr ? ethernet->GetAddress() : 0;
+    }
+};
+
+// The IP address applied from Network Station Settings and stored acts once the drive restarted:
+// the drive is served there from then on, the session reconnects there and stays usable, and the
+// connect dialog's next connect goes there as well.
+TEST_F(EthernetNetworkResetTest, AStoredIpAddressActsAfterTheResetAndTheSessionFollowsIt)
+{
+    constexpr std::uint32_t kMoved = 0x7F000002;  // 127.0.0.2
+    auto* view = qobject_cast<CNetworkConfigView*>(app_.OpenView(CNetworkConfigView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->IpPane(), nullptr);
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        QApplication::setActiveWindow(edit->window());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type(FindControl<QLineEdit>(view->IpPane(), CIPConfigPane::IdIpAddress), QStringLiteral("127.0.0.2"));
+    type(FindControl<QLineEdit>(view->IpPane(), CIPConfigPane::IdIpMask), QStringLiteral("255.0.0.0"));
+    ASSERT_EQ(SessionIpAddress(), 0x7F000001u);
+    Frame().Action(cmd::ApplyChanges)->trigger();
+    ASSERT_TRUE(view->LastApplySucceeded());
+    Frame().Action(cmd::StoreToDrive)->trigger();
+    ASSERT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
+    EXPECT_EQ(served->server.Address(), 0x7F000001u) << "not before the restart";
+    Session().MarkProjectSaved();  // as after Save Project: the reset asks nothing more
+    boxes_.clear();
+
+    Frame().Action(cmd::ResetDrive)->trigger();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(drive->StationIpAddress(), std::optional<std::uint32_t>(kMoved)) << "the restarted drive took it up";
+    EXPECT_EQ(served->server.Address(), kMoved);
+    EXPECT_EQ(SessionIpAddress(), kMoved);
+    const auto profile = mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    EXPECT_EQ(profile->value(QStringLiteral("Connect To Drive/Network")).toUInt(), kMoved);
     ExpectUsable();
 }
 
