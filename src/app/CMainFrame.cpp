@@ -861,17 +861,18 @@ jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
 
 void CMainFrame::UpdateCommandStates()
 {
-    // Commands that need a drive session stay disabled without one.
+    // Commands that need a drive session stay disabled without one. The motor database is the
+    // engineer's own file: it is managed with or without a drive.
     const bool session = GetSession() != nullptr;
     const QList<int> needSession = {
-        cmd::ApplyChanges,        cmd::EnableDrive,     cmd::DisableDrive,
-        cmd::MotionReady,         cmd::StopMotion,      cmd::SwitchConfigurations,
-        cmd::SwitchGains,         cmd::Disconnect,      cmd::StoreToDrive,
-        cmd::RestoreFromDrive,    cmd::ResetDrive,      cmd::FirmwareDownload,
-        cmd::AboutDrive,          cmd::MotionEngineRun, cmd::Scope,
-        cmd::Multimeter,          cmd::MotionPanel,     cmd::MotorDiagnostics,
-        cmd::ManageMotorDatabase, cmd::ManualComm,      cmd::AdvancedCommutation,
-        cmd::HotKeySettings,      cmd::UserUnits,
+        cmd::ApplyChanges,     cmd::EnableDrive,         cmd::DisableDrive,
+        cmd::MotionReady,      cmd::StopMotion,          cmd::SwitchConfigurations,
+        cmd::SwitchGains,      cmd::Disconnect,          cmd::StoreToDrive,
+        cmd::RestoreFromDrive, cmd::ResetDrive,          cmd::FirmwareDownload,
+        cmd::AboutDrive,       cmd::MotionEngineRun,     cmd::Scope,
+        cmd::Multimeter,       cmd::MotionPanel,         cmd::MotorDiagnostics,
+        cmd::ManualComm,       cmd::AdvancedCommutation, cmd::HotKeySettings,
+        cmd::UserUnits,
     };
     for (int id : needSession) {
         actions_[id]->setEnabled(session);

@@ -248,8 +248,7 @@ drive::SessionEnvironment CQORApp::MakeSessionEnvironment()
         if (QThread::currentThread() == thread()) {
             DoMessageBox(text, QMessageBox::Ok, icon);
         } else {
-            QMetaObject::invokeMethod(
-                this, [this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); }, Qt::QueuedConnection);
+            calls_.Post([this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); });
         }
     };
     return environment;
@@ -309,10 +308,9 @@ void CQORApp::RegisterShellAndCommandLine(const QStringList& arguments)
     jov::motion::drive::config::SetDebugSink(
         drive::DWReporter::LogSink(logPath.toStdString(), [] { return std::time(nullptr); }));
     RegisterUserUnitsTranslations();
-    SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
-        const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal);
-        return entry != nullptr ? entry->quantityKind : -1;
-    });
+    // Asked by workers (scope acquisition, procedures) while this thread refreshes the catalogue.
+    SetSignalKindLookup(
+        [](std::int32_t signal) -> std::int32_t { return SignalCategories::Instance().quantityKindOf(signal); });
     // Every channel plug-in loaded from now on works with the program's channel settings.
     ApplyChannelPluginSettings(*mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product()));
 
@@ -619,8 +617,10 @@ bool CQORApp::AttachSession(std::string& error)
             // A form's edit puts the project or the drive behind: Save and the drive commands
             // follow once the edit is done.
             formSession_->SetGroupsChanged([this] {
-                if (Frame() != nullptr)
-                    QMetaObject::invokeMethod(Frame(), &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
+                calls_.Post([this] {
+                    if (Frame() != nullptr)
+                        Frame()->UpdateCommandStates();
+                });
             });
         }
         SetCurrentFormSession(formSession_.get());

@@ -3,6 +3,7 @@
 #include "app/CommandLineOptions.h"
 #include "files/TemplateSelection.h"
 #include "framework/CJOVApp.h"
+#include "framework/CallQueue.h"
 
 #include <QPointer>
 
@@ -179,6 +180,9 @@ private:
     // ("Drive Address" on a serial line, "Network" over Ethernet) and its value; none over others.
     std::optional<std::pair<QString, std::int32_t>> SessionLinkAddress() const;
 
+    // What the drives' threads hand to the user-interface thread; declared first, so that it
+    // outlives the sessions whose threads post to it.
+    jov::mfcext::mvc::CallQueue calls_;
     std::unique_ptr<ProgramSessionShell> sessionShell_;
     std::unique_ptr<jov::mfcext::mvc::SessionOperations> sessions_;
     std::unique_ptr<drive::SessionConnect> connector_;

@@ -51,6 +51,11 @@ void FormSession::RefreshGroupState(int group)
     TellGroupsChanged();
 }
 
+void FormSession::ClearAutoTuneResults()
+{
+    session_.ClearAutoTuneResults();
+}
+
 void FormSession::TellGroupsChanged() const
 {
     if (groupsChanged_)

@@ -32,6 +32,7 @@ public:
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1() override;
     void MarkGroupChanged(int group) override;
     void RefreshGroupState(int group) override;
+    void ClearAutoTuneResults() override;
 
 private:
     void TellGroupsChanged() const;

@@ -1,5 +1,7 @@
 #include "framework/BackgroundWork.h"
 
+#include "framework/CallQueue.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -106,16 +108,16 @@ bool BackgroundWork::Run(QWidget* window, const std::function<bool()>& work)
 bool BackgroundWork::Run(QWidget* window, const std::function<bool(const Progress&)>& work, const ProgressView& view)
 {
     QEventLoop loop;
+    // Reports and the end reach the loop through the queue, which drops the reports still waiting
+    // when the work has ended.
+    CallQueue calls;
     std::atomic<bool> done{false};
     bool result = false;
     std::exception_ptr failure;
-    // Reports reach the view through the loop, which drops those still queued when it ends.
-    const Progress report = [&loop, &view](int percent, const std::string& text) {
+    const Progress report = [&calls, &view](int percent, const std::string& text) {
         if (!view)
             return;
-        QMetaObject::invokeMethod(
-            &loop, [&view, percent, shown = QString::fromStdString(text)] { view(percent, shown); },
-            Qt::QueuedConnection);
+        calls.Post([&view, percent, shown = QString::fromStdString(text)] { view(percent, shown); });
     };
 
     ++backgroundWorks;
@@ -129,7 +131,7 @@ bool BackgroundWork::Run(QWidget* window, const std::function<bool(const Progres
                 failure = std::current_exception();
             }
             done = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            calls.Post([&loop] { loop.quit(); });
         });
         // The quit the worker posts is taken by this loop even when the work ended before it ran.
         if (!done)

@@ -32,6 +32,8 @@ public:
     // The drive-model copies of the session's drive: 0 the reference, 1 the working copy.
     virtual std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0() = 0;
     virtual std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1() = 0;
+    // Forgets the auto-tune results of the session's drive (its motor changed).
+    virtual void ClearAutoTuneResults() = 0;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -12,6 +12,8 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/motor/CFeedbackView.h"
+#include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "qor/ProgramFirmware.h"
@@ -55,6 +57,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<GainSet0View>(registry);
     AddFormView<GainSet1View>(registry);
     AddFormView<CMotorView>(registry);
+    AddFormView<CMotorDiagnosticsView>(registry);
+    AddFormView<CFeedbackView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

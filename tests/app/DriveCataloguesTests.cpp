@@ -6,6 +6,7 @@
 
 #include "app/controls/SignalCategoryMenu.h"
 #include "app/frame/EventCategories.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
@@ -19,8 +20,10 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -350,6 +353,7 @@ TEST_F(DriveCataloguesTest, SignalRefreshAdaptsUnitsNamesAndAvailabilityToTheDri
         return [=](const char* name) {
             EXPECT_EQ(Signals().findSignal(id)->unit, unit()) << name;
             EXPECT_EQ(Signals().findSignal(id)->quantityKind, kind) << name;
+            EXPECT_EQ(Signals().quantityKindOf(id), kind) << name << ": what workers are told";
         };
     };
     auto position = [] { return Signals().positionUnit(); };
@@ -429,6 +433,35 @@ TEST_F(DriveCataloguesTest, SignalRefreshAdaptsUnitsNamesAndAvailabilityToTheDri
     }
     for (const auto& signal : Signals().categories()[3].signals)
         EXPECT_EQ(signal.unit, Signals().positionUnit());
+}
+
+TEST_F(DriveCataloguesTest, WorkersConvertSignalValuesWhileTheCatalogueIsRefreshed)
+{
+    Attach(Connect(kNewest));
+    const auto translation = jov::setup::qor::GetUserUnitsTranslation(&Session());
+    ASSERT_NE(translation, nullptr);
+    // A velocity (category 2) is one whatever the refresh changes; an input signal's kind follows
+    // the command source.
+    const std::int32_t velocity = Signals().categories()[2].signals.front().id;
+    const double expected = translation->velocityToUser(1.0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> converted{0};
+    std::thread worker([&] {
+        while (!stop) {
+            if (translation->signalToUser(velocity, 1.0) != expected)
+                ++wrong;
+            translation->signalToUser(1, 1.0);
+            ++converted;
+        }
+    });
+    for (int round = 0; round < 20 || converted < 100; ++round) {
+        Working().GetStatus().signalTable.At(1).SetDefinitionWord(round % 2 == 0 ? 9 : 8);
+        Signals().refresh(Drive());
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(DriveCataloguesTest, SignalMenusHoldTheSelectableSignalsBelow150)

@@ -74,10 +74,13 @@ TEST(SignalCategoriesTest, FindsSignalsByIdWithTheirUnitsAndKinds)
         EXPECT_EQ(signal->name, c.name) << c.id;
         EXPECT_EQ(signal->unit, c.unit) << c.id;
         EXPECT_EQ(signal->quantityKind, c.kind) << c.id;
+        EXPECT_EQ(catalogue.quantityKindOf(c.id), c.kind) << c.id;
         EXPECT_EQ(signal->available, c.available) << c.id;
     }
-    for (std::int32_t unknown : {0, 164, 1024, 1119, -1})
+    for (std::int32_t unknown : {0, 164, 1024, 1119, -1}) {
         EXPECT_EQ(catalogue.findSignal(unknown), nullptr) << unknown;
+        EXPECT_EQ(catalogue.quantityKindOf(unknown), -1) << unknown;
+    }
 
     EXPECT_EQ(catalogue.findSignalByName("current measured"), 30);
     EXPECT_EQ(catalogue.findSignalByName("INT16TEST 1"), 74);

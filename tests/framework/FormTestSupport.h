@@ -46,6 +46,7 @@ public:
     }
     void MarkGroupChanged(int group) override { changedGroups.push_back(group); }
     void RefreshGroupState(int group) override { refreshedGroups.push_back(group); }
+    void ClearAutoTuneResults() override { ++autoTuneClears; }
 
     jov::motion::host::DriveController* Key() { return reinterpret_cast<jov::motion::host::DriveController*>(this); }
 
@@ -53,6 +54,7 @@ public:
     bool connected = false;
     std::vector<int> changedGroups;
     std::vector<int> refreshedGroups;
+    int autoTuneClears = 0;
 };
 
 // Real parameters in a map; each accepted only within its range. Records every commit.

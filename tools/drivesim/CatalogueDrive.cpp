@@ -3,6 +3,7 @@
 #include "drivesim/CatalogueIdentity.h"
 #include "drivesim/FactoryValues.h"
 #include "drivesim/SimulatorLog.h"
+#include "drivesim/StartupValues.h"
 #include "drivesim/ValueImageFile.h"
 
 namespace jov::motion::drivesim {
@@ -10,7 +11,8 @@ namespace jov::motion::drivesim {
 namespace {
 
 // The dictionary with its starting values: the catalogue's defaults with the
-// factory's settings, or the image, then the identity, which the image cannot change.
+// factory's settings, or the image, the timing the drive runs, then the identity, which the image
+// cannot change.
 CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDriveSettings& settings,
                               const DriveIdentity& identity)
 {
@@ -20,6 +22,7 @@ CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDr
         dictionary.SetWords(ReadValueImage(settings.imageFile, dictionary.WordCount()));
     else
         SetFactoryValues(dictionary);
+    SetDefaultTiming(dictionary);
     WriteIdentity(dictionary, identity);
     return dictionary;
 }

@@ -3,6 +3,8 @@
 #include "config/cache/CacheEditor.h"
 #include "drivesim/CatalogueDictionary.h"
 
+#include <utility>
+
 namespace jov::motion::drivesim {
 
 namespace {
@@ -13,8 +15,29 @@ constexpr unsigned kPwmSelectionField = 0;
 // Selection n > 0 switches at n times 20 kHz.
 constexpr double kSelectionStepHz = 20000.0;
 constexpr double kPeriodTicksPerSecond = 1e8;
+// Parameter 1 of the servo-timing state: the servo period in ns. The PWM period is in 10 ns from
+// protocol-version index 9, in ns before.
+constexpr int kServoPeriodParameter = 1;
+constexpr int kTenNanosecondPwmIndex = 9;
+constexpr double kDefaultPeriodSeconds = 50e-6;
 
 }  // namespace
+
+void SetDefaultTiming(CatalogueDictionary& dictionary)
+{
+    const double pwmTicks = dictionary.Version().GetProtocolIndex() >= kTenNanosecondPwmIndex ? 1e8 : 1e9;
+    const std::pair<int, double> periods[] = {{0, kDefaultPeriodSeconds * pwmTicks},
+                                              {kServoPeriodParameter, kDefaultPeriodSeconds * 1e9}};
+    dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
+        for (const auto& [parameter, ticks] : periods) {
+            std::uint16_t period = 0;
+            // Drives before the servo-timing state have nothing to fill.
+            if (editor.getValue<std::uint16_t>(kServoTimingState, parameter, period) && period == 0)
+                editor.setValue<std::uint16_t>(kServoTimingState, parameter, static_cast<std::uint16_t>(ticks));
+        }
+        return true;
+    });
+}
 
 StartupValues::StartupValues(CatalogueDictionary& dictionary) : dictionary_(dictionary)
 {

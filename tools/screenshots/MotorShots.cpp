@@ -12,8 +12,11 @@
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
+#include "framework/ControlId.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/CFeedbackView.h"
+#include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/motor/CommutationEditor.h"
 #include "gui/motor/MotorDbDialogs.h"
@@ -188,6 +191,28 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
             ++failures;
         }
     }
+    if (auto* feedback = qobject_cast<CFeedbackView*>(app.OpenView(CFeedbackView::kTemplateId))) {
+        // Velocity on the first port's encoder, position on the second's.
+        for (const auto& [control, text] : {std::pair{int(CFeedbackView::IdVelocitySource), "FB1 - Incremental"},
+                                            std::pair{int(CFeedbackView::IdPositionSource), "FB2 - Incremental"}}) {
+            auto* combo = mfcext::mvc::FindControl<QComboBox>(feedback, control);
+            const int index = combo->findText(QString::fromLatin1(text));
+            combo->setCurrentIndex(index);
+            Q_EMIT combo->activated(index);
+        }
+        save(parent, QStringLiteral("feedback-form"));
+        app.CloseAllDocuments();
+    } else {
+        std::fprintf(stderr, "qorshots: the Feedback form did not open\n");
+        ++failures;
+    }
+    if (app.OpenView(CMotorDiagnosticsView::kTemplateId) != nullptr) {
+        save(parent, QStringLiteral("motor-diagnostics"));
+        app.CloseAllDocuments();
+    } else {
+        std::fprintf(stderr, "qorshots: the MotorDiagnostics form did not open\n");
+        ++failures;
+    }
     {
         LimitsReviewDlg dialog(forms, &parent);
         save(dialog, QStringLiteral("review-limits"));
@@ -232,6 +257,22 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
         dialog->InputButton(1)->click();
         window.resize(380, window.sizeHint().height());
         save(window, QStringLiteral("analog-input-tachometer"));
+    }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Linear Potentiometer"));
+        Host(window,
+             new AI_ConfigPane_Feedback_Settings_Potentiometer_Lin(forms, AI_Dialog::kPositionFeedback, 0, &window),
+             320);
+        save(window, QStringLiteral("analog-input-linear-potentiometer"));
+    }
+    {
+        QWidget window(&parent, Qt::Window);
+        window.setWindowTitle(QStringLiteral("Rotary Potentiometer"));
+        Host(window,
+             new AI_ConfigPane_Feedback_Settings_Potentiometer_Rot(forms, AI_Dialog::kPositionFeedback, 1, &window),
+             320);
+        save(window, QStringLiteral("analog-input-rotary-potentiometer"));
     }
     app.SetCurrentFormSession(nullptr);
     motion::drive::transfer::TransferSet::Remove(session.GetDriveController());

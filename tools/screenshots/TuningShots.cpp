@@ -13,8 +13,10 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "gui/tuning/AutoTuneChartsDlg.h"
+#include "gui/tuning/AutoTuneTransferFuncDlg.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/tuning/ResultChartPanes.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
 
@@ -97,6 +99,32 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         BodeOfASecondOrderLoop(model, measured);
         AutoTuneChartsDlg dialog(model, measured, &frame);
         save(dialog, QStringLiteral("auto-tune-bode"));
+    }
+    {
+        // The result charts of "All Plots" with a run's data: the loop's step and its Bode plot.
+        AutoTuneChartData data;
+        data.inputName = QStringLiteral("Current Command");
+        data.inputUnits = QStringLiteral("A");
+        data.outputName = QStringLiteral("Current Measured");
+        data.outputUnits = QStringLiteral("A");
+        BodeOfASecondOrderLoop(data.modelResponse, data.measuredResponse);
+        for (int i = 0; i <= 60; ++i) {
+            const double t = i * 50e-6;
+            const double rise = 1.0 - std::exp(-t / 0.4e-3) * std::cos(t / 0.8e-3);
+            data.stepModel.push_back({t, 1.0, rise});
+            data.stepMeasured.push_back({t, 1.0, rise + 0.01 * std::sin(i)});
+        }
+        const auto pane = CreateResultsChartsPane(AutoTuneResultsChartsPaneBase::AllPlots, nullptr);
+        pane->InitializePane();
+        pane->resize(1100, 650);
+        pane->SetChartData(data);
+        pane->Redraw();
+        save(*pane, QStringLiteral("auto-tune-result-charts"));
+    }
+    {
+        // A second-order discrete loop at 50 us, as an identification finds it.
+        AutoTuneTransferFuncDlg dialog({0, 0.0048, 0.0046}, {1, -1.9, 0.9094}, 49.9, &frame);
+        save(dialog, QStringLiteral("auto-tune-transfer-function"));
     }
     app.SetCurrentFormSession(nullptr);
     motion::drive::transfer::TransferSet::Remove(session.GetDriveController());

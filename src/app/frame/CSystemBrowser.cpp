@@ -9,6 +9,7 @@
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "framework/CallQueue.h"
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
 
@@ -327,18 +328,17 @@ public:
 private:
     bool Post(int group)
     {
-        QMetaObject::invokeMethod(
-            tree_.data(),
-            [tree = tree_, group] {
-                if (tree) {
-                    tree->OnGroupChanged(group);
-                }
-            },
-            Qt::QueuedConnection);
+        calls_.Post([this, group] {
+            if (tree_) {
+                tree_->OnGroupChanged(group);
+            }
+        });
         return true;
     }
 
+    // Read on the user-interface thread only.
     QPointer<CSystemBrowserNavTree> tree_;
+    jov::mfcext::mvc::CallQueue calls_;
 };
 
 // The program releases every transfer set before its main window goes, so no set keeps the

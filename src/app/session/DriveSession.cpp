@@ -250,6 +250,17 @@ std::shared_ptr<motion::drive::model::DriveModel> DriveSession::GetDriveModel1()
     return motion::drive::model::GetDriveModel(GetDriveController(), motion::drive::model::kWorkingModel);
 }
 
+DriveSession::AutoTuneResultsPtr DriveSession::FindAutoTuneResults(int key) const
+{
+    const auto found = autoTuneResults_.find(key);
+    return found != autoTuneResults_.end() ? found->second : nullptr;
+}
+
+void DriveSession::StoreAutoTuneResults(int key, AutoTuneResultsPtr results)
+{
+    autoTuneResults_[key] = std::move(results);
+}
+
 // --- whole-drive operations
 
 bool DriveSession::UploadFromDrive()

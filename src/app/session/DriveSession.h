@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ class HostResources;
 
 namespace jov::motion::drive::config {
 class CacheEditor;
+}
+
+// Made and read by the tuning procedures above this layer; the session only keeps them.
+namespace jov::motion::host::AutoTune {
+struct AutoTuneResults;
 }
 
 namespace jov::motion::drive::model {
@@ -117,6 +123,14 @@ public:
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0();
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1();
 
+    // --- auto-tune results of this drive, by loop key (0 current, 1 velocity, ...)
+    using AutoTuneResultsPtr = std::shared_ptr<motion::host::AutoTune::AutoTuneResults>;
+    // The results stored under the key; null when none are (the caller makes an empty record).
+    AutoTuneResultsPtr FindAutoTuneResults(int key) const;
+    void StoreAutoTuneResults(int key, AutoTuneResultsPtr results);
+    // Forgets every loop's results: a new motor makes them describe another plant.
+    void ClearAutoTuneResults() { autoTuneResults_.clear(); }
+
     // --- whole-drive operations with the group bookkeeping
     // Reads the drive's whole configuration into the cache and marks the session synchronised by
     // an upload; false (nothing marked) when the upload failed.
@@ -175,6 +189,7 @@ private:
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
     unsigned transferSetCount_ = 0;
     int rebootWaitMs_ = 8000;
+    std::map<int, AutoTuneResultsPtr> autoTuneResults_;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -429,11 +429,37 @@ SignalCategories& SignalCategories::Instance()
 }
 
 SignalCategories::SignalCategories() : categories_(BuildCategories())
-{}
+{
+    publishKinds();
+}
 
 SignalCategories::~SignalCategories()
 {
     unsubscribe();
+}
+
+void SignalCategories::publishKinds()
+{
+    std::vector<std::int32_t> kinds;
+    for (const Category& category : categories_)
+        for (const Signal& signal : category.signals) {
+            if (signal.id <= 0)
+                continue;
+            const auto at = static_cast<std::size_t>(signal.id);
+            if (kinds.size() <= at)
+                kinds.resize(at + 1, -1);
+            // The first record of an id counts, as for findSignal.
+            if (kinds[at] < 0)
+                kinds[at] = signal.quantityKind;
+        }
+    std::lock_guard guard(kindsLock_);
+    kinds_ = std::move(kinds);
+}
+
+std::int32_t SignalCategories::quantityKindOf(std::int32_t id) const
+{
+    std::lock_guard guard(kindsLock_);
+    return id > 0 && static_cast<std::size_t>(id) < kinds_.size() ? kinds_[static_cast<std::size_t>(id)] : -1;
 }
 
 const SignalCategories::Signal* SignalCategories::findSignal(std::int32_t id) const
@@ -609,6 +635,7 @@ void SignalCategories::refresh(motion::host::DriveController* drive)
     const auto& board = working->GetDigital().GetSignalSet();
     digitalInputs_ = board.GetSignalCount(model::SignalSet::DigitalInputs);
     digitalOutputs_ = board.GetSignalCount(model::SignalSet::DigitalOutputs);
+    publishKinds();
 }
 
 void SignalCategories::subscribeToProject(motion::host::DriveController* drive)

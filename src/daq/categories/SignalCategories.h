@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ namespace jov::setup::qor {
 // quantity follows the drive's command source). Menus list signals through listedSignals; the
 // Qt menus are filled by fillCategoryMenu (app/controls/SignalCategoryMenu.h).
 //
-// One catalogue serves the process (Instance) and follows the current drive session. It takes no
-// lock: it is read and refreshed on the user-interface thread.
+// One catalogue serves the process (Instance) and follows the current drive session. It is read
+// and refreshed on the user-interface thread, except quantityKindOf, which any thread may ask.
 class SignalCategories {
 public:
     // Quantity kinds: how a signal's values convert into the user's units.
@@ -69,6 +70,10 @@ public:
     const std::vector<Category>& categories() const { return categories_; }
     // The first record of the id, categories in index order; null for 0 and unknown ids.
     const Signal* findSignal(std::int32_t id) const;
+    // The quantity kind of the id's first record as the last refresh left it; -1 for 0 and unknown
+    // ids. Safe on any thread: workers convert recorded values with it while the user-interface
+    // thread refreshes the catalogue.
+    std::int32_t quantityKindOf(std::int32_t id) const;
     // The id from 1 to 163 whose record is named so, ignoring case; -1 when none is.
     std::int32_t findSignalByName(const std::string& name) const;
     // The category's parent; false for a top-level category or an unknown one.
@@ -101,6 +106,8 @@ private:
 
     void forEachRecord(std::int32_t id, const std::function<void(Signal&)>& change);
     bool listed(const Signal& signal, bool forScope) const;
+    // Copies each id's quantity kind for quantityKindOf, once the records are final.
+    void publishKinds();
 
     std::vector<Category> categories_;
     std::function<bool()> hiddenFeatures_;
@@ -111,6 +118,9 @@ private:
     int digitalInputs_ = 0;
     int digitalOutputs_ = 0;
     std::unique_ptr<ProjectSubscriber> subscriber_;
+    // The kinds quantityKindOf answers, by id (-1 where no record has the id).
+    mutable std::mutex kindsLock_;
+    std::vector<std::int32_t> kinds_;
 };
 
 }  // namespace jov::setup::qor

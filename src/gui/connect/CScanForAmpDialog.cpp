@@ -167,9 +167,7 @@ void CScanForAmpDialog::scan(QStringList ports)
             for (const QString& port : ports) {
                 if (answered || cancel_)
                     break;
-                QMetaObject::invokeMethod(
-                    this, [this, port] { setStatus(tr("Searching for drive on %1...").arg(port)); },
-                    Qt::QueuedConnection);
+                calls_.Post([this, port] { setStatus(tr("Searching for drive on %1...").arg(port)); });
                 channel.SetPortName(port.toStdString());
                 for (const int baud : kBaudRates) {
                     if (cancel_)
@@ -178,12 +176,9 @@ void CScanForAmpDialog::scan(QStringList ports)
                     answered = link->Open(&channel) == fieldbus::open_result::Opened;
                     link->CloseTransport();
                     const int position = ++attempt * kProgressEnd / attempts;
-                    QMetaObject::invokeMethod(
-                        this, [this, position] { progress_->setValue(position); }, Qt::QueuedConnection);
+                    calls_.Post([this, position] { progress_->setValue(position); });
                     if (answered) {
-                        QMetaObject::invokeMethod(
-                            this, [this, address, port, baud] { this->found(address, port, baud); },
-                            Qt::QueuedConnection);
+                        calls_.Post([this, address, port, baud] { this->found(address, port, baud); });
                         break;
                     }
                 }
@@ -192,8 +187,7 @@ void CScanForAmpDialog::scan(QStringList ports)
         comm::ReleaseCommInterface(link, module);
     }
     if (!answered && !cancel_)
-        QMetaObject::invokeMethod(
-            this, [this] { notFound(); }, Qt::QueuedConnection);
+        calls_.Post([this] { notFound(); });
 }
 
 void CScanForAmpDialog::setStatus(const QString& text)

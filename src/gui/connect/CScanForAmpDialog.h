@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/CallQueue.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -21,7 +23,7 @@ namespace jov::setup::qor {
 // rates, and stops at the first combination at which a drive answers. "Apply Settings" accepts
 // the dialog with the drive address, port and baud rate found.
 //
-// The worker never touches a widget: its progress and result reach the dialog as queued calls.
+// The worker never touches a widget: its progress and result reach the dialog through a call queue.
 // Cancel stops it at its next attempt and waits for it.
 class CScanForAmpDialog : public QDialog {
     Q_OBJECT
@@ -65,6 +67,8 @@ private:
 
     std::string pluginFolder_;
     std::function<void(const QString&)> warn_;
+    // Declared before the worker, which is joined before it goes.
+    jov::mfcext::mvc::CallQueue calls_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     bool finished_ = false;

@@ -459,8 +459,10 @@ void FirmwareDownload::OnDialogThread(Work&& work, bool wait)
         work();
         return;
     }
-    QMetaObject::invokeMethod(this, std::forward<Work>(work),
-                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    if (wait)
+        calls_.Call(std::forward<Work>(work));
+    else
+        calls_.Post(std::forward<Work>(work));
 }
 
 void FirmwareDownload::EndMachine()
@@ -895,8 +897,7 @@ void FirmwareDownload::OnDownload()
         } catch (...) {
             error = "Unknown exception";
         }
-        QMetaObject::invokeMethod(
-            this, [this, error] { OnDownloadEnded(error); }, Qt::QueuedConnection);
+        calls_.Post([this, error] { OnDownloadEnded(error); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "firmware/download/FWDownloadSM.h"
 #include "firmware/download/IFWCallbacks.h"
+#include "framework/CallQueue.h"
 
 #include <QDialog>
 
@@ -162,7 +163,7 @@ protected:
 private:
     template <class Event>
     void Give(const Event& event);
-    // Runs `work` on the dialog's thread: at once when called there, else queued; `wait` waits for
+    // Runs `work` on the dialog's thread: at once when called there, else through `calls_`; `wait` waits for
     // it (the machine's questions and listings, which it needs answered before it goes on).
     template <class Work>
     void OnDialogThread(Work&& work, bool wait);
@@ -202,6 +203,8 @@ private:
     std::unique_ptr<motion::host::FWDownload::FWDownloadSM> machine_;
     // Set while the dialog is inside the machine: answers are then posted, not processed.
     bool inMachine_ = false;
+    // What the download's thread hands to the dialog's.
+    jov::mfcext::mvc::CallQueue calls_;
     // The download's thread; `downloading_` is set from its start until it was joined.
     std::thread worker_;
     bool downloading_ = false;

@@ -52,6 +52,8 @@ public:
     // Told after the index marker changed, which the commutation's registration follows.
     void AddListener(IEncoderChangeSubscriber* listener) { listeners_.Add(listener); }
     void RemoveListener(IEncoderChangeSubscriber* listener) { listeners_.Remove(listener); }
+    // The loop feedback form shows the polarities without letting them change.
+    void DisablePolarity();
     // Joins the motor form's notification list (and leaves it when the pane goes).
     void SubscribeToMotorEditor(MotorNotifyList* list);
     EncoderEditor* Editor() const;
@@ -64,6 +66,7 @@ private:
     int slot_;
     MotorNotifyList* notifyList_ = nullptr;
     SubscriberList<IEncoderChangeSubscriber> listeners_;
+    bool polarityEnabled_ = true;
 };
 
 // A digital absolute (serial) encoder under a feedback choice: its bit frame (resolutions, data
@@ -81,7 +84,10 @@ public:
         IdPreTriggerValue = 4137,
         IdClockPeriodSpin = 4554,
         IdClockPeriod = 3635,
+        IdMemoryReset = 4626,
     };
+    // From this protocol-version index a drive resets an EnDat 2.2 encoder's multi-turn memory.
+    static constexpr int kFirstMemoryResetProtocol = 37;
     // The interfaces of FeedbackInterface.
     enum Interface : int { kBissC = 1, kEndat22 = 2, kTamagawa = 3, kSsi = 4 };
     static constexpr int kCommutationResolutionLimit = 20;
@@ -104,6 +110,9 @@ public:
     void EnablePolarity() { SetPolarityEnabled(true); }
     // One step of the custom SSI clock period (20 ns a step) up (delta > 0) or down.
     void StepClockPeriod(int delta);
+    // Resets the EnDat 2.2 encoder's multi-turn memory on a worker behind a wait window, after
+    // the engineer agreed; says how it ended.
+    void OnMemoryReset();
     int InterfaceKind() const;
     bool IsLinear() const;
     SerialEncoderEditor* Editor() const;

@@ -113,6 +113,8 @@ bool MotorEditor::apply()
     mfcext::mvc::IFormSession* session = GetSession();
     if (session == nullptr)
         return false;
+    // Results tuned on the old motor would seed the next tuning with another plant.
+    session->ClearAutoTuneResults();
     mfcext::mvc::FormTransaction::Plan plan;
     for (int group : {transfer::kMotorGroup, transfer::kDriveConfigurationGroup, transfer::kFeedbackGroup})
         plan.steps.push_back({mfcext::mvc::FormTransaction::Step::Kind::Write, group, true, false, true});

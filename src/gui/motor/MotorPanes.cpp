@@ -6,6 +6,7 @@
 #include "gui/motor/MotorACInductionEditor.h"
 #include "gui/motor/MotorBrakingEditor.h"
 #include "gui/motor/MotorPMEditor.h"
+#include "gui/motor/NumberEdit.h"
 #include "model/DriveModel.h"
 
 #include <QCheckBox>
@@ -31,14 +32,6 @@ constexpr int kMotorDigits = 12;
 // A committed value that moved by more than this changes the drive limits.
 constexpr double kChangeTolerance = 0.001;
 
-QLineEdit* MotorEdit(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
-    return edit;
-}
-
 QComboBox* UnitList(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
@@ -52,7 +45,7 @@ void AddRow(CJOVEditPane& pane, QGridLayout& grid, int labelId, const QString& l
 {
     const int row = grid.rowCount();
     auto* text = new QLabel(label, &pane);
-    auto* edit = MotorEdit(&pane);
+    auto* edit = NumberEdit(&pane, 14);
     text->setBuddy(edit);
     grid.addWidget(text, row, 0);
     grid.addWidget(edit, row, 1);

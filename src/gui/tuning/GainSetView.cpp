@@ -93,6 +93,9 @@ void GainSetView::ApplyPanes()
 
 bool GainSetView::SyncWithDrive()
 {
+    // A session whose drive went away has nothing to keep in step.
+    if (!velocityPage_->editor().isAvailable())
+        return false;
     bool synced = positionPage_->syncWithDrive();
     synced = velocityPage_->syncWithDrive() && synced;
     // The status only reads: a drive that does not answer it fails no gains.
@@ -105,7 +108,8 @@ void GainSetView::OnSynced()
     positionPage_->UpdateControls();
     velocityPage_->UpdateControls();
     // The preset is the user's: only the drive's own positions follow it.
-    statusPage_->ShowPositions();
+    if (velocityPage_->editor().isAvailable())
+        statusPage_->ShowPositions();
 }
 
 GainSet0View::GainSet0View(mfcext::mvc::IFormSession* session, QWidget* parent)

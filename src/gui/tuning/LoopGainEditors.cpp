@@ -25,6 +25,7 @@ constexpr int kLastVelocityLoop2 = 23;
 constexpr int kLastLegacyPositionLoop = 23;
 
 constexpr int kFieldWeakeningParameter = 4;
+constexpr double kFieldWeakeningTop = 65535.0;
 constexpr int kPositionFeedbackDrivesCurrent = 3;  // operating mode: position loop into current loop
 constexpr int kVelocityFeedbackSource = 4;
 
@@ -75,6 +76,12 @@ int LoopGainEditor::protocolIndex() const
 {
     auto* resources = motion::host::HostResources::Find(session_.GetDriveController());
     return resources != nullptr ? resources->GetProtocolIndex() : -1;
+}
+
+bool LoopGainEditor::isAvailable() const
+{
+    return session_.GetDriveModel1() != nullptr &&
+           transfer::TransferSet::Find(session_.GetDriveController()) != nullptr;
 }
 
 transfer::TransferSet* LoopGainEditor::transfers() const
@@ -241,20 +248,22 @@ std::string CurrentLoopEditor_New::units(int gain) const
 
 // --- flux loop ---
 
-FluxLoopEditor::FluxLoopEditor(mfcext::mvc::IFormSession& session) : LoopGainEditor(session)
+FluxLoopEditor::FluxLoopEditor(mfcext::mvc::IFormSession& session, double fieldWeakeningScale)
+    : LoopGainEditor(session),
+      scale_(fieldWeakeningScale > 0 && std::isfinite(fieldWeakeningScale) ? fieldWeakeningScale : 1.0)
 {
     const bool legacy = IsLegacyCurrentLoop(protocolIndex());
     const int objectId = legacy ? config::kCurrentLoopConfig : config::kCurrentLoopConfig2;
     const CurrentLoopParameters& parameters = legacy ? kLegacyCurrentParameters : kNewCurrentParameters;
     groups_.push_back(transfer::kCurrentLoopGroup);
-    // The drive counts the field-weakening speed in its own scale; the form shows rpm.
-    const double scale =
-        transfers()->GetScale(transfer::kCurrentLoopGroup, config::kACInductionConfig, kFieldWeakeningParameter);
-    scale_ = scale > 0 && std::isfinite(scale) ? scale : 1.0;
     readRange(Kp, transfer::kCurrentLoopGroup, objectId, parameters.fluxKp);
     readRange(Ki, transfer::kCurrentLoopGroup, objectId, parameters.fluxKi);
     readRange(FieldWeakening, transfer::kCurrentLoopGroup, config::kACInductionConfig, kFieldWeakeningParameter,
               1.0 / scale_);
+    // The speed is a plain unsigned 16-bit value, without a fixed-point format that would give
+    // its range: the range is the type's, in whole drive units.
+    if (ranges_[FieldWeakening].maximum == 0)
+        ranges_[FieldWeakening] = {kFieldWeakeningTop / scale_, 1.0 / scale_};
     load();
     takeSnapshot();
 }
@@ -639,7 +648,11 @@ std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(mfcext::mvc::IFormSes
 
 std::unique_ptr<FluxLoopEditor> CreateFluxLoopEditor(mfcext::mvc::IFormSession& session)
 {
-    return std::make_unique<FluxLoopEditor>(session);
+    // The drive counts the field-weakening speed in its own scale; the form shows rpm.
+    auto* transfers = motion::drive::transfer::TransferSet::Get(session.GetDriveController());
+    return std::make_unique<FluxLoopEditor>(
+        session,
+        transfers->GetScale(transfer::kCurrentLoopGroup, config::kACInductionConfig, kFieldWeakeningParameter));
 }
 
 std::unique_ptr<VelocityLoopEditor> CreateVelocityLoopEditor(mfcext::mvc::IFormSession& session, int gainSet)

@@ -60,6 +60,8 @@ public:
 
     // The drive's protocol version index; -1 without a connected drive.
     int protocolIndex() const;
+    // The session still has the drive's model and transfers (not after its drive went away).
+    bool isAvailable() const;
     // The transfer groups `store` writes, in order.
     const std::vector<int>& groups() const { return groups_; }
     mfcext::mvc::IFormSession& session() const { return session_; }
@@ -124,7 +126,9 @@ class FluxLoopEditor : public LoopGainEditor {
 public:
     enum Gain : int { Kp = 0, Ki = 1, FieldWeakening = 2 };
 
-    explicit FluxLoopEditor(mfcext::mvc::IFormSession& session);
+    // `fieldWeakeningScale`: the drive's field-weakening value per rpm (CreateFluxLoopEditor takes
+    // it from the drive's parameter).
+    FluxLoopEditor(mfcext::mvc::IFormSession& session, double fieldWeakeningScale);
     bool load() override;
     bool store(bool wait) override;
     bool discard() override;

@@ -66,6 +66,8 @@ void LoopGainsPage::InitControls()
 
 void LoopGainsPage::UpdateControls()
 {
+    if (!editor_->isAvailable())
+        return;
     for (int gain = 0; gain < static_cast<int>(sliders_.size()); ++gain)
         sliders_[static_cast<std::size_t>(gain)]->SetGain(editor_->value(gain));
 }
@@ -89,6 +91,8 @@ bool LoopGainsPage::Apply()
 void LoopGainsPage::RevertChanges()
 {
     const auto revert = [this] {
+        if (!editor_->isAvailable())
+            return;
         editor_->discard();
         UpdateControls();
     };
@@ -100,6 +104,9 @@ void LoopGainsPage::RevertChanges()
 
 bool LoopGainsPage::syncWithDrive()
 {
+    // A session whose drive went away has nothing to keep in step.
+    if (!editor_->isAvailable())
+        return false;
     const bool stored = editor_->store(true);
     editor_->load();
     return stored;
@@ -125,6 +132,8 @@ bool LoopGainsPage::event(QEvent* event)
 void LoopGainsPage::onSliderChanged(int gain)
 {
     CJOVGainsSlider* slider = sliders_[static_cast<std::size_t>(gain)];
+    if (!editor_->isAvailable())
+        return;
     editor_->setValue(gain, slider->GetGain());
     slider->SetGain(editor_->value(gain));
     if (editor_->isModified())

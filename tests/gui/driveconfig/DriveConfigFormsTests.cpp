@@ -3,6 +3,7 @@
 // user units and a velocity limit applied end to end and read back from the drive.
 
 #include "DriveConfigTestSupport.h"
+#include "WaitUntil.h"
 
 #include "app/session/CUserUnitsTranslation.h"
 #include "config/units/UnitCatalogue.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace jov::setup::qor {
@@ -62,19 +64,6 @@ protected:
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
     }
-    // A second session that reads the drive afresh.
-    struct FreshSession {
-        explicit FreshSession(DriveConfigForms& test) : session(test.recorded.environment), forms(session)
-        {
-            session.InitPresence();
-            std::string error;
-            EXPECT_TRUE(session.ConnectDrive(test.served->Channel(), 1, error)) << error;
-            EXPECT_TRUE(session.UploadFromDrive());
-        }
-        ~FreshSession() { motion::drive::transfer::TransferSet::Remove(session.GetDriveController()); }
-        drive::HostDriveSession session;
-        FormSession forms;
-    };
 };
 
 TEST_F(DriveConfigForms, UserUnitsSwitchedToLinearMillimetresAreWhatTheDriveHoldsAfterAFreshUpload)
@@ -330,6 +319,116 @@ TEST_F(DriveConfigForms, AShuntPaneWithoutAnInternalShuntDisablesItsControls)
     EXPECT_FALSE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdInternalResistance)->isEnabled());
     EXPECT_TRUE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdUseExternal)->isEnabled());
     EXPECT_TRUE(FindControl<QWidget>(&pane, CDriveConfShuntPane::IdExternalResistance)->isEnabled());
+}
+
+TEST_F(DriveConfigForms, UserUnitsAreLockedWhileTheDrivesSupervisorIsModeOne)
+{
+    CUserUnitsView view(formSession.get());
+    view.OnInitialUpdate();
+    qortest::ShowActive(view);
+    const auto setSupervisor = [this](std::uint16_t mode) {
+        served->Catalogue().Dictionary().WithEditor([mode](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(motion::drive::config::kActiveModeState, 1, mode);
+        });
+    };
+    const int controls[] = {CUserUnitsView::IdUnitSystem, CUserUnitsView::IdLoadPositionAmount,
+                            CUserUnitsView::IdTorqueUnit, CUserUnitsView::IdCustomUnits};
+    const auto allEnabled = [&](bool on) {
+        return std::all_of(std::begin(controls), std::end(controls),
+                           [&](int id) { return FindControl<QWidget>(&view, id)->isEnabled() == on; });
+    };
+    // The form's own timer notices the supervisor.
+    const auto timerMakes = [&](bool on) {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return allEnabled(on);
+        });
+    };
+    ASSERT_TRUE(allEnabled(true));
+
+    setSupervisor(1);
+    EXPECT_TRUE(timerMakes(false));
+    view.UpdateTitleAndControls();
+    EXPECT_TRUE(allEnabled(false)) << "a refresh keeps the form locked";
+    setSupervisor(0);
+    EXPECT_TRUE(timerMakes(true));
+
+    // An edit made while unlocked is not applied once the supervisor locks, even before the
+    // timer has looked again.
+    Choose(&view, CUserUnitsView::IdUnitSystem, QStringLiteral("Linear"));
+    ASSERT_TRUE(view.CanApplyChanges());
+    setSupervisor(1);
+    view.OnApplyChanges();
+    EXPECT_TRUE(view.IsMarkedModified());
+    EXPECT_TRUE(allEnabled(false));
+    EXPECT_FALSE(view.CanApplyChanges());
+    setSupervisor(0);
+    EXPECT_TRUE(timerMakes(true));
+    view.OnApplyChanges();
+    EXPECT_TRUE(view.LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.back().text.toStdString());
+    EXPECT_FALSE(view.IsMarkedModified());
+}
+
+// A power board for 10 to 90 V whose DC bus reads in volts (its per-unit voltage is 100 V); its
+// voltages are in tenths of a volt.
+class ShuntForms : public DriveConfigForms {
+protected:
+    void PrepareDrive() override
+    {
+        served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            const std::pair<int, unsigned short> board[] = {{53, 100}, {54, 900}, {55, 1000}};
+            return std::all_of(std::begin(board), std::end(board), [&](const auto& value) {
+                return editor.setValue<unsigned short>(motion::drive::config::kPowerBoardConfig, value.first,
+                                                       value.second);
+            });
+        });
+    }
+};
+
+TEST_F(ShuntForms, TheShuntPaneAsksBeforeATurnOnVoltageBelowThePresentBus)
+{
+    Transfers().EnsureTransfer(groups::kPowerBoardGroup);
+    Transfers().EnsureTransfer(groups::kVoltageIndicationGroup);
+    Working().GetElectrical().GetPowerBoard().SetShuntType(model::electrical::ShuntType::Both);
+    // The drive's DC bus reads 48 V (the object holds it per unit of the board's voltage).
+    const double perUnit = Reference().GetElectrical().GetPowerBoard().perUnitVoltage;
+    ASSERT_DOUBLE_EQ(perUnit, 100.0);
+    ASSERT_TRUE(served->Catalogue().Dictionary().WithEditor([perUnit](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<double>(motion::drive::config::kPowerBridgeState, 0, 48.0 / perUnit);
+    }));
+    CDriveConfShuntPane pane(*formSession);
+    pane.InitializePane();
+    qortest::ShowActive(pane);
+    const QString question =
+        QStringLiteral("The Threshold Voltage is below the present bus voltage (48 V).\n\n Do you wish to continue?");
+    struct Case {
+        const char* turnOn;
+        bool internalInUse;
+        QMessageBox::StandardButton answer;
+        bool asks;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"60", true, QMessageBox::No, false, true},   // above the bus
+        {"40", false, QMessageBox::No, false, true},  // no shunt in use
+        {"40", true, QMessageBox::No, true, false},
+        {"40", true, QMessageBox::Yes, true, true},
+    };
+    auto* internal = FindControl<QCheckBox>(&pane, CDriveConfShuntPane::IdUseInternal);
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.turnOn) + (c.internalInUse ? " V, internal shunt" : " V, no shunt");
+        if (internal->isChecked() != c.internalInUse)
+            internal->click();
+        Type(&pane, CDriveConfShuntPane::IdTurnOn, QString::fromLatin1(c.turnOn));
+        app.boxes.clear();
+        app.boxAnswer = c.answer;
+        EXPECT_EQ(pane.Validate(), c.accepted) << what;
+        ASSERT_EQ(app.boxes.size(), c.asks ? 1u : 0u) << what;
+        if (c.asks) {
+            EXPECT_EQ(app.boxes[0].text, question);
+            EXPECT_EQ(app.boxes[0].title, QStringLiteral("Shunt Configuration"));
+        }
+    }
 }
 
 TEST(CustomPresetOptions, OffersThePresetsDefaultsOnlyWhenItHasStoredSettings)

@@ -48,6 +48,19 @@ protected:
 
     // Changes the simulated drive before the session reads it.
     virtual void PrepareDrive() {}
+    // A second session that reads the drive afresh.
+    struct FreshSession {
+        explicit FreshSession(ServedFormSession& test) : session(test.recorded.environment), forms(session)
+        {
+            session.InitPresence();
+            std::string error;
+            EXPECT_TRUE(session.ConnectDrive(test.served->Channel(), 1, error)) << error;
+            EXPECT_TRUE(session.UploadFromDrive());
+        }
+        ~FreshSession() { motion::drive::transfer::TransferSet::Remove(session.GetDriveController()); }
+        drive::HostDriveSession session;
+        FormSession forms;
+    };
     // The drive's number of analog outputs (a control-board setting).
     void SetAnalogOutputs(unsigned short count)
     {

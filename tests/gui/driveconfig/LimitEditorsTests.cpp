@@ -256,5 +256,33 @@ TEST_F(LimitEditors, QuickStopKnowsOnlyItsTwoDecelerations)
     EXPECT_TRUE(units.endsWith(QStringLiteral("/s"))) << units.toStdString();
 }
 
+TEST_F(LimitEditors, QuickStopDecelerationsAppliedAreWhatTheDriveHoldsAfterAFreshUpload)
+{
+    QuickStopEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    const std::pair<int, double> typed[] = {{2, 1500.0}, {3, 2500.0}};
+    for (const auto& [id, value] : typed) {
+        double min = 0.0;
+        double max = 0.0;
+        ASSERT_TRUE(editor.getParamRange(id, min, max)) << id;
+        EXPECT_TRUE(std::isfinite(min) && std::isfinite(max) && min < value && value < max)
+            << id << ": " << min << " to " << max;
+        ASSERT_TRUE(editor.setDoubleParam(id, value)) << MessageOf(editor);
+    }
+    ASSERT_TRUE(editor.apply()) << MessageOf(editor);
+
+    FreshSession fresh(*this);
+    QuickStopEditor reread(fresh.forms);
+    ASSERT_TRUE(reread.initialize());
+    for (const auto& [id, value] : typed) {
+        double min = 0.0;
+        double max = 0.0;
+        ASSERT_TRUE(reread.getParamRange(id, min, max));
+        double held = 0.0;
+        ASSERT_TRUE(reread.getDoubleParam(id, held)) << id;
+        EXPECT_NEAR(held, value, min) << id << ": within the drive's step";
+    }
+}
+
 }  // namespace
 }  // namespace jov::setup::qor

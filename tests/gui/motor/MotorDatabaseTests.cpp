@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -34,6 +35,46 @@ using mfcext::mvc::FindControl;
 using persist::motordb::MotorDatabase;
 
 const std::filesystem::path kFixture = std::filesystem::path(QOR_MOTOR_FIXTURES) / "motors.xml";
+
+// Every stored field of a motor as "record.field=value" lines, reals at full precision: two
+// motors are the same when these are.
+class FieldLines : public db::FieldVisitor {
+public:
+    static std::vector<std::string> Of(const db::MotorEntry& motor)
+    {
+        FieldLines lines;
+        lines.Add("name", motor.name);
+        const auto visit = [&](const char* record, auto& fields, const char* className) {
+            lines.record_ = record;
+            lines.Add("class", className);
+            fields.VisitFields(lines);
+        };
+        if (motor.motorType)
+            visit("motor", *motor.motorType, motor.motorType->ClassName());
+        if (motor.feedbackType)
+            visit("feedback", *motor.feedbackType, motor.feedbackType->ClassName());
+        if (motor.halls)
+            visit("halls", *motor.halls, "");
+        return lines.lines_;
+    }
+    void Field(const char* name, std::int32_t& value) override { Add(name, value); }
+    void Field(const char* name, std::uint8_t& value) override { Add(name, int(value)); }
+    void Field(const char* name, double& value) override { Add(name, value); }
+    void Field(const char* name, std::string& value) override { Add(name, value); }
+
+private:
+    template <class T>
+    void Add(const char* name, const T& value)
+    {
+        std::ostringstream line;
+        line.precision(17);
+        line << record_ << '.' << name << '=' << value;
+        lines_.push_back(line.str());
+    }
+
+    std::string record_ = "entry";
+    std::vector<std::string> lines_;
+};
 
 class MotorDatabaseDialogs : public guitest::DriveFixture {
 protected:
@@ -262,7 +303,7 @@ TEST_F(MotorDatabaseDialogs, ImportAndExportRoundTripAFile)
         EXPECT_EQ(written[i].name, original[i].name);
         ASSERT_EQ(written[i].motors.size(), original[i].motors.size());
         for (std::size_t j = 0; j < written[i].motors.size(); ++j)
-            EXPECT_EQ(written[i].motors[j].name, original[i].motors[j].name);
+            EXPECT_EQ(FieldLines::Of(written[i].motors[j]), FieldLines::Of(original[i].motors[j]));
     }
 
     // Exporting over the file asks first; No leaves it.

@@ -2,7 +2,10 @@
 // permanent-magnet, induction and braking data with their unit conversions and refusals, typed
 // into the real widgets where a pane shows them, applied and read back from the drive.
 
+#include "config/cache/ConfigVersion.h"
 #include "config/units/UnitIds.h"
+#include "control/resources/HostResources.h"
+#include "gui/motor/FeedbackDeviceRoutines.h"
 #include "gui/motor/MotorACInductionEditor.h"
 #include "gui/motor/MotorBrakingEditor.h"
 #include "gui/motor/MotorEditor.h"
@@ -10,7 +13,10 @@
 #include "gui/motor/MotorPMEditor.h"
 #include "gui/motor/MotorPanes.h"
 #include "gui/motor/MotorSubscribers.h"
+#include "model/devices/FeedbackDevices.h"
+#include "model/digital/SignalSet.h"
 #include "model/status/Events.h"
+#include "procedures/autotune/AutoTuneRecords.h"
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/UnitCodes.h"
@@ -497,6 +503,73 @@ TEST_F(MotorEditors, LinearMotorStoresItsFeedbackAfterTheMotorAndNotWhenTheMotor
     EXPECT_EQ(Message(editor), QStringLiteral("Failed to store Motor properties."));
     EXPECT_EQ(std::count(recorder.stored.begin(), recorder.stored.end(), 23), 0);
     formSession->GetTransferSet()->Unsubscribe(&recorder);
+}
+
+TEST_F(MotorEditors, ANewEncoderWarnsOnlyWhenItChangesAnotherSourceOnThePrimaryPort)
+{
+    Connect();
+    MotorEditor editor(*formSession);  // its groups bring the drive's signals
+    ASSERT_TRUE(editor.initialize());
+    namespace model = motion::drive::model;
+    using model::control::ControlSource;
+    namespace Kind = model::control::SourceKind;
+    const ControlSource port0(Kind::Encoder, 0);
+    const ControlSource port1(Kind::Encoder, 1);
+    const ControlSource analog(Kind::AnalogInput, 0);
+    const auto* version = motion::host::HostResources::Find(formSession->GetDriveController())->GetConfigVersion();
+    // The model's device on the primary port: an incremental or a BiSS encoder.
+    const auto putEncoder = [&](model::DriveModel& m, bool absolute) {
+        std::unique_ptr<model::Device_Feedback> device;
+        if (absolute)
+            device = std::make_unique<model::Device_Feedback_DigitalAbsoluteEncoder_Biss>(version->GetProtocol());
+        else
+            device = std::make_unique<model::Device_Feedback_Encoder>();
+        device->SetPrimarySignal(
+            m.GetDigital().GetSignalSet().FindSharedSignal(model::digital::SignalKind::EncoderInput, 0));
+        m.GetElectrical().GetDeviceSet().AddDevice(std::move(device), model::DriveModel::kDriveLevel);
+    };
+    // The reference has the motor feedback (6) on the primary port with an incremental encoder
+    // and the loop feedbacks (3, 4) on `loops`; the edited model puts `source` at `slot`.
+    struct Case {
+        const char* what;
+        int slot;
+        ControlSource source;
+        bool absolute;
+        ControlSource loops;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"the encoder the loops on the port have", 6, port0, false, port0, false},
+        {"another encoder on the port the loops use", 6, port0, true, port0, true},
+        {"another encoder, the loops elsewhere", 6, port0, true, analog, false},
+        {"the motor feedback off the primary port", 6, port1, true, port0, false},
+        {"a velocity loop encoder that changes the motor feedback's", 4, port0, true, analog, true},
+    };
+    for (const Case& c : cases) {
+        model::DriveModel& reference = Model(0);
+        model::DriveModel& edited = Model(1);
+        for (int slot : {3, 4})
+            reference.GetControl().driveConfiguration.SetControlSource(slot, c.loops);
+        reference.GetControl().driveConfiguration.SetControlSource(kMotorFeedbackSlot, port0);
+        putEncoder(reference, false);
+        edited.GetControl().driveConfiguration.SetControlSource(c.slot, c.source);
+        putEncoder(edited, c.absolute);
+        EXPECT_EQ(PortChangeAffectsOtherSources(edited, reference, c.slot), c.warns) << c.what;
+    }
+}
+
+TEST_F(MotorEditors, ApplyingTheMotorForgetsTheAutoTuneResults)
+{
+    Connect();
+    UseMotor(electrical::MotorType::Brushless, 0);
+    const auto tuned = std::make_shared<motion::host::AutoTune::AutoTuneResults>();
+    session->StoreAutoTuneResults(1, tuned);
+    MotorEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.setEnumParam(MotorEditor::kMotorType, 2));
+    EXPECT_EQ(session->FindAutoTuneResults(1), tuned) << "an edit alone keeps them";
+    EXPECT_TRUE(editor.apply()) << Message(editor).toStdString();
+    EXPECT_EQ(session->FindAutoTuneResults(1), nullptr);
 }
 
 }  // namespace

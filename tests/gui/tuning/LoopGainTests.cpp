@@ -60,12 +60,13 @@ TEST_F(LoopGains, CurrentLoopFormOfAPermanentMagnetMotorOnACutoffDrive)
 
 TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
 {
-    Connect(kCutoffLoops);
+    Connect(kDampeningLoops);
     const auto view = OpenCurrentLoop();
     LoopGainEditor& editor = view->currentPage()->editor();
     const double resolution = editor.resolution(CurrentLoopEditor::Kp);
     ASSERT_GT(resolution, 0);
-    const double wanted = std::min(editor.maximum(CurrentLoopEditor::Kp), 40 * resolution);
+    // A gain the motor can run: four fifths of the tuned one, on the resolution's grid.
+    const double wanted = std::round(0.8 * editor.value(CurrentLoopEditor::Kp) / resolution) * resolution;
     // Not on a multiple of the resolution: the slider shows what the editor kept.
     TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), wanted - 0.3 * resolution);
     EXPECT_NEAR(view->currentPage()->slider(CurrentLoopEditor::Kp)->GetGain(), wanted, 1e-9);
@@ -73,9 +74,42 @@ TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
     // The sync sends it within a period; a fresh upload reads it from the drive.
     ASSERT_TRUE(WaitForSync(*view->sync()));
     EXPECT_TRUE(app.boxes.empty());
+    // The drive's current loop runs it: the gain per full-scale current, in 16.9 fixed point.
+    const double running = tunedDrive->With([](motion::drivesim::CatalogueDrive&,
+                                               motion::drivesim::MovingDrive* moving) {
+        return moving->Motion().With([](motion::drivesim::MotionSimulation& drive) { return drive.Gains().currentKp; });
+    });
+    EXPECT_NEAR(running, wanted * Model(0).GetElectrical().GetPowerBoard().ratedPeakCurrent, 1.0 / 512);
     view->close();
     Reconnect();
     EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Kp), wanted, resolution / 2);
+}
+
+TEST_F(LoopGains, ApplyWritesTheGainsAndDiscardTakesThemBack)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    view->sync()->Stop();
+    LoopGainEditor& editor = view->currentPage()->editor();
+    CJOVGainsSlider* ki = view->currentPage()->slider(CurrentLoopEditor::Ki);
+    const double kept = editor.value(CurrentLoopEditor::Ki);
+    const double step = editor.resolution(CurrentLoopEditor::Ki);
+    // Moved and thrown away: the snapshot comes back, in the model and on the slider.
+    TypeGain(ki, kept / 2);
+    ASSERT_NEAR(editor.value(CurrentLoopEditor::Ki), kept / 2, step);
+    view->DiscardChanges();
+    EXPECT_DOUBLE_EQ(editor.value(CurrentLoopEditor::Ki), kept);
+    EXPECT_DOUBLE_EQ(ki->GetGain(), kept);
+    // Moved and applied: the drive has it, and the snapshot is the new value.
+    TypeGain(ki, kept / 2);
+    const double applied = editor.value(CurrentLoopEditor::Ki);
+    view->ApplyPanes();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_TRUE(app.boxes.empty());
+    view->close();
+    Reconnect();
+    EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Ki), applied, step / 2);
 }
 
 TEST_F(LoopGains, SettersRoundToTheResolutionAndRefuseOutOfRange)
@@ -114,6 +148,15 @@ TEST_F(LoopGains, FluxGainsAreNotRoundedAndTheFieldWeakeningSpeedIsScaled)
     EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.fifthValue, speed * editor->fieldWeakeningScale());
     EXPECT_DOUBLE_EQ(editor->value(FluxLoopEditor::FieldWeakening), speed);
     EXPECT_FALSE(editor->setValue(FluxLoopEditor::FieldWeakening, editor->maximum(FluxLoopEditor::FieldWeakening) + 1));
+
+    // A drive that counts two per rpm: 3000 rpm are 6000 in the model, shown as 3000 again.
+    FluxLoopEditor doubled(*formSession, 2.0);
+    const double top = doubled.maximum(FluxLoopEditor::FieldWeakening);
+    EXPECT_DOUBLE_EQ(top, editor->maximum(FluxLoopEditor::FieldWeakening) / 2);
+    ASSERT_GE(top, 3000);
+    ASSERT_TRUE(doubled.setValue(FluxLoopEditor::FieldWeakening, 3000));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.fifthValue, 6000);
+    EXPECT_DOUBLE_EQ(doubled.value(FluxLoopEditor::FieldWeakening), 3000);
 }
 
 TEST_F(LoopGains, InductionMotorFormShowsTheFluxLoop)
@@ -168,6 +211,23 @@ TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
     EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
     EXPECT_EQ(app.boxes[0].title, "Communication Error");
     Faults().SetSilent(false);
+    view->close();
+}
+
+TEST_F(LoopGains, FormOfADriveThatWentAwayStopsKeepingInStep)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    view->sync()->Stop();
+    view->sync()->Finish();
+    transfer::TransferSet::Remove(session->GetDriveController());
+    session->Disconnect();
+    view->sync()->Start();
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
+    // The sliders stay as they were and take no edit.
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), 0.1);
     view->close();
 }
 

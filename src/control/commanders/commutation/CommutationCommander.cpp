@@ -187,6 +187,14 @@ bool CommutationCommander::Run()
     return true;
 }
 
+bool CommutationCommander::MoveToAngle(double degrees)
+{
+    if (!SetAngle(degrees))
+        return false;
+    auto* advanced = dynamic_cast<AdvCommutationEngine*>(engine_.get());
+    return advanced == nullptr || advanced->SendAction(AdvCommutationEngine::kMoveToAngle);
+}
+
 bool CommutationCommander::AdjustCommutationWord(int feedbackObject)
 {
     if (!IsIncrementalFeedback(feedbackObject))

@@ -58,6 +58,9 @@ public:
     virtual bool Finish() { return engine_->Finish(); }
 
     bool StoreAngle(double degrees) { return engine_->StoreAngle(degrees); }
+    // Turns the field to the angle and keeps it there: on a drive with its own commutation
+    // commander the angle written is only a target until the move is asked for.
+    bool MoveToAngle(double degrees);
     bool ZeroCurrent() { return engine_->SetCurrent(0); }
     double GetCommutationCurrent() const { return currentLevel_; }
     bool ZeroAngle();

@@ -77,6 +77,7 @@ public:
     enum Action : std::uint16_t {
         kReset = 0,
         kEndAction = 1,
+        kMoveToAngle = 3,  // the field turns to the angle written, at the angle ramp time
         kSweepDown = 4,
         kSweepUp = 5,
         kLatch = 6,

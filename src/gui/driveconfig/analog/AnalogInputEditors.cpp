@@ -146,7 +146,8 @@ std::unique_ptr<AISigCnvEditor> AISigCnvEditor::Factory(mfcext::mvc::IFormSessio
 }
 
 AISigCnvEditor::AISigCnvEditor(mfcext::mvc::IFormSession& session, int use, int input, int configuration)
-    : TransferEditor(session), use_(use), input_(input), configuration_(configuration)
+    : TransferEditor(session), AI_TransferEditor_Feedback_Interface(kScale, kScale, kOffset), use_(use), input_(input),
+      configuration_(configuration)
 {}
 
 int AISigCnvEditor::ProtocolIndex() const
@@ -407,50 +408,59 @@ bool AISigCnvEditor::acceptDoubleParam(int id, double value)
     }
 }
 
-bool AISigCnvEditor::getResolution(double& resolution, QString& error)
+// --- feedback interface
+
+bool AI_TransferEditor_Feedback_Interface::getResolution(double& resolution, QString& error)
 {
     double scale = 0.0;
-    if (!getDoubleParam(kScale, scale) || scale == 0.0) {
-        getMessage(error);
+    if (!FeedbackValues().getDoubleParam(scaleId_, scale) || scale == 0.0) {
+        FeedbackValues().getMessage(error);
         return false;
     }
     resolution = 1.0 / std::fabs(scale);
     return true;
 }
 
-bool AISigCnvEditor::setScaling(double scaling, QString& error)
+bool AI_TransferEditor_Feedback_Interface::Set(int id, double value, QString& error)
 {
-    if (setDoubleParam(kScale, scaling))
+    if (FeedbackValues().setDoubleParam(id, value))
         return true;
-    takeMessage(error);
+    FeedbackValues().takeMessage(error);
     return false;
 }
 
-bool AISigCnvEditor::getPolarity(int& polarity, QString& error)
+bool AI_TransferEditor_Feedback_Interface::setScaling(double scaling, QString& error)
 {
-    double scale = 0.0;
-    if (!getDoubleParam(kScale, scale)) {
-        getMessage(error);
+    return Set(scaleId_, scaling, error);
+}
+
+bool AI_TransferEditor_Feedback_Interface::getPolarity(int& polarity, QString& error)
+{
+    double value = 0.0;
+    if (!FeedbackValues().getDoubleParam(polarityId_, value)) {
+        FeedbackValues().getMessage(error);
         return false;
     }
-    polarity = scale < 0.0 ? -1 : 1;
+    polarity = value < 0.0 ? -1 : 1;
     return true;
 }
 
-bool AISigCnvEditor::getOffset(double& offset, QString& error)
+bool AI_TransferEditor_Feedback_Interface::setPolarity(double scaling, QString& error)
 {
-    if (getDoubleParam(kOffset, offset))
+    return Set(polarityId_, scaling, error);
+}
+
+bool AI_TransferEditor_Feedback_Interface::getOffset(double& offset, QString& error)
+{
+    if (FeedbackValues().getDoubleParam(offsetId_, offset))
         return true;
-    getMessage(error);
+    FeedbackValues().getMessage(error);
     return false;
 }
 
-bool AISigCnvEditor::setOffset(double offset, QString& error)
+bool AI_TransferEditor_Feedback_Interface::setOffset(double offset, QString& error)
 {
-    if (setDoubleParam(kOffset, offset))
-        return true;
-    takeMessage(error);
-    return false;
+    return Set(offsetId_, offset, error);
 }
 
 // --- tachometer
@@ -508,6 +518,136 @@ void AISigCnvEditor_Feedback_Tachometer::SetDeadbandBit(bool on)
 {
     for (int configuration : {0, 1})
         GetModel1()->GetControl().driveConfiguration.GetConfiguration(configuration).SetFeatureBit(0, on);
+}
+
+// --- potentiometer
+
+AI_TransferEditor_Feedback_MotorParameters::AI_TransferEditor_Feedback_MotorParameters(
+    mfcext::mvc::IFormSession& session, int use, int input, int type)
+    : TransferEditor(session), AI_TransferEditor_Feedback_Interface(kResolution, kPolarity, kOffset), use_(use),
+      input_(input), type_(type)
+{}
+
+bool AI_TransferEditor_Feedback_MotorParameters::initialize()
+{
+    if (GetTransferSet() == nullptr || GetModel1() == nullptr)
+        return false;
+    GetTransferSet()->EnsureTransfer(transfer::kWorkingUnitsGroup);
+    return true;
+}
+
+int AI_TransferEditor_Feedback_MotorParameters::GetTransferIndex(int)
+{
+    return transfer::kNoTransfer;
+}
+
+model::Device_AnalogFeedback_Pot* AI_TransferEditor_Feedback_MotorParameters::Potentiometer() const
+{
+    model::DriveModel* working = GetModel1();
+    return working != nullptr
+               ? dynamic_cast<model::Device_AnalogFeedback_Pot*>(model::FindDeviceEntry(*working, type_, input_))
+               : nullptr;
+}
+
+bool AI_TransferEditor_Feedback_MotorParameters::getLabel(int id, QString& text)
+{
+    static const char* const labels[] = {"Resolution",     "CTS/PosUnit",      "CTS/VelUnit", "Polarity",   "Offset",
+                                         "ADC Resolution", "Rollover Enabled", "Voltage Min", "Voltage Max"};
+    if (!requiresParameter(id)) {
+        text.clear();
+        return false;
+    }
+    text = QString::fromLatin1(labels[id]);
+    return true;
+}
+
+bool AI_TransferEditor_Feedback_MotorParameters::getDoubleParam(int id, double& value)
+{
+    model::Device_AnalogFeedback_Pot* pot = Potentiometer();
+    if (pot == nullptr)
+        return false;
+    // Sensor 0 turns volts into the unit, sensors 1 and 2 counts into velocity and position.
+    const auto gainOf = [pot](int sensor) {
+        const auto* calibration = pot->GetSensorCalibration(sensor);
+        return calibration != nullptr ? calibration->GetGain() : 0.0;
+    };
+    const auto countsOf = [&](int sensor) {
+        const double gain = gainOf(sensor);
+        return gain != 0.0 ? 1.0 / gain : 0.0;
+    };
+    switch (id) {
+        case kResolution:
+        case kPolarity: value = gainOf(0); return true;
+        case kCountsPerPosition: value = countsOf(2); return true;
+        case kCountsPerVelocity: value = countsOf(1); return true;
+        case kOffset: {
+            const auto* calibration = pot->GetSensorCalibration(0);
+            value = calibration != nullptr ? calibration->GetOffset() : 0.0;
+            return true;
+        }
+        case kVoltageMin: value = pot->GetSettings()[2]; return true;
+        case kVoltageMax: value = pot->GetSettings()[3]; return true;
+        default: return false;
+    }
+}
+
+bool AI_TransferEditor_Feedback_MotorParameters::getIntParam(int id, int& value)
+{
+    model::Device_AnalogFeedback_Pot* pot = Potentiometer();
+    if (pot == nullptr || (id != kAdcBits && id != kRollover))
+        return false;
+    value = static_cast<int>(pot->GetSettings()[id == kAdcBits ? 0 : 1]);
+    return true;
+}
+
+bool AI_TransferEditor_Feedback_MotorParameters::acceptDoubleParam(int id, double value)
+{
+    model::Device_AnalogFeedback_Pot* pot = Potentiometer();
+    if (pot == nullptr || !std::isfinite(value))
+        return false;
+    switch (id) {
+        case kResolution:
+        case kPolarity:
+        case kCountsPerPosition:
+        case kCountsPerVelocity: {
+            if (value == 0.0) {
+                setMessage(QStringLiteral("Resolution cannot be zero."));
+                return false;
+            }
+            const int sensor = id == kCountsPerPosition ? 2 : id == kCountsPerVelocity ? 1 : 0;
+            auto* calibration = pot->GetSensorCalibration(sensor);
+            if (calibration == nullptr)
+                return false;
+            calibration->SetGain(sensor == 0 ? value : 1.0 / value);
+            return true;
+        }
+        case kOffset: {
+            auto* calibration = pot->GetSensorCalibration(0);
+            if (calibration == nullptr)
+                return false;
+            calibration->SetOffset(value);
+            return true;
+        }
+        case kVoltageMin:
+        case kVoltageMax: {
+            auto settings = pot->GetSettings();
+            settings[id == kVoltageMin ? 2 : 3] = value;
+            pot->SetSettings(settings);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool AI_TransferEditor_Feedback_MotorParameters::acceptIntParam(int id, int value)
+{
+    model::Device_AnalogFeedback_Pot* pot = Potentiometer();
+    if (pot == nullptr || (id != kAdcBits && id != kRollover))
+        return false;
+    auto settings = pot->GetSettings();
+    settings[id == kAdcBits ? 0 : 1] = value;
+    pot->SetSettings(settings);
+    return true;
 }
 
 }  // namespace jov::setup::qor

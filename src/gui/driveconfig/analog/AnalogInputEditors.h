@@ -8,6 +8,7 @@
 
 namespace jov::motion::drive::model {
 class Device;
+class Device_AnalogFeedback_Pot;
 namespace electrical {
 class Calibration_Linear;
 }
@@ -15,18 +16,33 @@ class Calibration_Linear;
 
 namespace jov::setup::qor {
 
-// What the analog feedback settings panes ask of their editor, whatever device it edits.
+// What the analog feedback settings panes ask of their editor, whatever device it edits: its
+// scale, polarity and offset, each a real parameter of the editor.
 class AI_TransferEditor_Feedback_Interface {
 public:
     virtual ~AI_TransferEditor_Feedback_Interface() = default;
     // Volts per unit: 1 / |scale|.
-    virtual bool getResolution(double& resolution, QString& error) = 0;
-    virtual bool setScaling(double scaling, QString& error) = 0;
-    // -1 for a negative scale, else 1.
-    virtual bool getPolarity(int& polarity, QString& error) = 0;
-    virtual bool setPolarity(double scaling, QString& error) = 0;
-    virtual bool getOffset(double& offset, QString& error) = 0;
-    virtual bool setOffset(double offset, QString& error) = 0;
+    bool getResolution(double& resolution, QString& error);
+    bool setScaling(double scaling, QString& error);
+    // -1 for a negative polarity parameter, else 1.
+    bool getPolarity(int& polarity, QString& error);
+    bool setPolarity(double scaling, QString& error);
+    bool getOffset(double& offset, QString& error);
+    bool setOffset(double offset, QString& error);
+
+protected:
+    AI_TransferEditor_Feedback_Interface(int scaleId, int polarityId, int offsetId)
+        : scaleId_(scaleId), polarityId_(polarityId), offsetId_(offsetId)
+    {}
+    // The editor that holds the three parameters.
+    virtual mfcext::mvc::JOVDataEditor& FeedbackValues() = 0;
+
+private:
+    bool Set(int id, double value, QString& error);
+
+    int scaleId_;
+    int polarityId_;
+    int offsetId_;
 };
 
 // The uses of an analog input.
@@ -82,15 +98,9 @@ public:
     // The text of what the scaled value is in.
     QString getScaledUnits();
 
-    bool getResolution(double& resolution, QString& error) override;
-    bool setScaling(double scaling, QString& error) override;
-    bool getPolarity(int& polarity, QString& error) override;
-    bool setPolarity(double scaling, QString& error) override { return setScaling(scaling, error); }
-    bool getOffset(double& offset, QString& error) override;
-    bool setOffset(double offset, QString& error) override;
-
 protected:
     AISigCnvEditor(mfcext::mvc::IFormSession& session, int use, int input, int configuration);
+    mfcext::mvc::JOVDataEditor& FeedbackValues() override { return *this; }
 
     // The input's device of the editor's configuration, made for the use when the input has none
     // of the kind the use needs.
@@ -130,6 +140,53 @@ protected:
     bool HasDeadband() const override { return true; }
     const char* ZeroScaleMessage() const override { return "Resolution cannot be zero."; }
     void SetDeadbandBit(bool on) override;
+};
+
+// The settings of a linear (101) or rotary (102) potentiometer serving the position (use 3) or
+// velocity (use 4) feedback from an analog input: volts per unit of position and of velocity,
+// polarity, offset, the ADC's bits, rollover and the voltage span. No parameter group of the drive
+// holds a potentiometer: the editor reads and writes the working model's drive-level entry of the
+// potentiometer, which the settings pane makes when it opens.
+class AI_TransferEditor_Feedback_MotorParameters : public mfcext::mvc::TransferEditor,
+                                                   public AI_TransferEditor_Feedback_Interface {
+public:
+    enum Param : int {
+        kResolution = 0,  // volts per unit: the gain of the volts sensor
+        kCountsPerPosition = 1,
+        kCountsPerVelocity = 2,
+        kPolarity = 3,  // as kResolution
+        kOffset = 4,    // volts
+        kAdcBits = 5,
+        kRollover = 6,
+        kVoltageMin = 7,
+        kVoltageMax = 8,
+    };
+
+    AI_TransferEditor_Feedback_MotorParameters(mfcext::mvc::IFormSession& session, int use, int input, int type);
+
+    int Type() const { return type_; }
+    bool initialize() override;
+    // Nothing to write: the settings stay in the working model (see the class).
+    bool apply() override { return true; }
+    bool requiresParameter(int id) override { return id >= kResolution && id <= kVoltageMax; }
+    // No transfer holds a potentiometer's settings.
+    int GetTransferIndex(int) override;
+    bool getLabel(int id, QString& text) override;
+    bool getDoubleParam(int id, double& value) override;
+    bool getIntParam(int id, int& value) override;
+    bool acceptDoubleParam(int id, double value) override;
+    bool acceptIntParam(int id, int value) override;
+
+protected:
+    mfcext::mvc::JOVDataEditor& FeedbackValues() override { return *this; }
+
+private:
+    // The working model's entry of the potentiometer; null before the pane made it.
+    motion::drive::model::Device_AnalogFeedback_Pot* Potentiometer() const;
+
+    int use_;
+    int input_;
+    int type_;
 };
 
 }  // namespace jov::setup::qor

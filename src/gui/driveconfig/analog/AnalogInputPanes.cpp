@@ -1,16 +1,19 @@
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
 
 #include "app/controls/CJOVResourceInputs.h"
+#include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 #include "model/DriveModel.h"
+#include "model/devices/AnalogFeedbackDevices.h"
 #include "model/devices/DeviceSet.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace jov::setup::qor {
@@ -46,6 +50,13 @@ int SlotOfUse(int use)
         case AI_Dialog::kMotorFeedback: return 6;
         default: return 12;
     }
+}
+
+// A command configuration gives up the input it took its command from.
+void ReleaseCommandInput(model::CommandConfiguration& configuration)
+{
+    configuration.SetFeatureBit(0, false);
+    configuration.SetSource(0, ControlSource::NoSource());
 }
 
 QString ThreeDecimals(double value)
@@ -196,9 +207,9 @@ AI_ConfigPane_Feedback_Settings::AI_ConfigPane_Feedback_Settings(mfcext::mvc::IF
     connect(polarity, &QComboBox::activated, this, [this] { NotifyModified(); });
 }
 
-AISigCnvEditor* AI_ConfigPane_Feedback_Settings::FeedbackEditor() const
+AI_TransferEditor_Feedback_Interface* AI_ConfigPane_Feedback_Settings::FeedbackEditor() const
 {
-    return static_cast<AISigCnvEditor*>(GetEditor());
+    return dynamic_cast<AI_TransferEditor_Feedback_Interface*>(GetEditor());
 }
 
 bool AI_ConfigPane_Feedback_Settings::Fail(const QString& text) const
@@ -209,7 +220,7 @@ bool AI_ConfigPane_Feedback_Settings::Fail(const QString& text) const
 
 void AI_ConfigPane_Feedback_Settings::InitControls()
 {
-    std::unique_ptr<AISigCnvEditor> editor = createEditor();
+    std::unique_ptr<mfcext::mvc::TransferEditor> editor = createEditor();
     editor->setListener(GetEditTracker());
     editor->initialize();
     SetEditor(editor.release(), true);
@@ -218,7 +229,7 @@ void AI_ConfigPane_Feedback_Settings::InitControls()
 
 void AI_ConfigPane_Feedback_Settings::UpdateControls()
 {
-    AISigCnvEditor* editor = FeedbackEditor();
+    AI_TransferEditor_Feedback_Interface* editor = FeedbackEditor();
     if (editor == nullptr)
         return;
     const auto failed = [](const char* name, const QString& message) {
@@ -253,7 +264,7 @@ bool AI_ConfigPane_Feedback_Settings::Apply()
 
 bool AI_ConfigPane_Feedback_Settings::StoreSettings()
 {
-    AISigCnvEditor* editor = FeedbackEditor();
+    AI_TransferEditor_Feedback_Interface* editor = FeedbackEditor();
     if (editor == nullptr)
         return Fail(QStringLiteral("Feedback settings saving failed."));
     auto* polarity = qobject_cast<QComboBox*>(Control(IdPolarity));
@@ -269,6 +280,7 @@ bool AI_ConfigPane_Feedback_Settings::StoreSettings()
     const double scaling = (polarity->currentData().toInt() == 0 ? 1.0 : -1.0) / resolution;
     if (!editor->setScaling(scaling, error))
         return Fail(error.isEmpty() ? QStringLiteral("Resolution/Polarity saving failed.") : error);
+    storedResolution_ = resolution;
     if (!IsControlTextNumeric(IdOffset))
         return Fail(QStringLiteral("Offset value is invalid."));
     const double offset = GetControlText(IdOffset).toDouble();
@@ -289,7 +301,7 @@ AI_ConfigPane_Feedback_Settings_Tachometer::AI_ConfigPane_Feedback_Settings_Tach
     Controls().BindCommit(IdDeadband, [this] { OnDeadbandCommit(); });
 }
 
-std::unique_ptr<AISigCnvEditor> AI_ConfigPane_Feedback_Settings_Tachometer::createEditor()
+std::unique_ptr<mfcext::mvc::TransferEditor> AI_ConfigPane_Feedback_Settings_Tachometer::createEditor()
 {
     return std::make_unique<AISigCnvEditor_Feedback_Tachometer>(session_, input_);
 }
@@ -298,7 +310,7 @@ void AI_ConfigPane_Feedback_Settings_Tachometer::UpdateControls()
 {
     AI_ConfigPane_Feedback_Settings::UpdateControls();
     double deadband = 0.0;
-    if (FeedbackEditor() != nullptr && FeedbackEditor()->getDoubleParam(AISigCnvEditor::kDeadband, deadband))
+    if (GetEditor() != nullptr && GetEditor()->getDoubleParam(AISigCnvEditor::kDeadband, deadband))
         Controls().SetControlText(IdDeadband, ThreeDecimals(deadband));
 }
 
@@ -311,7 +323,7 @@ void AI_ConfigPane_Feedback_Settings_Tachometer::OnDeadbandCommit()
     }
     const double value = GetControlText(IdDeadband).toDouble();
     double present = 0.0;
-    FeedbackEditor()->getDoubleParam(AISigCnvEditor::kDeadband, present);
+    GetEditor()->getDoubleParam(AISigCnvEditor::kDeadband, present);
     if (std::fabs(value - present) < 1e-9)
         return;
     if (value < 0.0 || value > kMaxDeadbandMillivolts) {
@@ -319,13 +331,195 @@ void AI_ConfigPane_Feedback_Settings_Tachometer::OnDeadbandCommit()
                     QStringLiteral("Deadband value must be between 0 mV and 10000 mV."));
         return;
     }
-    if (!FeedbackEditor()->setDoubleParam(AISigCnvEditor::kDeadband, value)) {
+    if (!GetEditor()->setDoubleParam(AISigCnvEditor::kDeadband, value)) {
         QString message;
-        FeedbackEditor()->takeMessage(message);
+        GetEditor()->takeMessage(message);
         ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"), message);
         return;
     }
     UpdateControls();
+}
+
+// --- potentiometers
+
+AI_ConfigPane_Feedback_Settings_Potentiometer::AI_ConfigPane_Feedback_Settings_Potentiometer(
+    mfcext::mvc::IFormSession& session, int templateId, int use, int input, int type, const QString& resolutionUnits,
+    QWidget* parent)
+    : AI_ConfigPane_Feedback_Settings(session, templateId, use, input, resolutionUnits, parent), type_(type)
+{
+    AddValueRow(*this, *Rows(), IdAdcLabel, QStringLiteral("ADC Resolution:"), IdAdc, new QLineEdit(this), IdAdcUnits,
+                QStringLiteral("Bit"));
+    auto* counts = new QLabel(QStringLiteral("(0 cts/V)"), this);
+    Rows()->addWidget(counts, Rows()->rowCount() - 1, 3);
+    AddControl(IdCountsPerVolt, counts);
+    RegisterEditControls({IdAdc});
+    Controls().BindCommit(IdAdc, [this] {
+        if (IsControlTextNumeric(IdAdc))
+            ShowCountsPerVolt(GetControlText(IdAdc).toInt());
+    });
+}
+
+std::unique_ptr<mfcext::mvc::TransferEditor> AI_ConfigPane_Feedback_Settings_Potentiometer::createEditor()
+{
+    return std::make_unique<AI_TransferEditor_Feedback_MotorParameters>(session_, use_, input_, type_);
+}
+
+AI_TransferEditor_Feedback_MotorParameters* AI_ConfigPane_Feedback_Settings_Potentiometer::PotentiometerEditor() const
+{
+    return dynamic_cast<AI_TransferEditor_Feedback_MotorParameters*>(GetEditor());
+}
+
+void AI_ConfigPane_Feedback_Settings_Potentiometer::InitControls()
+{
+    // The editor works on the model's entry of the potentiometer: made here when missing.
+    if (auto working = session_.GetDriveModel1();
+        working != nullptr && model::FindDeviceEntry(*working, type_, input_) == nullptr) {
+        auto* resources = motion::host::HostResources::Find(session_.GetDriveController());
+        model::CreateAnalogFeedbackDevice(*working, type_, input_,
+                                          resources != nullptr ? resources->GetConfigVersion() : nullptr);
+    }
+    AI_ConfigPane_Feedback_Settings::InitControls();
+}
+
+void AI_ConfigPane_Feedback_Settings_Potentiometer::ShowCountsPerVolt(int bits)
+{
+    Controls().SetControlText(IdCountsPerVolt, QStringLiteral("(%1 cts/V)").arg(CountsPerVolt(bits)));
+}
+
+void AI_ConfigPane_Feedback_Settings_Potentiometer::UpdateControls()
+{
+    int bits = 0;
+    if (GetEditor() != nullptr &&
+        GetEditor()->getIntParam(AI_TransferEditor_Feedback_MotorParameters::kAdcBits, bits)) {
+        Controls().SetControlText(IdAdc, QString::number(bits));
+        ShowCountsPerVolt(bits);
+    } else {
+        Fail(QStringLiteral("Getting ADC Resolution failed."));
+    }
+    AI_ConfigPane_Feedback_Settings::UpdateControls();
+}
+
+bool AI_ConfigPane_Feedback_Settings_Potentiometer::StoreSettings()
+{
+    AI_TransferEditor_Feedback_MotorParameters* editor = PotentiometerEditor();
+    if (editor == nullptr)
+        return Fail(QStringLiteral("Potentiometer settings saving failed."));
+    const QString text = GetControlText(IdAdc).trimmed();
+    bool whole = false;
+    const int bits = text.toInt(&whole);
+    if (!whole || text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        return Fail(QStringLiteral("ADC Resolution value is invalid."));
+    if (bits <= 0)
+        return Fail(QStringLiteral("ADC Resolution must be positive value greater than 0."));
+    if (!editor->setIntParam(AI_TransferEditor_Feedback_MotorParameters::kAdcBits, bits))
+        return Fail(QStringLiteral("Potentiometer settings saving failed."));
+    ShowCountsPerVolt(bits);
+    // The counts per unit follow from the resolution: checked and stored first.
+    if (!AI_ConfigPane_Feedback_Settings::StoreSettings())
+        return false;
+    const double countsPerUnit = CountsPerVolt(bits) * StoredResolution();
+    for (int id : {AI_TransferEditor_Feedback_MotorParameters::kCountsPerPosition,
+                   AI_TransferEditor_Feedback_MotorParameters::kCountsPerVelocity}) {
+        if (!editor->setDoubleParam(id, countsPerUnit)) {
+            QString message;
+            editor->takeMessage(message);
+            return Fail(message.isEmpty() ? QStringLiteral("Potentiometer settings saving failed.") : message);
+        }
+    }
+    return true;
+}
+
+AI_ConfigPane_Feedback_Settings_Potentiometer_Lin::AI_ConfigPane_Feedback_Settings_Potentiometer_Lin(
+    mfcext::mvc::IFormSession& session, int use, int input, QWidget* parent)
+    : AI_ConfigPane_Feedback_Settings_Potentiometer(session, 4224, use, input, model::AnalogFeedbackType::LinearPot,
+                                                    QStringLiteral("V/mm"), parent)
+{}
+
+AI_ConfigPane_Feedback_Settings_Potentiometer_Rot::AI_ConfigPane_Feedback_Settings_Potentiometer_Rot(
+    mfcext::mvc::IFormSession& session, int use, int input, QWidget* parent)
+    : AI_ConfigPane_Feedback_Settings_Potentiometer(session, 4225, use, input, model::AnalogFeedbackType::RotaryPot,
+                                                    QStringLiteral("V/rev"), parent)
+{
+    const int row = Rows()->rowCount();
+    auto* rolloverLabel = new QLabel(QStringLiteral("Rollover:"), this);
+    auto* rollover = new QCheckBox(this);
+    Rows()->addWidget(rolloverLabel, row, 0);
+    Rows()->addWidget(rollover, row, 1);
+    AddControl(IdRolloverLabel, rolloverLabel);
+    AddControl(IdRollover, rollover);
+    AddValueRow(*this, *Rows(), IdMinLabel, QStringLiteral("Voltage Min:"), IdMin, new QLineEdit(this), IdMinUnits,
+                QStringLiteral("V"));
+    AddValueRow(*this, *Rows(), IdMaxLabel, QStringLiteral("Voltage Max:"), IdMax, new QLineEdit(this), IdMaxUnits,
+                QStringLiteral("V"));
+    RegisterEditControls({IdMin, IdMax});
+    RegisterControls({IdRollover});
+    connect(rollover, &QCheckBox::clicked, this, [this] { NotifyModified(); });
+    Controls().BindCommit(IdMin, [this] { OnLimitCommit(false); });
+    Controls().BindCommit(IdMax, [this] { OnLimitCommit(true); });
+}
+
+void AI_ConfigPane_Feedback_Settings_Potentiometer_Rot::UpdateControls()
+{
+    AI_ConfigPane_Feedback_Settings_Potentiometer::UpdateControls();
+    mfcext::mvc::JOVDataEditor* editor = GetEditor();
+    if (editor == nullptr)
+        return;
+    int rollover = 0;
+    if (editor->getIntParam(AI_TransferEditor_Feedback_MotorParameters::kRollover, rollover))
+        qobject_cast<QCheckBox*>(Control(IdRollover))->setChecked(rollover != 0);
+    else
+        Fail(QStringLiteral("Getting RolloverEnabled failed."));
+    if (!editor->getDoubleParam(AI_TransferEditor_Feedback_MotorParameters::kVoltageMin, minimum_))
+        Fail(QStringLiteral("Getting VoltageMin failed."));
+    if (!editor->getDoubleParam(AI_TransferEditor_Feedback_MotorParameters::kVoltageMax, maximum_))
+        Fail(QStringLiteral("Getting VoltageMax failed."));
+    ShowLimits();
+}
+
+void AI_ConfigPane_Feedback_Settings_Potentiometer_Rot::ShowLimits()
+{
+    Controls().SetControlText(IdMin, ThreeDecimals(minimum_));
+    Controls().SetControlText(IdMax, ThreeDecimals(maximum_));
+}
+
+void AI_ConfigPane_Feedback_Settings_Potentiometer_Rot::OnLimitCommit(bool maximum)
+{
+    const int id = maximum ? IdMax : IdMin;
+    const QString title = QStringLiteral("Invalid parameter value");
+    if (!IsControlTextNumeric(id)) {
+        ShowBalloon(id, title, QStringLiteral("Please enter a valid number."));
+        return;
+    }
+    const double value = GetControlText(id).toDouble();
+    double& limit = maximum ? maximum_ : minimum_;
+    if (value == limit)
+        return;
+    if (value < -kLimitVolts || value > kLimitVolts) {
+        ShowBalloon(id, title, QStringLiteral("Voltage value must be between -10 V and 10 V."));
+        return;
+    }
+    limit = value;
+    // A limit typed past the other pushes the other a whole span away, within the range.
+    if (maximum && maximum_ < minimum_)
+        minimum_ = std::max(maximum_ - kSpanVolts, -kLimitVolts);
+    else if (!maximum && minimum_ > maximum_)
+        maximum_ = std::min(minimum_ + kSpanVolts, kLimitVolts);
+    ShowLimits();
+}
+
+bool AI_ConfigPane_Feedback_Settings_Potentiometer_Rot::StoreSettings()
+{
+    using Editor = AI_TransferEditor_Feedback_MotorParameters;
+    mfcext::mvc::JOVDataEditor* editor = GetEditor();
+    if (editor == nullptr)
+        return Fail(QStringLiteral("Rotary Potentiometer settings saving failed."));
+    if (!editor->setIntParam(Editor::kRollover, qobject_cast<QCheckBox*>(Control(IdRollover))->isChecked() ? 1 : 0))
+        return Fail(QStringLiteral("RolloverEnabled saving failed."));
+    if (!editor->setDoubleParam(Editor::kVoltageMin, minimum_))
+        return Fail(QStringLiteral("Voltage Min saving failed."));
+    if (!editor->setDoubleParam(Editor::kVoltageMax, maximum_))
+        return Fail(QStringLiteral("Voltage Max saving failed."));
+    return AI_ConfigPane_Feedback_Settings_Potentiometer::StoreSettings();
 }
 
 // --- input choice
@@ -391,9 +585,18 @@ void AI_Dialog::RefreshInputs()
         transfers->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
         transfers->EnsureTransfer(motion::drive::transfer::kAnalogSourceGroup);
     }
+    const auto working = session_.GetDriveModel1();
     CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
     const int count = inputs.GetCount();
     for (int i = 0; i < 4; ++i) {
+        // A drive without a second command configuration (its first flag off) cannot use an input
+        // that configuration still holds: the input is released, so that it can be chosen here.
+        if (working != nullptr) {
+            auto& drive = working->GetControl().driveConfiguration;
+            auto& second = drive.GetConfiguration(1);
+            if (drive.GetFlag(0) == 0 && second.GetSource(0) == ControlSource(AnalogInput, i))
+                ReleaseCommandInput(second);
+        }
         QRadioButton* button = buttons_[static_cast<std::size_t>(i)];
         QString text;
         if (i < count) {
@@ -498,11 +701,8 @@ void AI_Dialog_Sensor::AssignSelected()
 void AI_Dialog_Sensor::ReleaseSource()
 {
     if (use_ == kCommand0 || use_ == kCommand1) {
-        if (drive_ != nullptr) {
-            auto& configuration = drive_->GetConfiguration(use_ == kCommand1 ? 1 : 0);
-            configuration.SetFeatureBit(0, false);
-            configuration.SetSource(0, ControlSource::NoSource());
-        }
+        if (drive_ != nullptr)
+            ReleaseCommandInput(drive_->GetConfiguration(use_ == kCommand1 ? 1 : 0));
     } else if (use_ >= kCurrentLimit && drive_ != nullptr) {
         drive_->SetControlSource(SlotOfUse(use_), ControlSource::NoSource());
     }

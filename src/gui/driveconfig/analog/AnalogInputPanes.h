@@ -17,7 +17,8 @@ class QVBoxLayout;
 
 namespace jov::mfcext::mvc {
 class IFormSession;
-}
+class TransferEditor;
+}  // namespace jov::mfcext::mvc
 namespace jov::motion::drive::model {
 class CommandConfiguration;
 class DriveConfiguration;
@@ -27,6 +28,8 @@ namespace jov::setup::qor {
 
 class AISigCnvEditor;
 class AISigCnvEditor_Feedback_Tachometer;
+class AI_TransferEditor_Feedback_Interface;
+class AI_TransferEditor_Feedback_MotorParameters;
 
 // The embedded pane of a command or feedback source: it works on the drive configuration (and,
 // for a command source, the command configuration) its host view gives it, and can give up the
@@ -119,14 +122,16 @@ public:
     bool Apply() override;
     // The check and the write into the working model alone; false, with an error box, at the
     // first setting refused.
-    bool StoreSettings();
+    virtual bool StoreSettings();
     void ReleaseSource() override {}
 
 protected:
     AI_ConfigPane_Feedback_Settings(mfcext::mvc::IFormSession& session, int templateId, int use, int input,
                                     const QString& resolutionUnits, QWidget* parent);
-    virtual std::unique_ptr<AISigCnvEditor> createEditor() = 0;
-    AISigCnvEditor* FeedbackEditor() const;
+    virtual std::unique_ptr<mfcext::mvc::TransferEditor> createEditor() = 0;
+    AI_TransferEditor_Feedback_Interface* FeedbackEditor() const;
+    // The resolution typed and accepted by the last StoreSettings (volts per unit).
+    double StoredResolution() const { return storedResolution_; }
     // An error box; false.
     bool Fail(const QString& text) const;
     // The rows of the settings, for the rows of a device's own.
@@ -139,6 +144,7 @@ protected:
 
 private:
     QGridLayout* rows_;
+    double storedResolution_ = 0.0;
 };
 
 // A tachometer: the base settings and a deadband.
@@ -153,10 +159,72 @@ public:
     void UpdateControls() override;
 
 protected:
-    std::unique_ptr<AISigCnvEditor> createEditor() override;
+    std::unique_ptr<mfcext::mvc::TransferEditor> createEditor() override;
 
 private:
     void OnDeadbandCommit();
+};
+
+// A potentiometer: the base settings and the bits of the input's ADC, with the counts per volt
+// they give. The pane makes the model's entry of the potentiometer when it opens.
+class AI_ConfigPane_Feedback_Settings_Potentiometer : public AI_ConfigPane_Feedback_Settings {
+    Q_OBJECT
+public:
+    enum ControlIds : int { IdAdcLabel = 4315, IdAdc = 4316, IdAdcUnits = 4317, IdCountsPerVolt = 4318 };
+
+    void InitControls() override;
+    void UpdateControls() override;
+    // The ADC's bits, then the base settings, then the counts per unit they give.
+    bool StoreSettings() override;
+
+protected:
+    AI_ConfigPane_Feedback_Settings_Potentiometer(mfcext::mvc::IFormSession& session, int templateId, int use,
+                                                  int input, int type, const QString& resolutionUnits, QWidget* parent);
+    std::unique_ptr<mfcext::mvc::TransferEditor> createEditor() override;
+    AI_TransferEditor_Feedback_MotorParameters* PotentiometerEditor() const;
+
+private:
+    void ShowCountsPerVolt(int bits);
+
+    int type_;
+};
+
+class AI_ConfigPane_Feedback_Settings_Potentiometer_Lin : public AI_ConfigPane_Feedback_Settings_Potentiometer {
+    Q_OBJECT
+public:
+    AI_ConfigPane_Feedback_Settings_Potentiometer_Lin(mfcext::mvc::IFormSession& session, int use, int input,
+                                                      QWidget* parent = nullptr);
+};
+
+// A rotary potentiometer adds rollover and the span of volts it gives over a turn: a limit typed
+// beyond the other pushes the other 20 V away, within -10 to 10 V.
+class AI_ConfigPane_Feedback_Settings_Potentiometer_Rot : public AI_ConfigPane_Feedback_Settings_Potentiometer {
+    Q_OBJECT
+public:
+    enum ControlIds : int {
+        IdRolloverLabel = 4234,
+        IdRollover = 4235,
+        IdMaxLabel = 4236,
+        IdMax = 4237,
+        IdMaxUnits = 4238,
+        IdMinLabel = 4239,
+        IdMin = 4240,
+        IdMinUnits = 4241,
+    };
+    static constexpr double kLimitVolts = 10.0;
+    static constexpr double kSpanVolts = 20.0;
+
+    AI_ConfigPane_Feedback_Settings_Potentiometer_Rot(mfcext::mvc::IFormSession& session, int use, int input,
+                                                      QWidget* parent = nullptr);
+    void UpdateControls() override;
+    bool StoreSettings() override;
+
+private:
+    void OnLimitCommit(bool maximum);
+    void ShowLimits();
+
+    double minimum_ = 0.0;
+    double maximum_ = 0.0;
 };
 
 // Counts per volt of an ADC of `bits` bits over the +-10 V range: round(2^bits / 20).

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace jov::setup::qor {
 
 namespace {
@@ -331,13 +333,27 @@ void CUserUnitsView::CheckSupervisor()
     auto* session = GetFormSession();
     auto* resources = session != nullptr ? motion::host::HostResources::Find(session->GetDriveController()) : nullptr;
     auto* link = resources != nullptr ? resources->GetLink(1) : nullptr;
-    if (link == nullptr || !link->IsOpen())
+    if (link == nullptr || !link->IsOpen()) {
+        // Without the drive nothing locks the units.
+        if (std::exchange(supervisorLocked_, false))
+            EnableControls(StateAllowsEditing());
         return;
+    }
     link->GetModeController().RefreshSupervisor();
-    const bool locked = link->GetModeController().GetActiveSupervisor() == kLockingSupervisor;
-    EnableControls(!locked && StateAllowsEditing());
+    supervisorLocked_ = link->GetModeController().GetActiveSupervisor() == kLockingSupervisor;
+    // StateAllowsEditing asks IsEditable, so later refreshes keep a locked form disabled too.
+    EnableControls(StateAllowsEditing());
     if (customPane_ != nullptr)
-        customPane_->EnableControls(!locked && StateAllowsEditing());
+        customPane_->EnableControls(StateAllowsEditing());
+}
+
+void CUserUnitsView::OnApplyChanges()
+{
+    // The timer's last look may be up to a period old.
+    CheckSupervisor();
+    if (supervisorLocked_)
+        return;
+    CJOVEditView::OnApplyChanges();
 }
 
 // --- CCustomPresetOptions

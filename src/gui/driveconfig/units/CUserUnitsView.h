@@ -89,6 +89,10 @@ public:
     UserUnitsEditor* Editor() const;
     // Runs the supervisor check now (the timer runs it every 500 ms).
     void CheckSupervisor();
+    // Not while the drive's supervisor locks the units, as last checked.
+    bool IsEditable() override { return !supervisorLocked_; }
+    // Applies only when the supervisor, checked at once, does not lock the units.
+    void OnApplyChanges() override;
 
 protected:
     // The timer runs only while the form is shown: a closed form may outlive its session until
@@ -106,6 +110,7 @@ private:
     QTimer* timer_;
     std::function<void()> unitsApplied_;
     bool refreshing_ = false;
+    bool supervisorLocked_ = false;
 };
 
 // The dialog "Custom Preset Options": load a preset, save the present layout under a name, or

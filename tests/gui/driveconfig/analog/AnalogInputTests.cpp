@@ -11,7 +11,10 @@
 #include "model/electrical/Sensor.h"
 #include "transfer/TransferGroups.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace jov::setup::qor {
@@ -172,6 +175,112 @@ TEST_F(AnalogInputs, TachometerSettingsAreCheckedWhenApplied)
     EXPECT_NEAR(calibration->GetSensorCalibration(0)->GetOffset(), -10.0, 1e-9);
 }
 
+TEST_F(AnalogInputs, PotentiometerSettingsAreCheckedAndKeptInTheModelsEntry)
+{
+    ConnectWithInputs(1);
+    using Settings = AI_ConfigPane_Feedback_Settings_Potentiometer;
+    for (const int type : {model::AnalogFeedbackType::LinearPot, model::AnalogFeedbackType::RotaryPot}) {
+        SCOPED_TRACE(type);
+        QWidget frame;
+        Settings* pane = nullptr;
+        if (type == model::AnalogFeedbackType::LinearPot)
+            pane = new AI_ConfigPane_Feedback_Settings_Potentiometer_Lin(*formSession, AI_Dialog::kPositionFeedback, 0,
+                                                                         &frame);
+        else
+            pane = new AI_ConfigPane_Feedback_Settings_Potentiometer_Rot(*formSession, AI_Dialog::kPositionFeedback, 0,
+                                                                         &frame);
+        (new QVBoxLayout(&frame))->addWidget(pane);
+        pane->InitializePane();
+        qortest::ShowActive(frame);
+        auto* pot = dynamic_cast<model::Device_AnalogFeedback_Pot*>(model::FindDeviceEntry(Model(1), type, 0));
+        ASSERT_NE(pot, nullptr) << "the pane makes the potentiometer's entry";
+        auto* adc = FindControl<QLineEdit>(pane, Settings::IdAdc);
+        auto* counts = FindControl<QLabel>(pane, Settings::IdCountsPerVolt);
+        EXPECT_EQ(adc->text(), QStringLiteral("14"));
+        EXPECT_EQ(counts->text(), QStringLiteral("(819 cts/V)"));
+        guitest::Type(adc, QStringLiteral("12"));
+        EXPECT_EQ(counts->text(), QStringLiteral("(205 cts/V)"));
+
+        FindControl<QLineEdit>(pane, Settings::IdResolution)->setText(QStringLiteral("2"));
+        guitest::Choose(FindControl<QComboBox>(pane, Settings::IdPolarity), QStringLiteral("Inverted"));
+        FindControl<QLineEdit>(pane, Settings::IdOffset)->setText(QStringLiteral("1.5"));
+        EXPECT_TRUE(pane->StoreSettings()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+        EXPECT_NEAR(pot->GetSensorCalibration(0)->GetGain(), -0.5, 1e-12);
+        EXPECT_NEAR(pot->GetSensorCalibration(0)->GetOffset(), 1.5, 1e-12);
+        EXPECT_EQ(pot->GetSettings()[0], 12.0);
+        // 205 counts per volt at 2 V per unit: 410 counts per unit of position and of velocity.
+        for (int sensor : {1, 2})
+            EXPECT_NEAR(pot->GetSensorCalibration(sensor)->GetGain(), 1.0 / 410.0, 1e-15) << sensor;
+
+        struct Case {
+            const char* bits;
+            const char* message;
+        };
+        for (const Case& c :
+             {Case{"twelve", "ADC Resolution value is invalid."}, Case{"-3", "ADC Resolution value is invalid."},
+              Case{"0", "ADC Resolution must be positive value greater than 0."}}) {
+            app.boxes.clear();
+            adc->setText(QString::fromLatin1(c.bits));
+            EXPECT_FALSE(pane->StoreSettings()) << c.bits;
+            ASSERT_EQ(app.boxes.size(), 1u) << c.bits;
+            EXPECT_EQ(app.boxes[0].text, QString::fromLatin1(c.message));
+            EXPECT_EQ(pot->GetSettings()[0], 12.0) << "nothing refused is kept";
+        }
+    }
+}
+
+TEST_F(AnalogInputs, ARotaryPotentiometersVoltageLimitsStayASpanApart)
+{
+    ConnectWithInputs(1);
+    using Rotary = AI_ConfigPane_Feedback_Settings_Potentiometer_Rot;
+    QWidget frame;
+    auto* pane = new Rotary(*formSession, AI_Dialog::kVelocityFeedback, 0, &frame);
+    (new QVBoxLayout(&frame))->addWidget(pane);
+    pane->InitializePane();
+    qortest::ShowActive(frame);
+    auto* minimum = FindControl<QLineEdit>(pane, Rotary::IdMin);
+    auto* maximum = FindControl<QLineEdit>(pane, Rotary::IdMax);
+    EXPECT_EQ(minimum->text(), QStringLiteral("-10.000"));
+    EXPECT_EQ(maximum->text(), QStringLiteral("10.000"));
+
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* minimumShown;
+        const char* maximumShown;
+        const char* balloon;  // null: none
+    };
+    const Case cases[] = {
+        {minimum, "-5", "-5.000", "10.000", nullptr},
+        {maximum, "-6", "-10.000", "-6.000", nullptr},  // -26 V, kept within the range
+        {maximum, "5", "-10.000", "5.000", nullptr},
+        {minimum, "9", "9.000", "10.000", nullptr},  // 29 V, kept within the range
+        {minimum, "x", "x", "10.000", "Please enter a valid number."},
+        {minimum, "-10.5", "-10.5", "10.000", "Voltage value must be between -10 V and 10 V."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        guitest::Type(c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(minimum->text(), QString::fromLatin1(c.minimumShown));
+        EXPECT_EQ(maximum->text(), QString::fromLatin1(c.maximumShown));
+        if (c.balloon != nullptr) {
+            EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("Invalid parameter value"));
+            EXPECT_EQ(pane->Controls().LastBalloon().text, QString::fromLatin1(c.balloon));
+        }
+    }
+
+    guitest::Type(minimum, QStringLiteral("-2"));
+    FindControl<QCheckBox>(pane, Rotary::IdRollover)->click();
+    FindControl<QLineEdit>(pane, Rotary::IdResolution)->setText(QStringLiteral("4"));
+    ASSERT_TRUE(pane->StoreSettings()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    const auto* pot = dynamic_cast<model::Device_AnalogFeedback_Pot*>(
+        model::FindDeviceEntry(Model(1), model::AnalogFeedbackType::RotaryPot, 0));
+    ASSERT_NE(pot, nullptr);
+    EXPECT_EQ(pot->GetSettings()[1], 1.0) << "rollover";
+    EXPECT_EQ(pot->GetSettings()[2], -2.0);
+    EXPECT_EQ(pot->GetSettings()[3], 10.0);
+}
+
 TEST_F(AnalogInputs, TheInputChoiceShowsTheDrivesInputsAndItsMeasuredVoltage)
 {
     ConnectWithInputs(1);
@@ -226,6 +335,27 @@ TEST_F(AnalogInputs, WithTwoFreeInputsTheUserChooses)
     EXPECT_EQ(dialog->SelectedInput(), 1);
     EXPECT_EQ(dialog->GetSelectedSourceCode(), 21);
     EXPECT_TRUE(Model(1).GetControl().driveConfiguration.GetControlSource(2) == model::control::ControlSource(1, 1));
+}
+
+TEST_F(AnalogInputs, AnInputHeldByAMissingSecondConfigurationIsReleased)
+{
+    ConnectWithInputs(2);
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
+    const model::control::ControlSource secondInput(model::control::SourceKind::AnalogInput, 1);
+    for (const bool hasSecond : {true, false}) {
+        auto& drive = Model(1).GetControl().driveConfiguration;
+        drive.SetFlag(0, hasSecond ? 1 : 0);
+        drive.GetConfiguration(1).SetSource(0, secondInput);
+        drive.GetConfiguration(1).SetFeatureBit(0, true);
+        QWidget frame;
+        auto* dialog = new AI_Dialog_Sensor(*formSession, AI_Dialog::kCurrentLimit, &frame);
+        (new QVBoxLayout(&frame))->addWidget(dialog);
+        dialog->InitializePane();
+        const char* what = hasSecond ? "with a second configuration" : "without one";
+        EXPECT_EQ(drive.GetConfiguration(1).GetSource(0) == secondInput, hasSecond) << what;
+        EXPECT_EQ(drive.GetConfiguration(1).HasFeatureBit(0), hasSecond) << what;
+        EXPECT_EQ(dialog->InputButton(1)->isEnabled(), !hasSecond) << what << ": free for this use";
+    }
 }
 
 TEST_F(AnalogInputs, AVelocityTachometerOnThePositionFeedbacksInputIsTheSameDevice)

@@ -1,0 +1,374 @@
+#include "gui/motor/CFeedbackView.h"
+
+#include "config/cache/ConfigVersion.h"
+#include "config/capability/CapabilityDescriptor.h"
+#include "control/resources/HostResources.h"
+#include "framework/ControlId.h"
+#include "framework/IFormSession.h"
+#include "framework/views/FormEvents.h"
+#include "framework/views/FormMessageBox.h"
+#include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/EncoderPanes.h"
+#include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/FeedbackEditor.h"
+#include "model/DriveModel.h"
+#include "model/control/DriveLevelSources.h"
+#include "model/devices/FeedbackDevices.h"
+#include "transfer/TransferSet.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace jov::setup::qor {
+
+namespace {
+
+namespace model = motion::drive::model;
+namespace config = motion::drive::config;
+namespace SourceKind = model::control::SourceKind;
+using FE = FeedbackEditor;
+
+const config::ConfigVersion* FeedbackVersionOf(mfcext::mvc::IFormSession* session)
+{
+    auto* resources = session != nullptr ? motion::host::HostResources::Find(session->GetDriveController()) : nullptr;
+    return resources != nullptr ? resources->GetConfigVersion() : nullptr;
+}
+
+QString ErrorText(const std::exception& error)
+{
+    return error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
+}
+
+}  // namespace
+
+struct CFeedbackView::SideInfo {
+    int combo;
+    int direction;
+    int place;
+    int sameAs;  // the text shown on this side when the other side's pane serves both
+    int slot;
+    int param;
+    int use;  // of an analog-input pane
+    const char* name;
+};
+
+const CFeedbackView::SideInfo& CFeedbackView::Info(int side) const
+{
+    static const SideInfo sides[] = {
+        {IdVelocitySource, IdVelocityDirection, IdVelocityPlace, IdSameAsPosition, model::kVelocityFeedbackSource,
+         FE::kVelocitySource, AI_Dialog::kVelocityFeedback, "Velocity"},
+        {IdPositionSource, IdPositionDirection, IdPositionPlace, IdSameAsVelocity, model::kPositionFeedbackSource,
+         FE::kPositionSource, AI_Dialog::kPositionFeedback, "Position"}};
+    return sides[side];
+}
+
+CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent)
+    : CJOVEditView(kTemplateId, 0, session, parent)
+{
+    setWindowTitle(QStringLiteral("Loop Feedback"));
+    auto* outer = new QHBoxLayout(this);
+    for (int side : {kVelocity, kPosition}) {
+        const SideInfo& info = Info(side);
+        auto* column = new QVBoxLayout;
+        auto* source = new QGroupBox(QStringLiteral("%1 Feedback Source").arg(QString::fromLatin1(info.name)), this);
+        auto* form = new QFormLayout(source);
+        combos_[side] = new QComboBox(source);
+        combos_[side]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        auto* direction = new QComboBox(source);
+        form->addRow(QStringLiteral("&Source:"), combos_[side]);
+        form->addRow(QStringLiteral("Feedback &Direction:"), direction);
+        column->addWidget(source);
+        auto* settings =
+            new QGroupBox(QStringLiteral("%1 Feedback Settings").arg(QString::fromLatin1(info.name)), this);
+        auto* settingsLayout = new QVBoxLayout(settings);
+        auto* place = new QWidget(settings);
+        (new QVBoxLayout(place))->setContentsMargins(0, 0, 0, 0);
+        auto* sameAs = new QLabel(side == kVelocity ? QStringLiteral("Same as position feedback.")
+                                                    : QStringLiteral("Same as velocity feedback."),
+                                  settings);
+        sameAs->hide();
+        settingsLayout->addWidget(sameAs);
+        settingsLayout->addWidget(place);
+        settingsLayout->addStretch(1);
+        column->addWidget(settings, 1);
+        outer->addLayout(column);
+        AddControl(info.combo, combos_[side]);
+        AddControl(info.direction, direction);
+        AddControl(info.place, place);
+        AddControl(info.sameAs, sameAs);
+        connect(combos_[side], &QComboBox::activated, this, [this, side] {
+            try {
+                OnSourceChanged(side);
+            } catch (const std::exception& error) {
+                mfcext::mvc::FormMessageBox(QStringLiteral("Changing %1 Feedback Source failed.\n\nError: %2.")
+                                                .arg(QString::fromLatin1(Info(side).name), ErrorText(error)),
+                                            QMessageBox::Ok, QMessageBox::Critical);
+            }
+        });
+        connect(direction, &QComboBox::activated, this, [this, side] {
+            OnEnumSelChange(side == kVelocity ? FE::kVelocityDirection : FE::kPositionDirection, Info(side).direction);
+        });
+    }
+    outer->addStretch(1);
+    RegisterControls({IdVelocitySource, IdPositionSource, IdVelocityDirection, IdPositionDirection});
+}
+
+CFeedbackView::~CFeedbackView()
+{
+    DestroyPane(kVelocity);
+    DestroyPane(kPosition);
+}
+
+FeedbackEditor* CFeedbackView::Editor() const
+{
+    return static_cast<FeedbackEditor*>(GetEditor());
+}
+
+mfcext::mvc::CJOVSetupPane* CFeedbackView::SidePane(int side) const
+{
+    return panes_[side];
+}
+
+void CFeedbackView::InitView()
+{
+    SetHelpTopic(752, 712);
+}
+
+void CFeedbackView::OnInitialUpdate()
+{
+    initialising_ = true;
+    if (auto* session = GetFormSession()) {
+        auto editor = std::make_unique<FeedbackEditor>(*session);
+        editor->initialize();
+        editor->setListener(this);
+        SetEditor(std::move(editor));
+        FillEnumCombo(FE::kVelocitySource, IdVelocitySource, 0);
+        FillEnumCombo(FE::kPositionSource, IdPositionSource, 0);
+        FillEnumCombo(FE::kPositionDirection, IdPositionDirection, 0);
+        FillEnumCombo(FE::kVelocityDirection, IdVelocityDirection, 0);
+        for (const auto& [id, control] : {std::pair{int(FE::kVelocityDirection), int(IdVelocityDirection)},
+                                          std::pair{int(FE::kPositionDirection), int(IdPositionDirection)},
+                                          std::pair{int(FE::kVelocitySource), int(IdVelocitySource)},
+                                          std::pair{int(FE::kPositionSource), int(IdPositionSource)}})
+            SelectEnumValue(id, control);
+        try {
+            OnSourceChanged(kVelocity);
+            OnSourceChanged(kPosition);
+        } catch (const std::exception& error) {
+            mfcext::mvc::FormMessageBox(
+                QStringLiteral("View initializing failed.\n\nError: \n%1.").arg(ErrorText(error)), QMessageBox::Ok,
+                QMessageBox::Critical);
+        }
+    }
+    initialising_ = false;
+    CJOVEditView::OnInitialUpdate();
+    if (QWidget* frame = TitleWindow(); frame != nullptr && frame != this)
+        frame->setWindowTitle(QStringLiteral("Loop Feedback"));
+}
+
+int CFeedbackView::SelectedCapability(int side) const
+{
+    return combos_[side]->currentIndex() >= 0 ? combos_[side]->currentData().toInt() : -1;
+}
+
+void CFeedbackView::OnSourceChanged(int side)
+{
+    auto* session = GetFormSession();
+    const auto* version = FeedbackVersionOf(session);
+    const auto* capability = version != nullptr ? version->FindCapability(SelectedCapability(side)) : nullptr;
+    if (capability == nullptr || Editor() == nullptr)
+        throw std::invalid_argument("Invalid project: Loop Feedback is not assigned.");
+    const SideInfo& info = Info(side);
+    const int kind = capability->GetKind();
+    if (lastKind_[side] == config::kDeviceAnalogInput && kind != config::kDeviceAnalogInput) {
+        // The analog input leaves this loop.
+        if (auto* input = qobject_cast<CCSConfigPane*>(panes_[side].data()))
+            input->ReleaseSource();
+    }
+    lastKind_[side] = kind;
+    auto& configuration = session->GetDriveModel1()->GetControl().driveConfiguration;
+    if (kind == config::kDeviceHalls) {
+        Editor()->SetCapabilityId(info.param, capability->GetId());
+        configuration.SetControlSource(info.slot, model::control::ControlSource(SourceKind::CommutationSensor,
+                                                                                capability->GetChannel() == 1 ? 0 : 1));
+    } else if (kind == config::kDeviceAnalogInput || kind == config::kDeviceNetworkInterface) {
+        Editor()->SetCapabilityId(info.param, capability->GetId());
+    } else {
+        if (kind == config::kDeviceIncremental && capability->GetChannel() == 2) {
+            for (int command : {0, 1}) {
+                if (configuration.GetConfiguration(command).GetSource(0).GetKind() == SourceKind::Encoder) {
+                    mfcext::mvc::FormMessageBox(
+                        QStringLiteral("Selected feedback is already in use as the command source."), QMessageBox::Ok,
+                        QMessageBox::Warning, QStringLiteral("Select Feedback"));
+                    SelectEnumValue(info.param, info.combo);
+                    return;
+                }
+            }
+        }
+        OnEnumSelChange(info.param, info.combo);
+        RebuildPanes(side);
+        if (!initialising_)
+            MarkModified(true);
+        return;
+    }
+    if (!initialising_)
+        MarkModified(true);
+    RebuildPanes(side);
+}
+
+void CFeedbackView::DestroyPane(int side)
+{
+    if (panes_[side] == nullptr)
+        return;
+    RemovePane(panes_[side]);
+    delete panes_[side].data();
+    panes_[side] = nullptr;
+}
+
+void CFeedbackView::RebuildPanes(int side)
+{
+    const int other = 1 - side;
+    const auto* version = FeedbackVersionOf(GetFormSession());
+    const auto* mine = version->FindCapability(SelectedCapability(side));
+    const auto* theirs = version->FindCapability(SelectedCapability(other));
+    if (mine != nullptr && theirs != nullptr && mine->GetKind() != theirs->GetKind()) {
+        DestroyPane(kVelocity);
+        DestroyPane(kPosition);
+    } else {
+        DestroyPane(side);
+    }
+    CreateSidePane(side);
+    if (panes_[other] == nullptr && SelectedCapability(other) >= 0)
+        CreateSidePane(other);
+    LayoutPanes(side);
+}
+
+void CFeedbackView::CreateSidePane(int side)
+{
+    auto* session = GetFormSession();
+    const auto* capability = FeedbackVersionOf(session)->FindCapability(SelectedCapability(side));
+    if (capability == nullptr)
+        throw std::runtime_error(std::string("Cannot create ") + Info(side).name + " Feedback pane.");
+    DestroyPane(side);
+    const SideInfo& info = Info(side);
+    QWidget* place = Control(info.place);
+    mfcext::mvc::CJOVSetupPane* pane = nullptr;
+    const int kind = capability->GetKind();
+    if (kind == config::kDeviceHalls || kind == config::kDeviceNetworkInterface) {
+        return;
+    } else if (kind == config::kDeviceAnalogInput) {
+        auto* other = qobject_cast<AI_Dialog_Feedback*>(panes_[1 - side].data());
+        pane = new AI_Dialog_Feedback(*session, info.use, other != nullptr ? other->SelectedInput() : -1, 0, place);
+    } else {
+        const auto* device = dynamic_cast<const model::Device_Feedback*>(
+            session->GetDriveModel1()->GetDevice(info.slot, model::DriveModel::kDriveLevel));
+        if (device == nullptr)
+            return;
+        if (device->GetSubtype() == model::Device_Feedback::kIncremental) {
+            auto* encoder = new CIncrementalEncoderPane(*session, info.slot, place);
+            encoder->DisablePolarity();
+            pane = encoder;
+        } else {
+            const bool linear = session->GetDriveModel1()->GetElectrical().GetMotor().linear == 1;
+            CSerialEncoderPane* serial =
+                SerialEncoderPane(*session, linear, device->GetInterfaceType(), info.slot, place);
+            if (serial == nullptr)
+                return;
+            serial->DisablePolarity();
+            pane = serial;
+        }
+    }
+    pane->SetEditTracker(this);
+    place->layout()->addWidget(pane);
+    AddPane(pane);
+    pane->InitializePane();
+    pane->show();
+    panes_[side] = pane;
+}
+
+void CFeedbackView::LayoutPanes(int side)
+{
+    const int other = 1 - side;
+    Control(IdSameAsPosition)->hide();
+    Control(IdSameAsVelocity)->hide();
+    const auto* version = FeedbackVersionOf(GetFormSession());
+    const auto* mine = version->FindCapability(SelectedCapability(side));
+    const auto* theirs = version->FindCapability(SelectedCapability(other));
+    if (mine == nullptr || theirs == nullptr || panes_[side] == nullptr || panes_[other] == nullptr)
+        return;
+    // One encoder on one port serves both loops: its settings are shown once.
+    const bool sameDevice = mine->GetKind() != config::kDeviceAnalogInput && mine->GetKind() == theirs->GetKind() &&
+                            mine->GetChannel() != 0 && mine->GetChannel() == theirs->GetChannel();
+    if (sameDevice) {
+        DestroyPane(side);
+        Control(Info(side).sameAs)->show();
+    }
+}
+
+bool CFeedbackView::Validate()
+{
+    if (SelectedCapability(kPosition) < 0) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("A position feedback source is required"), QMessageBox::Ok,
+                                    QMessageBox::Warning, QStringLiteral("Select Position Feedback"));
+        return false;
+    }
+    if (SelectedCapability(kVelocity) < 0) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("A velocity feedback source is required"), QMessageBox::Ok,
+                                    QMessageBox::Warning, QStringLiteral("Select Velocity Feedback"));
+        return false;
+    }
+    auto* session = GetFormSession();
+    for (int slot : {model::kVelocityFeedbackSource, model::kPositionFeedbackSource}) {
+        if (PortChangeAffectsOtherSources(*session->GetDriveModel1(), *session->GetDriveModel0(), slot)) {
+            if (mfcext::mvc::FormMessageBox(
+                    QStringLiteral("Selecting a different encoder on the feedback port\nwill cause all the other loop "
+                                   "feedback/commutation sources\nthat are assigned to the same feedback port to be "
+                                   "changed.\nWould you like to continue?"),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) != QMessageBox::Yes)
+                return false;
+            break;
+        }
+    }
+    auto* velocity = qobject_cast<AI_Dialog_Feedback*>(panes_[kVelocity].data());
+    auto* position = qobject_cast<AI_Dialog_Feedback*>(panes_[kPosition].data());
+    if (velocity != nullptr && position != nullptr && velocity->SelectedInput() >= 0 &&
+        velocity->SelectedInput() == position->SelectedInput()) {
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral("The source cannot be used for both velocity and position feedback."), QMessageBox::Ok,
+            QMessageBox::NoIcon, QStringLiteral("Invalid Feedback Sources"));
+        return false;
+    }
+    return CJOVEditView::Validate();
+}
+
+bool CFeedbackView::RequiresStore()
+{
+    for (const auto& pane : panes_)
+        if (pane != nullptr && pane->RequiresStore())
+            return true;
+    return false;
+}
+
+void CFeedbackView::Apply()
+{
+    CJOVEditView::Apply();
+    // A refused write leaves the drive as it was: nothing is written after it, nor reviewed.
+    if (!LastApplySucceeded())
+        return;
+    auto* session = GetFormSession();
+    LimitsReviewDlg review(*session, this);
+    ++reviews_;
+    review.exec();
+    if (auto* transfers = session->GetTransferSet())
+        transfers->CommandTransfersToCache();
+}
+
+}  // namespace jov::setup::qor

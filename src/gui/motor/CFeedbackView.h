@@ -1,0 +1,72 @@
+#pragma once
+
+#include "framework/FormTemplateIds.h"
+#include "framework/views/CJOVEditView.h"
+
+#include <QPointer>
+
+class QComboBox;
+
+namespace jov::mfcext::mvc {
+class CJOVSetupPane;
+}
+
+namespace jov::setup::qor {
+
+class FeedbackEditor;
+
+// The form "Feedback" (frame "Loop Feedback"): the feedback device of the velocity loop and of
+// the position loop, each loop's counting direction, and under each choice the settings of its
+// device. One device chosen for both loops is shown once, under the loop chosen first.
+class CFeedbackView : public mfcext::mvc::CJOVEditView {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = mfcext::mvc::form::Feedback;
+    static constexpr int kDialogId = 820;
+    enum ControlIds : int {
+        IdVelocitySource = 3562,
+        IdPositionSource = 3563,
+        IdVelocityDirection = 4483,
+        IdPositionDirection = 4485,
+        IdVelocityPlace = 3564,
+        IdPositionPlace = 3565,
+        IdSameAsPosition = 4116,
+        IdSameAsVelocity = 4117,
+    };
+    enum Side : int { kVelocity = 0, kPosition = 1 };
+
+    explicit CFeedbackView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
+    ~CFeedbackView() override;
+
+    void OnInitialUpdate() override;
+    void InitView() override;
+    bool Validate() override;
+    void Apply() override;
+    bool RequiresStore() override;
+    bool RequiresReboot() override { return false; }
+    bool CanStayWithScope() override { return false; }
+
+    FeedbackEditor* Editor() const;
+    mfcext::mvc::CJOVSetupPane* SidePane(int side) const;
+    // Whether the applies ran the limits review (for the engineer: the review is the next window).
+    int ReviewsShown() const { return reviews_; }
+
+private:
+    struct SideInfo;
+    const SideInfo& Info(int side) const;
+    // A choice of a loop's feedback; throws std::invalid_argument when the choice names no capability.
+    void OnSourceChanged(int side);
+    void RebuildPanes(int side);
+    void CreateSidePane(int side);
+    void DestroyPane(int side);
+    void LayoutPanes(int side);
+    int SelectedCapability(int side) const;
+
+    QComboBox* combos_[2];
+    QPointer<mfcext::mvc::CJOVSetupPane> panes_[2];
+    int lastKind_[2] = {-1, -1};
+    bool initialising_ = false;
+    int reviews_ = 0;
+};
+
+}  // namespace jov::setup::qor
