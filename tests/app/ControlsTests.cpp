@@ -7,6 +7,7 @@
 #include "app/controls/CJOVResourceInputs.h"
 #include "app/controls/CJOVSlider.h"
 #include "app/controls/CPaneToolBar.h"
+#include "app/controls/CSelectableCheckListBox.h"
 #include "app/controls/CTreeCtrlCheckBoxEx.h"
 #include "app/controls/CTreeCtrlEx.h"
 #include "app/controls/GenericProgressDialog.h"
@@ -443,6 +444,54 @@ TEST(SmallControls, CompletionComboCompletesAndBackspaceDoesNot)
     QTest::keyClick(combo.lineEdit(), Qt::Key_Backspace);
     QTest::keyClick(combo.lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(combo.currentText(), QStringLiteral("Motor "));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
+
+namespace jov::setup::qor {
+namespace {
+
+// The colours of an item's pixels as the list draws it.
+QImage ListItemPicture(CSelectableCheckListBox& list, int row)
+{
+    const QRect area = list.visualItemRect(list.item(row));
+    return list.viewport()->grab(area).toImage();
+}
+
+bool HasColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST(SelectableCheckList, PlainEntriesAreGreyWithoutCheckBoxAndHighlightWhenSelected)
+{
+    EnsureApplication();
+    CSelectableCheckListBox list;
+    list.resize(200, 120);
+    QListWidgetItem* checked = list.AddCheckItem(QStringLiteral("Statusword"), true);
+    QListWidgetItem* plain = list.AddPlainItem(QStringLiteral("Mapped elsewhere"));
+    list.show();
+    EXPECT_FALSE(CSelectableCheckListBox::IsPlain(*checked));
+    EXPECT_TRUE(CSelectableCheckListBox::IsPlain(*plain));
+    EXPECT_EQ(checked->checkState(), Qt::Checked);
+    EXPECT_FALSE(plain->flags() & Qt::ItemIsUserCheckable) << "no check box";
+
+    const QImage unselected = ListItemPicture(list, 1);
+    EXPECT_TRUE(HasColour(unselected, CSelectableCheckListBox::kPlainTextColour));
+    EXPECT_TRUE(HasColour(unselected, list.palette().color(QPalette::Base)));
+    list.setCurrentItem(plain);
+    ASSERT_TRUE(plain->isSelected()) << "a plain entry can be selected";
+    const QImage selected = ListItemPicture(list, 1);
+    EXPECT_TRUE(HasColour(selected, list.palette().color(QPalette::Highlight)));
+    EXPECT_FALSE(HasColour(selected, CSelectableCheckListBox::kPlainTextColour));
+    // Clicking a plain entry never checks it.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(plain).topLeft() + QPoint(4, 4));
+    EXPECT_FALSE(plain->data(Qt::CheckStateRole).isValid());
 }
 
 }  // namespace

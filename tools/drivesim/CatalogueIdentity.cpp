@@ -21,6 +21,12 @@ constexpr int kControlBoard = 35;
 constexpr int kHardwareTypeParameter = 0;
 constexpr int kBoardNameParameter = 1;
 constexpr int kHardwareValueParameter = 23;
+constexpr int kDigitalInputsParameter = 6;
+constexpr int kDigitalOutputsParameter = 7;
+constexpr int kAnalogInputsParameter = 8;
+constexpr int kAnalogOutputsParameter = 9;
+constexpr int kSignalConfig = 77;
+constexpr int kSupportedAlgorithmsParameter = 192;
 constexpr int kModeParameter = 0;
 constexpr int kMainTextParameter = 0;
 constexpr int kBootLoaderTextParameter = 1;
@@ -56,6 +62,13 @@ void SetIfPresent(cfg::CacheEditor& editor, int objectId, int parameterId, const
     if (!editor.setValue<T>(objectId, parameterId, value))
         throw std::logic_error("the identity does not fit object " + std::to_string(objectId) + " parameter " +
                                std::to_string(parameterId));
+}
+
+template <class T>
+void SetIfGiven(cfg::CacheEditor& editor, int objectId, int parameterId, const std::optional<T>& value)
+{
+    if (value)
+        SetIfPresent(editor, objectId, parameterId, *value);
 }
 
 }  // namespace
@@ -136,6 +149,11 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
         SetIfPresent(editor, kControlBoard, kBoardNameParameter, identity.boardName);
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
+        SetIfGiven(editor, kControlBoard, kDigitalInputsParameter, identity.digitalInputs);
+        SetIfGiven(editor, kControlBoard, kDigitalOutputsParameter, identity.digitalOutputs);
+        SetIfGiven(editor, kControlBoard, kAnalogInputsParameter, identity.analogInputs);
+        SetIfGiven(editor, kControlBoard, kAnalogOutputsParameter, identity.analogOutputs);
+        SetIfGiven(editor, kSignalConfig, kSupportedAlgorithmsParameter, identity.supportedAlgorithms);
 
         const bool modern = editor.GetConfigVersion().GetProtocolIndex() >= kFirstIndexWith2090;
         const int firmware = modern ? kFirmwareConfig2090 : kFirmwareConfig208D;

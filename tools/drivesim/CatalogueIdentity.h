@@ -44,7 +44,8 @@ drive::config::TargetVariantList VariantsOf(const DriveIdentity& identity);
 // Writes the identity into the objects a host reads on connecting, as far as
 // the dictionary's version has them: the mode of the mode control and
 // operation mode objects, the firmware configuration (0x2090 from protocol
-// index 6, 0x208D before) and the control board's hardware type and value.
+// index 6, 0x208D before), the control board's hardware type and value and
+// its input and output counts, and the supported-algorithm word.
 void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identity);
 
 }  // namespace jov::motion::drivesim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace jov::motion::drivesim {
@@ -33,6 +34,15 @@ struct DriveIdentity {
     std::uint32_t hardwareValue = 0;
     std::string boardName = "DRIVESIM-CB";
     std::uint16_t bootLoaderCommandSet = 0x0300;
+    // The control board's inputs and outputs (0x208C) and the firmware's supported-algorithm word
+    // (0x208E), by which a host offers the I/O forms and the features. Left alone when not given:
+    // a drive in a test has what its factory settings or image hold (none unless told); the
+    // drivesim program gives a typical drive's.
+    std::optional<std::uint16_t> analogInputs;
+    std::optional<std::uint16_t> analogOutputs;
+    std::optional<std::uint16_t> digitalInputs;
+    std::optional<std::uint16_t> digitalOutputs;
+    std::optional<std::uint32_t> supportedAlgorithms;
 
     // The mode the mode-control object (0x2081) reports: 1 in boot-loader
     // mode (below 2, what a host tells the boot loader by), else the

@@ -136,7 +136,15 @@ int main(int argc, char** argv)
         "control board hardware type (major in bits 6 to 15, minor in 0 to 5: 0x00C1 is board 3.1, which "
         "firmware packages name)")("hardware-value", po::value<std::string>()->default_value("0"),
                                    "control board hardware value")(
-        "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id");
+        "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id")(
+        "analog-inputs", po::value<std::string>()->default_value("2"), "the control board's analog inputs")(
+        "analog-outputs", po::value<std::string>()->default_value("1"), "the control board's analog outputs")(
+        "digital-inputs", po::value<std::string>()->default_value("8"), "the control board's digital inputs")(
+        "digital-outputs", po::value<std::string>()->default_value("4"), "the control board's digital outputs")(
+        "supported-algorithms", po::value<std::string>()->default_value("0x800025FA"),
+        "the firmware's supported-algorithm word (0x208E): a set bit offers a feature; the default offers the "
+        "velocity and position loops, the command profiler and S-curve, the programmable limit switch (bit 31) "
+        "and the features every drive has, not capture, PVT, the motion engine or the thermistor");
 
     po::options_description motorOptions("Motor");
     motorOptions.add_options()(
@@ -170,6 +178,11 @@ int main(int argc, char** argv)
         identity.hardwareType = NumberOption<std::uint16_t>(options, "hardware-type");
         identity.hardwareValue = NumberOption<std::uint32_t>(options, "hardware-value");
         identity.bootLoaderCommandSet = NumberOption<std::uint16_t>(options, "boot-loader-command-set");
+        identity.analogInputs = NumberOption<std::uint16_t>(options, "analog-inputs");
+        identity.analogOutputs = NumberOption<std::uint16_t>(options, "analog-outputs");
+        identity.digitalInputs = NumberOption<std::uint16_t>(options, "digital-inputs");
+        identity.digitalOutputs = NumberOption<std::uint16_t>(options, "digital-outputs");
+        identity.supportedAlgorithms = NumberOption<std::uint32_t>(options, "supported-algorithms");
         if (storeMs < 0)
             throw po::validation_error(po::validation_error::invalid_option_value, "store-ms", std::to_string(storeMs));
     } catch (const po::error& error) {

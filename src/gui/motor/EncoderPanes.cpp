@@ -1,5 +1,9 @@
 #include "gui/motor/EncoderPanes.h"
 
+#include "config/cache/ConfigVersion.h"
+#include "control/commanders/EncoderMemoryCommander.h"
+#include "control/resources/HostResources.h"
+#include "framework/BackgroundWork.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motor/CBissBitLayoutCtrl.h"
@@ -15,10 +19,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -468,6 +474,17 @@ CSerialEncoderPane::CSerialEncoderPane(mfcext::mvc::IFormSession& session, const
         legend->addStretch(1);
         grid->addLayout(legend, row++, 0, 1, 4);
     }
+    if (layout.interfaceKind == kEndat22 && !layout.linear) {
+        auto* reset = new QPushButton(QStringLiteral("Test Encoder &Memory Reset"), this);
+        grid->addWidget(reset, row++, 0, 1, 3, Qt::AlignLeft);
+        AddControl(IdMemoryReset, reset);
+        auto* resources = motion::host::HostResources::Find(session.GetDriveController());
+        const int protocol = resources != nullptr && resources->GetConfigVersion() != nullptr
+                                 ? resources->GetConfigVersion()->GetProtocolIndex()
+                                 : 0;
+        reset->setVisible(protocol >= kFirstMemoryResetProtocol);
+        connect(reset, &QPushButton::clicked, this, [this] { OnMemoryReset(); });
+    }
     if (layout.advanced) {
         auto* advanced = new QCheckBox(QStringLiteral("&Advanced"), this);
         grid->addWidget(advanced, row++, 0, 1, 3);
@@ -653,6 +670,48 @@ void CSerialEncoderPane::StepClockPeriod(int delta)
         NotifyModified();
     }
     ShowValues();
+}
+
+void CSerialEncoderPane::OnMemoryReset()
+{
+    motion::host::control::EncoderMemoryCommander commander(session_.GetDriveController());
+    static const char* const reasons[] = {"", "Drive needs to be connected and bridge should be disabled.\n",
+                                          "Drive Feedback Configuration should be Endat 2.2.\n",
+                                          "Please clear FeedbackSensor Error.\n"};
+    const int readiness = session_.IsConnected() ? commander.CheckReady() : commander.kBridgeEnabled;
+    if (readiness != commander.kReady) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("To Reset Encoder Memory: ") +
+                                        QString::fromLatin1(reasons[std::clamp(readiness, 1, 3)]),
+                                    QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (mfcext::mvc::FormMessageBox(QStringLiteral("Are you sure that you would like to Reset Encoder Memory?"),
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Ok)
+        return;
+    // The commander's texts reach the wait window as the work's progress (queued to this thread).
+    class Reporter : public motion::host::control::IEncoderMemoryResetSubscriber {
+    public:
+        explicit Reporter(const mfcext::mvc::BackgroundWork::Progress& progress) : progress_(progress) {}
+        void OnProgress(const std::string& text) override { progress_(-1, text); }
+        void OnError(const std::string& text) override { progress_(-1, text); }
+        void OnFinished() override {}
+
+    private:
+        const mfcext::mvc::BackgroundWork::Progress& progress_;
+    };
+    const bool reset = mfcext::mvc::BackgroundWork::Run(
+        this,
+        [&commander](const mfcext::mvc::BackgroundWork::Progress& progress) {
+            progress(-1, "Reset Encoder Memory in progress");
+            Reporter reporter(progress);
+            return commander.Run(185, 3, &reporter);
+        },
+        [](int, const QString&) {});
+    if (reset)
+        mfcext::mvc::FormMessageBox(QStringLiteral("Successful Reset Encoder Memory operation.\n"));
+    else
+        mfcext::mvc::FormMessageBox(QStringLiteral("Reset Encoder Memory failed.\n"), QMessageBox::Ok,
+                                    QMessageBox::Critical);
 }
 
 void CSerialEncoderPane::SetPolarityEnabled(bool on)

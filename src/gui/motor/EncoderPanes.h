@@ -84,7 +84,10 @@ public:
         IdPreTriggerValue = 4137,
         IdClockPeriodSpin = 4554,
         IdClockPeriod = 3635,
+        IdMemoryReset = 4626,
     };
+    // From this protocol-version index a drive resets an EnDat 2.2 encoder's multi-turn memory.
+    static constexpr int kFirstMemoryResetProtocol = 37;
     // The interfaces of FeedbackInterface.
     enum Interface : int { kBissC = 1, kEndat22 = 2, kTamagawa = 3, kSsi = 4 };
     static constexpr int kCommutationResolutionLimit = 20;
@@ -107,6 +110,9 @@ public:
     void EnablePolarity() { SetPolarityEnabled(true); }
     // One step of the custom SSI clock period (20 ns a step) up (delta > 0) or down.
     void StepClockPeriod(int delta);
+    // Resets the EnDat 2.2 encoder's multi-turn memory on a worker behind a wait window, after
+    // the engineer agreed; says how it ended.
+    void OnMemoryReset();
     int InterfaceKind() const;
     bool IsLinear() const;
     SerialEncoderEditor* Editor() const;

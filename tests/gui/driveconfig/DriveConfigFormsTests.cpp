@@ -11,10 +11,13 @@
 #include "framework/ControlId.h"
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
+#include "gui/driveconfig/io/PLSEditors.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/driveconfig/units/UserUnitsEditor.h"
+#include "model/digital/Functionality.h"
+#include "model/digital/SignalSet.h"
 #include "model/electrical/PowerBoard.h"
 #include "transfer/TransferGroups.h"
 
@@ -29,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace jov::setup::qor {
 namespace {
@@ -144,6 +148,53 @@ TEST_F(DriveConfigForms, ALimitSwitchWithoutSourceDisablesItsPatterns)
     EXPECT_TRUE(view.IsMarkedModified());
 }
 
+// Edges typed between two counts are taken as the drive can hold them: the fields show what is
+// stored, and the repeat delta is checked against the edges as shown.
+TEST_F(DriveConfigForms, FractionalEdgesAreShownValidatedAndAppliedAsTheDriveHoldsThem)
+{
+    PLSConfigView view(formSession.get());
+    view.OnInitialUpdate();
+    qortest::ShowActive(view);
+    Choose(&view, PLSConfigView::IdSource, QStringLiteral("Position Measured"));
+    if (FindControl<QCheckBox>(&view, PLSConfigView::IdRollover)->isChecked())
+        FindControl<QCheckBox>(&view, PLSConfigView::IdRollover)->click();
+    PLSPatternPane* pane = view.Pattern(0);
+    FindControl<QCheckBox>(pane, PLSPatternPane::IdEnable)->click();
+    PLSPatternEditor& editor = *pane->Editor();
+    const double count =
+        editor.toDisplayUnits(PLSPatternEditor::Lower, Reference().GetSourceScale(3, model::DriveModel::kDriveLevel));
+    ASSERT_GT(count, 0.0);
+
+    Type(pane, PLSPatternPane::IdUpper, QString::number(2.75 * count));
+    Type(pane, PLSPatternPane::IdLower, QString::number(0.5 * count));
+    const auto& pattern = Working().GetDigital().GetLimitSwitches().GetPulseGenerator(0);
+    const auto shown = [&](int control) { return FindControl<QLineEdit>(pane, control)->text().toDouble(); };
+    const std::pair<int, double> held[] = {{PLSPatternPane::IdLower, pattern.GetLowerPosition()},
+                                           {PLSPatternPane::IdUpper, pattern.GetUpperPosition()},
+                                           {PLSPatternPane::IdDelta, pattern.GetRepeatDelta()}};
+    for (const auto& [control, value] : held) {
+        SCOPED_TRACE(control);
+        const double user = editor.toDisplayUnits(PLSPatternEditor::Lower, value);
+        EXPECT_NEAR(shown(control), user, 1e-9 * count) << "what is shown is what is held";
+        EXPECT_NEAR(std::remainder(user, count), 0.0, 1e-9 * count) << "a whole number of counts";
+    }
+
+    // The smallest delta the form allows is the window as shown plus one count.
+    const double window = shown(PLSPatternPane::IdUpper) - shown(PLSPatternPane::IdLower);
+    Type(pane, PLSPatternPane::IdDelta, QString::number(window + count));
+    EXPECT_NEAR(shown(PLSPatternPane::IdDelta), window + count, 1e-9 * count);
+    EXPECT_TRUE(view.Validate()) << (app.boxes.empty() ? "" : app.boxes.back().text.toStdString());
+    view.OnApplyChanges();
+    EXPECT_TRUE(view.LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.back().text.toStdString());
+
+    FreshSession fresh(*this);
+    fresh.forms.GetTransferSet()->EnsureTransfer(groups::kProgLimitSwitchGroup);
+    const auto& stored = fresh.forms.GetDriveModel1()->GetDigital().GetLimitSwitches().GetPulseGenerator(0);
+    EXPECT_NEAR(stored.GetLowerPosition(), pattern.GetLowerPosition(), 1e-9);
+    EXPECT_NEAR(stored.GetUpperPosition(), pattern.GetUpperPosition(), 1e-9);
+    EXPECT_NEAR(stored.GetRepeatDelta(), pattern.GetRepeatDelta(), 1e-9);
+}
+
 TEST_F(DriveConfigForms, ADriveWithoutAnalogOutputsSaysSo)
 {
     CIOConfAnalogOuputsView view(formSession.get());
@@ -183,6 +234,41 @@ TEST_F(TwoOutputForms, AnOutputRoutesASignalAndShowsItsUnits)
     EXPECT_EQ(pane->Controls().LastBalloon().text.toStdString(), "Scale cannot be zero.");
     EXPECT_TRUE(view.IsMarkedModified());
     EXPECT_FALSE(view.SignalMenu()->isEmpty());
+}
+
+// A drive served as the drivesim program serves one: its inputs, outputs and supported features.
+class TypicalDriveForms : public DriveConfigForms {
+protected:
+    void SetUp() override
+    {
+        settings.identity.analogInputs = 2;
+        settings.identity.analogOutputs = 1;
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+        settings.identity.supportedAlgorithms = 0x800025FAu;
+        DriveConfigForms::SetUp();
+    }
+};
+
+TEST_F(TypicalDriveForms, ItsInputsOutputsAndLimitSwitchReachTheSession)
+{
+    Transfers().EnsureTransfer(groups::kControlBoardGroup);
+    Transfers().EnsureTransfer(groups::kControlBoardFirmwareGroup);
+    const auto& signals = Reference().GetDigital().GetSignalSet();
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::AnalogInputs), 2);
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::AnalogOutputs), 1);
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::DigitalInputs), 8);
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::DigitalOutputs), 4);
+    const auto& features = Reference().GetDigital().GetFunctionality();
+    EXPECT_FALSE(features.IsDisabled(13)) << "the programmable limit switch is offered";
+    EXPECT_FALSE(features.IsDisabled(0)) << "the velocity loop";
+    EXPECT_TRUE(features.IsDisabled(12)) << "no motion engine";
+
+    CIOConfAnalogOuputsView view(formSession.get());
+    view.OnInitialUpdate();
+    EXPECT_TRUE(FindControl<QLabel>(&view, CIOConfAnalogOuputsView::IdNoOutputs)->isHidden());
+    EXPECT_NE(view.Pane(0), nullptr);
+    EXPECT_EQ(view.Pane(1), nullptr);
 }
 
 TEST_F(DriveConfigForms, AVelocityLimitAppliedFromItsPaneIsWhatTheDriveHolds)

@@ -12,6 +12,7 @@
 #include "gui/FormDriveFixture.h"
 
 #include <QImage>
+#include <QPushButton>
 
 namespace jov::setup::qor {
 namespace {
@@ -39,10 +40,10 @@ class EncoderForms : public guitest::DriveFixture {
 protected:
     // A drive whose motor (of a type index of the Motor form) is measured by the first port's
     // device whose name holds `device`.
-    void Start(std::uint64_t capabilities, int motorType, const QString& device)
+    void Start(std::uint64_t capabilities, int motorType, const QString& device, int protocol = 42)
     {
         settings.identity.capabilities = capabilities;
-        Connect();
+        Connect(protocol);
         MotorEditor editor(*formSession);
         ASSERT_TRUE(editor.initialize());
         ASSERT_TRUE(editor.setEnumParam(MotorEditor::kMotorType, 0));
@@ -202,6 +203,25 @@ TEST_F(EncoderForms, RotarySingleTurnAbove20BitsWarnsOncePerChange)
     pane->Controls().ShowBalloon(4180, QStringLiteral("seen"), QStringLiteral("before the second entry"));
     Type(single, QStringLiteral("21"));
     EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("seen")) << "the same value warns no more";
+}
+
+TEST_F(EncoderForms, TheMemoryResetIsOfferedFromProtocol37)
+{
+    for (const auto& [protocol, offered] : {std::pair{36, false}, std::pair{37, true}}) {
+        SCOPED_TRACE(protocol);
+        Start(kWithEndat, CMotorView::kBrushlessIndex, QStringLiteral("EnDat"), protocol);
+        QWidget frame;
+        CSerialEncoderPane* pane = SerialEncoderPane(*formSession, false, CSerialEncoderPane::kEndat22, 6, &frame);
+        (new QVBoxLayout(&frame))->addWidget(pane);
+        pane->InitializePane();
+        EXPECT_EQ(!FindControl<QPushButton>(pane, CSerialEncoderPane::IdMemoryReset)->isHidden(), offered);
+        Close();
+    }
+    // Not offered on a linear motor's encoder at all.
+    Start(kWithEndat, 3, QStringLiteral("EnDat"));
+    QWidget frame;
+    CSerialEncoderPane* linear = SerialEncoderPane(*formSession, true, CSerialEncoderPane::kEndat22, 6, &frame);
+    EXPECT_EQ(linear->findChild<QPushButton*>(), nullptr);
 }
 
 TEST_F(EncoderForms, TheMotorFormShowsThePaneOfItsFeedback)

@@ -92,9 +92,7 @@ TEST_F(FeedbackForm, ADriveWithoutFeedbackCapabilitiesSaysTheProjectHasNone)
     EXPECT_EQ(view->SidePane(CFeedbackView::kVelocity), nullptr);
 }
 
-// This drive refuses the velocity loop's and the gain sets' objects (47), so the loops' groups
-// fail after the feedback choices were written.
-TEST_F(FeedbackForm, AFailedApplyShowsNoReview)
+TEST_F(FeedbackForm, AnAppliedChoiceReachesTheDriveAndIsReviewedOnce)
 {
     Start();
     auto view = Open();
@@ -102,6 +100,7 @@ TEST_F(FeedbackForm, AFailedApplyShowsNoReview)
     app.boxes.clear();
     Choose(FindControl<QComboBox>(view.get(), CFeedbackView::IdVelocitySource), QStringLiteral("FB1 - Incremental"));
     Choose(FindControl<QComboBox>(view.get(), CFeedbackView::IdPositionSource), QStringLiteral("FB2 - Incremental"));
+    Choose(FindControl<QComboBox>(view.get(), CFeedbackView::IdPositionDirection), QStringLiteral("Inverted"));
     EXPECT_TRUE(view->IsMarkedModified());
     qortest::ModalAnswerer answerer;
     int reviews = 0;
@@ -114,13 +113,13 @@ TEST_F(FeedbackForm, AFailedApplyShowsNoReview)
     app.boxAnswer = QMessageBox::Yes;
     ASSERT_TRUE(view->ValidateAll()) << ::testing::PrintToString(app.boxes.size());
     view->ApplyPanes();
-    ASSERT_FALSE(view->LastApplySucceeded());
-    ASSERT_FALSE(app.boxes.empty());
-    EXPECT_TRUE(app.boxes.back().text.startsWith(QStringLiteral("Applying data failed.")));
-    EXPECT_EQ(view->ReviewsShown(), 0);
-    EXPECT_EQ(reviews, 0);
-    EXPECT_TRUE(view->IsMarkedModified()) << "the choices are still to be applied";
-    EXPECT_EQ(Slot(1, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 1)) << "and kept";
+    ASSERT_TRUE(view->LastApplySucceeded())
+        << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(view->ReviewsShown(), 1);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_EQ(Slot(0, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 1));
+    EXPECT_EQ(Model(0).GetControl().gainSet0.positionFeedbackDirection, 0);
 }
 
 }  // namespace

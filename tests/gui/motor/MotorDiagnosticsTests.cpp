@@ -16,6 +16,7 @@
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "gui/motor/CMotorDiagnosticsView.h"
+#include "gui/motor/EncoderPanes.h"
 #include "gui/motor/MotorDiagnosticsEditor.h"
 #include "gui/motor/MotorEditor.h"
 #include "model/DriveModel.h"
@@ -64,6 +65,7 @@ private:
 
 class MotorDiagnosticsForm : public ::testing::Test {
 protected:
+    explicit MotorDiagnosticsForm(drivesim::SimulationSettings settings = {}) : motion(std::move(settings)) {}
     void SetUp() override
     {
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
@@ -77,7 +79,9 @@ protected:
         ASSERT_TRUE(session->UploadFromDrive());
         formSession = std::make_unique<FormSession>(*session);
         app.SetCurrentFormSession(formSession.get());
-        // A brushless motor, as the drive's motor is.
+        if (motion.hardware.serialEncoder != 0)
+            return;
+        // A brushless motor on an incremental encoder, as the drive's motor is.
         MotorEditor editor(*formSession);
         ASSERT_TRUE(editor.initialize());
         ASSERT_TRUE(editor.setEnumParam(MotorEditor::kMotorType, 0));
@@ -252,6 +256,42 @@ TEST_F(MotorDiagnosticsForm, RangesAndEnabling)
     for (int id : {CMotorDiagnosticsView::IdHoldingCurrent, CMotorDiagnosticsView::IdHoldingTime,
                    CMotorDiagnosticsView::IdPhaseAngle, CMotorDiagnosticsView::IdStartStop})
         EXPECT_FALSE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+}
+
+// A drive whose motor turns an EnDat 2.2 encoder.
+drivesim::SimulationSettings EndatMotor()
+{
+    drivesim::SimulationSettings settings;
+    settings.hardware.serialEncoder = 2;
+    return settings;
+}
+
+class EndatEncoderReset : public MotorDiagnosticsForm {
+protected:
+    EndatEncoderReset() : MotorDiagnosticsForm(EndatMotor()) {}
+};
+
+TEST_F(EndatEncoderReset, TheMemoryResetClearsTheMultiTurnCount)
+{
+    // Three turns and a little of the encoder's counts.
+    const std::int64_t turn = std::int64_t{1} << motion.hardware.serialBits;
+    Simulation([turn](drivesim::MotionSimulation& drive) { drive.PresetPosition(3 * turn + 100); });
+    QWidget frame;
+    CSerialEncoderPane* pane = SerialEncoderPane(*formSession, false, CSerialEncoderPane::kEndat22, 6, &frame);
+    ASSERT_NE(pane, nullptr);
+    (new QVBoxLayout(&frame))->addWidget(pane);
+    pane->InitializePane();
+    auto* reset = FindControl<QPushButton>(pane, CSerialEncoderPane::IdMemoryReset);
+    ASSERT_FALSE(reset->isHidden());
+    app.boxAnswer = QMessageBox::Ok;
+    reset->click();
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.front().text, QStringLiteral("Are you sure that you would like to Reset Encoder Memory?"))
+        << app.boxes.front().text.toStdString();
+    EXPECT_EQ(app.boxes.back().text, QStringLiteral("Successful Reset Encoder Memory operation.\n"))
+        << app.boxes.back().text.toStdString();
+    EXPECT_EQ(Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; }), 100)
+        << "only the place within the turn is left";
 }
 
 }  // namespace

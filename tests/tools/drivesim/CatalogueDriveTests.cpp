@@ -9,6 +9,7 @@
 #include "config/objects/NonVolatileCommands.h"
 #include "config/version/ProtocolVersions.h"
 #include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/CatalogueIdentity.h"
 #include "drivesim/FactoryValues.h"
@@ -563,6 +564,54 @@ TEST(CatalogueDriveTest, FreshDriveHoldsOnlyValuesItsChecksTake)
         }
         EXPECT_EQ(drive.Dictionary().Words(), words);
     }
+}
+
+// The words of a parameter as a host receives them: the host reads the whole entry its command
+// set addresses (the control board is one entry of all its parameters, so an extra object at
+// another of its sub-indexes is never read) and takes the parameter's words from it.
+Bytes ReadParameter(CatalogueLink& sim, int objectId, int parameterId)
+{
+    const ObjectAddress address = sim.AddressOf(objectId, parameterId);
+    const DictionaryEntry* entry = sim.drive.Dictionary().Layout().Find(address);
+    if (entry == nullptr || !entry->read)
+        return {};
+    Bytes value(static_cast<std::size_t>(entry->size));
+    if (sim.Read(address, value) != 0)
+        return {};
+    for (const EntryParameter& part : entry->read->parameters) {
+        if (part.parameter->GetParameterId() == parameterId)
+            return Bytes(value.begin() + 2 * part.wordOffset, value.begin() + 2 * (part.wordOffset + part.wordCount));
+    }
+    return {};
+}
+
+// The drive reports the inputs and outputs and the supported features it was given; without
+// them it keeps what its factory settings hold.
+TEST(CatalogueDriveTest, ReportsItsInputsOutputsAndSupportedFeatures)
+{
+    for (const int protocolIndex : {6, 16, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        CatalogueDriveSettings settings = Playing(protocolIndex);
+        settings.identity.analogInputs = 2;
+        settings.identity.analogOutputs = 1;
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+        settings.identity.supportedAlgorithms = 0x80000002u;
+        CatalogueLink sim(settings);
+        const std::pair<int, std::uint8_t> counts[] = {{8, 2}, {9, 1}, {6, 8}, {7, 4}};
+        for (const auto& [parameter, count] : counts)
+            EXPECT_EQ(ReadParameter(sim, 35, parameter), (Bytes{count, 0})) << parameter;
+        EXPECT_EQ(ReadParameter(sim, 77, 192), (Bytes{0x02, 0, 0, 0x80}));
+    }
+
+    CatalogueDriveSettings settings = Playing(42);
+    settings.factorySettings = [](CatalogueDictionary& dictionary) {
+        dictionary.WithEditor(
+            [](cfg::CacheEditor& editor) { return editor.setValue<std::uint16_t>(35, 9, std::uint16_t{3}); });
+    };
+    CatalogueLink sim(settings);
+    EXPECT_EQ(ReadParameter(sim, 35, 9), (Bytes{3, 0})) << "the factory's count stays";
+    EXPECT_EQ(ReadParameter(sim, 35, 6), (Bytes{0, 0}));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ bool ProgLimitSwitchEditor::acceptDoubleParam(int id, double value)
 {
     if (id != Rollover || !requiresParameter(id))
         return false;
-    const double distance = fromDisplayUnits(id, value);
+    const double distance = ToResolution(id, fromDisplayUnits(id, value));
     if (!validateDoubleRange(id, distance))
         return false;
     Switch()->SetRolloverPositionCount(distance);
@@ -377,7 +377,8 @@ bool PLSPatternEditor::acceptDoubleParam(int id, double value)
     auto* pattern = Generator();
     if (pattern == nullptr || !requiresParameter(id))
         return false;
-    const double d = fromDisplayUnits(id, value);
+    // Edges between two counts would show as one and be checked and stored as another.
+    const double d = ToResolution(id, fromDisplayUnits(id, value));
     if (!validateDoubleRange(id, d))
         return false;
     const double delta = pattern->GetRepeatDelta();

@@ -2,6 +2,7 @@
 
 #include "transfer/TransferSet.h"
 
+#include <cmath>
 #include <utility>
 
 namespace jov::setup::qor {
@@ -18,6 +19,16 @@ bool DriveValueEditor::ValueInfo(int id, double& step, double& min, double& max)
     if (step == 0.0 && min == 0.0 && max == 0.0)
         transfers->GetValueInfo(index, classId, GetParamFieldId(id), step, min, max);
     return step != 0.0 || min != 0.0 || max != 0.0;
+}
+
+double DriveValueEditor::ToResolution(int id, double value)
+{
+    double step = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    if (!ValueInfo(id, step, min, max) || step == 0.0 || !std::isfinite(value))
+        return value;
+    return std::round(value / step) * step;
 }
 
 bool DriveValueEditor::getParamRange(int id, double& min, double& max)

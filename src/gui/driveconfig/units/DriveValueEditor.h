@@ -17,6 +17,10 @@ public:
 protected:
     // Step, minimum and maximum of the parameter in model units; false when undefined.
     bool ValueInfo(int id, double& step, double& min, double& max);
+    // A value in model units as the drive holds it: the nearest whole step of the parameter's
+    // resolution, so that what is checked and kept is what the field then shows. Unchanged
+    // without a resolution.
+    double ToResolution(int id, double value);
 };
 
 }  // namespace jov::setup::qor
