@@ -16,6 +16,8 @@
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/driveconfig/units/UserUnitsEditor.h"
+#include "model/digital/Functionality.h"
+#include "model/digital/SignalSet.h"
 #include "model/electrical/PowerBoard.h"
 #include "transfer/TransferGroups.h"
 
@@ -232,6 +234,41 @@ TEST_F(TwoOutputForms, AnOutputRoutesASignalAndShowsItsUnits)
     EXPECT_EQ(pane->Controls().LastBalloon().text.toStdString(), "Scale cannot be zero.");
     EXPECT_TRUE(view.IsMarkedModified());
     EXPECT_FALSE(view.SignalMenu()->isEmpty());
+}
+
+// A drive served as the drivesim program serves one: its inputs, outputs and supported features.
+class TypicalDriveForms : public DriveConfigForms {
+protected:
+    void SetUp() override
+    {
+        settings.identity.analogInputs = 2;
+        settings.identity.analogOutputs = 1;
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+        settings.identity.supportedAlgorithms = 0x800025FAu;
+        DriveConfigForms::SetUp();
+    }
+};
+
+TEST_F(TypicalDriveForms, ItsInputsOutputsAndLimitSwitchReachTheSession)
+{
+    Transfers().EnsureTransfer(groups::kControlBoardGroup);
+    Transfers().EnsureTransfer(groups::kControlBoardFirmwareGroup);
+    const auto& signals = Reference().GetDigital().GetSignalSet();
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::AnalogInputs), 2);
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::AnalogOutputs), 1);
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::DigitalInputs), 8);
+    EXPECT_EQ(signals.GetSignalCount(model::SignalSet::DigitalOutputs), 4);
+    const auto& features = Reference().GetDigital().GetFunctionality();
+    EXPECT_FALSE(features.IsDisabled(13)) << "the programmable limit switch is offered";
+    EXPECT_FALSE(features.IsDisabled(0)) << "the velocity loop";
+    EXPECT_TRUE(features.IsDisabled(12)) << "no motion engine";
+
+    CIOConfAnalogOuputsView view(formSession.get());
+    view.OnInitialUpdate();
+    EXPECT_TRUE(FindControl<QLabel>(&view, CIOConfAnalogOuputsView::IdNoOutputs)->isHidden());
+    EXPECT_NE(view.Pane(0), nullptr);
+    EXPECT_EQ(view.Pane(1), nullptr);
 }
 
 TEST_F(DriveConfigForms, AVelocityLimitAppliedFromItsPaneIsWhatTheDriveHolds)
