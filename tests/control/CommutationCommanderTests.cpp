@@ -34,6 +34,8 @@
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace jov::motion::host::control {
 namespace {
@@ -300,6 +302,74 @@ TEST_F(CommutationCommanderTest, RunEnergizesSweepsAndRestoresTheDrive)
     EXPECT_EQ(OnDrive<std::uint16_t>(kActiveModeState, 1), beforeCode) << "the drive's own mode again";
     EXPECT_FALSE(commander.IsCommutating());
     EXPECT_TRUE(commander.Restore()) << "not commutating: nothing to do";
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+// What each of the host's commander actions does on the drive: the code it
+// writes and where the field and its current are 3 s later. The field starts
+// away from 0 (the commander's initial angle is 100 degrees), so a move that
+// is taken from 0 instead of from the field's present angle shows.
+TEST_F(CommutationCommanderTest, EachActionHasItsEffectOnTheDrive)
+{
+    constexpr double kInitialDegrees = 100;
+    constexpr double kAmperes = 5;
+    const auto sweepForASecond = [this](CommutationCommander& commander) {
+        const bool swept = commander.SweepAngleDown();
+        clock.Advance(milliseconds(1000));
+        return swept;
+    };
+    struct ActionCase {
+        const char* name;
+        std::function<bool(CommutationCommander&)> act;
+        std::uint16_t code;
+        double degrees;  // where the field is 3 s later
+        double amperes;  // and its current
+    };
+    // The commander's sweep period is 15 s: 72 degrees in 3 s, 24 in 1 s.
+    const std::vector<ActionCase> cases = {
+        {"sweep down runs the field forwards", [](CommutationCommander& c) { return c.SweepAngleDown(); }, 4,
+         kInitialDegrees + 72, kAmperes},
+        {"sweep up runs it backwards", [](CommutationCommander& c) { return c.SweepAngleUp(); }, 5,
+         kInitialDegrees - 72, kAmperes},
+        {"halt ends a sweep where it is", [&](CommutationCommander& c) { return sweepForASecond(c) && c.Halt(); }, 1,
+         kInitialDegrees + 24, kAmperes},
+        {"finish starts the commander afresh",
+         [&](CommutationCommander& c) { return sweepForASecond(c) && c.Finish(); }, 7, kInitialDegrees, 0},
+        {"a move forwards ends at the angle", [](CommutationCommander& c) { return c.MoveToAngle(250); }, 3, 250,
+         kAmperes},
+        {"a move backwards ends at the angle", [](CommutationCommander& c) { return c.MoveToAngle(30); }, 3, 30,
+         kAmperes},
+        {"a move across zero ends at the angle", [](CommutationCommander& c) { return c.MoveToAngle(350); }, 3, 350,
+         kAmperes},
+    };
+    Simulation([&](drivesim::MotionSimulation& drive) {
+        drive.Commander().SetInitial(0, static_cast<std::uint16_t>(kInitialDegrees / 360 * 65536));
+    });
+    for (const ActionCase& action : cases) {
+        SCOPED_TRACE(action.name);
+        CommutationCommander commander(&connected.controller);
+        ASSERT_TRUE(commander.Run());
+        commander.SetCommutationCurrent(kAmperes);
+        std::atomic<bool> abort{false};
+        ASSERT_TRUE(commander.Energize(&abort));
+        After(milliseconds(2500));
+        recorder.Clear();
+        ASSERT_TRUE(action.act(commander));
+        std::vector<DriveWrite> actions;
+        for (const DriveWrite& write : recorder.WritesOf(kCommutationCommanderConfig)) {
+            if (write.parameters == std::vector<int>{1})
+                actions.push_back(write);
+        }
+        ASSERT_FALSE(actions.empty());
+        EXPECT_EQ(actions.back().Word(), action.code);
+        After(milliseconds(3000));
+        const auto [turns, amperes] = Simulation([](drivesim::MotionSimulation& drive) {
+            return std::pair(drive.Commander().FieldTurns(), drive.FieldCurrent());
+        });
+        EXPECT_NEAR(std::remainder(turns * 360 - action.degrees, 360), 0, 1) << turns * 360 << " degrees";
+        EXPECT_NEAR(amperes, action.amperes, 0.25);
+        ASSERT_TRUE(commander.Restore());
+    }
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 

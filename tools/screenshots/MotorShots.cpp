@@ -3,14 +3,13 @@
 
 #include "MotorShots.h"
 
+#include "ShotDrive.h"
+
 #include "app/CQORApp.h"
 #include "app/FormSession.h"
 #include "app/controls/CComboCompletion.h"
-#include "app/session/HostDriveSession.h"
-#include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
 #include "drivesim/CatalogueDrive.h"
-#include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "framework/ControlId.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
@@ -102,20 +101,10 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
         return editor.setValue<double>(12, 2, 0.2468) && editor.setValue<unsigned short>(25, 57, 200) &&
                editor.setValue<unsigned short>(25, 58, 100);
     });
-    drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
-    motion::fieldbus::EthernetChannel channel;
-    channel.SetAddress(0x7F000001);
-    channel.SetPort(served.server.Port());
-    drive::HostDriveSession session(drive::SessionEnvironment{});
-    session.InitPresence();
-    std::string error;
-    if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
-        std::fprintf(stderr, "qorshots: the simulated motor drive did not connect: %s\n", error.c_str());
+    ShotDrive served(app, drive.Store(), "simulated motor drive");
+    if (!served.Connected())
         return 1;
-    }
-    session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
-    FormSession forms(session);
-    app.SetCurrentFormSession(&forms);
+    FormSession& forms = served.Forms();
     forms.GetTransferSet()->EnsureTransfer(motion::drive::transfer::kControlBoardGroup);
     {
         // An incremental encoder serves the motor, as for a brushless motor from the database.
@@ -274,9 +263,6 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
              320);
         save(window, QStringLiteral("analog-input-rotary-potentiometer"));
     }
-    app.SetCurrentFormSession(nullptr);
-    motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
-    session.Disconnect();
     return failures;
 }
 

@@ -3,16 +3,13 @@
 // drive.
 #include "PdoShots.h"
 
+#include "ShotDrive.h"
+
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
-#include "app/FormSession.h"
-#include "app/session/HostDriveSession.h"
-#include "channel/EthernetChannel.h"
 #include "drivesim/CatalogueDrive.h"
-#include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "gui/pdo/CPDOConfigView.h"
-#include "transfer/TransferSet.h"
 
 #include <QTreeWidget>
 
@@ -56,20 +53,9 @@ int RenderOnDrive(CQORApp& app, CMainFrame& frame, std::uint16_t interfaceId, st
     drivesim::CatalogueDriveSettings settings;
     settings.identity.interfaceId = interfaceId;
     drivesim::CatalogueDrive drive(settings, log);
-    drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
-    motion::fieldbus::EthernetChannel channel;
-    channel.SetAddress(0x7F000001);
-    channel.SetPort(served.server.Port());
-    drive::HostDriveSession session(drive::SessionEnvironment{});
-    session.InitPresence();
-    std::string error;
-    if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
-        std::fprintf(stderr, "qorshots: the simulated fieldbus drive did not connect: %s\n", error.c_str());
+    ShotDrive served(app, drive.Store(), "simulated fieldbus drive");
+    if (!served.Connected())
         return 1;
-    }
-    session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
-    FormSession forms(session);
-    app.SetCurrentFormSession(&forms);
     int failures = 0;
     for (const Shot& shot : shots) {
         frame.OnCommand(shot.command);
@@ -86,9 +72,6 @@ int RenderOnDrive(CQORApp& app, CMainFrame& frame, std::uint16_t interfaceId, st
         save(frame, QString::fromLatin1(shot.name));
     }
     app.CloseAllDocuments();
-    app.SetCurrentFormSession(nullptr);
-    motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
-    session.Disconnect();
     return failures;
 }
 

@@ -2,13 +2,11 @@
 // its motor.
 #include "TuningShots.h"
 
+#include "ShotDrive.h"
+
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
-#include "app/FormSession.h"
-#include "app/session/HostDriveSession.h"
-#include "channel/EthernetChannel.h"
 #include "drivesim/CatalogueDrive.h"
-#include "drivesim/RunningDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
@@ -18,7 +16,6 @@
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/ResultChartPanes.h"
 #include "model/DriveModel.h"
-#include "transfer/TransferSet.h"
 
 #include <cmath>
 #include <complex>
@@ -63,20 +60,10 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
     drivesim::CatalogueDrive drive(settings, log);
     drivesim::ManualClock clock;
     drivesim::MovingDrive moving(drive, motion, clock, log);
-    drivesim::RunningUdpDrive served(moving.Store(), "127.0.0.1", 0);
-    motion::fieldbus::EthernetChannel channel;
-    channel.SetAddress(0x7F000001);
-    channel.SetPort(served.server.Port());
-    drive::HostDriveSession session(drive::SessionEnvironment{});
-    session.InitPresence();
-    std::string error;
-    if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
-        std::fprintf(stderr, "qorshots: the simulated tuning drive did not connect: %s\n", error.c_str());
+    ShotDrive served(app, moving.Store(), "simulated tuning drive");
+    if (!served.Connected())
         return 1;
-    }
-    session.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite);
-    FormSession forms(session);
-    app.SetCurrentFormSession(&forms);
+    FormSession& forms = served.Forms();
     int failures = 0;
     const auto shoot = [&](int templateId, const char* name) {
         if (app.OpenView(templateId) == nullptr) {
@@ -126,9 +113,6 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         AutoTuneTransferFuncDlg dialog({0, 0.0048, 0.0046}, {1, -1.9, 0.9094}, 49.9, &frame);
         save(dialog, QStringLiteral("auto-tune-transfer-function"));
     }
-    app.SetCurrentFormSession(nullptr);
-    motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
-    session.Disconnect();
     return failures;
 }
 

@@ -56,6 +56,7 @@
 #include "MotorShots.h"
 #include "DriveConfigShots.h"
 #include "PdoShots.h"
+#include "ShotDrive.h"
 #include "TuningShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
@@ -236,20 +237,11 @@ int main(int argc, char* argv[])
         drive.Dictionary().WithEditor([](jov::motion::drive::config::CacheEditor& editor) {
             return editor.setValue<unsigned short>(jov::motion::drive::config::kControlBoardConfig, 9, 2);
         });
-        drivesim::RunningUdpDrive served(drive.Store(), "127.0.0.1", 0);
-        jov::motion::fieldbus::EthernetChannel channel;
-        channel.SetAddress(0x7F000001);
-        channel.SetPort(served.server.Port());
-        jov::setup::qor::drive::HostDriveSession session(jov::setup::qor::drive::SessionEnvironment{});
-        session.InitPresence();
-        std::string error;
-        if (!session.ConnectDrive(channel, 1, error) || !session.UploadFromDrive()) {
-            std::fprintf(stderr, "qorshots: the simulated drive did not connect: %s\n", error.c_str());
+        jov::setup::qor::ShotDrive served(app, drive.Store(), "simulated drive");
+        if (!served.Connected()) {
             ++failures;
         } else {
-            session.SetAccessMode(jov::mfcext::mvc::DriveSession::kReadWrite);
-            FormSession forms(session);
-            app.SetCurrentFormSession(&forms);
+            FormSession& forms = served.Forms();
             if (auto* view = qobject_cast<CDriveSettingsView*>(app.OpenView(CDriveSettingsView::kTemplateId))) {
                 Save(frame, QStringLiteral("drive-settings"));
                 jov::mfcext::mvc::FindControl<QCheckBox>(view, CDriveSettingsView::IdAdvanced)->click();
@@ -282,7 +274,7 @@ int main(int argc, char* argv[])
                         drivesim::FirmwarePackageText(protocolIndex, name, drive.Identity())));
                 }
                 FirmwareDownload dialog(
-                    ReadFirmwareDialogDrive(*session.GetDriveController(), firmware.path().toStdString(),
+                    ReadFirmwareDialogDrive(*served.Session().GetDriveController(), firmware.path().toStdString(),
                                             drivesim::BoardHardwareIdText(drive.Identity().hardwareType)),
                     [] { return false; }, &frame);
                 dialog.Start();
@@ -295,9 +287,6 @@ int main(int argc, char* argv[])
                 Save(offer, QStringLiteral("firmware-save-offer"));
             }
             app.CloseAllDocuments();
-            app.SetCurrentFormSession(nullptr);
-            jov::motion::drive::transfer::TransferSet::Remove(session.GetDriveController());
-            session.Disconnect();
         }
     }
     {

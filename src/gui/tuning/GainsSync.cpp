@@ -62,8 +62,7 @@ void GainsSync::Tick()
             succeeded = false;
         }
         result_ = succeeded;
-        QMetaObject::invokeMethod(
-            this, [this, succeeded] { Land(succeeded); }, Qt::QueuedConnection);
+        calls_.Post([this, succeeded] { Land(succeeded); });
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/CallQueue.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -12,7 +14,7 @@ namespace jov::setup::qor {
 
 // The periodic sync of a gains form with its drive: every period a worker thread runs the form's
 // sync work (store the gains, read them back, read the status), and its result lands on the
-// user-interface thread by a queued call, so that a drive that stops answering never freezes the
+// user-interface thread through a call queue, so that a drive that stops answering never freezes the
 // window. While a sync runs, the form's own changes to the drive model wait (Defer) until it has
 // landed: the worker and the widgets never touch the model at once.
 //
@@ -48,6 +50,8 @@ private:
     std::function<bool()> work_;
     std::function<void(bool)> landed_;
     QTimer timer_;
+    // Carries the worker's result to the user-interface thread; outlives the worker.
+    mfcext::mvc::CallQueue calls_;
     std::thread worker_;
     std::vector<std::function<void()>> deferred_;
     std::atomic<bool> result_{false};

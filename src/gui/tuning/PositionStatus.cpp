@@ -237,6 +237,10 @@ bool PositionStatusPage::presetPosition()
     // The pulse waits on the drive: it runs off the user-interface thread, which keeps painting.
     const bool pulsed = mfcext::mvc::BackgroundWork::Run(window(), [cache, link] {
         motion::host::comm::ObjectRequester requester = link->CreateRequester();
+        // The pulse writes the whole control word: its other bits (the bridge's among them) must be
+        // the drive's own, not what the cache last held.
+        if (!requester.TransferParameter(config::kAmplifierControl, 0, true, true))
+            return false;
         const auto write = [&](unsigned short level) {
             return cache->setField<unsigned short>(config::kAmplifierControl, 0, kPresetLatchField, level) &&
                    requester.TransferParameter(config::kAmplifierControl, 0, false, true);

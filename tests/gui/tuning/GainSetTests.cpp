@@ -32,6 +32,14 @@ protected:
     {
         return mfcext::mvc::FindControl<QLabel>(slider, id)->text();
     }
+    bool BridgeEnabled()
+    {
+        return tunedDrive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With([](motion::drivesim::MotionSimulation& drive) {
+                return drive.PowerState().Current() == motion::drivesim::Cia402StateMachine::State::OperationEnabled;
+            });
+        });
+    }
     double MeasuredPosition(GainSetView& view)
     {
         double value = 0;
@@ -137,6 +145,7 @@ TEST_F(GainSets, PresetReachesTheDriveOnlyWithSet)
     PositionStatusPage* status = view->statusPage();
     const double start = MeasuredPosition(*view);
     ASSERT_GT(std::abs(start - 1000), 1);
+    ASSERT_FALSE(BridgeEnabled());
     Type(status->presetEdit(), "1000");
     EXPECT_DOUBLE_EQ(Model(1).GetStatus().positionIndication.presetPosition, 1000);
     // Typed only: the drive's counter stays where it was.
@@ -145,6 +154,8 @@ TEST_F(GainSets, PresetReachesTheDriveOnlyWithSet)
     status->setButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(MeasuredPosition(*view) - 1000) < 0.5; }, 60000));
     EXPECT_TRUE(app.boxes.empty());
+    // The latch is one bit of the amplifier control word: the rest of it, the bridge's, stays.
+    EXPECT_FALSE(BridgeEnabled());
     // The form shows it with its next sync.
     const QLabel* measured = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasured);
     EXPECT_TRUE(QTest::qWaitFor([&] { return measured->text() == "1000"; }, 60000)) << measured->text().toStdString();

@@ -1,11 +1,16 @@
 #include "app/controls/CJOVNumEdit.h"
 #include "app/controls/CJOVSlider.h"
+#include "config/version/ProtocolVersions.h"
+#include "control/controller/DriveController.h"
+#include "daq/acquisition/IDataAcquisition.h"
 #include "gui/tuning/TunedDriveFixture.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainsSync.h"
 #include "gui/tuning/LoopGainEditors.h"
 #include "gui/tuning/LoopGainPages.h"
 #include "model/control/Control.h"
+#include "procedures/autotune/AutoTuneRecords.h"
+#include "procedures/autotune/StepResponseCommander.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
@@ -83,6 +88,52 @@ TEST_F(LoopGains, GainMovedOnCurrentLoopReachesTheDrive)
     view->close();
     Reconnect();
     EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(CurrentLoopEditor::Kp), wanted, resolution / 2);
+}
+
+// A gain set on the form shapes the current the drive's acquisition records: with the integrator's
+// corner on the winding's pole the closed loop is first order, its time constant the inductance over
+// the gain in volts per ampere. The rotor is held so that only the winding answers.
+TEST_F(LoopGains, CurrentStepRecordedOnTheDriveRisesAsTheWindingPredictsWithTheFormsGain)
+{
+    namespace autotune = motion::host::AutoTune;
+    namespace daq = motion::host::DataAcquisition;
+    simulation.motor.rotorLocked = true;
+    Connect(kDampeningLoops);
+    const auto view = OpenCurrentLoop();
+    LoopGainEditor& editor = view->currentPage()->editor();
+    const double resolution = editor.resolution(CurrentLoopEditor::Kp);
+    // Well below the tuned gain, so that the rise spans many samples and differs from the tuned one.
+    const double wanted = std::round(0.4 * editor.value(CurrentLoopEditor::Kp) / resolution) * resolution;
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), wanted);
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    ASSERT_TRUE(app.boxes.empty());
+    view->sync()->Stop();
+    view->sync()->Finish();
+
+    motion::host::HostResources& drive = session->GetDriveController()->GetHostResources();
+    std::unique_ptr<daq::IDataAcquisition> acquisition;
+    daq::CreateDataAcquisition(acquisition, daq::IDataAcquisition::kDrive, &drive);
+    const motion::drivesim::DriveHardware& hardware = simulation.hardware;
+    autotune::AutoTuneTestSettings test;
+    test.busVoltage = hardware.busVoltage;
+    test.maxAmplitude = 2.0;
+    test.peakCurrentLimit = 0.75 * hardware.currentScale;
+    autotune::ClosedLoopCurrent_StepResponseCommander step(test, {[](const std::string&) {}, [](int) {}},
+                                                           test.maxAmplitude, acquisition.get(), &drive,
+                                                           session->GetLink(drive::HostDriveSession::kSessionLink));
+    step.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !step.IsBusy(); }, 120000));
+    ASSERT_FALSE(step.HasFailed()) << step.GetErrorMessage();
+    const std::vector<autotune::StepPoint>& points = step.GetData();
+    ASSERT_GT(points.size(), 100u);
+    EXPECT_NEAR(points.back().output, test.maxAmplitude, 0.01 * test.maxAmplitude);
+
+    // The form's gain is a share of the bus voltage per ampere of the drive's rated peak current.
+    const double voltsPerAmpere = wanted * Model(0).GetElectrical().GetPowerBoard().ratedPeakCurrent *
+                                  hardware.busVoltage / hardware.currentScale;
+    const double predicted = std::log(9.0) * simulation.motor.inductanceQ / voltsPerAmpere;
+    const double sample = points[1].time - points[0].time;
+    EXPECT_NEAR(autotune::StepRiseTime(points), predicted, 2 * sample) << "a sample is " << sample << " s";
 }
 
 TEST_F(LoopGains, ApplyWritesTheGainsAndDiscardTakesThemBack)

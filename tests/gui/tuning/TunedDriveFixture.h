@@ -29,6 +29,10 @@ protected:
 
     void Connect(int protocolIndex)
     {
+        // A connect to another protocol ends the one before: its server reads its drive until it
+        // stops, so it stops before the drive goes.
+        Close();
+        tunedServed.reset();
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
         settings = motion::testing::TunedFor(simulation, protocolIndex);
         settings.memory.file = memory.Path();

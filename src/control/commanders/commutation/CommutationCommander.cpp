@@ -31,6 +31,8 @@ constexpr int kCommutationFeedbackSource = 6;
 constexpr int kAngleSourceSlot = 7;
 constexpr std::int32_t kHostAngleSourceKind = 2;
 constexpr int kSensorStateObject = 129;
+// The electrical angle the drive commutates with, in 1/65536 of a turn.
+constexpr int kCommutationAngleParameter = 5;
 constexpr const char* kReportSource = "Commutation Commander";
 
 bool IsIncrementalFeedback(int object)
@@ -189,10 +191,14 @@ bool CommutationCommander::Run()
 
 bool CommutationCommander::MoveToAngle(double degrees)
 {
-    if (!SetAngle(degrees))
-        return false;
     auto* advanced = dynamic_cast<AdvCommutationEngine*>(engine_.get());
-    return advanced == nullptr || advanced->SendAction(AdvCommutationEngine::kMoveToAngle);
+    if (advanced == nullptr)
+        return SetAngle(degrees);
+    // While the commander runs, the angle the drive commutates with is its field's.
+    std::uint16_t field = 0;
+    if (!ReadSensorState(kCommutationAngleParameter, field))
+        return false;
+    return advanced->MoveField(field * 360.0 / 65536, degrees);
 }
 
 bool CommutationCommander::AdjustCommutationWord(int feedbackObject)
@@ -353,38 +359,37 @@ void CommutationCommander::CaptureTrace()
     trace.SetSamplePeriod(GetTracePeriod());
 }
 
-double CommutationCommander::ReadSensorParameter8()
+template <typename T>
+bool CommutationCommander::ReadSensorState(int parameter, T& value)
 {
     try {
         std::unique_ptr<comm::ObjectRequester> requester = CreateRequester();
         cfg::CacheEditor* editor = commutation::EditorOf(GetController());
-        std::int32_t value = 0;
-        if (editor != nullptr && requester->TransferParameter(kSensorStateObject, 8, true, true) &&
-            editor->getValue<std::int32_t>(kSensorStateObject, 8, value))
-            return value;
-    } catch (const std::exception&) {}
-    return 0.0;
+        return editor != nullptr && requester->TransferParameter(kSensorStateObject, parameter, true, true) &&
+               editor->getValue<T>(kSensorStateObject, parameter, value);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+double CommutationCommander::ReadSensorParameter8()
+{
+    std::int32_t value = 0;
+    return ReadSensorState(8, value) ? value : 0.0;
 }
 
 bool CommutationCommander::ReadSensorParameter1(double& value)
 {
-    try {
-        if (GetProtocolIndex() > kLastUnlatchedSensorProtocol) {
-            auto* engine = dynamic_cast<AdvCommutationEngine*>(engine_.get());
-            if (engine == nullptr || !engine->SendAction(AdvCommutationEngine::kLatch))
-                return false;
-        }
-        std::unique_ptr<comm::ObjectRequester> requester = CreateRequester();
-        cfg::CacheEditor* editor = commutation::EditorOf(GetController());
-        std::int32_t raw = 0;
-        if (editor == nullptr || !requester->TransferParameter(kSensorStateObject, 1, true, true) ||
-            !editor->getValue<std::int32_t>(kSensorStateObject, 1, raw))
+    if (GetProtocolIndex() > kLastUnlatchedSensorProtocol) {
+        auto* engine = dynamic_cast<AdvCommutationEngine*>(engine_.get());
+        if (engine == nullptr || !engine->SendAction(AdvCommutationEngine::kLatch))
             return false;
-        value = raw;
-        return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    std::int32_t raw = 0;
+    if (!ReadSensorState(1, raw))
+        return false;
+    value = raw;
+    return true;
 }
 
 // --- automatic commutation

@@ -59,7 +59,7 @@ public:
 
     bool StoreAngle(double degrees) { return engine_->StoreAngle(degrees); }
     // Turns the field to the angle and keeps it there: on a drive with its own commutation
-    // commander the angle written is only a target until the move is asked for.
+    // commander the move starts from the angle the drive reports it commutates with.
     bool MoveToAngle(double degrees);
     bool ZeroCurrent() { return engine_->SetCurrent(0); }
     double GetCommutationCurrent() const { return currentLevel_; }
@@ -95,6 +95,9 @@ private:
     // drive's supervisor back.
     void AbandonRun(bool supervisorSelected);
     bool HasSecondAngleSignal() const;
+    // Reads one parameter of the commutation feedback's sensor state from the drive.
+    template <typename T>
+    bool ReadSensorState(int parameter, T& value);
 
     std::vector<std::int32_t> traceSignals_;
     std::shared_ptr<ICommEngine> engine_;

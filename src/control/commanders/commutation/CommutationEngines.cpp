@@ -234,6 +234,14 @@ bool AdvCommutationEngine::SetAngle(double degrees)
     return WriteCommander<double>(commutation::kCommanderAngleParameter, degrees / 360.0, false);
 }
 
+bool AdvCommutationEngine::MoveField(double fromDegrees, double toDegrees)
+{
+    angle_ = toDegrees;
+    // The target must be in place before the move starts.
+    return WriteCommander<double>(commutation::kCommanderAngleParameter, (toDegrees - fromDegrees) / 360.0, true) &&
+           SendAction(kMoveToAngle);
+}
+
 bool AdvCommutationEngine::StoreAngle(double degrees)
 {
     angle_ = degrees;

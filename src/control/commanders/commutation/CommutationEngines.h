@@ -77,7 +77,7 @@ public:
     enum Action : std::uint16_t {
         kReset = 0,
         kEndAction = 1,
-        kMoveToAngle = 3,  // the field turns to the angle written, at the angle ramp time
+        kMoveToAngle = 3,  // the field moves by the target written, from where it is, at the angle ramp time
         kSweepDown = 4,
         kSweepUp = 5,
         kLatch = 6,
@@ -107,6 +107,9 @@ public:
     // (high half), in milliseconds.
     bool SetTimes(double currentSeconds, double angleSeconds);
     double GetAngle() const { return angle_; }
+    // Turns the field from its present angle to another one: the commander
+    // takes its target as a distance, not as an angle.
+    bool MoveField(double fromDegrees, double toDegrees);
 
 private:
     // Writes one parameter of the commander object and sends it with a
