@@ -265,6 +265,33 @@ TEST_F(FrameDriveTest, HotKeyStopsMotionWhenSetToStop)
     EXPECT_NE(control & (1u << 6), 0u) << "the stop bit of the amplifier control";
 }
 
+// The drive commands follow what the drive reports of its software disable and stop: a drive
+// that starts with its bridge off offers Enable, and each command offers its counterpart.
+TEST_F(FrameDriveTest, DriveCommandsOfferWhatTheDriveCanDoNext)
+{
+    namespace commands = jov::setup::qor::drive_commands;
+    const struct {
+        const char* state;
+        std::function<bool(DriveSession&)> command;
+        bool enable, disable, stop, ready;
+    } cases[] = {
+        {"as started", [](DriveSession&) { return true; }, true, false, true, false},
+        {"enabled", commands::Enable, false, true, true, false},
+        {"stopped", [](DriveSession& s) { return commands::SetStop(s, true); }, false, true, false, true},
+        {"ready", [](DriveSession& s) { return commands::SetStop(s, false); }, false, true, true, false},
+        {"disabled", commands::Disable, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(c.command(Session()));
+        Frame().UpdateDriveStatus();
+        EXPECT_EQ(Frame().Action(cmd::EnableDrive)->isEnabled(), c.enable);
+        EXPECT_EQ(Frame().Action(cmd::DisableDrive)->isEnabled(), c.disable);
+        EXPECT_EQ(Frame().Action(cmd::StopMotion)->isEnabled(), c.stop);
+        EXPECT_EQ(Frame().Action(cmd::MotionReady)->isEnabled(), c.ready);
+    }
+}
+
 // The enabling table of the drive commands.
 TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
 {
