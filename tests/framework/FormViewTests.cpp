@@ -307,7 +307,8 @@ TEST_F(ApplyPanes, AFailingSecondPaneKeepsTheMarkAndTheThirdIsNotApplied)
     EXPECT_EQ(view->ownApplied, 0);
     EXPECT_FALSE(view->LastApplySucceeded());
     ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_EQ(app.boxes[0].text, QStringLiteral("Apply Changes Failed."));
+    // The failing pane's reason is said with it.
+    EXPECT_EQ(app.boxes[0].text, QStringLiteral("Apply Changes Failed.\n\nThe drive refused the group."));
     QApplication::processEvents();
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Panes*"));
 

@@ -45,6 +45,15 @@ bool CJOVEditPane::Apply()
     return ownsEditor_ && GetEditor() != nullptr ? GetEditor()->apply() : true;
 }
 
+QString CJOVEditPane::TakeApplyFailure()
+{
+    QString text;
+    if (ownsEditor_ && GetEditor() != nullptr) {
+        GetEditor()->takeMessage(text);
+    }
+    return text;
+}
+
 void CJOVEditPane::ShowRadioGroup(int id)
 {
     JOVDataEditor* editor = GetEditor();

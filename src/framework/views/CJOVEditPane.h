@@ -29,6 +29,8 @@ public:
     bool Validate() override;
     void CollectGroups(std::vector<int>& groups) override;
     bool Apply() override;
+    // The owned editor's message.
+    QString TakeApplyFailure() override;
 
     // A radio button of a parameter's group and the value it stands for.
     void AddRadioButton(int id, int control, int value) { radioGroups_[id][control] = value; }

@@ -35,6 +35,8 @@ public:
     virtual bool Validate() = 0;
     virtual void CollectGroups(std::vector<int>& groups) = 0;
     virtual bool Apply() = 0;
+    // Why the last Apply failed, once; empty when the pane cannot say.
+    virtual QString TakeApplyFailure() { return {}; }
     // The pane leaves its view, or the view goes.
     virtual void OnDetached() {}
     virtual void RevertChanges() {}

@@ -46,7 +46,11 @@ void CJOVSetupView::ApplyPanes()
             QCoreApplication::postEvent(this, new FormEvent(kDataModifiedEvent, 1, 0));
             MarkModified(true);
             SetLastApplySucceeded(false);
-            FormMessageBox(QStringLiteral("Apply Changes Failed."), QMessageBox::Ok);
+            // What failed is said with it: the engineer has to know which value the drive kept.
+            const QString reason = pane->TakeApplyFailure();
+            FormMessageBox(QStringLiteral("Apply Changes Failed.") +
+                               (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+                           QMessageBox::Ok);
             return;
         }
         MarkModified(false);

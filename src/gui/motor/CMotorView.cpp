@@ -590,8 +590,14 @@ void CMotorView::OnSaveMotor()
         path = app->GetCommonMotorDbPath();
         app->GetAppConfig().SetMotorDbPath(path);
     }
+    CurrentMotorExporter exporter(*session);
+    // A motor the database cannot keep as it is is not saved at all: taken back it would differ.
+    if (const std::string unstorable = exporter.UnstorableValue(); !unstorable.empty()) {
+        FormMessageBox(QString::fromStdString(unstorable), QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
     // A failed write is said: the engineer would otherwise believe the motor kept.
-    if (!CurrentMotorExporter(*session).SaveCurrentMotor(path.toStdString()))
+    if (!exporter.SaveCurrentMotor(path.toStdString()))
         FormMessageBox(
             QStringLiteral("The motor could not be saved into the motor database \"%1\".\n\nError: %2")
                 .arg(path, QString::fromStdString(persist::motordb::MotorDatabase::Instance().GetLastError())),
@@ -649,7 +655,10 @@ void CMotorView::Apply()
     if (!Editor()->apply()) {
         MarkModified(true);
         SetLastApplySucceeded(false);
-        FormMessageBox(QStringLiteral("Apply updates failed."), QMessageBox::Ok, QMessageBox::Critical);
+        const QString reason = TakeMessage();
+        FormMessageBox(QStringLiteral("Apply updates failed.") +
+                           (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+                       QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     std::vector<int> groups;

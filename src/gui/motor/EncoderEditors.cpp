@@ -3,6 +3,7 @@
 #include "app/session/FormTransaction.h"
 #include "config/units/UnitIds.h"
 #include "framework/IFormSession.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "gui/motor/MotorFields.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
@@ -145,13 +146,34 @@ bool EncoderEditor::apply()
 {
     if (GetSession() == nullptr)
         return false;
+    // A line count the drive cannot hold is refused here, with the range, rather than by the
+    // drive, which would leave the drive configuration written and the encoder not.
+    if (const auto* device = Device();
+        device != nullptr && !validateDoubleRange(kResolution, device->GetResolution())) {
+        QString range;
+        takeMessage(range);
+        setMessage(QStringLiteral("The encoder settings were not written: the resolution of %1 %2 cannot be "
+                                  "written to the drive.\n%3")
+                       .arg(device->GetResolution())
+                       .arg(ResolutionUnits(), range));
+        return false;
+    }
     using Step = mfcext::mvc::FormTransaction::Step;
     mfcext::mvc::FormTransaction::Plan plan;
     plan.steps.push_back({Step::Kind::Write, transfer::kDriveConfigurationGroup, false, true, true});
     plan.steps.push_back({Step::Kind::Write, transfer::kFeedbackGroup, false, true, true});
     plan.editKinds.clear();
     plan.changedGroups.clear();
-    return mfcext::mvc::FormTransaction(*GetSession()).Apply(plan).Succeeded();
+    const auto outcome = mfcext::mvc::FormTransaction(*GetSession()).Apply(plan);
+    setMessage(GroupWriteFailure(outcome));
+    return outcome.Succeeded();
+}
+
+QString EncoderEditor::ResolutionUnits()
+{
+    QString units;
+    getUnits(kResolution, units);
+    return units;
 }
 
 bool EncoderEditor::isValid()

@@ -37,6 +37,8 @@ public:
 
     // After a commutation change: the encoder commutates the standard way.
     void SetStandardCommutationPolarity();
+    // "lines/" and the motor's position unit.
+    QString ResolutionUnits();
 
 private:
     motion::drive::model::Device_Feedback_Encoder* Device() const;

@@ -438,6 +438,11 @@ void CSearchSelectDBData::OnSelect()
     if (entry == manufacturer->motors.end())
         return;
     MotorRecordApplier applier(session_);
+    // A value the drive would refuse is refused here, as it would be when typed on the form.
+    if (const QString refused = applier.RefusedValue(*entry); !refused.isEmpty()) {
+        mfcext::mvc::FormMessageBox(refused, QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("Select Motor"));
+        return;
+    }
     if (!applier.Apply(manufacturer->name, *entry)) {
         mfcext::mvc::FormMessageBox(QStringLiteral("The firmware feedback is incompatible with the selected motor."),
                                     QMessageBox::Ok, QMessageBox::NoIcon, QStringLiteral("Incompatible Feedback"));

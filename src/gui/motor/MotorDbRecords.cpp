@@ -2,6 +2,7 @@
 
 #include "config/units/UnitIds.h"
 #include "framework/IFormSession.h"
+#include "gui/motor/EncoderEditors.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "gui/motor/MotorFields.h"
 #include "model/DriveModel.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 namespace jov::setup::qor {
 
@@ -135,6 +137,21 @@ bool CurrentMotorExporter::SaveCurrentMotor(const std::string& path)
 {
     StoreCurrentMotor();
     return persist::motordb::MotorDatabase::Instance().SaveAs(path);
+}
+
+std::string CurrentMotorExporter::UnstorableValue()
+{
+    const model::Device_Feedback* device = MotorFeedback(*session_.GetDriveModel1());
+    if (device == nullptr || device->GetSubtype() != model::Device_Feedback::kIncremental)
+        return {};
+    const double lines = device->GetResolution();
+    if (lines == std::round(lines))
+        return {};
+    std::ostringstream text;
+    text << "The encoder resolution of " << lines * 4.0 << " counts (" << lines
+         << " lines) is not a whole number of lines, and the motor database keeps whole lines.\n"
+            "The motor was not saved: set the encoder resolution in lines first.";
+    return text.str();
 }
 
 void CurrentMotorExporter::StoreCurrentMotor()
@@ -267,7 +284,9 @@ void CurrentMotorExporter::FillFeedback(db::MotorEntry& entry)
             dynamic_cast<const electrical::IncrementalCommutation*>(drive.GetElectrical().GetCommutation());
         record->indexOffset =
             commutation != nullptr ? commutation->GetChannel(2)->GetAngle(1) * kDegreesPerRadian : 0.0;
-        record->resolution = static_cast<std::int32_t>(device->GetResolution());
+        // Whole lines only (UnstorableValue); rounded so that a line count a division left a hair
+        // below the whole number is not cut to the one below.
+        record->resolution = static_cast<std::int32_t>(std::lround(device->GetResolution()));
         return;
     }
     const auto* absolute = dynamic_cast<const model::Device_Feedback_DigitalAbsoluteEncoder*>(device);
@@ -334,6 +353,20 @@ bool MotorRecordApplier::IsCompatible(const db::MotorEntry& entry) const
 {
     const int expected = RecordKindOf(MotorFeedback(*session_.GetDriveModel0()));
     return expected >= 0 && entry.feedbackType != nullptr && entry.feedbackType->kind == expected;
+}
+
+QString MotorRecordApplier::RefusedValue(const db::MotorEntry& entry)
+{
+    const auto* incremental = dynamic_cast<const db::IncrementalEncoder*>(entry.feedbackType.get());
+    if (incremental == nullptr || !IsCompatible(entry))
+        return {};
+    EncoderEditor editor(session_, kMotorFeedbackSlot);
+    if (!editor.initialize())
+        return {};
+    QString message;
+    if (!editor.validateDoubleRange(EncoderEditor::kResolution, incremental->resolution))
+        editor.takeMessage(message);
+    return message;
 }
 
 bool MotorRecordApplier::Apply(const std::string& manufacturer, const db::MotorEntry& entry)

@@ -2,6 +2,8 @@
 
 #include "persist/motordb/xml/MotorRecords.h"
 
+#include <QString>
+
 #include <string>
 
 namespace jov::mfcext::mvc {
@@ -20,6 +22,9 @@ public:
     // Stores the motor into the user list and writes the list to `path`; false, with the
     // database's error, when the file cannot be written.
     bool SaveCurrentMotor(const std::string& path);
+    // Why the motor cannot be stored as it is without losing a value (the database keeps an
+    // incremental encoder's resolution in whole lines); empty when it can.
+    std::string UnstorableValue();
     void StoreCurrentMotor();
     persist::motordb::motordbio::MotorEntry BuildRecord();
     void FillRecord(persist::motordb::motordbio::MotorEntry& entry);
@@ -39,6 +44,9 @@ public:
 
     // Whether the entry's feedback is the kind of encoder the drive's motor feedback is.
     bool IsCompatible(const persist::motordb::motordbio::MotorEntry& entry) const;
+    // The range message of a value of the entry that the drive cannot hold, checked as the form
+    // checks it when the value is typed; empty when there is none.
+    QString RefusedValue(const persist::motordb::motordbio::MotorEntry& entry);
     // Manufacturer name, motor and feedback; false (only the manufacturer name set) when the
     // feedback is incompatible.
     bool Apply(const std::string& manufacturer, const persist::motordb::motordbio::MotorEntry& entry);

@@ -6,6 +6,7 @@
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "gui/motor/MotorFields.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
@@ -120,7 +121,9 @@ bool MotorEditor::apply()
         plan.steps.push_back({mfcext::mvc::FormTransaction::Step::Kind::Write, group, true, false, true});
     plan.editKinds.clear();
     plan.changedGroups.clear();
-    const bool stored = mfcext::mvc::FormTransaction(*session).Apply(plan).Succeeded();
+    const auto outcome = mfcext::mvc::FormTransaction(*session).Apply(plan);
+    const bool stored = outcome.Succeeded();
+    setMessage(GroupWriteFailure(outcome));
     session->RefreshGroupState(1);
     session->RefreshGroupState(0);
     for (int group : {2, 6, 9})

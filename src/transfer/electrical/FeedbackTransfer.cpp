@@ -19,6 +19,7 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace jov::motion::drive::transfer::electrical {
 
@@ -29,6 +30,8 @@ constexpr int kCommutationCounts = 1;
 constexpr int kNullTorqueAngle = 5;
 constexpr int kSerialBitsValue = 1077;
 constexpr double kMaxCommutationCounts = 268435456.0;  // 2^30 x 0.25
+// The counts the drive takes in a feedback object's counts parameter.
+constexpr std::pair<double, double> kDriveCommutationCounts{1.0, 1073741824.0};
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kIncrementalKind = 1;
 // Kinds 2 to 5 are the serial encoders; their interface type is the kind less one.
@@ -163,6 +166,20 @@ void FeedbackTransfer::GetScaledLimits(int objectId, int parameter, double& step
     }
 }
 
+bool FeedbackTransfer::GetRange(int valueId, int parameter, double& step, double& min, double& max)
+{
+    step = min = max = 0.0;
+    if (!IsFeedbackObject(valueId) || parameter != kCommutationCounts)
+        return false;
+    // The drive's own bounds in counts, as lines (a quarter count is no line) or counts per unit:
+    // a fresh drive's single count is a quarter line and is written back as it is.
+    const double counts = CountsPerResolution(valueId != kSerialEncoderObject);
+    step = 1.0;
+    min = kDriveCommutationCounts.first / counts;
+    max = kDriveCommutationCounts.second / counts;
+    return true;
+}
+
 double FeedbackTransfer::GetScale(int objectId, int parameter)
 {
     if (objectId == kSerialEncoderObject && parameter == kNullTorqueAngle) {
@@ -179,7 +196,12 @@ void FeedbackTransfer::Report(const std::string& text, const char* what)
 
 double FeedbackTransfer::CountsPerResolution(const model::Device_Feedback& device) const
 {
-    double q = device.IsQuadrature() ? 4.0 : 1.0;
+    return CountsPerResolution(device.IsQuadrature());
+}
+
+double FeedbackTransfer::CountsPerResolution(bool quadrature) const
+{
+    double q = quadrature ? 4.0 : 1.0;
     // A linear motor's electrical cycles per length unit are its poles.
     const model::electrical::Motor& motor = GetSelectedModel().GetElectrical().GetMotor();
     if (motor.linear != 0 && motor.poles != 0.0)

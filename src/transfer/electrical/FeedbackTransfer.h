@@ -31,6 +31,9 @@ public:
     void GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max) override;
     // The serial encoder's null-torque angle in radians per count; 1.0 for the rest.
     double GetScale(int objectId, int parameter) override;
+    // The resolution of a feedback object (field 1) as the model keeps it, for the editors' range
+    // checks: the drive's bounds of its counts parameter in the model's unit. Nothing for the rest.
+    bool GetRange(int valueId, int parameter, double& step, double& min, double& max) override;
 
     bool NextSource(SourceCursor& source) override;
     std::unique_ptr<model::Device> LoadSourceDevice(const SourceCursor& source, int slot, int configuration) override;
@@ -46,6 +49,7 @@ private:
     // Counts per line of resolution: 4 for a quadrature encoder, per electrical cycle on a linear
     // motor.
     double CountsPerResolution(const model::Device_Feedback& device) const;
+    double CountsPerResolution(bool quadrature) const;
     bool LoadCounts(model::Device_Feedback& device, int objectId);
     std::unique_ptr<model::Device> LoadEncoder(const SourceCursor& source, int objectId);
     std::unique_ptr<model::Device> LoadSerialEncoder(const SourceCursor& source, int kind);

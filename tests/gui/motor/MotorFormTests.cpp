@@ -7,6 +7,11 @@
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CMotorView.h"
+#include "gui/motor/EncoderPanes.h"
+#include "gui/motor/MotorDbDialogs.h"
+#include "gui/motor/MotorDbRecords.h"
+#include "persist/motordb/MotorDatabase.h"
+#include "model/devices/FeedbackDevices.h"
 #include "gui/motor/CommutationEditor.h"
 #include "framework/views/FormEvents.h"
 #include "gui/motor/CommutationPane.h"
@@ -26,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 
@@ -287,6 +293,152 @@ TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
     saveInto(good);
     EXPECT_TRUE(app.boxes.empty());
     EXPECT_TRUE(QFileInfo::exists(good));
+}
+
+// The drive's motor saved into the database with "Save" and taken back with "Select Motor", as
+// an engineer does on a fresh drive, then applied.
+class MotorDatabaseRoundTrip : public MotorFormApply {
+protected:
+    void SetUp() override
+    {
+        persist::motordb::MotorDatabase::ReleaseInstance();
+        MotorFormApply::SetUp();
+        // The program's configuration, where the database path is kept (no main window is made).
+        EXPECT_FALSE(app.InitInstance({}));
+        ASSERT_TRUE(app.GetAppConfig().SetMotorDbPath(QString::fromStdString((folder.Path() / "motors.xml").string())));
+    }
+    void TearDown() override
+    {
+        persist::motordb::MotorDatabase::ReleaseInstance();
+        MotorFormApply::TearDown();
+    }
+    // Clicks "Select Motor" and, in the dialog, finds and selects the motor of that name.
+    void SelectMotor(CMotorView& view, const QString& name)
+    {
+        qortest::ModalAnswerer answerer;
+        answerer.other = [&](QWidget& window) {
+            if (auto* dialog = qobject_cast<CSearchSelectDBData*>(&window)) {
+                dialog->SearchBox()->lineEdit()->setText(name);
+                dialog->OnFindNext();
+                FindControl<QPushButton>(dialog, CSearchSelectDBData::IdSelect)->click();
+                if (dialog->isVisible())
+                    dialog->reject();
+            }
+        };
+        FindControl<QPushButton>(&view, CMotorView::IdSelectMotor)->click();
+    }
+    // The drive holds a brushless motor on an incremental encoder of that many lines, written
+    // without the form's checks (a fresh drive holds a single count), and is connected afresh.
+    void HoldEncoderLines(double lines)
+    {
+        UseMotorType(CMotorView::kBrushlessIndex);
+        ASSERT_NE(Encoder(1), nullptr);
+        Encoder(1)->SetResolution(lines);
+        for (int group : {motion::drive::transfer::kMotorGroup, motion::drive::transfer::kDriveConfigurationGroup,
+                          motion::drive::transfer::kFeedbackGroup})
+            ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(group, true, true)) << group;
+        Reconnect();
+    }
+    model::Device_Feedback* Encoder(int copy)
+    {
+        return dynamic_cast<model::Device_Feedback*>(Model(copy).GetDevice(6, model::DriveModel::kDriveLevel));
+    }
+};
+
+TEST_F(MotorDatabaseRoundTrip, TheDrivesMotorSavedAndSelectedBackIsWhatTheDriveHeld)
+{
+    struct Case {
+        double lines;  // what the drive holds, in lines (four counts a line)
+        bool saved;    // the database keeps whole lines only
+    };
+    // A fresh drive's single count, a count more than whole lines, and whole lines.
+    const Case cases[] = {{0.25, false}, {1000.25, false}, {2500.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        HoldEncoderLines(c.lines);
+        auto view = Open();
+        ASSERT_NE(Encoder(1), nullptr);
+        ASSERT_DOUBLE_EQ(Encoder(1)->GetResolution(), c.lines);
+        Motor().model = "Round Trip " + std::to_string(c.lines);
+        app.boxes.clear();
+        FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+        if (!c.saved) {
+            ASSERT_EQ(app.boxes.size(), 1u);
+            EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("is not a whole number of lines")))
+                << app.boxes[0].text.toStdString();
+            EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor was not saved")));
+            EXPECT_FALSE(std::filesystem::exists(folder.Path() / "motors.xml"));
+        } else {
+            ASSERT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+            // Taken back after the working copy changed, the motor is what the drive held.
+            Encoder(1)->SetResolution(1.0);
+            SelectMotor(*view, QString::fromStdString(Motor().model));
+            EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), c.lines);
+        }
+        // The form applies what the drive holds without a refusal.
+        app.boxes.clear();
+        ApplyAnsweringReview(*view);
+        EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+        view.reset();
+        Reconnect();
+        auto again = Open();
+        EXPECT_DOUBLE_EQ(Encoder(0)->GetResolution(), c.lines);
+    }
+}
+
+TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTypedOrSelected)
+{
+    HoldEncoderLines(2500.0);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = qobject_cast<CIncrementalEncoderPane*>(view->FeedbackPane());
+    ASSERT_NE(pane, nullptr);
+    const QString range = QStringLiteral("Allowed range is 0.25 <= Resolution <= 2.68435e+8 lines/rev.");
+    auto* resolution = FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution);
+    for (const char* typed : {"0", "268435457"}) {
+        Type(resolution, QString::fromLatin1(typed));
+        EXPECT_EQ(pane->Controls().LastBalloon().text, range) << typed;
+        EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 2500.0) << typed;
+    }
+    Type(resolution, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 1.0);
+
+    // A database motor of 0 lines (a file written by hand, or by an older program) is refused in
+    // the selection dialog, and nothing of the drive's motor changes.
+    const std::string manufacturer = Motor().manufacturer;
+    persist::motordb::motordbio::MotorEntry entry = CurrentMotorExporter(*formSession).BuildRecord();
+    entry.name = "No Lines";
+    dynamic_cast<persist::motordb::motordbio::IncrementalEncoder&>(*entry.feedbackType).resolution = 0;
+    persist::motordb::MotorDatabase::Instance().GetUserList().push_back({"Old Files", {entry}});
+    ASSERT_TRUE(persist::motordb::MotorDatabase::Instance().SaveAs(app.GetAppConfig().MotorDbPath().toStdString()));
+    app.boxes.clear();
+    SelectMotor(*view, QStringLiteral("No Lines"));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, range);
+    EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 1.0);
+    EXPECT_EQ(Motor().manufacturer, manufacturer);
+    EXPECT_NE(Motor().model, "No Lines");
+}
+
+TEST_F(MotorDatabaseRoundTrip, AFailedApplySaysWhatTheDriveRefused)
+{
+    HoldEncoderLines(2500.0);
+    auto view = Open();
+    // A line count no editor lets through, as a project or an older program may leave it.
+    Encoder(1)->SetResolution(0.0);
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_FALSE(view->LastApplySucceeded());
+    const QString shown = BoxTexts().join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Apply Changes Failed.\n\nThe encoder settings were not written: the "
+                                              "resolution of 0 lines/rev cannot be written to the drive.\n"
+                                              "Allowed range is 0.25 <= Resolution <= 2.68435e+8 lines/rev.")))
+        << shown.toStdString();
+    view.reset();
+    Reconnect();
+    auto again = Open();
+    EXPECT_DOUBLE_EQ(Encoder(0)->GetResolution(), 2500.0) << "the drive keeps its encoder";
 }
 
 // The commutation box and its editor.
