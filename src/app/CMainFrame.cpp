@@ -1084,7 +1084,10 @@ void CMainFrame::CreateDriveStatus()
     // The session may have replaced its transfer set (an upload does): the browser follows the new one.
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this,
             [this] { systemBrowser_->FollowTransferSet(GetSession()); });
-    connect(statusPanes_, &DriveStatusBar::MessageTick, this, [this] { caption_->Refresh(GetSession()); });
+    // The caption takes the supervisor's state from the last drive tick: its own read would ask a
+    // drive that may not answer on this thread.
+    connect(statusPanes_, &DriveStatusBar::MessageTick, this,
+            [this] { caption_->Refresh(GetSession(), statusPanes_->Supervisor()); });
     statusPanes_->ShowNotConnected();
 
     const auto& config = app_.GetAppConfig();
@@ -1176,6 +1179,8 @@ void CMainFrame::ShowDisconnected()
 
 void CMainFrame::OnSessionChanged()
 {
+    // A status read still out belongs to the session the frame leaves.
+    statusPanes_->FinishRead();
     if (GetSession() != nullptr) {
         jov::mfcext::mvc::SessionManager::Instance().RegisterTracker(follower_.get());
     } else {

@@ -1,5 +1,7 @@
 #include "app/CaptionBar.h"
 
+#include "app/frame/DriveCommands.h"
+
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "control/modes/ModeControllers.h"
@@ -106,6 +108,12 @@ void CaptionBar::SetSourceNames(SourceNames names)
 
 QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
 {
+    return StatusLine(session, drive_commands::ReadSupervisor(session));
+}
+
+QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session,
+                               const drive_commands::SupervisorReading& supervisor)
+{
     namespace model = jov::motion::drive::model;
     auto model0 = session.GetDriveModel0();
     if (model0 == nullptr) {
@@ -130,13 +138,9 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
     int gainSet = -1;
     auto* link = session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
     if (link != nullptr) {
-        auto& modes = link->GetModeController();
-        jov::motion::host::ModeConfiguration reported;
-        int reportedMode = 0;
-        std::uint16_t status = 0;
-        std::uint16_t gains = 0;
-        if (modes.ReadSupervisorStatus(reported, reportedMode, status) && (reported.f0 == 0 || reported.f0 == 1) &&
-            modes.ReadSupervisorParameter(0, gains)) {
+        const jov::motion::host::ModeConfiguration& reported = supervisor.configuration;
+        const std::uint16_t gains = supervisor.gains;
+        if (supervisor.read && (reported.f0 == 0 || reported.f0 == 1) && supervisor.gainsRead) {
             const model::CommandConfiguration& stored = configuration.GetConfiguration(reported.f0);
             // Field 1 of the mode state is the operating mode; 0 leaves the configured one.
             mode = reported.f1 != 0 ? reported.f1 : stored.GetMode();
@@ -167,7 +171,13 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session)
 
 void CaptionBar::Refresh(jov::mfcext::mvc::DriveSession* session)
 {
-    const QString line = session != nullptr ? StatusLine(*session) : QString();
+    Refresh(session,
+            session != nullptr ? drive_commands::ReadSupervisor(*session) : drive_commands::SupervisorReading());
+}
+
+void CaptionBar::Refresh(jov::mfcext::mvc::DriveSession* session, const drive_commands::SupervisorReading& supervisor)
+{
+    const QString line = session != nullptr ? StatusLine(*session, supervisor) : QString();
     if (line.isEmpty()) {
         SetMessage(tr("Open an existing project file or connect to a drive."));
         return;

@@ -19,6 +19,10 @@ class ControlSource;
 
 namespace jov::setup::qor {
 
+namespace drive_commands {
+struct SupervisorReading;
+}
+
 // The message strip above the form area: tells the user what the program expects next.
 class CaptionBar : public QFrame {
     Q_OBJECT
@@ -41,8 +45,12 @@ public:
     // Without a session the invitation to open or connect; with one the line that says how the
     // drive is commanded: command source, gain set, loops, velocity and position feedback.
     void Refresh(jov::mfcext::mvc::DriveSession* session);
-    // That line for the session (empty without one).
+    // The same with the supervisor's state as a poll read it, without asking the drive.
+    void Refresh(jov::mfcext::mvc::DriveSession* session, const drive_commands::SupervisorReading& supervisor);
+    // That line for the session (empty without one), with the supervisor's state read now.
     static QString StatusLine(jov::mfcext::mvc::DriveSession& session);
+    static QString StatusLine(jov::mfcext::mvc::DriveSession& session,
+                              const drive_commands::SupervisorReading& supervisor);
 
 private:
     QLabel* text_;

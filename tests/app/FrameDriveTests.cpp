@@ -2,6 +2,7 @@
 // panes, the drive commands' enabling and the disable hot key, with real widgets offscreen.
 
 #include "AppFixture.h"
+#include "PaintProbe.h"
 
 #include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
@@ -264,6 +265,33 @@ TEST_F(FrameDriveTest, HotKeyStopsMotionWhenSetToStop)
     EXPECT_NE(control & (1u << 6), 0u) << "the stop bit of the amplifier control";
 }
 
+// The drive commands follow what the drive reports of its software disable and stop: a drive
+// that starts with its bridge off offers Enable, and each command offers its counterpart.
+TEST_F(FrameDriveTest, DriveCommandsOfferWhatTheDriveCanDoNext)
+{
+    namespace commands = jov::setup::qor::drive_commands;
+    const struct {
+        const char* state;
+        std::function<bool(DriveSession&)> command;
+        bool enable, disable, stop, ready;
+    } cases[] = {
+        {"as started", [](DriveSession&) { return true; }, true, false, true, false},
+        {"enabled", commands::Enable, false, true, true, false},
+        {"stopped", [](DriveSession& s) { return commands::SetStop(s, true); }, false, true, false, true},
+        {"ready", [](DriveSession& s) { return commands::SetStop(s, false); }, false, true, true, false},
+        {"disabled", commands::Disable, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(c.command(Session()));
+        Frame().UpdateDriveStatus();
+        EXPECT_EQ(Frame().Action(cmd::EnableDrive)->isEnabled(), c.enable);
+        EXPECT_EQ(Frame().Action(cmd::DisableDrive)->isEnabled(), c.disable);
+        EXPECT_EQ(Frame().Action(cmd::StopMotion)->isEnabled(), c.stop);
+        EXPECT_EQ(Frame().Action(cmd::MotionReady)->isEnabled(), c.ready);
+    }
+}
+
 // The enabling table of the drive commands.
 TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
 {
@@ -496,6 +524,30 @@ TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
     EXPECT_FALSE(app_.IsAutoApply());
     EXPECT_FALSE(Frame().Action(cmd::AutoApply)->isEnabled());
     EXPECT_FALSE(Frame().Action(cmd::AutoApply)->isChecked());
+}
+
+// A drive that stops answering never freezes the window: the status bar's polls wait for it off the
+// user-interface thread, the window keeps painting until the failed exchange disconnects, and the
+// polling then ends.
+TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    ASSERT_TRUE(Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer));
+    const qortest::PaintProbe<jov::setup::qor::CMainFrame> probe(&Frame());
+    served.server.Stop();
+
+    const auto disconnectBox = [this] {
+        return std::any_of(boxes_.begin(), boxes_.end(), [](const jov::mfcext::mvc::MessageBoxRequest& box) {
+            return box.text.startsWith(QStringLiteral("Failed data exchange. Disconnecting"));
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disconnectBox() && !Session().IsConnected(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }, 5000));
+    EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
 }
 
 // Auto Apply is offered while the drive is connected with read/write access, and switched off

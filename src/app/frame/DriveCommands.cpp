@@ -109,17 +109,47 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
 
 bool RefreshEvents(DriveSession& session)
 {
+    if (!ReadEvents(session)) {
+        return false;
+    }
+    TakeEvents(session);
+    return true;
+}
+
+bool ReadEvents(DriveSession& session)
+{
     auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
     if (transfers == nullptr) {
         return false;
     }
     transfers->EnsureTransfer(kEventActionsGroup);
-    if (!transfers->ExchangeTransfer(kEventsGroup, true)) {
-        return false;
+    return transfers->ExchangeTransfer(kEventsGroup, true);
+}
+
+void TakeEvents(DriveSession& session)
+{
+    if (auto* transfers = session.GetTransferSet()) {
+        transfers->TransferFromCache(kEventsGroup, 0);
+        transfers->SyncTransfer(kEventsGroup);
     }
-    transfers->TransferFromCache(kEventsGroup, 0);
-    transfers->SyncTransfer(kEventsGroup);
-    return true;
+}
+
+SupervisorReading ReadSupervisor(DriveSession& session)
+{
+    SupervisorReading reading;
+    auto* link = Link(session);
+    if (link == nullptr) {
+        return reading;
+    }
+    auto& modes = link->GetModeController();
+    int mode = 0;
+    reading.read = modes.ReadSupervisorStatus(reading.configuration, mode, reading.status);
+    if (!reading.read) {
+        return reading;
+    }
+    modes.RefreshSupervisor();
+    reading.gainsRead = modes.ReadSupervisorParameter(0, reading.gains);
+    return reading;
 }
 
 bool Enable(DriveSession& session)

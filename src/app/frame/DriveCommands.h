@@ -1,5 +1,8 @@
 #pragma once
 
+#include "control/resources/SupervisorState.h"
+
+#include <cstdint>
 #include <optional>
 
 namespace jov::mfcext::mvc {
@@ -46,6 +49,22 @@ DriveFacts ReadFacts(jov::mfcext::mvc::DriveSession* session, bool supervisorIdl
 // Reads the drive's event status (group 20) into the drive model; false when the drive did not
 // answer.
 bool RefreshEvents(jov::mfcext::mvc::DriveSession& session);
+// The two halves of RefreshEvents for a poll off the user-interface thread: the exchange with the
+// drive, which touches only the value cache, and the move into the drive model the widgets read.
+bool ReadEvents(jov::mfcext::mvc::DriveSession& session);
+void TakeEvents(jov::mfcext::mvc::DriveSession& session);
+
+// The supervisor's state as the drive reports it (its status record and gain parameter).
+struct SupervisorReading {
+    bool read = false;  // the status record answered
+    jov::motion::host::ModeConfiguration configuration;
+    std::uint16_t status = 0;
+    bool gainsRead = false;
+    std::uint16_t gains = 0;
+};
+// Reads the supervisor's status and gain set and refreshes the link's supervisor state; touches
+// no widget and no drive model, so a worker thread may run it.
+SupervisorReading ReadSupervisor(jov::mfcext::mvc::DriveSession& session);
 
 bool Enable(jov::mfcext::mvc::DriveSession& session);
 bool Disable(jov::mfcext::mvc::DriveSession& session);

@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace jov::setup::qor {
 
 using jov::mfcext::mvc::DriveSession;
@@ -55,6 +57,12 @@ DriveStatusBar::DriveStatusBar(QStatusBar& bar, Sources sources)
     driveTimer_->setInterval(kDrivePeriodMs);
     connect(statusTimer_, &QTimer::timeout, this, [this] { Tick(StatusTimer); });
     connect(driveTimer_, &QTimer::timeout, this, [this] { Tick(DriveTimer); });
+}
+
+DriveStatusBar::~DriveStatusBar()
+{
+    // The reader uses the session and this bar: it ends before they go.
+    FinishRead();
 }
 
 QLabel* DriveStatusBar::AddPane(int id, const QString& text, bool framed, int stretch)
@@ -128,6 +136,17 @@ void DriveStatusBar::StopMonitoring()
 {
     driveTimer_->stop();
     statusTimer_->stop();
+    FinishRead();
+}
+
+void DriveStatusBar::FinishRead()
+{
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+    // Its landing, still queued, finds no read out and is dropped.
+    readOut_ = false;
+    readSession_ = nullptr;
 }
 
 bool DriveStatusBar::IsPolling(int timerId) const
@@ -140,8 +159,9 @@ void DriveStatusBar::Tick(int timerId)
     // A tick that re-enters through a progress window's event loop is skipped; both timers run on
     // the user-interface thread, so a flag is enough.
     bool& ticking = timerId == StatusTimer ? statusTicking_ : driveTicking_;
-    // A long drive operation running off this thread has the drive and its cache meanwhile.
-    if (ticking || jov::mfcext::mvc::BackgroundWork::IsRunning()) {
+    // A long drive operation running off this thread has the drive and its cache meanwhile; a
+    // read still out is waited for, not stacked.
+    if (ticking || readOut_ || jov::mfcext::mvc::BackgroundWork::IsRunning()) {
         return;
     }
     const QScopedValueRollback<bool> inTick(ticking, true);
@@ -157,32 +177,82 @@ void DriveStatusBar::Tick(int timerId)
     if (timerId == StatusTimer) {
         UpdateMessagePane();
     } else {
-        UpdateDriveStatus();
+        StartRead(*session);
     }
+}
+
+void DriveStatusBar::StartRead(DriveSession& session)
+{
+    FinishRead();
+    readOut_ = true;
+    readSession_ = &session;
+    const unsigned read = ++readCount_;
+    reader_ = std::thread([this, &session, read] {
+        DriveReading reading;
+        try {
+            reading = ReadDrive(session);
+        } catch (...) {
+            // A thread must not end by an exception; the read failed.
+            reading = DriveReading();
+        }
+        landings_.Post([this, read, reading] { Land(read, reading); });
+    });
+}
+
+void DriveStatusBar::Land(unsigned read, const DriveReading& reading)
+{
+    // Dropped by FinishRead, or a later read is out.
+    if (!readOut_ || read != readCount_) {
+        return;
+    }
+    reader_.join();
+    readOut_ = false;
+    DriveSession* session = std::exchange(readSession_, nullptr);
+    // The window moved to another session meanwhile, or the failed read disconnected.
+    if (session != sources_.session() || !session->IsConnected()) {
+        return;
+    }
+    ShowReading(*session, reading);
+}
+
+DriveStatusBar::DriveReading DriveStatusBar::ReadDrive(DriveSession& session)
+{
+    DriveReading reading;
+    reading.eventsRead = drive_commands::ReadEvents(session);
+    reading.supervisor = drive_commands::ReadSupervisor(session);
+    return reading;
 }
 
 void DriveStatusBar::UpdateDriveStatus()
 {
+    FinishRead();
     DriveSession* session = sources_.session();
     if (session == nullptr || !session->IsConnected()) {
         ShowNotConnected();
         Q_EMIT DriveStatusUpdated();
         return;
     }
-    const bool eventsRead = drive_commands::RefreshEvents(*session);
-    UpdateConnectionPanes(*session);
-    if (auto* transfers = session->GetTransferSet(); transfers != nullptr && eventsRead) {
+    ShowReading(*session, ReadDrive(*session));
+}
+
+void DriveStatusBar::ShowReading(DriveSession& session, const DriveReading& reading)
+{
+    UpdateConnectionPanes(session);
+    if (reading.eventsRead) {
+        drive_commands::TakeEvents(session);
+    }
+    if (auto* transfers = session.GetTransferSet(); transfers != nullptr && reading.eventsRead) {
         // The actions as the cache holds them now: an events form or a loaded project may have
         // changed them since the drive was read. Only the drive's copy is refreshed; a form's
         // edits in progress stay as they are.
         transfers->TransferFromCache(jov::motion::drive::transfer::kEventActionsGroup, 0);
     }
-    if (auto model = session->GetDriveModel0(); model != nullptr && eventsRead) {
+    if (auto model = session.GetDriveModel0(); model != nullptr && reading.eventsRead) {
         SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);
         const texts::PaneText action = texts::ActionPane(model->GetStatus().events, model->GetStatus().eventActions);
         SetPane(ActionPane, action.text, action.tip);
     }
-    UpdateMotionPane(*session);
+    UpdateMotionPane(session, reading.supervisor);
     Q_EMIT DriveStatusUpdated();
 }
 
@@ -200,21 +270,15 @@ void DriveStatusBar::UpdateConnectionPanes(DriveSession& session)
     SetPane(AccessPane, access.text, access.tip);
 }
 
-void DriveStatusBar::UpdateMotionPane(DriveSession& session)
+void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_commands::SupervisorReading& reading)
 {
     auto* link = session.GetLink(drive::HostDriveSession::kSessionLink);
-    if (link == nullptr) {
+    if (link == nullptr || !reading.read) {
         return;
     }
-    auto& modes = link->GetModeController();
-    jov::motion::host::ModeConfiguration configuration;
-    int mode = 0;
-    std::uint16_t status = 0;
-    if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
-        return;
-    }
-    supervisorIdle_ = status == 0;
-    modes.RefreshSupervisor();
+    supervisor_ = reading;
+    const jov::motion::host::ModeConfiguration& configuration = reading.configuration;
+    supervisorIdle_ = reading.status == 0;
     const int supervisor = link->GetOwner()->GetSupervisorState().driveMode;
     if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_) {
         return;
@@ -246,6 +310,7 @@ void DriveStatusBar::ShowNotConnected()
     bridge->setPalette(bar_.palette());
     bridgeShownEnabled_ = false;
     supervisorIdle_ = false;
+    supervisor_ = {};
     motionShown_ = false;
     SetPane(ActionPane, texts::kActionBlank, QString());
     SetPane(AccessPane, QString(), QString());

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/frame/DriveCommands.h"
+#include "framework/CallQueue.h"
+
 #include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <thread>
 
 class QLabel;
 class QStatusBar;
@@ -21,7 +25,9 @@ namespace jov::setup::qor {
 // the bridge and action panes and the connection and access panes, each a label that keeps its
 // numeric id. It polls the drive on two timers of its own: the drive status every 2 s (timer
 // 180) and the message pane every 3 s (timer 170); a tick that comes while the previous tick of
-// the same timer still runs (inside a message box, say) is dropped.
+// the same timer still runs (inside a message box, say) is dropped. The drive tick asks the drive
+// on a worker thread, so that a drive that stops answering never freezes the window; what it read
+// is put up when it lands. A tick that comes while a read is still out is dropped.
 class DriveStatusBar : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +54,7 @@ public:
     };
 
     DriveStatusBar(QStatusBar& bar, Sources sources);
+    ~DriveStatusBar() override;
 
     QLabel* Pane(int id) const { return panes_.value(id); }
     QColor BridgeColour() const;
@@ -55,12 +62,19 @@ public:
     // The supervisor status read on the last drive tick was 0 (switching is allowed).
     bool SupervisorIdle() const { return supervisorIdle_; }
 
+    // The supervisor's state as the last drive tick read it.
+    const drive_commands::SupervisorReading& Supervisor() const { return supervisor_; }
+
     // Starts both timers (unless they run); false shows the not-connected state.
     void Monitor(bool on);
+    // Stops both timers and waits for a read that is still out: the session may go next.
     void StopMonitoring();
     bool IsPolling(int timerId) const;
+    // Waits for a read that is still out and drops what it read (before the session changes).
+    void FinishRead();
 
-    // One drive-status tick: reads the drive's events, bridge and supervisor and puts them up.
+    // One drive-status tick read now, on this thread: reads the drive's events, bridge and
+    // supervisor and puts them up.
     void UpdateDriveStatus();
     // One message-pane tick.
     void UpdateMessagePane();
@@ -76,8 +90,17 @@ private:
     QLabel* AddPane(int id, const QString& text, bool framed, int stretch = 0);
     void SetPane(int id, const QString& text, const QString& tip);
     void SetBridge(bool enabled);
+    struct DriveReading {
+        bool eventsRead = false;
+        drive_commands::SupervisorReading supervisor;
+    };
+    // Asks the drive; touches no widget and no drive model.
+    static DriveReading ReadDrive(jov::mfcext::mvc::DriveSession& session);
+    void ShowReading(jov::mfcext::mvc::DriveSession& session, const DriveReading& reading);
+    void StartRead(jov::mfcext::mvc::DriveSession& session);
+    void Land(unsigned read, const DriveReading& reading);
     void UpdateConnectionPanes(jov::mfcext::mvc::DriveSession& session);
-    void UpdateMotionPane(jov::mfcext::mvc::DriveSession& session);
+    void UpdateMotionPane(jov::mfcext::mvc::DriveSession& session, const drive_commands::SupervisorReading& supervisor);
     void Tick(int timerId);
 
     QStatusBar& bar_;
@@ -93,6 +116,14 @@ private:
     int lastConfiguration_ = 2;
     int lastSupervisor_ = 12;
     bool motionShown_ = false;
+    drive_commands::SupervisorReading supervisor_;
+    // The drive tick's reader; a read is out while readOut_ is set, for readSession_.
+    std::thread reader_;
+    unsigned readCount_ = 0;
+    bool readOut_ = false;
+    jov::mfcext::mvc::DriveSession* readSession_ = nullptr;
+    // Carries what the reader read to this thread; outlives the reader.
+    jov::mfcext::mvc::CallQueue landings_;
 };
 
 }  // namespace jov::setup::qor

@@ -214,10 +214,28 @@ void NativeMotionObjects::ReportStatus()
 {
     const bool bridgeOn = motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        std::uint16_t status = 0;
-        if (editor.getValue<std::uint16_t>(kStatusState, 0, status))
-            editor.setValue<std::uint16_t>(kStatusState, 0,
-                                           static_cast<std::uint16_t>(bridgeOn ? status | 1u : status & ~1u));
+        std::uint16_t control = 0;
+        editor.getValue<std::uint16_t>(kAmplifierControl, 0, control);
+        // The bridge-active event and the host's software disable and stop, as a drive reports
+        // them in its event status words (parameter, bit, active).
+        const struct {
+            unsigned parameter;
+            unsigned bit;
+            bool active;
+        } events[] = {
+            {0, 0, bridgeOn},
+            {3, 1, (control & kDisableBit) != 0},
+            {5, 6, (control & kStopBit) != 0},
+        };
+        for (const auto& event : events) {
+            std::uint16_t status = 0;
+            if (!editor.getValue<std::uint16_t>(kStatusState, event.parameter, status))
+                continue;
+            const auto mask = static_cast<std::uint16_t>(1u << event.bit);
+            editor.setValue<std::uint16_t>(kStatusState, event.parameter,
+                                           static_cast<std::uint16_t>(event.active ? status | mask : status & ~mask));
+        }
+        return true;
     });
 }
 
