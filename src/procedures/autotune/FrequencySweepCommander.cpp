@@ -105,9 +105,9 @@ void FrequencySweepCommanderBase::Fail(const std::string& message, int code, con
     ReportMessage(caught + message);
     if (failed_)
         return;  // the first failure is the one reported
-    failed_ = true;
     errorMessage_ = message;
     errorCode_ = code;
+    failed_ = true;
 }
 
 void FrequencySweepCommanderBase::Sweep()

@@ -7,6 +7,7 @@
 #include "procedures/autotune/AutoTuneRecords.h"
 #include "procedures/autotune/CommanderSupport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -145,7 +146,9 @@ private:
     const CommanderCallbacks callbacks_;
     const std::vector<double> frequencies_;
     WaveformAccess waveform_;
-    bool failed_ = false;
+    // Set by the commander's thread after the message and code, read by the
+    // thread that waits on it: once it reads true, both are complete.
+    std::atomic<bool> failed_{false};
     std::string errorMessage_;
     int errorCode_ = 0;
     SweepRecords data_;

@@ -50,15 +50,15 @@ void StepResponseCommanderBase::Guarded(const std::function<void()>& step)
         step();
     } catch (const AutoTuneException& failure) {
         if (!failed_) {
-            failed_ = true;
             errorMessage_ = failure.what();
             errorCode_ = failure.GetCode();
+            failed_ = true;
         }
     } catch (const std::exception& failure) {
         if (!failed_) {
-            failed_ = true;
             errorMessage_ = failure.what();
             errorCode_ = 0;
+            failed_ = true;
         }
     }
 }

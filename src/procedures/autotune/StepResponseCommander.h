@@ -6,6 +6,7 @@
 #include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/CurrentLoopTestCommander.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,7 +91,9 @@ private:
 
     const CommanderCallbacks callbacks_;
     WaveformAccess waveform_;
-    bool failed_ = false;
+    // Set by the commander's thread after the message and code, read by the
+    // thread that waits on it: once it reads true, both are complete.
+    std::atomic<bool> failed_{false};
     std::string errorMessage_;
     int errorCode_ = 0;
     std::vector<StepPoint> data_;
