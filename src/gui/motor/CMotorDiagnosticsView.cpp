@@ -4,7 +4,6 @@
 #include "control/commanders/commutation/CommutationCommander.h"
 #include "framework/BackgroundWork.h"
 #include "framework/IFormSession.h"
-#include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "gui/motor/MotorDiagnosticsEditor.h"
@@ -14,7 +13,6 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -219,38 +217,17 @@ void CMotorDiagnosticsView::StopProcedure()
 
 void CMotorDiagnosticsView::PhaseFinished()
 {
-    QCoreApplication::postEvent(this, new mfcext::mvc::FormEvent(kPhaseEndedEvent, 0));
+    calls_.Post([this] { StopProcedure(); });
 }
 
 void CMotorDiagnosticsView::PhaseFailed(const std::string& reason)
 {
-    {
-        std::lock_guard guard(errorLock_);
-        error_ = reason;
-    }
-    QCoreApplication::postEvent(this, new mfcext::mvc::FormEvent(kPhaseFailedEvent, 0));
-}
-
-bool CMotorDiagnosticsView::event(QEvent* event)
-{
-    const int type = static_cast<int>(event->type());
-    if (type == kPhaseEndedEvent) {
-        StopProcedure();
-        return true;
-    }
-    if (type == kPhaseFailedEvent) {
-        std::string reason;
-        {
-            std::lock_guard guard(errorLock_);
-            reason = error_;
-        }
+    calls_.Post([this, reason] {
         mfcext::mvc::FormMessageBox(QStringLiteral("The following error was encountered: \n") +
                                         QString::fromStdString(reason),
                                     QMessageBox::Ok, QMessageBox::Critical);
         StopProcedure();
-        return true;
-    }
-    return CJOVEditView::event(event);
+    });
 }
 
 bool CMotorDiagnosticsView::eventFilter(QObject* watched, QEvent* event)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/CallQueue.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVEditView.h"
 #include "gui/motor/CommandPhase.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 class QPushButton;
@@ -24,8 +24,6 @@ public:
     static constexpr int kDialogId = 1344;
     enum ControlIds : int { IdHoldingCurrent = 4068, IdHoldingTime = 1088, IdPhaseAngle = 1153, IdStartStop = 4073 };
     // The worker's reports, posted to the view: the hold ended by itself, or it failed.
-    static constexpr int kPhaseEndedEvent = QEvent::User + 4000;
-    static constexpr int kPhaseFailedEvent = QEvent::User + 4001;
     // How long the phase detection after a serial encoder's hold may take.
     static constexpr int kPhaseDetectTimeoutMs = 30000;
 
@@ -53,7 +51,6 @@ public:
     void PhaseFailed(const std::string& reason) override;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,12 +59,13 @@ private:
     void ShowValues();
     void EnableForState();
 
+    // The hold's thread reports through this queue; declared before the hold so that the hold's
+    // thread has ended before the queue goes.
+    mfcext::mvc::CallQueue calls_;
     std::unique_ptr<CommandPhase> phase_;
     QPushButton* startStop_;
     bool running_ = false;
     bool finished_ = false;
-    std::mutex errorLock_;
-    std::string error_;
 };
 
 }  // namespace jov::setup::qor
