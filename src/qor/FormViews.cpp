@@ -24,6 +24,8 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/tuning/filters/BiquadEditor.h"
+#include "gui/tuning/filters/BiquadFiltersView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -59,6 +61,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
+    AddFormView<Biquad1FiltersView>(registry);
+    AddFormView<Biquad2FiltersView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -100,6 +104,8 @@ void RegisterFormDialogs(CQORApp& app)
     app.SetMappableObjectCatalogue([](jov::mfcext::mvc::IFormSession& session) {
         MapObjectCategories::Instance().refresh(session);
         MapObjectCategories::Instance().subscribe(session);
+        // Which biquad stage shows a dedicated current filter belongs to the session before.
+        BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
 }
