@@ -25,7 +25,9 @@
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/filters/BiquadEditor.h"
+#include "gui/tuning/filters/AdvancedLoopSettingsView.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
+#include "gui/tuning/filters/LoopFilterSettingsView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -63,6 +65,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CFeedbackView>(registry);
     AddFormView<Biquad1FiltersView>(registry);
     AddFormView<Biquad2FiltersView>(registry);
+    AddFormView<CLoopFilterSettingsView>(registry);
+    AddFormView<CAdvancedLoopSettingsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
