@@ -80,7 +80,9 @@ CAdvancedLoopSettingsView::CAdvancedLoopSettingsView(mfcext::mvc::IFormSession* 
         grid->addWidget(windowLabel, 2, 0);
         grid->addWidget(window, 2, 1);
         grid->addWidget(windowUnits, 2, 2);
-        layout->addWidget(group);
+        rate->setMaximumWidth(120);
+        window->setMaximumWidth(120);
+        layout->addWidget(group, 0, Qt::AlignLeft);
         AddControl(section->group, group);
         AddControl(section->enabled, enabled);
         AddControl(section->rateLabel, rateLabel);

@@ -164,7 +164,6 @@ void BiquadSettingPane::InitControls()
         control->setEnabled(false);
     advanced_->setChecked(false);
     gains_->hide();
-    BuildScales();
     Refresh();
 }
 
@@ -199,6 +198,8 @@ void BiquadSettingPane::Refresh()
     BiquadEditor* editor = Editor();
     if (editor == nullptr)
         return;
+    // The design's scale follows the stage's type and rate, whoever changed them.
+    BuildScales();
     SelectEnumValue(BiquadEditor::Location, IdLocation);
     {
         const QSignalBlocker quiet(type_);
@@ -249,7 +250,6 @@ void BiquadSettingPane::OnLocationChosen()
     editor->getEnumParam(BiquadEditor::Location, location);
     if (location == BiquadEditor::CurrentMonitor || location == BiquadEditor::RedundantCurrent)
         Q_EMIT assignmentTaken(location);
-    BuildScales();
     Refresh();
 }
 
@@ -272,7 +272,6 @@ void BiquadSettingPane::OnTypeChosen()
     if (Editor() == nullptr || type_->currentIndex() < 0)
         return;
     OnEnumSelChange(BiquadEditor::Type, IdType);
-    BuildScales();
     Refresh();
 }
 

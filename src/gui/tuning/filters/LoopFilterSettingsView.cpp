@@ -60,11 +60,12 @@ CLoopFilterSettingsView::CLoopFilterSettingsView(mfcext::mvc::IFormSession* sess
     grid->addWidget(smoothingSlider_, 1, 2);
     grid->addWidget(estimator_, 2, 0, 1, 3);
     grid->setColumnStretch(2, 1);
-    layout->addWidget(group);
+    layout->addWidget(group, 0, Qt::AlignLeft);
     layout->addStretch(1);
     frequencySlider_->setRange(0, kAllPassPosition);
     smoothingSlider_->setRange(0, kSmoothingPositions);
-    frequencySlider_->setMinimumWidth(240);
+    frequencySlider_->setMinimumWidth(320);
+    smoothingSlider_->setMinimumWidth(320);
 
     AddControl(IdFrequency, frequency_);
     AddControl(IdFrequencySlider, frequencySlider_);
