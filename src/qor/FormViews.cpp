@@ -25,6 +25,7 @@
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
 #include "model/DriveModel.h"
+#include "gui/commutation/AutoComm2_0View.h"
 
 namespace jov::setup::qor {
 
@@ -59,6 +60,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
+    AddFormView<AutoComm2_0View>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
