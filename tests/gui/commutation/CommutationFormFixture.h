@@ -52,6 +52,29 @@ protected:
         ConnectSession();
     }
     motion::fieldbus::Channel& DriveChannel() override { return channel; }
+    // The motor, feedback and commutation groups from the parameter cache into both copies.
+    void LoadMotorGroups()
+    {
+        transfer::TransferSet* transfers = formSession->GetTransferSet();
+        for (const int group : {18, 38, 14, 10, 20, 21, 23, 30, 34, 15, 36, 54}) {
+            transfers->EnsureTransfer(group);
+            transfers->TransferFromCache(group, 0);
+            transfers->TransferFromCache(group, 1);
+        }
+    }
+    // The motor data as the engineer entered them, and the current a commutation run turns the
+    // motor with.
+    void EnterMotorData()
+    {
+        LoadMotorGroups();
+        for (const int copy : {0, 1}) {
+            Model(copy).GetStatus().currentIndication.continuousLimit = 5.0;
+            Model(copy).GetElectrical().GetMotor().poles = motion.motor.polePairs;
+            if (auto* encoder = dynamic_cast<motion::drive::model::Device_Feedback_Encoder*>(
+                    Model(copy).GetDevice(6, motion::drive::model::DriveModel::kDriveLevel)))
+                encoder->SetResolution(motion.hardware.encoderLines);
+        }
+    }
     template <typename Access>
     auto Simulation(Access access)
     {
