@@ -26,6 +26,7 @@
 #include "gui/tuning/GainSetView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
+#include "gui/commutation/PhaseDetection.h"
 
 namespace jov::setup::qor {
 
@@ -61,6 +62,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
     AddFormView<AutoComm2_0View>(registry);
+    AddFormView<CPhaseDetectionView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

@@ -9,11 +9,10 @@
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/commutation/AutoCommPanes.h"
+#include "gui/commutation/FormGroups.h"
 #include "gui/connect/CConnectionFailureDialog.h"
 #include "model/DriveModel.h"
-#include "model/DriveModelRegistry.h"
 #include "procedures/commutation/CommutationGroups.h"
-#include "transfer/TransferSet.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -147,20 +146,9 @@ void AutoComm2_0View::OnInitialUpdate()
 void AutoComm2_0View::LoadCommutationGroups()
 {
     namespace groups = motion::host::AutoComm::groups;
-    auto* transfers = GetFormSession()->GetTransferSet();
-    if (transfers == nullptr)
-        return;
-    // A group no form has loaded yet comes from the parameter cache into both copies; one that
-    // is loaded keeps what the engineer edited in the working copy.
-    for (const int group :
-         {groups::kMotor, groups::kFeedback, groups::kCommutation, groups::kCurrentIndication, groups::kCurrentLoop,
-          groups::kPolePhaseSource, groups::kDriveConfiguration, groups::kEvents}) {
-        if (transfers->HasTransfer(group))
-            continue;
-        transfers->EnsureTransfer(group);
-        transfers->TransferFromCache(group, motion::drive::model::kReferenceModel);
-        transfers->TransferFromCache(group, motion::drive::model::kWorkingModel);
-    }
+    LoadMissingGroups(*GetFormSession(),
+                      {groups::kMotor, groups::kFeedback, groups::kCommutation, groups::kCurrentIndication,
+                       groups::kCurrentLoop, groups::kPolePhaseSource, groups::kDriveConfiguration, groups::kEvents});
 }
 
 void AutoComm2_0View::CreateProcedure()
