@@ -783,7 +783,7 @@ void HiResScopeSetupPane::OnSampleRateChanged(int code)
     });
 }
 
-void HiResScopeSetupPane::OnChannelsChanged()
+void HiResScopeSetupPane::OnChannelsChanged(bool /*listChanged*/)
 {
     Guarded([this] { ShowChannel(); });
 }
@@ -865,18 +865,7 @@ void HiResScopeSetupPane::OpenSourceMenu(int n)
     menuTrigger_ = n;
     QWidget* button = Control(kTriggers[static_cast<std::size_t>(n)].source);
     menuRect_ = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
-    for (;;) {
-        QMenu* menu = menus_.menu(advancedMenu_);
-        const QPoint at(menuRect_.left() + 125 - menu->sizeHint().width() / 2, menuRect_.top());
-        QAction* chosen = menu->exec(at);
-        const std::int32_t id = chosen ? chosen->data().toInt() : 0;
-        if (id == SignalMenus::kAdvancedCommand || id == SignalMenus::kBasicCommand) {
-            advancedMenu_ = id == SignalMenus::kAdvancedCommand;
-            continue;
-        }
-        OnMenuCommand(id);
-        return;
-    }
+    OnMenuCommand(menus_.exec(advancedMenu_, menuRect_));
 }
 
 void HiResScopeSetupPane::OnMenuCommand(std::int32_t id)

@@ -29,7 +29,9 @@ class HiResScopeSetup;
 // signal menus; in the advanced menu several bits of one status word can be ticked while it stays
 // open, and they become one aggregate trigger when it closes. The pane tells its subscribers what
 // changed so that the view restarts the acquisition and redraws.
-class HiResScopeSetupPane : public mfcext::mvc::CJOVEditPane, public IHiResPlotUpdateSubscriber {
+class HiResScopeSetupPane : public mfcext::mvc::CJOVEditPane,
+                            public IHiResPlotUpdateSubscriber,
+                            public IChannelListSubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 572;
@@ -86,9 +88,11 @@ public:
 
     void OnTriggerLevelMoved(int n, double level) override;
     void OnSampleRateChanged(int code) override;
-    // From the channel list.
-    void OnChannelsChanged();
-    void OnPresetApplied(int presetIndex);
+    void OnChannelsChanged(bool listChanged) override;
+    void OnChannelDisplayChanged() override { OnChannelsChanged(false); }
+    void OnChannelRemoved() override {}
+    void OnPresetApplied(int presetIndex) override;
+    void OnChannelAdded() override {}
     // From the offline display.
     void OnOfflineScaleChanged();
 

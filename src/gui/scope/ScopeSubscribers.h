@@ -17,6 +17,18 @@ public:
     virtual void OnModeChanged() = 0;
 };
 
+// What the channel list tells the views and the set-up panes.
+class IChannelListSubscriber {
+public:
+    virtual ~IChannelListSubscriber() = default;
+    // listChanged: a channel was added, changed or removed; else only the current channel changed.
+    virtual void OnChannelsChanged(bool listChanged) = 0;
+    virtual void OnChannelDisplayChanged() = 0;
+    virtual void OnChannelRemoved() = 0;
+    virtual void OnPresetApplied(int presetIndex) = 0;
+    virtual void OnChannelAdded() = 0;
+};
+
 // What the high-resolution view asks of its set-up pane.
 class IHiResPlotUpdateSubscriber {
 public:

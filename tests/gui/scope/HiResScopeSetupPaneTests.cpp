@@ -174,7 +174,7 @@ TEST_F(HiResScopeSetupPaneTest, OffsetSpinMovesByOneUnitOfTheScaleRow)
 {
     settings.selectedSignal = 30;
     settings.channelRecord(30).scaleStep = 13;  // 20 mA/Div
-    pane->OnChannelsChanged();
+    pane->OnChannelsChanged(false);
     EXPECT_EQ(Edit(Pane::IdScale)->text(), "20 mA/Div");
     Step(Pane::IdStepOffset, true);
     EXPECT_EQ(settings.channelRecord(30).offset, 1.0);
