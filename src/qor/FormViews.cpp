@@ -24,6 +24,8 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/tuning/autotune/AutoTunePages.h"
+#include "gui/tuning/autotune/AutoTuneSetupView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -59,6 +61,11 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
+    AddFormView<AutoTuneSetupView>(registry);
+    AddFormView<AutoTuneCurView>(registry);
+    AddFormView<AutoTuneVelView>(registry);
+    AddFormView<AutoTunePosCurView>(registry);
+    AddFormView<AutoTunePosVelView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
