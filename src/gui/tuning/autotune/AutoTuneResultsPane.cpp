@@ -196,6 +196,11 @@ double ReadBusVoltage(mfcext::mvc::IFormSession& session)
     double raw = 0;
     if (!read || !cache->getValue(kBusVoltageObject, 0, raw))
         return 0.0;
+    // The scale is the power board's, as the cache holds it.
+    if (auto* transfers = session.GetTransferSet()) {
+        transfers->EnsureTransfer(motion::drive::transfer::kPowerBoardGroup);
+        transfers->TransferFromCache(motion::drive::transfer::kPowerBoardGroup, 0);
+    }
     return raw * model->GetElectrical().GetPowerBoard().perUnitVoltage;
 }
 
