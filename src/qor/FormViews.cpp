@@ -24,6 +24,8 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/tuning/autotune/AutoTunePages.h"
+#include "gui/tuning/autotune/AutoTuneSetupView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
@@ -63,6 +65,11 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CFeedbackView>(registry);
     AddFormView<AutoComm2_0View>(registry);
     AddFormView<CPhaseDetectionView>(registry);
+    AddFormView<AutoTuneSetupView>(registry);
+    AddFormView<AutoTuneCurView>(registry);
+    AddFormView<AutoTuneVelView>(registry);
+    AddFormView<AutoTunePosCurView>(registry);
+    AddFormView<AutoTunePosVelView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
