@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
@@ -59,6 +60,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
+    AddFormView<CHomingParametersPage>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

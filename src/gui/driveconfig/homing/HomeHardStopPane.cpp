@@ -169,6 +169,23 @@ void HomeHardStopPane::OnCriterionClicked(int control)
         TellHolder();
 }
 
+void HomeHardStopPane::ClearCriteria()
+{
+    quiet_ = true;
+    changedQuietly_ = false;
+    for (int control : kCriteria) {
+        QCheckBox* box = Criterion(control);
+        if (box == nullptr || !box->isChecked())
+            continue;
+        box->setChecked(false);
+        OnCheckBoxClicked(CriterionParam(control), control);
+    }
+    ApplyExclusionRules();
+    quiet_ = false;
+    if (changedQuietly_)
+        TellHolder();
+}
+
 void HomeHardStopPane::OnEdited()
 {
     edited_ = true;

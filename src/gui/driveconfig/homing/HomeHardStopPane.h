@@ -54,6 +54,8 @@ public:
     HomeHardStopEditor* Editor() const;
     bool IsEdited() const { return edited_; }
     QCheckBox* Criterion(int control) const;
+    // Unchecks every criterion, as an edit of the pane (homing no longer ends at a hard stop).
+    void ClearCriteria();
     // Whether the box is checked in the pane.
     bool IsChecked(int control) const;
 
