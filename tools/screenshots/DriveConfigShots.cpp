@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "framework/IFormSession.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/io/AnalogOutputs.h"
@@ -91,6 +92,17 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
         if (view->HardStopPane() != nullptr)
             view->HardStopPane()->Criterion(HomeHardStopPane::IdFollowingError)->click();
         save(frame, QStringLiteral("home-to-hard-stop"));
+    }
+    if (auto* view =
+            qobject_cast<CCommandSource0View*>(open(CCommandSource0View::kTemplateId, "Configure Command Source 0"))) {
+        save(frame, QStringLiteral("configure-command-source-0"));
+        auto* sources = qobject_cast<QComboBox*>(view->Controls().Control(CCommandSourceView::IdCommandSource));
+        const int interfaceInput = sources != nullptr ? sources->findData(6) : -1;
+        if (interfaceInput >= 0) {
+            sources->setCurrentIndex(interfaceInput);
+            Q_EMIT sources->activated(interfaceInput);
+        }
+        save(frame, QStringLiteral("configure-command-source-0-interface-input"));
     }
     app.CloseAllDocuments();
     {

@@ -31,7 +31,6 @@ namespace groups = motion::drive::transfer;
 using model::control::ControlSource;
 namespace kind = model::control::SourceKind;
 
-constexpr int kFollowingFeature = 1;
 constexpr int kFeedbackDeviceType = 11;
 
 QFrame* RatioBar(QWidget* parent)
@@ -65,7 +64,7 @@ void CommandSourcePane::TakeSource(int sourceKind, int number)
     if (command_ == nullptr)
         return;
     command_->SetFeatureBit(0, false);
-    command_->SetFeatureBit(kFollowingFeature, false);
+    command_->SetFeatureBit(kFollowingFeatureBit, false);
     command_->SetSource(0, ControlSource(sourceKind, number));
 }
 
@@ -78,7 +77,7 @@ void CommandSourcePane::ReleaseSource()
 {
     if (command_ == nullptr)
         return;
-    command_->SetFeatureBit(kFollowingFeature, false);
+    command_->SetFeatureBit(kFollowingFeatureBit, false);
     command_->SetSource(0, ControlSource::NoSource());
 }
 
@@ -149,7 +148,7 @@ void CCSEncoderFollowingDialog::InitControls()
     editor->initialize();
     SetEditor(editor.release(), true);
     command_->SetFeatureBit(0, false);
-    command_->SetFeatureBit(kFollowingFeature, true);
+    command_->SetFeatureBit(kFollowingFeatureBit, true);
     const ControlSource encoder2(kind::Encoder, 1);
     command_->SetSource(0, encoder2);
     auto working = session_.GetDriveModel1();
@@ -281,7 +280,7 @@ void CCSStepAndDirectionDialog::UpdateControls()
     if (Editor() == nullptr || command_ == nullptr)
         return;
     command_->SetFeatureBit(0, false);
-    command_->SetFeatureBit(kFollowingFeature, false);
+    command_->SetFeatureBit(kFollowingFeatureBit, false);
     if (!SourceIs(kind::StepAndDirection, 0))
         command_->SetSource(0, ControlSource(kind::StepAndDirection, 0));
     Editor()->updateValues();

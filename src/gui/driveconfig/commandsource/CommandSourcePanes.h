@@ -16,6 +16,9 @@ class IFormSession;
 
 namespace jov::setup::qor {
 
+// Feature bit 1 of a command configuration: it follows its source through a gearing.
+inline constexpr int kFollowingFeatureBit = 1;
+
 class FollowingEditor;
 class PWMDeviceEditor;
 class StepAndDirDeviceEditor;
