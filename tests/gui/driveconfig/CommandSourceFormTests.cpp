@@ -152,9 +152,17 @@ TEST_F(CommandSourceForm, AnUnusableSourceSaysWhyAndCannotBeApplied)
 {
     Drive().GetConfiguration(0).SetMode(model::OperatingMode::Current);
     Open();
-    guitest::Choose(Sources(), QStringLiteral("PVT"));
-    EXPECT_EQ(InfoText(), "This command source requires the position\naround velocity loop to be enabled.");
-    EXPECT_EQ(view->SourceCaption().toStdString(), "PVT Setup");
+    // The newest drives have no PWM command input; PVT needs position around velocity.
+    Sources()->addItem(QStringLiteral("PWM & Direction"), 5);
+    for (const auto& [source, caption, text] :
+         {std::tuple{"PWM & Direction", "PWM && Direction Setup", "PWM && Direction is not supported by the drive."},
+          std::tuple{"PVT", "PVT Setup",
+                     "This command source requires the position\naround velocity loop to be enabled."}}) {
+        guitest::Choose(Sources(), QString::fromLatin1(source));
+        EXPECT_EQ(InfoText(), text);
+        EXPECT_EQ(view->SourceCaption().toStdString(), caption);
+        EXPECT_EQ(view->SourcePane(), nullptr);
+    }
     EXPECT_FALSE(view->IsSourceValid());
     EXPECT_FALSE(view->Validate());
     ASSERT_FALSE(app.boxes.empty());
@@ -180,6 +188,24 @@ TEST_F(CommandSourceForm, AnInterfaceInputAppliedBecomesTheDrivesCommandSource)
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
     EXPECT_TRUE(qortest::WaitUntil([this] { return DriveCommandCode() == 25; })) << DriveCommandCode();
+}
+
+TEST_F(CommandSourceForm, DiscardingPutsTheConfigurationBack)
+{
+    const ControlSource kept = Reference().GetControl().driveConfiguration.GetConfiguration(0).GetSource(0);
+    Open();
+    guitest::Choose(Sources(), QStringLiteral("Interface Input"));
+    auto* pane = dynamic_cast<CCSInterfaceInputDialog*>(view->SourcePane());
+    ASSERT_NE(pane, nullptr);
+    pane->List()->item(2)->setCheckState(Qt::Checked);
+    QApplication::processEvents();
+    ASSERT_TRUE(Drive().GetConfiguration(0).SourceEquals(0, ControlSource(6, 2)));
+
+    view->DropEdits();
+    view->UpdateTitleAndControls();
+    EXPECT_TRUE(Drive().GetConfiguration(0).GetSource(0) == kept);
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_EQ(Sources()->currentData().toInt(), kept.GetKind());
 }
 
 TEST_F(CommandSourceForm, TheSecondConfigurationsFormEditsConfigurationOne)

@@ -24,6 +24,12 @@ bool DriveConfigEditor::initialize()
     return true;
 }
 
+bool DriveConfigEditor::discardChanges()
+{
+    pendingSource_ = 0;
+    return CommandDeviceEditor::discardChanges();
+}
+
 bool DriveConfigEditor::apply()
 {
     return ApplyGroup(motion::drive::transfer::kDriveConfigurationGroup);

@@ -14,6 +14,8 @@ public:
     explicit DriveConfigEditor(mfcext::mvc::IFormSession& session) : CommandDeviceEditor(session) {}
 
     bool initialize() override;
+    // A discard forgets the source chosen but not yet set.
+    bool discardChanges() override;
     // Writes group 18 from the working copy.
     bool apply() override;
     int GetTransferIndex(int) override;
