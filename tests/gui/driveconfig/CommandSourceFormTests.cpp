@@ -155,7 +155,7 @@ TEST_F(CommandSourceForm, AnUnusableSourceSaysWhyAndCannotBeApplied)
     // The newest drives have no PWM command input; PVT needs position around velocity.
     Sources()->addItem(QStringLiteral("PWM & Direction"), 5);
     for (const auto& [source, caption, text] :
-         {std::tuple{"PWM & Direction", "PWM && Direction Setup", "PWM && Direction is not supported by the drive."},
+         {std::tuple{"PWM & Direction", "PWM & Direction Setup", "PWM & Direction is not supported by the drive."},
           std::tuple{"PVT", "PVT Setup",
                      "This command source requires the position\naround velocity loop to be enabled."}}) {
         guitest::Choose(Sources(), QString::fromLatin1(source));

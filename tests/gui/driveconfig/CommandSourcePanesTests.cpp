@@ -377,7 +377,7 @@ TEST_F(CommandSourcePanes, MessageAndConflictPanesShowWhatTheirHolderGives)
 {
     CCSMessageDialog message(&host);
     message.SetText(QStringLiteral("Step && Direction is not supported by the drive."));
-    EXPECT_EQ(message.Text().toStdString(), "Step && Direction is not supported by the drive.");
+    EXPECT_EQ(message.Text().toStdString(), "Step & Direction is not supported by the drive.");
     EXPECT_EQ(message.GetTemplateId(), 554);
 
     CCSResourceConflictDialog conflict(&host);

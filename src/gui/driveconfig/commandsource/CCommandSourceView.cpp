@@ -209,7 +209,7 @@ bool CCommandSourceView::IsControlEditable(int id)
 
 void CCommandSourceView::SetCaption(const QString& caption)
 {
-    caption_->setText(caption);
+    caption_->setText(ShownText(caption));
 }
 
 int CCommandSourceView::SelectedSource() const

@@ -507,9 +507,15 @@ CCSMessageDialog::CCSMessageDialog(QWidget* parent) : CJOVSetupPane(parent)
     AddControl(IdText, text);
 }
 
+QString ShownText(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 void CCSMessageDialog::SetText(const QString& text)
 {
-    Controls().SetControlText(IdText, text);
+    Controls().SetControlText(IdText, ShownText(text));
 }
 
 QString CCSMessageDialog::Text() const

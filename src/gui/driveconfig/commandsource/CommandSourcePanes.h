@@ -16,6 +16,10 @@ class IFormSession;
 
 namespace jov::setup::qor {
 
+// A text of the drive's messages as a label shows it: "&&" (a literal ampersand where a mnemonic
+// could be) as "&".
+QString ShownText(const QString& text);
+
 // Feature bit 1 of a command configuration: it follows its source through a gearing.
 inline constexpr int kFollowingFeatureBit = 1;
 
