@@ -12,6 +12,8 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
@@ -70,10 +72,24 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<AutoTuneVelView>(registry);
     AddFormView<AutoTunePosCurView>(registry);
     AddFormView<AutoTunePosVelView>(registry);
+    AddFormView<CHomingParametersPage>(registry);
+    AddFormView<CCommandSource0View>(registry);
+    AddFormView<CCommandSource1View>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
 {
+    // The command source forms name the signals and sources in their way as the connection forms do.
+    CCommandSourceView::SetNames({[](const jov::motion::drive::model::digital::ControlSignal& signal) {
+                                      std::string text;
+                                      controlSignalName(signal, text);
+                                      return QString::fromStdString(text);
+                                  },
+                                  [](const jov::motion::drive::model::control::ControlSource& source, int slot) {
+                                      std::string text;
+                                      controlSourceName(source, slot, text);
+                                      return QString::fromStdString(text);
+                                  }});
     // The caption bar names the drive's sources as the connection forms do.
     CaptionBar::SourceNames names;
     names.source = [](const jov::motion::drive::model::control::ControlSource& source, int slot) {
