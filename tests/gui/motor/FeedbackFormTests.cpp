@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace jov::setup::qor {
 namespace {
 
@@ -308,6 +310,40 @@ TEST_F(FeedbackForm, AnApplyReadsTheDrivesStorageAgainAndKeepsWhatTheHostHasNotW
     std::vector<std::uint8_t> held(program.size());
     ASSERT_TRUE(controller->ReadStorageArea(2, held.data(), held.size()));
     EXPECT_EQ(held, program);
+}
+
+TEST_F(FeedbackForm, AnApplyTheDriveRefusesWritesNothingAfterTheRefusalAndShowsNoReview)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* position = Source(*view, CFeedbackView::kPosition);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(position, QStringLiteral("FB2 - Incremental"));
+    ASSERT_TRUE(ApplyAnswering(*view));
+
+    // What the drive is sent for one change when it takes it.
+    Choose(position, QStringLiteral("FB1 - Incremental"));
+    served->Front().TakeWritten();
+    ASSERT_TRUE(ApplyAnswering(*view));
+    const std::vector<int> taken = served->Front().TakeWritten();
+    Choose(position, QStringLiteral("FB2 - Incremental"));
+    ASSERT_TRUE(ApplyAnswering(*view));
+
+    // The same change, the encoders' settings refused: what came before them is all it is sent.
+    const auto isEncoder = [](int object) { return object >= 124 && object <= 126; };
+    const auto firstEncoder = std::find_if(taken.begin(), taken.end(), isEncoder);
+    ASSERT_NE(firstEncoder, taken.end()) << "the change writes the encoders' settings";
+    const std::vector<int> before(taken.begin(), firstEncoder);
+    ASSERT_LT(before.size() + 1, taken.size()) << "more follows the encoders' settings when all goes well";
+    served->Front().RefuseWrites(isEncoder);
+    Choose(position, QStringLiteral("FB1 - Incremental"));
+    served->Front().TakeWritten();
+    const int reviews = view->ReviewsShown();
+    EXPECT_FALSE(ApplyAnswering(*view));
+    EXPECT_EQ(served->Front().TakeWritten(), before);
+    EXPECT_EQ(view->ReviewsShown(), reviews);
+    EXPECT_TRUE(view->IsMarkedModified());
 }
 
 }  // namespace
