@@ -44,7 +44,7 @@ CommutatorBase::CommutatorBase(HostResources* drive)
 
 CommutatorBase::~CommutatorBase() = default;
 
-ReadinessResult CommutatorBase::CheckReadyToStart()
+CheckResult CommutatorBase::CheckReadyToStart()
 {
     std::shared_ptr<model::DriveModel> working = WorkingModelOf(drive_);
     if (TransferSet* transfers = TransferSet::Get(drive_->GetController())) {
