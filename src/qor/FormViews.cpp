@@ -35,6 +35,7 @@
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
+#include "gui/driveconfig/thermal/TemperatureViews.h"
 
 namespace jov::setup::qor {
 
@@ -83,6 +84,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<Biquad2FiltersView>(registry);
     AddFormView<CLoopFilterSettingsView>(registry);
     AddFormView<CAdvancedLoopSettingsView>(registry);
+    AddFormView<CConfTemperatureView>(registry);
+    AddFormView<CConfThermistorView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
