@@ -12,6 +12,7 @@
 #include "gui/driveconfig/io/CPDIOConflictDlg.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/SimpleDevices.h"
@@ -104,6 +105,15 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
         }
         save(frame, QStringLiteral("configure-command-source-0-interface-input"));
     }
+    if (auto* view = qobject_cast<CConfTemperatureView*>(open(CConfTemperatureView::kTemplateId, "Temperature"))) {
+        save(frame, QStringLiteral("temperature"));
+        auto* type = qobject_cast<QComboBox*>(view->Controls().Control(CConfTemperatureView::IdSourceType));
+        type->setCurrentIndex(CConfTemperatureView::InterfaceInput);
+        Q_EMIT type->activated(CConfTemperatureView::InterfaceInput);
+        save(frame, QStringLiteral("temperature-interface-input"));
+    }
+    if (open(CConfThermistorView::kTemplateId, "Thermistor") != nullptr)
+        save(frame, QStringLiteral("thermistor"));
     app.CloseAllDocuments();
     {
         auto pwm = ConflictingPwmInput(*forms.GetDriveModel1());

@@ -37,6 +37,8 @@ QLineEdit* ReadOnlyEdit(QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignCenter);
+    // Shown, never typed into: the focus goes past it.
+    edit->setFocusPolicy(Qt::NoFocus);
     return edit;
 }
 
