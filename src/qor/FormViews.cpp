@@ -24,6 +24,7 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/scope/HiResScopeView.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -59,6 +60,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
+    AddFormView<HiResScopeView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

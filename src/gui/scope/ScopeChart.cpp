@@ -153,7 +153,7 @@ void ScopeChart::setupChart(bool trackMouse, bool connected, double xMin, double
     }
     p.xAxis->setRange(xMin, xMax);
     const ScopeSettings& settings = ScopeSettings::Instance();
-    division_ = settings.timeDivision.count * settings.timeDivision.unit * 1000.0;
+    division_ = settings.divisionMs();
     auto xTicker = QSharedPointer<QCPAxisTickerFixed>::create();
     xTicker->setTickStep(division_ * settings.rateFactor());
     p.xAxis->setTicker(xTicker);

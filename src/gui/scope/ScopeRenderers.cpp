@@ -26,12 +26,6 @@ constexpr double kLowVolumePoints = 9500.0;
 constexpr double kRollDivisions = 24.0;
 constexpr double kRowsInWindow = 10000.0;
 
-double DivisionMs()
-{
-    const ScopeSettings& settings = ScopeSettings::Instance();
-    return settings.timeDivision.count * settings.timeDivision.unit * 1000.0;
-}
-
 std::vector<std::int32_t> CollectedIds(daq::IDataAcquisition& engine)
 {
     std::vector<std::int32_t> ids;
@@ -104,7 +98,7 @@ void SingleModeScopeRenderer::render(const ScopeBatch& batch)
         return;
     std::uint32_t start = 0;
     double lastX = 0.0;
-    const double division = DivisionMs();
+    const double division = ScopeSettings::Instance().divisionMs();
     try {
         std::lock_guard lock(chart->dataLock());
         const std::size_t collected = CollectedIds(*engine).size();
@@ -182,7 +176,7 @@ void AutoModeScopeRenderer::render(const ScopeBatch& batch)
             series->data()->clear();
         }
         const double tN = (block.RecordsEnd() - 1)->time * 1000.0;
-        const double division = DivisionMs();
+        const double division = ScopeSettings::Instance().divisionMs();
         const double centre = centreWindow(t0, tN, division, ids.size(), shift_);
         chart->setTimeAxis(t0, tN, division, static_cast<int>(centre));
         const double offset = t0 + shift_;
@@ -239,7 +233,7 @@ void RollModeScopeRenderer::setLevel(const ThinningLevel& chosen)
 
 void RollModeScopeRenderer::restartWindow()
 {
-    division_ = DivisionMs();
+    division_ = ScopeSettings::Instance().divisionMs();
     rateFactor_ = ScopeSettings::Instance().rateFactor();
     if (daq::IDataAcquisition* engine = host_.engine()) {
         trigger1_ = std::make_unique<daq::SignalHandle>(engine->GetTrigger1());
@@ -402,7 +396,7 @@ void RollModeScopeRenderer::render(const ScopeBatch& batch)
         const std::vector<std::int32_t> ids = CollectedIds(*engine);
         const std::size_t previous = signals_;
         signals_ = ids.size();
-        const double division = DivisionMs();
+        const double division = ScopeSettings::Instance().divisionMs();
         const double rate = ScopeSettings::Instance().rateFactor();
         bool restarted = false;
         if (division != division_ || rate != rateFactor_) {

@@ -82,6 +82,8 @@ public:
     static double rateFactorOf(std::int32_t rateCode);
 
     double rateFactor() const { return rateFactorOf(rateCode); }
+    // One division of the time base in ms.
+    double divisionMs() const { return timeDivision.count * timeDivision.unit * 1000.0; }
     // The row of the time-division table equal to timeDivision, -1 when none is.
     int timeDivisionIndex() const;
     void setTriggerLevel(int which, double value);
