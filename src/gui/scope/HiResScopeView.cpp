@@ -92,6 +92,8 @@ void HiResScopeView::BuildControls()
     grid->addWidget(add(IdCursor2Value, new QLineEdit), 2, 1);
     for (int id : {IdTimeValue, IdCursor1Value, IdCursor2Value})
         static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
+    for (int id : {IdCursor1Signal, IdCursor2Signal})
+        static_cast<QComboBox*>(Control(id))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     right->addWidget(measure);
     layout->addLayout(right, 1);
 

@@ -180,6 +180,8 @@ void ScopeChart::setTimeAxis(double xMin, double xMax, double majorUnit, int /*y
     plot()->xAxis->setRange(xMin, xMax);
     auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
     ticker->setTickStep(majorUnit);
+    // A wide window labels every few divisions, so that the labels stay apart.
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     plot()->xAxis->setTicker(ticker);
     plot()->xAxis->grid()->setVisible(true);
     setDirty();
