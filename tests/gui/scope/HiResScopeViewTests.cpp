@@ -165,3 +165,50 @@ TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
 
 }  // namespace
 }  // namespace jov::setup::qor
+
+namespace jov::setup::qor {
+namespace {
+
+// The roll display on the drive's acquisition: the window scrolls with the data while the points
+// on the chart stay within what the window holds.
+TEST_F(HiResScopeViewTest, RollModeScrollsWithBoundedPoints)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_EQ(view->renderer()->mode(), 4);
+    // 200 msec a division at 1 msec a sample: the window holds 4800 samples of each signal.
+    ASSERT_EQ(settings.timeDivisionIndex(), 8);
+    ASSERT_EQ(settings.rateCode, 4);
+    std::size_t most = 0;
+    const bool scrolled = QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < Chart().seriesCount(); ++i)
+                most = std::max(most, static_cast<std::size_t>(PointsOf(i)));
+            return Chart().plot()->xAxis->range().lower > 1000.0;
+        },
+        30000);
+    ASSERT_TRUE(scrolled) << "window at " << Chart().plot()->xAxis->range().lower;
+    EXPECT_EQ(Chart().timeRangeWidth(), 4800.0);
+    EXPECT_LE(most, 4800u + 1000u);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Auto captures keep coming and each is drawn in place of the one before.
+TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
+{
+    Open();
+    ASSERT_EQ(view->renderer()->mode(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    const int captured = PointsOf(Chart().seriesCount() - 1);
+    int replots = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(Chart().plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    EXPECT_TRUE(QTest::qWaitFor([&replots] { return replots >= 3; }, 20000));
+    QObject::disconnect(counting);
+    // Replaced, not appended: a capture's points, not three captures' worth.
+    EXPECT_LE(PointsOf(Chart().seriesCount() - 1), captured * 3 / 2);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
