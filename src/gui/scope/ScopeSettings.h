@@ -47,14 +47,14 @@ public:
         std::int32_t triggerWindow2 = 0;
     };
 
-    // A custom trigger preset; levels are kept as integers, truncated toward zero.
+    // A custom trigger preset. Its levels keep their fractions: a level of 0.5 A is not 0 A.
     struct Preset {
         std::int32_t id = 0;
         std::string name;
         TimeDivision timeDivision;
         TriggerSettings trigger;
-        std::int32_t triggerLevel1 = 0;
-        std::int32_t triggerLevel2 = 0;
+        double triggerLevel1 = 0.0;
+        double triggerLevel2 = 0.0;
         std::int32_t rateCode = 1;
     };
 
