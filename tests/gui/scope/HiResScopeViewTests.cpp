@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <thread>
+
 namespace jov::setup::qor {
 namespace {
 
@@ -191,6 +193,23 @@ TEST_F(HiResScopeViewTest, RollModeScrollsWithBoundedPoints)
     EXPECT_EQ(Chart().timeRangeWidth(), 4800.0);
     EXPECT_LE(most, 4800u + 1000u);
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A collection error from the engine's worker reaches the view as a queued call: the stop comes
+// first, then the report and the restart at the next rate, which the stop can no longer undo.
+TEST_F(HiResScopeViewTest, ACollectionErrorFromTheWorkerStopsReportsAndRestarts)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    settings.rateCode = 6;
+    std::thread worker([this] { view->OnErrorCode(100); });
+    worker.join();
+    // Nothing ran on the worker: the report waits for the user-interface thread.
+    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    EXPECT_TRUE(BoxTexts().join("|").startsWith("Data Collection Failed.\nThe Network connection is too slow."));
+    EXPECT_EQ(settings.rateCode, 7);
+    EXPECT_TRUE(view->engine()->IsCollecting());
 }
 
 // Auto captures keep coming and each is drawn in place of the one before.
