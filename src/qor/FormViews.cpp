@@ -32,6 +32,7 @@
 #include "gui/tuning/filters/AdvancedLoopSettingsView.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
 #include "gui/tuning/filters/LoopFilterSettingsView.h"
+#include "gui/scope/HiResScopeView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
@@ -83,6 +84,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<Biquad2FiltersView>(registry);
     AddFormView<CLoopFilterSettingsView>(registry);
     AddFormView<CAdvancedLoopSettingsView>(registry);
+    AddFormView<HiResScopeView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
