@@ -26,6 +26,7 @@
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/autotune/AutoTunePages.h"
 #include "gui/tuning/autotune/AutoTuneSetupView.h"
+#include "gui/tuning/autotune/CurrentLoopTestPage.h"
 #include "model/DriveModel.h"
 
 namespace jov::setup::qor {
@@ -66,6 +67,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<AutoTuneVelView>(registry);
     AddFormView<AutoTunePosCurView>(registry);
     AddFormView<AutoTunePosVelView>(registry);
+    registry.Add(CurrentLoopTestCommander_TestPage::kTemplateId, "Current Loop Test",
+                 [] { return new CurrentLoopTestCommander_TestPage; });
 }
 
 void RegisterFormDialogs(CQORApp& app)
