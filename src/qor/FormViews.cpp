@@ -67,7 +67,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<AutoTuneVelView>(registry);
     AddFormView<AutoTunePosCurView>(registry);
     AddFormView<AutoTunePosVelView>(registry);
-    registry.Add(CurrentLoopTestCommander_TestPage::kTemplateId, "Current Loop Test",
+    registry.Add(CurrentLoopTestCommander_TestPage::kTemplateId, QString::fromLatin1(kCurrentLoopTestDocName),
                  [] { return new CurrentLoopTestCommander_TestPage; });
 }
 

@@ -17,6 +17,8 @@
 #include "gui/tuning/ResultChartPanes.h"
 #include "model/DriveModel.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -113,6 +115,8 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         AutoTuneTransferFuncDlg dialog({0, 0.0048, 0.0046}, {1, -1.9, 0.9094}, 49.9, &frame);
         save(dialog, QStringLiteral("auto-tune-transfer-function"));
     }
+    // The closed forms go before their drive session does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return failures;
 }
 

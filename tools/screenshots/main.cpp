@@ -58,6 +58,7 @@
 #include "PdoShots.h"
 #include "ShotDrive.h"
 #include "TuningShots.h"
+#include "AutoTuneShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
 
@@ -434,6 +435,7 @@ int main(int argc, char* argv[])
     failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderAutoTuneShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }
