@@ -68,6 +68,8 @@ public:
     bool hiddenFeatures() const { return hiddenFeatures_ && hiddenFeatures_(); }
 
     const std::vector<Category>& categories() const { return categories_; }
+    // The tables for a caller that adapts them itself (a catalogue of its own in tests).
+    std::vector<Category>& editableCategories() { return categories_; }
     // The first record of the id, categories in index order; null for 0 and unknown ids.
     const Signal* findSignal(std::int32_t id) const;
     // The quantity kind of the id's first record as the last refresh left it; -1 for 0 and unknown

@@ -44,7 +44,7 @@ CommutatorBase::CommutatorBase(HostResources* drive)
 
 CommutatorBase::~CommutatorBase() = default;
 
-ReadinessResult CommutatorBase::CheckReadyToStart()
+CheckResult CommutatorBase::CheckReadyToStart()
 {
     std::shared_ptr<model::DriveModel> working = WorkingModelOf(drive_);
     if (TransferSet* transfers = TransferSet::Get(drive_->GetController())) {
@@ -109,7 +109,8 @@ void CommutatorBase::RestoreDrive()
     for (const int group : groups::kRestoreOrder) {
         if (transfers != nullptr) {
             transfers->EnsureTransfer(group);
-            stored = transfers->TransferToCache(group, false, false) && stored;
+            // Waits for the drive, as applying does.
+            stored = transfers->TransferToCache(group, false, true) && stored;
         }
     }
     if (!stored)

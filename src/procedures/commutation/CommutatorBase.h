@@ -17,10 +17,11 @@ class DriveModel;
 
 namespace jov::motion::host::AutoComm {
 
-// Whether a commutation procedure may move the motor; the reason when not.
-struct ReadinessResult {
+// Whether a commutation procedure may move the motor; when not, the reason as
+// the user reads it.
+struct CheckResult {
     bool ok = true;
-    std::string reason;
+    std::string message;
 };
 
 // An acquisition failure as the commutation procedures report it: codes 0 to
@@ -45,7 +46,7 @@ public:
     bool IsAbsolute() const { return absolute_; }
     bool IsRestored() const { return restored_; }
 
-    ReadinessResult CheckReadyToStart();
+    CheckResult CheckReadyToStart();
     // Events are set (the drive is disabled).
     bool HasActiveEvents();
 

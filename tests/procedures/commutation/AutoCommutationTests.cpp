@@ -247,8 +247,8 @@ TEST_P(AutoCommutationRun, FindsTheMotorsWiringAndGivesTheDriveBack)
     EXPECT_EQ(expected.counts.evaluate().value, 4);
     EXPECT_EQ(AutoCommTravel(expected), 3240);
 
-    const ReadinessResult readiness = run->CheckReadyToStart();
-    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    const CheckResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.message;
     run->Reset();
     {
         std::lock_guard guard(views.lock_);
@@ -320,8 +320,8 @@ TEST_P(SerialEncoderRun, FindsTheEncodersOffsetAndGivesTheDriveBack)
     EXPECT_EQ(expected.counts.evaluate().value, motion.motor.polePairs);
     EXPECT_NEAR(expected.absoluteOffset.value, motion.hardware.electricalOffset, 0.01) << "as the drive holds it";
 
-    const ReadinessResult readiness = run->CheckReadyToStart();
-    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    const CheckResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.message;
     run->Reset();
     run->Start();
     ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); }));
@@ -463,8 +463,8 @@ TEST_P(AutoCommutationAbort, LeavesTheBridgeOffAndTheDriveAsItWas)
 
     RecordingSubscriber views;
     std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
-    const ReadinessResult readiness = run->CheckReadyToStart();
-    ASSERT_TRUE(readiness.ok) << readiness.reason;
+    const CheckResult readiness = run->CheckReadyToStart();
+    ASSERT_TRUE(readiness.ok) << readiness.message;
     run->Reset();
     {
         std::lock_guard guard(views.lock_);
