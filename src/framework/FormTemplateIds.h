@@ -63,6 +63,8 @@ enum : int {
     AutoComm = 337,
     MotorDiagnostics = 129,
 };
+// A developer's page with no row in the form table, opened by its command (cmd::CurrentLoopTest).
+inline constexpr int kCurrentLoopTestPage = 4227;
 }  // namespace form
 
 }  // namespace jov::mfcext::mvc

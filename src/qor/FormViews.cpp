@@ -28,6 +28,7 @@
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/autotune/AutoTunePages.h"
 #include "gui/tuning/autotune/AutoTuneSetupView.h"
+#include "gui/tuning/autotune/CurrentLoopTestPage.h"
 #include "gui/tuning/filters/BiquadEditor.h"
 #include "gui/tuning/filters/AdvancedLoopSettingsView.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
@@ -77,6 +78,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<AutoTuneVelView>(registry);
     AddFormView<AutoTunePosCurView>(registry);
     AddFormView<AutoTunePosVelView>(registry);
+    registry.Add(CurrentLoopTestCommander_TestPage::kTemplateId, QString::fromLatin1(kCurrentLoopTestDocName),
+                 [] { return new CurrentLoopTestCommander_TestPage; });
     AddFormView<CHomingParametersPage>(registry);
     AddFormView<CCommandSource0View>(registry);
     AddFormView<CCommandSource1View>(registry);

@@ -59,6 +59,7 @@
 #include "ShotDrive.h"
 #include "ScopeShots.h"
 #include "TuningShots.h"
+#include "AutoTuneShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
 
@@ -436,6 +437,7 @@ int main(int argc, char* argv[])
     failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderScopeShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderAutoTuneShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }
