@@ -26,7 +26,11 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/tuning/autotune/AutoTunePages.h"
+#include "gui/tuning/autotune/AutoTuneSetupView.h"
 #include "model/DriveModel.h"
+#include "gui/commutation/AutoComm2_0View.h"
+#include "gui/commutation/PhaseDetection.h"
 
 namespace jov::setup::qor {
 
@@ -61,6 +65,13 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CMotorView>(registry);
     AddFormView<CMotorDiagnosticsView>(registry);
     AddFormView<CFeedbackView>(registry);
+    AddFormView<AutoComm2_0View>(registry);
+    AddFormView<CPhaseDetectionView>(registry);
+    AddFormView<AutoTuneSetupView>(registry);
+    AddFormView<AutoTuneCurView>(registry);
+    AddFormView<AutoTuneVelView>(registry);
+    AddFormView<AutoTunePosCurView>(registry);
+    AddFormView<AutoTunePosVelView>(registry);
     AddFormView<CHomingParametersPage>(registry);
     AddFormView<CCommandSource0View>(registry);
     AddFormView<CCommandSource1View>(registry);

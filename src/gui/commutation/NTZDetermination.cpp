@@ -2,6 +2,7 @@
 
 #include "control/commanders/commutation/CommutationCommander.h"
 #include "framework/IFormSession.h"
+#include "gui/motor/FeedbackDeviceRoutines.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 namespace model = motion::drive::model;
 using std::chrono::milliseconds;
-
-constexpr int kCommutationFeedbackSlot = 6;
 
 // The absolute-encoder zero commander of a connected drive.
 class AbsNTZDriveCommander : public NTZDetermination::ICommander {
@@ -77,7 +76,7 @@ double NTZDetermination::CountsPerElectricalCycle(const model::DriveModel* drive
     if (drive == nullptr)
         return 1.0;
     const auto* feedback = dynamic_cast<const model::Device_Feedback*>(
-        drive->GetDevice(kCommutationFeedbackSlot, model::DriveModel::kDriveLevel));
+        drive->GetDevice(kMotorFeedbackSlot, model::DriveModel::kDriveLevel));
     const double polePairs = drive->GetElectrical().GetMotor().poles;
     // Without a pole count there is no electrical cycle to divide into.
     if (feedback == nullptr || polePairs <= 0)

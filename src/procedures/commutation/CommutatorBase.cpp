@@ -109,7 +109,8 @@ void CommutatorBase::RestoreDrive()
     for (const int group : groups::kRestoreOrder) {
         if (transfers != nullptr) {
             transfers->EnsureTransfer(group);
-            stored = transfers->TransferToCache(group, false, false) && stored;
+            // Waits for the drive, as applying does.
+            stored = transfers->TransferToCache(group, false, true) && stored;
         }
     }
     if (!stored)

@@ -14,6 +14,7 @@
 #include "procedures/commutation/FeedbackAnalyzers.h"
 #include "transfer/TransferSet.h"
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -231,7 +232,10 @@ void ApplySettingsToModel(model::DriveModel& driveModel, const CommutationSettin
             incremental->GetChannel(kHallChannel)->SetEnabled(true);
         sensor->SetMethod(s.hallMethod1 ? electrical::PolePhaseCommutation::kHalls120
                                         : electrical::PolePhaseCommutation::kHalls60);
-        for (const int invalid : s.hallMethod1 ? std::initializer_list<int>{0, 7} : std::initializer_list<int>{4, 3})
+        // The states the method never reads are cleared (an initializer list chosen by a
+        // conditional would not outlive the loop's range).
+        const std::array<int, 2> invalidStates = s.hallMethod1 ? std::array<int, 2>{0, 7} : std::array<int, 2>{4, 3};
+        for (const int invalid : invalidStates)
             sensor->SetHallAngle(invalid, 0);
         for (const auto& [state, angle] : s.hallAngles)
             sensor->SetHallAngle(state, angle.value * kRadiansPerDegree);
@@ -268,7 +272,9 @@ bool ApplySettings(HostResources* drive, const CommutationSettings& settings)
                             groups::kPolePhaseSource, groups::kCommutation}) {
         if (transfers != nullptr) {
             transfers->EnsureTransfer(group);
-            stored = transfers->TransferToCache(group, false, false) && stored;
+            // Waits for the drive: a write still queued when the session goes would be lost, and
+            // a refused one must be told.
+            stored = transfers->TransferToCache(group, false, true) && stored;
         }
     }
     if (!stored)

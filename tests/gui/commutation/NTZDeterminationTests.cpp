@@ -3,6 +3,9 @@
 
 #include "framework/FormTestSupport.h"
 #include "gui/commutation/NTZDetermination.h"
+#include "procedures/commutation/CommutationTestSupport.h"
+
+#include "CommutationFormFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,41 @@ TEST_F(NTZRun, UnsubscribedHearsNothing)
     ASSERT_TRUE(commander->WaitFor("output 0"));
     determination->Stop();
     EXPECT_FALSE(subscriber.completed.has_value());
+}
+
+// A motor on a BiSS encoder whose zero lies 30 electrical degrees from the d axis.
+class NTZOnSerialEncoder : public guitest::MovingDriveForm {
+protected:
+    NTZOnSerialEncoder() : MovingDriveForm(guitest::Wiring(30, 0, 1)) {}
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (!HasFatalFailure())
+            EnterMotorData();
+    }
+};
+
+TEST_F(NTZOnSerialEncoder, FindsTheEncodersOffsetAndGivesTheDriveBack)
+{
+    NTZDetermination determination(*formSession);
+    EXPECT_EQ(determination.GetCurrent(), 5.0) << "the continuous current limit";
+    EXPECT_EQ(NTZDetermination::CountsPerElectricalCycle(&Model(1)), (1 << 17) / 2.0);
+    RecordingSubscriber subscriber;
+    determination.Subscribe(&subscriber);
+    determination.SetCurrent(3);
+    determination.SetSettleTime(2);
+    determination.Start();
+    {
+        std::unique_lock guard(subscriber.lock);
+        ASSERT_TRUE(subscriber.changed.wait_for(
+            guard, 60s, [&] { return subscriber.completed.has_value() || !subscriber.errors.empty(); }));
+    }
+    determination.Stop();
+    ASSERT_TRUE(subscriber.errors.empty()) << subscriber.errors.front();
+    ASSERT_TRUE(subscriber.completed.has_value());
+    EXPECT_NEAR(motion::host::AutoComm::AngleDifference(subscriber.completed->offset, 30), 0, 1);
+    EXPECT_TRUE(subscriber.completed->isSameDirection);
+    EXPECT_FALSE(BridgeOn());
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// The "AutoComm 2.0" form on a simulated drive with a motor that runs in real time: a whole run
+// from the button through the engineer's answers to the result applied and read back from the
+// drive, a start the drive refuses, and a close that cannot give the drive its configuration back.
+
+#include "app/ModalAnswerer.h"
+#include "app/controls/GenericProgressDialog.h"
+#include "framework/ControlId.h"
+#include "gui/commutation/AutoComm2_0View.h"
+#include "gui/commutation/AutoCommPanes.h"
+#include "model/status/Events.h"
+#include "procedures/commutation/CommutationTestSupport.h"
+#include "procedures/commutation/DriveCommutationSettings.h"
+#include "procedures/commutation/CommutationGroups.h"
+#include "transfer/ITransferSubscriber.h"
+
+#include "CommutationFormFixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace jov::setup::qor {
+namespace {
+
+using mfcext::mvc::FindControl;
+namespace AutoComm = motion::host::AutoComm;
+namespace drivesim = motion::drivesim;
+namespace transfer = motion::drive::transfer;
+
+class AutoCommForm : public guitest::MovingDriveForm {
+protected:
+    explicit AutoCommForm(drivesim::SimulationSettings wiring) : MovingDriveForm(std::move(wiring)) {}
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (!HasFatalFailure())
+            EnterMotorData();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        MovingDriveForm::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<AutoComm2_0View>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+    }
+    QPushButton* Start() { return FindControl<QPushButton>(view.get(), AutoComm2_0View::IdStart); }
+
+    std::unique_ptr<AutoComm2_0View> view;
+};
+
+class AutoCommOnIncremental : public AutoCommForm {
+protected:
+    AutoCommOnIncremental() : AutoCommForm(guitest::Wiring(30, 2)) {}
+};
+
+TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasApplied)
+{
+    Open();
+    ASSERT_TRUE(Start()->isEnabled());
+    auto* details = dynamic_cast<AutoCommIncEncDetailsPane*>(view->DetailsPane());
+    ASSERT_NE(details, nullptr) << "an incremental encoder";
+    EXPECT_FALSE(view->ProvidedPane()->isVisibleTo(view.get())) << "debug controls hidden";
+    EXPECT_EQ(view->ProvidedPane()->Data().counts.numeratorMean, 65536) << "though filled";
+
+    // The engineer confirms the motor is at rest and that it moved as announced; the progress
+    // window closes by itself.
+    qortest::ModalAnswerer answerer;
+    answerer.other = [](QWidget& modal) {
+        if (qobject_cast<GenericProgressDialog*>(&modal) == nullptr)
+            if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                dialog->accept();
+    };
+    Start()->click();
+    ASSERT_FALSE(Boxes(QStringLiteral("AutoComm: Movement Warning")).empty());
+    EXPECT_NE(Boxes(QStringLiteral("AutoComm: Movement Warning"))[0].find("rotate 2.25 revolutions"),
+              std::string::npos);
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return view->IsMarkedModified() || !Boxes(QStringLiteral("AutoComm Error")).empty();
+        },
+        std::chrono::seconds(180)))
+        << view->LogText().toStdString();
+    ASSERT_EQ(Boxes(QStringLiteral("AutoComm Error")), std::vector<std::string>{}) << view->LogText().toStdString();
+    EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::COkToContinueDialog")));
+    EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CConnectionFailureDialog")));
+    EXPECT_FALSE(BridgeOn());
+
+    const AutoCommData measured = view->MeasuredPane()->Data();
+    AutoComm::ExpectWiringFound(measured, motion.hardware, 20);
+    EXPECT_EQ(details->Measured().indexRegistrationAngles[0].value, measured.indexRegistrationAngles[0].value);
+    EXPECT_EQ(FindControl<QLineEdit>(view->MeasuredPane(), AutoCommRawResultsPane::IdHallOrder)->text(),
+              AutoCommRawResultsPane::HallOrderName(measured.hallAlignment.sector));
+
+    view->OnApplyChanges();
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_TRUE(Boxes(QStringLiteral("AutoComm Exception")).empty());
+    view.reset();
+
+    // Read from the drive afresh: it commutates with the index and Halls the run found.
+    // The groups go to the drive behind the form: read until they have landed.
+    AutoCommData applied;
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        Reconnect();
+        LoadMotorGroups();
+        applied = AutoComm::BuildSettings(Model(1));
+        // The commutation group goes last.
+        return applied.indexInUse &&
+               std::fabs(applied.indexRegistrationAngles[1].value - measured.indexRegistrationAngles[1].value) < 0.01;
+    }));
+    EXPECT_TRUE(applied.encoderCommutation);
+    EXPECT_TRUE(applied.indexInUse);
+    EXPECT_TRUE(applied.registrationInUse);
+    EXPECT_TRUE(applied.hallsPresent);
+    for (int edge = 0; edge < 2; ++edge)
+        EXPECT_NEAR(applied.indexRegistrationAngles[edge].value, measured.indexRegistrationAngles[edge].value, 0.01);
+    EXPECT_EQ(applied.polePairs.value, motion.motor.polePairs);
+}
+
+// Another form that vetoes every store of the motor group.
+class MotorStoreVeto : public transfer::ITransferSubscriber {
+public:
+    bool OnTransferChanged(int) override { return true; }
+    bool OnTransferredToCache(int) override { return false; }
+    bool OnTransferredFromCache(int) override { return true; }
+};
+
+TEST_F(AutoCommOnIncremental, AClosedFormThatCannotRestoreTheDriveSaysSo)
+{
+    Open();
+    Start()->click();
+    ASSERT_FALSE(view->Procedure()->IsRestored()) << "configured for the run";
+    MotorStoreVeto veto;
+    const int motorGroup[] = {AutoComm::groups::kMotor};
+    formSession->GetTransferSet()->Subscribe(&veto, motorGroup);
+    view.reset();
+    formSession->GetTransferSet()->Unsubscribe(&veto);
+    const auto failures = Boxes(QStringLiteral("AutoComm Exception"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "Failed to restore initial config.");
+}
+
+class AutoCommOnSerial : public AutoCommForm {
+protected:
+    AutoCommOnSerial() : AutoCommForm(guitest::Wiring(30, 0, 1)) {}
+};
+
+TEST_F(AutoCommOnSerial, ARefusedStartSaysWhyAndMovesNothing)
+{
+    Open();
+    ASSERT_NE(dynamic_cast<AutoCommSerialEncDetailsPane*>(view->DetailsPane()), nullptr);
+    // Phase detection switched off (its event action inactive) refuses a serial encoder's run.
+    constexpr int kPhaseDetectionAction = 11;
+    Model(1).GetStatus().eventActions.GetActions()[kPhaseDetectionAction].SetDelayActive(false);
+    Start()->click();
+    const auto refusals = Boxes(QStringLiteral("Autocomm:Cannot Start"));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("Phase Detection is disabled."), std::string::npos);
+    EXPECT_TRUE(Boxes(QStringLiteral("AutoComm: Movement Warning")).empty());
+    EXPECT_TRUE(view->Procedure()->IsRestored()) << "the drive was not configured";
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

@@ -1,0 +1,148 @@
+// The "Phase Detect" form on a simulated drive with a motor on an incremental encoder: the pulse
+// current held to the drive's peak limit, the settings' enabling, and the drive's routine run from
+// the button to its end, done with the bridge on and failed when the bridge goes off.
+
+#include "control/commanders/PhaseDetectCommander.h"
+#include "control/modes/BridgeControllers.h"
+#include "framework/ControlId.h"
+#include "gui/commutation/PhaseDetection.h"
+#include "model/control/ControlSource.h"
+#include "transfer/TransferGroups.h"
+
+#include "CommutationFormFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
+
+namespace jov::setup::qor {
+namespace {
+
+using mfcext::mvc::FindControl;
+using View = CPhaseDetectionView;
+namespace transfer = motion::drive::transfer;
+
+class PhaseDetectForm : public guitest::MovingDriveForm {
+protected:
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (HasFatalFailure())
+            return;
+        EnterMotorData();
+        // Without Hall sensors the drive finds the motor's electrical angle by phase detection.
+        transfer::TransferSet* transfers = formSession->GetTransferSet();
+        transfers->EnsureTransfer(transfer::kPhaseDetectGroup);
+        transfers->TransferFromCache(transfer::kPhaseDetectGroup, 0);
+        transfers->TransferFromCache(transfer::kPhaseDetectGroup, 1);
+        Model(1).GetControl().driveConfiguration.SetControlSource(
+            kHallSlot, motion::drive::model::control::ControlSource::NoSource());
+        ASSERT_TRUE(transfers->TransferToCache(transfer::kDriveConfigurationGroup, false, true));
+        transfers->TransferFromCache(transfer::kDriveConfigurationGroup, 0);
+    }
+    static constexpr int kHallSlot = 7;
+    void TearDown() override
+    {
+        view.reset();
+        MovingDriveForm::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+    }
+    QPushButton* Button() { return FindControl<QPushButton>(view.get(), View::IdStart); }
+    QLineEdit* Edit(int id) { return FindControl<QLineEdit>(view.get(), id); }
+    QCheckBox* Box(int id) { return FindControl<QCheckBox>(view.get(), id); }
+    bool SetBridge(bool on)
+    {
+        motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
+        return drive.GetBridgeController() != nullptr && drive.GetBridgeController()->SetEnable(on);
+    }
+    bool WaitForEnd()
+    {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return !view->IsDetecting() && Button()->text() == QStringLiteral("Phase Detect");
+        });
+    }
+
+    // What the drive latched of the last routine: done (event 15) or failed (event 53).
+    bool Failed()
+    {
+        transfer::TransferSet* transfers = formSession->GetTransferSet();
+        transfers->EnsureTransfer(transfer::kEventsGroup);
+        transfers->ExchangeTransfer(transfer::kEventsGroup, true);
+        transfers->TransferFromCache(transfer::kEventsGroup, 0);
+        transfers->TransferFromCache(transfer::kEventsGroup, 1);
+        motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
+        EXPECT_TRUE(drive.IsFinished());
+        return drive.HasFailed();
+    }
+
+    std::unique_ptr<View> view;
+};
+
+TEST_F(PhaseDetectForm, APulseCurrentAboveThePeakLimitIsLoweredOnOpening)
+{
+    const double peak = Model(0).GetStatus().currentIndication.peakLimit;
+    ASSERT_GT(peak, 0);
+    Model(1).GetMotion().phaseDetect.SetMaxCurrent(peak * 2);
+    Open();
+    EXPECT_DOUBLE_EQ(Model(1).GetMotion().phaseDetect.GetMaxCurrent(), peak);
+    EXPECT_TRUE(QToolTip::text().contains(QString::fromLatin1(PhaseDetectEditor::kCurrentReduced)))
+        << QToolTip::text().toStdString();
+}
+
+TEST_F(PhaseDetectForm, RestrictMotionGatesTheCurrentAndTheTravel)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    if (Box(View::IdRestrictMotion)->isChecked())
+        Box(View::IdRestrictMotion)->click();
+    EXPECT_TRUE(Edit(View::IdMaxCurrent)->text().isEmpty());
+    EXPECT_FALSE(Edit(View::IdMaxCurrent)->isEnabled());
+    EXPECT_FALSE(Edit(View::IdMaxMotion)->isEnabled());
+    EXPECT_TRUE(Edit(View::IdSettlingTime)->isEnabled());
+    Box(View::IdRestrictMotion)->click();
+    EXPECT_TRUE(Model(1).GetMotion().phaseDetect.IsMotionRestricted());
+    EXPECT_FALSE(Edit(View::IdMaxCurrent)->text().isEmpty());
+    EXPECT_TRUE(Edit(View::IdMaxCurrent)->isEnabled());
+    EXPECT_TRUE(Edit(View::IdMaxMotion)->isEnabled());
+    ASSERT_TRUE(SetBridge(false));
+}
+
+TEST_F(PhaseDetectForm, RunsTheDrivesRoutineUntilItReportsDone)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    ASSERT_TRUE(Button()->isEnabled());
+    Button()->click();
+    ASSERT_TRUE(view->IsDetecting());
+    EXPECT_EQ(Button()->text(), QStringLiteral("End Phase Detect"));
+    EXPECT_FALSE(Box(View::IdRestrictMotion)->isEnabled()) << "only the button while it runs";
+    ASSERT_TRUE(WaitForEnd());
+    motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
+    EXPECT_FALSE(drive.IsPhaseDetecting());
+    EXPECT_FALSE(Failed());
+    EXPECT_TRUE(BridgeOn());
+    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_TRUE(SetBridge(false));
+}
+
+TEST_F(PhaseDetectForm, ARoutineWhoseBridgeGoesOffEndsOnTheFailure)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    Button()->click();
+    ASSERT_TRUE(view->IsDetecting());
+    ASSERT_TRUE(SetBridge(false));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(Failed());
+    EXPECT_FALSE(Button()->isEnabled()) << "no start without the bridge";
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
