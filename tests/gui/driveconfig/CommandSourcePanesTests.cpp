@@ -285,6 +285,23 @@ TEST_F(CommandSourcePanes, TheSelectedInputIsReadEveryHalfSecondUntilThePaneStop
     EXPECT_FALSE(pane->IsRefreshing());
 }
 
+TEST_F(CommandSourcePanes, ALiveValueJustBelowZeroReadsZero)
+{
+    // The drive's first interface input a sixteenth of a thousandth below zero: its register is
+    // all ones, and the temperature it gives rounds to minus zero.
+    served->Catalogue().Dictionary().WithEditor(
+        [](motion::drive::config::CacheEditor& editor) { return editor.setValue<double>(52, 0, -1.0 / 65536.0); });
+    auto* pane = InterfaceInputs(CCSInterfaceInputDialog::kTemperature);
+    SetChecked(*pane, 0, true);
+    pane->List()->setCurrentRow(0);
+    auto* registerText = FindControl<QLineEdit>(pane, CCSInterfaceInputDialog::IdRegister);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        pane->ShowLiveValues();
+        return registerText->text() == QStringLiteral("FFFFFFFF");
+    })) << registerText->text().toStdString();
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CCSInterfaceInputDialog::IdScaled)->text().toStdString(), "0.00");
+}
+
 TEST(InterfaceInputScaled, MinusZeroIsShownAsZero)
 {
     const std::pair<double, const char*> cases[] = {
