@@ -16,6 +16,8 @@
 #include "transfer/TransferGroups.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -206,6 +208,21 @@ TEST_F(HardStopPane, AppliedCriteriaAreReadBackAndAnUneditedPaneWritesNothing)
         criteria += value != 0 ? "1" : "0";
     }
     EXPECT_EQ(criteria, "011000");
+}
+
+TEST_F(HardStopPane, APaneInAFrameOfAFormMarksTheFormModified)
+{
+    qortest::PanesView form(formSession.get());
+    auto* frame = new QGroupBox(QStringLiteral("Hard Stop"), &form);
+    form.layout()->addWidget(frame);
+    auto* pane = new HomeHardStopPane(*formSession, frame);
+    (new QVBoxLayout(frame))->addWidget(pane);
+    pane->InitializePane();
+    qortest::ShowActive(form);
+    ASSERT_FALSE(form.IsMarkedModified());
+    pane->Criterion(HomeHardStopPane::IdFollowingError)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.IsMarkedModified());
 }
 
 // --- interface input
