@@ -28,6 +28,10 @@
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/autotune/AutoTunePages.h"
 #include "gui/tuning/autotune/AutoTuneSetupView.h"
+#include "gui/tuning/filters/BiquadEditor.h"
+#include "gui/tuning/filters/AdvancedLoopSettingsView.h"
+#include "gui/tuning/filters/BiquadFiltersView.h"
+#include "gui/tuning/filters/LoopFilterSettingsView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
@@ -75,6 +79,10 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CHomingParametersPage>(registry);
     AddFormView<CCommandSource0View>(registry);
     AddFormView<CCommandSource1View>(registry);
+    AddFormView<Biquad1FiltersView>(registry);
+    AddFormView<Biquad2FiltersView>(registry);
+    AddFormView<CLoopFilterSettingsView>(registry);
+    AddFormView<CAdvancedLoopSettingsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -127,6 +135,8 @@ void RegisterFormDialogs(CQORApp& app)
     app.SetMappableObjectCatalogue([](jov::mfcext::mvc::IFormSession& session) {
         MapObjectCategories::Instance().refresh(session);
         MapObjectCategories::Instance().subscribe(session);
+        // Which biquad stage shows a dedicated current filter belongs to the session before.
+        BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
 }
