@@ -8,6 +8,7 @@
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
@@ -334,8 +335,14 @@ void CFeedbackView::CreateSidePane(int side)
     QWidget* place = Control(info.place);
     mfcext::mvc::CJOVSetupPane* pane = nullptr;
     const int kind = capability->GetKind();
-    if (kind == config::kDeviceHalls || kind == config::kDeviceNetworkInterface) {
+    if (kind == config::kDeviceHalls) {
         return;
+    } else if (kind == config::kDeviceNetworkInterface) {
+        auto* input = new CCSInterfaceInputDialog(*session, place);
+        input->SetMode(side == kVelocity ? CCSInterfaceInputDialog::kVelocityFeedback
+                                         : CCSInterfaceInputDialog::kPositionFeedback);
+        input->SetDriveConfiguration(&session->GetDriveModel1()->GetControl().driveConfiguration);
+        pane = input;
     } else if (kind == config::kDeviceAnalogInput) {
         auto* other = qobject_cast<AI_Dialog_Feedback*>(panes_[1 - side].data());
         pane = new AI_Dialog_Feedback(*session, info.use, other != nullptr ? other->SelectedInput() : -1,
@@ -424,7 +431,10 @@ bool CFeedbackView::SourcesConflict() const
         return velocityAnalog->GetSelectedSourceCode() == positionAnalog->GetSelectedSourceCode() &&
                velocityAnalog->SelectedType() == AI_Dialog_Feedback::kTachometer;
     }
-    return false;
+    const auto* velocityInput = qobject_cast<CCSInterfaceInputDialog*>(panes_[kVelocity].data());
+    const auto* positionInput = qobject_cast<CCSInterfaceInputDialog*>(panes_[kPosition].data());
+    return velocityInput != nullptr && positionInput != nullptr && velocityInput->CheckedInput() >= 0 &&
+           velocityInput->CheckedInput() == positionInput->CheckedInput();
 }
 
 bool CFeedbackView::Validate()
