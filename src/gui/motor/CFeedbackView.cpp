@@ -44,9 +44,13 @@ const config::ConfigVersion* FeedbackVersionOf(mfcext::mvc::IFormSession* sessio
     return resources != nullptr ? resources->GetConfigVersion() : nullptr;
 }
 
+// The error's text closed by one full stop (a text that ends in one is not given another).
 QString ErrorText(const std::exception& error)
 {
-    return error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
+    QString text = error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 // The port code of a kind whose sources must all use one of the two ports.
@@ -113,7 +117,7 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
             try {
                 OnSourceChanged(side);
             } catch (const std::exception& error) {
-                mfcext::mvc::FormMessageBox(QStringLiteral("Changing %1 Feedback Source failed.\n\nError: %2.")
+                mfcext::mvc::FormMessageBox(QStringLiteral("Changing %1 Feedback Source failed.\n\nError: %2")
                                                 .arg(QString::fromLatin1(Info(side).name), ErrorText(error)),
                                             QMessageBox::Ok, QMessageBox::Critical);
                 RestoreChoice(side);
@@ -172,12 +176,13 @@ void CFeedbackView::OnInitialUpdate()
             lastIndex_[kPosition] = combos_[kPosition]->currentIndex();
         } catch (const std::exception& error) {
             mfcext::mvc::FormMessageBox(
-                QStringLiteral("View initializing failed.\n\nError: \n%1.").arg(ErrorText(error)), QMessageBox::Ok,
+                QStringLiteral("View initializing failed.\n\nError: \n%1").arg(ErrorText(error)), QMessageBox::Ok,
                 QMessageBox::Critical);
         }
     }
     initialising_ = false;
     CJOVEditView::OnInitialUpdate();
+    setWindowTitle(QStringLiteral("Loop Feedback"));
     if (QWidget* frame = TitleWindow(); frame != nullptr && frame != this)
         frame->setWindowTitle(QStringLiteral("Loop Feedback"));
 }

@@ -156,9 +156,8 @@ TEST_F(FeedbackForm, ADriveWithoutFeedbackCapabilitiesSaysTheProjectHasNone)
     Start(0);
     auto view = Open();
     ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("View initializing failed.")));
-    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("Invalid project: Loop Feedback is not assigned.")))
-        << app.boxes[0].text.toStdString();
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("View initializing failed.\n\nError: \nInvalid project: Loop Feedback is not assigned."));
     EXPECT_EQ(view->SidePane(CFeedbackView::kVelocity), nullptr);
 }
 
