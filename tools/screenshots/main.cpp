@@ -58,6 +58,7 @@
 #include "PdoShots.h"
 #include "ShotDrive.h"
 #include "TuningShots.h"
+#include "CommutationShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
 
@@ -433,6 +434,7 @@ int main(int argc, char* argv[])
     }
     failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderCommutationShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
