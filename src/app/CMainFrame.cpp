@@ -450,6 +450,10 @@ void CMainFrame::CreateMenus()
     motor->addActions({actions_[cmd::MotorDiagnostics], actions_[cmd::ManageMotorDatabase]});
     QMenu* commutation = tools->addMenu(tr("Commutation"));
     commutation->addActions({actions_[cmd::ManualComm], actions_[cmd::AdvancedCommutation]});
+    commanderTestPage_ = commutation->addAction(tr("Commutation Commander &Test Page"), this, [this] {
+        app_.OpenView(jov::mfcext::mvc::form::CommutationCommanderTestPage);
+    });
+    commanderTestPage_->setVisible(app_.HiddenFeatures() != 0);
 
     QMenu* settings = bar->addMenu(tr("&Settings"));
     settings->addActions({actions_[cmd::HotKeySettings], actions_[cmd::LogFileLocation],
@@ -833,6 +837,7 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::HiddenFeatures:
                 app_.SetHiddenFeatures(1);
                 ShowDiagnosticPanes();
+                commanderTestPage_->setVisible(true);
                 break;
             case cmd::AutoApply: app_.OnAutoApply(); break;
             case cmd::HelpBrowser: ToggleDock(HelpBrowserPane); break;

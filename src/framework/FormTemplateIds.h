@@ -62,6 +62,8 @@ enum : int {
     AutoComm2 = 4162,
     AutoComm = 337,
     MotorDiagnostics = 129,
+    // A developer page: opened from the Commutation menu while the hidden features are on.
+    CommutationCommanderTestPage = 4217,
 };
 }  // namespace form
 

@@ -12,6 +12,7 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/AutoCommPanes.h"
+#include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "model/DriveModel.h"
@@ -93,6 +94,13 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         save(frame, QStringLiteral("phase-detect"));
     else {
         std::fprintf(stderr, "qorshots: the Phase Detect form did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    if (app.OpenView(NewCommutationCommander_TestPage::kTemplateId) != nullptr)
+        save(frame, QStringLiteral("commutation-commander-test-page"));
+    else {
+        std::fprintf(stderr, "qorshots: the commutation commander test page did not open\n");
         ++failures;
     }
     app.CloseAllDocuments();
