@@ -869,6 +869,8 @@ void CMainFrame::UpdateCommandStates()
     // Commands that need a drive session stay disabled without one. The motor database is the
     // engineer's own file: it is managed with or without a drive.
     const bool session = GetSession() != nullptr;
+    if (commanderTestPage_ != nullptr)
+        commanderTestPage_->setEnabled(session);
     const QList<int> needSession = {
         cmd::ApplyChanges,     cmd::EnableDrive,         cmd::DisableDrive,
         cmd::MotionReady,      cmd::StopMotion,          cmd::SwitchConfigurations,
