@@ -56,6 +56,14 @@ void FormSession::ClearAutoTuneResults()
     session_.ClearAutoTuneResults();
 }
 
+bool FormSession::ReloadStorage()
+{
+    // Both are read whatever the first answers.
+    const bool motion = session_.ReloadMotionStorage();
+    const bool data = session_.ReloadStorageArea();
+    return motion && data;
+}
+
 void FormSession::TellGroupsChanged() const
 {
     if (groupsChanged_)

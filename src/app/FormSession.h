@@ -33,6 +33,7 @@ public:
     void MarkGroupChanged(int group) override;
     void RefreshGroupState(int group) override;
     void ClearAutoTuneResults() override;
+    bool ReloadStorage() override;
 
 private:
     void TellGroupsChanged() const;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QThread>
 #include <QTimer>
 
 namespace jov::setup::qor {
@@ -34,6 +35,19 @@ ProgramSessionShell::~ProgramSessionShell()
 }
 
 int ProgramSessionShell::MessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title)
+{
+    if (QThread::currentThread() == calls_.thread())
+        return ShowMessageBox(text, buttons, icon, title);
+    if (buttons == Buttons::Ok) {
+        calls_.Post([this, text, icon, title] { ShowMessageBox(text, Buttons::Ok, icon, title); });
+        return kOk;
+    }
+    int answer = kCancel;
+    calls_.Call([this, &answer, text, buttons, icon, title] { answer = ShowMessageBox(text, buttons, icon, title); });
+    return answer;
+}
+
+int ProgramSessionShell::ShowMessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title)
 {
     QMessageBox::StandardButtons shown = QMessageBox::Ok;
     switch (buttons) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session/ISessionShell.h"
+#include "framework/CallQueue.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,9 @@ public:
 
     void SetSaveFileHook(SaveFileHook hook) { saveFileHook_ = std::move(hook); }
 
+    // Any thread: a drive's transfer may tell the user from a worker. There a box with OK alone is
+    // shown on the user-interface thread later and answers OK at once; a question waits for the
+    // user's answer.
     int MessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title = {}) override;
     void ShowWaitDialog(const std::string& what) override;
     void CloseWaitDialog() override;
@@ -44,11 +48,14 @@ public:
 private:
     // Lets the session's monitors poll again once no long drive operation runs.
     void RefreshWhenIdle(jov::mfcext::mvc::DriveSession* session);
+    int ShowMessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title);
 
     CQORApp& app_;
     QPointer<CWaitDialog> waitDialog_;
     int waitCursors_ = 0;
     SaveFileHook saveFileHook_;
+    // Hands a worker's message boxes to the user-interface thread.
+    jov::mfcext::mvc::CallQueue calls_;
 };
 
 }  // namespace jov::setup::qor

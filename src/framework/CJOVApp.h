@@ -77,6 +77,8 @@ public:
                                              QMessageBox::Icon icon = QMessageBox::NoIcon,
                                              const QString& title = QString());
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+    // Whether message boxes are answered by a hook (a box of the form's own making asks it too).
+    bool HasMessageBoxHook() const { return static_cast<bool>(messageBoxHook_); }
     // The one answer of a command whose form, pane or dialog this version does not have, so that
     // the user can tell it from a click that went nowhere. `what` names it ("The form "Scope"").
     void NotAvailable(const QString& what);

@@ -34,6 +34,9 @@ public:
     virtual std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1() = 0;
     // Forgets the auto-tune results of the session's drive (its motor changed).
     virtual void ClearAutoTuneResults() = 0;
+    // Reads the drive's motion storage and data storage again (a new feedback may change what the
+    // drive keeps there); false when either could not be read.
+    virtual bool ReloadStorage() = 0;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -12,6 +12,8 @@
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
@@ -24,6 +26,12 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
+#include "gui/tuning/autotune/AutoTunePages.h"
+#include "gui/tuning/autotune/AutoTuneSetupView.h"
+#include "gui/tuning/filters/BiquadEditor.h"
+#include "gui/tuning/filters/AdvancedLoopSettingsView.h"
+#include "gui/tuning/filters/BiquadFiltersView.h"
+#include "gui/tuning/filters/LoopFilterSettingsView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
@@ -65,10 +73,33 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<AutoComm2_0View>(registry);
     AddFormView<CPhaseDetectionView>(registry);
     AddFormView<NewCommutationCommander_TestPage>(registry);
+    AddFormView<AutoTuneSetupView>(registry);
+    AddFormView<AutoTuneCurView>(registry);
+    AddFormView<AutoTuneVelView>(registry);
+    AddFormView<AutoTunePosCurView>(registry);
+    AddFormView<AutoTunePosVelView>(registry);
+    AddFormView<CHomingParametersPage>(registry);
+    AddFormView<CCommandSource0View>(registry);
+    AddFormView<CCommandSource1View>(registry);
+    AddFormView<Biquad1FiltersView>(registry);
+    AddFormView<Biquad2FiltersView>(registry);
+    AddFormView<CLoopFilterSettingsView>(registry);
+    AddFormView<CAdvancedLoopSettingsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
 {
+    // The command source forms name the signals and sources in their way as the connection forms do.
+    CCommandSourceView::SetNames({[](const jov::motion::drive::model::digital::ControlSignal& signal) {
+                                      std::string text;
+                                      controlSignalName(signal, text);
+                                      return QString::fromStdString(text);
+                                  },
+                                  [](const jov::motion::drive::model::control::ControlSource& source, int slot) {
+                                      std::string text;
+                                      controlSourceName(source, slot, text);
+                                      return QString::fromStdString(text);
+                                  }});
     // The caption bar names the drive's sources as the connection forms do.
     CaptionBar::SourceNames names;
     names.source = [](const jov::motion::drive::model::control::ControlSource& source, int slot) {
@@ -106,6 +137,8 @@ void RegisterFormDialogs(CQORApp& app)
     app.SetMappableObjectCatalogue([](jov::mfcext::mvc::IFormSession& session) {
         MapObjectCategories::Instance().refresh(session);
         MapObjectCategories::Instance().subscribe(session);
+        // Which biquad stage shows a dedicated current filter belongs to the session before.
+        BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
 }

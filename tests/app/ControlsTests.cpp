@@ -346,7 +346,10 @@ TEST_F(ResourceInputs, InterfaceInputsMatchAnyNumber)
 {
     configuration().SetControlSource(6, {6, 9});
     CJOVResourceInputs inputs(CJOVResourceInputs::InterfaceInputs, session);
+    EXPECT_EQ(inputs.GetCount(), 4) << "the drive's interface-input registers";
     QString text;
+    EXPECT_TRUE(inputs.IsAvailable(0, text));
+    EXPECT_EQ(text, QStringLiteral(" Interface Input 1 -- Unassigned"));
     EXPECT_EQ(inputs.GetFedResource(9, 0, text), CJOVResourceInputs::Commutation);
     EXPECT_EQ(text, QStringLiteral(" Interface Input 10 -- Commutation"));
 }

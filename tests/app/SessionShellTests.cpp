@@ -7,6 +7,11 @@
 #include "app/ProgramSessionShell.h"
 
 #include <QLabel>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -54,6 +59,41 @@ TEST_F(SessionShellTest, TheWaitDialogShowsWhatRunsAndGoes)
     shell.SetMainTitle("drive.qxf");
     EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("drive.qxf - ")))
         << Frame().windowTitle().toStdString();
+}
+
+// A drive's transfer may run on a worker (an upload behind a wait window) and tell the user
+// something: the box is shown by the user-interface thread, never by the worker.
+TEST_F(SessionShellTest, AWorkersMessagesAreShownOnTheUserInterfaceThread)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    boxes_.clear();
+    std::vector<QThread*> shownOn;
+    app_.SetMessageBoxHook([this, &shownOn](const jov::mfcext::mvc::MessageBoxRequest& request) {
+        shownOn.push_back(QThread::currentThread());
+        boxes_.push_back(request);
+        return answer_;
+    });
+    ISessionShell& shell = app_.SessionShell();
+    answer_ = QMessageBox::No;
+    std::atomic<int> told{-1};
+    std::atomic<int> asked{-1};
+    std::thread worker([&] {
+        told = shell.MessageBox("Current limits were adjusted to match the motor's ratings.",
+                                ISessionShell::Buttons::Ok, ISessionShell::Icon::Information);
+        asked = shell.MessageBox("Continue?", ISessionShell::Buttons::YesNo, ISessionShell::Icon::Question);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((asked < 0 || boxes_.size() < 2) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(told, ISessionShell::kOk);
+    EXPECT_EQ(asked, ISessionShell::kNo) << "the worker waits for the user's answer";
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Current limits were adjusted to match the motor's ratings."));
+    EXPECT_EQ(boxes_[1].text, QStringLiteral("Continue?"));
+    for (QThread* thread : shownOn)
+        EXPECT_EQ(thread, QCoreApplication::instance()->thread());
 }
 
 }  // namespace

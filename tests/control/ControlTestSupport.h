@@ -12,15 +12,19 @@
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
 #include "drivesim/CatalogueDrive.h"
+#include "drivesim/ObjectStoreDecorator.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/DictionaryTargets.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::host::testing {
@@ -81,6 +85,51 @@ private:
 
 enum class Line { Udp, PseudoTerminal };
 
+// In front of a served drive: refuses the writes of the configuration objects a test names, as a
+// drive refuses a value it cannot take, and keeps which objects were written; passes all else on.
+class RefusingFront : public drivesim::ObjectStoreDecorator {
+public:
+    RefusingFront(drivesim::IObjectStore& next, drivesim::CatalogueDictionary& dictionary)
+        : ObjectStoreDecorator(next), dictionary_(dictionary)
+    {}
+
+    // Refuses every write of an object for which `refuse` answers true; an empty function refuses none.
+    void RefuseWrites(std::function<bool(int objectId)> refuse)
+    {
+        std::lock_guard guard(lock_);
+        refuse_ = std::move(refuse);
+    }
+    // The configuration objects written (and taken) since the last call, in order.
+    std::vector<int> TakeWritten()
+    {
+        std::lock_guard guard(lock_);
+        return std::exchange(written_, {});
+    }
+
+    drivesim::StoreResult Write(drivesim::ObjectAddress address, std::span<const std::uint8_t> data) override
+    {
+        const drivesim::EntryTarget* target = drivesim::EntryTargetOf(dictionary_, address, true);
+        const int object = target != nullptr ? target->objectId : -1;
+        {
+            std::lock_guard guard(lock_);
+            if (refuse_ && object >= 0 && refuse_(object))
+                return {drivesim::StoreStatus::Refused, 5};
+        }
+        drivesim::StoreResult result = Next().Write(address, data);
+        if (object >= 0 && result.status == drivesim::StoreStatus::Done) {
+            std::lock_guard guard(lock_);
+            written_.push_back(object);
+        }
+        return result;
+    }
+
+private:
+    drivesim::CatalogueDictionary& dictionary_;
+    std::mutex lock_;
+    std::function<bool(int)> refuse_;
+    std::vector<int> written_;
+};
+
 // A catalogue drive served on a line by a thread of its own; Restart serves a
 // fresh drive started from the same non-volatile memory file.
 class ServedDrive {
@@ -94,24 +143,27 @@ public:
     {
         udp_.reset();
         pty_.reset();
+        front_.reset();
         catalogue_.reset();
         Start();
     }
 
     drivesim::CatalogueDrive& Catalogue() { return *catalogue_; }
     drivesim::SimulatedDrive& Drive() { return udp_ != nullptr ? udp_->drive : pty_->drive; }
+    RefusingFront& Front() { return *front_; }
     fieldbus::Channel& Channel() { return line_ == Line::Udp ? static_cast<fieldbus::Channel&>(ethernet_) : serial_; }
 
 private:
     void Start()
     {
         catalogue_ = std::make_unique<drivesim::CatalogueDrive>(settings_, log_);
+        front_ = std::make_unique<RefusingFront>(catalogue_->Store(), catalogue_->Dictionary());
         if (line_ == Line::Udp) {
-            udp_ = std::make_unique<drivesim::RunningUdpDrive>(catalogue_->Store(), "127.0.0.1", 0);
+            udp_ = std::make_unique<drivesim::RunningUdpDrive>(*front_, "127.0.0.1", 0);
             ethernet_.SetAddress(0x7F000001);
             ethernet_.SetPort(udp_->server.Port());
         } else {
-            pty_ = std::make_unique<drivesim::RunningPtyDrive>(catalogue_->Store(), 115200);
+            pty_ = std::make_unique<drivesim::RunningPtyDrive>(*front_, 115200);
             serial_.SetPortName(pty_->server.DevicePath());
             serial_.SetBaudRate(115200);
         }
@@ -121,6 +173,7 @@ private:
     drivesim::CatalogueDriveSettings settings_;
     drivesim::SimulatorLog log_;
     std::unique_ptr<drivesim::CatalogueDrive> catalogue_;
+    std::unique_ptr<RefusingFront> front_;
     std::unique_ptr<drivesim::RunningUdpDrive> udp_;
     std::unique_ptr<drivesim::RunningPtyDrive> pty_;
     fieldbus::EthernetChannel ethernet_;

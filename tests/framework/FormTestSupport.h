@@ -47,6 +47,11 @@ public:
     void MarkGroupChanged(int group) override { changedGroups.push_back(group); }
     void RefreshGroupState(int group) override { refreshedGroups.push_back(group); }
     void ClearAutoTuneResults() override { ++autoTuneClears; }
+    bool ReloadStorage() override
+    {
+        ++storageReloads;
+        return true;
+    }
 
     jov::motion::host::DriveController* Key() { return reinterpret_cast<jov::motion::host::DriveController*>(this); }
 
@@ -55,6 +60,7 @@ public:
     std::vector<int> changedGroups;
     std::vector<int> refreshedGroups;
     int autoTuneClears = 0;
+    int storageReloads = 0;
 };
 
 // Real parameters in a map; each accepted only within its range. Records every commit.

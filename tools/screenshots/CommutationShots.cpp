@@ -28,7 +28,7 @@ namespace jov::setup::qor {
 namespace {
 
 namespace drivesim = motion::drivesim;
-namespace groups = motion::host::AutoComm::groups;
+namespace commutationGroups = motion::host::AutoComm::groups;
 
 // What a run finds on the simulated motor: its resolution and pole pairs as entered, the index
 // 30 electrical degrees on, the Halls in order BAC.
@@ -66,8 +66,8 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         return 1;
     FormSession& forms = served.Forms();
     // The motor data as an engineer entered them.
-    LoadMissingGroups(forms, {groups::kMotor, groups::kFeedback, groups::kCommutation, groups::kCurrentIndication,
-                              groups::kDriveConfiguration});
+    LoadMissingGroups(forms, {commutationGroups::kMotor, commutationGroups::kFeedback, commutationGroups::kCommutation,
+                              commutationGroups::kCurrentIndication, commutationGroups::kDriveConfiguration});
     for (const auto& model : {forms.GetDriveModel0(), forms.GetDriveModel1()}) {
         model->GetStatus().currentIndication.continuousLimit = 5.0;
         model->GetElectrical().GetMotor().poles = motion.motor.polePairs;

@@ -1,8 +1,13 @@
 #include "DriveConfigShots.h"
 
+#include "CommandSourceShots.h"
+
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "framework/IFormSession.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/CPDIOConflictDlg.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
@@ -80,6 +85,25 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
             view->Pane(0)->ChooseSignal(20);
         save(frame, QStringLiteral("analog-outputs"));
     }
+    if (auto* view = qobject_cast<CHomingParametersPage*>(open(CHomingParametersPage::kTemplateId, "Home"))) {
+        save(frame, QStringLiteral("home"));
+        if (auto* hardStop = qobject_cast<QCheckBox*>(view->Controls().Control(CHomingParametersPage::IdHardStop)))
+            hardStop->click();
+        if (view->HardStopPane() != nullptr)
+            view->HardStopPane()->Criterion(HomeHardStopPane::IdFollowingError)->click();
+        save(frame, QStringLiteral("home-to-hard-stop"));
+    }
+    if (auto* view =
+            qobject_cast<CCommandSource0View*>(open(CCommandSource0View::kTemplateId, "Configure Command Source 0"))) {
+        save(frame, QStringLiteral("configure-command-source-0"));
+        auto* sources = qobject_cast<QComboBox*>(view->Controls().Control(CCommandSourceView::IdCommandSource));
+        const int interfaceInput = sources != nullptr ? sources->findData(6) : -1;
+        if (interfaceInput >= 0) {
+            sources->setCurrentIndex(interfaceInput);
+            Q_EMIT sources->activated(interfaceInput);
+        }
+        save(frame, QStringLiteral("configure-command-source-0-interface-input"));
+    }
     app.CloseAllDocuments();
     {
         auto pwm = ConflictingPwmInput(*forms.GetDriveModel1());
@@ -92,6 +116,7 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
         dialog.SetPreset(QStringLiteral("Velocity Tuning"), 1);
         save(dialog, QStringLiteral("custom-preset-options"));
     }
+    RenderCommandSourcePanes(frame, forms, save);
     return failed;
 }
 

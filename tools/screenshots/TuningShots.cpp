@@ -15,6 +15,10 @@
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/ResultChartPanes.h"
+#include "gui/tuning/filters/AdvancedLoopSettingsView.h"
+#include "gui/tuning/filters/BiquadEditor.h"
+#include "gui/tuning/filters/BiquadFiltersView.h"
+#include "gui/tuning/filters/LoopFilterSettingsView.h"
 #include "model/DriveModel.h"
 
 #include <cmath>
@@ -113,6 +117,26 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         AutoTuneTransferFuncDlg dialog({0, 0.0048, 0.0046}, {1, -1.9, 0.9094}, 49.9, &frame);
         save(dialog, QStringLiteral("auto-tune-transfer-function"));
     }
+    shoot(Biquad2FiltersView::kTemplateId, "biquad-filters-1");
+    if (auto* view = qobject_cast<Biquad1FiltersView*>(app.OpenView(Biquad1FiltersView::kTemplateId))) {
+        // A notch on the current command, and a custom stage with its coefficients shown.
+        BiquadEditor* notch = view->Pane(0)->Editor();
+        notch->setEnumParam(BiquadEditor::Location, BiquadEditor::CurrentCommand);
+        notch->setEnumParam(BiquadEditor::Type, BiquadEditor::Notch);
+        notch->setDesign(BiquadEditor::Frequency, 400.0);
+        notch->setDesign(BiquadEditor::Q, 2.0);
+        notch->pushCoefficients();
+        view->Pane(1)->Editor()->setEnumParam(BiquadEditor::Location, BiquadEditor::VelocityFeedback);
+        view->UpdateTitleAndControls();
+        save(frame, QStringLiteral("biquad-filters-0"));
+        view->DiscardChanges();
+        app.CloseAllDocuments();
+    } else {
+        std::fprintf(stderr, "qorshots: the biquad filters did not open\n");
+        ++failures;
+    }
+    shoot(CLoopFilterSettingsView::kTemplateId, "loop-filter");
+    shoot(CAdvancedLoopSettingsView::kTemplateId, "advanced-loop");
     return failures;
 }
 

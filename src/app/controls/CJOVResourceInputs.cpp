@@ -44,8 +44,7 @@ CJOVResourceInputs::CJOVResourceInputs(int kind, mfcext::mvc::IFormSession& sess
         count_ = analogCount_;
     } else if (kind == InterfaceInputs) {
         listName_ = QStringLiteral("Interface Input");
-        // The drive model does not hold the number of interface inputs yet.
-        count_ = 0;
+        count_ = model0_->GetDigital().GetRegisters().GetCount();
     } else {
         count_ = analogCount_;
     }

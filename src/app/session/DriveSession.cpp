@@ -7,6 +7,7 @@
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
+#include "control/blockstore/BlockStoreExchange.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -29,6 +30,12 @@ constexpr int kAccessLevelParameter = 1;
 // The access level the drive is told for each access state (parameter 1 of the access-control
 // object). Parameter 0 holds the drive's link routing, which the session never changes.
 constexpr std::array<std::uint16_t, 4> kAccessLevels = {0, 1, 2, 3};
+
+// The drive's storage areas: data storage and the packed motion programs.
+constexpr int kDataStorageArea = 0;
+constexpr int kMotionStorageArea = 2;
+// From this protocol index on the data storage is kept as storage records.
+constexpr int kFirstStorageRecordIndex = 15;
 
 }  // namespace
 
@@ -229,6 +236,31 @@ motion::host::ChannelResources* DriveSession::GetLink(int preferred)
     if (resources == nullptr || resources->GetCacheEditor() == nullptr)
         return nullptr;
     return resources->GetLink(resources->SelectLink(preferred));
+}
+
+bool DriveSession::ReloadMotionStorage()
+{
+    // A drive not connected, or whose motion storage was never read, has nothing to read again.
+    if (!IsConnected())
+        return true;
+    motion::host::comm::BlockStoreExchange* area = GetDriveController()->GetStoreExchange(kMotionStorageArea);
+    return area == nullptr || (area->Initialize() && area->Refresh());
+}
+
+bool DriveSession::ReloadStorageArea()
+{
+    if (!IsConnected())
+        return true;
+    motion::host::HostResources* resources = GetHostResources();
+    if (resources->GetProtocolIndex() < kFirstStorageRecordIndex) {
+        motion::host::comm::BlockStoreExchange* area = GetDriveController()->GetStoreExchange(kDataStorageArea);
+        return area == nullptr || (area->Initialize() && area->Refresh());
+    }
+    motion::host::ChannelResources* link = GetLink(0);
+    if (link == nullptr)
+        return false;
+    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    return requester.TransferObject(motion::drive::config::kFileTransferStructs, true, true);
 }
 
 motion::drive::transfer::TransferSet* DriveSession::GetTransferSet()

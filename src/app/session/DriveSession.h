@@ -171,6 +171,14 @@ public:
     // objects alone and may run off the user-interface thread; AdoptRereadDrive follows a success.
     bool ReconnectDrive(std::string& error);
 
+    // The drive's motion storage (storage area 2) read again, after a change the drive may have
+    // answered in it; blocks the host changed and has not written yet are kept. False when a block
+    // could not be read; true, reading nothing, while no drive is connected.
+    bool ReloadMotionStorage();
+    // The drive's data storage read again likewise: its storage records (object 147), or storage
+    // area 0 on drives that keep no records.
+    bool ReloadStorageArea();
+
     // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.
     void ReleaseDriveObjects();
     // When Disconnect agrees: releases the drive objects and the controller; groups 2-4 absent.

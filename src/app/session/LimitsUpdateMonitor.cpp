@@ -1,6 +1,7 @@
 #include "app/session/LimitsUpdateMonitor.h"
 
 #include "config/cache/ObjectIds.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
 #include "app/session/ISessionShell.h"
 #include "control/resources/HostResources.h"
@@ -13,10 +14,13 @@
 #include "transfer/electrical/PowerBoardTransfer.h"
 #include "transfer/motion/PhaseDetectTransfer.h"
 #include "transfer/status/CurrentIndicationTransfer.h"
+#include "transfer/status/TemperatureIndicationTransfer.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace jov::setup::qor {
 namespace {
@@ -31,13 +35,26 @@ constexpr int kFeedback = jov::motion::drive::transfer::kFeedbackGroup;
 constexpr int kMotor = jov::motion::drive::transfer::kMotorGroup;
 constexpr int kPhaseDetect = jov::motion::drive::transfer::kPhaseDetectGroup;
 constexpr int kPowerBoard = jov::motion::drive::transfer::kPowerBoardGroup;
+constexpr int kTemperature = jov::motion::drive::transfer::kTemperatureIndicationGroup;
+constexpr int kVelocity = jov::motion::drive::transfer::kVelocityIndicationGroup;
 }  // namespace groups
 
 // The peak-current object of the current-indication group, whose count sets the tolerance.
 constexpr int kPeakCurrentObject = jov::motion::drive::config::kCurrentLoopConfig;
 constexpr int kPeakCurrentParameter = 4;
-// Drives after this protocol version have the current monitor whose levels follow the peak.
+// Drives after this protocol version have the current monitor whose levels follow the peak, and
+// keep one temperature level (the thermal regulator) instead of a disable and an enable level.
 constexpr int kLastProtocolWithoutMonitorLevels = 22;
+// The velocity-limit object whose count sets the velocity tolerance, and the least tolerance.
+constexpr int kVelocityLimitObject = 51;
+constexpr double kLeastVelocityTolerance = 1e-5;
+// The drive-level source of the velocity-loop feedback, whose calibration scales the limits.
+constexpr int kVelocityFeedbackSource = 4;
+
+bool IsInduction(const jov::motion::drive::model::electrical::Motor& motor)
+{
+    return motor.GetDynamics().GetFamily() == jov::motion::drive::model::electrical::MotorDynamics::kInduction;
+}
 
 }  // namespace
 
@@ -77,17 +94,37 @@ bool LimitsUpdateMonitor::OnTransferredFromCache(int groupId)
 
 bool LimitsUpdateMonitor::MotorChanged()
 {
-    // Both run whatever the first answers.
+    RefreshUnits();
+    // All run whatever the others answer.
     const bool current = UpdateCurrentLimits();
+    const bool temperature = UpdateTemperatureLimits();
+    const bool velocity = UpdateVelocityLimits();
     const bool phaseDetect = UpdatePhaseDetectCurrent();
-    return current && phaseDetect;
+    return current && temperature && velocity && phaseDetect;
 }
 
 bool LimitsUpdateMonitor::FeedbackChanged()
 {
-    // A new feedback may serve the command sources: their groups follow it.
+    // A new feedback may serve the command sources: their groups follow it, and the drive may
+    // have answered it in its storage.
     TransferSet* transfers = session_.GetTransferSet();
-    return transfers == nullptr || transfers->CommandTransfersToCache();
+    if (transfers != nullptr && !transfers->CommandTransfersToCache())
+        return false;
+    if (!session_.ReloadMotionStorage() || !session_.ReloadStorageArea())
+        return false;
+    RefreshUnits();
+    return true;
+}
+
+void LimitsUpdateMonitor::RefreshUnits()
+{
+    if (auto translation = GetUserUnitsTranslation(&session_))
+        translation->refreshUnitsTransfers();
+}
+
+void LimitsUpdateMonitor::Tell(const char* text)
+{
+    shell_.MessageBox(text, ISessionShell::Buttons::Ok, ISessionShell::Icon::Information);
 }
 
 bool LimitsUpdateMonitor::UpdateCurrentLimits()
@@ -108,9 +145,19 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
     // Limits within half a count of a rating are the rating.
     const double tolerance = step / 2.0;
 
+    // An induction motor needs at least its no-load current, and no more than its rated line
+    // current continuously.
+    const auto* induction =
+        IsInduction(motor)
+            ? dynamic_cast<const jov::motion::drive::model::electrical::MotorInductionDynamics*>(&motor.GetDynamics())
+            : nullptr;
     bool peakChanged = false;
     if (limits.peakLimit - motor.peakCurrent > tolerance) {
         limits.peakLimit = motor.peakCurrent;
+        peakChanged = true;
+    }
+    if (induction != nullptr && induction->current2 - limits.peakLimit > tolerance) {
+        limits.peakLimit = induction->current2;
         peakChanged = true;
     }
     const auto* resources = session_.GetHostResources();
@@ -123,9 +170,14 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
                 *level = limits.peakLimit;
     }
     bool continuousChanged = false;
-    const double cap = std::min(motor.continuousCurrent, motor.peakCurrent);
+    const double cap =
+        std::min(motor.continuousCurrent, induction != nullptr ? induction->current1 : motor.peakCurrent);
     if (limits.continuousLimit - cap > tolerance) {
         limits.continuousLimit = cap;
+        continuousChanged = true;
+    }
+    if (induction != nullptr && induction->current2 - limits.continuousLimit > tolerance) {
+        limits.continuousLimit = induction->current2;
         continuousChanged = true;
     }
     if (!peakChanged && !continuousChanged)
@@ -134,8 +186,7 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
         return false;
     if (monitorFollows && !transfers->TransferToCache(groups::kCurrentMonitor, true, false))
         return false;
-    shell_.MessageBox("Current limits were adjusted to match the motor's ratings.", ISessionShell::Buttons::Ok,
-                      ISessionShell::Icon::Information);
+    Tell("Current limits were adjusted to match the motor's ratings.");
     return true;
 }
 
@@ -167,8 +218,77 @@ bool LimitsUpdateMonitor::UpdatePhaseDetectCurrent()
     if (message == nullptr)
         return true;
     phaseDetect.SetMaxCurrent(reduced);
-    shell_.MessageBox(message, ISessionShell::Buttons::Ok, ISessionShell::Icon::Information);
+    Tell(message);
     return transfers->TransferToCache(groups::kPhaseDetect, true, false);
+}
+
+bool LimitsUpdateMonitor::UpdateTemperatureLimits()
+{
+    TransferSet* transfers = session_.GetTransferSet();
+    const auto reference = session_.GetDriveModel0();
+    const auto working = session_.GetDriveModel1();
+    const auto* resources = session_.GetHostResources();
+    if (transfers == nullptr || reference == nullptr || working == nullptr || resources == nullptr ||
+        resources->GetProtocolIndex() > kLastProtocolWithoutMonitorLevels)
+        return true;
+    for (int group : {groups::kMotor, groups::kTemperature})
+        transfers->EnsureTransfer(group);
+    // A motor that names no maximum sets no bound; the levels are in the user's unit.
+    const auto maxCelsius = jov::motion::drive::transfer::status::TemperatureIndicationTransfer::MotorMaxCelsius(
+        reference->GetElectrical().GetMotor());
+    if (!maxCelsius)
+        return true;
+    const double max = working->GetApplication().workingUnits.TemperatureToUser(*maxCelsius);
+    auto& settings = working->GetStatus().temperatureIndication;
+    const double first = settings.GetDisableLevel();
+    const double second = settings.GetEnableLevel();
+    // The two levels keep their distance: the higher one comes down to the maximum.
+    const double apart = second - first;
+    if ((apart > 0.0 && second <= max) || (apart <= 0.0 && first <= max))
+        return true;
+    settings.SetDisableLevel(apart > 0.0 ? max - apart : max);
+    settings.SetEnableLevel(apart > 0.0 ? max : max + apart);
+    if (!transfers->TransferToCache(groups::kTemperature, false, false))
+        return false;
+    Tell("Temperature limits were adjusted to match the motor's operating limit.");
+    return true;
+}
+
+bool LimitsUpdateMonitor::UpdateVelocityLimits()
+{
+    TransferSet* transfers = session_.GetTransferSet();
+    const auto reference = session_.GetDriveModel0();
+    const auto working = session_.GetDriveModel1();
+    const auto translation = GetUserUnitsTranslation(&session_);
+    if (transfers == nullptr || reference == nullptr || working == nullptr || translation == nullptr)
+        return true;
+    for (int group : {groups::kMotor, groups::kVelocity})
+        transfers->EnsureTransfer(group);
+    const double scale =
+        reference->GetSourceScale(kVelocityFeedbackSource, jov::motion::drive::model::DriveModel::kDriveLevel);
+    // A motor whose speed cannot be told in drive units sets no bound.
+    const double motorMax = translation->motorVelocityToDrive(reference->GetElectrical().GetMotor().maxSpeed);
+    if (!(motorMax > 0.0))
+        return true;
+    const double max = motorMax * scale;
+    double step = 0, min = 0, highest = 0;
+    transfers->GetValueInfo(groups::kVelocity, kVelocityLimitObject, 0, step, min, highest);
+    const double tolerance = std::max(step * scale, kLeastVelocityTolerance);
+    auto& limits = working->GetStatus().velocityIndication;
+    bool changed = false;
+    // The negative limit may be kept as a negative number: its size is what the motor bounds.
+    for (double* limit : {&limits.overSpeedLimit, &limits.positiveVelocityLimit, &limits.negativeVelocityLimit}) {
+        if (std::fabs(*limit) - max > tolerance) {
+            *limit = std::copysign(max, *limit);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return true;
+    if (!transfers->TransferToCache(groups::kVelocity, false, false))
+        return false;
+    Tell("Velocity limits were adjusted to match the motor's Max Speed.");
+    return true;
 }
 
 }  // namespace jov::setup::qor

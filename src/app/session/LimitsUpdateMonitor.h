@@ -13,7 +13,8 @@ namespace jov::setup::qor {
 // (group 30), the current indication (14) or the feedback (23) group is written to or read from
 // the parameter cache, limits the new motor cannot take are pulled back, the changed groups are
 // written and the user is told. A failed write answers false to the transfer set (the model
-// values already changed stay changed). User-interface thread only.
+// values already changed stay changed). A transfer may run on a worker: the messages reach the
+// user through the shell, which shows them on the user-interface thread.
 class LimitsUpdateMonitor : public jov::motion::drive::transfer::ITransferSubscriber {
 public:
     LimitsUpdateMonitor(jov::mfcext::mvc::DriveSession& session, jov::mfcext::mvc::ISessionShell& shell);
@@ -36,6 +37,12 @@ private:
     bool UpdateCurrentLimits();
     // The phase-detection current against the peak limit and the power board's continuous limit.
     bool UpdatePhaseDetectCurrent();
+    // The temperature limits below the motor's maximum temperature (drives that keep two levels).
+    bool UpdateTemperatureLimits();
+    // The over-speed and velocity limits within the motor's maximum speed.
+    bool UpdateVelocityLimits();
+    void RefreshUnits();
+    void Tell(const char* text);
 
     jov::mfcext::mvc::DriveSession& session_;
     jov::mfcext::mvc::ISessionShell& shell_;

@@ -185,6 +185,18 @@ bool BlockStoreExchange::Sync()
     return all;
 }
 
+bool BlockStoreExchange::Refresh()
+{
+    if (store_ == nullptr || !IsConnected())
+        return false;
+    bool all = true;
+    for (std::size_t i = 0; i < store_->BlockCount(); ++i) {
+        if (store_->IsKnown(i) && !store_->IsModified(i))
+            all = FetchBlock(i) && all;
+    }
+    return all;
+}
+
 bool BlockStoreExchange::WriteBlocks(const std::function<bool(std::size_t)>& select)
 {
     if (!IsConnected() || store_ == nullptr)

@@ -45,6 +45,8 @@ public:
     virtual bool Read(std::size_t offset, std::size_t length, void* destination);
     // Every block from the drive; the host's changes are overwritten.
     virtual bool Sync();
+    // The blocks the host holds and has not changed, from the drive again; its changes stay.
+    bool Refresh();
     virtual bool ExchangeKnown();
     virtual bool ExchangeModified();
 

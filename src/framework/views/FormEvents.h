@@ -14,6 +14,7 @@ enum FormEventType : int {
     kTrapezoidalDisabledEvent = QEvent::User + 6,  // to the commutation box: wParam 1 disables "Trapezoidal"
     kSliderChangedEvent = QEvent::User + 8,        // lParam the slider whose value the user changed
     kProgressEvent = QEvent::User + 13,            // wParam a percentage; 100 or more closes the dialog
+    kAlignFeedbackEvent = QEvent::User + 0x12,     // wParam the use of the analog feedback pane that changed
 };
 
 class FormEvent : public QEvent {

@@ -192,8 +192,11 @@ void BaseQORChart::exportWithDialog(const QString& filter, bool (BaseQORChart::*
 void BaseQORChart::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    menu.addAction(tr("Reset &Zoom"), this, &BaseQORChart::resetZoom);
-    menu.addSeparator();
+    // A chart with fixed axes has no zoom to reset.
+    if (plot_->interactions() & (QCP::iRangeDrag | QCP::iRangeZoom)) {
+        menu.addAction(tr("Reset &Zoom"), this, &BaseQORChart::resetZoom);
+        menu.addSeparator();
+    }
     menu.addAction(tr("Export to P&NG..."), this,
                    [this] { exportWithDialog(tr("PNG Images (*.png)"), &BaseQORChart::exportPng); });
     menu.addAction(tr("Export to P&DF..."), this,

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace jov::setup::qor {
 
@@ -46,6 +47,9 @@ QString ErrorText(const std::exception& error)
 {
     return error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
 }
+
+// The port code of a kind whose sources must all use one of the two ports.
+constexpr int kOnePortForAllSources = 4;
 
 }  // namespace
 
@@ -111,6 +115,7 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
                 mfcext::mvc::FormMessageBox(QStringLiteral("Changing %1 Feedback Source failed.\n\nError: %2.")
                                                 .arg(QString::fromLatin1(Info(side).name), ErrorText(error)),
                                             QMessageBox::Ok, QMessageBox::Critical);
+                RestoreChoice(side);
             }
         });
         connect(direction, &QComboBox::activated, this, [this, side] {
@@ -162,6 +167,8 @@ void CFeedbackView::OnInitialUpdate()
         try {
             OnSourceChanged(kVelocity);
             OnSourceChanged(kPosition);
+            lastIndex_[kVelocity] = combos_[kVelocity]->currentIndex();
+            lastIndex_[kPosition] = combos_[kPosition]->currentIndex();
         } catch (const std::exception& error) {
             mfcext::mvc::FormMessageBox(
                 QStringLiteral("View initializing failed.\n\nError: \n%1.").arg(ErrorText(error)), QMessageBox::Ok,
@@ -188,11 +195,8 @@ void CFeedbackView::OnSourceChanged(int side)
         throw std::invalid_argument("Invalid project: Loop Feedback is not assigned.");
     const SideInfo& info = Info(side);
     const int kind = capability->GetKind();
-    if (lastKind_[side] == config::kDeviceAnalogInput && kind != config::kDeviceAnalogInput) {
-        // The analog input leaves this loop.
-        if (auto* input = qobject_cast<CCSConfigPane*>(panes_[side].data()))
-            input->ReleaseSource();
-    }
+    if (lastKind_[side] == config::kDeviceAnalogInput && kind != config::kDeviceAnalogInput)
+        ReleaseAnalogInput(side);
     lastKind_[side] = kind;
     auto& configuration = session->GetDriveModel1()->GetControl().driveConfiguration;
     if (kind == config::kDeviceHalls) {
@@ -214,14 +218,82 @@ void CFeedbackView::OnSourceChanged(int side)
             }
         }
         OnEnumSelChange(info.param, info.combo);
+        int accepted = -1;
+        if (!Editor()->getEnumParam(info.param, accepted) || accepted != capability->GetId())
+            throw std::runtime_error("the drive configuration refused " + capability->GetDisplayName());
         RebuildPanes(side);
         if (!initialising_)
             MarkModified(true);
+        lastIndex_[side] = combos_[side]->currentIndex();
         return;
     }
     if (!initialising_)
         MarkModified(true);
     RebuildPanes(side);
+    lastIndex_[side] = combos_[side]->currentIndex();
+}
+
+void CFeedbackView::RestoreChoice(int side)
+{
+    const int index = lastIndex_[side];
+    if (index < 0 || index >= combos_[side]->count() || index == combos_[side]->currentIndex()) {
+        SelectEnumValue(Info(side).param, Info(side).combo);
+        return;
+    }
+    combos_[side]->setCurrentIndex(index);
+    try {
+        OnSourceChanged(side);
+    } catch (const std::exception&) {
+        // The first failure is what the engineer was told; the editor keeps what it last accepted.
+        SelectEnumValue(Info(side).param, Info(side).combo);
+    }
+}
+
+void CFeedbackView::ReleaseAnalogInput(int side)
+{
+    auto* input = qobject_cast<CCSConfigPane*>(panes_[side].data());
+    if (input == nullptr)
+        return;
+    input->ReleaseSource();
+    auto* analog = qobject_cast<AI_Dialog_Feedback*>(input);
+    if (analog == nullptr)
+        return;
+    auto working = GetFormSession()->GetDriveModel1();
+    if (const model::Device* entry = model::FindDeviceEntry(*working, analog->SelectedType(), analog->SelectedInput()))
+        model::RemoveAnalogFeedbackDevice(*working, entry);
+    releasedRecord_[side] = true;
+}
+
+void CFeedbackView::ClearReleasedRecords()
+{
+    for (int side : {kVelocity, kPosition}) {
+        // Only once the drive took the new feedback: a discarded change leaves the record alone.
+        if (std::exchange(releasedRecord_[side], false) && lastKind_[side] != config::kDeviceAnalogInput)
+            ClearFeedbackDeviceRecord(GetFormSession()->GetDriveController(), side == kPosition);
+    }
+}
+
+void CFeedbackView::DiscardChanges()
+{
+    releasedRecord_[kVelocity] = releasedRecord_[kPosition] = false;
+    CJOVEditView::DiscardChanges();
+}
+
+bool CFeedbackView::event(QEvent* event)
+{
+    if (static_cast<int>(event->type()) != mfcext::mvc::kAlignFeedbackEvent)
+        return CJOVEditView::event(event);
+    // An analog feedback pane chose its input or type: the other side's analog pane learns them.
+    const int from =
+        static_cast<mfcext::mvc::FormEvent*>(event)->WParam() == AI_Dialog::kVelocityFeedback ? kVelocity : kPosition;
+    auto* sender = qobject_cast<AI_Dialog_Feedback*>(panes_[from].data());
+    auto* other = qobject_cast<AI_Dialog_Feedback*>(panes_[1 - from].data());
+    // The other pane's answer comes back here: it is not passed on again.
+    if (sender != nullptr && other != nullptr && !std::exchange(aligning_, true)) {
+        other->SetOtherFeedback(sender->SelectedInput(), sender->SelectedType());
+        aligning_ = false;
+    }
+    return true;
 }
 
 void CFeedbackView::DestroyPane(int side)
@@ -266,7 +338,8 @@ void CFeedbackView::CreateSidePane(int side)
         return;
     } else if (kind == config::kDeviceAnalogInput) {
         auto* other = qobject_cast<AI_Dialog_Feedback*>(panes_[1 - side].data());
-        pane = new AI_Dialog_Feedback(*session, info.use, other != nullptr ? other->SelectedInput() : -1, 0, place);
+        pane = new AI_Dialog_Feedback(*session, info.use, other != nullptr ? other->SelectedInput() : -1,
+                                      other != nullptr ? other->SelectedType() : 0, place);
     } else {
         const auto* device = dynamic_cast<const model::Device_Feedback*>(
             session->GetDriveModel1()->GetDevice(info.slot, model::DriveModel::kDriveLevel));
@@ -304,13 +377,54 @@ void CFeedbackView::LayoutPanes(int side)
     const auto* theirs = version->FindCapability(SelectedCapability(other));
     if (mine == nullptr || theirs == nullptr || panes_[side] == nullptr || panes_[other] == nullptr)
         return;
-    // One encoder on one port serves both loops: its settings are shown once.
-    const bool sameDevice = mine->GetKind() != config::kDeviceAnalogInput && mine->GetKind() == theirs->GetKind() &&
-                            mine->GetChannel() != 0 && mine->GetChannel() == theirs->GetChannel();
-    if (sameDevice) {
+    if (mine->GetKind() == config::kDeviceAnalogInput || theirs->GetKind() == config::kDeviceAnalogInput ||
+        mine->GetChannel() == 0 || mine->GetChannel() != theirs->GetChannel())
+        return;
+    if (mine->GetKind() == theirs->GetKind()) {
+        // One encoder on one port serves both loops: its settings are shown once, on the side
+        // chosen first.
         DestroyPane(side);
         Control(Info(side).sameAs)->show();
+        return;
     }
+    // A port holds one device: the other loop now uses the one just chosen on it.
+    DestroyPane(other);
+    Editor()->SetCapabilityId(Info(other).param, mine->GetId());
+    SelectEnumValue(Info(other).param, Info(other).combo);
+    lastKind_[other] = mine->GetKind();
+    lastIndex_[other] = combos_[other]->currentIndex();
+    Control(Info(other).sameAs)->show();
+}
+
+bool CFeedbackView::PortRuleHolds() const
+{
+    auto* session = GetFormSession();
+    const auto* version = FeedbackVersionOf(session);
+    const auto* velocity = version->FindCapability(SelectedCapability(kVelocity));
+    const auto* position = version->FindCapability(SelectedCapability(kPosition));
+    const auto* motor = CapabilityForSlot(*version, *session->GetDriveModel1(), kMotorFeedbackSlot);
+    const auto onePort = [version](const config::CapabilityDescriptor& capability) {
+        return version->GetCapabilities().GetDeviceCount(capability.GetKind()) == kOnePortForAllSources;
+    };
+    // Sources of one kind share the port.
+    const auto samePort = [](const config::CapabilityDescriptor& a, const config::CapabilityDescriptor* b) {
+        return b == nullptr || a.GetKind() != b->GetKind() || a.GetChannel() == b->GetChannel();
+    };
+    if (onePort(*velocity) && !(samePort(*velocity, motor) && samePort(*velocity, position)))
+        return false;
+    return !onePort(*position) || samePort(*position, motor);
+}
+
+bool CFeedbackView::SourcesConflict() const
+{
+    const auto* velocityAnalog = qobject_cast<AI_Dialog_Feedback*>(panes_[kVelocity].data());
+    const auto* positionAnalog = qobject_cast<AI_Dialog_Feedback*>(panes_[kPosition].data());
+    if (velocityAnalog != nullptr && positionAnalog != nullptr) {
+        // A potentiometer's voltage can serve both loops; a tachometer's speed cannot be a position.
+        return velocityAnalog->GetSelectedSourceCode() == positionAnalog->GetSelectedSourceCode() &&
+               velocityAnalog->SelectedType() == AI_Dialog_Feedback::kTachometer;
+    }
+    return false;
 }
 
 bool CFeedbackView::Validate()
@@ -325,6 +439,11 @@ bool CFeedbackView::Validate()
                                     QMessageBox::Warning, QStringLiteral("Select Velocity Feedback"));
         return false;
     }
+    if (!PortRuleHolds()) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("Selected feedback can only use in one port"), QMessageBox::Ok,
+                                    QMessageBox::Warning, QStringLiteral("Select Feedback"));
+        return false;
+    }
     auto* session = GetFormSession();
     for (int slot : {model::kVelocityFeedbackSource, model::kPositionFeedbackSource}) {
         if (PortChangeAffectsOtherSources(*session->GetDriveModel1(), *session->GetDriveModel0(), slot)) {
@@ -337,15 +456,15 @@ bool CFeedbackView::Validate()
             break;
         }
     }
-    auto* velocity = qobject_cast<AI_Dialog_Feedback*>(panes_[kVelocity].data());
-    auto* position = qobject_cast<AI_Dialog_Feedback*>(panes_[kPosition].data());
-    if (velocity != nullptr && position != nullptr && velocity->SelectedInput() >= 0 &&
-        velocity->SelectedInput() == position->SelectedInput()) {
-        mfcext::mvc::FormMessageBox(
-            QStringLiteral("The source cannot be used for both velocity and position feedback."), QMessageBox::Ok,
-            QMessageBox::NoIcon, QStringLiteral("Invalid Feedback Sources"));
+    if (SourcesConflict()) {
+        sourcesConflict_ = true;
+        if (!std::exchange(conflictShown_, true))
+            mfcext::mvc::FormMessageBox(
+                QStringLiteral("The source cannot be used for both velocity and position feedback."), QMessageBox::Ok,
+                QMessageBox::NoIcon, QStringLiteral("Invalid Feedback Sources"));
         return false;
     }
+    sourcesConflict_ = false;
     return CJOVEditView::Validate();
 }
 
@@ -359,16 +478,30 @@ bool CFeedbackView::RequiresStore()
 
 void CFeedbackView::Apply()
 {
+    conflictShown_ = false;
+    if (sourcesConflict_) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Apply Feedback Configuration."), QMessageBox::Ok,
+                                    QMessageBox::Critical, QStringLiteral("Apply Failed"));
+        return;
+    }
     CJOVEditView::Apply();
     // A refused write leaves the drive as it was: nothing is written after it, nor reviewed.
     if (!LastApplySucceeded())
         return;
-    auto* session = GetFormSession();
-    LimitsReviewDlg review(*session, this);
+    ClearReleasedRecords();
+    LimitsReviewDlg review(*GetFormSession(), this);
     ++reviews_;
     review.exec();
-    if (auto* transfers = session->GetTransferSet())
-        transfers->CommandTransfersToCache();
+    SyncCommandAndStorage();
+}
+
+void CFeedbackView::SyncCommandAndStorage()
+{
+    auto* session = GetFormSession();
+    auto* transfers = session->GetTransferSet();
+    if (transfers == nullptr || !transfers->CommandTransfersToCache())
+        return;
+    session->ReloadStorage();
 }
 
 }  // namespace jov::setup::qor

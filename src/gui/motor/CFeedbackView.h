@@ -45,6 +45,8 @@ public:
     bool RequiresStore() override;
     bool RequiresReboot() override { return false; }
     bool CanStayWithScope() override { return false; }
+    bool event(QEvent* event) override;
+    void DiscardChanges() override;
 
     FeedbackEditor* Editor() const;
     mfcext::mvc::CJOVSetupPane* SidePane(int side) const;
@@ -61,11 +63,31 @@ private:
     void DestroyPane(int side);
     void LayoutPanes(int side);
     int SelectedCapability(int side) const;
+    // The choice of a side again as it was before a change that failed; a further failure is
+    // not reported, the first one is.
+    void RestoreChoice(int side);
+    // Leaving an analog input on a side: the input is given up and its device entry removed.
+    void ReleaseAnalogInput(int side);
+    // The validation of one port for every source of a kind whose port code asks for it.
+    bool PortRuleHolds() const;
+    // Both sides' input panes take one input: a conflict unless a potentiometer serves both.
+    bool SourcesConflict() const;
+    // The stored feedback-device records of the loops that left an analog input.
+    void ClearReleasedRecords();
+    // The command sources follow the new feedback; the drive's storage is read again.
+    void SyncCommandAndStorage();
 
     QComboBox* combos_[2];
     QPointer<mfcext::mvc::CJOVSetupPane> panes_[2];
     int lastKind_[2] = {-1, -1};
+    // The combo index of each side's last choice that succeeded.
+    int lastIndex_[2] = {-1, -1};
+    // A side left an analog input since the last apply: its stored record is cleared with the apply.
+    bool releasedRecord_[2] = {false, false};
     bool initialising_ = false;
+    bool conflictShown_ = false;
+    bool aligning_ = false;
+    bool sourcesConflict_ = false;
     int reviews_ = 0;
 };
 

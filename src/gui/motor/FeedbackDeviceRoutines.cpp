@@ -1,5 +1,6 @@
 #include "gui/motor/FeedbackDeviceRoutines.h"
 
+#include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/capability/CapabilityDescriptor.h"
 #include "config/capability/ICommandSourceModel.h"
@@ -9,6 +10,10 @@
 #include "model/devices/FeedbackDevices.h"
 #include "model/electrical/Commutation.h"
 #include "model/electrical/CommutationRules.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+#include "storage/StorageCacheForms.h"
 #include "transfer/FeedbackObject.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -107,6 +112,29 @@ bool PortChangeAffectsOtherSources(const model::DriveModel& edited, const model:
             return true;
     }
     return false;
+}
+
+bool ClearFeedbackDeviceRecord(motion::host::DriveController* drive, bool position)
+{
+    namespace storage = motion::host::FileTransfer;
+    constexpr int kFirstRecordIndex = 15;
+    auto* resources = motion::host::HostResources::Find(drive);
+    auto* editor = resources != nullptr ? resources->GetCacheEditor() : nullptr;
+    if (editor == nullptr)
+        return false;
+    const int index = resources->GetProtocolIndex();
+    if (index < kFirstRecordIndex)
+        return true;
+    if (!storage::ClearStoredSourceEntry(*editor, position, index))
+        return false;
+    if (!drive->IsConnected())
+        return true;
+    motion::host::ChannelResources* link = resources->GetLink(resources->SelectLink(0));
+    if (link == nullptr)
+        return false;
+    const int record =
+        index >= storage::kFirstVer2ProtocolIndex ? storage::kPrivateStorageParameter : storage::kUserStorageParameter;
+    return link->CreateRequester().TransferParameter(storage::kFileTransferStructsObjectId, record, false, true);
 }
 
 void UpdateCommutationType(motion::host::DriveController* drive, model::DriveModel& edited,

@@ -41,6 +41,11 @@ CapabilityForSlot(const motion::drive::config::ConfigVersion& version, const mot
 bool PortChangeAffectsOtherSources(const motion::drive::model::DriveModel& edited,
                                    const motion::drive::model::DriveModel& reference, int slot);
 
+// Clears the analog feedback device the drive's storage record keeps for the position loop or
+// the velocity loop (drives from protocol index 15 on; others keep none) and writes the record to
+// the drive when it is connected. False when the record could not be cleared or sent.
+bool ClearFeedbackDeviceRecord(motion::host::DriveController* drive, bool position);
+
 // Re-derives the commutation type of the edited model from its motor type and the motor
 // feedback, then reads the commutation group again. Throws std::runtime_error
 // "Unknown motor type: <n>" for a motor type the rule does not know.

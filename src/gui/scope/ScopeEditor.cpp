@@ -39,13 +39,18 @@ int ScopeEditor::DataAcquisitionActiveSignals::positionOf(std::int32_t signalId)
     return 0;
 }
 
-bool ScopeEditor::DataAcquisitionActiveSignals::isValid() const
+bool ScopeEditor::SelectedSignalsValid(daq::IDataAcquisition& engine)
 {
-    const daq::SignalList signals = engine_->GetSelectedSignals();
+    const daq::SignalList signals = engine.GetSelectedSignals();
     daq::SignalRefs refs;
     for (const daq::SignalPtr& signal : signals)
         refs.push_back(signal.get());
-    return engine_->ValidateSignals(refs) == 0;
+    return engine.ValidateSignals(refs) == 0;
+}
+
+bool ScopeEditor::DataAcquisitionActiveSignals::isValid() const
+{
+    return SelectedSignalsValid(*engine_);
 }
 
 int ScopeEditor::DataAcquisitionActiveSignals::count() const

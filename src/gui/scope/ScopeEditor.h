@@ -46,6 +46,9 @@ public:
         motion::host::DataAcquisition::IDataAcquisition* engine_;
     };
 
+    // The engine's selected signals are within its limits (count and total size).
+    static bool SelectedSignalsValid(motion::host::DataAcquisition::IDataAcquisition& engine);
+
     explicit ScopeEditor(std::unique_ptr<IActiveSignals> signals);
     // Over the selected signals of a high-resolution scope's engine (not owned).
     explicit ScopeEditor(motion::host::DataAcquisition::IDataAcquisition* engine);

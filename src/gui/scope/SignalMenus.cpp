@@ -127,6 +127,20 @@ QMenu* SignalMenus::submenu(int category) const
     return submenus_[static_cast<std::size_t>(category)].get();
 }
 
+std::int32_t SignalMenus::exec(bool& advanced, const QRect& button)
+{
+    for (;;) {
+        QMenu* shown = menu(advanced);
+        if (!shown)
+            return 0;
+        QAction* chosen = shown->exec(QPoint(button.left() + 125 - shown->sizeHint().width() / 2, button.top()));
+        const std::int32_t id = chosen ? chosen->data().toInt() : 0;
+        if (id != kAdvancedCommand && id != kBasicCommand)
+            return id;
+        advanced = id == kAdvancedCommand;
+    }
+}
+
 void SignalMenus::checkSignal(std::int32_t signalId, bool checked)
 {
     if (basic_)

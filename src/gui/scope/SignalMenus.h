@@ -5,6 +5,7 @@
 #include <memory>
 
 class QMenu;
+class QRect;
 
 namespace jov::setup::qor {
 
@@ -33,6 +34,10 @@ public:
     QMenu* menu(bool advanced) const;
     // Checks or unchecks the signal's items in both menus, submenus included.
     void checkSignal(std::int32_t signalId, bool checked);
+    // Shows the menu of the form `advanced` below the button's rectangle (global), centred on its
+    // left edge + 125, and switches forms as the user asks; answers the signal id chosen, 0 when
+    // the menu closed without one.
+    std::int32_t exec(bool& advanced, const QRect& button);
     // The category's submenu of the last build; null when the category has none.
     QMenu* submenu(int category) const;
 

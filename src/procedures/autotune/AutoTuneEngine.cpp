@@ -43,8 +43,9 @@ void AutoTuneEngine::RunMachine(const MachineFactory& makeMachine)
 {
     if (drive_ == nullptr)
         throw AutoTuneException("Drive controller cannot be nullptr.", 2);
-    // Opens the link's resources where they do not exist yet.
-    drive_->GetLink(0);
+    // Makes the resources of the link the drive is reached through where they do not exist yet
+    // (a session reaches its drive on link 1).
+    drive_->GetLink(drive_->SelectLink(0));
     std::unique_ptr<AutoTuneSM> machine = makeMachine(CreateAcquisition(), results_);
     AutoTuneSM* running = machine.get();
     {

@@ -140,7 +140,7 @@ struct State_AutoTuneSM_Shutdown : sc::state<State_AutoTuneSM_Shutdown, AutoTune
 AutoTuneSM::AutoTuneSM(const AutoTuneTestSettings& settings, IAutoTuneSubscriber* subscriber,
                        std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition, HostResources* drive,
                        const AutoTuneResults& results)
-    : drive_(drive), link_(drive != nullptr ? drive->GetLink(0) : nullptr), subscriber_(subscriber),
+    : drive_(drive), link_(drive != nullptr ? drive->GetLink(drive->SelectLink(0)) : nullptr), subscriber_(subscriber),
       settings_(settings), acquisition_(std::move(acquisition)), results_(results)
 {}
 

@@ -70,7 +70,7 @@ CurrentLoopAutoTune::CreateClosedLoopStepCommander(const CommanderCallbacks& cal
                                                    DataAcquisition::IDataAcquisition* acquisition)
 {
     return std::make_unique<ClosedLoopCurrent_StepResponseCommander>(Settings(), callbacks, amplitude, acquisition,
-                                                                     Drive(), Drive()->GetLink(0));
+                                                                     Drive(), Drive()->GetLink(Drive()->SelectLink(0)));
 }
 
 void CurrentLoopAutoTune::RunOpenLoop()
@@ -109,7 +109,7 @@ LoopGains CurrentLoopAutoTune::CalculateGains(const AutoTuneResults& source, dou
 
 void CurrentLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 {
-    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
+    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(Drive()->SelectLink(0)));
     gainsManager.StoreCurrentGains(Results().gains);
 
     const TuneDriveValues drive = ReadTuneDriveValues(Drive());

@@ -50,8 +50,8 @@ std::unique_ptr<IStepResponseCommander>
 PositionLoopAutoTune::CreateClosedLoopStepCommander(const CommanderCallbacks& callbacks, double amplitude,
                                                     DataAcquisition::IDataAcquisition* acquisition)
 {
-    return std::make_unique<ClosedLoopPosition_StepResponseCommander>(Settings(), callbacks, amplitude, acquisition,
-                                                                      Drive(), Drive()->GetLink(0));
+    return std::make_unique<ClosedLoopPosition_StepResponseCommander>(
+        Settings(), callbacks, amplitude, acquisition, Drive(), Drive()->GetLink(Drive()->SelectLink(0)));
 }
 
 double PositionLoopAutoTune::StepAmplitude(DataAcquisition::IDataAcquisition* acquisition)
@@ -94,7 +94,7 @@ LoopGains PositionLoopAutoTune::DriveGains(const AutoTuneDLL_PositionLoopGains& 
 
 void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 {
-    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
+    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(Drive()->SelectLink(0)));
     gainsManager.StorePositionGains(Results().gains);
 
     const TuneDriveValues drive = ReadTuneDriveValues(Drive());

@@ -431,7 +431,7 @@ void ClosedLoopPosition_StepResponseCommander::PrepareTest()
         throw AutoTuneException("Failed to setup ClosedLoopPosition_StepResponseCommander.", 5);
     RenewTest(test_, drive_);
     // Read again through the drive's own link: the step starts where the motor stands now.
-    ChannelResources* driveLink = drive_->GetLink(0);
+    ChannelResources* driveLink = drive_->GetLink(drive_->SelectLink(0));
     if (driveLink == nullptr || !ReadPositionMeasured(*driveLink, *drive_, startPosition_))
         throw AutoTuneException("Failed to read position measured.", 0);
 }

@@ -78,8 +78,8 @@ std::unique_ptr<IStepResponseCommander>
 VelocityLoopAutoTune::CreateClosedLoopStepCommander(const CommanderCallbacks& callbacks, double amplitude,
                                                     DataAcquisition::IDataAcquisition* acquisition)
 {
-    return std::make_unique<ClosedLoopVelocity_StepResponseCommander>(Settings(), callbacks, amplitude, acquisition,
-                                                                      Drive(), Drive()->GetLink(0));
+    return std::make_unique<ClosedLoopVelocity_StepResponseCommander>(
+        Settings(), callbacks, amplitude, acquisition, Drive(), Drive()->GetLink(Drive()->SelectLink(0)));
 }
 
 void VelocityLoopAutoTune::RunOpenLoop()
@@ -113,7 +113,7 @@ LoopGains VelocityLoopAutoTune::CalculateGains(const AutoTuneResults& source, do
 
 void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 {
-    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(0));
+    AutoTuneGainsManager gainsManager(Drive(), Drive()->GetLink(Drive()->SelectLink(0)));
     gainsManager.StoreVelocityGains(Results().gains);
 
     const TuneDriveValues drive = ReadTuneDriveValues(Drive());

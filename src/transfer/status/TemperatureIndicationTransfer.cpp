@@ -39,9 +39,9 @@ double Single(double value)
     return static_cast<double>(static_cast<float>(value));
 }
 
-// The motor's maximum temperature in degrees Celsius; none while the motor names none (0, as a
-// motor that was never loaded has).
-std::optional<double> MaxMotorCelsius(const model::electrical::Motor& motor)
+}  // namespace
+
+std::optional<double> TemperatureIndicationTransfer::MotorMaxCelsius(const model::electrical::Motor& motor)
 {
     if (!(motor.fourthValue > 0.0))
         return std::nullopt;
@@ -49,8 +49,6 @@ std::optional<double> MaxMotorCelsius(const model::electrical::Motor& motor)
     const bool fahrenheit = unit != nullptr && *unit == units::CatalogueUnit(config::UnitIds::DegreeFahrenheit);
     return fahrenheit ? (motor.fourthValue - 32.0) / 1.8 : motor.fourthValue;
 }
-
-}  // namespace
 
 TemperatureIndicationTransfer::TemperatureIndicationTransfer(DriveController* drive, ITransferHost* host)
     : IndicationTransfer(drive, kTemperatureIndicationGroup, host)
@@ -101,7 +99,7 @@ void TemperatureIndicationTransfer::GetScaledLimits(int objectId, int parameter,
         if (parameter == 0 || parameter == 1) {
             min = -273.0;
             // The sensor's levels protect the motor: none lies above its maximum temperature.
-            if (const auto motorMax = MaxMotorCelsius(GetModel(0).GetElectrical().GetMotor()))
+            if (const auto motorMax = MotorMaxCelsius(GetModel(0).GetElectrical().GetMotor()))
                 max = std::min(max, *motorMax);
         } else if (parameter == 2 || parameter == 3) {
             min = 0.0;

@@ -2,8 +2,13 @@
 
 #include "transfer/status/IndicationTransfer.h"
 
+#include <optional>
+
 namespace jov::motion::drive::model {
 class TemperatureSettings;
+}
+namespace jov::motion::drive::model::electrical {
+class Motor;
 }
 
 namespace jov::motion::drive::transfer::status {
@@ -31,6 +36,9 @@ public:
 
     // The thermal regulator's time constant word: tenths of a second above 0.1 s.
     static unsigned short TimeConstantWord(double seconds);
+    // The motor's maximum temperature in degrees Celsius; none while the motor names none (0, as
+    // a motor that was never loaded has).
+    static std::optional<double> MotorMaxCelsius(const model::electrical::Motor& motor);
     static double TimeConstantOf(unsigned short word);
 
 private:

@@ -4,6 +4,7 @@
 #include "app/session/SessionTestSupport.h"
 
 #include "config/cache/ObjectIds.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/CommandConfigMonitor.h"
 #include "app/session/LimitsUpdateMonitor.h"
 #include "config/cache/CacheEditor.h"
@@ -14,6 +15,8 @@
 #include "control/resources/DriveTransferHost.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
+#include "transfer/UnitCodes.h"
+#include "config/units/UnitIds.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,10 @@ using jov::motion::drive::transfer::kCurrentIndicationGroup;
 using jov::motion::drive::transfer::kDriveConfigurationGroup;
 using jov::motion::drive::transfer::kMotorGroup;
 using jov::motion::drive::transfer::kPhaseDetectGroup;
+using jov::motion::drive::transfer::kTemperatureIndicationGroup;
+using jov::motion::drive::transfer::kVelocityIndicationGroup;
+constexpr int kTemperatureGroup = kTemperatureIndicationGroup;
+constexpr int kVelocityGroup = kVelocityIndicationGroup;
 // Where a drive of this version keeps its peak and continuous current limits.
 using jov::motion::drive::config::kCurrentLoopConfig;
 constexpr int kPeakLimitParameter = 4;
@@ -172,6 +179,7 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
         double motorPeak, motorContinuous;  // below zero: that far below the limit as stored
         double peak, continuous;            // the limits afterwards; below zero: as stored
         bool told;
+        double rated = 0.0, noLoad = 0.0;  // an induction motor's line and no-load currents; 0: a magnet motor
     };
     const double quarterCount = step / 4.0;
     const Case cases[] = {
@@ -180,6 +188,9 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
         {"continuous rating alone lower", 12.0, 3.0, -1, 3.0, true},
         {"continuous capped by the peak rating", 3.5, 6.0, 3.5, 3.5, true},
         {"within half a count", -quarterCount, -quarterCount, -1, -1, false},
+        {"an induction motor's no-load current raises the limits", 4.0, 6.0, 5.0, 5.0, true, 6.0, 5.0},
+        {"an induction motor's rated line current caps the continuous limit", 12.0, 6.0, -1, 3.0, true, 3.0, 1.0},
+        {"an induction motor within its currents", 12.0, 6.0, -1, -1, false, 6.0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,8 +204,15 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
         // The motor group stored: both copies hold the new motor.
         for (const auto& copy : {reference, working}) {
             auto& motor = copy->GetElectrical().GetMotor();
+            motor.SetMotorType(c.noLoad > 0 ? motion::drive::model::electrical::MotorType::ACInduction
+                                            : motion::drive::model::electrical::MotorType::Brushless);
             motor.peakCurrent = c.motorPeak >= 0 ? c.motorPeak : storedPeak + c.motorPeak;
             motor.continuousCurrent = c.motorContinuous >= 0 ? c.motorContinuous : storedContinuous + c.motorContinuous;
+            if (auto* induction =
+                    dynamic_cast<motion::drive::model::electrical::MotorInductionDynamics*>(&motor.GetDynamics())) {
+                induction->current1 = c.rated;
+                induction->current2 = c.noLoad;
+            }
         }
         EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
 
@@ -250,6 +268,103 @@ TEST_F(SessionMonitorTest, APhaseDetectCurrentIsHeldToThePeakAndTheBoardLimits)
         EXPECT_EQ(shell.boxes, c.message != nullptr ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         EXPECT_NEAR(working->GetMotion().phaseDetect.GetMaxCurrent(), c.reduced, 1e-9);
     }
+}
+
+// A motor whose ratings leave every current limit and the phase-detect current alone, so that
+// only the reaction a test looks at speaks.
+void QuietCurrents(motion::drive::model::DriveModel& model)
+{
+    auto& motor = model.GetElectrical().GetMotor();
+    motor.SetMotorType(motion::drive::model::electrical::MotorType::Brushless);
+    motor.peakCurrent = 1000.0;
+    motor.continuousCurrent = 1000.0;
+    model.GetMotion().phaseDetect.SetMaxCurrent(0.0);
+}
+
+TEST_F(SessionMonitorTest, AMotorChangeBringsTheTemperatureLimitsBelowItsMaximum)
+{
+    auto working = session.GetDriveModel1();
+    auto reference = session.GetDriveModel0();
+    for (int group : {kMotorGroup, kCurrentIndicationGroup, kPhaseDetectGroup, kTemperatureGroup})
+        Transfers().EnsureTransfer(group);
+    for (const auto& copy : {reference, working})
+        QuietCurrents(*copy);
+    ASSERT_TRUE(Transfers().TransferToCache(kPhaseDetectGroup, true, true));
+    LimitsUpdateMonitor monitor(session, shell);
+
+    struct Case {
+        double motorMax;       // degrees Celsius; 0: the motor names none
+        double first, second;  // the disable and the enable level
+        double firstAfter, secondAfter;
+    };
+    const Case cases[] = {
+        {85.0, 90.0, 80.0, 85.0, 75.0},
+        {85.0, 80.0, 90.0, 75.0, 85.0},
+        {85.0, 80.0, 70.0, 80.0, 70.0},
+        {0.0, 90.0, 80.0, 90.0, 80.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second) + " below " + std::to_string(c.motorMax));
+        auto& levels = working->GetStatus().temperatureIndication;
+        levels.SetDisableLevel(c.first);
+        levels.SetEnableLevel(c.second);
+        ASSERT_TRUE(Transfers().TransferToCache(kTemperatureGroup, true, true));
+        shell.boxes.clear();
+        for (const auto& copy : {reference, working})
+            copy->GetElectrical().GetMotor().fourthValue = c.motorMax;
+        EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
+        const bool adjusted = c.firstAfter != c.first || c.secondAfter != c.second;
+        EXPECT_EQ(shell.boxes, adjusted ? std::vector<std::string>{"Temperature limits were adjusted to match the "
+                                                                   "motor's operating limit."}
+                                        : std::vector<std::string>{});
+        const auto& written = reference->GetStatus().temperatureIndication;
+        EXPECT_NEAR(written.GetDisableLevel(), c.firstAfter, 1e-3) << "the group was written";
+        EXPECT_NEAR(written.GetEnableLevel(), c.secondAfter, 1e-3);
+    }
+}
+
+TEST_F(SessionMonitorTest, AMotorChangeBringsTheVelocityLimitsWithinItsMaxSpeed)
+{
+    RegisterUserUnitsTranslations();
+    struct Release {
+        ~Release() { ReleaseUserUnitsTranslations(); }
+    } release;
+    auto working = session.GetDriveModel1();
+    auto reference = session.GetDriveModel0();
+    for (int group : {kMotorGroup, kCurrentIndicationGroup, kPhaseDetectGroup, kVelocityGroup})
+        Transfers().EnsureTransfer(group);
+    for (const auto& copy : {reference, working}) {
+        QuietCurrents(*copy);
+        copy->GetElectrical().GetMotor().speedUnit = motion::drive::config::UnitIds::CountsPerSecond;
+    }
+    ASSERT_TRUE(Transfers().TransferToCache(kPhaseDetectGroup, true, true));
+    LimitsUpdateMonitor monitor(session, shell);
+    auto& limits = working->GetStatus().velocityIndication;
+    limits.overSpeedLimit = 50000.0;
+    limits.positiveVelocityLimit = 40000.0;
+    limits.negativeVelocityLimit = -45000.0;
+    ASSERT_TRUE(Transfers().TransferToCache(kVelocityGroup, true, true));
+    const auto stored = reference->GetStatus().velocityIndication;
+    double step = 0, min = 0, max = 0;
+    Transfers().GetValueInfo(kVelocityGroup, 51, 0, step, min, max);
+    const double tolerance = std::max(step, 1e-5) * 2.0;
+
+    // A faster motor changes nothing.
+    for (const auto& copy : {reference, working})
+        copy->GetElectrical().GetMotor().maxSpeed = 60000.0;
+    EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
+    EXPECT_EQ(reference->GetStatus().velocityIndication, stored);
+
+    // A slower one brings each limit down to its speed; the negative limit keeps its sign.
+    for (const auto& copy : {reference, working})
+        copy->GetElectrical().GetMotor().maxSpeed = 30000.0;
+    EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Velocity limits were adjusted to match the motor's Max Speed."});
+    const auto& written = reference->GetStatus().velocityIndication;
+    EXPECT_NEAR(written.overSpeedLimit, 30000.0, tolerance) << "the group was written";
+    EXPECT_NEAR(written.positiveVelocityLimit, 30000.0, tolerance);
+    EXPECT_NEAR(written.negativeVelocityLimit, -30000.0, tolerance);
 }
 
 }  // namespace

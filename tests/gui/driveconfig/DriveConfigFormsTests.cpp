@@ -14,12 +14,15 @@
 #include "gui/driveconfig/io/PLSEditors.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
+#include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "model/digital/Functionality.h"
 #include "model/digital/SignalSet.h"
 #include "model/electrical/PowerBoard.h"
+#include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,6 +292,43 @@ TEST_F(DriveConfigForms, AVelocityLimitAppliedFromItsPaneIsWhatTheDriveHolds)
     double positive = 0.0;
     ASSERT_TRUE(reread.getDoubleParam(VelocityLimitsEditor::Positive, positive));
     EXPECT_NEAR(positive, 600.0, 1.0);
+}
+
+// Refuses every store of one group into the cache, as a monitor does that does not let a change
+// stand.
+class GroupRefusal : public motion::drive::transfer::ITransferSubscriber {
+public:
+    GroupRefusal(motion::drive::transfer::TransferSet& transfers, int group) : group_(group)
+    {
+        const int groups[] = {group};
+        transfers.Subscribe(this, groups);
+    }
+    ~GroupRefusal() override { motion::drive::transfer::TransferSet::UnsubscribeEverywhere(this); }
+    bool OnTransferChanged(int) override { return true; }
+    bool OnTransferredToCache(int group) override { return group != group_; }
+    bool OnTransferredFromCache(int) override { return true; }
+
+private:
+    int group_;
+};
+
+TEST_F(DriveConfigForms, AReviewNamesThePaneThatFailedAndStillCloses)
+{
+    for (int group :
+         {groups::kVelocityIndicationGroup, groups::kCurrentIndicationGroup, groups::kPositionIndicationGroup})
+        Transfers().EnsureTransfer(group);
+    Working().GetStatus().velocityIndication.overSpeedLimit = 1000.0;
+    Working().GetStatus().velocityIndication.positiveVelocityLimit = 800.0;
+    ASSERT_TRUE(Transfers().TransferToCache(groups::kVelocityIndicationGroup, true, true));
+    GroupRefusal refusal(Transfers(), groups::kVelocityIndicationGroup);
+    LimitsReviewDlg review(*formSession);
+    qortest::ShowActive(review);
+    Type(review.VelocityPane(), VelocityLimitsPane::IdPositive, QStringLiteral("600"));
+    app.boxes.clear();
+    FindControl<QPushButton>(&review, LimitsReviewDlg::IdApply)->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, QStringLiteral("Failed to Apply Velocity Limits."));
+    EXPECT_EQ(review.result(), QDialog::Accepted);
 }
 
 TEST_F(DriveConfigForms, LoweringTheOverSpeedInThePaneLowersThePositiveLimit)

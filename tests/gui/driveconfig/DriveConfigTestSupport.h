@@ -11,6 +11,7 @@
 #include "framework/FormTestSupport.h"
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ protected:
         motion::drive::transfer::TransferSet::SetEnvironment(nullptr, nullptr);
     }
 
+    // Returns once the drive has every write sent so far: the link answers in order, and this
+    // read waits for its answer.
+    void DrainWrites() { Transfers().ExchangeTransfer(motion::drive::transfer::kHomingGroup, true); }
     // Changes the simulated drive before the session reads it.
     virtual void PrepareDrive() {}
     // A second session that reads the drive afresh.
@@ -103,6 +107,18 @@ inline std::string MessageOf(mfcext::mvc::JOVDataEditor& editor)
 inline std::string NoticeOf(mfcext::mvc::JOVDataEditor& editor)
 {
     return editor.takeNotice().toStdString();
+}
+
+// The input and output counts the drive holds for following in a command configuration.
+inline std::pair<int, int> DriveFollowingCounts(motion::host::testing::ServedDrive& drive, int configuration)
+{
+    unsigned short input = 0;
+    short output = 0;
+    drive.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+        return editor.getValue<unsigned short>(61, 2 * configuration, input) &&
+               editor.getValue<short>(61, 2 * configuration + 1, output);
+    });
+    return {input, output};
 }
 
 inline double DoubleOf(mfcext::mvc::JOVDataEditor& editor, int id)

@@ -1,18 +1,29 @@
 // The "Feedback" form (frame "Loop Feedback") with real widgets on a simulated drive: the loops'
-// feedback choices, one encoder for both loops shown once, a drive without feedback
-// capabilities, and an apply that reaches the drive and is reviewed.
+// feedback choices, one encoder for both loops shown once, one device a port, the port rule, an
+// analog input given up, a drive without feedback capabilities, and an apply that reaches the
+// drive, is reviewed and reads the drive's storage again.
 
 #include "app/ModalAnswerer.h"
+#include "config/cache/CacheEditor.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+#include "gui/driveconfig/analog/AnalogInputPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackEditor.h"
 #include "gui/motor/MotorEditor.h"
 #include "model/control/DriveLevelSources.h"
+#include "model/DriveModel.h"
+#include "storage/StorageCacheForms.h"
 
 #include "gui/FormDriveFixture.h"
 
 #include <QLabel>
+#include <QRadioButton>
+
+#include <algorithm>
 
 namespace jov::setup::qor {
 namespace {
@@ -25,6 +36,8 @@ namespace SourceKind = model::control::SourceKind;
 
 // An analog input, Halls and incremental encoders on both feedback ports, an EnDat port.
 constexpr std::uint64_t kFeedbackCapabilities = 1081;
+// The same, but the incremental encoders of all loops must share one port.
+constexpr std::uint64_t kOnePortIncremental = 1097;
 
 class FeedbackForm : public guitest::DriveFixture {
 protected:
@@ -44,9 +57,64 @@ protected:
         view->OnInitialUpdate();
         return view;
     }
+    // A control board with analog inputs and room for motion programs (the simulated drive ships
+    // neither).
+    void WithBoard(unsigned short analogInputs, std::uint32_t motionStorage)
+    {
+        constexpr int kControlBoardObject = 35;
+        constexpr int kAnalogInputCount = 8;
+        constexpr int kMotionStorageSize = 19;
+        settings.factorySettings = [=](motion::drivesim::CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([=](motion::drive::config::CacheEditor& editor) {
+                return editor.setValue<unsigned short>(kControlBoardObject, kAnalogInputCount, analogInputs) &&
+                       editor.setValue<std::uint32_t>(kControlBoardObject, kMotionStorageSize, motionStorage);
+            });
+        };
+    }
     const ControlSource& Slot(int copy, int slot)
     {
         return Model(copy).GetControl().driveConfiguration.GetControlSource(slot);
+    }
+    QComboBox* Source(CFeedbackView& view, int side)
+    {
+        return FindControl<QComboBox>(&view, side == CFeedbackView::kVelocity ? CFeedbackView::IdVelocitySource
+                                                                              : CFeedbackView::IdPositionSource);
+    }
+    // Validates and applies as "Apply Changes" does, answering Yes and closing the review.
+    bool ApplyAnswering(CFeedbackView& view)
+    {
+        qortest::ModalAnswerer answerer;
+        answerer.other = [](QWidget& window) {
+            if (auto* review = qobject_cast<LimitsReviewDlg*>(&window))
+                review->reject();
+        };
+        app.boxAnswer = QMessageBox::Yes;
+        if (!view.ValidateAll())
+            return false;
+        view.ApplyPanes();
+        return view.LastApplySucceeded();
+    }
+    motion::host::HostResources& Resources()
+    {
+        return *motion::host::HostResources::Find(session->GetDriveController());
+    }
+    motion::host::FileTransfer::StoredSourceEntry StoredVelocityDevice()
+    {
+        motion::host::FileTransfer::StoredSourceEntry entry;
+        EXPECT_TRUE(motion::host::FileTransfer::GetStoredSourceEntry(*Resources().GetCacheEditor(), false, entry,
+                                                                     Resources().GetProtocolIndex()));
+        return entry;
+    }
+    // The drive's storage record holds this velocity-loop device, in the cache and in the drive.
+    void StoreVelocityDevice(const motion::host::FileTransfer::StoredSourceEntry& entry)
+    {
+        namespace storage = motion::host::FileTransfer;
+        ASSERT_TRUE(
+            storage::SetStoredSourceEntry(*Resources().GetCacheEditor(), false, entry, Resources().GetProtocolIndex()));
+        auto* link = Resources().GetLink(Resources().SelectLink(0));
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->CreateRequester().TransferParameter(storage::kFileTransferStructsObjectId,
+                                                              storage::kPrivateStorageParameter, false, true));
     }
 };
 
@@ -120,6 +188,162 @@ TEST_F(FeedbackForm, AnAppliedChoiceReachesTheDriveAndIsReviewedOnce)
     EXPECT_FALSE(view->IsMarkedModified());
     EXPECT_EQ(Slot(0, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 1));
     EXPECT_EQ(Model(0).GetControl().gainSet0.positionFeedbackDirection, 0);
+}
+
+TEST_F(FeedbackForm, AKindThatServesEveryLoopOnOnePortRefusesASecondPort)
+{
+    struct Case {
+        std::uint64_t capabilities;
+        const char* velocity;
+        const char* position;
+        bool refused;
+    };
+    const Case cases[] = {
+        {kOnePortIncremental, "FB1 - Incremental", "FB2 - Incremental", true},
+        {kOnePortIncremental, "FB1 - Incremental", "FB1 - Incremental", false},
+        {kFeedbackCapabilities, "FB1 - Incremental", "FB2 - Incremental", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.velocity) + " / " + c.position + " on " + std::to_string(c.capabilities));
+        Start(c.capabilities);
+        auto view = Open();
+        qortest::ShowActive(*view);
+        Choose(Source(*view, CFeedbackView::kVelocity), QString::fromLatin1(c.velocity));
+        Choose(Source(*view, CFeedbackView::kPosition), QString::fromLatin1(c.position));
+        app.boxes.clear();
+        app.boxAnswer = QMessageBox::Yes;
+        EXPECT_EQ(view->ValidateAll(), !c.refused);
+        const bool told = !app.boxes.empty() &&
+                          app.boxes.front().text == QStringLiteral("Selected feedback can only use in one port") &&
+                          app.boxes.front().title == QStringLiteral("Select Feedback");
+        EXPECT_EQ(told, c.refused);
+        view.reset();
+        Close();
+    }
+}
+
+TEST_F(FeedbackForm, ADeviceChosenOnAPortTheOtherLoopUsesServesBothLoops)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB2 - Incremental"));
+
+    // The first port takes the EnDat encoder for the position loop: the velocity loop on that
+    // port now reads it too, and its settings are shown once.
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB1 - EnDat 2.2"));
+    EXPECT_EQ(Source(*view, CFeedbackView::kVelocity)->currentText(), QStringLiteral("FB1 - EnDat 2.2"));
+    EXPECT_EQ(view->SidePane(CFeedbackView::kVelocity), nullptr);
+    EXPECT_NE(qobject_cast<CSerialEncoderPane*>(view->SidePane(CFeedbackView::kPosition)), nullptr);
+    EXPECT_TRUE(FindControl<QLabel>(view.get(), CFeedbackView::IdSameAsPosition)->isVisible());
+    EXPECT_FALSE(FindControl<QLabel>(view.get(), CFeedbackView::IdSameAsVelocity)->isVisible());
+    EXPECT_EQ(Slot(1, model::kVelocityFeedbackSource), Slot(1, model::kPositionFeedbackSource));
+
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource), ControlSource(SourceKind::Encoder, 0));
+    EXPECT_EQ(Slot(0, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 0));
+    const auto* device = dynamic_cast<const model::Device_Feedback*>(
+        Model(0).GetDevice(model::kVelocityFeedbackSource, model::DriveModel::kDriveLevel));
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(device->GetSubtype(), model::Device_Feedback::kIncremental);
+}
+
+TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApply)
+{
+    WithBoard(2, 0);
+    Start();
+    const motion::host::FileTransfer::StoredSourceEntry tachometer{AI_Dialog_Feedback::kTachometer, 0.5};
+    StoreVelocityDevice(tachometer);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB2 - Incremental"));
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    ASSERT_EQ(StoredVelocityDevice(), tachometer);
+    const auto chooseTachometerThenEncoder = [&] {
+        Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("Analog Input"));
+        auto* analog = qobject_cast<AI_Dialog_Feedback*>(view->SidePane(CFeedbackView::kVelocity));
+        ASSERT_NE(analog, nullptr);
+        analog->InputButton(0)->click();
+        ASSERT_EQ(analog->SelectedType(), AI_Dialog_Feedback::kTachometer);
+        ASSERT_NE(model::FindDeviceEntry(Model(1), AI_Dialog_Feedback::kTachometer, 0), nullptr);
+        Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+        EXPECT_EQ(model::FindDeviceEntry(Model(1), AI_Dialog_Feedback::kTachometer, 0), nullptr);
+        EXPECT_NE(qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kVelocity)), nullptr);
+    };
+
+    chooseTachometerThenEncoder();
+    EXPECT_EQ(StoredVelocityDevice(), tachometer) << "nothing is forgotten before the apply";
+    view->DiscardChanges();
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(StoredVelocityDevice(), tachometer) << "a discarded choice forgets nothing";
+
+    chooseTachometerThenEncoder();
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{});
+    Reconnect();
+    EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{}) << "the drive forgot it too";
+}
+
+TEST_F(FeedbackForm, AnApplyReadsTheDrivesStorageAgainAndKeepsWhatTheHostHasNotWritten)
+{
+    WithBoard(0, 4096);
+    Start();
+    // A record the host holds otherwise than the drive, and a block of motion storage the host
+    // changed and has not written yet.
+    const auto drives = StoredVelocityDevice();
+    ASSERT_TRUE(motion::host::FileTransfer::SetStoredSourceEntry(*Resources().GetCacheEditor(), false, {101, 2.5},
+                                                                 Resources().GetProtocolIndex()));
+    auto* controller = session->GetDriveController();
+    ASSERT_NE(controller->GetStoreExchange(2), nullptr);
+    const std::vector<std::uint8_t> program{0x12, 0x34, 0x56, 0x78};
+    ASSERT_TRUE(controller->WriteStorageArea(2, program.data(), program.size()));
+
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB2 - Incremental"));
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+
+    EXPECT_EQ(StoredVelocityDevice(), drives) << "the record was read from the drive again";
+    std::vector<std::uint8_t> held(program.size());
+    ASSERT_TRUE(controller->ReadStorageArea(2, held.data(), held.size()));
+    EXPECT_EQ(held, program);
+}
+
+TEST_F(FeedbackForm, AnApplyTheDriveRefusesWritesNothingAfterTheRefusalAndShowsNoReview)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* position = Source(*view, CFeedbackView::kPosition);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(position, QStringLiteral("FB2 - Incremental"));
+    ASSERT_TRUE(ApplyAnswering(*view));
+
+    // What the drive is sent for one change when it takes it.
+    Choose(position, QStringLiteral("FB1 - Incremental"));
+    served->Front().TakeWritten();
+    ASSERT_TRUE(ApplyAnswering(*view));
+    const std::vector<int> taken = served->Front().TakeWritten();
+    Choose(position, QStringLiteral("FB2 - Incremental"));
+    ASSERT_TRUE(ApplyAnswering(*view));
+
+    // The same change, the encoders' settings refused: what came before them is all it is sent.
+    const auto isEncoder = [](int object) { return object >= 124 && object <= 126; };
+    const auto firstEncoder = std::find_if(taken.begin(), taken.end(), isEncoder);
+    ASSERT_NE(firstEncoder, taken.end()) << "the change writes the encoders' settings";
+    const std::vector<int> before(taken.begin(), firstEncoder);
+    ASSERT_LT(before.size() + 1, taken.size()) << "more follows the encoders' settings when all goes well";
+    served->Front().RefuseWrites(isEncoder);
+    Choose(position, QStringLiteral("FB1 - Incremental"));
+    served->Front().TakeWritten();
+    const int reviews = view->ReviewsShown();
+    EXPECT_FALSE(ApplyAnswering(*view));
+    EXPECT_EQ(served->Front().TakeWritten(), before);
+    EXPECT_EQ(view->ReviewsShown(), reviews);
+    EXPECT_TRUE(view->IsMarkedModified());
 }
 
 }  // namespace

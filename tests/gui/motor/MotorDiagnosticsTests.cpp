@@ -3,6 +3,7 @@
 // a drive that refuses the commutation mode, and the form's ranges and enabling.
 
 #include "app/FormSession.h"
+#include "app/frame/DriveCommands.h"
 #include "app/session/SessionTestSupport.h"
 #include "channel/EthernetChannel.h"
 #include "control/TunedDrive.h"
@@ -258,6 +259,34 @@ TEST_F(MotorDiagnosticsForm, RangesAndEnabling)
         EXPECT_FALSE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
 }
 
+TEST_F(MotorDiagnosticsForm, ADriveThatIsOnlyDisabledIsAskedAboutFirst)
+{
+    Open();
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QStringLiteral("2"));
+    ASSERT_TRUE(drive_commands::Disable(*session));
+    ASSERT_TRUE(drive_commands::RefreshEvents(*session));
+    std::vector<std::int32_t> events;
+    formSession->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
+    ASSERT_EQ(events, std::vector<std::int32_t>{1}) << "the software disable alone";
+
+    app.boxAnswer = QMessageBox::Cancel;
+    Button()->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Motor Diagnostics:Required changes"));
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("The Drive is Disabled. The Drive must be Enabled for Motor Diagnostics.\nClick OK to "
+                             "Enable the Drive and to proceed with Motor Diagnostics."));
+    EXPECT_FALSE(view->IsRunning()) << "Cancel leaves the form idle";
+    EXPECT_FALSE(Commutating());
+
+    app.boxAnswer = QMessageBox::Ok;
+    Button()->click();
+    EXPECT_TRUE(view->IsRunning());
+    Button()->click();
+    EXPECT_FALSE(view->IsRunning());
+    EXPECT_EQ(app.boxes.size(), 2u);
+}
+
 // A drive whose motor turns an EnDat 2.2 encoder.
 drivesim::SimulationSettings EndatMotor()
 {
@@ -269,6 +298,16 @@ drivesim::SimulationSettings EndatMotor()
 class EndatEncoderReset : public MotorDiagnosticsForm {
 protected:
     EndatEncoderReset() : MotorDiagnosticsForm(EndatMotor()) {}
+    // The Reset button of the motor feedback's EnDat pane, the pane shown in `frame`.
+    QPushButton* ResetButton(QWidget& frame)
+    {
+        CSerialEncoderPane* pane = SerialEncoderPane(*formSession, false, CSerialEncoderPane::kEndat22, 6, &frame);
+        if (pane == nullptr)
+            return nullptr;
+        (new QVBoxLayout(&frame))->addWidget(pane);
+        pane->InitializePane();
+        return FindControl<QPushButton>(pane, CSerialEncoderPane::IdMemoryReset);
+    }
 };
 
 TEST_F(EndatEncoderReset, TheMemoryResetClearsTheMultiTurnCount)
@@ -277,11 +316,8 @@ TEST_F(EndatEncoderReset, TheMemoryResetClearsTheMultiTurnCount)
     const std::int64_t turn = std::int64_t{1} << motion.hardware.serialBits;
     Simulation([turn](drivesim::MotionSimulation& drive) { drive.PresetPosition(3 * turn + 100); });
     QWidget frame;
-    CSerialEncoderPane* pane = SerialEncoderPane(*formSession, false, CSerialEncoderPane::kEndat22, 6, &frame);
-    ASSERT_NE(pane, nullptr);
-    (new QVBoxLayout(&frame))->addWidget(pane);
-    pane->InitializePane();
-    auto* reset = FindControl<QPushButton>(pane, CSerialEncoderPane::IdMemoryReset);
+    QPushButton* reset = ResetButton(frame);
+    ASSERT_NE(reset, nullptr);
     ASSERT_FALSE(reset->isHidden());
     app.boxAnswer = QMessageBox::Ok;
     reset->click();
@@ -292,6 +328,58 @@ TEST_F(EndatEncoderReset, TheMemoryResetClearsTheMultiTurnCount)
         << app.boxes.back().text.toStdString();
     EXPECT_EQ(Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; }), 100)
         << "only the place within the turn is left";
+}
+
+TEST_F(EndatEncoderReset, ClosingTheFormFindsTheMotorsPhaseAgain)
+{
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    Open();
+    ASSERT_TRUE(Button()->isEnabled());
+    guitest::Type(Edit(CMotorDiagnosticsView::IdPhaseAngle), QStringLiteral("90"));
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QStringLiteral("3"));
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingTime), QStringLiteral("60"));
+    Button()->click();
+    ASSERT_TRUE(view->IsRunning());
+    const auto rotor = [&] {
+        return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().electricalAngle; });
+    };
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return std::fabs(Apart(rotor(), std::numbers::pi / 2)) < 2.0;
+    }));
+
+    // Closing ends the hold; the drive then finds the motor's phase, which its event history keeps.
+    EXPECT_TRUE(view->FinishOnClose()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_FALSE(view->IsRunning());
+    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_TRUE(drive_commands::RefreshEvents(*session));
+    const auto& events = formSession->GetDriveModel0()->GetStatus().events;
+    constexpr std::size_t kPhaseDetectDone = 15, kPhaseDetectError = 53;
+    EXPECT_TRUE(events.At(kPhaseDetectDone).inHistory);
+    EXPECT_FALSE(events.At(kPhaseDetectError).inHistory);
+}
+
+TEST_F(EndatEncoderReset, TheResetWantsAConnectedDriveWithItsBridgeOff)
+{
+    QWidget frame;
+    QPushButton* reset = ResetButton(frame);
+    ASSERT_NE(reset, nullptr);
+    const QString refused =
+        QStringLiteral("To Reset Encoder Memory: Drive needs to be connected and bridge should be disabled.\n");
+
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    reset->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, refused) << "bridge on";
+
+    ASSERT_TRUE(drive_commands::Disable(*session));
+    session->Disconnect();
+    app.boxes.clear();
+    reset->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, refused) << "not connected";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
+#include "framework/views/CJOVSetupView.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 #include "model/DriveModel.h"
@@ -631,10 +632,25 @@ void AI_Dialog::OnInputClicked(int input)
 
 void AI_Dialog::NotifyParentModified()
 {
-    if (parentWidget() == nullptr)
+    // The holding view hears it through its edit tracker, or as an event to the view itself: the
+    // pane's parent may be a place inside the view.
+    if (GetEditTracker() != nullptr) {
+        NotifyModified();
         return;
-    mfcext::mvc::FormEvent modified(mfcext::mvc::kDataModifiedEvent, 1);
-    QCoreApplication::sendEvent(parentWidget(), &modified);
+    }
+    if (QWidget* view = HostView()) {
+        mfcext::mvc::FormEvent modified(mfcext::mvc::kDataModifiedEvent, 1);
+        QCoreApplication::sendEvent(view, &modified);
+    }
+}
+
+QWidget* AI_Dialog::HostView() const
+{
+    for (QWidget* widget = parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<mfcext::mvc::CJOVSetupView*>(widget) != nullptr)
+            return widget;
+    }
+    return parentWidget();
 }
 
 bool AI_Dialog::Validate()
@@ -875,27 +891,40 @@ void AI_Dialog_Feedback::DestroySettingsPane()
 
 void AI_Dialog_Feedback::RebuildSettingsPane()
 {
+    const bool sameAsOther = selected_ == otherInput_ && type_ == otherType_;
     if (type_ == 0 || selected_ < 0) {
         ReleaseSource();
         sameAs_->hide();
         DestroySettingsPane();
+        if (!sameAsOther)
+            AlignOtherFeedback();
         return;
     }
     if (drive_ != nullptr)
         drive_->SetControlSource(SlotOfUse(use_), ControlSource(AnalogInput, selected_));
     DestroySettingsPane();
-    if (selected_ == otherInput_ && type_ == otherType_) {
+    if (sameAsOther) {
         sameAs_->show();
-        return;
+    } else {
+        auto* pane = new AI_ConfigPane_Feedback_Settings_Tachometer(session_, use_, selected_, this);
+        pane->SetEditTracker(GetEditTracker());
+        settings_ = pane;
+        AddChildPane(pane);
+        Body()->addWidget(pane);
+        pane->InitializePane();
+        pane->show();
+        sameAs_->hide();
     }
-    auto* pane = new AI_ConfigPane_Feedback_Settings_Tachometer(session_, use_, selected_, this);
-    pane->SetEditTracker(GetEditTracker());
-    settings_ = pane;
-    AddChildPane(pane);
-    Body()->addWidget(pane);
-    pane->InitializePane();
-    pane->show();
-    sameAs_->hide();
+    AlignOtherFeedback();
+}
+
+void AI_Dialog_Feedback::AlignOtherFeedback()
+{
+    // The holding view hands this input and type to the other loop's analog pane.
+    if (QWidget* view = HostView()) {
+        mfcext::mvc::FormEvent align(mfcext::mvc::kAlignFeedbackEvent, use_);
+        QCoreApplication::sendEvent(view, &align);
+    }
 }
 
 void AI_Dialog_Feedback::RebuildPane()

@@ -268,6 +268,8 @@ protected:
     void SelectInput(int input);
     // Tells the holding view its data changed.
     void NotifyParentModified();
+    // The form view that holds this pane (its parent when none does).
+    QWidget* HostView() const;
     QVBoxLayout* Body() const { return body_; }
 
     mfcext::mvc::IFormSession& session_;
@@ -349,6 +351,7 @@ private:
     void FillTypes();
     void RebuildSettingsPane();
     void DestroySettingsPane();
+    void AlignOtherFeedback();
 
     int otherInput_;
     int otherType_;

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "framework/editors/JOVDataEditor.h"
+#include "framework/views/CJOVEditPane.h"
+#include "gui/scope/ScopeSubscribers.h"
+#include "gui/scope/SignalMenus.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QTableWidget;
+
+namespace jov::motion::host::DataAcquisition {
+class IDataAcquisition;
+}
+
+namespace jov::setup::qor {
+
+// The editor of the channel list: its one parameter (0) is the scope's current channel.
+class ChannelListEditor : public mfcext::mvc::JOVDataEditor {
+public:
+    mfcext::mvc::IFormSession* GetSession() override { return nullptr; }
+    bool initialize() override { return true; }
+    bool apply() override { return true; }
+    bool getLabel(int id, QString& text) override;
+    bool getIntParam(int id, int& value) override;
+    bool acceptIntParam(int id, int value) override;
+    void collectGroups(std::vector<int>& /*groups*/) override {}
+    void markSessionPending() override {}
+};
+
+// The list of the signals a scope shows, its channels: one row per channel with its colour and
+// number, the signal's name, its scale and its offset. "+" adds a signal from the signal menu, "?"
+// replaces the selected one, "-" removes it, and "Presets" loads or stores one of three layouts.
+// The selected row is the scope's current channel, whose scale and offset the set-up pane edits.
+// Rows hold scope signal ids; the engine's signal list is what the scope acquires.
+class CChannelListPane : public mfcext::mvc::CJOVEditPane, public IScopeSetupSubscriber {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 1348;
+    enum ControlId : int { IdList = 2494, IdAdd = 1002, IdChange = 2623, IdRemove = 2622, IdPresets = 3126 };
+    // Posted to the pane when the engine refused a signal: "+" stays disabled until a removal.
+    static constexpr int kAddingRefusedEvent = QEvent::User + 0x0A;
+    // Posted to the parent, with the row count, when a channel whose addition made the acquisition
+    // fail was taken back.
+    static constexpr int kChannelTakenBackEvent = QEvent::User + 0x0B;
+    // The three presets: menu command, default name, default channels.
+    struct PresetRow {
+        int command;
+        const char* name;
+        std::array<std::int32_t, 2> channels;
+    };
+    static const std::array<PresetRow, 3> kPresets;
+
+    // What the scope acquires.
+    class IActiveSignals {
+    public:
+        virtual ~IActiveSignals() = default;
+        virtual bool AddSignal(std::int32_t signalId) = 0;
+        virtual bool RemoveSignal(std::int32_t signalId) = 0;
+        virtual bool HasSignal(std::int32_t signalId) = 0;
+        virtual bool CanAddMore() = 0;
+        virtual bool IsDataAcquisition() = 0;
+    };
+
+    // The engine's list of acquired signals; refusals are shown here, the adding refusal is
+    // posted to the pane.
+    class DataAcquisitionActiveSignals : public IActiveSignals {
+    public:
+        DataAcquisitionActiveSignals(motion::host::DataAcquisition::IDataAcquisition* engine, QObject* pane)
+            : engine_(engine), pane_(pane)
+        {}
+        bool AddSignal(std::int32_t signalId) override;
+        bool RemoveSignal(std::int32_t signalId) override;
+        bool HasSignal(std::int32_t signalId) override;
+        bool CanAddMore() override;
+        bool IsDataAcquisition() override { return true; }
+
+    private:
+        motion::host::DataAcquisition::IDataAcquisition* engine_;
+        QObject* pane_;
+    };
+
+    CChannelListPane(QWidget* parent, motion::host::DataAcquisition::IDataAcquisition* engine);
+    ~CChannelListPane() override;
+
+    void SetEnabled(bool enabled) override;
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    int GetTemplateId() const override { return kTemplateId; }
+    void InitControls() override;
+    void UpdateControls() override;
+    void OnDetached() override;
+
+    void AddSubscriber(IChannelListSubscriber* subscriber);
+    void RemoveSubscriber(IChannelListSubscriber* subscriber);
+
+    void OnOffsetChanged() override { RewriteCurrentRow(); }
+    void OnScaleChanged() override { RewriteCurrentRow(); }
+    void OnTriggerChanged(int /*n*/) override {}
+    void OnTimeBaseChanged() override {}
+    void OnSetupApplied() override {}
+    void OnStopRequested() override {}
+    void OnModeChanged() override {}
+    // From the offline display: the live buttons follow.
+    void EnableLiveControls(bool enable);
+    void OnOfflineScaleChanged() { RewriteCurrentRow(); }
+
+    // The signal ids of the rows, top to bottom.
+    std::vector<std::int32_t> channels() const;
+    QTableWidget* list() const { return list_; }
+    SignalMenus& signalMenus() { return menus_; }
+    bool isAdvancedMenu() const { return advancedMenu_; }
+    QMenu* presetsMenu() const { return presetsMenu_; }
+
+    void AddChannel(std::int32_t signalId);
+    // The selected row's signal replaced by another.
+    void ChangeChannel(std::int32_t signalId);
+    void RemoveSelectedChannel();
+    void ApplyPresetCommand(int presetIndex);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void OpenSignalMenu(bool change);
+    void AddRow(std::int32_t signalId);
+    // The row of the id, appended when absent; -1 when it cannot be placed.
+    int InsertChannelRow(std::int32_t signalId, bool& inserted);
+    void SetChannelRow(std::int32_t signalId, int row);
+    void RewriteRows();
+    void RewriteCurrentRow();
+    void RemoveAllRows();
+    void UpdateButtons();
+    void OnSelectionChanged();
+    void LoadPreset(int presetIndex);
+    void NotifyChanged(bool listChanged);
+    template <typename Operation>
+    void Notify(Operation operation);
+
+    std::unique_ptr<IActiveSignals> active_;
+    bool advancedMenu_ = false;
+    SignalMenus menus_;
+    QTableWidget* list_;
+    QMenu* presetsMenu_;
+    std::vector<IChannelListSubscriber*> subscribers_;
+    bool addingBlocked_ = false;
+    bool initialised_ = false;
+};
+
+}  // namespace jov::setup::qor

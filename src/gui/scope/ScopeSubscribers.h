@@ -1,0 +1,42 @@
+#pragma once
+
+namespace jov::setup::qor {
+
+// What a scope set-up pane tells the view and the channel list when the user changes the set-up.
+class IScopeSetupSubscriber {
+public:
+    virtual ~IScopeSetupSubscriber() = default;
+    virtual void OnOffsetChanged() = 0;
+    virtual void OnScaleChanged() = 0;
+    // A trigger's source or level changed; n is 0 or 1.
+    virtual void OnTriggerChanged(int n) = 0;
+    virtual void OnTimeBaseChanged() = 0;
+    // An acquisition setting changed: the view restarts the acquisition with the new set-up.
+    virtual void OnSetupApplied() = 0;
+    virtual void OnStopRequested() = 0;
+    virtual void OnModeChanged() = 0;
+};
+
+// What the channel list tells the views and the set-up panes.
+class IChannelListSubscriber {
+public:
+    virtual ~IChannelListSubscriber() = default;
+    // listChanged: a channel was added, changed or removed; else only the current channel changed.
+    virtual void OnChannelsChanged(bool listChanged) = 0;
+    virtual void OnChannelDisplayChanged() = 0;
+    virtual void OnChannelRemoved() = 0;
+    virtual void OnPresetApplied(int presetIndex) = 0;
+    virtual void OnChannelAdded() = 0;
+};
+
+// What the high-resolution view asks of its set-up pane.
+class IHiResPlotUpdateSubscriber {
+public:
+    virtual ~IHiResPlotUpdateSubscriber() = default;
+    // A trigger level dragged on the chart, in the signal's units.
+    virtual void OnTriggerLevelMoved(int n, double level) = 0;
+    // Another sample rate, chosen by the view (a link too slow for Roll mode).
+    virtual void OnSampleRateChanged(int code) = 0;
+};
+
+}  // namespace jov::setup::qor

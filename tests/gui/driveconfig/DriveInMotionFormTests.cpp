@@ -1,0 +1,224 @@
+// The "Home" and "Configure Command Source" forms on a simulated drive whose motor moves: an apply
+// while the drive homes or jogs. The simulation's clock stands still, so a routine started runs
+// until the test ends it.
+
+#include "app/FormSession.h"
+#include "app/session/CommandConfigMonitor.h"
+#include "app/session/SessionTestSupport.h"
+#include "channel/EthernetChannel.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "control/TunedDrive.h"
+#include "control/commanders/HomeCommander.h"
+#include "control/commanders/JogCommander.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/FormTestSupport.h"
+#include "gui/FormDriveFixture.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+#include "WaitUntil.h"
+
+namespace jov::setup::qor {
+namespace {
+
+namespace drivesim = motion::drivesim;
+namespace transfer = motion::drive::transfer;
+namespace cfg = motion::drive::config;
+using mfcext::mvc::FindControl;
+
+constexpr int kConfigurationObject = 47;
+constexpr double kMotorTurn = 65536;         // counts
+constexpr double kVelocityLoopRate = 10000;  // velocity-loop cycles a second
+constexpr int kFirstCommandSourceCode = 9;
+
+class DriveInMotion : public ::testing::Test {
+protected:
+    DriveInMotion()
+    {
+        // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode word): the drive
+        // homes and jogs there.
+        catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+            std::uint16_t word = 0;
+            return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
+                                                  static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
+        });
+    }
+    void SetUp() override
+    {
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        formSession = std::make_unique<FormSession>(*session);
+        app.SetCurrentFormSession(formSession.get());
+    }
+    void TearDown() override
+    {
+        delete frame;
+        app.SetCurrentFormSession(nullptr);
+        formSession.reset();
+        if (session != nullptr) {
+            transfer::TransferSet::Remove(session->GetDriveController());
+            session->Disconnect();
+        }
+        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+    template <class Form>
+    Form* Open()
+    {
+        frame = new QWidget;
+        auto* form = new Form(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(form);
+        form->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return form;
+    }
+    template <class Value>
+    Value OnDrive(int object, int parameter)
+    {
+        Value value{};
+        catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<Value>(object, parameter, value); });
+        return value;
+    }
+    bool BridgeOn()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+    }
+    motion::host::DriveController* Controller() { return session->GetDriveController(); }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    drivesim::SimulationSettings motion = [] {
+        drivesim::SimulationSettings settings;
+        settings.hardware.indexCount = 20000;
+        return settings;
+    }();
+    drivesim::SimulatorLog log;
+    drivesim::ManualClock clock;
+    drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(motion), log};
+    drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    motion::fieldbus::EthernetChannel channel;
+    motion::host::DriveTransferHost transferHost;
+    transfer::DriveTransferFactory transferFactory;
+    drive::testing::TemporaryFolder folder{"qor-gui-in-motion"};
+    drive::testing::RecordedEnvironment recorded{folder.Path()};
+    std::unique_ptr<drive::HostDriveSession> session;
+    std::unique_ptr<FormSession> formSession;
+    qortest::RecordingApp app;
+    QWidget* frame = nullptr;
+};
+
+TEST_F(DriveInMotion, HomingIsNotChangedWhileTheDriveHomes)
+{
+    // To the index, searching at two turns a second: the drive homes until its clock moves.
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(cfg::kHomingConfig, 2, 34) &&
+               editor.setValue<double>(cfg::kHomingConfig, 1, 2 * kMotorTurn / kVelocityLoopRate);
+    });
+    motion::host::control::HomeCommander home(Controller());
+    ASSERT_TRUE(home.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(home.Start());
+    ASSERT_TRUE(home.IsHoming());
+    const auto offset = OnDrive<std::int32_t>(cfg::kHomeOffsetConfig, 0);
+
+    auto* form = Open<CHomingParametersPage>();
+    guitest::Type(FindControl<QLineEdit>(form, CHomingParametersPage::IdHomePosition), QStringLiteral("7"));
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.front().text.toStdString(), "Please wait for homing to complete...");
+    EXPECT_FALSE(form->LastApplySucceeded());
+    EXPECT_TRUE(form->IsMarkedModified());
+    EXPECT_EQ(OnDrive<std::int32_t>(cfg::kHomeOffsetConfig, 0), offset) << "nothing written";
+    EXPECT_TRUE(home.IsHoming());
+    home.Stop();
+}
+
+class JoggingDrive : public DriveInMotion {
+protected:
+    void SetUp() override
+    {
+        DriveInMotion::SetUp();
+        monitor = std::make_unique<CommandConfigMonitor>(*session, shell);
+        monitor->Subscribe();
+        jog = std::make_unique<motion::host::control::JogCommander>(Controller());
+        ASSERT_TRUE(jog->GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(jog->Start(0, true));
+        ASSERT_TRUE(jog->IsJogging());
+        before = OnDrive<std::uint16_t>(kConfigurationObject, kFirstCommandSourceCode);
+        referenceKind = ReferenceSourceKind();
+        form = Open<CCommandSource0View>();
+        auto* sources = FindControl<QComboBox>(form, CCommandSourceView::IdCommandSource);
+        guitest::Choose(sources, QStringLiteral("Communication Channel"));
+        ASSERT_TRUE(form->IsSourceValid());
+    }
+    void TearDown() override
+    {
+        if (jog != nullptr && jog->IsJogging())
+            jog->Stop();
+        jog.reset();
+        monitor.reset();
+        DriveInMotion::TearDown();
+    }
+
+    drive::testing::RecordingShell shell;
+    std::unique_ptr<CommandConfigMonitor> monitor;
+    std::unique_ptr<motion::host::control::JogCommander> jog;
+    int ReferenceSourceKind()
+    {
+        return formSession->GetDriveModel0()
+            ->GetControl()
+            .driveConfiguration.GetConfiguration(0)
+            .GetSource(0)
+            .GetKind();
+    }
+
+    std::uint16_t before = 0;
+    int referenceKind = 0;
+    CCommandSourceView* form = nullptr;
+};
+
+TEST_F(JoggingDrive, NoLeavesTheDriveJoggingAndItsConfigurationAsItWas)
+{
+    shell.answers = {mfcext::mvc::ISessionShell::kNo};
+    form->OnApplyChanges();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0], "QOR must exit Jogging to change the configuration.\nDo you wish to disable Jogging?");
+    EXPECT_FALSE(form->LastApplySucceeded());
+    EXPECT_TRUE(jog->IsJogging());
+    EXPECT_TRUE(BridgeOn());
+    EXPECT_EQ(OnDrive<std::uint16_t>(kConfigurationObject, kFirstCommandSourceCode), before);
+    EXPECT_EQ(ReferenceSourceKind(), referenceKind) << "the reference copy keeps the drive's source";
+}
+
+TEST_F(JoggingDrive, YesLeavesJoggingAndDisablesTheBridgeBeforeTheConfigurationIsWritten)
+{
+    shell.answers = {mfcext::mvc::ISessionShell::kYes};
+    form->OnApplyChanges();
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_FALSE(jog->IsJogging());
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
+    EXPECT_TRUE(qortest::WaitUntil(
+        [this] { return OnDrive<std::uint16_t>(kConfigurationObject, kFirstCommandSourceCode) != before; }));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

@@ -1,0 +1,194 @@
+// The "Home" form with real widgets on Qt's offscreen platform, on a simulated drive over UDP:
+// the method chosen by its options, hard-stop homing by protocol version, and an apply that the
+// drive keeps.
+
+#include "DriveConfigTestSupport.h"
+
+#include "framework/ControlId.h"
+#include "gui/FormDriveFixture.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/homing/HomeHardStopPane.h"
+#include "gui/driveconfig/homing/HomingEditors.h"
+#include "model/electrical/Commutation.h"
+#include "transfer/TransferGroups.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace model = motion::drive::model;
+namespace groups = motion::drive::transfer;
+using mfcext::mvc::FindControl;
+using HE = HomingEditor;
+using Page = CHomingParametersPage;
+
+class HomeForm : public testing::ServedFormSession {
+protected:
+    void TearDown() override
+    {
+        delete frame;
+        ServedFormSession::TearDown();
+    }
+    Page* Open()
+    {
+        frame = new QWidget;
+        view = new Page(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return view;
+    }
+    // A brushed motor whose position loop runs on encoder 1: homing to the index is possible.
+    void IndexAvailable()
+    {
+        for (int group : {groups::kDriveConfigurationGroup, groups::kCommutationGroup})
+            Transfers().EnsureTransfer(group);
+        Working().GetControl().driveConfiguration.SetControlSource(3, model::control::ControlSource(4, 0));
+        const auto brushed =
+            model::electrical::CreateCommutation(model::electrical::CommutationType::IncrementalBrushed);
+        Working().GetElectrical().SetCommutation(brushed.get());
+    }
+    template <class Control>
+    Control* Find(int id)
+    {
+        return FindControl<Control>(view, id);
+    }
+    int Param(int id)
+    {
+        int value = -1;
+        if (id == HE::Method)
+            view->Editor()->getIntParam(id, value);
+        else
+            view->Editor()->getEnumParam(id, value);
+        return value;
+    }
+
+    QWidget* frame = nullptr;
+    Page* view = nullptr;
+};
+
+TEST_F(HomeForm, TheOptionsChosenGiveTheMethodAndItsPicture)
+{
+    Open();
+    guitest::Choose(Find<QComboBox>(Page::IdHomeSwitch), QStringLiteral("None"));
+    guitest::Choose(Find<QComboBox>(Page::IdLimitSwitch), QStringLiteral("Positive"));
+    guitest::Choose(Find<QComboBox>(Page::IdDirection), QStringLiteral("Negative"));
+    EXPECT_EQ(Param(HE::Method), 18);
+    EXPECT_EQ(view->PictureId(), 449 + 1);
+    guitest::Choose(Find<QComboBox>(Page::IdDirection), QStringLiteral("None"));
+    EXPECT_EQ(Param(HE::Method), 253) << "no method has these options";
+    EXPECT_EQ(view->PictureId(), Page::kNoMethodPicture);
+    EXPECT_TRUE(view->IsMarkedModified());
+
+    EXPECT_FALSE(view->Validate());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text.toStdString(), "Please configure a valid homing method.");
+}
+
+TEST_F(HomeForm, MethodPicturesFollowTheTable)
+{
+    const std::pair<std::pair<int, int>, int> cases[] = {
+        {{254, 2}, 433}, {{255, 1}, 434}, {{1, 1}, 435},  {{14, 2}, 448},  {{17, 1}, 449},
+        {{30, 2}, 462},  {{33, 2}, 463},  {{35, 0}, 465}, {{253, 1}, 487}, {{15, 1}, 0}};
+    for (const auto& [method, picture] : cases)
+        EXPECT_EQ(Page::MethodPicture(method.first, method.second), picture) << method.first;
+}
+
+TEST_F(HomeForm, HardStopHomingClearsTheIndexAndTheSwitchesAndLeavesNoCriterionWhenLeft)
+{
+    IndexAvailable();
+    Transfers().EnsureTransfer(groups::kHomingGroup);
+    Working().GetMotion().homing.SetMethod(8);  // index, rising edge, positive limit, positive
+    Open();
+    auto* index = Find<QCheckBox>(Page::IdIndex);
+    auto* hardStop = Find<QCheckBox>(Page::IdHardStop);
+    ASSERT_TRUE(index->isChecked());
+    ASSERT_TRUE(index->isEnabled());
+    ASSERT_FALSE(hardStop->isHidden()) << "the newest drive homes to a hard stop";
+    EXPECT_EQ(view->HardStopPane(), nullptr) << "no criterion set on the drive";
+
+    hardStop->click();
+    ASSERT_NE(view->HardStopPane(), nullptr);
+    EXPECT_TRUE(view->IsHardStopShown());
+    EXPECT_FALSE(index->isChecked());
+    EXPECT_FALSE(index->isEnabled());
+    for (int combo : {Page::IdHomeSwitch, Page::IdLimitSwitch}) {
+        EXPECT_EQ(Find<QComboBox>(combo)->currentText().toStdString(), "None");
+        EXPECT_FALSE(Find<QComboBox>(combo)->isEnabled());
+    }
+    EXPECT_EQ(Param(HE::Index), 0);
+    EXPECT_EQ(Param(HE::HomeEdge), 0);
+    EXPECT_EQ(Param(HE::LimitSwitch), 0);
+
+    view->HardStopPane()->Criterion(HomeHardStopPane::IdSustainedCurrent)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Param(HE::HardStop), 1);
+    EXPECT_EQ(Param(HE::Method), 255) << "to a hard stop in the positive direction";
+    EXPECT_EQ(view->PictureId(), 434);
+
+    hardStop->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsHardStopShown());
+    EXPECT_EQ(Param(HE::HardStop), 0);
+    EXPECT_TRUE(index->isEnabled());
+    const auto& criteria = Working().GetControl().startupOptions.crashStopDetection;
+    EXPECT_TRUE(std::all_of(criteria.begin(), criteria.end(), [](std::uint8_t on) { return on == 0; }));
+    EXPECT_TRUE(view->HardStopPane()->IsEdited()) << "the cleared criteria are written on apply";
+}
+
+TEST_F(HomeForm, ACriterionOnTheDriveShowsTheHardStopPaneAtOnce)
+{
+    Transfers().EnsureTransfer(groups::kStartupOptionsGroup);
+    Working().GetControl().startupOptions.crashStopDetection[1] = 1;
+    Open();
+    EXPECT_TRUE(Find<QCheckBox>(Page::IdHardStop)->isChecked());
+    ASSERT_TRUE(view->IsHardStopShown());
+    EXPECT_TRUE(view->HardStopPane()->IsChecked(HomeHardStopPane::IdFollowingError));
+    EXPECT_FALSE(Find<QComboBox>(Page::IdLimitSwitch)->isEnabled());
+}
+
+TEST_F(HomeForm, AnAppliedMethodAndVelocityAreKeptByTheDrive)
+{
+    Open();
+    guitest::Choose(Find<QComboBox>(Page::IdHomeSwitch), QStringLiteral("None"));
+    guitest::Choose(Find<QComboBox>(Page::IdLimitSwitch), QStringLiteral("Positive"));
+    guitest::Choose(Find<QComboBox>(Page::IdDirection), QStringLiteral("Negative"));
+    guitest::Type(Find<QLineEdit>(Page::IdHomePosition), QStringLiteral("120"));
+    const QString shown = Find<QLineEdit>(Page::IdHomePosition)->text();
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
+
+    DrainWrites();
+    FreshSession fresh(*this);
+    HomingEditor readBack(fresh.forms);
+    ASSERT_TRUE(readBack.initialize());
+    int method = 0;
+    ASSERT_TRUE(readBack.getIntParam(HE::Method, method));
+    EXPECT_EQ(method, 18);
+    EXPECT_NEAR(testing::DoubleOf(readBack, HE::HomePosition), shown.toDouble(), 1e-6);
+}
+
+class OlderHomeDrive : public HomeForm, public ::testing::WithParamInterface<std::pair<int, bool>> {
+protected:
+    void SetUp() override
+    {
+        settings.protocolIndex = GetParam().first;
+        HomeForm::SetUp();
+    }
+};
+
+TEST_P(OlderHomeDrive, HardStopHomingFromIndex23On)
+{
+    Open();
+    EXPECT_EQ(!Find<QCheckBox>(Page::IdHardStop)->isHidden(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProtocolIndex, OlderHomeDrive, ::testing::Values(std::pair{22, false}, std::pair{23, true}));
+
+}  // namespace
+}  // namespace jov::setup::qor

@@ -1,0 +1,180 @@
+// The auto-tune pages end to end on the simulated drive, for two motors: a one-click auto-tune
+// of the current loop and then of the velocity loop from their pages, the gains applied being
+// the ones the drive then runs; a page closed without Apply gives the drive its gains back.
+
+#include "app/controls/CJOVSlider.h"
+#include "control/controller/DriveController.h"
+#include "daq/acquisition/IDataAcquisition.h"
+#include "drivesim/motion/MotorParameters.h"
+#include "gui/tuning/TunedDriveFixture.h"
+#include "gui/tuning/AutoTuneTestSupport.h"
+#include "gui/tuning/autotune/AutoTunePages.h"
+#include "gui/tuning/autotune/LoopResultsPanes.h"
+#include "procedures/autotune/AutoTuneRecords.h"
+#include "procedures/autotune/StepResponseCommander.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sstream>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+namespace AT = motion::host::AutoTune;
+using Pane = AutoTuneResultsPaneBase;
+
+// Two rotors with viscous friction, their windings those of the procedures' own tests.
+const char* const kLightRotor = "type = brushless\n"
+                                "resistance = 0.9\n"
+                                "inductance_d = 1.1e-3\n"
+                                "inductance_q = 1.3e-3\n"
+                                "torque_constant = 0.12\n"
+                                "inertia = 4e-5\n"
+                                "viscous_friction = 2e-3\n"
+                                "bus_voltage = 48\n";
+const char* const kHeavyRotor = "type = brushless\n"
+                                "resistance = 2.5\n"
+                                "inductance_d = 4e-3\n"
+                                "inductance_q = 4e-3\n"
+                                "torque_constant = 0.3\n"
+                                "inertia = 1e-4\n"
+                                "viscous_friction = 4e-3\n"
+                                "encoder_lines = 65536\n"
+                                "bus_voltage = 48\n";
+
+class AutoTuneOnTheDrive : public TunedDriveFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { ConnectWith(GetParam()); }
+    void ConnectWith(const char* motor)
+    {
+        std::istringstream file(motor);
+        simulation = motion::drivesim::ReadMotorFile(file, "motor");
+        Connect(kDampeningLoops);
+        // 2 A of excitation, a velocity step of a tenth of the limit.
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit));
+    }
+    static constexpr double kVelocityLimit = 2e6;  // counts a second
+    template <typename View>
+    std::unique_ptr<View> Open()
+    {
+        return OpenPage<View>(*formSession);
+    }
+    // "Auto-Tune" answered with "Start": identification, gains and their evaluation.
+    static void AutoTune(AutoTuneViewBase& view)
+    {
+        mfcext::mvc::FindControl<QPushButton>(view.resultsPane(), Pane::IdAutoTune)->click();
+        // The run's end reaches the page by two posted events.
+        static_cast<void>(QTest::qWaitFor([&] { return view.evaluateButton()->isEnabled(); }, 2000));
+    }
+    template <typename Read>
+    auto Running(Read read)
+    {
+        return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [&](motion::drivesim::MotionSimulation& drive) { return read(drive.Gains()); });
+        });
+    }
+    double PeakCurrent() { return Model(0).GetElectrical().GetPowerBoard().ratedPeakCurrent; }
+    std::string Boxes() const
+    {
+        std::string all;
+        for (const auto& box : app.boxes)
+            all += box.title.toStdString() + ": " + box.text.toStdString() + "\n";
+        return all;
+    }
+};
+
+TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppliedGains)
+{
+    // ---- the current loop
+    {
+        const auto page = Open<AutoTuneCurView>();
+        const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+        AutoTune(*page);
+        ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        const auto record = page->resultsPane()->record();
+        EXPECT_GT(record->bandwidth, 0.0);
+        // The evaluation stored the gains it analysed; the page shows them on its sliders.
+        EXPECT_NEAR(page->gainsPane()->slider(0)->GetGain(), record->gains.values[0],
+                    page->gainsPane()->editor().resolution(0));
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
+        EXPECT_FALSE(page->IsMarkedModified());
+        const double kp = Running([](const auto& gains) { return gains.currentKp; });
+        EXPECT_NEAR(kp, record->gains.values[0] * PeakCurrent(), 1.0 / 256);
+        EXPECT_NE(kp, factoryKp);
+
+        // A step recorded now rises as the page's step did.
+        namespace daq = motion::host::DataAcquisition;
+        motion::host::HostResources& drive = session->GetDriveController()->GetHostResources();
+        std::unique_ptr<daq::IDataAcquisition> acquisition;
+        daq::CreateDataAcquisition(acquisition, daq::IDataAcquisition::kDrive, &drive);
+        const Pane& pane = *page->resultsPane();
+        AT::AutoTuneTestSettings test;
+        test.busVoltage = pane.driveData().busVoltage;
+        test.maxAmplitude = pane.driveData().currentAmplitude;
+        test.peakCurrentLimit = pane.driveData().peakCurrent;
+        AT::ClosedLoopCurrent_StepResponseCommander step(test, {[](const std::string&) {}, [](int) {}},
+                                                         test.maxAmplitude, acquisition.get(), &drive,
+                                                         session->GetLink(drive::HostDriveSession::kSessionLink));
+        step.Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !step.IsBusy(); }, 120000));
+        ASSERT_FALSE(step.HasFailed()) << step.GetErrorMessage();
+        const auto& points = step.GetData();
+        ASSERT_GT(points.size(), 10u);
+        const double sample = points[1].time - points[0].time;
+        EXPECT_NEAR(AT::StepRiseTime(points), AT::StepRiseTime(record->measuredClosedLoopStep), 2 * sample);
+        page->close();
+    }
+    ASSERT_NE(session->FindAutoTuneResults(Pane::CurrentLoop), nullptr);
+
+    // ---- the velocity loop, around the tuned current loop
+    const auto page = Open<AutoTuneVelView>();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
+    const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+    const auto record = page->resultsPane()->record();
+    EXPECT_GT(record->bandwidth, 0.0);
+    page->MarkModified(true);
+    page->OnApplyChanges();
+    EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
+    const double kp = Running([](const auto& gains) { return gains.velocityKp; });
+    EXPECT_NE(kp, factoryKp);
+    // What the drive runs is what the page applied, read back from the drive.
+    page->close();
+    Reconnect();
+    const auto editor = CreateVelocityLoopEditor(*formSession, 0);
+    EXPECT_NEAR(editor->value(0), record->gains.values[0], editor->resolution(0));
+}
+
+// One motor is enough: what is given back does not depend on it.
+class AutoTuneClosedWithoutApply : public AutoTuneOnTheDrive {
+protected:
+    void SetUp() override { ConnectWith(kLightRotor); }
+};
+
+TEST_F(AutoTuneClosedWithoutApply, TheCurrentPageGivesTheDriveItsGainsBack)
+{
+    const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+    {
+        const auto page = Open<AutoTuneCurView>();
+        AutoTune(*page);
+        ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        // The evaluation left the computed gains in the drive.
+        ASSERT_NE(Running([](const auto& gains) { return gains.currentKp; }), factoryKp);
+        page->close();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Running([](const auto& gains) { return gains.currentKp; }) == factoryKp; },
+                                20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoMotors, AutoTuneOnTheDrive, ::testing::Values(kLightRotor, kHeavyRotor),
+                         [](const auto& info) { return info.index == 0 ? "LightRotor" : "HeavyRotor"; });
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest

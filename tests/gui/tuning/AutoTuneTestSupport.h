@@ -1,0 +1,57 @@
+#pragma once
+
+// What the auto-tune page tests share: a page opened as the program opens it, and the drive
+// limits the runs take their amplitudes from, set as an engineer sets them on the limits forms:
+// the continuous current (the excitation's amplitude) and the velocity limits (a tenth of the
+// positive one is the velocity step).
+
+#include "app/session/FormTransaction.h"
+#include "framework/IFormSession.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <vector>
+
+namespace jov::setup::qor::guitest {
+
+template <typename View, typename... Extra>
+std::unique_ptr<View> OpenPage(mfcext::mvc::IFormSession& session, Extra&&... extra)
+{
+    auto view = std::make_unique<View>(&session, std::forward<Extra>(extra)...);
+    view->OnInitialUpdate();
+    view->resize(1100, 800);
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+// False when the drive refused a limit.
+inline bool ApplyTuningLimits(mfcext::mvc::IFormSession& session, double continuousCurrent, double velocityLimit)
+{
+    namespace transfer = motion::drive::transfer;
+    const std::vector<int> groups{transfer::kCurrentIndicationGroup, transfer::kVelocityIndicationGroup};
+    for (const int group : groups)
+        session.GetTransferSet()->EnsureTransfer(group);
+    // The simulated drive reports no continuous rating, which would cap the limit at 0.
+    for (const auto& model : {session.GetDriveModel0(), session.GetDriveModel1()}) {
+        auto& board = model->GetElectrical().GetPowerBoard();
+        board.ratedContinuousCurrent = 0.5 * board.ratedPeakCurrent;
+    }
+    auto& status = session.GetDriveModel1()->GetStatus();
+    status.currentIndication.continuousLimit = continuousCurrent;
+    status.velocityIndication.positiveVelocityLimit = velocityLimit;
+    status.velocityIndication.negativeVelocityLimit = -velocityLimit;
+    bool applied = true;
+    for (const int group : groups)
+        applied = mfcext::mvc::FormTransaction(session)
+                      .Apply(mfcext::mvc::FormTransaction::WriteGroup(group, false, true))
+                      .Succeeded() &&
+                  applied;
+    return applied;
+}
+
+}  // namespace jov::setup::qor::guitest

@@ -1,0 +1,146 @@
+// The current-loop test page on the simulated drive: the controls of each test type, the chirp's
+// frequencies whatever the commander held before, the refusals of the commanders, and the drive's
+// test generator started and stopped from the page, the drive given back its gains on closing.
+
+#include "gui/tuning/AutoTuneTestSupport.h"
+#include "gui/tuning/TunedDriveFixture.h"
+#include "gui/tuning/autotune/CurrentLoopTestPage.h"
+#include "procedures/autotune/CurrentLoopTestCommander.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+namespace AT = motion::host::AutoTune;
+using Page = CurrentLoopTestCommander_TestPage;
+
+class CurrentLoopTestPage : public TunedDriveFixture {
+protected:
+    void SetUp() override
+    {
+        simulation.motor.rotorLocked = true;
+        Connect(kDampeningLoops);
+    }
+    template <typename T = QWidget>
+    static T* Control(Page& page, int id)
+    {
+        return mfcext::mvc::FindControl<T>(&page, id);
+    }
+    static void ChooseType(Page& page, const QString& type)
+    {
+        Choose(Control<QComboBox>(page, Page::IdTestType), type);
+    }
+    static void SetText(Page& page, int id, const QString& text) { Control<QLineEdit>(page, id)->setText(text); }
+    // The first byte of the drive's test control: 1 while its generator runs.
+    int GeneratorState()
+    {
+        return tunedDrive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            std::vector<std::uint8_t> value;
+            moving->Store().Read({0x20C1, 1}, value);
+            return value.empty() ? -1 : value[0] & 0x0F;
+        });
+    }
+};
+
+TEST_F(CurrentLoopTestPage, EachTestTypeEnablesItsSettingsAndNamesItsUnits)
+{
+    const auto page = OpenPage<Page>(*formSession);
+    ASSERT_NE(page->commander(), nullptr);
+    EXPECT_GT(page->busVoltage(), 0.0);
+    EXPECT_FALSE(Control(*page, Page::IdStart)->isEnabled());
+    struct Case {
+        const char* type;
+        std::vector<int> enabled;
+        std::vector<int> disabled;
+        const char* amplitude;
+        const char* offset;
+    };
+    using P = Page;
+    const std::vector<Case> cases{
+        {"Chirp",
+         {P::IdRepeatCount, P::IdStopFrequency, P::IdStartDelay, P::IdTestLength, P::IdTransitionTime},
+         {},
+         "Amplitude (V)",
+         "Offset (V)"},
+        {"ClosedLoop",
+         {},
+         {P::IdRepeatCount, P::IdStopFrequency, P::IdStartDelay, P::IdTestLength, P::IdTransitionTime},
+         "Amplitude (A)",
+         "Offset (A)"},
+        {"Constant Freq",
+         {P::IdTransitionTime},
+         {P::IdRepeatCount, P::IdStopFrequency, P::IdStartDelay, P::IdTestLength},
+         "Amplitude (V)",
+         "Offset (V)"},
+    };
+    for (const Case& c : cases) {
+        ChooseType(*page, c.type);
+        ASSERT_NE(page->commander(), nullptr) << c.type;
+        for (const int id : c.enabled)
+            EXPECT_TRUE(Control(*page, id)->isEnabled()) << c.type << " " << id;
+        for (const int id : c.disabled)
+            EXPECT_FALSE(Control(*page, id)->isEnabled()) << c.type << " " << id;
+        EXPECT_EQ(Control<QLabel>(*page, P::IdAmplitudeLabel)->text(), c.amplitude);
+        EXPECT_EQ(Control<QLabel>(*page, P::IdOffsetLabel)->text(), c.offset);
+    }
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+TEST_F(CurrentLoopTestPage, TheChirpEndsAtTheTypedFrequenciesWhateverItsOldEnd)
+{
+    const auto page = OpenPage<Page>(*formSession);
+    SetText(*page, Page::IdStartFrequency, "10");
+    SetText(*page, Page::IdStopFrequency, "1000");
+    SetText(*page, Page::IdTestLength, "100");
+    // The chirp commander starts with an end of 1 Hz, below the new start.
+    ChooseType(*page, "Chirp");
+    ASSERT_NE(page->commander(), nullptr);
+    EXPECT_EQ(page->commander()->GetStartFrequency(), 10.0);
+    EXPECT_EQ(page->commander()->GetEndFrequency(), 1000.0);
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+TEST_F(CurrentLoopTestPage, ACommandersRefusalIsShownWithItsText)
+{
+    const auto page = OpenPage<Page>(*formSession);
+    SetText(*page, Page::IdStartFrequency, "6000");
+    ChooseType(*page, "Chirp");
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, "Caught AutoTune Exception: Frequencies must be less than or equal to 5,000 Hz");
+    // The controls are those of the chosen type all the same.
+    EXPECT_TRUE(Control(*page, Page::IdStopFrequency)->isEnabled());
+}
+
+TEST_F(CurrentLoopTestPage, ThePageRunsTheDrivesTestGeneratorAndStopsIt)
+{
+    auto page = OpenPage<Page>(*formSession);
+    SetText(*page, Page::IdStartFrequency, "100");
+    SetText(*page, Page::IdAmplitude, "2.4");
+    SetText(*page, Page::IdOffset, "0");
+    auto* initialize = Control<QPushButton>(*page, Page::IdInitialize);
+    auto* start = Control<QPushButton>(*page, Page::IdStart);
+    initialize->click();
+    ASSERT_TRUE(page->commander()->IsInitialized()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
+    EXPECT_EQ(initialize->text(), "Shutdown");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 2000));
+    start->click();
+    ASSERT_TRUE(page->running()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
+    EXPECT_EQ(GeneratorState(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->text() == "Stop"; }, 2000));
+    start->click();
+    EXPECT_FALSE(page->running());
+    EXPECT_NE(GeneratorState(), 1);
+    // Closing gives the drive back its mode and gains: the commander is shut down.
+    AT::CurrentLoopTestCommander* commander = page->commander();
+    ASSERT_TRUE(commander->IsInitialized());
+    page->ClosePanes();
+    EXPECT_EQ(page->commander(), nullptr);
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest

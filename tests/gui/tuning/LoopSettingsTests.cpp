@@ -1,0 +1,166 @@
+#include "gui/FormDriveFixture.h"
+#include "gui/tuning/filters/AdvancedLoopSettingsView.h"
+#include "gui/tuning/filters/LoopFilterSettingsView.h"
+#include "model/control/Control.h"
+
+#include <QCheckBox>
+#include <QSlider>
+
+#include <cmath>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+class LoopSettings : public DriveFixture {
+protected:
+    // A drive whose firmware has every feature and whose velocity feedback the host knows: an
+    // analog input, or the incremental encoder of port 0.
+    void Connect(int protocolIndex, std::uint16_t velocityFeedback = 12)
+    {
+        settings.identity.supportedAlgorithms = 0xFFFFFFFFu;
+        settings.factorySettings = [velocityFeedback](motion::drivesim::CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([velocityFeedback](motion::drive::config::CacheEditor& editor) {
+                constexpr int kDriveConfiguration = 47;
+                return editor.setValue<std::uint16_t>(kDriveConfiguration, 5, velocityFeedback) &&
+                       editor.setValue<std::uint16_t>(kDriveConfiguration, 6, velocityFeedback);
+            });
+        };
+        DriveFixture::Connect(protocolIndex);
+    }
+
+    template <class View>
+    std::unique_ptr<View> Open()
+    {
+        auto view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        view->resize(700, 500);
+        view->show();
+        view->UpdateTitleAndControls();
+        return view;
+    }
+    template <class View>
+    static QLineEdit* Edit(View& view, int id)
+    {
+        return qobject_cast<QLineEdit*>(view.Control(id));
+    }
+    motion::drive::model::VelocityLoop& VelocityLoop(int copy) { return Model(copy).GetControl().velocityLoop; }
+    // Waits until the drive's reference copy holds what the form stored.
+    bool Stored(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+};
+
+TEST_F(LoopSettings, FilterFrequencyShowsAllPassAtTheSliderEndAndKeepsWithinRange)
+{
+    Connect(42);
+    const auto view = Open<CLoopFilterSettingsView>();
+    using View = CLoopFilterSettingsView;
+    auto* slider = qobject_cast<QSlider*>(view->Control(View::IdFrequencySlider));
+    QLineEdit* frequency = Edit(*view, View::IdFrequency);
+
+    slider->setValue(View::kAllPassPosition);
+    EXPECT_EQ(frequency->text().toStdString(), "All Pass");
+    EXPECT_EQ(VelocityLoop(1).filterActive, 0);
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+        double stored;
+    };
+    for (const Case& c : {Case{"250", "250", 250.0}, Case{"6000", "5000", 5000.0}}) {
+        Type(frequency, QString::fromLatin1(c.typed));
+        EXPECT_EQ(frequency->text().toStdString(), c.shown) << c.typed;
+        EXPECT_EQ(VelocityLoop(1).filterActive, 1) << c.typed;
+        EXPECT_NEAR(VelocityLoop(0).feedbackFilter, c.stored, c.stored * 1e-3) << c.typed;
+        EXPECT_EQ(slider->value(), static_cast<int>(c.stored)) << c.typed;
+    }
+    EXPECT_TRUE(view->IsMarkedModified());
+
+    // A filter that is off shows "All Pass" whatever frequency it holds.
+    VelocityLoop(1).filterActive = 0;
+    VelocityLoop(1).feedbackFilter = 120.0;
+    view->UpdateTitleAndControls();
+    EXPECT_EQ(frequency->text().toStdString(), "All Pass");
+}
+
+TEST_F(LoopSettings, FilterRevertPutsBackWhatTheFormFound)
+{
+    Connect(42);
+    const auto view = Open<CLoopFilterSettingsView>();
+    const motion::drive::model::VelocityLoop before = VelocityLoop(0);
+    Type(Edit(*view, CLoopFilterSettingsView::IdFrequency), "321");
+    ASSERT_NEAR(VelocityLoop(0).feedbackFilter, 321.0, 0.5);
+    view->DiscardChanges();
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_EQ(VelocityLoop(1).filterActive, before.filterActive);
+    EXPECT_NEAR(VelocityLoop(1).feedbackFilter, before.feedbackFilter, 0.5);
+}
+
+TEST_F(LoopSettings, EstimatorOnlyFromTheSecondVelocityLoopObjects)
+{
+    for (const auto& [protocol, shown] : {std::pair{21, false}, {22, true}}) {
+        constexpr std::uint16_t kEncoderPort0 = 4;
+        Connect(protocol, kEncoderPort0);
+        const auto view = Open<CLoopFilterSettingsView>();
+        EXPECT_TRUE(view->Control(CLoopFilterSettingsView::IdSmoothing)->isVisible()) << protocol;
+        EXPECT_EQ(view->Control(CLoopFilterSettingsView::IdEstimator)->isVisible(), shown) << protocol;
+        view->close();
+    }
+}
+
+TEST_F(LoopSettings, DecayRateIsAPercentInTenths)
+{
+    Connect(42);
+    const auto view = Open<CAdvancedLoopSettingsView>();
+    using View = CAdvancedLoopSettingsView;
+    struct Case {
+        int rate;
+        const char* typed;
+        double stored;  // 0: refused
+    };
+    for (const Case& c : {Case{View::IdVelocityRate, "12.34", 0.123}, Case{View::IdPositionRate, "100", 1.0},
+                          Case{View::IdPositionRate, "0", 0}, Case{View::IdVelocityRate, "-1", 0},
+                          Case{View::IdVelocityRate, "101", 0}}) {
+        const bool position = c.rate == View::IdPositionRate;
+        QLineEdit* edit = Edit(*view, c.rate);
+        if (!edit->isEnabled()) {
+            // The rate opens with its decay.
+            auto* enabled =
+                qobject_cast<QCheckBox*>(view->Control(position ? View::IdPositionEnabled : View::IdVelocityEnabled));
+            ASSERT_TRUE(enabled->isEnabled()) << c.typed;
+            enabled->click();
+        }
+        double& rate =
+            position ? Model(1).GetControl().positionLoop.integratorDecayRate : VelocityLoop(1).integratorDecayRate;
+        const double before = rate;
+        Type(edit, QString::fromLatin1(c.typed));
+        if (c.stored == 0) {
+            EXPECT_EQ(view->Controls().LastBalloon().text.toStdString(), "Please enter a value between 0 and 100.")
+                << c.typed;
+            EXPECT_EQ(rate, before) << c.typed;
+        } else {
+            // Kept at the drive's resolution.
+            EXPECT_NEAR(rate, c.stored, 1e-5) << c.typed;
+        }
+    }
+    EXPECT_EQ(View::RateFromPercent(12.34), 0.123);
+}
+
+TEST_F(LoopSettings, NegativeDecayWindowIsRefused)
+{
+    Connect(42);
+    const auto view = Open<CAdvancedLoopSettingsView>();
+    using View = CAdvancedLoopSettingsView;
+    for (const auto& [enabledId, windowId, message] :
+         {std::tuple{View::IdPositionEnabled, View::IdPositionWindow, "Allowed positions range from 0 to "},
+          {View::IdVelocityEnabled, View::IdVelocityWindow, "Allowed velocities range from 0 to "}}) {
+        auto* enabled = qobject_cast<QCheckBox*>(view->Control(enabledId));
+        ASSERT_TRUE(enabled->isEnabled()) << message;
+        if (!enabled->isChecked())
+            enabled->click();
+        Type(Edit(*view, windowId), "-1");
+        EXPECT_TRUE(view->Controls().LastBalloon().text.startsWith(QLatin1String(message)))
+            << view->Controls().LastBalloon().text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest
