@@ -452,6 +452,10 @@ void CMainFrame::CreateMenus()
     QMenu* commutation = tools->addMenu(tr("Commutation"));
     commutation->addActions({actions_[cmd::ManualComm], actions_[cmd::AdvancedCommutation]});
     tools->addAction(actions_[cmd::CurrentLoopTest]);
+    commanderTestPage_ = commutation->addAction(tr("Commutation Commander &Test Page"), this, [this] {
+        app_.OpenView(jov::mfcext::mvc::form::CommutationCommanderTestPage);
+    });
+    commanderTestPage_->setVisible(app_.HiddenFeatures() != 0);
 
     QMenu* settings = bar->addMenu(tr("&Settings"));
     settings->addActions({actions_[cmd::HotKeySettings], actions_[cmd::LogFileLocation],
@@ -835,6 +839,7 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::HiddenFeatures:
                 app_.SetHiddenFeatures(1);
                 ShowDiagnosticPanes();
+                commanderTestPage_->setVisible(true);
                 break;
             case cmd::CurrentLoopTest: app_.OpenView(jov::mfcext::mvc::form::kCurrentLoopTestPage); break;
             case cmd::AutoApply: app_.OnAutoApply(); break;
@@ -867,6 +872,8 @@ void CMainFrame::UpdateCommandStates()
     // Commands that need a drive session stay disabled without one. The motor database is the
     // engineer's own file: it is managed with or without a drive.
     const bool session = GetSession() != nullptr;
+    if (commanderTestPage_ != nullptr)
+        commanderTestPage_->setEnabled(session);
     const QList<int> needSession = {
         cmd::ApplyChanges,     cmd::EnableDrive,         cmd::DisableDrive,
         cmd::MotionReady,      cmd::StopMotion,          cmd::SwitchConfigurations,

@@ -37,6 +37,7 @@
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
+#include "gui/commutation/CommutationCommanderTestPage.h"
 
 namespace jov::setup::qor {
 
@@ -73,6 +74,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CFeedbackView>(registry);
     AddFormView<AutoComm2_0View>(registry);
     AddFormView<CPhaseDetectionView>(registry);
+    AddFormView<NewCommutationCommander_TestPage>(registry);
     AddFormView<AutoTuneSetupView>(registry);
     AddFormView<AutoTuneCurView>(registry);
     AddFormView<AutoTuneVelView>(registry);

@@ -60,6 +60,7 @@
 #include "ScopeShots.h"
 #include "TuningShots.h"
 #include "AutoTuneShots.h"
+#include "CommutationShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
 
@@ -435,6 +436,7 @@ int main(int argc, char* argv[])
     }
     failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderCommutationShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderScopeShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderAutoTuneShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
