@@ -38,6 +38,7 @@
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
+#include "gui/driveconfig/thermal/TemperatureViews.h"
 
 namespace jov::setup::qor {
 
@@ -90,6 +91,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CLoopFilterSettingsView>(registry);
     AddFormView<CAdvancedLoopSettingsView>(registry);
     AddFormView<HiResScopeView>(registry);
+    AddFormView<CConfTemperatureView>(registry);
+    AddFormView<CConfThermistorView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

@@ -144,6 +144,28 @@ TEST_F(LoopSettings, DecayRateIsAPercentInTenths)
     EXPECT_EQ(View::RateFromPercent(12.34), 0.123);
 }
 
+TEST_F(LoopSettings, SwitchedOnDecayStaysOpenUntilItsWindowIsTyped)
+{
+    Connect(42);
+    const auto view = Open<CAdvancedLoopSettingsView>();
+    using View = CAdvancedLoopSettingsView;
+    auto* enabled = qobject_cast<QCheckBox*>(view->Control(View::IdPositionEnabled));
+    ASSERT_TRUE(enabled->isEnabled());
+    ASSERT_FALSE(enabled->isChecked());
+    enabled->click();
+    Type(Edit(*view, View::IdPositionRate), "5");
+    EXPECT_TRUE(enabled->isChecked());
+    ASSERT_TRUE(Edit(*view, View::IdPositionWindow)->isEnabled());
+    Type(Edit(*view, View::IdPositionWindow), "1");
+    EXPECT_GT(Model(1).GetStatus().positionIndication.integratorDecayWindow, 0.0);
+    EXPECT_TRUE(enabled->isChecked());
+
+    // Switched off, the window goes back to none.
+    enabled->click();
+    EXPECT_EQ(Model(1).GetStatus().positionIndication.integratorDecayWindow, 0.0);
+    EXPECT_FALSE(Edit(*view, View::IdPositionRate)->isEnabled());
+}
+
 TEST_F(LoopSettings, NegativeDecayWindowIsRefused)
 {
     Connect(42);
@@ -159,6 +181,10 @@ TEST_F(LoopSettings, NegativeDecayWindowIsRefused)
         Type(Edit(*view, windowId), "-1");
         EXPECT_TRUE(view->Controls().LastBalloon().text.startsWith(QLatin1String(message)))
             << view->Controls().LastBalloon().text.toStdString();
+        EXPECT_EQ(view->Controls().LastBalloon().control, windowId);
+        // The balloon goes before the next value is typed, as a user's click takes it away.
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
 }
 

@@ -221,7 +221,7 @@ void CAdvancedLoopSettingsView::ShowSection(const Section& section)
         section.windowUnits,
         units != nullptr ? QString::fromStdString(units->WriteUnitDescription(section.position ? 0 : 1)) : QString());
     const bool available = Available(section.position);
-    const bool checked = available && *window != 0.0;
+    const bool checked = available && (*window != 0.0 || opened_[section.position ? 0 : 1]);
     auto* enabled = qobject_cast<QCheckBox*>(Control(section.enabled));
     {
         const QSignalBlocker quiet(enabled);
@@ -293,12 +293,11 @@ void CAdvancedLoopSettingsView::OnEnabledClicked(const Section& section, bool ch
     double* window = Window(section.position, 1);
     if (window == nullptr)
         return;
+    // The decay acts within a window: switched on, the section stays open until one is typed.
+    opened_[section.position ? 0 : 1] = checked;
     if (checked) {
-        // The decay acts within the window typed; the window's controls open to type one.
-        for (int id : {section.rateLabel, section.rate, section.rateUnits, section.windowLabel, section.window,
-                       section.windowUnits})
-            Control(id)->setEnabled(true);
         MarkModified(true);
+        ShowSection(section);
         return;
     }
     *window = 0.0;

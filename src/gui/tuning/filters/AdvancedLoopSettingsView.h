@@ -79,6 +79,9 @@ private:
 
     Section velocity_;
     Section position_;
+    // A decay the user switched on whose window is not typed yet (0 positions, 1 velocities): the
+    // section stays open for it.
+    bool opened_[2] = {false, false};
     Baseline baseline_;
 };
 

@@ -91,6 +91,13 @@ BiquadSettingPane::BiquadSettingPane(mfcext::mvc::IFormSession& session, int fil
         ++line;
     }
     gains_->hide();
+    // The form keeps the room of what it shows later, so that nothing is squeezed when it shows.
+    for (QWidget* later : {static_cast<QWidget*>(gains_), static_cast<QWidget*>(note_)}) {
+        QSizePolicy policy = later->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        later->setSizePolicy(policy);
+    }
+    location_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     AddControl(IdLocation, location_);
     AddControl(IdType, type_);
@@ -316,6 +323,7 @@ void BiquadSettingPane::OnDesignEdited(int id)
         edit->setText(DesignText(id == BiquadEditor::Frequency ? editor->frequency() : editor->q()));
         return;
     }
+    edit->setText(DesignText(typed));
     if (id == BiquadEditor::Frequency)
         SetSlider(frequencySlider_, frequencyScale_.IndexFor(typed));
     else
