@@ -412,6 +412,7 @@ void CMainFrame::CreateActions()
     // Bound to a key only: switches on the hidden diagnostic features.
     QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), jov::mfcext::mvc::HiddenFeaturesShortcut());
     addAction(hidden);
+    MakeAction(cmd::CurrentLoopTest, tr("Current Loop &Test..."))->setVisible(false);
 }
 
 void CMainFrame::CreateMenus()
@@ -450,6 +451,11 @@ void CMainFrame::CreateMenus()
     motor->addActions({actions_[cmd::MotorDiagnostics], actions_[cmd::ManageMotorDatabase]});
     QMenu* commutation = tools->addMenu(tr("Commutation"));
     commutation->addActions({actions_[cmd::ManualComm], actions_[cmd::AdvancedCommutation]});
+    tools->addAction(actions_[cmd::CurrentLoopTest]);
+    commanderTestPage_ = commutation->addAction(tr("Commutation Commander &Test Page"), this, [this] {
+        app_.OpenView(jov::mfcext::mvc::form::CommutationCommanderTestPage);
+    });
+    commanderTestPage_->setVisible(app_.HiddenFeatures() != 0);
 
     QMenu* settings = bar->addMenu(tr("&Settings"));
     settings->addActions({actions_[cmd::HotKeySettings], actions_[cmd::LogFileLocation],
@@ -833,7 +839,9 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::HiddenFeatures:
                 app_.SetHiddenFeatures(1);
                 ShowDiagnosticPanes();
+                commanderTestPage_->setVisible(true);
                 break;
+            case cmd::CurrentLoopTest: app_.OpenView(jov::mfcext::mvc::form::kCurrentLoopTestPage); break;
             case cmd::AutoApply: app_.OnAutoApply(); break;
             case cmd::HelpBrowser: ToggleDock(HelpBrowserPane); break;
             default: app_.NotAvailable(tr("\"%1\"").arg(CommandName(commandId))); break;
@@ -864,6 +872,8 @@ void CMainFrame::UpdateCommandStates()
     // Commands that need a drive session stay disabled without one. The motor database is the
     // engineer's own file: it is managed with or without a drive.
     const bool session = GetSession() != nullptr;
+    if (commanderTestPage_ != nullptr)
+        commanderTestPage_->setEnabled(session);
     const QList<int> needSession = {
         cmd::ApplyChanges,     cmd::EnableDrive,         cmd::DisableDrive,
         cmd::MotionReady,      cmd::StopMotion,          cmd::SwitchConfigurations,
@@ -872,11 +882,12 @@ void CMainFrame::UpdateCommandStates()
         cmd::AboutDrive,       cmd::MotionEngineRun,     cmd::Scope,
         cmd::Multimeter,       cmd::MotionPanel,         cmd::MotorDiagnostics,
         cmd::ManualComm,       cmd::AdvancedCommutation, cmd::HotKeySettings,
-        cmd::UserUnits,
+        cmd::UserUnits,        cmd::CurrentLoopTest,
     };
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
     }
+    actions_[cmd::CurrentLoopTest]->setVisible(app_.HiddenFeatures() != 0);
     for (int id : {cmd::Connect, cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive,
                    cmd::FirmwareDownload}) {
         actions_[id]->setEnabled(app_.IsSessionCommandEnabled(id));

@@ -150,6 +150,8 @@ private:
     void CustomizeToolBars();
     QMenu* recentMenu_ = nullptr;
     bool diagnosticPanesShown_ = false;
+    // The developer entry of the commutation commander test page, shown with the hidden features.
+    QAction* commanderTestPage_ = nullptr;
     int theme_ = 0;
     QString defaultStyle_;
     QPalette defaultPalette_;

@@ -1,4 +1,5 @@
 #include "app/CQORApp.h"
+#include "framework/FormTemplateIds.h"
 
 #include "transfer/TransferSet.h"
 
@@ -276,6 +277,8 @@ bool CQORApp::IsStandaloneView(int templateId) const
 
 QString CQORApp::TemplateDocName(int templateId) const
 {
+    if (templateId == jov::mfcext::mvc::form::kCurrentLoopTestPage)
+        return QString::fromLatin1(kCurrentLoopTestDocName);
     return FormDocName(templateId);
 }
 

@@ -6,7 +6,7 @@ namespace jov::setup::qor {
 
 namespace {
 
-constexpr std::array<FormEntry, 56> kForms{{
+constexpr std::array<FormEntry, 57> kForms{{
     {form::Help, "Help"},
     {form::UserUnits, "User Units"},
     {form::Scope, "Scope"},
@@ -63,6 +63,8 @@ constexpr std::array<FormEntry, 56> kForms{{
     {form::AutoComm2, "AutoComm 2.0"},
     {form::AutoComm, "AutoComm"},
     {form::MotorDiagnostics, "MotorDiagnostics"},
+    // A developer page, opened only from its entry shown with the hidden features.
+    {form::CommutationCommanderTestPage, "New Commutation Commander Test Page"},
 }};
 
 }  // namespace

@@ -21,6 +21,8 @@ std::span<const FormEntry> FormTable();
 
 // The document name of a template id, or empty for an id that names no form.
 QString FormDocName(int templateId);
+// The developer's current-loop test page has no row in the table; its document is named here.
+inline constexpr const char* kCurrentLoopTestDocName = "Current Loop Test";
 
 namespace form = jov::mfcext::mvc::form;
 

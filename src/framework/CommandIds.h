@@ -64,6 +64,8 @@ enum : int {
     AppExit = 57665,
     About = 57664,
     Help = 57670,
+    // A developer's command, offered with the hidden features only: the current-loop test page.
+    CurrentLoopTest = 33040,
 };
 }  // namespace cmd
 

@@ -62,7 +62,11 @@ enum : int {
     AutoComm2 = 4162,
     AutoComm = 337,
     MotorDiagnostics = 129,
+    // A developer page: opened from the Commutation menu while the hidden features are on.
+    CommutationCommanderTestPage = 4217,
 };
+// A developer's page with no row in the form table, opened by its command (cmd::CurrentLoopTest).
+inline constexpr int kCurrentLoopTestPage = 4227;
 }  // namespace form
 
 }  // namespace jov::mfcext::mvc

@@ -28,13 +28,16 @@
 #include "gui/tuning/GainSetView.h"
 #include "gui/tuning/autotune/AutoTunePages.h"
 #include "gui/tuning/autotune/AutoTuneSetupView.h"
+#include "gui/tuning/autotune/CurrentLoopTestPage.h"
 #include "gui/tuning/filters/BiquadEditor.h"
 #include "gui/tuning/filters/AdvancedLoopSettingsView.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
 #include "gui/tuning/filters/LoopFilterSettingsView.h"
+#include "gui/scope/HiResScopeView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
+#include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 
 namespace jov::setup::qor {
@@ -72,11 +75,14 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CFeedbackView>(registry);
     AddFormView<AutoComm2_0View>(registry);
     AddFormView<CPhaseDetectionView>(registry);
+    AddFormView<NewCommutationCommander_TestPage>(registry);
     AddFormView<AutoTuneSetupView>(registry);
     AddFormView<AutoTuneCurView>(registry);
     AddFormView<AutoTuneVelView>(registry);
     AddFormView<AutoTunePosCurView>(registry);
     AddFormView<AutoTunePosVelView>(registry);
+    registry.Add(CurrentLoopTestCommander_TestPage::kTemplateId, QString::fromLatin1(kCurrentLoopTestDocName),
+                 [] { return new CurrentLoopTestCommander_TestPage; });
     AddFormView<CHomingParametersPage>(registry);
     AddFormView<CCommandSource0View>(registry);
     AddFormView<CCommandSource1View>(registry);
@@ -84,6 +90,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<Biquad2FiltersView>(registry);
     AddFormView<CLoopFilterSettingsView>(registry);
     AddFormView<CAdvancedLoopSettingsView>(registry);
+    AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
 }

@@ -15,6 +15,7 @@
 #include "framework/CommandIds.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -163,3 +164,13 @@ TEST_F(LongOperationTest, AFailedStoreSaysSo)
 }
 
 }  // namespace
+
+// The paint probes count a thread that sleeps or works as standing still, and leave out only the
+// time it waited for a processor: a thread that blocks for 150 ms stood still for all of it.
+TEST(StandstillClockTest, ABlockedThreadStandsStillForAllOfItsBlock)
+{
+    qortest::StandstillClock clock;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_GE(clock.Tick(), std::chrono::milliseconds(150));
+    EXPECT_LT(clock.Tick(), std::chrono::milliseconds(150));
+}

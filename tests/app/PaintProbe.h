@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ThreadRunQueue.h"
+
 #include <algorithm>
 
 namespace qortest {
@@ -14,8 +16,9 @@ namespace qortest {
 constexpr qint64 kLongestUnpaintedMs = 100;
 
 // Watches the windows of one kind while they are shown: the longest time the user-interface
-// thread's event loop did not run (a timer ticks every few milliseconds whenever it runs), how
-// long they were shown and how often they painted. A window already shown is watched from the
+// thread's event loop did not run (a timer ticks every few milliseconds whenever it runs; the time
+// the thread only waited for a processor on a loaded machine is not counted), how long they were
+// shown and how often they painted. A window already shown is watched from the
 // probe's start.
 template <class Window>
 class PaintProbe : public QObject {
@@ -60,16 +63,15 @@ private:
         shown_ = window;
         ++showings_;
         shownAt_ = clock_.elapsed();
-        last_ = shownAt_;
+        standstill_.Tick();
         // A window destroyed while shown sends no hide event its class can still be told by.
         connect(window, &QObject::destroyed, this, [this] { Ended(); });
     }
     void Ran()
     {
-        const qint64 now = clock_.elapsed();
+        const qint64 stood = standstill_.Tick().count();
         if (shown_ != nullptr)
-            longest_ = std::max(longest_, now - last_);
-        last_ = now;
+            longest_ = std::max(longest_, stood);
     }
     void Ended()
     {
@@ -85,7 +87,7 @@ private:
     QElapsedTimer clock_;
     QObject* shown_ = nullptr;
     qint64 shownAt_ = 0;
-    qint64 last_ = 0;
+    StandstillClock standstill_;
     qint64 longest_ = 0;
     qint64 shownTotal_ = 0;
     int paints_ = 0;

@@ -195,6 +195,20 @@ TEST_F(StartupTest, HiddenFeaturesKeyShowsTheDiagnosticPanes)
     EXPECT_FALSE(Frame().Pane(CMainFrame::EventActivityPane)->isVisible());
 }
 
+// The developer's current-loop test page is offered in the Tools menu with the hidden features
+// only, and needs a drive session.
+TEST_F(StartupTest, CurrentLoopTestEntryAppearsWithTheHiddenFeatures)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    QAction* entry = Frame().Action(cmd::CurrentLoopTest);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isVisible());
+    Frame().OnCommand(cmd::HiddenFeatures);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_FALSE(entry->isEnabled());
+}
+
 // The bars and panes as the user left them come back at the next start; a pane closed by its
 // own button comes back from the View menu.
 TEST_F(StartupTest, WindowLayoutComesBackAtTheNextStart)

@@ -97,7 +97,7 @@ void RenderCommandSourcePanes(QWidget& owner, mfcext::mvc::IFormSession& forms, 
         PaneHost host(&owner, QStringLiteral("Encoder Following Setup"));
         auto* conflict = new CCSResourceConflictDialog(host.Frame());
         conflict->AddResource(QStringLiteral("Incremental Encoder 2"));
-        conflict->AddResource(QStringLiteral("Step && Direction"));
+        conflict->AddResource(QStringLiteral("Step & Direction"));
         conflict->InitializePane();
         host.Hold(conflict);
         save(host, QStringLiteral("command-source-conflict"));

@@ -190,6 +190,14 @@ int RenderMotorShots(CQORApp& app, QWidget& parent, const ShotSaver& save)
             Q_EMIT combo->activated(index);
         }
         save(parent, QStringLiteral("feedback-form"));
+        // Both loops on the network interface: an interface input under each.
+        for (int control : {int(CFeedbackView::IdVelocitySource), int(CFeedbackView::IdPositionSource)}) {
+            auto* combo = mfcext::mvc::FindControl<QComboBox>(feedback, control);
+            const int index = combo->findText(QStringLiteral("Network Interface"));
+            combo->setCurrentIndex(index);
+            Q_EMIT combo->activated(index);
+        }
+        save(parent, QStringLiteral("feedback-form-interface-inputs"));
         app.CloseAllDocuments();
     } else {
         std::fprintf(stderr, "qorshots: the Feedback form did not open\n");

@@ -57,7 +57,10 @@
 #include "DriveConfigShots.h"
 #include "PdoShots.h"
 #include "ShotDrive.h"
+#include "ScopeShots.h"
 #include "TuningShots.h"
+#include "AutoTuneShots.h"
+#include "CommutationShots.h"
 #include "transfer/TransferSet.h"
 #include "framework/CommandIds.h"
 
@@ -433,7 +436,10 @@ int main(int argc, char* argv[])
     }
     failures += RenderPdoForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderMotorShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderCommutationShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderScopeShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderAutoTuneShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }

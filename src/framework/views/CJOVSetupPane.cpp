@@ -1,6 +1,7 @@
 #include "framework/views/CJOVSetupPane.h"
 
 #include "framework/IEditTracker.h"
+#include "framework/views/CJOVSetupView.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/NumericText.h"
 
@@ -60,6 +61,15 @@ void CJOVSetupPane::NotifyModified()
         FormEvent event(kDataModifiedEvent, 1, 0);
         QCoreApplication::sendEvent(parentWidget(), &event);
     }
+}
+
+QWidget* CJOVSetupPane::HostView() const
+{
+    for (QWidget* widget = parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<CJOVSetupView*>(widget) != nullptr)
+            return widget;
+    }
+    return parentWidget();
 }
 
 bool CJOVSetupPane::NumericGate(int id, const char* format, bool& valid)

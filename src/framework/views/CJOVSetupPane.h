@@ -45,6 +45,9 @@ public:
     virtual void OnEditChanged(int id);
     // Tells the edit tracker, or, without one, sends a data-modified event to the parent.
     virtual void NotifyModified();
+    // The setup view that holds the pane, where the pane's messages to its holder go: a pane may
+    // sit in a frame inside the view. The parent when no view holds it.
+    QWidget* HostView() const;
 
     // Runs InitControls once (the pane's "dialog initialisation").
     void InitializePane();

@@ -18,6 +18,8 @@ public:
     void setSignalId(int id) { signalId_ = id; }
     // Latches the first non-zero count as the base; the base less the count, modulo 2^32.
     std::int32_t offsetFromBaseCount(std::int32_t count);
+    // Forgets the base: the next count latched is the new one (a roll window restarted).
+    void resetBaseCount() { baseCount_ = 0; }
 
 private:
     int signalId_;

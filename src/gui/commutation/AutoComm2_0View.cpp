@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -76,7 +76,12 @@ AutoComm2_0View::AutoComm2_0View(mfcext::mvc::IFormSession* session, QWidget* pa
     measuredPlace_ = Place("Measured Data", rawGroup_);
     raw->addWidget(providedPlace_);
     raw->addWidget(measuredPlace_);
-    top->addWidget(rawGroup_, 1);
+    // The raw records are long: they scroll rather than squeeze their rows.
+    rawScroll_ = new QScrollArea(this);
+    rawScroll_->setWidget(rawGroup_);
+    rawScroll_->setWidgetResizable(true);
+    rawScroll_->setFrameShape(QFrame::NoFrame);
+    top->addWidget(rawScroll_, 1);
     outer->addLayout(top, 1);
     AddControl(IdStart, start_);
     AddControl(IdDetailsPlace, detailsPlace_);
@@ -192,7 +197,7 @@ void AutoComm2_0View::PlacePane(QWidget* pane, QGroupBox* place)
 
 void AutoComm2_0View::ShowDebugControls(bool show)
 {
-    rawGroup_->setVisible(show);
+    rawScroll_->setVisible(show);
     log_->setVisible(show);
     logLabel_->setVisible(show);
 }

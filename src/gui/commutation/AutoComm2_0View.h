@@ -15,6 +15,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QGroupBox;
+class QScrollArea;
 class QLabel;
 
 namespace jov::setup::qor {
@@ -115,6 +116,7 @@ private:
     QPushButton* start_;
     QGroupBox* detailsPlace_;
     QGroupBox* rawGroup_;
+    QScrollArea* rawScroll_;
     QGroupBox* providedPlace_;
     QGroupBox* measuredPlace_;
     QPlainTextEdit* log_;

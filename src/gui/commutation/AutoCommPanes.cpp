@@ -648,10 +648,15 @@ AutoCommRawResultsPane::AutoCommRawResultsPane(QWidget* parent) : CCSConfigPane(
         grid->addWidget(box, row, column);
         AddControl(id, box);
     };
+    // Two of these panes stand side by side: long labels wrap, the values keep a narrow column.
+    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0000.000+/-00.0"));
     auto field = [&](int id, const char* text) {
-        grid->addWidget(new QLabel(QString::fromLatin1(text), group_), row, 0);
+        auto* label = new QLabel(QString::fromLatin1(text), group_);
+        label->setWordWrap(true);
+        grid->addWidget(label, row, 0);
         auto* edit = new QLineEdit(group_);
         edit->setReadOnly(true);
+        edit->setMaximumWidth(valueWidth);
         grid->addWidget(edit, row, 1);
         AddControl(id, edit);
         ++row;
@@ -666,11 +671,12 @@ AutoCommRawResultsPane::AutoCommRawResultsPane(QWidget* parent) : CCSConfigPane(
     ++row;
     field(IdHallRising, "Rising Hall 1 Loc (E. Deg):");
     field(IdHallFalling, "Falling Hall 1 Loc (E. Deg):");
-    grid->addWidget(new QLabel(QStringLiteral("Hall Centers (E. Deg):"), group_), row++, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Hall Centers (E. Deg):"), group_), row++, 0, 1, 2);
     for (const auto& [labelId, editId] : kHallRows) {
         auto* label = new QLabel(QStringLiteral("ID"), group_);
         auto* edit = new QLineEdit(group_);
         edit->setReadOnly(true);
+        edit->setMaximumWidth(valueWidth);
         grid->addWidget(label, row, 0, Qt::AlignRight);
         grid->addWidget(edit, row, 1);
         AddControl(labelId, label);

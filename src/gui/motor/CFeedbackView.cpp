@@ -8,6 +8,7 @@
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
@@ -43,9 +44,13 @@ const config::ConfigVersion* FeedbackVersionOf(mfcext::mvc::IFormSession* sessio
     return resources != nullptr ? resources->GetConfigVersion() : nullptr;
 }
 
+// The error's text closed by one full stop (a text that ends in one is not given another).
 QString ErrorText(const std::exception& error)
 {
-    return error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
+    QString text = error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 // The port code of a kind whose sources must all use one of the two ports.
@@ -112,7 +117,7 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
             try {
                 OnSourceChanged(side);
             } catch (const std::exception& error) {
-                mfcext::mvc::FormMessageBox(QStringLiteral("Changing %1 Feedback Source failed.\n\nError: %2.")
+                mfcext::mvc::FormMessageBox(QStringLiteral("Changing %1 Feedback Source failed.\n\nError: %2")
                                                 .arg(QString::fromLatin1(Info(side).name), ErrorText(error)),
                                             QMessageBox::Ok, QMessageBox::Critical);
                 RestoreChoice(side);
@@ -171,12 +176,13 @@ void CFeedbackView::OnInitialUpdate()
             lastIndex_[kPosition] = combos_[kPosition]->currentIndex();
         } catch (const std::exception& error) {
             mfcext::mvc::FormMessageBox(
-                QStringLiteral("View initializing failed.\n\nError: \n%1.").arg(ErrorText(error)), QMessageBox::Ok,
+                QStringLiteral("View initializing failed.\n\nError: \n%1").arg(ErrorText(error)), QMessageBox::Ok,
                 QMessageBox::Critical);
         }
     }
     initialising_ = false;
     CJOVEditView::OnInitialUpdate();
+    setWindowTitle(QStringLiteral("Loop Feedback"));
     if (QWidget* frame = TitleWindow(); frame != nullptr && frame != this)
         frame->setWindowTitle(QStringLiteral("Loop Feedback"));
 }
@@ -334,8 +340,14 @@ void CFeedbackView::CreateSidePane(int side)
     QWidget* place = Control(info.place);
     mfcext::mvc::CJOVSetupPane* pane = nullptr;
     const int kind = capability->GetKind();
-    if (kind == config::kDeviceHalls || kind == config::kDeviceNetworkInterface) {
+    if (kind == config::kDeviceHalls) {
         return;
+    } else if (kind == config::kDeviceNetworkInterface) {
+        auto* input = new CCSInterfaceInputDialog(*session, place);
+        input->SetMode(side == kVelocity ? CCSInterfaceInputDialog::kVelocityFeedback
+                                         : CCSInterfaceInputDialog::kPositionFeedback);
+        input->SetDriveConfiguration(&session->GetDriveModel1()->GetControl().driveConfiguration);
+        pane = input;
     } else if (kind == config::kDeviceAnalogInput) {
         auto* other = qobject_cast<AI_Dialog_Feedback*>(panes_[1 - side].data());
         pane = new AI_Dialog_Feedback(*session, info.use, other != nullptr ? other->SelectedInput() : -1,
@@ -424,7 +436,10 @@ bool CFeedbackView::SourcesConflict() const
         return velocityAnalog->GetSelectedSourceCode() == positionAnalog->GetSelectedSourceCode() &&
                velocityAnalog->SelectedType() == AI_Dialog_Feedback::kTachometer;
     }
-    return false;
+    const auto* velocityInput = qobject_cast<CCSInterfaceInputDialog*>(panes_[kVelocity].data());
+    const auto* positionInput = qobject_cast<CCSInterfaceInputDialog*>(panes_[kPosition].data());
+    return velocityInput != nullptr && positionInput != nullptr && velocityInput->CheckedInput() >= 0 &&
+           velocityInput->CheckedInput() == positionInput->CheckedInput();
 }
 
 bool CFeedbackView::Validate()

@@ -153,7 +153,7 @@ void ScopeChart::setupChart(bool trackMouse, bool connected, double xMin, double
     }
     p.xAxis->setRange(xMin, xMax);
     const ScopeSettings& settings = ScopeSettings::Instance();
-    division_ = settings.timeDivision.count * settings.timeDivision.unit * 1000.0;
+    division_ = settings.divisionMs();
     auto xTicker = QSharedPointer<QCPAxisTickerFixed>::create();
     xTicker->setTickStep(division_ * settings.rateFactor());
     p.xAxis->setTicker(xTicker);
@@ -180,6 +180,8 @@ void ScopeChart::setTimeAxis(double xMin, double xMax, double majorUnit, int /*y
     plot()->xAxis->setRange(xMin, xMax);
     auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
     ticker->setTickStep(majorUnit);
+    // A wide window labels every few divisions, so that the labels stay apart.
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     plot()->xAxis->setTicker(ticker);
     plot()->xAxis->grid()->setVisible(true);
     setDirty();

@@ -3,7 +3,6 @@
 #include "daq/AcquisitionEnums.h"
 
 #include <array>
-#include <cmath>
 #include <stdexcept>
 
 namespace jov::setup::qor {
@@ -76,11 +75,6 @@ constexpr std::array<ScopeSettings::TimeDivision, ScopeSettings::kTimeDivisions>
     {1.0, 1},
     {1.0, 2},
 }};
-
-std::int32_t TruncatedLevel(double level)
-{
-    return static_cast<std::int32_t>(std::trunc(level));
-}
 
 }  // namespace
 
@@ -208,8 +202,8 @@ void ScopeSettings::storePreset(std::int32_t id, const std::string& name)
     record.name = name;
     record.timeDivision = timeDivision;
     record.trigger = trigger;
-    record.triggerLevel1 = TruncatedLevel(triggerLevel1);
-    record.triggerLevel2 = TruncatedLevel(triggerLevel2);
+    record.triggerLevel1 = triggerLevel1;
+    record.triggerLevel2 = triggerLevel2;
     record.rateCode = rateCode;
     bool found = false;
     for (Preset& preset : presets_) {

@@ -47,14 +47,14 @@ public:
         std::int32_t triggerWindow2 = 0;
     };
 
-    // A custom trigger preset; levels are kept as integers, truncated toward zero.
+    // A custom trigger preset. Its levels keep their fractions: a level of 0.5 A is not 0 A.
     struct Preset {
         std::int32_t id = 0;
         std::string name;
         TimeDivision timeDivision;
         TriggerSettings trigger;
-        std::int32_t triggerLevel1 = 0;
-        std::int32_t triggerLevel2 = 0;
+        double triggerLevel1 = 0.0;
+        double triggerLevel2 = 0.0;
         std::int32_t rateCode = 1;
     };
 
@@ -82,6 +82,8 @@ public:
     static double rateFactorOf(std::int32_t rateCode);
 
     double rateFactor() const { return rateFactorOf(rateCode); }
+    // One division of the time base in ms.
+    double divisionMs() const { return timeDivision.count * timeDivision.unit * 1000.0; }
     // The row of the time-division table equal to timeDivision, -1 when none is.
     int timeDivisionIndex() const;
     void setTriggerLevel(int which, double value);

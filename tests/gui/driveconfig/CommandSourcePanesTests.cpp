@@ -16,6 +16,8 @@
 #include "transfer/TransferGroups.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -208,6 +210,21 @@ TEST_F(HardStopPane, AppliedCriteriaAreReadBackAndAnUneditedPaneWritesNothing)
     EXPECT_EQ(criteria, "011000");
 }
 
+TEST_F(HardStopPane, APaneInAFrameOfAFormMarksTheFormModified)
+{
+    qortest::PanesView form(formSession.get());
+    auto* frame = new QGroupBox(QStringLiteral("Hard Stop"), &form);
+    form.layout()->addWidget(frame);
+    auto* pane = new HomeHardStopPane(*formSession, frame);
+    (new QVBoxLayout(frame))->addWidget(pane);
+    pane->InitializePane();
+    qortest::ShowActive(form);
+    ASSERT_FALSE(form.IsMarkedModified());
+    pane->Criterion(HomeHardStopPane::IdFollowingError)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.IsMarkedModified());
+}
+
 // --- interface input
 
 TEST_F(CommandSourcePanes, PositionFeedbackCannotTakeTheFourthInterfaceInput)
@@ -283,6 +300,23 @@ TEST_F(CommandSourcePanes, TheSelectedInputIsReadEveryHalfSecondUntilThePaneStop
         << "a free input has no scale";
     pane->OnDetached();
     EXPECT_FALSE(pane->IsRefreshing());
+}
+
+TEST_F(CommandSourcePanes, ALiveValueJustBelowZeroReadsZero)
+{
+    // The drive's first interface input a sixteenth of a thousandth below zero: its register is
+    // all ones, and the temperature it gives rounds to minus zero.
+    served->Catalogue().Dictionary().WithEditor(
+        [](motion::drive::config::CacheEditor& editor) { return editor.setValue<double>(52, 0, -1.0 / 65536.0); });
+    auto* pane = InterfaceInputs(CCSInterfaceInputDialog::kTemperature);
+    SetChecked(*pane, 0, true);
+    pane->List()->setCurrentRow(0);
+    auto* registerText = FindControl<QLineEdit>(pane, CCSInterfaceInputDialog::IdRegister);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        pane->ShowLiveValues();
+        return registerText->text() == QStringLiteral("FFFFFFFF");
+    })) << registerText->text().toStdString();
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CCSInterfaceInputDialog::IdScaled)->text().toStdString(), "0.00");
 }
 
 TEST(InterfaceInputScaled, MinusZeroIsShownAsZero)

@@ -16,6 +16,7 @@
 #include "firmware/download/FWDownloadStates.h"
 #include "gui/firmware/DownloadActionDlg.h"
 #include "gui/firmware/FirmwareDownload.h"
+#include "ThreadRunQueue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,7 +108,7 @@ protected:
 
 // What a download looked like while the event loop ran until its end.
 struct DownloadWatch {
-    // The longest the event loop stood still.
+    // The longest the event loop stood still (not counting the time it only waited for a processor).
     std::chrono::milliseconds longestGap{0};
     // The values the progress bar showed, in order.
     std::vector<int> progress;
@@ -117,20 +118,16 @@ struct DownloadWatch {
 
 DownloadWatch WatchDownload(FirmwareDownload& dialog)
 {
-    using Clock = std::chrono::steady_clock;
     DownloadWatch watch;
     QObject guard;
     QObject::connect(dialog.findChild<QProgressBar*>(QStringLiteral("progress")), &QProgressBar::valueChanged, &guard,
                      [&watch](int value) { watch.progress.push_back(value); });
     const auto* log = FindControl<QPlainTextEdit>(&dialog, FirmwareDownload::IdLog);
     const int linesBefore = log->blockCount();
-    Clock::time_point last = Clock::now();
+    qortest::StandstillClock standstill;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, &guard, [&] {
-        const Clock::time_point now = Clock::now();
-        watch.longestGap =
-            std::max(watch.longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
-        last = now;
+        watch.longestGap = std::max(watch.longestGap, standstill.Tick());
         if (dialog.IsDownloading() && log->blockCount() > linesBefore)
             watch.logGrewWhileRunning = true;
     });

@@ -9,6 +9,7 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/EncoderPanes.h"
@@ -21,6 +22,7 @@
 #include "gui/FormDriveFixture.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -154,9 +156,8 @@ TEST_F(FeedbackForm, ADriveWithoutFeedbackCapabilitiesSaysTheProjectHasNone)
     Start(0);
     auto view = Open();
     ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("View initializing failed.")));
-    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("Invalid project: Loop Feedback is not assigned.")))
-        << app.boxes[0].text.toStdString();
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("View initializing failed.\n\nError: \nInvalid project: Loop Feedback is not assigned."));
     EXPECT_EQ(view->SidePane(CFeedbackView::kVelocity), nullptr);
 }
 
@@ -310,6 +311,38 @@ TEST_F(FeedbackForm, AnApplyReadsTheDrivesStorageAgainAndKeepsWhatTheHostHasNotW
     std::vector<std::uint8_t> held(program.size());
     ASSERT_TRUE(controller->ReadStorageArea(2, held.data(), held.size()));
     EXPECT_EQ(held, program);
+}
+
+TEST_F(FeedbackForm, AnInterfaceInputServesOneLoopOnly)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("Network Interface"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("Network Interface"));
+    auto* velocity = qobject_cast<CCSInterfaceInputDialog*>(view->SidePane(CFeedbackView::kVelocity));
+    auto* position = qobject_cast<CCSInterfaceInputDialog*>(view->SidePane(CFeedbackView::kPosition));
+    ASSERT_NE(velocity, nullptr);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(velocity->GetMode(), CCSInterfaceInputDialog::kVelocityFeedback);
+    EXPECT_EQ(position->GetMode(), CCSInterfaceInputDialog::kPositionFeedback);
+
+    velocity->List()->item(1)->setCheckState(Qt::Checked);
+    position->List()->item(1)->setCheckState(Qt::Checked);
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::Yes;
+    EXPECT_FALSE(view->ValidateAll());
+    EXPECT_FALSE(view->ValidateAll());
+    ASSERT_EQ(app.boxes.size(), 1u) << "told once";
+    EXPECT_EQ(app.boxes[0].text, QStringLiteral("The source cannot be used for both velocity and position feedback."));
+    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Invalid Feedback Sources"));
+
+    position->List()->item(1)->setCheckState(Qt::Unchecked);
+    position->List()->item(2)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource).GetNumber(), 1);
+    EXPECT_EQ(Slot(0, model::kPositionFeedbackSource).GetNumber(), 2);
+    EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource).GetKind(), Slot(0, model::kPositionFeedbackSource).GetKind());
 }
 
 TEST_F(FeedbackForm, AnApplyTheDriveRefusesWritesNothingAfterTheRefusalAndShowsNoReview)

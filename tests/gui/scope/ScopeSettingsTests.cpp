@@ -92,7 +92,7 @@ TEST(ScopeSettingsStore, TriggerSettersChooseTriggerOneOrTwo)
     EXPECT_EQ(settings.triggerBits2.size(), 2u);
 }
 
-TEST(ScopeSettingsStore, PresetsKeepTruncatedLevelsAndOverwriteByIdInPlace)
+TEST(ScopeSettingsStore, PresetsKeepTheirLevelsWholeAndOverwriteByIdInPlace)
 {
     ScopeSettings settings;
     settings.triggerLevel1 = 2.7;
@@ -120,8 +120,8 @@ TEST(ScopeSettingsStore, PresetsKeepTruncatedLevelsAndOverwriteByIdInPlace)
     settings.timeDivision = {};
     settings.selectPreset(7, false);
     EXPECT_TRUE(settings.hasCurrentPreset());
-    EXPECT_EQ(settings.triggerLevel1, 2.0);
-    EXPECT_EQ(settings.triggerLevel2, -1.0);
+    EXPECT_EQ(settings.triggerLevel1, 2.7);
+    EXPECT_EQ(settings.triggerLevel2, -1.5);
     EXPECT_EQ(settings.rateCode, 6);
     EXPECT_EQ(settings.timeDivisionIndex(), 6);
 

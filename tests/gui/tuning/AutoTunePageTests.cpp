@@ -333,6 +333,26 @@ TEST_F(AutoTunePages, AMovedSliderGoesIntoTheRecordAndMarksThePageOnceARunComple
     EXPECT_TRUE(view->IsMarkedModified());
 }
 
+TEST_F(AutoTunePages, AnApplyTheDriveRefusesSaysSoAndKeepsThePageModified)
+{
+    const auto view = OpenCurrentPage();
+    AutoTuneResultsPaneBase* pane = view->resultsPane();
+    script->calculated.values = {0.5 * pane->GetMaxKp(), 0.5 * pane->GetMaxKi(), 0, 0, 0, 0};
+    Click(Button(pane, Pane::IdAutoTune));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->evaluateButton()->isEnabled(); }, 10000));
+    view->MarkModified(true);
+    app.boxes.clear();
+    Faults().SetSilent(true);
+    view->OnApplyChanges();
+    Faults().SetSilent(false);
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.back().title, "Apply Failed");
+    EXPECT_EQ(app.boxes.back().text, "Failed to apply changes.");
+    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_FALSE(static_cast<LoopResultsPane*>(pane)->applied());
+}
+
 TEST_F(AutoTunePages, AnErrorOfTheRunIsShownOnceAndTheRunFails)
 {
     const auto view = OpenCurrentPage();

@@ -4,7 +4,6 @@
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
-#include "framework/views/CJOVSetupView.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 #include "model/DriveModel.h"
@@ -642,15 +641,6 @@ void AI_Dialog::NotifyParentModified()
         mfcext::mvc::FormEvent modified(mfcext::mvc::kDataModifiedEvent, 1);
         QCoreApplication::sendEvent(view, &modified);
     }
-}
-
-QWidget* AI_Dialog::HostView() const
-{
-    for (QWidget* widget = parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
-        if (qobject_cast<mfcext::mvc::CJOVSetupView*>(widget) != nullptr)
-            return widget;
-    }
-    return parentWidget();
 }
 
 bool AI_Dialog::Validate()

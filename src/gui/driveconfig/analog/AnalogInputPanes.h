@@ -268,8 +268,6 @@ protected:
     void SelectInput(int input);
     // Tells the holding view its data changed.
     void NotifyParentModified();
-    // The form view that holds this pane (its parent when none does).
-    QWidget* HostView() const;
     QVBoxLayout* Body() const { return body_; }
 
     mfcext::mvc::IFormSession& session_;

@@ -237,11 +237,12 @@ void CCSInterfaceInputDialog::OnItemChanged(int row)
         this,
         [this] {
             Apply();
-            if (parentWidget() == nullptr)
+            QWidget* holder = HostView();
+            if (holder == nullptr)
                 return;
-            QCoreApplication::postEvent(parentWidget(), new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, 0));
+            QCoreApplication::postEvent(holder, new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, 0));
             mfcext::mvc::FormEvent modified(mfcext::mvc::kDataModifiedEvent, 1);
-            QCoreApplication::sendEvent(parentWidget(), &modified);
+            QCoreApplication::sendEvent(holder, &modified);
         },
         Qt::QueuedConnection);
 }

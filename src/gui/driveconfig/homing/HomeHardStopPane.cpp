@@ -197,14 +197,14 @@ void HomeHardStopPane::OnEdited()
 
 void HomeHardStopPane::TellHolder()
 {
-    if (parentWidget() == nullptr)
+    QWidget* holder = HostView();
+    if (holder == nullptr)
         return;
     bool anyChecked = false;
     for (int control : kCriteria)
         anyChecked = anyChecked || IsChecked(control);
-    QCoreApplication::postEvent(parentWidget(), new mfcext::mvc::FormEvent(mfcext::mvc::kDataModifiedEvent, 1));
-    QCoreApplication::postEvent(parentWidget(),
-                                new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, anyChecked ? 1 : 0));
+    QCoreApplication::postEvent(holder, new mfcext::mvc::FormEvent(mfcext::mvc::kDataModifiedEvent, 1));
+    QCoreApplication::postEvent(holder, new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, anyChecked ? 1 : 0));
 }
 
 bool HomeHardStopPane::Apply()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
 
 #include <QTimer>
@@ -31,7 +32,7 @@ class CurrentLoopTestCommander_TestPage : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
     // Not one of the program's document templates: opened from the developer entry.
-    static constexpr int kTemplateId = 4227;
+    static constexpr int kTemplateId = mfcext::mvc::form::kCurrentLoopTestPage;
     static constexpr int kTimerId = 370;
     static constexpr int kTimerPeriodMs = 100;
     enum ControlIds : int {

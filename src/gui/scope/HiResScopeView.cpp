@@ -1,0 +1,810 @@
+#include "gui/scope/HiResScopeView.h"
+
+#include "control/controller/DriveController.h"
+#include "control/resources/HostResources.h"
+#include "daq/DataAcquisitionException.h"
+#include "daq/acquisition/IDataAcquisition.h"
+#include "daq/categories/SignalCategories.h"
+#include "daq/signals/BitfieldSignals.h"
+#include "daq/signals/SignalCatalogue.h"
+#include "daq/signals/SignalFactory.h"
+#include "framework/IFormSession.h"
+#include "framework/views/FormMessageBox.h"
+#include "gui/charts/ChartSeries.h"
+#include "gui/charts/QCustomPlot.h"
+#include "gui/scope/CChannelListPane.h"
+#include "gui/scope/HiResScopeSetup.h"
+#include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/ScopeChart.h"
+#include "gui/scope/ScopeColours.h"
+#include "gui/scope/ScopeEditor.h"
+#include "gui/scope/ScopeSettings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace jov::setup::qor {
+
+namespace daq = motion::host::DataAcquisition;
+
+namespace {
+
+constexpr std::int32_t kNetworkTooSlow = 100;
+constexpr std::int32_t kRollRestartLimit = 7;
+const char* const kCouldNotStart = "Could not Start Data Acquisition.\n";
+
+void ShowPlain(const QString& text)
+{
+    mfcext::mvc::FormMessageBox(text);
+}
+
+}  // namespace
+
+HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
+    : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("HiResScope"));
+    BuildControls();
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (closing_)
+            timer_->stop();
+        else if (isConnected())
+            goOnline();
+        else
+            goOffline();
+    });
+}
+
+HiResScopeView::~HiResScopeView()
+{
+    shutDown();
+}
+
+void HiResScopeView::BuildControls()
+{
+    auto* layout = new QHBoxLayout(this);
+    auto* right = new QVBoxLayout;
+    chart_ = new ScopeChart;
+    chart_->setMinimumSize(400, 250);
+    AddControl(IdChart, chart_);
+    right->addWidget(chart_, 3);
+    auto* measure = new QGroupBox(tr("Measurement"));
+    auto* grid = new QGridLayout(measure);
+    auto* time = new QCheckBox(tr("&Time "));
+    auto add = [this](int id, QWidget* control) {
+        AddControl(id, control);
+        return control;
+    };
+    grid->addWidget(add(IdTimeCheck, time), 0, 0);
+    grid->addWidget(add(IdTimeValue, new QLineEdit), 0, 1);
+    grid->addWidget(add(IdCursor1Signal, new QComboBox), 1, 0);
+    grid->addWidget(add(IdCursor1Value, new QLineEdit), 1, 1);
+    grid->addWidget(add(IdCursor2Signal, new QComboBox), 2, 0);
+    grid->addWidget(add(IdCursor2Value, new QLineEdit), 2, 1);
+    for (int id : {IdTimeValue, IdCursor1Value, IdCursor2Value})
+        static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
+    for (int id : {IdCursor1Signal, IdCursor2Signal})
+        static_cast<QComboBox*>(Control(id))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    right->addWidget(measure);
+    layout->addLayout(right, 1);
+
+    connect(time, &QCheckBox::clicked, this, [this](bool on) {
+        Controls().SetControlText(IdTimeValue, QString());
+        showTimeMeasurement();
+        chart_->showTimeCursors(on);
+        chart_->plot()->replot();
+    });
+    connect(static_cast<QComboBox*>(Control(IdCursor1Signal)), &QComboBox::activated, this, [this] {
+        OnEnumSelChange(ScopeEditor::kCursor1, IdCursor1Signal);
+        showCursorValue(1, true);
+        chart_->showChannelCursors1(ScopeSettings::Instance().cursorSignal1 > 0);
+        chart_->plot()->replot();
+    });
+    connect(static_cast<QComboBox*>(Control(IdCursor2Signal)), &QComboBox::activated, this, [this] {
+        OnEnumSelChange(ScopeEditor::kCursor2, IdCursor2Signal);
+        showCursorValue(2, true);
+        chart_->showChannelCursors2(ScopeSettings::Instance().cursorSignal2 > 0);
+        chart_->setDirty();
+    });
+    connect(chart_->plot(), &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { onChartPress(e); });
+    connect(chart_->plot(), &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { onChartMove(e); });
+    connect(chart_->plot(), &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { onChartRelease(e); });
+}
+
+HiResScopeSetupPane* HiResScopeView::setupPane() const
+{
+    return setupPane_;
+}
+
+CChannelListPane* HiResScopeView::channelList() const
+{
+    return channelList_;
+}
+
+void HiResScopeView::InitView()
+{
+    SetHelpTopic(700, 700);
+}
+
+bool HiResScopeView::isConnected() const
+{
+    return GetFormSession() && GetFormSession()->IsConnected();
+}
+
+motion::host::ChannelResources* HiResScopeView::Link() const
+{
+    motion::host::DriveController* drive = GetFormSession() ? GetFormSession()->GetDriveController() : nullptr;
+    if (!drive)
+        return nullptr;
+    motion::host::HostResources& resources = drive->GetHostResources();
+    return resources.GetLink(resources.SelectLink(1));
+}
+
+void HiResScopeView::OnInitialUpdate()
+{
+    CJOVEditView::OnInitialUpdate();
+    if (isConnected())
+        createAcquisition();
+    setupPane_ = new HiResScopeSetupPane(this, engine_.get(), engine_ ? Link() : nullptr);
+    setupPane_->AddSubscriber(this);
+    channelList_ = new CChannelListPane(this, engine_.get());
+    setupPane_->AddSubscriber(channelList_);
+    chart_->setupChart(
+        true, engine_ != nullptr, 0.0,
+        std::trunc(10.0 * ScopeSettings::Instance().rateFactor() * ScopeSettings::Instance().divisionMs()));
+    AddOwnedPane(setupPane_);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(0, setupPane_);
+    addPlotUpdateSubscriber(setupPane_);
+    if (engine_)
+        selectRenderer();
+    channelList_->AddSubscriber(this);
+    channelList_->AddSubscriber(setupPane_);
+    AddOwnedPane(channelList_);
+    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
+        ->insertWidget(1, channelList_, 1);
+    SetEditor(std::make_unique<ScopeEditor>(engine_.get()));
+    if (!engine_)
+        SetEditor(nullptr);
+    if (GetEditor()) {
+        FillEnumCombo(ScopeEditor::kCursor1, IdCursor1Signal, 0);
+        FillEnumCombo(ScopeEditor::kCursor2, IdCursor2Signal, 0);
+        SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+        SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+    }
+    Control(IdCursor1Signal)->setEnabled(engine_ != nullptr);
+    Control(IdCursor2Signal)->setEnabled(engine_ != nullptr);
+    timer_->start(kOnlineTimerMs);
+    if (!engine_) {
+        goOffline();
+        return;
+    }
+    if (!engine_->IsSubscribed(this)) {
+        if (engine_->IsCollecting())
+            engine_->Stop();
+        engine_->AddSubscriber(this);
+    }
+    goOnline();
+    showTriggerLevel(0);
+}
+
+void HiResScopeView::createAcquisition()
+{
+    motion::host::DriveController* drive = GetFormSession()->GetDriveController();
+    try {
+        daq::CreateDataAcquisition(engine_, daq::IDataAcquisition::kDrive, &drive->GetHostResources());
+    } catch (const daq::DataAcquisitionException& failure) {
+        // Another scope holds the drive's acquisition: this one stays off line and says why.
+        engine_.reset();
+        ShowPlain(QString::fromStdString(failure.what()));
+        return;
+    }
+    ScopeSettings& settings = ScopeSettings::Instance();
+    engine_->SetSampleRate(daq::E_SampleRate{settings.rateCode});
+    engine_->SetCaptureMode(HiResScopeSetup::EngineModeOf(settings.trigger.triggerMode));
+    applyTriggerSource(0);
+    applyTriggerSource(1);
+}
+
+void HiResScopeView::applyTriggerSource(int which)
+{
+    ScopeSettings& settings = ScopeSettings::Instance();
+    const std::int32_t source = settings.triggerSource(which);
+    if (source == 0)
+        return;
+    daq::SignalHandle handle = engine_->GetTrigger(which != 0);
+    const std::int32_t engineId = daq::ToHiResSignalId(source);
+    try {
+        if (engineId == ScopeSettings::kAggregateSignal)
+            handle.SetSignal(daq::CreateAggregateTrigger(settings.triggerBits(which)));
+        else
+            handle.SetSignal(daq::CreateSignal(engineId, engine_->GetSignalScaling()));
+        if (which == 0)
+            engine_->SetTrigger1(handle);
+        else
+            engine_->SetTrigger2(handle);
+        // Without signals there is nothing to capture: the drive takes the whole configuration
+        // when the first channels are written before the start.
+        if (!engine_->GetSelectedSignals().empty())
+            engine_->WriteConfiguration(Link());
+    } catch (const std::exception& failure) {
+        mfcext::mvc::FormMessageBox(QString::fromStdString(failure.what()), QMessageBox::Ok, QMessageBox::Critical);
+    }
+}
+
+void HiResScopeView::addPlotUpdateSubscriber(IHiResPlotUpdateSubscriber* subscriber)
+{
+    if (std::find(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber) == plotSubscribers_.end())
+        plotSubscribers_.push_back(subscriber);
+}
+
+void HiResScopeView::removePlotUpdateSubscriber(IHiResPlotUpdateSubscriber* subscriber)
+{
+    plotSubscribers_.erase(std::remove(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber),
+                           plotSubscribers_.end());
+}
+
+// --- On and off line
+
+void HiResScopeView::goOffline()
+{
+    restartPending_ = true;
+    if (engine_)
+        engine_->Stop();
+    if (!offline_) {
+        clearTraces(false);
+        auto* label = new QCPItemText(chart_->plot());
+        label->setObjectName(QStringLiteral("Off-Line"));
+        label->setText(tr("Off-Line"));
+        label->setColor(Qt::white);
+        label->setFont(QFont(QStringLiteral("Calibri"), 24));
+        label->position->setCoords(20.0, 7.0);
+        offline_ = true;
+        chart_->setDirty();
+    }
+    renderer_.reset();
+    rendererMode_ = 0;
+    if (setupPane_)
+        setupPane_->setEnabled(false);
+    if (channelList_)
+        channelList_->setEnabled(false);
+    Control(IdTimeCheck)->setEnabled(false);
+}
+
+void HiResScopeView::goOnline()
+{
+    if (!restartPending_ || !engine_)
+        return;
+    if (offline_) {
+        for (int i = chart_->plot()->itemCount() - 1; i >= 0; --i)
+            if (chart_->plot()->item(i)->objectName() == QLatin1String("Off-Line"))
+                chart_->plot()->removeItem(i);
+        offline_ = false;
+    }
+    setupPane_->setEnabled(true);
+    channelList_->setEnabled(true);
+    Control(IdTimeCheck)->setEnabled(true);
+    if (!engine_->GetSelectedSignals().empty()) {
+        try {
+            engine_->WriteConfiguration(Link());
+            engine_->Start(Link());
+        } catch (const daq::DataAcquisitionException& failure) {
+            reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+        }
+    }
+    restartPending_ = false;
+}
+
+void HiResScopeView::selectRenderer()
+{
+    const std::int32_t mode = engine_->GetCaptureMode();
+    if (renderer_ && renderer_->mode() == mode)
+        return;
+    renderer_.reset();
+    switch (mode) {
+        case 1: renderer_ = std::make_unique<SingleModeScopeRenderer>(*this); break;
+        case 2:
+        case 3: renderer_ = std::make_unique<AutoModeScopeRenderer>(*this, mode); break;
+        case 4: renderer_ = std::make_unique<RollModeScopeRenderer>(*this); break;
+        default: break;
+    }
+    rendererMode_ = renderer_ ? renderer_->mode() : 0;
+    const bool allowed = mode != 4;
+    auto* time = static_cast<QCheckBox*>(Control(IdTimeCheck));
+    if (time->isChecked()) {
+        chart_->showTimeCursors(allowed);
+        Control(IdTimeValue)->setEnabled(allowed);
+    }
+    time->setEnabled(allowed);
+}
+
+void HiResScopeView::restartAcquisition()
+{
+    if (!engine_)
+        return;
+    try {
+        engine_->WriteConfiguration(Link());
+        if (engine_->GetCaptureMode() != 1)
+            engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+    }
+}
+
+void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t code)
+{
+    QString message = text;
+    bool restart = false;
+    switch (code) {
+        case 1: message += QStringLiteral("Currently, updated configuration setting is not supported."); break;
+        case 2: message += QStringLiteral("Setting value is invalid."); break;
+        case 3: message += QStringLiteral("The Data Acquisition module is in an invalid state.\n"); break;
+        case 5: message += QStringLiteral("\nData Acquisition module failed transfer to Drive."); break;
+        case 6:
+            message +=
+                QStringLiteral("The updated configuration was rejected by the Drive. See Drive error in the log.");
+            break;
+        case kNetworkTooSlow:
+            if (engine_ && engine_->GetCaptureMode() == 4 && ScopeSettings::Instance().rateCode < kRollRestartLimit) {
+                message +=
+                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a higher "
+                                   "SampleRate.\n");
+                restart = true;
+            }
+            break;
+        default: break;
+    }
+    mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Critical);
+    if (!restart || !engine_)
+        return;
+    const int next = ScopeSettings::Instance().rateCode + 1;
+    const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+    for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+        subscriber->OnSampleRateChanged(next);
+    if (renderer_)
+        renderer_->reset();
+    restartAcquisition();
+}
+
+// --- Data from the engine's worker
+
+void HiResScopeView::OnDataAvailable()
+{
+    if (closing_ || rendererMode_ == 0)
+        return;
+    calls_.Post([this] { handleData({}); });
+}
+
+void HiResScopeView::OnDataFiles(const std::vector<daq::DataFilePtr>& files)
+{
+    if (closing_ || rendererMode_ == 0 || files.empty())
+        return;
+    // Handed on as copies of the shared blocks: the worker never waits for the user-interface thread.
+    calls_.Post([this, files] { handleData(files); });
+}
+
+bool HiResScopeView::WantsDataFiles()
+{
+    return !closing_ && rendererMode_ != 0;
+}
+
+void HiResScopeView::OnErrorCode(std::int32_t code)
+{
+    // The stop and the report run in this order on the user-interface thread, so that a restart
+    // after the report is never undone by the stop.
+    calls_.Post([this, code] {
+        if (closing_ || !engine_)
+            return;
+        engine_->Stop();
+        reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+    });
+}
+
+void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
+{
+    if (!engine_ || closing_)
+        return;
+    std::vector<daq::DataFilePtr> batch = carried.empty() ? engine_->TakeDataFiles(this) : std::move(carried);
+    if (renderer_ && renderer_->mode() != engine_->GetCaptureMode()) {
+        renderer_->reset();
+        return;
+    }
+    auto* time = static_cast<QCheckBox*>(Control(IdTimeCheck));
+    if (time->isChecked() && !chart_->timeCursorsShown())
+        chart_->showTimeCursors(true);
+    if (renderer_ && !batch.empty())
+        renderer_->render(batch);
+}
+
+void HiResScopeView::refreshDisplay()
+{
+    chart_->plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void HiResScopeView::clearTraces(bool redraw)
+{
+    chart_->clearAllSeries();
+    if (redraw)
+        chart_->plot()->replot();
+}
+
+// --- Set-up and channel list
+
+void HiResScopeView::OnScaleChanged()
+{
+    if (renderer_) {
+        showTriggerLevel(0);
+        if (ScopeSettings::Instance().trigger.triggerSource2 != 0)
+            showTriggerLevel(1);
+    }
+    showCursorValue(1, true);
+    showCursorValue(2, true);
+}
+
+void HiResScopeView::OnTriggerChanged(int which)
+{
+    if (which == 1) {
+        const bool second = ScopeSettings::Instance().trigger.triggerSource2 != 0;
+        chart_->showSecondTriggerMarker(second);
+        if (!second)
+            return;
+    }
+    showTriggerLevel(which);
+}
+
+void HiResScopeView::OnTimeBaseChanged()
+{
+    const double division = ScopeSettings::Instance().divisionMs();
+    chart_->setTimeCursorScale(division);
+    chart_->setHitPrecision(division);
+    showTimeMeasurement();
+}
+
+void HiResScopeView::OnSetupApplied()
+{
+    if (!engine_)
+        return;
+    if (engine_->IsCollecting()) {
+        engine_->Stop();
+        clearTraces(true);
+    }
+    selectRenderer();
+    restartAcquisition();
+}
+
+void HiResScopeView::OnChannelsChanged(bool listChanged)
+{
+    if (!engine_)
+        return;
+    if (renderer_ && listChanged) {
+        renderer_->reset();
+        checkCursorSignals();
+    }
+    if (listChanged)
+        applyChannelSignals();
+}
+
+void HiResScopeView::OnChannelRemoved()
+{
+    applyChannelSignals();
+    checkCursorSignals();
+}
+
+void HiResScopeView::OnChannelAdded()
+{
+    if (!engine_)
+        return;
+    SetEditor(std::make_unique<ScopeEditor>(engine_.get()));
+    FillEnumCombo(ScopeEditor::kCursor1, IdCursor1Signal, 0);
+    FillEnumCombo(ScopeEditor::kCursor2, IdCursor2Signal, 0);
+    SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+    SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+    Control(IdCursor1Signal)->setEnabled(true);
+    Control(IdCursor2Signal)->setEnabled(true);
+}
+
+void HiResScopeView::applyChannelSignals()
+{
+    if (!engine_ || !GetEditor())
+        return;
+    chart_->resetSeriesData();
+    const bool wasCollecting = engine_->IsCollecting();
+    engine_->Stop();
+    const daq::SignalList signals = engine_->GetSelectedSignals();
+    for (std::size_t n = 0; n < signals.size(); ++n) {
+        const QColor colour = ChannelColour(static_cast<int>(n) + 1);
+        int index = -1;
+        if (SignalSeries* series = chart_->findSeries(signals[n]->GetId(), index)) {
+            series->setVisible(true);
+            series->setPen(QPen(colour));
+        } else {
+            chart_->addSignalSeries(QString::fromStdString(signals[n]->GetName()), signals[n]->GetId(), colour);
+        }
+    }
+    if (signals.empty())
+        return;
+    ScopeSettings& settings = ScopeSettings::Instance();
+    settings.acquisitionFailed = false;
+    if (!wasCollecting)
+        return;
+    try {
+        engine_->WriteConfiguration(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QStringLiteral("Add Signal failed Write Configuration to drive."), failure.code);
+        settings.acquisitionFailed = true;
+        return;
+    }
+    try {
+        engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+        settings.acquisitionFailed = true;
+    }
+}
+
+void HiResScopeView::OnPresetApplied(int /*presetIndex*/)
+{
+    if (!engine_)
+        return;
+    clearCursorPairs();
+    engine_->Stop();
+    clearTraces(false);
+    const std::int32_t mode = HiResScopeSetup::EngineModeOf(ScopeSettings::Instance().trigger.triggerMode);
+    engine_->SetCaptureMode(mode);
+    if (renderer_ && renderer_->mode() != mode)
+        selectRenderer();
+    try {
+        engine_->WriteConfiguration(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QStringLiteral("Update Preset signals failed to Write Configuration to drive."),
+                               failure.code);
+        return;
+    }
+    try {
+        engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+    }
+}
+
+// --- Measurements
+
+void HiResScopeView::showTriggerLevel(int which)
+{
+    if (!engine_)
+        return;
+    const daq::ISignal* signal = engine_->GetTrigger(which != 0).GetSignal();
+    if (!signal || signal->GetId() == 0)
+        return;
+    try {
+        const ScopeSettings::ChannelRecord& channel =
+            ScopeSettings::Instance().channelRecord(daq::ToClassicSignalNumber(signal->GetId()));
+        const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(channel.scaleStep);
+        chart_->setTriggerLevelMarker(which, 2.0 * signal->GetValue() / (scale.number * scale.factor));
+    } catch (const std::out_of_range&) {
+        ShowPlain(QStringLiteral("Trigger signal is unsupported."));
+    }
+}
+
+void HiResScopeView::commitTriggerLevel(int which, double y)
+{
+    double level = 0.0;
+    try {
+        const ScopeSettings::ChannelRecord& channel =
+            ScopeSettings::Instance().channelRecord(ScopeSettings::Instance().triggerSource(which));
+        const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(channel.scaleStep);
+        level = y * 0.5 * scale.number * scale.factor;
+    } catch (const std::out_of_range&) {
+        ShowPlain(QStringLiteral("Trigger source signal is unsupported."));
+        return;
+    }
+    const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+    for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+        subscriber->OnTriggerLevelMoved(which, level);
+    if (engine_ && engine_->IsCollecting())
+        engine_->Stop();
+    restartAcquisition();
+}
+
+void HiResScopeView::showTimeMeasurement()
+{
+    if (!static_cast<QCheckBox*>(Control(IdTimeCheck))->isChecked())
+        return;
+    const ScopeSettings& settings = ScopeSettings::Instance();
+    const double unitMs = settings.timeDivision.unit * 1000.0;
+    const double t = settings.timeDivision.count * unitMs * chart_->timeCursorsSpan();
+    QString text;
+    if (unitMs < 1.0)
+        text = QString::asprintf("%.3f %s", t * 1000.0, "usec");
+    else if (unitMs > 1.0)
+        text = QString::asprintf("%.3f %s", t / 1000.0, "sec");
+    else
+        text = QString::asprintf("%.3f %s", t, "msec");
+    Controls().SetControlText(IdTimeValue, text);
+}
+
+void HiResScopeView::showCursorValue(int pair, bool /*write*/)
+{
+    const ScopeSettings& settings = ScopeSettings::Instance();
+    const std::int32_t signal = pair == 1 ? settings.cursorSignal1 : settings.cursorSignal2;
+    const int edit = pair == 1 ? IdCursor1Value : IdCursor2Value;
+    QString text;
+    if (signal > 0) {
+        const double value = (pair == 1 ? chart_->channelCursors1Span() : chart_->channelCursors2Span()) * 0.5;
+        const std::int32_t id = daq::ToClassicSignalNumber(signal);
+        if (id == ScopeSettings::kNoChannel)
+            return;
+        if (const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(id)) {
+            try {
+                const ScopeSettings::ScaleRow& scale =
+                    ScopeSettings::scaleRow(ScopeSettings::Instance().channelRecord(id).scaleStep);
+                text = QString::asprintf("%.3f ", scale.number * value) + QString::fromLatin1(scale.prefix) +
+                       QString::fromStdString(entry->unit);
+            } catch (const std::out_of_range&) {
+                ShowPlain(QStringLiteral("Trigger signal is unsupported."));
+                text.clear();
+            }
+        }
+    }
+    Controls().SetControlText(edit, text);
+}
+
+void HiResScopeView::clearCursorPair(int pair)
+{
+    ScopeSettings& settings = ScopeSettings::Instance();
+    if (pair == 1) {
+        settings.cursorSignal1 = 0;
+        SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+        chart_->showChannelCursors1(false);
+        Controls().SetControlText(IdCursor1Value, QString());
+    } else {
+        settings.cursorSignal2 = 0;
+        SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+        chart_->showChannelCursors2(false);
+        Controls().SetControlText(IdCursor2Value, QString());
+    }
+}
+
+void HiResScopeView::clearCursorPairs()
+{
+    clearCursorPair(1);
+    clearCursorPair(2);
+}
+
+void HiResScopeView::checkCursorSignals()
+{
+    if (!engine_)
+        return;
+    const ScopeSettings& settings = ScopeSettings::Instance();
+    const std::int32_t c1 = settings.cursorSignal1;
+    const std::int32_t c2 = settings.cursorSignal2;
+    bool found1 = false;
+    bool found2 = false;
+    for (const daq::SignalPtr& signal : engine_->GetSelectedSignals()) {
+        if (signal->GetId() == c1) {
+            found1 = true;
+            showCursorValue(1, false);
+            SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+        } else if (signal->GetId() == c2) {
+            found2 = true;
+            showCursorValue(2, false);
+            SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+        }
+    }
+    if (!found1)
+        clearCursorPair(1);
+    if (!found2)
+        clearCursorPair(2);
+}
+
+// --- The mouse on the chart
+
+void HiResScopeView::onChartPress(QMouseEvent* event)
+{
+    dragKind_ = 0;
+    if (!renderer_ || event->button() != Qt::LeftButton)
+        return;
+    int kind = 0;
+    if (chart_->onChartMouseDown(event->position().toPoint(), kind)) {
+        dragKind_ = kind;
+        chart_->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void HiResScopeView::onChartMove(QMouseEvent* event)
+{
+    if (!renderer_)
+        return;
+    if (chart_->isMousePressed())
+        chart_->confirmMouseDrag();
+    if (!chart_->isMouseDragging())
+        return;
+    const double y = chart_->plot()->yAxis->pixelToCoord(event->position().y());
+    switch (dragKind_) {
+        case 0: chart_->stopMouseTracking(); break;
+        case ScopeChart::TimeCursor:
+            if (chart_->dragTimeCursorAt(event->position().toPoint(), false))
+                showTimeMeasurement();
+            else
+                dragKind_ = 0;
+            break;
+        case ScopeChart::ChannelCursor1:
+        case ScopeChart::ChannelCursor2:
+            if (chart_->dragChannelCursor(dragKind_, y, false))
+                showCursorValue(dragKind_ == ScopeChart::ChannelCursor1 ? 1 : 2, true);
+            break;
+        case ScopeChart::TriggerLevel1:
+        case ScopeChart::TriggerLevel2: chart_->setTriggerLevelMarker(dragKind_ - 1, y); break;
+        default: break;
+    }
+}
+
+void HiResScopeView::onChartRelease(QMouseEvent* event)
+{
+    chart_->unsetCursor();
+    if (!chart_->isMouseDragging() || event->button() != Qt::LeftButton) {
+        chart_->stopMouseTracking();
+        dragKind_ = 0;
+        return;
+    }
+    const double y = chart_->plot()->yAxis->pixelToCoord(event->position().y());
+    switch (dragKind_) {
+        case ScopeChart::TriggerLevel1:
+        case ScopeChart::TriggerLevel2:
+            chart_->setTriggerLevelMarker(dragKind_ - 1, y);
+            commitTriggerLevel(dragKind_ - 1, y);
+            showTriggerLevel(dragKind_ - 1);
+            break;
+        case ScopeChart::ChannelCursor1:
+        case ScopeChart::ChannelCursor2:
+            if (chart_->dragChannelCursor(dragKind_, y, true))
+                showCursorValue(dragKind_ == ScopeChart::ChannelCursor1 ? 1 : 2, true);
+            break;
+        case ScopeChart::TimeCursor:
+            if (chart_->dragTimeCursorAt(event->position().toPoint(), true))
+                showTimeMeasurement();
+            break;
+        default: break;
+    }
+    chart_->stopMouseTracking();
+    dragKind_ = 0;
+}
+
+// --- Closing
+
+void HiResScopeView::closeEvent(QCloseEvent* event)
+{
+    shutDown();
+    CJOVEditView::closeEvent(event);
+}
+
+void HiResScopeView::shutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    closing_ = true;
+    timer_->stop();
+    if (engine_) {
+        engine_->Stop();
+        engine_->RemoveSubscriber(this);
+        engine_.reset();
+    }
+    chart_->clearAllSeries();
+    // The next scope starts at the shared defaults of the time base.
+    ScopeSettings& settings = ScopeSettings::Instance();
+    settings.timeDivision = {0.001, 1};
+    settings.rateCode = 1;
+    renderer_.reset();
+    rendererMode_ = 0;
+}
+
+}  // namespace jov::setup::qor

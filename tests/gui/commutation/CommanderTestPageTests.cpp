@@ -1,0 +1,97 @@
+// The commutation commander test page on a simulated drive with a motor: the commander's mode
+// started and ended from one button, the field turned and its angle read back, the velocity's
+// sign as the two velocity buttons use it.
+
+#include "framework/ControlId.h"
+#include "gui/commutation/CommutationCommanderTestPage.h"
+#include "procedures/commutation/CommutationCommander.h"
+#include "procedures/commutation/CommutationTestSupport.h"
+
+#include "CommutationFormFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace jov::setup::qor {
+namespace {
+
+using mfcext::mvc::FindControl;
+using Page = NewCommutationCommander_TestPage;
+
+class CommanderTestPage : public guitest::MovingDriveForm {
+protected:
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (!HasFatalFailure())
+            EnterMotorData();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        MovingDriveForm::TearDown();
+    }
+    void Open()
+    {
+        page = std::make_unique<Page>(formSession.get());
+        page->OnInitialUpdate();
+        qortest::ShowActive(*page);
+    }
+    QPushButton* Button(int id) { return FindControl<QPushButton>(page.get(), id); }
+    QLineEdit* Edit(int id) { return FindControl<QLineEdit>(page.get(), id); }
+    double Reading(int id) { return Edit(id)->text().toDouble(); }
+    // Waits until the page shows the field's angle near the degrees.
+    bool WaitForAngle(double degrees)
+    {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return !Edit(Page::IdPhaseAngle)->text().isEmpty() &&
+                   std::fabs(motion::host::AutoComm::AngleDifference(Reading(Page::IdPhaseAngle), degrees)) < 2;
+        });
+    }
+
+    std::unique_ptr<Page> page;
+};
+
+TEST_F(CommanderTestPage, TurnsTheFieldAndReadsTheAngleBack)
+{
+    Open();
+    ASSERT_NE(page->Commander(), nullptr);
+    EXPECT_EQ(Edit(Page::IdVelocity)->text(), QStringLiteral("15"));
+    EXPECT_TRUE(Edit(Page::IdPhaseAngle)->text().isEmpty()) << "nothing read before the mode runs";
+
+    Button(Page::IdInitialize)->click();
+    ASSERT_TRUE(page->Commander()->IsInitialized())
+        << (app.boxes.empty() ? std::string() : app.boxes[0].text.toStdString());
+    EXPECT_EQ(Button(Page::IdInitialize)->text(), QStringLiteral("Shut&down"));
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return FindControl<QRadioButton>(page.get(), Page::kStatusControls[0])->isChecked();
+    })) << "Is Active";
+
+    Edit(Page::IdCurrent)->setText(QStringLiteral("2"));
+    Button(Page::IdSetCurrent)->click();
+    // A negative velocity is taken by its size for an absolute move.
+    Edit(Page::IdPosition)->setText(QStringLiteral("90"));
+    Edit(Page::IdVelocity)->setText(QStringLiteral("-180"));
+    Button(Page::IdMoveAbsolute)->click();
+    EXPECT_TRUE(WaitForAngle(90));
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes[0].text.toStdString();
+
+    Button(Page::IdInitialize)->click();
+    EXPECT_FALSE(page->Commander()->IsInitialized());
+    EXPECT_EQ(Button(Page::IdInitialize)->text(), QStringLiteral("&Initialize"));
+    EXPECT_FALSE(BridgeOn());
+}
+
+TEST_F(CommanderTestPage, WithoutTheModeRunningTheButtonsAreRefusedWithTheReason)
+{
+    Open();
+    Button(Page::IdMoveAbsolute)->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Caught AutoComm Exception: ")));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

@@ -1,0 +1,233 @@
+#include "gui/scope/HiResScopeView.h"
+
+#include "ScopeDriveFixture.h"
+#include "daq/signals/SignalCatalogue.h"
+#include "gui/charts/QCustomPlot.h"
+#include "gui/scope/CChannelListPane.h"
+#include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/ScopeChart.h"
+#include "gui/scope/ScopeSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <thread>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace daq = motion::host::DataAcquisition;
+using mfcext::mvc::FindControl;
+using View = HiResScopeView;
+
+// Records the sample rates the view asks for.
+struct RateRecorder : IHiResPlotUpdateSubscriber {
+    void OnTriggerLevelMoved(int n, double level) override { levels.emplace_back(n, level); }
+    void OnSampleRateChanged(int code) override { rates.push_back(code); }
+    std::vector<std::pair<int, double>> levels;
+    std::vector<int> rates;
+};
+
+class HiResScopeViewTest : public guitest::ScopeDriveFixture {
+protected:
+    void SetUp() override
+    {
+        ScopeDriveFixture::SetUp();
+        // The view makes the drive's engine itself.
+        engine.reset();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ScopeDriveFixture::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        view->resize(1200, 700);
+        view->show();
+    }
+    ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
+    int PointsOf(int series) { return Chart().seriesAt(series)->dataCount(); }
+
+    std::unique_ptr<View> view;
+    ScopeSettings& settings = ScopeSettings::Instance();
+};
+
+TEST_F(HiResScopeViewTest, RecordsTheFirstPresetLiveInAutoMode)
+{
+    Open();
+    ASSERT_NE(view->engine(), nullptr);
+    EXPECT_FALSE(view->isOffline());
+    ASSERT_NE(view->renderer(), nullptr);
+    EXPECT_EQ(view->renderer()->mode(), 3);
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+    ASSERT_GE(Chart().seriesCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)
+{
+    std::unique_ptr<daq::IDataAcquisition> other;
+    daq::CreateDataAcquisition(other, daq::IDataAcquisition::kSimulated, nullptr);
+    Open();
+    EXPECT_EQ(view->engine(), nullptr);
+    EXPECT_TRUE(view->isOffline());
+    EXPECT_EQ(BoxTexts().join("|"), "Only one instance of the scope is supported at a time.");
+}
+
+TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
+{
+    Open();
+    FindControl<QCheckBox>(view.get(), View::IdTimeCheck)->click();
+    struct Case {
+        ScopeSettings::TimeDivision division;
+        double span;
+        const char* text;
+    };
+    for (const Case& c : {Case{{1e-6, 500}, 2.0, "1000.000 usec"}, Case{{1.0, 1}, 1.5, "1.500 sec"},
+                          Case{{0.001, 10}, 1.0, "10.000 msec"}}) {
+        settings.timeDivision = c.division;
+        Chart().timeCursors().setStoredPosition(0, 3.0);
+        Chart().timeCursors().setStoredPosition(1, 3.0 + c.span);
+        view->showTimeMeasurement();
+        EXPECT_EQ(FindControl<QLineEdit>(view.get(), View::IdTimeValue)->text(), c.text);
+    }
+}
+
+TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
+{
+    Open();
+    auto* first = FindControl<QComboBox>(view.get(), View::IdCursor1Signal);
+    auto* second = FindControl<QComboBox>(view.get(), View::IdCursor2Signal);
+    ASSERT_EQ(first->count(), 3);
+    EXPECT_EQ(first->itemText(2), "Channel2");
+    guitest::Choose(first, "Channel1");
+    guitest::Choose(second, "Channel2");
+    EXPECT_TRUE(Chart().channelCursors(0).isShown());
+    view->channelList()->list()->selectRow(0);
+    view->channelList()->RemoveSelectedChannel();
+    EXPECT_EQ(settings.cursorSignal1, 0);
+    EXPECT_FALSE(Chart().channelCursors(0).isShown());
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
+    EXPECT_EQ(settings.cursorSignal2, daq::ToHiResSignalId(30));
+    EXPECT_TRUE(Chart().channelCursors(1).isShown());
+}
+
+TEST_F(HiResScopeViewTest, ADraggedTriggerLevelIsScaledByItsChannel)
+{
+    Open();
+    RateRecorder recorder;
+    view->addPlotUpdateSubscriber(&recorder);
+    settings.channelRecord(25).scaleStep = 19;  // 2 A a division
+    view->commitTriggerLevel(0, 3.0);
+    ASSERT_EQ(recorder.levels.size(), 1u);
+    EXPECT_EQ(recorder.levels[0].second, 3.0 * 0.5 * 2 * 1.0);
+    EXPECT_NEAR(settings.triggerLevel1, 3.0, 1e-9);
+    view->removePlotUpdateSubscriber(&recorder);
+}
+
+TEST_F(HiResScopeViewTest, ATooSlowLinkInRollModeRestartsAtTheNextRate)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_EQ(view->engine()->GetCaptureMode(), 4);
+    struct Case {
+        int rate;
+        bool restarts;
+    };
+    for (const Case& c : {Case{6, true}, Case{7, false}}) {
+        app.boxes.clear();
+        settings.rateCode = c.rate;
+        view->reportAcquisitionError("Data Collection Failed.\n", 100);
+        EXPECT_EQ(BoxTexts().join("|").contains("The Network connection is too slow."), c.restarts) << c.rate;
+        EXPECT_EQ(settings.rateCode, c.restarts ? c.rate + 1 : c.rate);
+        if (c.restarts) {
+            EXPECT_EQ(settings.rollRateCode, c.rate + 1);
+            EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), c.rate + 1);
+        }
+    }
+}
+
+TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
+{
+    Open();
+    settings.timeDivision = {0.001, 50};
+    settings.rateCode = 6;
+    view->close();
+    view.reset();
+    EXPECT_EQ(settings.timeDivisionIndex(), 1);
+    EXPECT_EQ(settings.rateCode, 1);
+    EXPECT_FALSE(daq::IDataAcquisition::InstanceExists());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
+
+namespace jov::setup::qor {
+namespace {
+
+// The roll display on the drive's acquisition: the window scrolls with the data while the points
+// on the chart stay within what the window holds.
+TEST_F(HiResScopeViewTest, RollModeScrollsWithBoundedPoints)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_EQ(view->renderer()->mode(), 4);
+    // 200 msec a division at 1 msec a sample: the window holds 4800 samples of each signal.
+    ASSERT_EQ(settings.timeDivisionIndex(), 8);
+    ASSERT_EQ(settings.rateCode, 4);
+    std::size_t most = 0;
+    const bool scrolled = QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < Chart().seriesCount(); ++i)
+                most = std::max(most, static_cast<std::size_t>(PointsOf(i)));
+            return Chart().plot()->xAxis->range().lower > 1000.0;
+        },
+        30000);
+    ASSERT_TRUE(scrolled) << "window at " << Chart().plot()->xAxis->range().lower;
+    EXPECT_EQ(Chart().timeRangeWidth(), 4800.0);
+    EXPECT_LE(most, 4800u + 1000u);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A collection error from the engine's worker reaches the view as a queued call: the stop comes
+// first, then the report and the restart at the next rate, which the stop can no longer undo.
+TEST_F(HiResScopeViewTest, ACollectionErrorFromTheWorkerStopsReportsAndRestarts)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    settings.rateCode = 6;
+    std::thread worker([this] { view->OnErrorCode(100); });
+    worker.join();
+    // Nothing ran on the worker: the report waits for the user-interface thread.
+    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    EXPECT_TRUE(BoxTexts().join("|").startsWith("Data Collection Failed.\nThe Network connection is too slow."));
+    EXPECT_EQ(settings.rateCode, 7);
+    EXPECT_TRUE(view->engine()->IsCollecting());
+}
+
+// Auto captures keep coming and each is drawn in place of the one before.
+TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
+{
+    Open();
+    ASSERT_EQ(view->renderer()->mode(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    const int captured = PointsOf(Chart().seriesCount() - 1);
+    int replots = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(Chart().plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    EXPECT_TRUE(QTest::qWaitFor([&replots] { return replots >= 3; }, 20000));
+    QObject::disconnect(counting);
+    // Replaced, not appended: a capture's points, not three captures' worth.
+    EXPECT_LE(PointsOf(Chart().seriesCount() - 1), captured * 3 / 2);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

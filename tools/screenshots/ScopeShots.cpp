@@ -1,0 +1,89 @@
+// The high-resolution scope for qorshots, live on a simulated drive with a motor.
+#include "ScopeShots.h"
+
+#include "ShotDrive.h"
+
+#include "app/CMainFrame.h"
+#include "app/CQORApp.h"
+#include "daq/categories/SignalCategories.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/ControlId.h"
+#include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/HiResScopeView.h"
+#include "gui/scope/ScopeChart.h"
+#include "gui/scope/SignalMenus.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <cstdio>
+
+namespace jov::setup::qor {
+
+namespace {
+
+// Lets the view record for a while: the shots show what a user sees after a moment.
+void Record(int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
+{
+    namespace drivesim = motion::drivesim;
+    drivesim::SimulatorLog log;
+    drivesim::SimulationSettings motion;
+    drivesim::CatalogueDriveSettings settings;
+    settings.identity.digitalInputs = 8;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    drivesim::CatalogueDrive drive(settings, log);
+    drivesim::WallClock clock;
+    drivesim::MovingDrive moving(drive, motion, clock, log);
+    ShotDrive served(app, moving.Store(), "simulated scope drive");
+    if (!served.Connected())
+        return 1;
+    SignalCategories::Instance().refresh(served.Forms().GetDriveController());
+    auto* view = qobject_cast<HiResScopeView*>(app.OpenView(HiResScopeView::kTemplateId));
+    if (view == nullptr) {
+        std::fprintf(stderr, "qorshots: the high-resolution scope did not open\n");
+        return 1;
+    }
+    using mfcext::mvc::FindControl;
+    auto* mode = FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode);
+    FindControl<QCheckBox>(view, HiResScopeView::IdTimeCheck)->click();
+    auto* cursor = FindControl<QComboBox>(view, HiResScopeView::IdCursor1Signal);
+    if (cursor->count() > 1) {
+        cursor->setCurrentIndex(1);
+        Q_EMIT cursor->activated(1);
+    }
+    for (const char* name : {"Auto", "Normal", "Single", "Roll"}) {
+        const int index = mode->findText(QString::fromLatin1(name));
+        mode->setCurrentIndex(index);
+        Q_EMIT mode->activated(index);
+        Record(1500);
+        save(frame, QStringLiteral("hires-scope-%1").arg(QString::fromLatin1(name).toLower()));
+    }
+    SignalMenus& menus = view->setupPane()->signalMenus();
+    for (bool advanced : {false, true}) {
+        QMenu* menu = menus.menu(advanced);
+        menu->popup(frame.geometry().center());
+        QApplication::processEvents();
+        save(*menu, advanced ? QStringLiteral("hires-scope-advanced-menu") : QStringLiteral("hires-scope-basic-menu"));
+        menu->hide();
+    }
+    app.CloseAllDocuments();
+    return 0;
+}
+
+}  // namespace jov::setup::qor
