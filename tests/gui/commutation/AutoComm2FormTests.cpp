@@ -93,11 +93,14 @@ TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasAppl
     const AutoCommData measured = view->MeasuredPane()->Data();
     AutoComm::ExpectWiringFound(measured, motion.hardware, 20);
     EXPECT_EQ(details->Measured().indexRegistrationAngles[0].value, measured.indexRegistrationAngles[0].value);
-    // The index lies at the configured offset; the raw pane names the Hall alignment found.
+    // The index lies at the configured offset; the raw pane names the order the Hall wires are in
+    // (order 2) and their offset.
     EXPECT_NEAR(AutoComm::AngleDifference(measured.indexRegistrationAngles[0].value, motion.hardware.electricalOffset),
                 0, 2);
     EXPECT_EQ(FindControl<QLineEdit>(view->MeasuredPane(), AutoCommRawResultsPane::IdHallOrder)->text(),
-              AutoCommRawResultsPane::HallOrderName(measured.hallAlignment.sector));
+              QStringLiteral("BAC"));
+    EXPECT_NEAR(FindControl<QLineEdit>(view->MeasuredPane(), AutoCommRawResultsPane::IdHallOffset)->text().toDouble(),
+                motion.hardware.hallAngle, 20);
 
     view->OnApplyChanges();
     EXPECT_FALSE(view->IsMarkedModified());

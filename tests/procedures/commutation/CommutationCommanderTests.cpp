@@ -313,7 +313,8 @@ TEST(ProcedureCommanderRules, AngleRampTimesAndTheirRefusals)
 }
 
 // An automatic-commutation run on the simulated motor: the field turns
-// (2 x pole pairs + 1) electrical turns forwards and back from 270 degrees,
+// (2 x pole pairs + 1) electrical turns forwards and back from 0 degrees, as
+// a run starts it,
 // one sample a millisecond, and the analysis finds the motor's feedback.
 class AutoCommRunTest : public ProcedureCommanderTest {
 public:
@@ -334,7 +335,7 @@ protected:
         EXPECT_NE(commander, nullptr);
         if (commander == nullptr)
             return {};
-        commander->Reinitialize(5.0, 270);
+        commander->Reinitialize(5.0, 0);
         clock.Advance(milliseconds(2500));  // the rotor settles on the field
         std::vector<AutoCommDataPoint> points;
         std::int32_t captured = 0;
@@ -405,21 +406,28 @@ TEST_F(AutoCommRunTest, FindsTheEncoderIndexAndHallsOfTheMotor)
     EXPECT_NE(wrongReport.str().find("Measured pole pairs of 4 differ from user value of 5."), std::string::npos);
 }
 
-// The same motor with its Hall wires in another order and another offset.
-class AutoCommRewiredTest : public AutoCommRunTest {
+// The same motor with its Hall wires in each order, at another encoder and
+// Hall offset each: the run names the order the wires are connected in.
+struct HallWiring {
+    int order;
+    double hallAngle;
+    double electricalOffset;
+};
+
+class AutoCommRewiredTest : public ::testing::WithParamInterface<HallWiring>, public AutoCommRunTest {
 protected:
-    AutoCommRewiredTest() : AutoCommRunTest(Rewired()) {}
-    static drivesim::SimulationSettings Rewired()
+    AutoCommRewiredTest() : AutoCommRunTest(Rewired(GetParam())) {}
+    static drivesim::SimulationSettings Rewired(const HallWiring& wiring)
     {
         drivesim::SimulationSettings settings;
-        settings.hardware.electricalOffset = 200;
-        settings.hardware.hallAngle = 45;
-        settings.hardware.hallOrder = 3;
+        settings.hardware.electricalOffset = wiring.electricalOffset;
+        settings.hardware.hallAngle = wiring.hallAngle;
+        settings.hardware.hallOrder = wiring.order;
         return settings;
     }
 };
 
-TEST_F(AutoCommRewiredTest, FindsTheOtherOffsetAndHallOrder)
+TEST_P(AutoCommRewiredTest, FindsTheOtherOffsetAndHallOrder)
 {
     std::vector<AutoCommDataPoint> points = RunAndRecord((2 * 4 + 1) * 360);
     ASSERT_GT(points.size(), 1000u);
@@ -428,6 +436,12 @@ TEST_F(AutoCommRewiredTest, FindsTheOtherOffsetAndHallOrder)
     SCOPED_TRACE(report.str());
     ExpectWiringFound(result, motion.hardware);
 }
+
+constexpr HallWiring kHallWirings[] = {
+    {0, -40, 100}, {1, 25, 330}, {2, 0, 30}, {3, 45, 200}, {4, -15, 270}, {5, 35, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Orders, AutoCommRewiredTest, ::testing::ValuesIn(kHallWirings),
+                         [](const auto& info) { return "Order" + std::to_string(info.param.order); });
 
 TEST(AutoCommAnalysis, PreparesTimeAnglesAndTheSplit)
 {

@@ -18,17 +18,18 @@ inline double AngleDifference(double a, double b)
     return std::remainder(a - b, 360.0);
 }
 
-// The Hall state at a rotor electrical angle as the simulated motor wires it:
-// A high for the half turn from the Hall angle, B 120 and C 240 degrees
-// later, carried in bits 0 to 2 in the configured order.
+// The Hall state at a rotor (d axis) electrical angle as the simulated motor
+// wires it: A high for the half turn from the Hall angle, which counts the
+// torque axis a quarter turn on, B 120 and C 240 degrees later, each sensor
+// on the bit its order's name spells (BCA: A on bit 1, B on 2, C on 0).
 inline int HallStateAt(double rotor, double hallAngle, int order)
 {
-    auto high = [&](double from) { return std::fmod(std::fmod(rotor - hallAngle - from, 360) + 720, 360) < 180; };
+    auto high = [&](double from) { return std::fmod(std::fmod(rotor + 90 - hallAngle - from, 360) + 720, 360) < 180; };
     const bool sensors[3] = {high(0), high(120), high(240)};
     static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     int state = 0;
-    for (int bit = 0; bit < 3; ++bit)
-        state |= sensors[kOrders[order][bit]] ? 1 << bit : 0;
+    for (int sensor = 0; sensor < 3; ++sensor)
+        state |= sensors[sensor] ? 1 << kOrders[order][sensor] : 0;
     return state;
 }
 
@@ -46,7 +47,10 @@ inline std::map<int, double> HallCentres(double hallAngle, int order)
 
 // Checks a run's result against the motor's wiring. The measured angles start
 // where the rotor stood, so every angle is compared relative to the index,
-// which lies at the configured offset of the d axis (count 0).
+// which lies at the configured offset of the d axis (count 0). The run starts
+// with the field at 0, so the Hall alignment is the wiring's own: its order,
+// and its Hall angle as the offset (the wiring's angle must lie within 60
+// degrees of 0, the range an order is named in).
 inline void ExpectWiringFound(const CommutationSettings& result, const drivesim::DriveHardware& wiring,
                               double hallTolerance = 12)
 {
@@ -70,6 +74,8 @@ inline void ExpectWiringFound(const CommutationSettings& result, const drivesim:
         EXPECT_NEAR(AngleDifference(found, centre - wiring.electricalOffset), 0, hallTolerance)
             << "Hall state " << state;
     }
+    EXPECT_EQ(result.hallAlignment.sector, wiring.hallOrder) << "the order the Hall wires are connected in";
+    EXPECT_NEAR(AngleDifference(result.hallAlignment.offset, wiring.hallAngle), 0, hallTolerance);
 }
 
 }  // namespace jov::motion::host::AutoComm

@@ -272,12 +272,13 @@ TEST(FeedbackSensors, HallStatesChangeEverySixtyDegreesFromTheirAngle)
     DriveHardware hardware;
     hardware.hallAngle = 20;
     const HallSensors halls(hardware);
-    // Sensor A rises at 20 degrees, B at 140, C at 260, each high for half a
-    // turn: six states, each 60 degrees wide, from A (and C still) high.
+    // Sensor A rises at 20 degrees of the torque axis (the d axis at -70), B
+    // at 140, C at 260, each high for half a turn: six states, each 60
+    // degrees wide, from A (and C still) high.
     const int expected[6] = {0b101, 0b001, 0b011, 0b010, 0b110, 0b100};
     std::set<int> seen;
     for (int sector = 0; sector < 6; ++sector) {
-        const double middle = (20 + 60 * sector + 30) * kPi / 180;
+        const double middle = (20 - 90 + 60 * sector + 30) * kPi / 180;
         EXPECT_EQ(halls.State(middle), expected[sector]) << "sector " << sector;
         EXPECT_EQ(halls.State(middle + 2 * kPi), expected[sector]);
         seen.insert(halls.State(middle));
@@ -286,9 +287,20 @@ TEST(FeedbackSensors, HallStatesChangeEverySixtyDegreesFromTheirAngle)
         EXPECT_NE(halls.State(middle - 30.1 * kPi / 180), expected[sector]);
     }
     EXPECT_EQ(seen.size(), 6u);
-    // Another order of the wires moves the bits: order 5 carries C, B, A.
-    hardware.hallOrder = 5;
-    EXPECT_EQ(HallSensors(hardware).State((20 + 90) * kPi / 180), 0b100);
+    // Another order of the wires moves the bits: its name spells the input
+    // (A bit 0, B bit 1, C bit 2) that sensors A, B and C are on.
+    struct Wiring {
+        int order;
+        int aAlone;  // the state while only A is high
+        int bAlone;
+    };
+    for (const Wiring& wiring : {Wiring{0, 0b001, 0b010}, Wiring{1, 0b001, 0b100}, Wiring{2, 0b010, 0b001},
+                                 Wiring{3, 0b010, 0b100}, Wiring{4, 0b100, 0b001}, Wiring{5, 0b100, 0b010}}) {
+        hardware.hallOrder = wiring.order;
+        const HallSensors wired(hardware);
+        EXPECT_EQ(wired.State((20 - 90 + 90) * kPi / 180), wiring.aAlone) << "order " << wiring.order;
+        EXPECT_EQ(wired.State((20 - 90 + 210) * kPi / 180), wiring.bAlone) << "order " << wiring.order;
+    }
 }
 
 TEST(FeedbackSensors, EncoderCountsAndIndex)

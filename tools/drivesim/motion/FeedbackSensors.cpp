@@ -47,13 +47,15 @@ std::int64_t IncrementalEncoder::IndexTurn(std::int64_t count) const
 }
 
 HallSensors::HallSensors(const DriveHardware& hardware)
-    : angle_(hardware.hallAngle * std::numbers::pi / 180), order_(hardware.hallOrder)
+    : angle_((hardware.hallAngle - 90) * std::numbers::pi / 180), order_(hardware.hallOrder)
 {}
 
 int HallSensors::State(double electricalAngle) const
 {
-    // Which sensor (A 0, B 1, C 2) each wire carries, for the six orders.
-    static constexpr std::array<std::array<int, 3>, 6> kWires{
+    // The input (bit) each sensor A, B and C is wired to, for the six orders:
+    // the order's name spells them (BCA: A on input B, B on C, C on A), as a
+    // host's Hall table does.
+    static constexpr std::array<std::array<int, 3>, 6> kInputs{
         {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
     const double turn = 2 * std::numbers::pi;
     // Where in its turn the rotor is, from sensor A's rising edge.
@@ -68,8 +70,8 @@ int HallSensors::State(double electricalAngle) const
         level[sensor] = own < turn / 2;
     }
     int state = 0;
-    for (int wire = 0; wire < 3; ++wire)
-        state |= (level[kWires[order_][wire]] ? 1 : 0) << wire;
+    for (int sensor = 0; sensor < 3; ++sensor)
+        state |= (level[sensor] ? 1 : 0) << kInputs[order_][sensor];
     return state;
 }
 

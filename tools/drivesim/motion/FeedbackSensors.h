@@ -37,7 +37,11 @@ private:
 // Three Hall sensors 120 electrical degrees apart: sensor A is high for the
 // half turn from the configured angle, B from 120 degrees after it, C from
 // 240 degrees after it. The state is the three levels as bits 0, 1 and 2 in
-// the order the wires are connected.
+// the order the wires are connected (the order's name spells the input each
+// sensor is on: CAB puts A on bit 2, B on bit 0, C on bit 1). The angle is that of the torque axis, a
+// quarter turn after the d axis, as a host's Hall table counts it: an angle
+// within 60 degrees of 0 is what a host finds as the Hall offset of the
+// wires' order (further off, the wires read as their cyclic neighbours).
 class HallSensors {
 public:
     explicit HallSensors(const DriveHardware& hardware);
@@ -45,7 +49,7 @@ public:
     int State(double electricalAngle) const;
 
 private:
-    double angle_;  // rad
+    double angle_;  // rad, of the d axis
     int order_;
 };
 

@@ -126,7 +126,8 @@ const std::vector<MotorKey>& Keys()
         driveInt("encoder_lines", "lines a turn (4 counts a line)", &DriveHardware::encoderLines);
         driveInt("index_count", "count within a turn of the index pulse", &DriveHardware::indexCount);
         drive("electrical_offset", "electrical degrees of the d axis at count 0", &DriveHardware::electricalOffset);
-        drive("hall_angle", "electrical degrees at which Hall sensor A rises", &DriveHardware::hallAngle);
+        drive("hall_angle", "electrical degrees of the torque axis at which Hall sensor A rises",
+              &DriveHardware::hallAngle);
         driveInt("hall_order", "0 to 5: order of the Hall wires", &DriveHardware::hallOrder);
         list.push_back(
             {"phases_reversed", "0 or 1: two motor phases swapped on the drive's terminals",

@@ -42,8 +42,9 @@ struct DriveHardware {
     int indexCount = 0;                // the count within a turn at which the index pulse comes
     // Where the rotor's d axis lies, in electrical degrees, when the encoder reads 0.
     double electricalOffset = 0.0;
-    // Hall sensors: the electrical angle at which sensor A rises, and which
-    // wire carries which sensor (0 to 5, the six orders of A, B and C).
+    // Hall sensors: the electrical angle of the torque axis (the d axis plus
+    // 90 degrees) at which sensor A rises, and which wire carries which
+    // sensor (0 to 5, the six orders of A, B and C).
     double hallAngle = 0.0;
     int hallOrder = 0;
     // Two motor phases swapped on the drive's terminals: the field turns the
