@@ -345,7 +345,7 @@ void CQORApp::OnMainFrameShown()
     if (MainFrame()->WindowLayoutRestored()) {
         MainFrame()->show();
     } else {
-        MainFrame()->showMaximized();
+        MainFrame()->ShowFillingScreen();
     }
     if (GetAppConfig().IsDefaultCompany()) {
         CSplashWindow::HideSplash();

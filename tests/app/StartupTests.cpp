@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -216,7 +217,12 @@ TEST_F(StartupTest, WindowLayoutComesBackAtTheNextStart)
     ASSERT_TRUE(Start());
     Settle();
     EXPECT_TRUE(Frame().isMaximized()) << "a first start fills the screen";
+    // Where nothing maximises the window (no window manager) it has its normal size: the screen's too.
+    const QRect available = Frame().screen()->availableGeometry();
+    EXPECT_EQ(Frame().normalGeometry().size(), available.size());
     Frame().showNormal();
+    Settle();
+    EXPECT_EQ(Frame().size(), available.size());
     Frame().resize(1000, 700);
     Frame().addDockWidget(Qt::RightDockWidgetArea, Frame().Pane(CMainFrame::SystemBrowserPane));
     Frame().Pane(CMainFrame::HelpBrowserPane)->close();
