@@ -154,6 +154,8 @@ void CJOVMainFrame::SaveWindowLayout()
 void CJOVMainFrame::ShowFillingScreen()
 {
     if (const QScreen* where = screen(); where != nullptr) {
+        // A window restored maximised keeps its old normal place unless it is normal while placed.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
         const QRect available = where->availableGeometry();
         resize(available.size());
         move(available.topLeft());

@@ -28,7 +28,22 @@ using jov::setup::qor::CMainFrame;
 using jov::setup::qor::OpeningScreen;
 namespace cmd = jov::mfcext::mvc::cmd;
 
-class StartupTest : public qortest::AppFixture {};
+class StartupTest : public qortest::AppFixture {
+protected:
+    // Closes the program as the user does, keeping what it stores, and starts it again.
+    bool Restart()
+    {
+        Settle();
+        if (!Frame().close()) {
+            return false;
+        }
+        app_.ExitInstance();
+        started_ = false;
+        const bool started = Start();
+        Settle();
+        return started;
+    }
+};
 
 TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
 {
@@ -223,16 +238,17 @@ TEST_F(StartupTest, WindowLayoutComesBackAtTheNextStart)
     Frame().showNormal();
     Settle();
     EXPECT_EQ(Frame().size(), available.size());
+    Frame().showMaximized();
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(Frame().isMaximized()) << "a window left maximised opens maximised";
+    // Its normal place is the screen's area again, not pushed down by a title bar it may not have.
+    const QPoint margins = Frame().geometry().topLeft() - Frame().frameGeometry().topLeft();
+    EXPECT_EQ(Frame().normalGeometry(), QRect(available.topLeft() + margins, available.size()));
+    Frame().showNormal();
     Frame().resize(1000, 700);
     Frame().addDockWidget(Qt::RightDockWidgetArea, Frame().Pane(CMainFrame::SystemBrowserPane));
     Frame().Pane(CMainFrame::HelpBrowserPane)->close();
-    Settle();
-    ASSERT_TRUE(Frame().close());
-    app_.ExitInstance();
-    started_ = false;
-
-    ASSERT_TRUE(Start());
-    Settle();
+    ASSERT_TRUE(Restart());
     CMainFrame& frame = Frame();
     EXPECT_FALSE(frame.isMaximized());
     EXPECT_EQ(frame.size(), QSize(1000, 700));
