@@ -23,6 +23,7 @@
 #include "config/support/DebugLog.h"
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
+#include "framework/CJOVChildFrame.h"
 #include "framework/CommandIds.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVFormView.h"
@@ -863,8 +864,8 @@ QString CMainFrame::CommandName(int commandId) const
 
 jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
 {
-    QMdiSubWindow* active = Tabs().ActiveFrame();
-    return active != nullptr ? qobject_cast<jov::mfcext::mvc::CJOVFormView*>(active->widget()) : nullptr;
+    auto* active = qobject_cast<jov::mfcext::mvc::CJOVChildFrame*>(Tabs().ActiveFrame());
+    return active != nullptr ? qobject_cast<jov::mfcext::mvc::CJOVFormView*>(active->View()) : nullptr;
 }
 
 void CMainFrame::UpdateCommandStates()

@@ -341,11 +341,13 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
 void CQORApp::OnMainFrameShown()
 {
     jov::mfcext::mvc::SessionManager::Instance().RegisterOwner(sessions_.get());
-    // A window the user placed last time opens there; a first start fills the screen.
-    if (MainFrame()->WindowLayoutRestored()) {
+    // A window the user placed last time opens there; a first start, and a window left maximised,
+    // fill the screen (the stored normal place of a maximised window is the screen's own area,
+    // which restoring would push down below a title bar the window may not have).
+    if (MainFrame()->WindowLayoutRestored() && !MainFrame()->isMaximized()) {
         MainFrame()->show();
     } else {
-        MainFrame()->showMaximized();
+        MainFrame()->ShowFillingScreen();
     }
     if (GetAppConfig().IsDefaultCompany()) {
         CSplashWindow::HideSplash();

@@ -3,14 +3,19 @@
 #include "framework/CJOVDoc.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 
 namespace jov::mfcext::mvc {
 
-CJOVChildFrame::CJOVChildFrame(QWidget* view)
+CJOVChildFrame::CJOVChildFrame(QWidget* view) : view_(view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWidget(view);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    setWidget(scroll);
 }
 
 void CJOVChildFrame::CloseWithoutAsking()

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace jov::mfcext::mvc {
 
@@ -148,6 +149,18 @@ void CJOVMainFrame::SaveWindowLayout()
         profile->setValue(kGeometryKey, saveGeometry());
         profile->setValue(kStateKey, saveState(kLayoutVersion));
     }
+}
+
+void CJOVMainFrame::ShowFillingScreen()
+{
+    if (const QScreen* where = screen(); where != nullptr) {
+        // A window restored maximised keeps its old normal place unless it is normal while placed.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        const QRect available = where->availableGeometry();
+        resize(available.size());
+        move(available.topLeft());
+    }
+    showMaximized();
 }
 
 void CJOVMainFrame::closeEvent(QCloseEvent* event)

@@ -40,6 +40,10 @@ public:
     // does not fit this window.
     bool RestoreWindowLayout();
     void SaveWindowLayout();
+    // Shows the window maximised over the screen's available area. Its normal size is that area
+    // too, so that where nothing maximises it (an X server without a window manager) the forms
+    // still get the whole screen rather than the window's small preferred size.
+    void ShowFillingScreen();
     bool WindowLayoutRestored() const { return layoutRestored_; }
     // A form was marked modified or unmarked: the commands that depend on it follow.
     virtual void OnFormModified() {}

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -27,7 +28,22 @@ using jov::setup::qor::CMainFrame;
 using jov::setup::qor::OpeningScreen;
 namespace cmd = jov::mfcext::mvc::cmd;
 
-class StartupTest : public qortest::AppFixture {};
+class StartupTest : public qortest::AppFixture {
+protected:
+    // Closes the program as the user does, keeping what it stores, and starts it again.
+    bool Restart()
+    {
+        Settle();
+        if (!Frame().close()) {
+            return false;
+        }
+        app_.ExitInstance();
+        started_ = false;
+        const bool started = Start();
+        Settle();
+        return started;
+    }
+};
 
 TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
 {
@@ -216,17 +232,23 @@ TEST_F(StartupTest, WindowLayoutComesBackAtTheNextStart)
     ASSERT_TRUE(Start());
     Settle();
     EXPECT_TRUE(Frame().isMaximized()) << "a first start fills the screen";
+    // Where nothing maximises the window (no window manager) it has its normal size: the screen's too.
+    const QRect available = Frame().screen()->availableGeometry();
+    EXPECT_EQ(Frame().normalGeometry().size(), available.size());
+    Frame().showNormal();
+    Settle();
+    EXPECT_EQ(Frame().size(), available.size());
+    Frame().showMaximized();
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(Frame().isMaximized()) << "a window left maximised opens maximised";
+    // Its normal place is the screen's area again, not pushed down by a title bar it may not have.
+    const QPoint margins = Frame().geometry().topLeft() - Frame().frameGeometry().topLeft();
+    EXPECT_EQ(Frame().normalGeometry(), QRect(available.topLeft() + margins, available.size()));
     Frame().showNormal();
     Frame().resize(1000, 700);
     Frame().addDockWidget(Qt::RightDockWidgetArea, Frame().Pane(CMainFrame::SystemBrowserPane));
     Frame().Pane(CMainFrame::HelpBrowserPane)->close();
-    Settle();
-    ASSERT_TRUE(Frame().close());
-    app_.ExitInstance();
-    started_ = false;
-
-    ASSERT_TRUE(Start());
-    Settle();
+    ASSERT_TRUE(Restart());
     CMainFrame& frame = Frame();
     EXPECT_FALSE(frame.isMaximized());
     EXPECT_EQ(frame.size(), QSize(1000, 700));

@@ -6,6 +6,7 @@
 #include "framework/CJOVChildFrame.h"
 #include "framework/CJOVDoc.h"
 #include "framework/CJOVDocTemplate.h"
+#include "framework/TabGroupArea.h"
 #include "framework/views/CJOVEditView.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/NumericText.h"
@@ -13,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolTip>
 
@@ -513,6 +517,40 @@ TEST_F(CloseForm, NoDiscardsAndCancelKeepsTheFormOpen)
     EXPECT_TRUE(document->SaveModified());
     EXPECT_EQ(pane->editor->applied, 1);
     EXPECT_EQ(app.operations, (std::vector<std::string>{"save-and-store 01"}));
+}
+
+// A form in its frame in a tab group: with room it fills the frame as before; where the group is
+// narrower or lower than the form's minimum, the form keeps that minimum and the frame scrolls.
+TEST(ChildFrame, AFormLargerThanItsFrameScrollsAndKeepsItsMinimumSize)
+{
+    EnsureApplication();
+    mvc::TabGroupArea tabs;
+    auto* view = new QWidget;
+    auto* content = new QWidget;
+    content->setMinimumSize(640, 480);
+    (new QVBoxLayout(view))->addWidget(content);
+    auto* frame = new mvc::CJOVChildFrame(view);
+    EXPECT_EQ(frame->View(), view);
+    tabs.AddFrame(frame, 0);
+    tabs.show();
+    auto* scroll = frame->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(scroll->widget(), view);
+    const QSize minimum = view->minimumSizeHint();
+
+    struct Case {
+        QSize area;
+        bool across;
+        bool down;
+    };
+    for (const auto& [area, across, down] : {Case{{400, 300}, true, true}, Case{{1200, 300}, false, true},
+                                             Case{{400, 900}, true, false}, Case{{1200, 900}, false, false}}) {
+        tabs.resize(area);
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), across) << area.width() << "x" << area.height();
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), down) << area.width() << "x" << area.height();
+        EXPECT_EQ(view->size(), minimum.expandedTo(scroll->viewport()->size())) << area.width() << "x" << area.height();
+    }
 }
 
 }  // namespace
