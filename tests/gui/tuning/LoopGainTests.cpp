@@ -336,6 +336,26 @@ TEST_F(LoopGains, ClosedGainFormsSyncNoMoreOnceTheirSessionGoes)
     }
 }
 
+// A discard that waits for a running sync is no change after the close: the close that follows it
+// at once (the save question's No) runs it, while the session is still there.
+TEST_F(LoopGains, DiscardWaitingForASyncRunsAsTheFormCloses)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    LoopGainEditor& editor = view->currentPage()->editor();
+    const double kept = editor.value(CurrentLoopEditor::Ki);
+    const double step = editor.resolution(CurrentLoopEditor::Ki);
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), kept / 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(editor.value(CurrentLoopEditor::Ki) - kept / 2) <= step; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sync()->InFlight(); }, 60000));
+    view->DiscardChanges();
+    ASSERT_NEAR(editor.value(CurrentLoopEditor::Ki), kept / 2, step) << "the discard waits for the sync";
+    view->close();
+    EXPECT_DOUBLE_EQ(editor.value(CurrentLoopEditor::Ki), kept);
+    EXPECT_TRUE(app.boxes.empty());
+}
+
 struct OffTopCase {
     double value;
     bool accepted;
