@@ -21,8 +21,6 @@
 #include "gui/tuning/filters/LoopFilterSettingsView.h"
 #include "model/DriveModel.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -139,8 +137,6 @@ int RenderTuningShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
     }
     shoot(CLoopFilterSettingsView::kTemplateId, "loop-filter");
     shoot(CAdvancedLoopSettingsView::kTemplateId, "advanced-loop");
-    // The closed forms go before their drive session does.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return failures;
 }
 

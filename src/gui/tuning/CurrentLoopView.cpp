@@ -10,6 +10,7 @@
 #include "model/DriveModel.h"
 #include "model/electrical/Motor.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -81,6 +82,15 @@ CurrentLoopPage* CurrentLoopView::currentPage() const
 FluxLoopPage* CurrentLoopView::fluxPage() const
 {
     return fluxPage_;
+}
+
+void CurrentLoopView::closeEvent(QCloseEvent* event)
+{
+    // A closed form is deleted later, but the program ends its session at once: the sync, which
+    // works on the session's drive, ends now.
+    if (sync_ != nullptr)
+        sync_->Halt();
+    CJOVSetupView::closeEvent(event);
 }
 
 void CurrentLoopView::ApplyPanes()

@@ -41,6 +41,9 @@ public:
     FluxLoopPage* fluxPage() const;
     GainsSync* sync() const { return sync_.get(); }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     bool SyncWithDrive();
     void OnSynced();

@@ -9,6 +9,7 @@
 #include "gui/tuning/PositionStatus.h"
 #include "gui/tuning/TuningForms.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGridLayout>
 
@@ -82,6 +83,15 @@ PositionLoopPage* GainSetView::positionPage() const
 PositionStatusPage* GainSetView::statusPage() const
 {
     return statusPage_;
+}
+
+void GainSetView::closeEvent(QCloseEvent* event)
+{
+    // A closed form is deleted later, but the program ends its session at once: the sync, which
+    // works on the session's drive, ends now.
+    if (sync_ != nullptr)
+        sync_->Halt();
+    CJOVSetupView::closeEvent(event);
 }
 
 void GainSetView::ApplyPanes()

@@ -43,6 +43,7 @@ public:
     GainsSync* sync() const { return sync_.get(); }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     GainSetView(int templateId, int number, const QString& title, mfcext::mvc::IFormSession* session, QWidget* parent);
 
 private:

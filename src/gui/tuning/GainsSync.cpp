@@ -24,7 +24,8 @@ GainsSync::~GainsSync()
 
 void GainsSync::Start()
 {
-    timer_.start();
+    if (!halted_)
+        timer_.start();
 }
 
 void GainsSync::Stop()
@@ -40,6 +41,8 @@ void GainsSync::Join()
 
 void GainsSync::Defer(std::function<void()> action)
 {
+    if (halted_)
+        return;
     if (inFlight_)
         deferred_.push_back(std::move(action));
     else
@@ -73,6 +76,26 @@ void GainsSync::Finish()
         Land(result_);
 }
 
+void GainsSync::Halt()
+{
+    halted_ = true;
+    timer_.stop();
+    Join();
+    // The landing still queued finds nothing in flight and does nothing. The changes that waited
+    // for the sync were made while the form was open (a discard's revert among them): they reach
+    // the model while its session is still there.
+    inFlight_ = false;
+    RunDeferred();
+}
+
+void GainsSync::RunDeferred()
+{
+    std::vector<std::function<void()>> deferred;
+    deferred.swap(deferred_);
+    for (const auto& action : deferred)
+        action();
+}
+
 void GainsSync::Land(bool succeeded)
 {
     // Landed already by Finish.
@@ -81,10 +104,7 @@ void GainsSync::Land(bool succeeded)
     Join();
     inFlight_ = false;
     ++completed_;
-    std::vector<std::function<void()>> deferred;
-    deferred.swap(deferred_);
-    for (const auto& action : deferred)
-        action();
+    RunDeferred();
     if (landed_)
         landed_(succeeded);
     if (succeeded) {

@@ -35,16 +35,23 @@ public:
     void Stop();
     bool IsRunning() const { return timer_.isActive(); }
     bool InFlight() const { return inFlight_; }
-    // Runs the action now when no sync is in flight, else once the running one has landed.
+    // Runs the action now when no sync is in flight, else once the running one has landed; drops
+    // it once halted.
     void Defer(std::function<void()> action);
     // Waits for a running sync and lands it now: for an apply, which must not meet the worker.
     void Finish();
+    // The form closes: no sync starts again, a running one is waited for and its result dropped;
+    // the changes that waited for it run now, later ones are dropped (a slider's edit commits as it
+    // loses the focus on the close). The form's session may go right after, before the form is
+    // deleted.
+    void Halt();
     // Completed syncs since the start (for the forms' tests and status).
     int Completed() const { return completed_; }
 
 private:
     void Tick();
     void Land(bool succeeded);
+    void RunDeferred();
     void Join();
 
     std::function<bool()> work_;
@@ -56,6 +63,7 @@ private:
     std::vector<std::function<void()>> deferred_;
     std::atomic<bool> result_{false};
     bool inFlight_ = false;
+    bool halted_ = false;
     bool failureShown_ = false;
     bool messageOpen_ = false;
     int completed_ = 0;

@@ -3,8 +3,10 @@
 #include "config/version/ProtocolVersions.h"
 #include "control/controller/DriveController.h"
 #include "daq/acquisition/IDataAcquisition.h"
+#include "framework/CJOVChildFrame.h"
 #include "gui/tuning/TunedDriveFixture.h"
 #include "gui/tuning/CurrentLoopView.h"
+#include "gui/tuning/GainSetView.h"
 #include "gui/tuning/GainsSync.h"
 #include "gui/tuning/LoopGainEditors.h"
 #include "gui/tuning/LoopGainPages.h"
@@ -15,6 +17,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 
@@ -280,6 +283,77 @@ TEST_F(LoopGains, FormOfADriveThatWentAwayStopsKeepingInStep)
     // The sliders stay as they were and take no edit.
     TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), 0.1);
     view->close();
+}
+
+template <class View>
+mfcext::mvc::CJOVSetupView* MakeGainForm(mfcext::mvc::IFormSession* session)
+{
+    return new View(session);
+}
+
+template <class View>
+GainsSync* SyncOfGainForm(QWidget* form)
+{
+    return static_cast<View*>(form)->sync();
+}
+
+// The program closes a form's frame, which is deleted later, and ends the form's session at once
+// (a disconnect, a closed project): the form's sync must have ended with the close, a sync in
+// flight included, or its worker goes on with the session's drive after the session is gone.
+TEST_F(LoopGains, ClosedGainFormsSyncNoMoreOnceTheirSessionGoes)
+{
+    struct Case {
+        const char* form;
+        mfcext::mvc::CJOVSetupView* (*make)(mfcext::mvc::IFormSession*);
+        GainsSync* (*sync)(QWidget*);
+    };
+    const Case cases[] = {
+        {"Current Loop", MakeGainForm<CurrentLoopView>, SyncOfGainForm<CurrentLoopView>},
+        {"Gain Set 0", MakeGainForm<GainSet0View>, SyncOfGainForm<GainSetView>},
+        {"Gain Set 1", MakeGainForm<GainSet1View>, SyncOfGainForm<GainSetView>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        Connect(kDampeningLoops);
+        mfcext::mvc::CJOVSetupView* view = c.make(formSession.get());
+        auto* frame = new mfcext::mvc::CJOVChildFrame(view);
+        view->OnInitialUpdate();
+        frame->resize(900, 700);
+        // Active, as the engineer's window is: a slider's edit has the focus and commits as the
+        // close takes it away.
+        qortest::ShowActive(*frame);
+        GainsSync* sync = c.sync(view);
+        ASSERT_NE(sync, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sync->InFlight(); }, 60000));
+        const QPointer<QWidget> alive(frame);
+        frame->CloseWithoutAsking();
+        ASSERT_FALSE(alive.isNull()) << "a closed frame is deleted later";
+        EXPECT_FALSE(sync->IsRunning());
+        EXPECT_FALSE(sync->InFlight());
+        Close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 60000));
+        EXPECT_TRUE(app.boxes.empty());
+    }
+}
+
+// A discard that waits for a running sync is no change after the close: the close that follows it
+// at once (the save question's No) runs it, while the session is still there.
+TEST_F(LoopGains, DiscardWaitingForASyncRunsAsTheFormCloses)
+{
+    Connect(kCutoffLoops);
+    const auto view = OpenCurrentLoop();
+    LoopGainEditor& editor = view->currentPage()->editor();
+    const double kept = editor.value(CurrentLoopEditor::Ki);
+    const double step = editor.resolution(CurrentLoopEditor::Ki);
+    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), kept / 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(editor.value(CurrentLoopEditor::Ki) - kept / 2) <= step; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sync()->InFlight(); }, 60000));
+    view->DiscardChanges();
+    ASSERT_NEAR(editor.value(CurrentLoopEditor::Ki), kept / 2, step) << "the discard waits for the sync";
+    view->close();
+    EXPECT_DOUBLE_EQ(editor.value(CurrentLoopEditor::Ki), kept);
+    EXPECT_TRUE(app.boxes.empty());
 }
 
 struct OffTopCase {
