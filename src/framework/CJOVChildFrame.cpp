@@ -30,6 +30,12 @@ void CJOVChildFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The form sits in a scroll area, which the sub-window closes: the form is told of the close
+    // itself, so that it ends its work on the session (a sync, a poll) before the session goes.
+    if (view_ != nullptr && !view_->close()) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
     if (event->isAccepted()) {
         // The form is gone for the templates at once, not only when the frame is deleted later.

@@ -239,6 +239,14 @@ void NewCommutationCommander_TestPage::Poll()
     }
 }
 
+void NewCommutationCommander_TestPage::closeEvent(QCloseEvent* event)
+{
+    // A closed page is deleted later, but the program ends its session at once: the poll and the
+    // commander, which work on the session's drive, end now.
+    OnPanesDetached();
+    CJOVSetupView::closeEvent(event);
+}
+
 void NewCommutationCommander_TestPage::OnPanesDetached()
 {
     polling_.exchange(false);

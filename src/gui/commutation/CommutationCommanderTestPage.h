@@ -74,6 +74,7 @@ public:
 
 protected:
     void OnPanesDetached() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Runs a button's action; a failure is shown.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace jov::setup::qor {
 namespace {
@@ -91,6 +92,22 @@ TEST_F(CommanderTestPage, WithoutTheModeRunningTheButtonsAreRefusedWithTheReason
     Button(Page::IdMoveAbsolute)->click();
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Caught AutoComm Exception: ")));
+}
+
+// A closed page is deleted later while the program ends the session at once: closing ends the
+// commander's mode and the poll, so nothing reads the drive of a session that has gone.
+TEST_F(CommanderTestPage, ClosingEndsTheModeAndThePollBeforeTheSessionGoes)
+{
+    Open();
+    Button(Page::IdInitialize)->click();
+    ASSERT_TRUE(page->Commander() != nullptr && page->Commander()->IsInitialized());
+    page->close();
+    EXPECT_EQ(page->Commander(), nullptr);
+    EXPECT_FALSE(BridgeOn());
+    Close();
+    // Three poll periods with the session gone: a poll still running would read freed memory.
+    QTest::qWait(350);
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes[0].text.toStdString();
 }
 
 }  // namespace
