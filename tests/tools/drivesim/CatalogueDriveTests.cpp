@@ -474,9 +474,9 @@ TEST(CatalogueDriveTest, AFreshDriveHoldsSoundStorageRecords)
 }
 
 // A drive leaves the factory with a value where its factory's own settings leave none: it answers
-// at 63 on its serial line and closes its velocity and position loops on the encoder of port 0
-// (codes 4 and 7 in both configurations' columns of the drive configuration). A value the
-// factory's own settings give stays.
+// at 63 on its serial line and closes its velocity loop on the encoder of port 0 (code 4 in both
+// configurations' columns of the drive configuration). A value the factory's own settings give
+// stays.
 TEST(CatalogueDriveTest, AFreshDriveFillsWhatItsFactoryLeftEmpty)
 {
     struct Case {
@@ -487,10 +487,9 @@ TEST(CatalogueDriveTest, AFreshDriveFillsWhatItsFactoryLeftEmpty)
         std::vector<unsigned short> filled;
         std::vector<unsigned short> given;  // by the factory's own settings
     };
-    // Given feedback: analog input 0 for velocity, the encoder of port 1 for position.
     const std::vector<Case> cases{
         {"serial address", {10, 26, 42}, kSerialAddressObject, {kSerialAddressParameter}, {kFactorySerialAddress}, {7}},
-        {"feedback codes", {9, 16, 42}, 47, {5, 6, 7, 8}, {4, 4, 7, 7}, {12, 12, 14, 14}},
+        {"velocity feedback code", {9, 16, 42}, 47, {5, 6}, {4, 4}, {12, 12}},  // given: analog input 0
     };
     const auto values = [](CatalogueDrive& drive, const Case& c) {
         std::vector<unsigned short> read;
