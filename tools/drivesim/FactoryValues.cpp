@@ -12,7 +12,6 @@
 #include "storage/StorageCacheForms.h"
 #include "storage/StorageRecords.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -55,30 +54,6 @@ bool StoreRangeMinimum(const cfg::ConfigParameter& parameter, std::span<std::uin
     return false;
 }
 
-// The drive configuration's velocity feedback code (object 47), in the columns of both command
-// configurations, and the code of the incremental encoder of port 0 (object 124) in it.
-constexpr int kDriveConfiguration = 47;
-constexpr std::array<int, 2> kVelocityFeedbackCodes{5, 6};
-constexpr unsigned short kEncoderPort0Velocity = 4;
-constexpr int kFirstEncoder = 124;
-
-// Fills the velocity feedback codes that hold none with the first encoder; codes the factory's
-// own settings gave stay.
-int SetEncoderVelocityFeedback(cfg::CacheEditor& editor)
-{
-    std::uint32_t commutationWord = 0;
-    if (!editor.getValue<std::uint32_t>(kFirstEncoder, 0, commutationWord))
-        return 0;
-    int set = 0;
-    for (const int parameter : kVelocityFeedbackCodes) {
-        unsigned short present = 0;
-        if (editor.getValue<unsigned short>(kDriveConfiguration, parameter, present) && present == 0 &&
-            editor.setValue<unsigned short>(kDriveConfiguration, parameter, kEncoderPort0Velocity))
-            ++set;
-    }
-    return set;
-}
-
 }  // namespace
 
 int SetFactoryValues(CatalogueDictionary& dictionary)
@@ -112,7 +87,6 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
                                                    kFactorySerialAddress);
         }))
         ++set;
-    set += dictionary.WithEditor([](cfg::CacheEditor& editor) { return SetEncoderVelocityFeedback(editor); });
     return set;
 }
 

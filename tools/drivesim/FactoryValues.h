@@ -18,9 +18,6 @@ constexpr unsigned short kFactorySerialAddress = 63;
 // action of a fault that must be acted on, a deceleration limit, a homing
 // method); the drive starts those with the lowest value their check takes.
 // A serial address of 0 is none: the drive answers at the factory's address.
-// A velocity feedback code of 0 is none either, and no drive runs its velocity
-// loop without a feedback: the drive closes it on the incremental encoder of
-// port 0 where its version has that encoder.
 // Returns how many parameters it set.
 int SetFactoryValues(CatalogueDictionary& dictionary);
 

@@ -196,10 +196,17 @@ TEST_F(BiquadForms, DesignAboveNyquistIsRefusedWithTheCalculatorText)
     EXPECT_NE(Edit(pane, Pane::IdB1)->text(), "0");
 }
 
-// A drive as it leaves the factory: the stage applied is what the form shows once the drive is read
-// again.
 TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
 {
+    // The host reads the command configurations only behind a velocity feedback it knows.
+    settings.factorySettings = [](motion::drivesim::CatalogueDictionary& dictionary) {
+        dictionary.WithEditor([](motion::drive::config::CacheEditor& editor) {
+            constexpr int kDriveConfiguration = 47;
+            constexpr std::uint16_t kKnownVelocityFeedback = 12;
+            return editor.setValue<std::uint16_t>(kDriveConfiguration, 5, kKnownVelocityFeedback) &&
+                   editor.setValue<std::uint16_t>(kDriveConfiguration, 6, kKnownVelocityFeedback);
+        });
+    };
     ConnectPlain(42);
     {
         const auto view = Open<Biquad2FiltersView>();

@@ -473,54 +473,30 @@ TEST(CatalogueDriveTest, AFreshDriveHoldsSoundStorageRecords)
     }
 }
 
-// A drive leaves the factory with a value where its factory's own settings leave none: it answers
-// at 63 on its serial line and closes its velocity loop on the encoder of port 0 (code 4 in both
-// configurations' columns of the drive configuration). A value the factory's own settings give
-// stays.
-TEST(CatalogueDriveTest, AFreshDriveFillsWhatItsFactoryLeftEmpty)
+// A drive leaves the factory answering at 63 on its serial line; an address the factory's own
+// settings give stays.
+TEST(CatalogueDriveTest, AFreshDriveAnswersAtTheFactorySerialAddress)
 {
-    struct Case {
-        const char* what;
-        std::vector<int> protocolIndexes;  // of drives that have the parameters
-        int object;
-        std::vector<int> parameters;
-        std::vector<unsigned short> filled;
-        std::vector<unsigned short> given;  // by the factory's own settings
-    };
-    const std::vector<Case> cases{
-        {"serial address", {10, 26, 42}, kSerialAddressObject, {kSerialAddressParameter}, {kFactorySerialAddress}, {7}},
-        {"velocity feedback code", {9, 16, 42}, 47, {5, 6}, {4, 4}, {12, 12}},  // given: analog input 0
-    };
-    const auto values = [](CatalogueDrive& drive, const Case& c) {
-        std::vector<unsigned short> read;
-        drive.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
-            for (const int parameter : c.parameters) {
-                unsigned short value = 0;
-                EXPECT_TRUE(editor.getValue<unsigned short>(c.object, parameter, value)) << parameter;
-                read.push_back(value);
-            }
-            return true;
-        });
-        return read;
+    const auto address = [](CatalogueDrive& drive) {
+        unsigned short value = 0;
+        EXPECT_TRUE(drive.Dictionary().WithEditor([&value](cfg::CacheEditor& editor) {
+            return editor.getValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, value);
+        }));
+        return value;
     };
     SimulatorLog log;
-    for (const Case& c : cases) {
-        for (const int protocolIndex : c.protocolIndexes) {
-            SCOPED_TRACE(std::to_string(protocolIndex) + " " + c.what);
-            CatalogueDriveSettings settings = Playing(protocolIndex);
-            CatalogueDrive fresh(settings, log);
-            EXPECT_EQ(values(fresh, c), c.filled);
-            settings.factorySettings = [&c](CatalogueDictionary& dictionary) {
-                dictionary.WithEditor([&c](cfg::CacheEditor& editor) {
-                    bool written = true;
-                    for (std::size_t n = 0; n < c.parameters.size(); ++n)
-                        written = editor.setValue<unsigned short>(c.object, c.parameters[n], c.given[n]) && written;
-                    return written;
-                });
-            };
-            CatalogueDrive configured(settings, log);
-            EXPECT_EQ(values(configured, c), c.given);
-        }
+    for (const int protocolIndex : {10, 26, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        CatalogueDriveSettings settings = Playing(protocolIndex);
+        CatalogueDrive fresh(settings, log);
+        EXPECT_EQ(address(fresh), kFactorySerialAddress);
+        settings.factorySettings = [](CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([](cfg::CacheEditor& editor) {
+                return editor.setValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, 7);
+            });
+        };
+        CatalogueDrive configured(settings, log);
+        EXPECT_EQ(address(configured), 7);
     }
 }
 
