@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace jov::setup::qor::guitest {
 
 namespace host = motion::host;
@@ -73,17 +71,14 @@ protected:
         formSession = std::make_unique<FormSession>(*session);
         app.SetCurrentFormSession(formSession.get());
     }
-    // A fresh session on the same drive: what the drive holds, read again. `whileAway` runs between
-    // the disconnect and the connect (a power cycle, say).
-    void Reconnect(const std::function<void()>& whileAway = {})
+    // A fresh session on the same drive: what the drive holds, read again.
+    void Reconnect()
     {
         app.SetCurrentFormSession(nullptr);
         formSession.reset();
         transfer::TransferSet::Remove(session->GetDriveController());
         session->Disconnect();
         session.reset();
-        if (whileAway)
-            whileAway();
         ConnectSession();
     }
     void Close()

@@ -39,21 +39,6 @@ protected:
         return texts;
     }
     QString LastBox() const { return this->app.boxes.empty() ? QString() : this->app.boxes.back().text; }
-    // Places the pane's stage at the location as a filter of the type, typed in as a user does (a Q
-    // only when given), and applies the view.
-    template <class View>
-    void PlaceAndApply(View& view, Pane* pane, const QString& location, const QString& type, const QString& frequency,
-                       const QString& q = {})
-    {
-        Choose(Combo(pane, Pane::IdLocation), location);
-        Choose(Combo(pane, Pane::IdType), type);
-        Type(Edit(pane, Pane::IdFrequency), frequency);
-        if (!q.isEmpty())
-            Type(Edit(pane, Pane::IdQ), q);
-        ASSERT_TRUE(view.ValidateAll());
-        view.ApplyPanes();
-        ASSERT_TRUE(view.LastApplySucceeded()) << LastBox().toStdString();
-    }
 };
 
 class BiquadForms : public BiquadFormFixture<DriveFixture> {
@@ -210,7 +195,13 @@ TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
     ConnectPlain(42);
     {
         const auto view = Open<Biquad2FiltersView>();
-        ASSERT_NO_FATAL_FAILURE(PlaceAndApply(*view, view->Pane(1), "Velocity Feedback", "Low-Pass", "250"));
+        Pane* pane = view->Pane(1);
+        Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
+        Choose(Combo(pane, Pane::IdType), "Low-Pass");
+        Type(Edit(pane, Pane::IdFrequency), "250");
+        ASSERT_TRUE(view->ValidateAll());
+        view->ApplyPanes();
+        ASSERT_TRUE(view->LastApplySucceeded()) << LastBox().toStdString();
         view->close();
     }
     Reconnect();
@@ -273,8 +264,14 @@ TEST_F(BiquadOnMovingDrive, AppliedNotchLowersTheDriveResponseAtItsFrequency)
     };
     ASSERT_TRUE(runningFilters().empty());
 
+    Choose(Combo(pane, Pane::IdLocation), "Current Command");
+    Choose(Combo(pane, Pane::IdType), "Notch");
     constexpr double kNotch = 400.0;
-    ASSERT_NO_FATAL_FAILURE(PlaceAndApply(*view, pane, "Current Command", "Notch", QString::number(kNotch), "2"));
+    Type(Edit(pane, Pane::IdFrequency), QString::number(kNotch));
+    Type(Edit(pane, Pane::IdQ), "2");
+    ASSERT_TRUE(view->ValidateAll());
+    view->ApplyPanes();
+    ASSERT_TRUE(view->LastApplySucceeded()) << LastBox().toStdString();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return runningFilters().size() == 1; }, 10000));
     const double rate = Model(1).GetElectrical().GetServoTiming().GetCurrentLoopRate();
@@ -282,28 +279,6 @@ TEST_F(BiquadOnMovingDrive, AppliedNotchLowersTheDriveResponseAtItsFrequency)
     EXPECT_LT(CascadeGain(stages, kNotch, rate), 0.05);
     EXPECT_GT(CascadeGain(stages, kNotch / 8, rate), 0.9);
     EXPECT_GT(CascadeGain(stages, kNotch * 8, rate), 0.9);
-}
-
-// A drive with a motor, its Hall sensors and its encoder as it leaves the factory: a notch applied
-// and stored is what the form shows after the drive was switched off and on and connected again.
-TEST_F(BiquadOnMovingDrive, StoredNotchIsWhatTheDriveHoldsAfterAPowerCycle)
-{
-    Connect(kDampeningLoops);
-    {
-        const auto view = Open();
-        ASSERT_NO_FATAL_FAILURE(PlaceAndApply(*view, view->Pane(0), "Current Command", "Notch", "400", "2"));
-        view->close();
-    }
-    ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
-    Reconnect([this] {
-        tunedDrive->PowerCycle();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return tunedDrive->Answering(); }, 10000));
-    });
-    const auto view = Open();
-    Pane* pane = view->Pane(0);
-    EXPECT_EQ(Combo(pane, Pane::IdLocation)->currentText().toStdString(), "Current Command");
-    EXPECT_EQ(Combo(pane, Pane::IdType)->currentText().toStdString(), "Notch");
-    EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "400.000");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "drivesim/motion/SerialEncoderFeedback.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -18,9 +17,6 @@ namespace {
 constexpr int kDriveControl = 47;
 constexpr int kCommutationSourceCode = 32;
 constexpr unsigned short kEncoderPort0Commutates = 8;
-// The velocity loop closes on the same encoder, in the columns of both command configurations.
-constexpr std::array<int, 2> kVelocityFeedbackCodes{5, 6};
-constexpr unsigned short kEncoderPort0Velocity = 4;
 constexpr int kFirstEncoder = 124;
 constexpr std::uint32_t kAllHallStates = 0x7E;  // states 1 to 6
 constexpr std::uint32_t kHallsSelected = 1;
@@ -43,9 +39,6 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
         unsigned short code = 0;
         if (editor.getValue<unsigned short>(kDriveControl, kCommutationSourceCode, code))
             editor.setValue<unsigned short>(kDriveControl, kCommutationSourceCode, kEncoderPort0Commutates);
-        for (const int parameter : kVelocityFeedbackCodes)
-            if (editor.getValue<unsigned short>(kDriveControl, parameter, code))
-                editor.setValue<unsigned short>(kDriveControl, parameter, kEncoderPort0Velocity);
         std::uint32_t word = 0;
         if (editor.getValue<std::uint32_t>(kFirstEncoder, 0, word))
             editor.setValue<std::uint32_t>(kFirstEncoder, 0, commutation.Encode());

@@ -7,8 +7,7 @@ struct SimulationSettings;
 
 // How a drive with a brushless motor comes from the factory wired for
 // commutation: the encoder on port 0 commutates the motor (the drive
-// configuration's commutation source) and feeds its velocity loop (a velocity
-// feedback code of 0 is none, which no drive runs with), with sinusoidal commutation and the
+// configuration's commutation source), with sinusoidal commutation and the
 // Hall sensors, all six of their states valid, to start from (the
 // commutation word of the first incremental encoder). Commutation forms,
 // commanders and phase detection find the motor's feedback here. A motor with
