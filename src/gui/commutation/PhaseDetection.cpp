@@ -338,6 +338,17 @@ CPhaseDetectionView::~CPhaseDetectionView()
         commander_->EndRequest();
 }
 
+void CPhaseDetectionView::closeEvent(QCloseEvent* event)
+{
+    // A closed form is deleted later, but the program ends its session at once: the poll, which
+    // reads the session's drive, and a routine the form started end now.
+    timer_->stop();
+    if (commander_ != nullptr && commander_->IsPhaseDetecting())
+        commander_->EndRequest();
+    commander_.reset();
+    CJOVEditView::closeEvent(event);
+}
+
 PhaseDetectEditor* CPhaseDetectionView::Editor() const
 {
     return static_cast<PhaseDetectEditor*>(GetEditor());

@@ -94,6 +94,10 @@ public:
     explicit CPhaseDetectionView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
     ~CPhaseDetectionView() override;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public:
     void OnInitialUpdate() override;
     void InitView() override;
     void UpdateTitleAndControls() override;
