@@ -66,6 +66,8 @@ public:
     // subscribes it to the session's transfers (the process-data forms provide the mappable objects).
     using DriveCatalogue = std::function<void(jov::mfcext::mvc::IFormSession&)>;
     void SetMappableObjectCatalogue(DriveCatalogue catalogue) { mappableObjectCatalogue_ = std::move(catalogue); }
+    // Releases the motion programs' registries at exit (the motion forms make them at start).
+    void SetMotionProgramsRelease(std::function<void()> release) { motionProgramsRelease_ = std::move(release); }
     // The drive-configuration monitors of the current session; null without one.
     SessionMonitors* Monitors() const { return monitors_.get(); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
@@ -200,6 +202,7 @@ private:
     FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
     DriveCatalogue mappableObjectCatalogue_;
+    std::function<void()> motionProgramsRelease_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

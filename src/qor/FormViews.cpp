@@ -39,6 +39,9 @@
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "programs/MotionCache.h"
 
 namespace jov::setup::qor {
 
@@ -93,6 +96,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
+    AddFormView<indexing::CIndexOnlyConfigView>(registry);
+    AddFormView<indexing::CJogOnlyConfigView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -149,6 +154,11 @@ void RegisterFormDialogs(CQORApp& app)
         BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
+    drive::CreateMotionProgramSourceRegistry();
+    app.SetMotionProgramsRelease([] {
+        drive::DestroyMotionProgramSourceRegistry();
+        jov::motion::drive::programs::MotionCache::ReleaseAll();
+    });
 }
 
 }  // namespace jov::setup::qor

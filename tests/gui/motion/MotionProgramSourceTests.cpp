@@ -1,10 +1,6 @@
 // The drive's motion-program source and its registry on the simulated drive: the programs read
 // from its motion-script area, stored there and read again.
-#include "gui/FormDriveFixture.h"
-#include "gui/motion/MotionProgramSource.h"
-#include "programs/MotionCache.h"
-#include "programs/ProgramPacker.h"
-#include "storage/StorageAreaRegistry.h"
+#include "MotionDriveFixture.h"
 
 namespace jov::setup::qor::guitest {
 namespace {
@@ -20,27 +16,13 @@ public:
     std::vector<std::pair<indexing::MoveSource*, indexing::Move*>> heard;
 };
 
-class MotionProgramSourceTest : public DriveFixture {
+class MotionProgramSourceTest : public MotionDriveFixture {
 protected:
     void SetUp() override
     {
-        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
-        settings.protocolIndex = 42;
-        settings.memory.file = memory.Path();
-        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
-        served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
-            return editor.setValue<std::uint32_t>(35, 19, 4096);  // the motion-script area's size
-        });
-        ConnectSession();
+        MotionDriveFixture::SetUp();
+        qor::drive::DestroyMotionProgramSourceRegistry();  // each test makes its own
     }
-    void TearDown() override
-    {
-        qor::drive::DestroyMotionProgramSourceRegistry();
-        MotionCache::ReleaseAll();
-        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
-        Close();
-    }
-    host::DriveController* Drive() { return session->GetDriveController(); }
     // Step 2 of the sequence program with `count` items.
     void FillStep(unsigned count)
     {
