@@ -12,6 +12,7 @@
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -396,6 +397,12 @@ CMoveConfigView::CMoveConfigView(int templateId, int kind, mfcext::mvc::IFormSes
 
 CMoveConfigView::~CMoveConfigView() = default;
 
+void CMoveConfigView::closeEvent(QCloseEvent* event)
+{
+    DetachPanes();
+    CJOVSetupView::closeEvent(event);
+}
+
 void CMoveConfigView::InitView()
 {
     SetHelpTopic(kind_ == kIndexMove ? 873 : 872, 784);
@@ -451,11 +458,6 @@ CIndexOnlyConfigView::CIndexOnlyConfigView(mfcext::mvc::IFormSession* session, Q
     : CMoveConfigView(kTemplateId, kIndexMove, session, parent)
 {}
 
-CIndexOnlyConfigView::~CIndexOnlyConfigView()
-{
-    DetachPanes();
-}
-
 void CIndexOnlyConfigView::Apply()
 {
     auto* session = GetFormSession();
@@ -472,9 +474,6 @@ void CIndexOnlyConfigView::Apply()
 
 void CIndexOnlyConfigView::OnPanesDetached()
 {
-    if (released_)
-        return;
-    released_ = true;
     if (calcs_ != nullptr && indexDlg_ != nullptr)
         indexDlg_->Unsubscribe(calcs_);
     // What was not applied goes: the programs are read from the drive again.
@@ -488,11 +487,6 @@ void CIndexOnlyConfigView::OnPanesDetached()
 CJogOnlyConfigView::CJogOnlyConfigView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CMoveConfigView(kTemplateId, kJogMove, session, parent)
 {}
-
-CJogOnlyConfigView::~CJogOnlyConfigView()
-{
-    DetachPanes();
-}
 
 void CJogOnlyConfigView::OnPanesDetached()
 {

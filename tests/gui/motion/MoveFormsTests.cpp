@@ -256,6 +256,7 @@ TEST_F(JogForm, TwoSpeedsShowTwoRowsAndAnAppliedSpeedReachesTheDrive)
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(view->IsMarkedModified());
+    view->close();
     delete frame;
     frame = nullptr;
     Reconnect();
@@ -270,6 +271,7 @@ TEST_F(JogForm, ClosingWithoutApplyPutsTheDrivesJogBack)
     const double before = Model(0).GetMotion().jogging.speeds[0];
     Type(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0), QStringLiteral("123"));
     EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], 123.0, 0.2);
+    view->close();
     delete frame;
     frame = nullptr;
     EXPECT_EQ(Model(1).GetMotion().jogging.speeds[0], before);
