@@ -39,6 +39,7 @@
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
@@ -98,6 +99,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CConfThermistorView>(registry);
     AddFormView<indexing::CIndexOnlyConfigView>(registry);
     AddFormView<indexing::CJogOnlyConfigView>(registry);
+    AddFormView<indexing::CMotionEngineStartUpView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

@@ -8,6 +8,7 @@
 #include "config/cache/CacheEditor.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/SimulatorLog.h"
+#include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
@@ -94,6 +95,20 @@ int RenderMotionShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         save(frame, QStringLiteral("jog"));
     } else {
         std::fprintf(stderr, "qorshots: the Jog form did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    // The sequencer started with a sequence of the program's on the first enable.
+    cache.GetStep(1, 2)->SetComment("Load Station");
+    served.Forms().GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotionEngineStartupGroup);
+    auto& startup = served.Forms().GetDriveModel1()->GetMotion().motionEngineStartup;
+    startup.field0 = 1;
+    startup.enabled = 1;
+    startup.field2 = 2;
+    if (app.OpenView(indexing::CMotionEngineStartUpView::kTemplateId) != nullptr) {
+        save(frame, QStringLiteral("motion-engine-settings"));
+    } else {
+        std::fprintf(stderr, "qorshots: the Motion Engine Settings form did not open\n");
         ++failures;
     }
     app.CloseAllDocuments();

@@ -55,6 +55,8 @@ protected:
         qortest::ShowActive(*frame);
         return view;
     }
+    // Waits for the writes queued so far: a read queued behind them that waits for its answer.
+    void DrainWrites(int group) { formSession->GetTransferSet()->ExchangeTransfer(group, true); }
     QStringList BoxTexts() const
     {
         QStringList texts;
