@@ -41,6 +41,7 @@
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/LimitViews.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 
 namespace jov::setup::qor {
 
@@ -101,6 +102,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CDriveConfVelocityLimitsView>(registry);
     AddFormView<CDriveConfPositionLimitsView>(registry);
     AddFormView<CDriveConfStopView>(registry);
+    AddFormView<ConfThermalView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
