@@ -40,6 +40,7 @@
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "gui/driveconfig/events/EventViews.h"
+#include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 
 namespace jov::setup::qor {
 
@@ -152,6 +153,10 @@ void RegisterFormDialogs(CQORApp& app)
         BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
+    // Up to four multimeters, each following the current session.
+    app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
+    app.AddSessionFollower(
+        [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
 }
 
 }  // namespace jov::setup::qor

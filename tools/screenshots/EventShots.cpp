@@ -4,12 +4,17 @@
 #include "app/CQORApp.h"
 #include "gui/driveconfig/events/EventGrid.h"
 #include "gui/driveconfig/events/EventViews.h"
+#include "gui/driveconfig/multimeter/CMMeterPane.h"
+#include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
 namespace jov::setup::qor {
 
-int RenderEventForms(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
+int RenderEventForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::DriveSession& session, const ShotSaver& save)
 {
     int failed = 0;
     const auto open = [&](int templateId, const char* what) {
@@ -36,6 +41,25 @@ int RenderEventForms(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         CEventConfigView::CollapseAll();
     }
     app.CloseAllDocuments();
+    if (auto* panel = CMultiMeterPanel::Open(&session, &frame)) {
+        constexpr int kBusVoltage = 44;
+        CMMeterPane* pane = panel->Pane();
+        pane->selectSignal(kBusVoltage);
+        // Two polls settle the choice; the third shows the value and starts both extremes.
+        for (int poll = 0; poll < 4; ++poll) {
+            const unsigned landed = pane->LandedReads();
+            pane->Poll();
+            QElapsedTimer waited;
+            waited.start();
+            while (poll >= 2 && pane->LandedReads() == landed && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        save(*panel, QStringLiteral("multimeter"));
+        panel->close();
+    } else {
+        std::fprintf(stderr, "qorshots: the multimeter did not open\n");
+        ++failed;
+    }
     return failed;
 }
 

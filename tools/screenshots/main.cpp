@@ -266,7 +266,8 @@ int main(int argc, char* argv[])
             }
             failures += RenderDriveConfigForms(app, frame, forms,
                                                [](QWidget& widget, const QString& name) { Save(widget, name); });
-            failures += RenderEventForms(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+            failures += RenderEventForms(app, frame, served.Session(),
+                                         [](QWidget& widget, const QString& name) { Save(widget, name); });
             {
                 // The firmware dialog listing a folder of two packages for the drive, as
                 // `drivesim --firmware-package` makes them.
