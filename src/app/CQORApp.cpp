@@ -801,8 +801,9 @@ void CQORApp::OnAboutDrive()
 
 void CQORApp::OnMultimeter()
 {
+    // The command is enabled only with a session.
     if (!multimeterRunner_ || CurrentSession() == nullptr) {
-        NotAvailable(tr("The multimeter without a drive session"));
+        NotAvailable(tr("\"Multimeter\""));
         return;
     }
     multimeterRunner_();
