@@ -42,6 +42,8 @@
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/thermal/ThermalRegulationView.h"
+#include "gui/driveconfig/events/EventViews.h"
+#include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 
 namespace jov::setup::qor {
 
@@ -103,6 +105,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CDriveConfPositionLimitsView>(registry);
     AddFormView<CDriveConfStopView>(registry);
     AddFormView<ConfThermalView>(registry);
+    AddFormView<CBasicEventView>(registry);
+    AddFormView<CEventConfigView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -159,6 +163,10 @@ void RegisterFormDialogs(CQORApp& app)
         BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
+    // Up to four multimeters, each following the current session.
+    app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
+    app.AddSessionFollower(
+        [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
 }
 
 }  // namespace jov::setup::qor
