@@ -39,6 +39,7 @@
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/commutation/ManualCommutationView.h"
 
 namespace jov::setup::qor {
 
@@ -93,6 +94,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
+    AddFormView<CManualCommutationView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

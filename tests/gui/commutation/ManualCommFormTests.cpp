@@ -1,8 +1,12 @@
 // Manual commutation on a simulated drive with a motor that runs in real time: the controller's
-// ranges, what marks the form modified and what the Hall record becomes.
+// ranges, what marks the form modified and what the Hall record becomes; the "ManualComm" form with
+// its readiness check, its configured Hall pattern and its position read-out.
 
+#include "framework/ControlId.h"
 #include "gui/commutation/ManualCommutationController.h"
+#include "gui/commutation/ManualCommutationView.h"
 #include "model/devices/SimpleDevices.h"
+#include "model/status/Events.h"
 
 #include "CommutationFormFixture.h"
 
@@ -13,6 +17,7 @@ namespace {
 
 namespace model = motion::drive::model;
 using MCC = ManualCommutationController;
+using ManualView = CManualCommutationView;
 
 class ManualCommController : public guitest::MovingDriveForm {
 protected:
@@ -119,6 +124,120 @@ TEST_F(ManualCommController, AHallSequenceKeepsTheOffsetFound)
     // A custom Hall table has no offset to show.
     halls.SetMethod(model::electrical::PolePhaseCommutation::kCustom);
     EXPECT_FALSE(controller->getDoubleParam(MCC::kOffset, offset));
+}
+
+TEST(ManualCommReadiness, LetsOnlyADisabledDriveAskToBeEnabled)
+{
+    const struct {
+        std::vector<std::int32_t> events;
+        ManualMoveReadiness readiness;
+    } cases[] = {
+        {{}, ManualMoveReadiness::Ready},
+        {{1}, ManualMoveReadiness::Disabled},
+        // Any other bridge-inhibiting event keeps the motor still, alone or with others.
+        {{5}, ManualMoveReadiness::Inhibited},
+        {{1, 5}, ManualMoveReadiness::Inhibited},
+        {{3, 7}, ManualMoveReadiness::Inhibited},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadinessOf(c.events), c.readiness) << c.events.size();
+}
+
+TEST(ManualCommPosition, ShowsWholeCounts)
+{
+    const struct {
+        double counts;
+        const char* text;
+    } cases[] = {{-1234.7, "-1235"}, {0, "0"}, {99.5, "100"}, {65536.2, "65536"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PositionText(c.counts), QString::fromLatin1(c.text)) << c.counts;
+}
+
+class ManualCommForm : public ManualCommController {
+protected:
+    void SetUp() override
+    {
+        ManualCommController::SetUp();
+        controller.reset();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ManualCommController::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<CManualCommutationView>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+    }
+    template <class Widget>
+    Widget* Find(int id)
+    {
+        return mfcext::mvc::FindControl<Widget>(view.get(), id);
+    }
+    // Events that inhibit the bridge, active as the drive reports them.
+    void Activate(std::initializer_list<int> events)
+    {
+        for (const int event : events) {
+            Model(0).GetStatus().events.At(static_cast<std::size_t>(event)).active = true;
+            Model(0).GetStatus().eventActions.GetActions()[static_cast<std::size_t>(event)].SetAction(1);
+        }
+    }
+
+    std::unique_ptr<CManualCommutationView> view;
+};
+
+TEST_F(ManualCommForm, ASequenceRedrawsTheConfiguredPatternAndMarksTheForm)
+{
+    Open();
+    ASSERT_NE(view->Controller(), nullptr);
+    auto* sequence = Find<QComboBox>(ManualView::IdSequence);
+    ASSERT_EQ(sequence->count(), 6);
+    EXPECT_TRUE(sequence->isEnabled()) << "the drive commutates on Halls";
+    EXPECT_FALSE(view->IsMarkedModified());
+    guitest::Choose(sequence, QStringLiteral("Sequence3 (ABC)"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_EQ(view->Controller()->FindHallCommutation()->GetSequence(), 3);
+    // Sequence 3 draws Z, Y, X.
+    const ManualView::Pattern expected = ManualView::PatternOf(3);
+    EXPECT_EQ(expected.arcs[0], (ManualView::Arcs{{240, 180}}));
+    EXPECT_EQ(expected.arcs[2], (ManualView::Arcs{{0, 180}}));
+    const int offset = view->Dial()->AngleOffset();
+    for (int signal = 0; signal < CPhaseHallsStateCtrl::kSignals; ++signal) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(view->Dial()->HallArcs(signal).size(), 1u);
+        EXPECT_EQ(view->Dial()->HallArcs(signal).front().first,
+                  (expected.arcs[static_cast<std::size_t>(signal)].front().first + offset + 360) % 360);
+    }
+
+    guitest::Type(Find<QLineEdit>(ManualView::IdOffset), QStringLiteral("75"));
+    EXPECT_TRUE(view->Controls().LastBalloon().text.startsWith(QStringLiteral("Allowed range is")))
+        << "an offset beyond 59 degrees is refused";
+    guitest::Type(Find<QLineEdit>(ManualView::IdOffset), QStringLiteral("12.6"));
+    EXPECT_EQ(Find<QLineEdit>(ManualView::IdOffset)->text(), QStringLiteral("13"));
+    EXPECT_EQ(view->Dial()->AngleOffset(), 13);
+    EXPECT_EQ(view->Dial()->HallArcs(0).front().first, 253);
+}
+
+TEST_F(ManualCommForm, TwoActiveEventsRefuseTheMoveWithTheBridgeMessage)
+{
+    Activate({5, 9});
+    Open();
+    auto* positive = Find<QPushButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    })) << "the buttons follow the drive";
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.back().text.toStdString(),
+              "The drive's bridge is disabled due to one or more bridge-inhibiting events.\nClear all "
+              "bridge-inhibiting events before proceeding.");
+    EXPECT_FALSE(positive->isDown());
+    EXPECT_FALSE(view->IsMoving());
+    EXPECT_FALSE(BridgeOn());
+    QTest::mouseRelease(positive, Qt::LeftButton);
 }
 
 }  // namespace
