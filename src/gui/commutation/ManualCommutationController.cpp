@@ -75,7 +75,8 @@ bool ManualCommutationController::initialize()
                       {transfer::kCommutationGroup, transfer::kCurrentStatusGroup, transfer::kFeedbackGroup,
                        transfer::kPolePhaseSourceGroup, transfer::kPositionIndicationGroup, transfer::kTraceGroup,
                        transfer::kSignalsGroup, transfer::kCaptureGroup, transfer::kServoTimingGroup,
-                       transfer::kCurrentIndicationGroup, transfer::kMotorGroup, transfer::kDriveConfigurationGroup});
+                       transfer::kCurrentIndicationGroup, transfer::kMotorGroup, transfer::kDriveConfigurationGroup,
+                       transfer::kEventsGroup, transfer::kEventActionsGroup});
     double offset = 0;
     getDoubleParam(kOffset, offset);
     return true;
@@ -269,6 +270,10 @@ bool ManualCommutationController::getEnumEntries(int id, EnumEntries& entries)
 std::vector<std::int32_t> ManualCommutationController::ActiveEvents()
 {
     std::vector<std::int32_t> events;
+    // The events as the drive has them now (an enable a moment ago clears event 1); not while a
+    // move's thread has the commander.
+    if (!starting_ && GetDriveController() != nullptr)
+        GetCommander().Release();
     if (GetModel0() != nullptr)
         GetModel0()->GetStatus().ListEnabledEvents(events);
     return events;
@@ -329,7 +334,8 @@ bool ManualCommutationController::StartMove(bool positive)
         acquisition->SetRunning(true);
         acquisition->Resume();
     }
-    return positive ? commander.SweepAngleUp() : commander.SweepAngleDown();
+    // The commander's sweep "down" runs the field forwards, to rising angles.
+    return positive ? commander.SweepAngleDown() : commander.SweepAngleUp();
 }
 
 void ManualCommutationController::RequestStop()

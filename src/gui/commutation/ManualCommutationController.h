@@ -92,7 +92,7 @@ public:
     motion::drive::transfer::status::ScopeAcquisition* GetAcquisition();
     motion::drive::model::Device_Simple_CommutationSensor* FindHallCommutation();
     motion::drive::model::Device_Feedback* GetFeedbackDevice();
-    // The drive's active events as the reference copy holds them.
+    // The drive's active events, read from the drive.
     std::vector<std::int32_t> ActiveEvents();
     // False when the drive commutates already; otherwise asks the drive to enable its bridge.
     bool EnableBridge();

@@ -145,6 +145,8 @@ public:
 
 protected:
     bool IsControlEditable(int id) override;
+    // Current and rate are settings of the run, not of the drive.
+    bool ChangeMarksModified(int id) override { return id != IdCurrent && id != IdRate; }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

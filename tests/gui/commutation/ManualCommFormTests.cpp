@@ -16,11 +16,13 @@ namespace jov::setup::qor {
 namespace {
 
 namespace model = motion::drive::model;
+namespace drivesim = motion::drivesim;
 using MCC = ManualCommutationController;
 using ManualView = CManualCommutationView;
 
 class ManualCommController : public guitest::MovingDriveForm {
 protected:
+    explicit ManualCommController(drivesim::SimulationSettings settings = {}) : MovingDriveForm(std::move(settings)) {}
     void SetUp() override
     {
         MovingDriveForm::SetUp();
@@ -155,6 +157,7 @@ TEST(ManualCommPosition, ShowsWholeCounts)
 
 class ManualCommForm : public ManualCommController {
 protected:
+    using ManualCommController::ManualCommController;
     void SetUp() override
     {
         ManualCommController::SetUp();
@@ -176,14 +179,21 @@ protected:
     {
         return mfcext::mvc::FindControl<Widget>(view.get(), id);
     }
-    // Events that inhibit the bridge, active as the drive reports them.
-    void Activate(std::initializer_list<int> events)
+    // The drive reports these of its first 16 events active, each with an action that inhibits
+    // the bridge.
+    void DriveEvents(std::initializer_list<int> events)
     {
+        std::uint16_t word = 0;
         for (const int event : events) {
-            Model(0).GetStatus().events.At(static_cast<std::size_t>(event)).active = true;
+            word = static_cast<std::uint16_t>(word | 1u << event);
             Model(0).GetStatus().eventActions.GetActions()[static_cast<std::size_t>(event)].SetAction(1);
         }
+        catalogue.Dictionary().WithEditor([word](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(kEventStatusObject, kFirstEventWord, word);
+        });
     }
+    static constexpr int kEventStatusObject = 13;
+    static constexpr int kFirstEventWord = 3;
 
     std::unique_ptr<CManualCommutationView> view;
 };
@@ -222,7 +232,7 @@ TEST_F(ManualCommForm, ASequenceRedrawsTheConfiguredPatternAndMarksTheForm)
 
 TEST_F(ManualCommForm, TwoActiveEventsRefuseTheMoveWithTheBridgeMessage)
 {
-    Activate({5, 9});
+    DriveEvents({5, 9});
     Open();
     auto* positive = Find<QPushButton>(ManualView::IdMovePositive);
     ASSERT_TRUE(qortest::WaitUntil([&] {
@@ -238,6 +248,76 @@ TEST_F(ManualCommForm, TwoActiveEventsRefuseTheMoveWithTheBridgeMessage)
     EXPECT_FALSE(view->IsMoving());
     EXPECT_FALSE(BridgeOn());
     QTest::mouseRelease(positive, Qt::LeftButton);
+}
+
+// Hall sensor A rises where the rotor's torque axis is at 120 electrical degrees: a field at 30.
+class ManualCommMoving : public ManualCommForm {
+protected:
+    ManualCommMoving()
+        : ManualCommForm([] {
+              drivesim::SimulationSettings settings;
+              settings.hardware.hallAngle = 120;
+              return settings;
+          }())
+    {}
+    double FieldDegrees()
+    {
+        return Simulation([](drivesim::MotionSimulation& drive) {
+            return std::fmod(drive.Signals().commandedAngle * 180 / M_PI + 720, 360.0);
+        });
+    }
+};
+
+TEST_F(ManualCommMoving, MovingPositiveDrawsTheHallEdgesAndStopsOnRelease)
+{
+    Open();
+    auto* positive = Find<QPushButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    }));
+    guitest::Type(Find<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    guitest::Type(Find<QLineEdit>(ManualView::IdRate), QStringLiteral("80"));
+    EXPECT_FALSE(view->IsMarkedModified()) << "run settings are no configuration";
+
+    // The host disabled the drive (event 1): the first press offers to enable it, the next moves.
+    QTest::mousePress(positive, Qt::LeftButton);
+    QTest::mouseRelease(positive, Qt::LeftButton);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes.back().title, QStringLiteral("ManualComm:Required changes"));
+    EXPECT_FALSE(view->IsMoving());
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_TRUE(view->IsMoving()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    // Sensor A (the dial's third signal) goes high near 30 degrees; the sweep goes on past 80.
+    const auto& arcsA = view->Dial()->LiveArcs(2);
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return view->Dial()->NeedleAngle() > 80 && view->Dial()->NeedleAngle() < 180;
+        },
+        std::chrono::seconds(20)))
+        << view->Dial()->NeedleAngle();
+    QTest::mouseRelease(positive, Qt::LeftButton);
+
+    // The rotor holds where the release found it.
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !view->IsMoving();
+    }));
+    const double held = FieldDegrees();
+    QTest::qWait(300);
+    EXPECT_NEAR(FieldDegrees(), held, 0.5) << "the field stays";
+
+    // The field turns the rotor in the drive's commutation frame: sensor A rises where the rotor's
+    // torque axis is at the Hall angle, a field of the Hall angle - 90 less that frame's lead.
+    const double lead = Simulation([](drivesim::MotionSimulation& drive) {
+        return (drive.Signals().electricalAngle - drive.Signals().commandedAngle) * 180 / M_PI;
+    });
+    const double rises = std::fmod(motion.hardware.hallAngle - 90 - lead + 720, 360.0);
+    // Moving from 0 past 80 the dial's A arc starts where A rose.
+    ASSERT_FALSE(arcsA.empty());
+    EXPECT_NEAR(std::remainder(arcsA.front().first - rises, 360.0), 0, 5) << "lead " << lead;
 }
 
 }  // namespace
