@@ -39,6 +39,8 @@
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/limits/CDriveConfStartUpView.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/commutation/ManualCommutationView.h"
 
 namespace jov::setup::qor {
@@ -94,6 +96,12 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
+    AddFormView<CDriveConfStartUpView>(registry);
+    AddFormView<CDriveConfVoltageLimitsView>(registry);
+    AddFormView<CDriveConfCurrentLimitsView>(registry);
+    AddFormView<CDriveConfVelocityLimitsView>(registry);
+    AddFormView<CDriveConfPositionLimitsView>(registry);
+    AddFormView<CDriveConfStopView>(registry);
     AddFormView<CManualCommutationView>(registry);
 }
 

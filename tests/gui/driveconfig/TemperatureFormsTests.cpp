@@ -31,39 +31,7 @@ constexpr int kTemperatureSlot = 2;
 const model::control::ControlSource kInterfaceInput0{6, 0};
 
 template <class View>
-class ThermalFormFixture : public testing::ServedFormSession {
-protected:
-    void TearDown() override
-    {
-        delete frame;
-        ServedFormSession::TearDown();
-    }
-    View* Open()
-    {
-        frame = new QWidget;
-        view = new View(formSession.get());
-        (new QVBoxLayout(frame))->addWidget(view);
-        view->OnInitialUpdate();
-        qortest::ShowActive(*frame);
-        return view;
-    }
-    template <class Control>
-    Control* Find(int id)
-    {
-        return FindControl<Control>(view, id);
-    }
-    double Shown(int id) { return Find<QLineEdit>(id)->text().toDouble(); }
-    void Apply()
-    {
-        view->OnApplyChanges();
-        EXPECT_TRUE(view->LastApplySucceeded());
-        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
-        DrainWrites();
-    }
-
-    QWidget* frame = nullptr;
-    View* view = nullptr;
-};
+class ThermalFormFixture : public testing::FormViewFixture<View> {};
 
 class TemperatureForm : public ThermalFormFixture<TV>, public ::testing::WithParamInterface<int> {
 protected:
