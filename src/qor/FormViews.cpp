@@ -44,6 +44,7 @@
 #include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "gui/driveconfig/events/EventViews.h"
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
+#include "gui/commutation/ManualCommutationView.h"
 
 namespace jov::setup::qor {
 
@@ -107,6 +108,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<ConfThermalView>(registry);
     AddFormView<CBasicEventView>(registry);
     AddFormView<CEventConfigView>(registry);
+    AddFormView<CManualCommutationView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
