@@ -45,6 +45,9 @@
 #include "gui/driveconfig/events/EventViews.h"
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "programs/MotionCache.h"
 
 namespace jov::setup::qor {
 
@@ -109,6 +112,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CBasicEventView>(registry);
     AddFormView<CEventConfigView>(registry);
     AddFormView<CManualCommutationView>(registry);
+    AddFormView<indexing::CIndexOnlyConfigView>(registry);
+    AddFormView<indexing::CJogOnlyConfigView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -169,6 +174,11 @@ void RegisterFormDialogs(CQORApp& app)
     app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
     app.AddSessionFollower(
         [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
+    drive::CreateMotionProgramSourceRegistry();
+    app.SetMotionProgramsRelease([] {
+        drive::DestroyMotionProgramSourceRegistry();
+        jov::motion::drive::programs::MotionCache::ReleaseAll();
+    });
 }
 
 }  // namespace jov::setup::qor
