@@ -266,7 +266,11 @@ void HiResScopeView::goOffline()
         label->setText(tr("Off-Line"));
         label->setColor(Qt::white);
         label->setFont(QFont(QStringLiteral("Calibri"), 24));
-        label->position->setCoords(20.0, 7.0);
+        // Placed in the plot area, not at a time: whatever window the chart showed last, the
+        // label starts inside it and reads whole.
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->position->setType(QCPItemPosition::ptAxisRectRatio);
+        label->position->setCoords(0.04, 0.15);
         offline_ = true;
         chart_->setDirty();
     }

@@ -80,6 +80,23 @@ TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)
     EXPECT_EQ(BoxTexts().join("|"), "Only one instance of the scope is supported at a time.");
 }
 
+TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowedLast)
+{
+    Open();
+    // A live window of 100 ms divisions, then the drive goes away.
+    Chart().setTimeAxis(0.0, 2400.0, 100.0, 0);
+    view->goOffline();
+    QCustomPlot* plot = Chart().plot();
+    plot->replot();
+    QCPItemText* label = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (plot->item(i)->objectName() == QLatin1String("Off-Line"))
+            label = qobject_cast<QCPItemText*>(plot->item(i));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->topLeft->pixelPosition().x(), plot->axisRect()->left());
+    EXPECT_LE(label->topRight->pixelPosition().x(), plot->axisRect()->right());
+}
+
 TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
 {
     Open();
