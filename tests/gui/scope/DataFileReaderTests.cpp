@@ -1,9 +1,9 @@
+#include "ScopeFileFixture.h"
 #include "gui/scope/DataFileReaders.h"
 #include "gui/scope/ScopeSettings.h"
 #include "gui/scope/TraceLogger.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,34 +23,7 @@ std::string Fixture(const char* name)
     return std::string(QOR_SCOPE_FIXTURES) + "/" + name;
 }
 
-// A folder of its own for the files a test writes.
-class ScopeFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("qor-scopefiles-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-    // A high-resolution capture of one signal: count samples, period seconds apart.
-    std::string WriteCapture(std::size_t count, double period)
-    {
-        const std::string path = Path("capture.csv");
-        std::ofstream out(path);
-        out.precision(10);
-        out << "RECORD_ID, TIME (s), Current Measured (A)\n";
-        for (std::size_t i = 0; i < count; ++i)
-            out << i + 1 << ", " << static_cast<double>(i) * period << ", " << i % 7 << "\n";
-        return path;
-    }
-
-    std::filesystem::path folder_;
-};
+class ScopeFileTest : public ::testing::Test, public guitest::ScopeFileFolder {};
 
 std::unique_ptr<IDataFileReader> Opened(const std::string& path, std::int32_t kind)
 {
