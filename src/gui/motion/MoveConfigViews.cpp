@@ -2,6 +2,7 @@
 
 #include "app/session/CUserUnitsTranslation.h"
 #include "framework/IFormSession.h"
+#include "framework/RequestedItem.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "gui/motion/MotionProgramSource.h"
@@ -428,7 +429,7 @@ void CMoveConfigView::InitView()
     row->addWidget(calcs_, 1);
     AddOwnedPane(calcs_);
     if (indexDlg_ != nullptr)
-        indexDlg_->SelectPosition(0);
+        indexDlg_->SelectPosition(mfcext::mvc::RequestedIndex());
     editor->Subscribe(calcs_);
     MarkModified(false);
 }
@@ -470,6 +471,12 @@ void CIndexOnlyConfigView::Apply()
         SetLastApplySucceeded(false);
         MarkModified(true);
     }
+}
+
+void CIndexOnlyConfigView::OnOpened()
+{
+    if (indexDlg_ != nullptr)
+        indexDlg_->SelectPosition(mfcext::mvc::RequestedIndex());
 }
 
 void CIndexOnlyConfigView::OnPanesDetached()

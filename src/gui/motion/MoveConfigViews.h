@@ -119,6 +119,8 @@ public:
     bool RequiresReboot() override { return false; }
     void Apply() override;
     void OnPanesDetached() override;
+    // Selects the index a command asked for.
+    void OnOpened() override;
 
     CIndexEditDlg* IndexDialog() const { return indexDlg_; }
 };

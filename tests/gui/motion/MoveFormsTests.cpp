@@ -5,6 +5,7 @@
 #include "gui/motion/MotionTestSupport.h"
 
 #include "framework/ControlId.h"
+#include "framework/RequestedItem.h"
 #include "gui/charts/BaseQORChart.h"
 #include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MoveCalcsDlg.h"
@@ -100,6 +101,18 @@ TEST_F(IndexingForm, AnEmptyPlaceGetsANewUnmodifiedAbsoluteIndex)
     EXPECT_TRUE(Dialog().Editor()->isModified());  // so that it is applied when the user moves on
     EXPECT_TRUE(Find<QLineEdit>(CDynMoveEditPane::IdDistance)->isVisible());
     EXPECT_FALSE(Find<QLineEdit>(CDynMoveEditPane::IdPosition)->isVisible());
+}
+
+TEST_F(IndexingForm, TheFormShowsTheIndexACommandAskedFor)
+{
+    mfcext::mvc::SetRequestedIndex(6);
+    OpenIndexing();
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdMotion)->currentText(), QStringLiteral("Index06"));
+    mfcext::mvc::SetRequestedIndex(11);
+    view->OnOpened();  // opened again from "Index 11"
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdMotion)->currentText(), QStringLiteral("Index11"));
+    EXPECT_EQ(Dialog().EditedIndex()->Number(), 11);
+    mfcext::mvc::SetRequestedIndex(0);
 }
 
 TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
