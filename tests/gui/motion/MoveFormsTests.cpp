@@ -128,6 +128,7 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
 
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Cache().IsModified());
     ASSERT_TRUE(motion::drive::programs::ProgramPacker::Reload(Drive()));
     const index::Index* stored = Stored(2);
     ASSERT_NE(stored, nullptr);
