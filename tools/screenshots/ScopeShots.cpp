@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -74,6 +76,21 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         Record(1500);
         save(frame, QStringLiteral("hires-scope-%1").arg(QString::fromLatin1(name).toLower()));
     }
+    // A recorded capture imported again, then the view as a lost drive leaves it.
+    QTemporaryDir folder;
+    const QString capture = folder.filePath(QStringLiteral("capture.csv"));
+    view->setFileChooser([&capture](bool) { return capture; });
+    auto* record = FindControl<QPushButton>(view, HiResScopeView::IdDataCapture);
+    record->click();
+    Record(1500);
+    record->click();
+    FindControl<QPushButton>(view, HiResScopeView::IdImport)->click();
+    QApplication::processEvents();
+    save(frame, QStringLiteral("hires-scope-imported"));
+    FindControl<QPushButton>(view, HiResScopeView::IdLiveData)->click();
+    view->goOffline();
+    QApplication::processEvents();
+    save(frame, QStringLiteral("hires-scope-offline"));
     SignalMenus& menus = view->setupPane()->signalMenus();
     for (bool advanced : {false, true}) {
         QMenu* menu = menus.menu(advanced);
