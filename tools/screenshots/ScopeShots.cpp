@@ -43,6 +43,9 @@ void Record(int milliseconds)
 
 int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
 {
+    // Forms the shots before closed are deleted later; one of them may still hold the one
+    // acquisition engine a process may have.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     namespace drivesim = motion::drivesim;
     drivesim::SimulatorLog log;
     drivesim::SimulationSettings motion;

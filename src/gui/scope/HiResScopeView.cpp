@@ -326,6 +326,8 @@ void HiResScopeView::goOffline()
     if (channelList_)
         channelList_->setEnabled(false);
     Control(IdTimeCheck)->setEnabled(false);
+    // Nothing to record without the drive.
+    Control(IdDataCapture)->setEnabled(false);
 }
 
 void HiResScopeView::goOnline()
@@ -342,6 +344,7 @@ void HiResScopeView::goOnline()
     setupPane_->setEnabled(true);
     channelList_->setEnabled(true);
     Control(IdTimeCheck)->setEnabled(true);
+    Control(IdDataCapture)->setEnabled(true);
     if (!engine_->GetSelectedSignals().empty()) {
         try {
             engine_->WriteConfiguration(Link());
