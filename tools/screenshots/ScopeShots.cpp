@@ -11,6 +11,7 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
+#include "gui/scope/CScopeSetupPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/HiResScopeView.h"
 #include "gui/scope/ScopeChart.h"
@@ -103,6 +104,13 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         menu->hide();
     }
     app.CloseAllDocuments();
+    // The classic scope's set-up, on its own until its view is built.
+    CScopeSetupPane classic(nullptr, served.Forms());
+    classic.InitControls();
+    classic.resize(classic.sizeHint().expandedTo(QSize(300, 0)));
+    classic.show();
+    QApplication::processEvents();
+    save(classic, QStringLiteral("classic-scope-setup"));
     return 0;
 }
 
