@@ -26,6 +26,7 @@ class ControlSignal;
 namespace jov::setup::qor {
 
 class CCSConfigPane;
+class CCommandProfilerPropPage;
 class DriveConfigEditor;
 
 // The form "Configure Command Source" of one operating configuration: its loop configuration,
@@ -77,6 +78,8 @@ public:
     // The message or conflict pane shown, or null.
     mfcext::mvc::CJOVSetupPane* InfoPane() const;
     QString SourceCaption() const;
+    // The command limiter's page.
+    CCommandProfilerPropPage* LimiterPage() const;
     bool IsSourceValid() const { return sourceValid_; }
 
 private:
@@ -99,6 +102,8 @@ private:
     motion::drive::model::CommandConfiguration* command_ = nullptr;
     QPointer<CCSConfigPane> sourcePane_;
     QPointer<mfcext::mvc::CJOVSetupPane> infoPane_;
+    QPointer<CCommandProfilerPropPage> limiterPage_;
+    QVBoxLayout* limiterPlace_;
     bool sourceValid_ = false;
     QComboBox* loop_;
     QComboBox* source_;
