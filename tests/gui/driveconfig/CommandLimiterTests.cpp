@@ -253,5 +253,20 @@ TEST_F(LimiterEditors, AConfigurationWithoutItsLimiterRefusesEveryValue)
     EXPECT_EQ(units.toStdString(), "A/s");
 }
 
+// A drive whose board gives no ratings (the simulated drive's default) has no scale for the slopes:
+// nothing is taken, and the engineer reads why.
+TEST_F(LimiterEditors, WithoutTheBoardsRatingsASlopeHasNoRange)
+{
+    for (int group : {groups::kDriveConfigurationGroup, groups::kPowerBoardGroup, groups::kCommandLimiterGroup})
+        Transfers().EnsureTransfer(group);
+    auto& configuration = Working().GetControl().driveConfiguration.GetConfiguration(0);
+    configuration.SetMode(mode::Current);
+    configuration.SetLimiterType(limiter::RateLimit);
+    CurrentFDRLEditor editor(*formSession, 0);
+    ASSERT_TRUE(editor.initialize());
+    EXPECT_FALSE(editor.setDoubleParam(0, 100.0));
+    EXPECT_EQ(testing::MessageOf(editor), "Allowed range is not defined for parameter Max. Positive Slope:.");
+}
+
 }  // namespace
 }  // namespace jov::setup::qor

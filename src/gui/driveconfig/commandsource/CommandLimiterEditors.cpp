@@ -132,7 +132,31 @@ bool CommandLimiterEditor::getDoubleParam(int id, double& value)
     if (id < 0 || id >= limits_ || !HasRecord() || GetTransferSet() == nullptr)
         return false;
     value = GetTransferSet()->ConvertValue(group_, GetParamClassId(id), GetParamFieldId(id), toDisplayUnits(id, 1.0));
+    // Without the board's ratings the drive's value has no scale: shown as no value.
+    if (!std::isfinite(value)) {
+        value = 0.0;
+        return false;
+    }
     return true;
+}
+
+bool CommandLimiterEditor::RefuseUndefinedRange(int id)
+{
+    QString label;
+    getLabel(id, label);
+    setMessage(QStringLiteral("Allowed range is not defined for parameter%1.")
+                   .arg(label.isEmpty() ? QString() : QStringLiteral(" ") + label));
+    return false;
+}
+
+bool CommandLimiterEditor::validateDoubleRange(int id, double value)
+{
+    double step = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    if (!ValueInfo(id, step, min, max) || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(value))
+        return RefuseUndefinedRange(id);
+    return CommandDeviceEditor::validateDoubleRange(id, value);
 }
 
 double CommandLimiterEditor::scaleValue(int position) const
@@ -426,13 +450,8 @@ bool JerkLimitedVelocityEditor::CheckProfileRange(int id, double value)
     double low = 0.0;
     double high = 0.0;
     GetTransferSet()->GetValueInfo(Group(), kProfilerClass, GetParamFieldId(id), step, low, high);
-    QString label;
-    getLabel(id, label);
-    if (low == 0.0 && high == 0.0 && step == 0.0) {
-        setMessage(QStringLiteral("Allowed range is not defined for parameter%1.")
-                       .arg(label.isEmpty() ? QString() : QStringLiteral(" ") + label));
-        return false;
-    }
+    if ((low == 0.0 && high == 0.0 && step == 0.0) || !std::isfinite(low) || !std::isfinite(high))
+        return RefuseUndefinedRange(id);
     if (value >= low && value <= high)
         return true;
     auto translation = TranslationOf(GetSession());
@@ -445,6 +464,8 @@ bool JerkLimitedVelocityEditor::CheckProfileRange(int id, double value)
     const QString highText = QString::asprintf("%g", highShown);
     const char* lowOperator = lowText.toDouble() < lowShown - step / 4 ? "<" : "<=";
     const char* highOperator = highText.toDouble() > highShown + step / 4 ? "<" : "<=";
+    QString label;
+    getLabel(id, label);
     setMessage(QString::asprintf("Allowed range is %s %s %s %s %s.", lowText.toUtf8().constData(), lowOperator,
                                  (label.isEmpty() ? QStringLiteral("parameter") : label).toUtf8().constData(),
                                  highOperator, highText.toUtf8().constData()));

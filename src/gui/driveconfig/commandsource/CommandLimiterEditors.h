@@ -32,6 +32,8 @@ public:
     bool getLabel(int id, QString& text) override;
     bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
+    // A drive whose board gives no scale for the limits has no range: nothing is taken.
+    bool validateDoubleRange(int id, double value) override;
     // Every real limit is above zero (and, where there is one, the jerk setting too).
     bool isValid() override;
 
@@ -57,6 +59,8 @@ protected:
     QString VelocityUnits() const { return velocityUnits_; }
     QString AccelerationUnits() const { return accelerationUnits_; }
     int Limits() const { return limits_; }
+    // "Allowed range is not defined for parameter ..." with the parameter's label.
+    bool RefuseUndefinedRange(int id);
     // Display conversion shared by the S-curve and the jerk-limited profile: user position per
     // squared user time unit.
     double PositionAccelerationToDisplay(double value);
