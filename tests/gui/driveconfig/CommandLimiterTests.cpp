@@ -163,6 +163,19 @@ TEST_P(CommandLimiterPage, ALimiterTheLoopDoesNotTakeFallsBackToOff)
     EXPECT_EQ(view->LimiterPage()->Editor(), nullptr);
 }
 
+// The save question's No: the limiter the drive has comes back with the form's other settings.
+TEST_P(CommandLimiterPage, DiscardingPutsTheDrivesLimiterBack)
+{
+    OpenWith(mode::Current, limiter::None);
+    Choose(Profiler::IdLinearRamp);
+    ASSERT_EQ(Configuration().GetLimiterType(), limiter::RateLimit);
+    view->DiscardChanges();
+    EXPECT_EQ(Configuration().GetLimiterType(), limiter::None);
+    EXPECT_TRUE(InPage<QRadioButton>(Profiler::IdOff)->isChecked());
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(view->IsMarkedModified());
+}
+
 TEST_P(CommandLimiterPage, VelocityRampLimitsAppliedAreWhatAFreshSessionReads)
 {
     OpenWith(mode::Velocity, limiter::RateLimit);

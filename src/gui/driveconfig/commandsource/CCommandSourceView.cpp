@@ -626,6 +626,14 @@ void CCommandSourceView::DropEdits()
     MarkModified(false);
 }
 
+void CCommandSourceView::OnPanesReverted()
+{
+    DropEdits();
+    // The configuration kept brings its own limiter back.
+    if (limiterPage_ != nullptr)
+        limiterPage_->ResetFromConfiguration();
+}
+
 void CCommandSourceView::OnPanesDetached()
 {
     if (sourcePane_ != nullptr)

@@ -65,6 +65,8 @@ public:
     // Group 18 from the working copy; a refusal reads the drive's configuration back.
     void Apply() override;
     void DropEdits() override;
+    // The framework's discard (the save question's No) reverts the panes, then the form's own.
+    void OnPanesReverted() override;
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     bool IsControlEditable(int id) override;
