@@ -14,6 +14,7 @@
 #include "gui/commutation/AutoCommPanes.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/commutation/FormGroups.h"
+#include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
@@ -101,6 +102,18 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         save(frame, QStringLiteral("commutation-commander-test-page"));
     else {
         std::fprintf(stderr, "qorshots: the commutation commander test page did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    if (auto* view = dynamic_cast<CManualCommutationView*>(app.OpenView(CManualCommutationView::kTemplateId))) {
+        // A sweep over most of a turn: the measured Hall levels 20 degrees behind the pattern.
+        for (int angle = 0; angle <= 300; ++angle) {
+            const auto high = [angle](int rise) { return ((angle - 20 - rise) % 360 + 360) % 360 < 180; };
+            view->Dial()->AddMeasurement(angle, high(240), high(120), high(0));
+        }
+        save(frame, QStringLiteral("manual-comm"));
+    } else {
+        std::fprintf(stderr, "qorshots: the ManualComm form did not open\n");
         ++failures;
     }
     app.CloseAllDocuments();
