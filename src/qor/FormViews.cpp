@@ -42,6 +42,7 @@
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/commutation/ManualComm2_0View.h"
 
 namespace jov::setup::qor {
 
@@ -103,6 +104,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CDriveConfPositionLimitsView>(registry);
     AddFormView<CDriveConfStopView>(registry);
     AddFormView<CManualCommutationView>(registry);
+    AddFormView<ManualComm2_0View>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
