@@ -43,6 +43,7 @@
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
 
 namespace jov::setup::qor {
 
@@ -105,6 +106,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CDriveConfStopView>(registry);
     AddFormView<CManualCommutationView>(registry);
     AddFormView<ManualComm2_0View>(registry);
+    AddFormView<CManualCommutationAbsEncView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

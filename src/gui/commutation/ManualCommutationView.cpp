@@ -125,6 +125,33 @@ ManualMoveReadiness ReadinessOf(const std::vector<std::int32_t>& activeEvents)
     return ManualMoveReadiness::Inhibited;
 }
 
+bool ConfirmReadiness(ManualMoveReadiness readiness)
+{
+    switch (readiness) {
+        case ManualMoveReadiness::Ready: return true;
+        case ManualMoveReadiness::Disabled:
+            return FormMessageBox(
+                       QStringLiteral("The Drive is Disabled. The Drive must be Enabled for ManualComm.\nClick "
+                                      "OK to Enable the Drive and to proceed with ManualComm."),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
+                       QStringLiteral("ManualComm:Required changes")) == QMessageBox::Ok;
+        case ManualMoveReadiness::Inhibited: break;
+    }
+    FormMessageBox(QStringLiteral("The drive's bridge is disabled due to one or more bridge-inhibiting "
+                                  "events.\nClear all bridge-inhibiting events before proceeding."),
+                   QMessageBox::Ok, QMessageBox::Critical);
+    return false;
+}
+
+void ChangeSignalUse(mfcext::mvc::IFormSession* session, std::initializer_list<int> signals, bool up)
+{
+    const auto reference = session != nullptr ? session->GetDriveModel0() : nullptr;
+    if (reference == nullptr)
+        return;
+    for (const int signal : signals)
+        reference->GetStatus().signalTable.At(static_cast<std::size_t>(signal)).ChangeUseCount(up);
+}
+
 QString PositionText(double counts)
 {
     const int digits = counts == 0 ? 1 : static_cast<int>(std::trunc(std::log10(std::fabs(counts)))) + 1;
@@ -339,14 +366,10 @@ void CManualCommutationView::InitView()
 
 void CManualCommutationView::ChangeSignalUse(bool up)
 {
-    if (signalsWatched_ == up || GetFormSession() == nullptr)
-        return;
-    const auto reference = GetFormSession()->GetDriveModel0();
-    if (reference == nullptr)
+    if (signalsWatched_ == up)
         return;
     signalsWatched_ = up;
-    for (const int signal : {kPositionSignal, kCurrentSignal})
-        reference->GetStatus().signalTable.At(static_cast<std::size_t>(signal)).ChangeUseCount(up);
+    qor::ChangeSignalUse(GetFormSession(), {kPositionSignal, kCurrentSignal}, up);
 }
 
 bool CManualCommutationView::HallsCommutate() const
@@ -438,25 +461,15 @@ bool CManualCommutationView::CheckReady()
     ManualCommutationController* controller = Controller();
     if (controller == nullptr)
         return false;
-    switch (ReadinessOf(controller->ActiveEvents())) {
-        case ManualMoveReadiness::Ready: return true;
-        case ManualMoveReadiness::Disabled:
-            if (FormMessageBox(QStringLiteral("The Drive is Disabled. The Drive must be Enabled for ManualComm.\nClick "
-                                              "OK to Enable the Drive and to proceed with ManualComm."),
-                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
-                               QStringLiteral("ManualComm:Required changes")) == QMessageBox::Ok &&
-                !controller->EnableBridge()) {
-                FormMessageBox(QStringLiteral("Could not activate the bridge.  Please manually enable the bridge "
-                                              "before running ManualComm."),
-                               QMessageBox::Ok, QMessageBox::Critical);
-                Control(IdRate)->setFocus();
-            }
-            break;
-        case ManualMoveReadiness::Inhibited:
-            FormMessageBox(QStringLiteral("The drive's bridge is disabled due to one or more bridge-inhibiting "
-                                          "events.\nClear all bridge-inhibiting events before proceeding."),
-                           QMessageBox::Ok, QMessageBox::Critical);
-            break;
+    const ManualMoveReadiness readiness = ReadinessOf(controller->ActiveEvents());
+    if (readiness == ManualMoveReadiness::Ready)
+        return true;
+    // A disabled drive is enabled on OK, but the move waits for the next press.
+    if (ConfirmReadiness(readiness) && !controller->EnableBridge()) {
+        FormMessageBox(QStringLiteral("Could not activate the bridge.  Please manually enable the bridge before "
+                                      "running ManualComm."),
+                       QMessageBox::Ok, QMessageBox::Critical);
+        Control(IdRate)->setFocus();
     }
     // The box took the mouse: neither button stays down.
     movePositive_->setDown(false);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QComboBox;
@@ -97,6 +98,12 @@ enum class ManualMoveReadiness {
     Inhibited,
 };
 ManualMoveReadiness ReadinessOf(const std::vector<std::int32_t>& activeEvents);
+// Tells the engineer what the readiness means: nothing when ready (true); for a disabled drive
+// the question whether to enable it (true on OK); otherwise the bridge message (false).
+bool ConfirmReadiness(ManualMoveReadiness readiness);
+// Raises (up) or lowers the use counts of status values of the session's reference model, so
+// that the signals group reads them while a form shows them.
+void ChangeSignalUse(mfcext::mvc::IFormSession* session, std::initializer_list<int> signals, bool up);
 
 // The position counter as the form shows it: as many significant digits as the whole part has,
 // so rounded half away from zero to whole counts.

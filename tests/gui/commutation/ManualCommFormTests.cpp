@@ -5,6 +5,7 @@
 #include "framework/ControlId.h"
 #include "app/controls/CJOVNumEdit.h"
 #include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
 #include "gui/commutation/ManualCommutationController.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "model/devices/SimpleDevices.h"
@@ -415,6 +416,64 @@ TEST_F(ManualComm2Form, SixtyDegreeHallsLeaveTheFormDisabled)
         EXPECT_FALSE(Find2<QLineEdit>(id)->isEnabled()) << id;
     EXPECT_FALSE(Find2<QComboBox>(ManualView::IdSequence)->isEnabled());
     EXPECT_FALSE(Find2<QPushButton>(ManualView::IdMovePositive)->isEnabled());
+}
+
+using AbsForm = CManualCommutationAbsEncView;
+using AbsEditor = ManualCommutationAbsEncEditor;
+
+TEST_F(ManualCommController, AbsoluteHoldingTimeIsOneToSixtySeconds)
+{
+    controller.reset();
+    AbsEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    for (const auto& [seconds, accepted] :
+         {std::pair{0, false}, std::pair{61, false}, std::pair{60, true}, std::pair{1, true}}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_FALSE(editor.setIntParam(AbsEditor::kHoldingTime, seconds)) << "a run setting marks nothing";
+        QString message;
+        editor.takeMessage(message);
+        EXPECT_EQ(message.startsWith(QStringLiteral("Allowed range is")), !accepted);
+        int stored = 0;
+        ASSERT_TRUE(editor.getIntParam(AbsEditor::kHoldingTime, stored));
+        EXPECT_EQ(stored == seconds, accepted);
+    }
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_FALSE(editor.setDoubleParam(AbsEditor::kPhaseAngle, 361));
+}
+
+class ManualCommAbsOnSerialEncoder : public ManualCommForm {
+protected:
+    ManualCommAbsOnSerialEncoder() : ManualCommForm(guitest::Wiring(30, 0, 1)) {}
+};
+
+TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
+{
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    auto* start = mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart);
+    ASSERT_TRUE(start->isEnabled()) << "the motor commutates on its absolute encoder";
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("3"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("2"));
+    EXPECT_FALSE(form.IsMarkedModified());
+    start->click();
+    ASSERT_TRUE(form.IsRunning()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(start->text(), QStringLiteral("Stop"));
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return !form.IsRunning();
+        },
+        std::chrono::seconds(60)));
+    // The host disabled the drive: OK lets the run go on.
+    ASSERT_EQ(app.boxes.size(), 1u) << app.boxes.back().text.toStdString();
+    EXPECT_EQ(app.boxes.front().title, QStringLiteral("ManualComm:Required changes"));
+    double angle = 0;
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, angle));
+    EXPECT_NEAR(std::remainder(angle - motion.hardware.electricalOffset, 360.0), 0, 1);
+    EXPECT_TRUE(form.IsMarkedModified()) << "the result waits for Apply";
+    EXPECT_FALSE(BridgeOn());
 }
 
 }  // namespace
