@@ -15,6 +15,7 @@
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "model/DriveModel.h"
@@ -130,6 +131,14 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         save(frame, QStringLiteral("manual-comm-2"));
     } else {
         std::fprintf(stderr, "qorshots: the ManualComm2.0 form did not open with its procedure\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    // On the incremental encoder of this drive the absolute-encoder form shows, but offers nothing.
+    if (app.OpenView(CManualCommutationAbsEncView::kTemplateId) != nullptr)
+        save(frame, QStringLiteral("manual-comm-abs"));
+    else {
+        std::fprintf(stderr, "qorshots: the ManualCommAbs form did not open\n");
         ++failures;
     }
     app.CloseAllDocuments();

@@ -259,12 +259,12 @@ CManualCommutationAbsEncView::CManualCommutationAbsEncView(mfcext::mvc::IFormSes
         AddAbsRow(procedureGrid, 2, QStringLiteral("Commanded\nPhase &Angle:"), QStringLiteral("Degrees"), true);
     start_ = new QPushButton(QStringLiteral("Start"), procedure);
     procedureGrid->addWidget(start_, 3, 1);
-    procedureGrid->setColumnStretch(1, 1);
+    procedureGrid->setColumnStretch(3, 1);
     auto* status = new QGroupBox(QStringLiteral("Status"), this);
     auto* statusGrid = new QGridLayout(status);
     auto* current = AddAbsRow(statusGrid, 0, QStringLiteral("Current:"), QStringLiteral("Amps"), false);
     auto* position = AddAbsRow(statusGrid, 1, QStringLiteral("Position:"), QStringLiteral("Counts"), false);
-    statusGrid->setColumnStretch(1, 1);
+    statusGrid->setColumnStretch(3, 1);
     auto* drive = new QGroupBox(QStringLiteral("Drive Settings"), this);
     auto* driveGrid = new QGridLayout(drive);
     auto* polarity = new QComboBox(drive);
@@ -272,7 +272,7 @@ CManualCommutationAbsEncView::CManualCommutationAbsEncView(mfcext::mvc::IFormSes
     driveGrid->addWidget(new QLabel(QStringLiteral("Feedback Polarity:"), drive), 0, 0);
     driveGrid->addWidget(polarity, 0, 1);
     auto* angle = AddAbsRow(driveGrid, 1, QStringLiteral("Calculated NTA:"), QStringLiteral("Degrees"), false);
-    driveGrid->setColumnStretch(1, 1);
+    driveGrid->setColumnStretch(3, 1);
     outer->addWidget(procedure);
     outer->addWidget(status);
     outer->addWidget(drive);
