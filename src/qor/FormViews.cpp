@@ -41,7 +41,13 @@
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/LimitViews.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
+#include "gui/driveconfig/events/EventViews.h"
+#include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "programs/MotionCache.h"
 #include "gui/commutation/ManualComm2_0View.h"
 #include "gui/commutation/ManualCommAbsView.h"
 
@@ -104,7 +110,12 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CDriveConfVelocityLimitsView>(registry);
     AddFormView<CDriveConfPositionLimitsView>(registry);
     AddFormView<CDriveConfStopView>(registry);
+    AddFormView<ConfThermalView>(registry);
+    AddFormView<CBasicEventView>(registry);
+    AddFormView<CEventConfigView>(registry);
     AddFormView<CManualCommutationView>(registry);
+    AddFormView<indexing::CIndexOnlyConfigView>(registry);
+    AddFormView<indexing::CJogOnlyConfigView>(registry);
     AddFormView<ManualComm2_0View>(registry);
     AddFormView<CManualCommutationAbsEncView>(registry);
 }
@@ -163,6 +174,15 @@ void RegisterFormDialogs(CQORApp& app)
         BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
+    // Up to four multimeters, each following the current session.
+    app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
+    app.AddSessionFollower(
+        [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
+    drive::CreateMotionProgramSourceRegistry();
+    app.SetMotionProgramsRelease([] {
+        drive::DestroyMotionProgramSourceRegistry();
+        jov::motion::drive::programs::MotionCache::ReleaseAll();
+    });
 }
 
 }  // namespace jov::setup::qor
