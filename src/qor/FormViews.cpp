@@ -49,6 +49,8 @@
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
+#include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
 
 namespace jov::setup::qor {
 
@@ -116,6 +118,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<indexing::CIndexOnlyConfigView>(registry);
     AddFormView<indexing::CJogOnlyConfigView>(registry);
     AddFormView<indexing::CMotionEngineStartUpView>(registry);
+    AddFormView<ManualComm2_0View>(registry);
+    AddFormView<CManualCommutationAbsEncView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
