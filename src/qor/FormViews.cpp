@@ -40,6 +40,7 @@
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "gui/driveconfig/thermal/ThermalRegulationView.h"
+#include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 
 namespace jov::setup::qor {
 
@@ -95,6 +96,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
     AddFormView<ConfThermalView>(registry);
+    AddFormView<CIOConfAnalogInputsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "framework/IFormSession.h"
+#include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
@@ -141,6 +142,8 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
         view->UpdateTitleAndControls();
         save(frame, QStringLiteral("thermal-regulation-external"));
     }
+    if (open(CIOConfAnalogInputsView::kTemplateId, "Analog Inputs") != nullptr)
+        save(frame, QStringLiteral("analog-inputs"));
     app.CloseAllDocuments();
     // The closed forms go now, with the live polls of their panes, before their session does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
