@@ -41,6 +41,7 @@
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
+#include "gui/driveconfig/io/DigitalIOViews.h"
 
 namespace jov::setup::qor {
 
@@ -97,6 +98,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CConfThermistorView>(registry);
     AddFormView<ConfThermalView>(registry);
     AddFormView<CIOConfAnalogInputsView>(registry);
+    AddFormView<CIO_DigitalInputsView>(registry);
+    AddFormView<CIO_DigitalOutputsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

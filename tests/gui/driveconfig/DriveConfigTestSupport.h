@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QVBoxLayout>
+
 #include <memory>
 
 namespace jov::setup::qor::testing {
@@ -95,6 +97,28 @@ protected:
     std::unique_ptr<drive::HostDriveSession> session;
     std::unique_ptr<FormSession> formSession;
     qortest::RecordingApp app;
+};
+
+// Forms opened on the served drive, each in a shown frame of its own that the test deletes.
+class ServedFormFrame : public ServedFormSession {
+protected:
+    void TearDown() override
+    {
+        delete frame;
+        ServedFormSession::TearDown();
+    }
+    template <class View>
+    View* OpenForm()
+    {
+        frame = new QWidget;
+        auto* view = new View(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return view;
+    }
+
+    QWidget* frame = nullptr;
 };
 
 // An editor's message and notice, moved out.

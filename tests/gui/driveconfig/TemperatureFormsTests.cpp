@@ -34,22 +34,9 @@ constexpr int kTemperatureSlot = 2;
 const model::control::ControlSource kInterfaceInput0{6, 0};
 
 template <class View>
-class ThermalFormFixture : public testing::ServedFormSession {
+class ThermalFormFixture : public testing::ServedFormFrame {
 protected:
-    void TearDown() override
-    {
-        delete frame;
-        ServedFormSession::TearDown();
-    }
-    View* Open()
-    {
-        frame = new QWidget;
-        view = new View(formSession.get());
-        (new QVBoxLayout(frame))->addWidget(view);
-        view->OnInitialUpdate();
-        qortest::ShowActive(*frame);
-        return view;
-    }
+    View* Open() { return view = OpenForm<View>(); }
     template <class Control>
     Control* Find(int id)
     {
@@ -85,7 +72,6 @@ protected:
         DrainWrites();
     }
 
-    QWidget* frame = nullptr;
     View* view = nullptr;
 };
 
