@@ -432,6 +432,8 @@ void CQORApp::ReleaseApplicationGlobals()
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
     SetSignalKindLookup(nullptr);
+    if (motionProgramsRelease_)
+        motionProgramsRelease_();
     ReleaseUserUnitsTranslations();
     EventCategories::unsubscribe();
     SignalCategories::Instance().unsubscribe();
@@ -648,6 +650,8 @@ bool CQORApp::AttachSession(std::string& error)
         Frame()->SetSession(session);
         Frame()->UpdateCommandStates();
     }
+    for (const auto& follow : sessionFollowers_)
+        follow(session);
     return true;
 }
 
@@ -795,6 +799,16 @@ void CQORApp::OnAboutDrive()
         return;
     }
     driveInfoRunner_(*CurrentFormSession());
+}
+
+void CQORApp::OnMultimeter()
+{
+    // The command is enabled only with a session.
+    if (!multimeterRunner_ || CurrentSession() == nullptr) {
+        NotAvailable(tr("\"Multimeter\""));
+        return;
+    }
+    multimeterRunner_();
 }
 
 void CQORApp::OnManageMotorDatabase()

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,15 @@ public:
     // subscribes it to the session's transfers (the process-data forms provide the mappable objects).
     using DriveCatalogue = std::function<void(jov::mfcext::mvc::IFormSession&)>;
     void SetMappableObjectCatalogue(DriveCatalogue catalogue) { mappableObjectCatalogue_ = std::move(catalogue); }
+    // Opens one more multimeter panel (the drive-configuration forms provide it); windows that
+    // follow the current session (the multimeter panels) are told each new one.
+    using MultimeterRunner = std::function<void()>;
+    void SetMultimeterRunner(MultimeterRunner runner) { multimeterRunner_ = std::move(runner); }
+    using SessionFollower = std::function<void(jov::mfcext::mvc::DriveSession*)>;
+    void AddSessionFollower(SessionFollower follower) { sessionFollowers_.push_back(std::move(follower)); }
+    void OnMultimeter();
+    // Releases the motion programs' registries at exit (the motion forms make them at start).
+    void SetMotionProgramsRelease(std::function<void()> release) { motionProgramsRelease_ = std::move(release); }
     // The drive-configuration monitors of the current session; null without one.
     SessionMonitors* Monitors() const { return monitors_.get(); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
@@ -200,6 +210,9 @@ private:
     FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
     DriveCatalogue mappableObjectCatalogue_;
+    MultimeterRunner multimeterRunner_;
+    std::vector<SessionFollower> sessionFollowers_;
+    std::function<void()> motionProgramsRelease_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

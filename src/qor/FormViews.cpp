@@ -39,7 +39,15 @@
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/limits/CDriveConfStartUpView.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/thermal/ThermalRegulationView.h"
+#include "gui/driveconfig/events/EventViews.h"
+#include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
+#include "gui/commutation/ManualCommutationView.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "programs/MotionCache.h"
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 
@@ -96,7 +104,18 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
+    AddFormView<CDriveConfStartUpView>(registry);
+    AddFormView<CDriveConfVoltageLimitsView>(registry);
+    AddFormView<CDriveConfCurrentLimitsView>(registry);
+    AddFormView<CDriveConfVelocityLimitsView>(registry);
+    AddFormView<CDriveConfPositionLimitsView>(registry);
+    AddFormView<CDriveConfStopView>(registry);
     AddFormView<ConfThermalView>(registry);
+    AddFormView<CBasicEventView>(registry);
+    AddFormView<CEventConfigView>(registry);
+    AddFormView<CManualCommutationView>(registry);
+    AddFormView<indexing::CIndexOnlyConfigView>(registry);
+    AddFormView<indexing::CJogOnlyConfigView>(registry);
     AddFormView<CIOConfAnalogInputsView>(registry);
     AddFormView<CIO_DigitalInputsView>(registry);
     AddFormView<CIO_DigitalOutputsView>(registry);
@@ -156,6 +175,15 @@ void RegisterFormDialogs(CQORApp& app)
         BiquadEditor::ResetSelection();
     });
     InstallConnectDialog(app);
+    // Up to four multimeters, each following the current session.
+    app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
+    app.AddSessionFollower(
+        [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
+    drive::CreateMotionProgramSourceRegistry();
+    app.SetMotionProgramsRelease([] {
+        drive::DestroyMotionProgramSourceRegistry();
+        jov::motion::drive::programs::MotionCache::ReleaseAll();
+    });
 }
 
 }  // namespace jov::setup::qor

@@ -55,6 +55,8 @@
 #include "gui/firmware/FirmwareDownload.h"
 #include "MotorShots.h"
 #include "DriveConfigShots.h"
+#include "LimitShots.h"
+#include "EventShots.h"
 #include "PdoShots.h"
 #include "ShotDrive.h"
 #include "ScopeShots.h"
@@ -265,6 +267,10 @@ int main(int argc, char* argv[])
             }
             failures += RenderDriveConfigForms(app, frame, forms,
                                                [](QWidget& widget, const QString& name) { Save(widget, name); });
+            failures +=
+                RenderLimitForms(app, frame, forms, [](QWidget& widget, const QString& name) { Save(widget, name); });
+            failures += RenderEventForms(app, frame, served.Session(),
+                                         [](QWidget& widget, const QString& name) { Save(widget, name); });
             {
                 // The firmware dialog listing a folder of two packages for the drive, as
                 // `drivesim --firmware-package` makes them.

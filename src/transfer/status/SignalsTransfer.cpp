@@ -11,6 +11,7 @@
 #include "transfer/TransferSet.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace jov::motion::drive::transfer::status {
 namespace {
@@ -320,18 +321,46 @@ bool SignalsTransfer::ReadCachedValue(const Row& row, double& value) const
 
 bool SignalsTransfer::Exchange(bool wait)
 {
+    std::vector<int> inUse;
+    const model::ScopeSignalTable& signals = Signals(0);
+    for (int id = 2; id < SignalTable::kSignalCount; ++id) {
+        if (signals[id].IsInUse())
+            inUse.push_back(id);
+    }
+    ReadSignalValues(inUse, wait);
+    TakeSignalValues();
+    return true;
+}
+
+// A signal whose value is read from its format parameter.
+bool SignalsTransfer::IsReadable(const Row& row)
+{
+    const int type = row[SignalTable::ValueType];
+    return type != 0 && type != 2 && row[SignalTable::FormatObject] != kNoObject;
+}
+
+void SignalsTransfer::ReadSignalValues(std::span<const int> ids, bool wait)
+{
+    const SignalTable table = GetTable();
+    for (int id : ids) {
+        if (id < 2 || id >= SignalTable::kSignalCount)
+            continue;
+        const Row& row = table[id];
+        if (IsReadable(row))
+            TransferParameter(row[SignalTable::FormatObject], row[SignalTable::FormatParameter], kDirectionRead, wait);
+    }
+}
+
+void SignalsTransfer::TakeSignalValues()
+{
     SelectModel(0);
     const SignalTable table = GetTable();
     model::ScopeSignalTable& signals = Signals(0);
     const double velocityLoopRate = GetModel(0).GetElectrical().GetServoTiming().GetVelocityLoopRate();
     for (int id = 2; id < SignalTable::kSignalCount; ++id) {
-        if (!signals[id].IsInUse())
-            continue;
         const Row& row = table[id];
-        const int type = row[SignalTable::ValueType];
-        if (type == 0 || type == 2 || row[SignalTable::FormatObject] == kNoObject)
+        if (!signals[id].IsInUse() || !IsReadable(row))
             continue;
-        TransferParameter(row[SignalTable::FormatObject], row[SignalTable::FormatParameter], kDirectionRead, wait);
         double factor = 1.0;
         if ((id >= 5 && id <= 9) || id == 11 || id == 12 || (id >= 54 && id <= 57)) {
             factor = 1.0;
@@ -348,7 +377,6 @@ bool SignalsTransfer::Exchange(bool wait)
         if (ReadCachedValue(row, value))
             signals[id].SetValue(value * factor);
     }
-    return true;
 }
 
 void SignalsTransfer::RefreshBusVoltage()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <span>
 
 namespace jov::motion::drive::model {
 class DriveModel;
@@ -57,6 +58,12 @@ public:
     bool FromCache(int model) override;
     // Reads the current values of the signals in use; always true.
     bool Exchange(bool wait) override;
+    // The two halves of Exchange, for a reader that waits for the drive on a thread of its own:
+    // the signals' values from the drive into the cache (any thread; touches no model), then,
+    // on the thread that owns the model, the values of the signals in use from the cache into
+    // the reference model.
+    void ReadSignalValues(std::span<const int> ids, bool wait);
+    void TakeSignalValues();
     void Sync() override;
     double GetScale(int objectId, int parameter) override;
 
@@ -89,6 +96,7 @@ private:
     // Refreshes the bus voltage once the refresh interval has passed since the last refresh.
     void RefreshBusVoltageWhenDue();
     double ScaleOf(const SignalTable::Row& row);
+    static bool IsReadable(const SignalTable::Row& row);
     bool ReadCachedValue(const SignalTable::Row& row, double& value) const;
     // The signal of the capture input that feeds signals 99 to 101; -1 when none.
     int CapturedSignal(int signalId) const;

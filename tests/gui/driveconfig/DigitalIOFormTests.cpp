@@ -22,12 +22,12 @@ using Info = EventCategories::EventInfo;
 
 // A control board with four digital inputs and two outputs.
 template <class View>
-class DigitalIOForm : public testing::ServedFormFrame {
+class DigitalIOForm : public testing::FormViewFixture<View> {
 protected:
-    View* Open() { return view = OpenForm<View>(); }
+    using Base = testing::FormViewFixture<View>;
     void PrepareDrive() override
     {
-        served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+        Base::served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
             return editor.setValue<unsigned short>(motion::drive::config::kControlBoardConfig, 6, 4) &&
                    editor.setValue<unsigned short>(motion::drive::config::kControlBoardConfig, 7, 2);
         });
@@ -35,7 +35,7 @@ protected:
     // The first function the tree offers that is not `other`.
     const Info* Offered(const Info* other = nullptr) const
     {
-        QTreeWidget* tree = view->Tree();
+        QTreeWidget* tree = Base::view->Tree();
         for (int n = 0; n < tree->topLevelItemCount(); ++n)
             for (int k = 0; k < tree->topLevelItem(n)->childCount(); ++k) {
                 const auto* info = reinterpret_cast<const Info*>(
@@ -45,9 +45,7 @@ protected:
             }
         return nullptr;
     }
-    QString Cell(int row, int column) const { return view->List()->topLevelItem(row)->text(column); }
-
-    View* view = nullptr;
+    QString Cell(int row, int column) const { return Base::view->List()->topLevelItem(row)->text(column); }
 };
 
 class DigitalOutputsForm : public DigitalIOForm<CIO_DigitalOutputsView> {};

@@ -8,6 +8,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
 #include "control/resources/DriveTransferHost.h"
+#include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -99,26 +101,41 @@ protected:
     qortest::RecordingApp app;
 };
 
-// Forms opened on the served drive, each in a shown frame of its own that the test deletes.
-class ServedFormFrame : public ServedFormSession {
+// One form of the session, opened in a frame of its own as the application opens it.
+template <class View>
+class FormViewFixture : public ServedFormSession {
 protected:
     void TearDown() override
     {
         delete frame;
         ServedFormSession::TearDown();
     }
-    template <class View>
-    View* OpenForm()
+    View* Open()
     {
         frame = new QWidget;
-        auto* view = new View(formSession.get());
+        view = new View(formSession.get());
         (new QVBoxLayout(frame))->addWidget(view);
         view->OnInitialUpdate();
         qortest::ShowActive(*frame);
         return view;
     }
+    template <class Control>
+    Control* Find(int id)
+    {
+        return mfcext::mvc::FindControl<Control>(view, id);
+    }
+    double Shown(int id) { return Find<QLineEdit>(id)->text().toDouble(); }
+    // Applies the form, which must succeed without a message, and waits for the drive's answers.
+    void Apply()
+    {
+        view->OnApplyChanges();
+        EXPECT_TRUE(view->LastApplySucceeded());
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
+        DrainWrites();
+    }
 
     QWidget* frame = nullptr;
+    View* view = nullptr;
 };
 
 // An editor's message and notice, moved out.

@@ -20,10 +20,13 @@
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/multimeter/CMMeterPane.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "WaitUntil.h"
@@ -218,6 +221,57 @@ TEST_F(JoggingDrive, YesLeavesJoggingAndDisablesTheBridgeBeforeTheConfigurationI
     EXPECT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
     EXPECT_TRUE(qortest::WaitUntil(
         [this] { return OnDrive<std::uint16_t>(kConfigurationObject, kFirstCommandSourceCode) != before; }));
+}
+
+TEST_F(DriveInMotion, TheMultimeterFollowsTheMeasuredPositionWhileTheMotorJogs)
+{
+    constexpr int kPositionMeasured = 9;
+    constexpr int kJoggingObject = 115;
+    // Jog speed 0 at a turn a second, reached within a few cycles.
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<double>(kJoggingObject, 0, 0.05) && editor.setValue<double>(kJoggingObject, 1, 0.05) &&
+               editor.setValue<double>(kJoggingObject, 2, kMotorTurn / kVelocityLoopRate);
+    });
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    CMMeterPane pane(session.get());
+    ASSERT_TRUE(pane.selectSignal(kPositionMeasured));
+    EXPECT_TRUE(pane.TitleText().startsWith(QStringLiteral("Position Measured ("))) << pane.TitleText().toStdString();
+    // A poll, and the value it read once it has landed.
+    const auto poll = [&pane] {
+        const unsigned landed = pane.LandedReads();
+        pane.Poll();
+        EXPECT_TRUE(qortest::WaitUntil([&] {
+            QCoreApplication::processEvents();
+            return pane.LandedReads() > landed;
+        }));
+        return pane.ValueText().toDouble();
+    };
+    // The first two polls after the choice read nothing.
+    pane.Poll();
+    pane.Poll();
+    EXPECT_EQ(pane.LandedReads(), 0u);
+    EXPECT_TRUE(pane.ValueText().isEmpty());
+    std::vector<double> shown{poll()};
+    EXPECT_EQ(pane.MaximumText(), pane.ValueText()) << "the first value starts both extremes";
+    EXPECT_EQ(pane.MinimumText(), pane.ValueText());
+    for (int step = 0; step < 3; ++step) {
+        clock.Advance(std::chrono::milliseconds(200));
+        shown.push_back(poll());
+        EXPECT_NE(shown.back(), shown[shown.size() - 2]) << "the motor moved";
+    }
+    const bool rising = shown.back() > shown.front();
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i] > shown[i - 1], rising) << "one direction while jogging";
+    EXPECT_EQ(pane.MaximumText().toDouble(), rising ? shown.back() : shown.front());
+    EXPECT_EQ(pane.MinimumText().toDouble(), rising ? shown.front() : shown.back());
+
+    // A reset maximum takes the next value even when it is smaller.
+    jog.Stop();
+    QTest::mouseClick(mfcext::mvc::FindControl<QPushButton>(&pane, CMMeterPane::IdResetMaximum), Qt::LeftButton);
+    const double still = poll();
+    EXPECT_EQ(pane.MaximumText().toDouble(), still);
 }
 
 }  // namespace

@@ -34,45 +34,31 @@ constexpr int kTemperatureSlot = 2;
 const model::control::ControlSource kInterfaceInput0{6, 0};
 
 template <class View>
-class ThermalFormFixture : public testing::ServedFormFrame {
+class ThermalFormFixture : public testing::FormViewFixture<View> {
 protected:
-    View* Open() { return view = OpenForm<View>(); }
-    template <class Control>
-    Control* Find(int id)
-    {
-        return FindControl<Control>(view, id);
-    }
-    double Shown(int id) { return Find<QLineEdit>(id)->text().toDouble(); }
+    using Base = testing::FormViewFixture<View>;
     // The motor temperature measured on interface input 0, chosen as a user does.
     void AssignInterfaceInput()
     {
-        guitest::Choose(Find<QComboBox>(TemperatureInputView::IdSourceType), QStringLiteral("Interface Input"));
-        auto* inputs = static_cast<CCSInterfaceInputDialog*>(view->SourcePane());
+        guitest::Choose(Base::template Find<QComboBox>(TemperatureInputView::IdSourceType),
+                        QStringLiteral("Interface Input"));
+        auto* inputs = static_cast<CCSInterfaceInputDialog*>(Base::view->SourcePane());
         ASSERT_NE(inputs, nullptr);
         ASSERT_GT(inputs->List()->count(), 0);
         inputs->List()->item(0)->setCheckState(Qt::Checked);
         // The pane takes the input after the list's signal, then tells the form.
         QApplication::processEvents();
         QApplication::sendPostedEvents();
-        ASSERT_EQ(Working().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot), kInterfaceInput0);
+        ASSERT_EQ(Base::Working().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot), kInterfaceInput0);
     }
     // The drive names the temperature input by a code in its control object.
     unsigned short DriveTemperatureInputCode()
     {
         unsigned short code = 0;
-        served->Catalogue().Dictionary().WithEditor(
+        Base::served->Catalogue().Dictionary().WithEditor(
             [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<unsigned short>(47, 3, code); });
         return code;
     }
-    void Apply()
-    {
-        view->OnApplyChanges();
-        EXPECT_TRUE(view->LastApplySucceeded());
-        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
-        DrainWrites();
-    }
-
-    View* view = nullptr;
 };
 
 class TemperatureForm : public ThermalFormFixture<TV>, public ::testing::WithParamInterface<int> {

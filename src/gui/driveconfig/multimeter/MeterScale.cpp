@@ -1,0 +1,121 @@
+#include "gui/driveconfig/multimeter/MeterScale.h"
+
+#include "framework/NumberFormatter.h"
+
+#include <array>
+#include <cmath>
+
+namespace jov::setup::qor::meter {
+
+namespace {
+
+constexpr std::array<char, 9> kMeterPrefixes{'p', 'n', 'u', 'm', ' ', 'k', 'M', 'G', 'T'};
+constexpr int kNoPrefixAt = 4;
+// Units whose first letter is already a prefix.
+constexpr std::array<const char*, 15> kPrefixedUnits{"um",   "mm",  "km",  "um/s", "mm/s", "km/s", "uN-m", "mN-m",
+                                                     "kN-m", "uNm", "mNm", "kNm",  "uN",   "mN",   "kN"};
+
+int PrefixPosition(QChar prefix)
+{
+    for (std::size_t i = 0; i < kMeterPrefixes.size(); ++i)
+        if (prefix == QLatin1Char(kMeterPrefixes[i]))
+            return static_cast<int>(i);
+    return kNoPrefixAt;
+}
+
+bool IsPrefixedUnit(const QString& units)
+{
+    for (const char* unit : kPrefixedUnits)
+        if (units == QLatin1String(unit))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsUnprefixedSignal(int signalId)
+{
+    return (signalId >= 5 && signalId <= 12) || (signalId >= 118 && signalId <= 120);
+}
+
+double NudgeToDecade(double value)
+{
+    struct Band {
+        double from, to, nudge;
+    };
+    static constexpr Band kBands[] = {{999999.5, 1000000.0, 0.5},
+                                      {999.9995, 1000.0, 0.0005},
+                                      {0.9999995, 1.0, 0.0000005},
+                                      {0.0009999995, 0.001, 5e-10},
+                                      {9.999995e-7, 1e-6, 5e-13}};
+    for (const Band& band : kBands)
+        if (value >= band.from && value < band.to)
+            return value + band.nudge;
+    return value;
+}
+
+Range AutoRange(double value, int signalId)
+{
+    const double magnitude = std::fabs(value);
+    // Zero has no magnitude to show in micro-units.
+    if (IsUnprefixedSignal(signalId) || magnitude == 0.0 || (magnitude >= 1.0 && magnitude < 1000.0))
+        return {QLatin1Char(' '), 1.0};
+    if (magnitude >= 1000000.0)
+        return {QLatin1Char('M'), 1000000.0};
+    if (magnitude >= 1000.0)
+        return {QLatin1Char('k'), 1000.0};
+    if (magnitude >= 0.001)
+        return {QLatin1Char('m'), 0.001};
+    return {QLatin1Char('u'), 0.000001};
+}
+
+MetricUnits ToMetres(const QString& units)
+{
+    if (units == QLatin1String("cm"))
+        return {0.01, QStringLiteral("m")};
+    if (units == QLatin1String("cm/s"))
+        return {0.01, QStringLiteral("m/s")};
+    return {1.0, units};
+}
+
+QString PrefixUnits(QChar prefix, const QString& baseUnits)
+{
+    const int steps = PrefixPosition(prefix) - kNoPrefixAt;
+    if (IsPrefixedUnit(baseUnits)) {
+        const int at = PrefixPosition(baseUnits.front()) + steps;
+        const int clamped = at < 0 ? 0 : at >= static_cast<int>(kMeterPrefixes.size()) ? kNoPrefixAt : at;
+        return QLatin1Char(kMeterPrefixes[static_cast<std::size_t>(clamped)]) + baseUnits.mid(1);
+    }
+    QString units = baseUnits;
+    if (units.startsWith(QLatin1Char(' ')))
+        units.remove(0, 1);
+    return prefix + units;
+}
+
+QString FormatValue(double value, int signalId, const QString& units)
+{
+    int digits = 5;
+    if (IsUnprefixedSignal(signalId)) {
+        if (value == 0.0) {
+            digits = 1;
+        } else {
+            const int e = static_cast<int>(std::trunc(std::log10(std::fabs(value))));
+            const bool angle = units == QLatin1String(" rad") || units == QLatin1String(" rev") ||
+                               units == QLatin1String("rad") || units == QLatin1String("rev");
+            digits = angle ? e + 3 : e + 1;
+        }
+    }
+    QString text;
+    mfcext::mvc::NumberFormatter::Instance().FormatSignificant(value, digits, text);
+    return value >= 0.0 ? QLatin1Char('+') + text : text;
+}
+
+Shown Show(double value, int signalId, const QString& baseUnits)
+{
+    const MetricUnits metric = ToMetres(baseUnits);
+    const double shown = NudgeToDecade(value * metric.factor);
+    const Range range = AutoRange(shown, signalId);
+    return {FormatValue(shown / range.scale, signalId, metric.units), PrefixUnits(range.prefix, metric.units)};
+}
+
+}  // namespace jov::setup::qor::meter

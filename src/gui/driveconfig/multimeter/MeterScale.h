@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace jov::setup::qor::meter {
+
+// How the multimeter shows a value: an SI prefix chosen by its magnitude, the prefixed units and
+// the number's digits. Plain functions, no widget.
+
+// Signals that are counts or raw words: never prefixed (5 to 12, 118 to 120).
+bool IsUnprefixedSignal(int signalId);
+
+// Values just below a decade move onto it, so that rounding never shows 1000 with the smaller
+// prefix (999.9996 becomes 1000.0001).
+double NudgeToDecade(double value);
+
+struct Range {
+    QChar prefix;  // 'p', 'n', 'u', 'm', ' ' (none), 'k', 'M', 'G' or 'T'
+    double scale;  // the value shown is value / scale
+};
+// The prefix of a value by its magnitude: "M" from 1e6, "k" from 1000, none from 1, "m" from
+// 0.001, else "u"; zero and an unprefixed signal keep none.
+Range AutoRange(double value, int signalId);
+
+// Units in centimetres are shown in metres: the factor that turns a value into the units returned
+// (1 and the units themselves for every other unit).
+struct MetricUnits {
+    double factor;
+    QString units;
+};
+MetricUnits ToMetres(const QString& units);
+
+// The units with the prefix: a unit that starts with a prefix of its own ("mm", "uN-m") moves
+// that prefix; any other gets the prefix in front (a space for none).
+QString PrefixUnits(QChar prefix, const QString& baseUnits);
+
+// The value's text: "+" in front of 0 and above, 5 significant digits; an unprefixed signal shows
+// its whole digits (and two decimals more for angles in "rad" or "rev").
+QString FormatValue(double value, int signalId, const QString& units);
+
+// A value in its signal's base units as the multimeter shows it: in metres for centimetres,
+// nudged onto a decade, with its prefix.
+struct Shown {
+    QString text;
+    QString units;  // a leading space where no prefix is shown
+};
+Shown Show(double value, int signalId, const QString& baseUnits);
+
+}  // namespace jov::setup::qor::meter
