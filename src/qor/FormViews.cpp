@@ -51,6 +51,8 @@
 #include "programs/MotionCache.h"
 #include "gui/commutation/ManualComm2_0View.h"
 #include "gui/commutation/ManualCommAbsView.h"
+#include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
+#include "gui/driveconfig/io/DigitalIOViews.h"
 
 namespace jov::setup::qor {
 
@@ -120,6 +122,9 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<indexing::CMotionEngineStartUpView>(registry);
     AddFormView<ManualComm2_0View>(registry);
     AddFormView<CManualCommutationAbsEncView>(registry);
+    AddFormView<CIOConfAnalogInputsView>(registry);
+    AddFormView<CIO_DigitalInputsView>(registry);
+    AddFormView<CIO_DigitalOutputsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

@@ -82,6 +82,11 @@ void CCommandSourceView::SetNames(Names names)
     NameHooks() = std::move(names);
 }
 
+QString CCommandSourceView::NameOfSignal(const model::digital::ControlSignal& signal)
+{
+    return SignalName(signal);
+}
+
 CCommandSourceView::CCommandSourceView(int templateId, int configuration, mfcext::mvc::IFormSession* session,
                                        QWidget* parent)
     : CJOVEditView(templateId, 0, session, parent), configuration_(configuration)

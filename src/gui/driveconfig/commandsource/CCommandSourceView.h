@@ -53,6 +53,9 @@ public:
         std::function<QString(const motion::drive::model::control::ControlSource&, int slot)> source;
     };
     static void SetNames(Names names);
+    // A drive signal's name as the program's names give it (the digital I/O forms name the
+    // resource that holds a pin by it).
+    static QString NameOfSignal(const motion::drive::model::digital::ControlSignal& signal);
 
     CCommandSourceView(int templateId, int configuration, mfcext::mvc::IFormSession* session, QWidget* parent);
     ~CCommandSourceView() override;
