@@ -21,6 +21,30 @@ function(qor_add_library name)
   endif()
 endfunction()
 
+# One CTest test per GoogleTest suite in place of one per test (cmake/QorSuiteTests.cmake says why).
+# The test command (scripts/test) turns it on; builds for working on a few tests keep one CTest test
+# per GoogleTest test, so that `ctest -R Suite.Test` finds it.
+option(QOR_TESTS_BY_SUITE "Register one CTest test per GoogleTest suite" OFF)
+
+function(_qor_add_suite_tests name labels alone)
+  set(_ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  string(REPLACE ";" "," _labels "${labels}")
+  string(REPLACE ";" "," _alone "${alone}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_TARGET=${name}
+            -D CTEST_FILE=${_ctest_file} -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -D LABELS=${_labels} -D ALONE=${_alone} -D TIMEOUT=300
+            -P ${PROJECT_SOURCE_DIR}/cmake/QorSuiteTests.cmake
+    VERBATIM)
+  # CTest reads the list through a file that exists from configuration on, so that an executable
+  # not built yet shows as a failing test rather than as none.
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${_include}"
+    "if(EXISTS \"${_ctest_file}\")\n  include(\"${_ctest_file}\")\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+endfunction()
+
 # qor_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [ALONE <tests...>])
 # One GoogleTest executable; its tests are discovered by CTest. The tests named by ALONE run with
 # no other test at once (RUN_SERIAL).
@@ -32,6 +56,10 @@ function(qor_add_test name)
   set(_labels ${ARG_LABELS})
   if(NOT _labels)
     set(_labels unit)
+  endif()
+  if(QOR_TESTS_BY_SUITE)
+    _qor_add_suite_tests(${name} "${_labels}" "${ARG_ALONE}")
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -432,6 +432,8 @@ void CQORApp::ReleaseApplicationGlobals()
     sessions_->SetSession(nullptr);
     jov::mfcext::mvc::SessionManager::Release();
     SetSignalKindLookup(nullptr);
+    if (motionProgramsRelease_)
+        motionProgramsRelease_();
     ReleaseUserUnitsTranslations();
     EventCategories::unsubscribe();
     SignalCategories::Instance().unsubscribe();

@@ -74,6 +74,8 @@ public:
     using SessionFollower = std::function<void(jov::mfcext::mvc::DriveSession*)>;
     void AddSessionFollower(SessionFollower follower) { sessionFollowers_.push_back(std::move(follower)); }
     void OnMultimeter();
+    // Releases the motion programs' registries at exit (the motion forms make them at start).
+    void SetMotionProgramsRelease(std::function<void()> release) { motionProgramsRelease_ = std::move(release); }
     // The drive-configuration monitors of the current session; null without one.
     SessionMonitors* Monitors() const { return monitors_.get(); }
     // "My Firmware Files" beside the executable: where the firmware dialog looks first.
@@ -210,6 +212,7 @@ private:
     DriveCatalogue mappableObjectCatalogue_;
     MultimeterRunner multimeterRunner_;
     std::vector<SessionFollower> sessionFollowers_;
+    std::function<void()> motionProgramsRelease_;
     int hiddenFeatures_ = 0;
     bool voltageMode_ = false;
 };

@@ -39,8 +39,15 @@
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/limits/CDriveConfStartUpView.h"
+#include "gui/driveconfig/limits/LimitViews.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "gui/driveconfig/events/EventViews.h"
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
+#include "gui/commutation/ManualCommutationView.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "programs/MotionCache.h"
 
 namespace jov::setup::qor {
 
@@ -95,8 +102,18 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
+    AddFormView<CDriveConfStartUpView>(registry);
+    AddFormView<CDriveConfVoltageLimitsView>(registry);
+    AddFormView<CDriveConfCurrentLimitsView>(registry);
+    AddFormView<CDriveConfVelocityLimitsView>(registry);
+    AddFormView<CDriveConfPositionLimitsView>(registry);
+    AddFormView<CDriveConfStopView>(registry);
+    AddFormView<ConfThermalView>(registry);
     AddFormView<CBasicEventView>(registry);
     AddFormView<CEventConfigView>(registry);
+    AddFormView<CManualCommutationView>(registry);
+    AddFormView<indexing::CIndexOnlyConfigView>(registry);
+    AddFormView<indexing::CJogOnlyConfigView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
@@ -157,6 +174,11 @@ void RegisterFormDialogs(CQORApp& app)
     app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
     app.AddSessionFollower(
         [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
+    drive::CreateMotionProgramSourceRegistry();
+    app.SetMotionProgramsRelease([] {
+        drive::DestroyMotionProgramSourceRegistry();
+        jov::motion::drive::programs::MotionCache::ReleaseAll();
+    });
 }
 
 }  // namespace jov::setup::qor

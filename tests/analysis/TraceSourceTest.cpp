@@ -105,7 +105,7 @@ TEST_F(TraceSourceTest, SnapshotIgnoresLaterSamples)
     EXPECT_TRUE(source.GetTrace() == trace_);
 }
 
-TEST(StatisticsTest, DeltaRegressionWrapsTheAngle)
+TEST(TraceStatisticsTest, DeltaRegressionWrapsTheAngle)
 {
     DeltaRegression regression;
     regression.SetPeriod(2.0 * std::numbers::pi);
@@ -132,7 +132,7 @@ TEST(StatisticsTest, DeltaRegressionWrapsTheAngle)
     EXPECT_GT(regression.GetResidualRatio(), 0.0);
 }
 
-TEST(StatisticsTest, RunningStatistics)
+TEST(TraceStatisticsTest, RunningStatistics)
 {
     RunningStatistics statistics;
     EXPECT_EQ(statistics.GetMean(), 0.0);
@@ -148,7 +148,7 @@ TEST(StatisticsTest, RunningStatistics)
     EXPECT_EQ(statistics.GetMinimum(), 1.0);
 }
 
-TEST(StatisticsTest, SampleBufferGrowsInThousands)
+TEST(TraceStatisticsTest, SampleBufferGrowsInThousands)
 {
     SampleBuffer buffer;
     for (int i = 0; i < 999; ++i) {

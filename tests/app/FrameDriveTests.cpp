@@ -338,7 +338,7 @@ TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
     EXPECT_FALSE(DriveCommandState(cmd::FileOpen, running).has_value());
 }
 
-TEST(StatusTextsTest, MessagePaneCyclesTheDisableKeyAndTheBuildDate)
+TEST(MessagePaneTest, CyclesTheDisableKeyAndTheBuildDate)
 {
     using texts::NextMessage;
     EXPECT_EQ(NextMessage("", "F4", false, "1/2/26"), QStringLiteral("Disable Key: F4"));

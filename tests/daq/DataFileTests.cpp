@@ -196,6 +196,8 @@ TEST(CsvDataReader, ReadsBackWhatTheWriterWrote)
     EXPECT_TRUE(bare.columns.empty());
     ASSERT_EQ(bare.rows.size(), 1u);
     EXPECT_EQ(bare.rows[0].recordId, 4u);
+    std::istringstream timeOnly("RECORD_ID, TIME (s)\n");
+    EXPECT_TRUE(ReadCsvCapture(timeOnly).columns.empty());
 
     // A signal without a name or unit (an id the catalogue does not name) is still a column.
     std::istringstream unnamed("RECORD_ID, TIME (s),  (), Speed (rpm)\n1, 0.5, 2, 3\n");

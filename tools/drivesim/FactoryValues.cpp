@@ -87,6 +87,17 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
                                                    kFactorySerialAddress);
         }))
         ++set;
+    for (int parameter : kModeWordParameters) {
+        if (dictionary.WithEditor([parameter](cfg::CacheEditor& editor) {
+                unsigned short word = 1;
+                return editor.getValue<unsigned short>(kControlObject, parameter, word) && word == 0 &&
+                       editor.setField<unsigned short>(kControlObject, parameter, kOperatingModeField,
+                                                       kFactoryOperatingMode) &&
+                       editor.setField<unsigned short>(kControlObject, parameter, kLimiterField, 1) &&
+                       editor.setField<unsigned short>(kControlObject, parameter, kFeatureField, 1);
+            }))
+            ++set;
+    }
     return set;
 }
 

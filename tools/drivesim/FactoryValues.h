@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
@@ -12,12 +14,24 @@ constexpr int kSerialAddressObject = 71;
 constexpr int kSerialAddressParameter = 15;
 constexpr unsigned short kFactorySerialAddress = 63;
 
+// Where a drive keeps the mode words of its two command configurations (the control object,
+// parameters 1 and 2), and the fields a mode word has: its operating mode (1 the current loop
+// alone), its command limiter (1 none) and its feature number (1 no feature).
+constexpr int kControlObject = 47;
+constexpr std::array<int, 2> kModeWordParameters{1, 2};
+constexpr unsigned kOperatingModeField = 0;
+constexpr unsigned kLimiterField = 1;
+constexpr unsigned kFeatureField = 2;
+constexpr unsigned short kFactoryOperatingMode = 1;
+
 // A drive leaves the factory with a value in every stored parameter that its
 // own checks take. A fresh value cache holds zeros, and zero is no value for
 // some parameters (an encoder resolution, a gear ratio's input count, the
 // action of a fault that must be acted on, a deceleration limit, a homing
 // method); the drive starts those with the lowest value their check takes.
 // A serial address of 0 is none: the drive answers at the factory's address.
+// A mode word of 0 names no loop: a configuration the factory's own settings
+// left without one runs the current loop alone, with no limiter and no feature.
 // Returns how many parameters it set.
 int SetFactoryValues(CatalogueDictionary& dictionary);
 

@@ -6,19 +6,24 @@
 #include "app/CQORApp.h"
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
+#include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/CPDIOConflictDlg.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/thermal/TemperatureEditors.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/SimpleDevices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 
 #include <cstdio>
 
@@ -114,7 +119,31 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
     }
     if (open(CConfThermistorView::kTemplateId, "Thermistor") != nullptr)
         save(frame, QStringLiteral("thermistor"));
+    if (auto* view = qobject_cast<ConfThermalView*>(open(ConfThermalView::kTemplateId, "Thermal Regulation"))) {
+        save(frame, QStringLiteral("thermal-regulation"));
+        // The external regulation on interface input 1 draws its curve.
+        auto* option = qobject_cast<QComboBox*>(view->Controls().Control(ConfThermalView::IdOption));
+        option->setCurrentIndex(option->findText(QStringLiteral("External Thermal Reg. User Params")));
+        Q_EMIT option->activated(option->currentIndex());
+        auto* type = qobject_cast<QComboBox*>(view->Controls().Control(ConfThermalView::IdSourceType));
+        type->setCurrentIndex(ConfThermalView::InterfaceInput);
+        Q_EMIT type->activated(ConfThermalView::InterfaceInput);
+        if (auto* inputs = qobject_cast<CCSInterfaceInputDialog*>(view->SourcePane());
+            inputs != nullptr && inputs->List()->count() > 0) {
+            inputs->List()->item(0)->setCheckState(Qt::Checked);
+            QApplication::processEvents();
+        }
+        // Levels an engineer would set: limiting from 60, cut off at 100, back on at 70.
+        auto* editor = view->Editor();
+        editor->setDoubleParam(TemperatureLimitsEditor::Active, 100.0);
+        editor->setDoubleParam(TemperatureLimitsEditor::StartLimit, 60.0);
+        editor->setDoubleParam(TemperatureLimitsEditor::Inactive, 70.0);
+        view->UpdateTitleAndControls();
+        save(frame, QStringLiteral("thermal-regulation-external"));
+    }
     app.CloseAllDocuments();
+    // The closed forms go now, with the live polls of their panes, before their session does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {
         auto pwm = ConflictingPwmInput(*forms.GetDriveModel1());
         CPDIOConflictDlg dialog(&frame);

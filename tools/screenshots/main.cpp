@@ -55,6 +55,7 @@
 #include "gui/firmware/FirmwareDownload.h"
 #include "MotorShots.h"
 #include "DriveConfigShots.h"
+#include "LimitShots.h"
 #include "EventShots.h"
 #include "PdoShots.h"
 #include "ShotDrive.h"
@@ -266,6 +267,8 @@ int main(int argc, char* argv[])
             }
             failures += RenderDriveConfigForms(app, frame, forms,
                                                [](QWidget& widget, const QString& name) { Save(widget, name); });
+            failures +=
+                RenderLimitForms(app, frame, forms, [](QWidget& widget, const QString& name) { Save(widget, name); });
             failures += RenderEventForms(app, frame, served.Session(),
                                          [](QWidget& widget, const QString& name) { Save(widget, name); });
             {

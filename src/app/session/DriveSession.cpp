@@ -14,6 +14,9 @@
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "transfer/TransferGroups.h"
+#include "programs/MotionCache.h"
+#include "programs/ProgramPacker.h"
+#include "storage/StorageAreaRegistry.h"
 #include "transfer/TransferSet.h"
 
 #include <chrono>
@@ -458,6 +461,12 @@ void DriveSession::ReleaseDriveObjects()
         return;
     motion::drive::transfer::TransferSet::Remove(controller);
     motion::drive::model::ReleaseDriveModels(controller);
+    // The motion programs were read with the drive objects' scales: they are read again too, and a
+    // later controller at the same address never finds another drive's programs.
+    motion::drive::programs::ProgramPacker::ReleaseDrive(controller);
+    if (auto* cache = motion::drive::programs::MotionCache::FindForDrive(controller))
+        jov::persist::storagearea::StorageAreaRegistry::GetArea(controller).RemoveConsumer(cache);
+    motion::drive::programs::MotionCache::ReleaseDrive(controller);
     transferSet_ = nullptr;
 }
 

@@ -164,6 +164,12 @@ void DataAcquisitionBase::RemoveFileSubscriber(std::int32_t id)
         fileSubscribers_.erase(found);
 }
 
+bool DataAcquisitionBase::HasFileSubscriber(std::int32_t id)
+{
+    return std::any_of(fileSubscribers_.begin(), fileSubscribers_.end(),
+                       [id](const auto& subscriber) { return subscriber->GetId() == id; });
+}
+
 bool DataAcquisitionBase::IsValidFilePath(const std::string& path)
 {
     return CheckOutputFile(path).ok;

@@ -34,6 +34,7 @@ public:
     double GetTriggerPosition() const override { return triggerConfig_->GetTriggerPosition(); }
     std::int32_t AddFileSubscriber(const std::string& path, std::int32_t format) override;
     void RemoveFileSubscriber(std::int32_t id) override;
+    bool HasFileSubscriber(std::int32_t id) override;
     bool IsValidFilePath(const std::string& path) override;
     std::int32_t ValidateSignals(const SignalRefs& signals) override;
     void SetSelectedSignals(const SignalRefs& signals) override;

@@ -52,6 +52,8 @@ public:
     // Writes the next capture to a file; answers the subscriber's id. Format 0 is CSV.
     virtual std::int32_t AddFileSubscriber(const std::string& path, std::int32_t format) = 0;
     virtual void RemoveFileSubscriber(std::int32_t id) = 0;
+    // Whether the file subscriber of the id still records (every Stop ends and drops them all).
+    virtual bool HasFileSubscriber(std::int32_t /*id*/) { return false; }
     // Creates the file when it does not exist.
     virtual bool IsValidFilePath(const std::string& path) = 0;
     // 0 valid, 1 more than 16 signals, 2 any other fault.

@@ -11,6 +11,8 @@ namespace jov::motion::host::DataAcquisition {
 namespace {
 
 constexpr std::string_view kHeaderStart = "RECORD_ID, TIME (s), ";
+// A header of a file without signals may end after the time column.
+constexpr std::string_view kBareHeader = "RECORD_ID, TIME (s)";
 constexpr std::string_view kSeparator = ", ";
 
 [[noreturn]] void Refuse(std::size_t lineNumber, const std::string& why)
@@ -33,9 +35,12 @@ std::vector<std::string_view> SplitFields(std::string_view text)
     }
 }
 
+// A number, after blanks a hand-edited file may carry before it.
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value)
 {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && ptr == end && !text.empty();
@@ -87,6 +92,8 @@ CsvCapture ReadCsvCapture(std::istream& stream)
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
         if (lineNumber == 1) {
+            if (text == kBareHeader)
+                continue;
             if (!text.starts_with(kHeaderStart))
                 Refuse(lineNumber, "the header does not start with \"RECORD_ID, TIME (s), \".");
             for (std::string_view field : SplitFields(text.substr(kHeaderStart.size())))

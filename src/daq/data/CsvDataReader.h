@@ -22,7 +22,8 @@ struct CsvCapture {
     std::vector<Row> rows;
 };
 
-// Reads a file written by CsvDataWriter; lines may end in LF or CR LF. A
+// Reads a file written by CsvDataWriter; lines may end in LF or CR LF and numbers may follow
+// extra blanks. A
 // header or line that is not in that form throws DataAcquisitionException
 // code 2 naming the line ("Line 7 of the CSV file is malformed: ..."), and
 // nothing of the file is returned.

@@ -238,7 +238,7 @@ bool CJOVSetupView::IsRegisteredEdit(int id) const
 
 void CJOVSetupView::OnEditChange(int id)
 {
-    if (id == controls_.FocusedEdit() && controls_.IsEditTextChanged(id)) {
+    if (id == controls_.FocusedEdit() && controls_.IsEditTextChanged(id) && ChangeMarksModified(id)) {
         MarkModified(true);
     }
 }

@@ -36,6 +36,8 @@ public:
     virtual void OnPanesDetached() {}
     void DetachPanes();
     virtual bool IsControlEditable(int /*id*/) { return true; }
+    // Whether typing into a registered edit marks the form modified (run settings do not).
+    virtual bool ChangeMarksModified(int /*id*/) { return true; }
     virtual void RevertPanes();
     virtual void OnPanesReverted() {}
 

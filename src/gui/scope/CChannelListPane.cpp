@@ -375,10 +375,12 @@ int CChannelListPane::InsertChannelRow(std::int32_t signalId, bool& inserted)
     return row;
 }
 
-void CChannelListPane::SetChannelRow(std::int32_t signalId, int row)
+void CChannelListPane::SetChannelRow(std::int32_t signalId, int row, const std::string* fileUnit)
 {
     const SignalCategories::Signal* signal = SignalCategories::Instance().findSignal(signalId);
-    const QString unit = signal ? QString::fromStdString(signal->unit) : QString();
+    const QString unit = fileUnit ? QString::fromStdString(*fileUnit)
+                         : signal ? QString::fromStdString(signal->unit)
+                                  : QString();
     QString name = signal ? QString::fromStdString(signal->name) : QString::number(signalId);
     QString scaleText;
     QString offsetText;
@@ -396,11 +398,20 @@ void CChannelListPane::SetChannelRow(std::int32_t signalId, int row)
     list_->item(row, 3)->setText(offsetText.trimmed());
 }
 
+const std::string* CChannelListPane::OfflineUnit(std::int32_t scopeId) const
+{
+    const bool engineIds = active_ && active_->IsDataAcquisition();
+    for (const ImportScopeData::SignalInfo& record : offlineChannels_)
+        if ((engineIds ? daq::ToClassicSignalNumber(record.id) : record.id) == scopeId)
+            return &record.unit;
+    return nullptr;
+}
+
 void CChannelListPane::RewriteRows()
 {
     const std::vector<std::int32_t> ids = channels();
     for (int row = 0; row < static_cast<int>(ids.size()); ++row)
-        SetChannelRow(ids[static_cast<std::size_t>(row)], row);
+        SetChannelRow(ids[static_cast<std::size_t>(row)], row, OfflineUnit(ids[static_cast<std::size_t>(row)]));
 }
 
 void CChannelListPane::RewriteCurrentRow()
@@ -409,7 +420,49 @@ void CChannelListPane::RewriteCurrentRow()
     const std::vector<std::int32_t> ids = channels();
     for (int row = 0; row < static_cast<int>(ids.size()); ++row)
         if (ids[static_cast<std::size_t>(row)] == current)
-            SetChannelRow(current, row);
+            SetChannelRow(current, row, OfflineUnit(current));
+}
+
+bool CChannelListPane::ShowOfflineChannels(const std::vector<ImportScopeData::SignalInfo>& records)
+{
+    if (records.empty())
+        return true;
+    if (savedOrder_.empty())
+        savedOrder_ = channels();
+    offlineChannels_ = records;
+    // Only the rows go: the acquisition keeps its signals for the return to live data.
+    list_->setRowCount(0);
+    const bool engineIds = active_ && active_->IsDataAcquisition();
+    for (const ImportScopeData::SignalInfo& record : records) {
+        const std::int32_t id = engineIds ? daq::ToClassicSignalNumber(record.id) : record.id;
+        if (id == ScopeSettings::kNoChannel) {
+            mfcext::mvc::FormMessageBox(tr("Offline data: Signal support for ") + QString::fromStdString(record.name),
+                                        QMessageBox::Ok, QMessageBox::Critical);
+            return false;
+        }
+        bool inserted = false;
+        const int row = InsertChannelRow(id, inserted);
+        if (row >= 0)
+            SetChannelRow(id, row, &record.unit);
+    }
+    return true;
+}
+
+bool CChannelListPane::RestoreChannels()
+{
+    if (savedOrder_.empty() && offlineChannels_.empty())
+        return true;
+    list_->setRowCount(0);
+    const std::vector<std::int32_t> saved = savedOrder_;
+    savedOrder_.clear();
+    offlineChannels_.clear();
+    for (std::int32_t id : saved) {
+        bool inserted = false;
+        if (id == 0 || InsertChannelRow(id, inserted) < 0)
+            return false;
+    }
+    UpdateButtons();
+    return true;
 }
 
 void CChannelListPane::UpdateButtons()

@@ -2,6 +2,7 @@
 
 #include "framework/editors/JOVDataEditor.h"
 #include "framework/views/CJOVEditPane.h"
+#include "gui/scope/DataFileReader.h"
 #include "gui/scope/ScopeSubscribers.h"
 #include "gui/scope/SignalMenus.h"
 
@@ -37,7 +38,9 @@ public:
 // replaces the selected one, "-" removes it, and "Presets" loads or stores one of three layouts.
 // The selected row is the scope's current channel, whose scale and offset the set-up pane edits.
 // Rows hold scope signal ids; the engine's signal list is what the scope acquires.
-class CChannelListPane : public mfcext::mvc::CJOVEditPane, public IScopeSetupSubscriber {
+class CChannelListPane : public mfcext::mvc::CJOVEditPane,
+                         public IScopeSetupSubscriber,
+                         public IOfflineDisplaySubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1348;
@@ -105,9 +108,10 @@ public:
     void OnSetupApplied() override {}
     void OnStopRequested() override {}
     void OnModeChanged() override {}
-    // From the offline display: the live buttons follow.
-    void EnableLiveControls(bool enable);
-    void OnOfflineScaleChanged() { RewriteCurrentRow(); }
+    // IOfflineDisplaySubscriber: the live buttons follow the display.
+    void OnOfflineDisplayEnded() override {}
+    void EnableLiveControls(bool enable) override;
+    void OnOfflineScaleChanged() override { RewriteCurrentRow(); }
 
     // The signal ids of the rows, top to bottom.
     std::vector<std::int32_t> channels() const;
@@ -115,6 +119,13 @@ public:
     SignalMenus& signalMenus() { return menus_; }
     bool isAdvancedMenu() const { return advancedMenu_; }
     QMenu* presetsMenu() const { return presetsMenu_; }
+
+    // Replaces the rows by the channels of an imported file (engine ids when the pane serves an
+    // engine); false, after saying so, when a channel has no scope signal.
+    bool ShowOfflineChannels(const std::vector<ImportScopeData::SignalInfo>& records);
+    // Brings back the rows the file's channels replaced; false when one cannot be placed.
+    bool RestoreChannels();
+    bool showsOfflineChannels() const { return !offlineChannels_.empty(); }
 
     void AddChannel(std::int32_t signalId);
     // The selected row's signal replaced by another.
@@ -131,7 +142,9 @@ private:
     void AddRow(std::int32_t signalId);
     // The row of the id, appended when absent; -1 when it cannot be placed.
     int InsertChannelRow(std::int32_t signalId, bool& inserted);
-    void SetChannelRow(std::int32_t signalId, int row);
+    // The unit is the catalogue's unless an imported file's channel gives its own.
+    void SetChannelRow(std::int32_t signalId, int row, const std::string* unit = nullptr);
+    const std::string* OfflineUnit(std::int32_t scopeId) const;
     void RewriteRows();
     void RewriteCurrentRow();
     void RemoveAllRows();
@@ -149,6 +162,9 @@ private:
     QMenu* presetsMenu_;
     std::vector<IChannelListSubscriber*> subscribers_;
     bool addingBlocked_ = false;
+    // The live rows while an imported file's channels are shown.
+    std::vector<std::int32_t> savedOrder_;
+    std::vector<ImportScopeData::SignalInfo> offlineChannels_;
     bool initialised_ = false;
 };
 

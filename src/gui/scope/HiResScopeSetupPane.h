@@ -31,7 +31,8 @@ class HiResScopeSetup;
 // changed so that the view restarts the acquisition and redraws.
 class HiResScopeSetupPane : public mfcext::mvc::CJOVEditPane,
                             public IHiResPlotUpdateSubscriber,
-                            public IChannelListSubscriber {
+                            public IChannelListSubscriber,
+                            public IOfflineDisplaySubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 572;
@@ -93,8 +94,10 @@ public:
     void OnChannelRemoved() override {}
     void OnPresetApplied(int presetIndex) override;
     void OnChannelAdded() override {}
-    // From the offline display.
-    void OnOfflineScaleChanged();
+    // IOfflineDisplaySubscriber
+    void OnOfflineDisplayEnded() override {}
+    void OnOfflineScaleChanged() override;
+    void EnableLiveControls(bool /*enable*/) override {}
 
     HiResScopeSetup* setupEditor() const;
     SignalMenus& signalMenus() { return menus_; }

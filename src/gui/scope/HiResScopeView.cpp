@@ -14,7 +14,10 @@
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/HiResScopeSetup.h"
+#include "gui/scope/DataFileReaders.h"
 #include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/OfflineScopeRenderer.h"
+#include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeChart.h"
 #include "gui/scope/ScopeColours.h"
 #include "gui/scope/ScopeEditor.h"
@@ -27,6 +30,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,6 +51,14 @@ void ShowPlain(const QString& text)
     mfcext::mvc::FormMessageBox(text);
 }
 
+void ShowError(const QString& text)
+{
+    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+const char* const kDataCapture = "Data Capture";
+const char* const kEndCapture = "End Capture";
+
 }  // namespace
 
 HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
@@ -61,6 +73,7 @@ HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* pare
             goOnline();
         else
             goOffline();
+        checkCaptureEnded();
     });
 }
 
@@ -95,7 +108,23 @@ void HiResScopeView::BuildControls()
     for (int id : {IdCursor1Signal, IdCursor2Signal})
         static_cast<QComboBox*>(Control(id))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     right->addWidget(measure);
+    auto* files = new QHBoxLayout;
+    auto* capture = new QPushButton(tr(kDataCapture));
+    auto* import = new QPushButton(tr("Import"));
+    auto* live = new QPushButton(tr("Live-Data"));
+    files->addWidget(add(IdDataCapture, capture));
+    files->addWidget(add(IdImport, import));
+    files->addWidget(add(IdLiveData, live));
+    files->addStretch(1);
+    right->addLayout(files);
+    // Shown by the initial update, as the form has it.
+    capture->hide();
+    capture->setEnabled(false);
+    live->hide();
     layout->addLayout(right, 1);
+    connect(capture, &QPushButton::clicked, this, [this] { toggleDataCapture(); });
+    connect(import, &QPushButton::clicked, this, [this] { importData(); });
+    connect(live, &QPushButton::clicked, this, [this] { returnToLiveData(); });
 
     connect(time, &QCheckBox::clicked, this, [this](bool on) {
         Controls().SetControlText(IdTimeValue, QString());
@@ -182,6 +211,18 @@ void HiResScopeView::OnInitialUpdate()
     }
     Control(IdCursor1Signal)->setEnabled(engine_ != nullptr);
     Control(IdCursor2Signal)->setEnabled(engine_ != nullptr);
+    offlinePane_ = new ImportScopeData::ScopeOfflineDisplayPane(
+        this, [this](const std::vector<ImportScopeData::SignalInfo>& signals, double perDivision, bool) {
+            return std::make_unique<HiResScope::OfflineScopeRenderer>(this, signals, perDivision);
+        });
+    offlinePane_->InitControls();
+    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())->addWidget(offlinePane_);
+    for (IOfflineDisplaySubscriber* subscriber :
+         std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
+        offlinePane_->subscribe(subscriber);
+    channelList_->AddSubscriber(offlinePane_);
+    Control(IdDataCapture)->show();
+    Control(IdDataCapture)->setEnabled(engine_ != nullptr);
     timer_->start(kOnlineTimerMs);
     if (!engine_) {
         goOffline();
@@ -266,7 +307,11 @@ void HiResScopeView::goOffline()
         label->setText(tr("Off-Line"));
         label->setColor(Qt::white);
         label->setFont(QFont(QStringLiteral("Calibri"), 24));
-        label->position->setCoords(20.0, 7.0);
+        // Placed in the plot area, not at a time: whatever window the chart showed last, the
+        // label starts inside it and reads whole.
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->position->setType(QCPItemPosition::ptAxisRectRatio);
+        label->position->setCoords(0.04, 0.15);
         offline_ = true;
         chart_->setDirty();
     }
@@ -281,7 +326,8 @@ void HiResScopeView::goOffline()
 
 void HiResScopeView::goOnline()
 {
-    if (!restartPending_ || !engine_)
+    // An imported file stays on show; going back to live data starts the engine.
+    if (!restartPending_ || !engine_ || (offlinePane_ && offlinePane_->isVisible()))
         return;
     if (offline_) {
         for (int i = chart_->plot()->itemCount() - 1; i >= 0; --i)
@@ -793,7 +839,17 @@ void HiResScopeView::shutDown()
     shutDown_ = true;
     closing_ = true;
     timer_->stop();
+    if (offlinePane_) {
+        channelList_->RemoveSubscriber(offlinePane_);
+        offlinePane_->setActive(false);
+        for (IOfflineDisplaySubscriber* subscriber :
+             std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
+            offlinePane_->unsubscribe(subscriber);
+    }
     if (engine_) {
+        if (captureId_ != 0)
+            engine_->RemoveFileSubscriber(captureId_);
+        captureId_ = 0;
         engine_->Stop();
         engine_->RemoveSubscriber(this);
         engine_.reset();
@@ -805,6 +861,127 @@ void HiResScopeView::shutDown()
     settings.rateCode = 1;
     renderer_.reset();
     rendererMode_ = 0;
+}
+
+// --- Capture and import
+
+void HiResScopeView::checkCaptureEnded()
+{
+    if (captureId_ == 0 || (engine_ && engine_->HasFileSubscriber(captureId_)))
+        return;
+    captureId_ = 0;
+    Controls().SetControlText(IdDataCapture, tr(kDataCapture));
+}
+
+void HiResScopeView::toggleDataCapture()
+{
+    if (captureId_ != 0) {
+        Controls().SetControlText(IdDataCapture, tr(kDataCapture));
+        if (engine_)
+            engine_->RemoveFileSubscriber(captureId_);
+        captureId_ = 0;
+        return;
+    }
+    if (!isConnected() || !engine_)
+        return;
+    if (engine_->IsCollecting())
+        engine_->Stop();
+    const QString path = chooseFile_ ? chooseFile_(true) : ChooseScopeFile(this, true);
+    try {
+        if (!path.isEmpty())
+            captureId_ = engine_->AddFileSubscriber(path.toStdString(), 0);
+        engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        // A file that cannot be written is said, and nothing records.
+        if (captureId_ != 0)
+            engine_->RemoveFileSubscriber(captureId_);
+        captureId_ = 0;
+        ShowError(QString::fromStdString(failure.what()));
+        return;
+    }
+    if (captureId_ != 0)
+        Controls().SetControlText(IdDataCapture, tr(kEndCapture));
+}
+
+void HiResScopeView::importData()
+{
+    if (isConnected() && engine_ && engine_->IsCollecting())
+        engine_->Stop();
+    checkCaptureEnded();
+    const QString path = chooseFile_ ? chooseFile_(false) : ChooseScopeFile(this, false);
+    if (path.isEmpty()) {
+        returnToLiveData();
+        return;
+    }
+    std::unique_ptr<ImportScopeData::IDataFileReader> reader;
+    try {
+        reader = ImportScopeData::CreateDataFileReader(path.toStdString(), ImportScopeData::HiResCsvFile);
+        reader->open();
+    } catch (const ImportScopeData::DataFileReaderException& failure) {
+        ShowError(QString::fromStdString(failure.what()));
+        returnToLiveData();
+        return;
+    }
+    bool hasMore = false;
+    ImportScopeData::IDataFileReader::PagePtr page = reader->firstPage(hasMore);
+    std::vector<ImportScopeData::SignalInfo> signals;
+    reader->getSignals(signals);
+    const char* failure =
+        !page                              ? "Failed to import data"
+        : page->empty() || signals.empty() ? "DataFile does not have data-samples"
+        : !offlinePane_->load(reader, signals, path.toStdString(), ImportScopeData::ScopeOfflineDisplayPane::HiResFile)
+            ? "Failed to display Offline data."
+            : nullptr;
+    if (failure) {
+        ShowError(tr(failure));
+        returnToLiveData();
+        return;
+    }
+    channelList_->ShowOfflineChannels(signals);
+    setOfflineDisplay(true);
+    offlinePane_->showPage(std::move(page));
+    offlinePane_->enableNavigation(hasMore, false);
+}
+
+void HiResScopeView::setOfflineDisplay(bool on)
+{
+    const bool connected = isConnected() && engine_;
+    if (on) {
+        renderer_.reset();
+        rendererMode_ = 0;
+        chart_->hideAllCursors();
+        for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+            Control(id)->setEnabled(false);
+        setupPane_->setEnabled(false);
+        offlinePane_->setActive(true);
+        Control(IdLiveData)->setVisible(connected);
+    } else {
+        for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+            Control(id)->setEnabled(connected);
+        Control(IdLiveData)->hide();
+        offlinePane_->setActive(false);
+    }
+    clearTraces(true);
+}
+
+void HiResScopeView::returnToLiveData()
+{
+    if (!channelList_->RestoreChannels())
+        ShowError(tr("Failed to restore active signals in Cahnnels list."));
+    setOfflineDisplay(false);
+    if (!isConnected() || !engine_)
+        return;
+    selectRenderer();
+    if (Link()) {
+        try {
+            if (!engine_->GetSelectedSignals().empty())
+                engine_->Start(Link());
+        } catch (const daq::DataAcquisitionException& failure) {
+            ShowError(QString::fromStdString(failure.what()));
+            return;
+        }
+    }
+    setupPane_->setEnabled(true);
 }
 
 }  // namespace jov::setup::qor

@@ -4,6 +4,7 @@
 #include "framework/CallQueue.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVEditView.h"
+#include "gui/scope/ScopeFiles.h"
 #include "gui/scope/ScopeRenderers.h"
 #include "gui/scope/ScopeSubscribers.h"
 
@@ -22,6 +23,10 @@ namespace jov::motion::host::DataAcquisition {
 class IDataAcquisition;
 }
 
+namespace jov::setup::qor::ImportScopeData {
+class ScopeOfflineDisplayPane;
+}
+
 namespace jov::setup::qor {
 
 class CChannelListPane;
@@ -36,7 +41,8 @@ class HiResScopeView : public mfcext::mvc::CJOVEditView,
                        public IScopeSetupSubscriber,
                        public IChannelListSubscriber,
                        public motion::host::DataAcquisition::IDataCollectionSubscriber,
-                       public IScopeRendererHost {
+                       public IScopeRendererHost,
+                       public IOfflineDisplaySubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = mfcext::mvc::form::HiResScope;
@@ -49,6 +55,9 @@ public:
         IdCursor1Value = 1293,
         IdCursor2Signal = 1196,
         IdCursor2Value = 1308,
+        IdDataCapture = 4077,
+        IdImport = 4335,
+        IdLiveData = 4339,
     };
     // The timer that follows the drive going on and off line.
     static constexpr int kOnlineTimerMs = 1000;
@@ -92,6 +101,23 @@ public:
     void refreshDisplay() override;
     void clearTraces(bool redraw) override;
 
+    // IOfflineDisplaySubscriber
+    void OnOfflineDisplayEnded() override { returnToLiveData(); }
+    void OnOfflineScaleChanged() override { OnScaleChanged(); }
+    void EnableLiveControls(bool /*enable*/) override {}
+
+    // "Data Capture" records the live acquisition into a CSV file until it is pressed again;
+    // "Import" shows a recorded file page by page; "Live-Data" goes back.
+    void toggleDataCapture();
+    void importData();
+    void returnToLiveData();
+    void setOfflineDisplay(bool on);
+    bool capturing() const { return captureId_ != 0; }
+    // A stop of the engine ends its file: the button says so.
+    void checkCaptureEnded();
+    void setFileChooser(ScopeFileChooser chooser) { chooseFile_ = std::move(chooser); }
+    ImportScopeData::ScopeOfflineDisplayPane* offlinePane() const { return offlinePane_; }
+
     // Completes the text by the code and shows it; code 100 in roll mode below rate 7 restarts at
     // the next rate.
     void reportAcquisitionError(const QString& text, std::int32_t code);
@@ -132,6 +158,9 @@ private:
     ScopeChart* chart_ = nullptr;
     QPointer<HiResScopeSetupPane> setupPane_;
     QPointer<CChannelListPane> channelList_;
+    ImportScopeData::ScopeOfflineDisplayPane* offlinePane_ = nullptr;
+    ScopeFileChooser chooseFile_;
+    std::int32_t captureId_ = 0;
     QTimer* timer_;
     std::unique_ptr<motion::host::DataAcquisition::IDataAcquisition> engine_;
     std::unique_ptr<IScopeRenderer> renderer_;

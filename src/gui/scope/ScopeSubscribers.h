@@ -39,4 +39,16 @@ public:
     virtual void OnSampleRateChanged(int code) = 0;
 };
 
+// What the offline display pane tells the scope views, set-up panes and channel list.
+class IOfflineDisplaySubscriber {
+public:
+    virtual ~IOfflineDisplaySubscriber() = default;
+    // The pane gave the offline display up (a page could not be fetched): the views go live again.
+    virtual void OnOfflineDisplayEnded() = 0;
+    // The selected channel's scale step changed in the pane.
+    virtual void OnOfflineScaleChanged() = 0;
+    // False when the pane was shown, true when it was hidden.
+    virtual void EnableLiveControls(bool enable) = 0;
+};
+
 }  // namespace jov::setup::qor

@@ -62,6 +62,15 @@ void PolePhaseCommutation::SetMethod(std::int32_t method)
     ResetHallAngles();
 }
 
+void PolePhaseCommutation::SetSequence(std::int32_t sequence)
+{
+    if (sequence < 0 || sequence >= kSequenceCount) {
+        return;
+    }
+    sequence_ = sequence;
+    ResetHallAngles();
+}
+
 void PolePhaseCommutation::ResetHallAngles()
 {
     angles_.fill(0.0);

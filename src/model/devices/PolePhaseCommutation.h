@@ -27,6 +27,9 @@ public:
     // A different mask clears all eight angles.
     void SetHallMask(std::uint8_t mask);
     std::int32_t GetSequence() const { return sequence_; }
+    // A new sequence takes its table angles (and, with the 60-degree method, its mask), without
+    // offset; out-of-range sequences are ignored.
+    void SetSequence(std::int32_t sequence);
     // Stored for a state of the mask, or any state with the custom method; otherwise ignored.
     void SetHallAngle(std::int32_t state, double radians);
     // 0.0 for a state outside 0-7.

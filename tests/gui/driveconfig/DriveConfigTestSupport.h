@@ -8,6 +8,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
 #include "control/resources/DriveTransferHost.h"
+#include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
@@ -15,6 +16,9 @@
 #include "transfer/TransferSet.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -95,6 +99,43 @@ protected:
     std::unique_ptr<drive::HostDriveSession> session;
     std::unique_ptr<FormSession> formSession;
     qortest::RecordingApp app;
+};
+
+// One form of the session, opened in a frame of its own as the application opens it.
+template <class View>
+class FormViewFixture : public ServedFormSession {
+protected:
+    void TearDown() override
+    {
+        delete frame;
+        ServedFormSession::TearDown();
+    }
+    View* Open()
+    {
+        frame = new QWidget;
+        view = new View(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return view;
+    }
+    template <class Control>
+    Control* Find(int id)
+    {
+        return mfcext::mvc::FindControl<Control>(view, id);
+    }
+    double Shown(int id) { return Find<QLineEdit>(id)->text().toDouble(); }
+    // Applies the form, which must succeed without a message, and waits for the drive's answers.
+    void Apply()
+    {
+        view->OnApplyChanges();
+        EXPECT_TRUE(view->LastApplySucceeded());
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
+        DrainWrites();
+    }
+
+    QWidget* frame = nullptr;
+    View* view = nullptr;
 };
 
 // An editor's message and notice, moved out.

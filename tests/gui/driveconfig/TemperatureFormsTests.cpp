@@ -1,4 +1,4 @@
-// The "Temperature" and "Thermistor" forms with real widgets on Qt's offscreen platform, on a
+// The "Temperature", "Thermistor" and "Thermal Regulation" forms with real widgets on Qt's offscreen platform, on a
 // simulated drive over UDP: the levels and their adjustment on older drives, the temperature
 // input's pane, the sensor type's enabling, and applies that the drive keeps.
 
@@ -8,6 +8,8 @@
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/thermal/TemperatureEditors.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/thermal/ThermalPlot.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,43 +28,37 @@ using TV = CConfTemperatureView;
 using RV = CConfThermistorView;
 using TLE = TemperatureLimitsEditor;
 using TE = ThermistorEditor;
+using GV = ConfThermalView;
 
 constexpr int kTemperatureSlot = 2;
 const model::control::ControlSource kInterfaceInput0{6, 0};
 
 template <class View>
-class ThermalFormFixture : public testing::ServedFormSession {
+class ThermalFormFixture : public testing::FormViewFixture<View> {
 protected:
-    void TearDown() override
+    using Base = testing::FormViewFixture<View>;
+    // The motor temperature measured on interface input 0, chosen as a user does.
+    void AssignInterfaceInput()
     {
-        delete frame;
-        ServedFormSession::TearDown();
+        guitest::Choose(Base::template Find<QComboBox>(TemperatureInputView::IdSourceType),
+                        QStringLiteral("Interface Input"));
+        auto* inputs = static_cast<CCSInterfaceInputDialog*>(Base::view->SourcePane());
+        ASSERT_NE(inputs, nullptr);
+        ASSERT_GT(inputs->List()->count(), 0);
+        inputs->List()->item(0)->setCheckState(Qt::Checked);
+        // The pane takes the input after the list's signal, then tells the form.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+        ASSERT_EQ(Base::Working().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot), kInterfaceInput0);
     }
-    View* Open()
+    // The drive names the temperature input by a code in its control object.
+    unsigned short DriveTemperatureInputCode()
     {
-        frame = new QWidget;
-        view = new View(formSession.get());
-        (new QVBoxLayout(frame))->addWidget(view);
-        view->OnInitialUpdate();
-        qortest::ShowActive(*frame);
-        return view;
+        unsigned short code = 0;
+        Base::served->Catalogue().Dictionary().WithEditor(
+            [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<unsigned short>(47, 3, code); });
+        return code;
     }
-    template <class Control>
-    Control* Find(int id)
-    {
-        return FindControl<Control>(view, id);
-    }
-    double Shown(int id) { return Find<QLineEdit>(id)->text().toDouble(); }
-    void Apply()
-    {
-        view->OnApplyChanges();
-        EXPECT_TRUE(view->LastApplySucceeded());
-        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
-        DrainWrites();
-    }
-
-    QWidget* frame = nullptr;
-    View* view = nullptr;
 };
 
 class TemperatureForm : public ThermalFormFixture<TV>, public ::testing::WithParamInterface<int> {
@@ -123,15 +119,7 @@ TEST_P(TemperatureForm, UnitLabelsNameTheUsersTemperatureUnit)
 TEST_P(TemperatureForm, AppliedLevelsAndInputAreKeptByTheDrive)
 {
     Open();
-    guitest::Choose(Find<QComboBox>(TV::IdSourceType), QStringLiteral("Interface Input"));
-    auto* inputs = static_cast<CCSInterfaceInputDialog*>(view->SourcePane());
-    ASSERT_NE(inputs, nullptr);
-    ASSERT_GT(inputs->List()->count(), 0);
-    inputs->List()->item(0)->setCheckState(Qt::Checked);
-    // The pane takes the input after the list's signal, then tells the form.
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    ASSERT_EQ(Working().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot), kInterfaceInput0);
+    AssignInterfaceInput();
     // Newer drives keep the user's levels when the regulation runs on the external input.
     if (GetParam() >= TLE::kFirstRegulatorVersion) {
         ASSERT_TRUE(view->Editor()->setEnumParam(TLE::Option, TLE::External));
@@ -145,11 +133,7 @@ TEST_P(TemperatureForm, AppliedLevelsAndInputAreKeptByTheDrive)
     Apply();
     EXPECT_EQ(Reference().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot), kInterfaceInput0);
 
-    // The drive names the temperature input by a code in its control object.
-    unsigned short code = 0;
-    served->Catalogue().Dictionary().WithEditor(
-        [&](motion::drive::config::CacheEditor& editor) { return editor.getValue<unsigned short>(47, 3, code); });
-    EXPECT_NE(code, 0);
+    EXPECT_NE(DriveTemperatureInputCode(), 0);
     FreshSession fresh(*this);
     TemperatureLimitsEditor readBack(fresh.forms, GetParam());
     ASSERT_TRUE(readBack.initialize());
@@ -245,6 +229,173 @@ TEST_F(BoardWithoutThermistor, ASensorIsRefusedAndNothingChanges)
     EXPECT_EQ(Find<QComboBox>(RV::IdSensorType)->currentText(), QStringLiteral("None"));
     EXPECT_FALSE(Working().GetControl().driveConfiguration.IsOptionActive(model::DriveOption::ThermistorInputOption));
 }
+
+class ThermalRegulationForm : public ThermalFormFixture<GV>, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        settings.protocolIndex = GetParam();
+        ThermalFormFixture::SetUp();
+    }
+    // A power board that regulates on its own: it starts limiting the current at 85 degrees, cuts
+    // it off at 100 and re-enables it at 80 (hundredths of a degree), with no time constant.
+    void PrepareDrive() override
+    {
+        const bool regulator = settings.protocolIndex >= TLE::kFirstRegulatorVersion;
+        served->Catalogue().Dictionary().WithEditor([regulator](motion::drive::config::CacheEditor& editor) {
+            using motion::drive::config::kPowerBoardConfig;
+            return editor.setValue<unsigned short>(kPowerBoardConfig, 83, 10000) &&
+                   editor.setValue<unsigned short>(kPowerBoardConfig, 84, 8000) &&
+                   editor.setValue<unsigned short>(kPowerBoardConfig, 85, 8500) &&
+                   (!regulator || editor.setValue<unsigned short>(kPowerBoardConfig, 86, 0));
+        });
+    }
+    void ChooseOption(const char* text) { guitest::Choose(Find<QComboBox>(GV::IdOption), QString::fromLatin1(text)); }
+    void TypeTemperature(int control, double value)
+    {
+        guitest::Type(Find<QLineEdit>(control), QString::number(value));
+        EXPECT_TRUE(view->Controls().LastBalloon().text.isEmpty())
+            << control << ": " << view->Controls().LastBalloon().text.toStdString();
+    }
+    bool Shows(int control) { return !view->Control(control)->isHidden(); }
+};
+
+class NewThermalRegulationForm : public ThermalRegulationForm {};
+
+TEST_P(NewThermalRegulationForm, OptionDecidesWhatTheUserSets)
+{
+    struct Case {
+        const char* option;
+        bool levels;  // without a temperature input
+        bool sourceType;
+        bool maxima;
+        bool warnings;
+        bool chart;
+    };
+    Open();
+    ASSERT_EQ(Find<QComboBox>(GV::IdOption)->count(), 5)
+        << "board start limiting " << view->Editor()->BoardStartLimiting() << ", re-enable "
+        << view->Editor()->BoardReEnable() << ", cutoff " << view->Editor()->BoardCutoff();
+    for (const Case& c : {Case{"None", false, false, true, true, false},
+                          Case{"External Thermal Reg. User Params", false, true, false, false, false},
+                          Case{"Drive Thermal Reg. Board Params.", false, false, true, true, false},
+                          Case{"Drive Thermal Reg. Lesser User/Board Params", true, false, true, true, true},
+                          Case{"Both External and Drive Thermal Reg.", false, true, true, false, false}}) {
+        ChooseOption(c.option);
+        EXPECT_TRUE(Find<QComboBox>(GV::IdOption)->isEnabled()) << c.option;
+        for (int edit : std::initializer_list<int>{GV::IdActive, GV::IdInactive, GV::IdStartLimit, GV::IdTimeConstant})
+            EXPECT_EQ(Find<QLineEdit>(edit)->isEnabled(), c.levels) << c.option << " " << edit;
+        EXPECT_EQ(Find<QComboBox>(GV::IdSourceType)->isEnabled(), c.sourceType) << c.option;
+        EXPECT_EQ(Shows(GV::IdMaxFault), c.maxima) << c.option;
+        EXPECT_EQ(Shows(GV::IdMaxResetUnits), c.maxima) << c.option;
+        EXPECT_EQ(Shows(GV::IdActiveWarning), c.warnings) << c.option;
+        EXPECT_EQ(Shows(GV::IdInactiveWarning), c.warnings) << c.option;
+        EXPECT_EQ(!view->Chart()->isHidden(), c.chart) << c.option;
+        EXPECT_EQ(view->Editor()->RegulationOptionValue(), Find<QComboBox>(GV::IdOption)->currentIndex());
+    }
+    EXPECT_TRUE(view->IsMarkedModified());
+}
+
+TEST_P(NewThermalRegulationForm, BoardWithoutTimeConstantShowsDisabled)
+{
+    Open();
+    ChooseOption("Drive Thermal Reg. Board Params.");
+    EXPECT_EQ(Find<QLineEdit>(GV::IdTimeConstant)->text(), QStringLiteral("0"));
+    EXPECT_EQ(view->Controls().GetControlText(GV::IdTimeConstantUnits), QStringLiteral("Disabled"));
+}
+
+TEST_P(NewThermalRegulationForm, ExternalRegulationWithoutAnInputIsRefused)
+{
+    Open();
+    ChooseOption("External Thermal Reg. User Params");
+    EXPECT_FALSE(view->ValidateAll());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("The selected Thermal Regulation Config. option "
+                                                              "requires an external Temperature Input assignment.")});
+}
+
+TEST_P(NewThermalRegulationForm, AppliedRegulationIsKeptByTheDrive)
+{
+    Open();
+    ChooseOption("Both External and Drive Thermal Reg.");
+    AssignInterfaceInput();
+    ASSERT_FALSE(view->Chart()->isHidden());
+    ASSERT_TRUE(Find<QLineEdit>(GV::IdActive)->isEnabled());
+    TypeTemperature(GV::IdActive, 100.0);
+    TypeTemperature(GV::IdStartLimit, 60.0);
+    TypeTemperature(GV::IdInactive, 60.5);
+    // Limiting and re-enable half a degree apart share a label.
+    std::vector<QString> labels;
+    for (const ThermalPlot::Label& label : view->Chart()->labels())
+        labels.push_back(label.text);
+    EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("Tl Tr"), QStringLiteral("Tc")}));
+    EXPECT_DOUBLE_EQ(view->Chart()->cutoff(), 100.0);
+
+    TypeTemperature(GV::IdTimeConstant, 12.5);
+    EXPECT_EQ(view->Controls().GetControlText(GV::IdTimeConstantUnits), QStringLiteral("Sec"));
+
+    // Dragged up to the cutoff, the re-enable marker stops at nine tenths of it.
+    EXPECT_FALSE(view->Chart()->DragMarker(ThermalPlot::ReEnable, 99.0));
+    EXPECT_DOUBLE_EQ(view->Chart()->reEnable(), 90.0);
+    EXPECT_DOUBLE_EQ(Shown(GV::IdInactive), 90.0);
+    Apply();
+
+    FreshSession fresh(*this);
+    TemperatureLimitsEditor readBack(fresh.forms, GetParam());
+    ASSERT_TRUE(readBack.initialize());
+    EXPECT_EQ(readBack.RegulationOptionValue(), TLE::Both);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Active), 100.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::StartLimit), 60.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Inactive), 90.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::TimeConstant), 12.5, 0.005);
+    EXPECT_EQ(Reference().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot), kInterfaceInput0);
+    EXPECT_NE(DriveTemperatureInputCode(), 0);
+}
+
+TEST_P(NewThermalRegulationForm, LimitsBeyondTheBoardsAreReplacedOnYes)
+{
+    Open();
+    ChooseOption("Drive Thermal Reg. Lesser User/Board Params");
+    const double boardStart = view->Editor()->BoardStartLimiting();
+    TypeTemperature(GV::IdActive, view->Editor()->BoardCutoff());
+    TypeTemperature(GV::IdStartLimit, boardStart);
+    ASSERT_DOUBLE_EQ(view->Chart()->limiting(), boardStart);
+    app.boxAnswer = QMessageBox::Yes;
+    // The drawn limiting temperature is at the board's already: a drag offers the board's limits.
+    EXPECT_FALSE(view->Chart()->DragMarker(ThermalPlot::Limiting, boardStart - 1.0));
+    QApplication::processEvents();
+    ASSERT_EQ(app.boxes.size(), 1U);
+    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Temperature Limits"));
+    EXPECT_NEAR(Shown(GV::IdStartLimit), boardStart, 0.05);
+    EXPECT_NEAR(Shown(GV::IdInactive), view->Editor()->BoardReEnable(), 0.05);
+    EXPECT_NEAR(Shown(GV::IdActive), view->Editor()->BoardCutoff(), 0.05);
+    EXPECT_FALSE(view->IsHighlighted(GV::IdActive));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProtocolIndex, NewThermalRegulationForm, ::testing::Values(42));
+
+class OldThermalRegulationForm : public ThermalRegulationForm {};
+
+TEST_P(OldThermalRegulationForm, ActiveCloseAboveInactiveLowersInactiveWithANotice)
+{
+    Open();
+    AssignInterfaceInput();
+    ASSERT_FALSE(view->Chart()->isHidden());
+    TypeTemperature(GV::IdActive, 40.0);
+    TypeTemperature(GV::IdInactive, 20.0);
+    guitest::Type(Find<QLineEdit>(GV::IdActive), QStringLiteral("22"));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(Shown(GV::IdInactive), 17.0);
+    EXPECT_EQ(view->Controls().LastBalloon().text.toStdString(), "Inactive Temperature was adjusted.");
+
+    // Older drives keep the re-enable temperature five degrees below the cutoff: a marker dragged
+    // closer goes back.
+    view->Chart()->DragMarker(ThermalPlot::ReEnable, 22.0);
+    EXPECT_EQ(view->Controls().LastBalloon().text.toStdString(), "Inactive Temperature must be less than 17.0");
+    EXPECT_DOUBLE_EQ(view->Chart()->reEnable(), 17.0);
+    EXPECT_DOUBLE_EQ(Shown(GV::IdInactive), 17.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProtocolIndex, OldThermalRegulationForm, ::testing::Values(22));
 
 }  // namespace
 }  // namespace jov::setup::qor

@@ -26,6 +26,8 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <array>
+#include <ostream>
 
 namespace jov::setup::qor {
 namespace {
@@ -189,6 +191,54 @@ TEST_F(FeedbackForm, AnAppliedChoiceReachesTheDriveAndIsReviewedOnce)
     EXPECT_FALSE(view->IsMarkedModified());
     EXPECT_EQ(Slot(0, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 1));
     EXPECT_EQ(Model(0).GetControl().gainSet0.positionFeedbackDirection, 0);
+}
+
+// What each command configuration runs: its loops, gain set and command.
+struct CommandSetup {
+    std::int32_t mode;
+    std::int32_t gainSet;
+    ControlSource command;
+    bool operator==(const CommandSetup&) const = default;
+};
+
+std::array<CommandSetup, 2> CommandSetups(const model::DriveModel& drive)
+{
+    std::array<CommandSetup, 2> setups{};
+    for (int index = 0; index < 2; ++index) {
+        const auto& configuration = drive.GetControl().driveConfiguration.GetConfiguration(index);
+        setups[static_cast<std::size_t>(index)] = {configuration.GetMode(), configuration.GetGainSetSelect(),
+                                                   configuration.GetSource(model::kCommandSource)};
+    }
+    return setups;
+}
+
+void PrintTo(const CommandSetup& setup, std::ostream* out)
+{
+    *out << "mode " << setup.mode << ", gain set " << setup.gainSet << ", command (" << setup.command.GetKind() << ", "
+         << setup.command.GetNumber() << ")";
+}
+
+TEST_F(FeedbackForm, AnAppliedFeedbackLeavesTheCommandConfigurationsAsTheyWere)
+{
+    // The factory drive: no loop feedback yet, the current loop alone.
+    Start();
+    const auto setups = CommandSetups(Model(0));
+    ASSERT_EQ(setups[0].mode, model::OperatingMode::Current);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB1 - Incremental"));
+    auto* encoder = qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(encoder, nullptr);
+    guitest::Type(FindControl<QLineEdit>(encoder, CIncrementalEncoderPane::IdResolution), QStringLiteral("4096"));
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource), ControlSource(SourceKind::Encoder, 0));
+    EXPECT_EQ(CommandSetups(Model(0)), setups);
+    EXPECT_EQ(CommandSetups(Model(1)), setups);
+    view.reset();
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
+    EXPECT_EQ(CommandSetups(Model(0)), setups) << "as the drive holds them";
 }
 
 TEST_F(FeedbackForm, AKindThatServesEveryLoopOnOnePortRefusesASecondPort)

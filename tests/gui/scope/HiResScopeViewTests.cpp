@@ -1,18 +1,22 @@
 #include "gui/scope/HiResScopeView.h"
 
 #include "ScopeDriveFixture.h"
+#include "ScopeFileFixture.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeChart.h"
 #include "gui/scope/ScopeSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
+#include <fstream>
 #include <thread>
 
 namespace jov::setup::qor {
@@ -78,6 +82,23 @@ TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)
     EXPECT_EQ(view->engine(), nullptr);
     EXPECT_TRUE(view->isOffline());
     EXPECT_EQ(BoxTexts().join("|"), "Only one instance of the scope is supported at a time.");
+}
+
+TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowedLast)
+{
+    Open();
+    // A live window of 100 ms divisions, then the drive goes away.
+    Chart().setTimeAxis(0.0, 2400.0, 100.0, 0);
+    view->goOffline();
+    QCustomPlot* plot = Chart().plot();
+    plot->replot();
+    QCPItemText* label = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (plot->item(i)->objectName() == QLatin1String("Off-Line"))
+            label = qobject_cast<QCPItemText*>(plot->item(i));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->topLeft->pixelPosition().x(), plot->axisRect()->left());
+    EXPECT_LE(label->topRight->pixelPosition().x(), plot->axisRect()->right());
 }
 
 TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
@@ -227,6 +248,95 @@ TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
     // Replaced, not appended: a capture's points, not three captures' worth.
     EXPECT_LE(PointsOf(Chart().seriesCount() - 1), captured * 3 / 2);
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// --- Capture and import
+
+class HiResScopeFilesTest : public HiResScopeViewTest, public guitest::ScopeFileFolder {
+protected:
+    QPushButton* Button(int id) { return FindControl<QPushButton>(view.get(), id); }
+    std::size_t LineCount(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::size_t lines = 0;
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+        return lines;
+    }
+    bool LiveAgain()
+    {
+        return view->renderer() != nullptr && view->engine()->IsCollecting() && !view->offlinePane()->isVisible() &&
+               !Button(View::IdLiveData)->isVisible() && Button(View::IdDataCapture)->isEnabled();
+    }
+};
+
+TEST_F(HiResScopeFilesTest, DataCaptureRecordsTheLiveSignalsAndImportPagesThroughThem)
+{
+    Open();
+    const std::string path = Path("recorded.csv");
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    ASSERT_TRUE(Button(View::IdDataCapture)->isVisible());
+    Button(View::IdDataCapture)->click();
+    EXPECT_EQ(Button(View::IdDataCapture)->text(), "End Capture");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LineCount(path) > 100; }, 20000));
+    Button(View::IdDataCapture)->click();
+    EXPECT_EQ(Button(View::IdDataCapture)->text(), "Data Capture");
+    EXPECT_TRUE(view->engine()->IsCollecting()) << "ending the capture keeps the scope running";
+
+    Button(View::IdImport)->click();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_FALSE(view->engine()->IsCollecting());
+    EXPECT_EQ(view->renderer(), nullptr);
+    EXPECT_TRUE(view->offlinePane()->isVisible());
+    EXPECT_TRUE(Button(View::IdLiveData)->isVisible());
+    EXPECT_FALSE(Button(View::IdDataCapture)->isEnabled());
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+    // The recorded samples are on the chart.
+    int index = -1;
+    ASSERT_NE(Chart().findSeries(daq::ToHiResSignalId(30), index), nullptr);
+    EXPECT_GT(PointsOf(index), 50);
+
+    Button(View::IdLiveData)->click();
+    EXPECT_TRUE(LiveAgain());
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+}
+
+TEST_F(HiResScopeFilesTest, AFailedOrCancelledImportGoesBackToTheLiveScope)
+{
+    Open();
+    struct Case {
+        std::string path;
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{"", ""}, Case{QOR_SCOPE_FIXTURES "/hires-time-only.csv", "DataFile does not have data-samples"},
+          Case{QOR_SCOPE_FIXTURES "/hires-unknown-signal.csv", "Parsing signal failed."},
+          Case{Path("missing.csv"), "could not be opened"}}) {
+        app.boxes.clear();
+        view->setFileChooser([&c](bool) { return QString::fromStdString(c.path); });
+        Button(View::IdImport)->click();
+        EXPECT_EQ(BoxTexts().join("|").contains(QString::fromLatin1(c.box)), true) << qPrintable(BoxTexts().join("|"));
+        EXPECT_EQ(BoxTexts().size(), c.box[0] ? 1 : 0) << c.path;
+        EXPECT_TRUE(LiveAgain()) << c.path;
+    }
+}
+
+TEST_F(HiResScopeFilesTest, ACaptureThatCannotRecordOrIsStoppedSaysSo)
+{
+    Open();
+    view->setFileChooser([this](bool) { return QString::fromStdString(Path("no/such/folder/x.csv")); });
+    Button(View::IdDataCapture)->click();
+    EXPECT_TRUE(BoxTexts().join("|").startsWith("Invalid File Path: ")) << qPrintable(BoxTexts().join("|"));
+    EXPECT_EQ(Button(View::IdDataCapture)->text(), "Data Capture");
+    EXPECT_FALSE(view->capturing());
+
+    // Every stop of the engine ends its file: the button goes back by itself.
+    view->setFileChooser([this](bool) { return QString::fromStdString(Path("stopped.csv")); });
+    Button(View::IdDataCapture)->click();
+    ASSERT_TRUE(view->capturing());
+    view->engine()->Stop();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Button(View::IdDataCapture)->text() == "Data Capture"; }, 5000));
+    EXPECT_FALSE(view->capturing());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-TEST(TransferFunction, ValidWithANonZeroDenominator)
+TEST(TransferFunctionText, ValidWithANonZeroDenominator)
 {
     const std::pair<std::vector<double>, bool> cases[] = {
         {{}, false}, {{0, 0, 0}, false}, {{0, 0.5}, true}, {{1}, true}, {{-2, 0}, true}};
@@ -30,7 +30,7 @@ TEST(TransferFunction, ValidWithANonZeroDenominator)
         EXPECT_EQ(AutoTuneTransferFunction({}, denominator).IsValid(), valid) << denominator.size();
 }
 
-TEST(TransferFunction, PolynomialsInZToTheMinusOne)
+TEST(TransferFunctionText, PolynomialsInZToTheMinusOne)
 {
     struct Case {
         std::vector<double> numerator, denominator;
@@ -56,7 +56,7 @@ TEST(TransferFunction, PolynomialsInZToTheMinusOne)
     }
 }
 
-TEST(TransferFunction, ExportMatchesTheGoldenFile)
+TEST(TransferFunctionText, ExportMatchesTheGoldenFile)
 {
     QTemporaryDir folder;
     const std::string path = folder.filePath("tf.xml").toStdString();
@@ -66,7 +66,7 @@ TEST(TransferFunction, ExportMatchesTheGoldenFile)
     EXPECT_TRUE(function.GetLastError().empty());
 }
 
-TEST(TransferFunction, CoefficientsPastNineGoOnInDecimals)
+TEST(TransferFunctionText, CoefficientsPastNineGoOnInDecimals)
 {
     const std::string text = AutoTuneTransferFunction(std::vector<double>(11, 1.0), {1}).XmlText();
     EXPECT_NE(text.find("<Coef9>1</Coef9>"), std::string::npos);
@@ -74,7 +74,7 @@ TEST(TransferFunction, CoefficientsPastNineGoOnInDecimals)
     EXPECT_NE(text.find("<Coef11>1</Coef11>"), std::string::npos);
 }
 
-TEST(TransferFunction, MissingFolderFailsWithTheFileName)
+TEST(TransferFunctionText, MissingFolderFailsWithTheFileName)
 {
     QTemporaryDir folder;
     const std::string path = folder.filePath("missing/tf.xml").toStdString();

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 namespace jov::motion::drivesim {
 namespace {
@@ -475,14 +476,22 @@ TEST(CatalogueDriveTest, AFreshDriveHoldsSoundStorageRecords)
 
 // A drive leaves the factory answering at 63 on its serial line; an address the factory's own
 // settings give stays.
+// A word of the drive's own dictionary, or one field of it.
+unsigned short DictionaryWord(CatalogueDrive& drive, int object, int parameter, std::optional<unsigned> field = {})
+{
+    unsigned short value = 0;
+    EXPECT_TRUE(drive.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+        return field ? editor.getField<unsigned short>(object, parameter, *field, value)
+                     : editor.getValue<unsigned short>(object, parameter, value);
+    })) << object
+        << "/" << parameter;
+    return value;
+}
+
 TEST(CatalogueDriveTest, AFreshDriveAnswersAtTheFactorySerialAddress)
 {
     const auto address = [](CatalogueDrive& drive) {
-        unsigned short value = 0;
-        EXPECT_TRUE(drive.Dictionary().WithEditor([&value](cfg::CacheEditor& editor) {
-            return editor.getValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, value);
-        }));
-        return value;
+        return DictionaryWord(drive, kSerialAddressObject, kSerialAddressParameter);
     };
     SimulatorLog log;
     for (const int protocolIndex : {10, 26, 42}) {
@@ -497,6 +506,36 @@ TEST(CatalogueDriveTest, AFreshDriveAnswersAtTheFactorySerialAddress)
         };
         CatalogueDrive configured(settings, log);
         EXPECT_EQ(address(configured), 7);
+    }
+}
+
+// A drive leaves the factory running both command configurations in the current loop alone, no
+// limiter, no feature; a mode the factory's own settings give stays.
+TEST(CatalogueDriveTest, AFreshDriveRunsTheCurrentLoopInBothConfigurations)
+{
+    const auto field = [](CatalogueDrive& drive, int parameter, unsigned which) {
+        return DictionaryWord(drive, kControlObject, parameter, which);
+    };
+    SimulatorLog log;
+    for (const int protocolIndex : {10, 26, 42}) {
+        SCOPED_TRACE(protocolIndex);
+        CatalogueDriveSettings settings = Playing(protocolIndex);
+        CatalogueDrive fresh(settings, log);
+        for (int parameter : kModeWordParameters) {
+            EXPECT_EQ(field(fresh, parameter, kOperatingModeField), kFactoryOperatingMode) << parameter;
+            EXPECT_EQ(field(fresh, parameter, kLimiterField), 1) << parameter;
+            EXPECT_EQ(field(fresh, parameter, kFeatureField), 1) << parameter;
+        }
+        constexpr unsigned short kPositionOverVelocity = 4;
+        settings.factorySettings = [](CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([](cfg::CacheEditor& editor) {
+                return editor.setField<unsigned short>(kControlObject, kModeWordParameters[1], kOperatingModeField,
+                                                       kPositionOverVelocity);
+            });
+        };
+        CatalogueDrive configured(settings, log);
+        EXPECT_EQ(field(configured, kModeWordParameters[0], kOperatingModeField), kFactoryOperatingMode);
+        EXPECT_EQ(field(configured, kModeWordParameters[1], kOperatingModeField), kPositionOverVelocity);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace jov::motion::drivesim {
 namespace {
 
@@ -67,6 +69,33 @@ TEST(LegacyTraceRecorderTest, StreamingReportsWordsReady)
     setup.mode = 0;
     recorder.Arm(setup);
     EXPECT_FALSE(recorder.Sampling());
+}
+
+// The commutation signals: the commanded angle as a turn in 16 bits, the Hall state, and the
+// feedback and index-capture positions as two words each.
+TEST(LegacyTraceRecorderTest, RecordsTheCommutationSignals)
+{
+    using R = LegacyTraceRecorder;
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 1;
+    setup.captureWords = 7;
+    setup.codes = {R::kCommutationAngleCode,
+                   R::kHallStateCode,
+                   R::kFeedbackLowCode,
+                   R::kFeedbackHighCode,
+                   R::kIndexCaptureLowCode,
+                   R::kIndexCaptureHighCode,
+                   0,
+                   0};
+    recorder.Arm(setup);
+    DriveSignals signals;
+    signals.commandedAngle = -std::numbers::pi / 2;  // three quarters of a turn on
+    signals.hall = 5;
+    signals.position = -2;
+    signals.capturedPosition = 0x12345;
+    recorder.Cycle(signals);
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0xC000, 5, 0xFFFE, 0xFFFF, 0x2345, 0x1}));
 }
 
 }  // namespace

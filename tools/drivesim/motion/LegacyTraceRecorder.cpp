@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace jov::motion::drivesim {
 
@@ -12,6 +13,14 @@ std::int16_t Saturate16(double value)
     if (!std::isfinite(value))
         return 0;
     return static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+// The field's electrical angle as a fraction of a turn in 16 bits.
+std::int64_t CommutationAngleWord(double radians)
+{
+    const double turn = 2 * std::numbers::pi;
+    const double fraction = std::fmod(std::fmod(radians, turn) + turn, turn) / turn;
+    return static_cast<std::int64_t>(fraction * 65536) & 0xFFFF;
 }
 
 }  // namespace
@@ -51,6 +60,12 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
         case 4: return Saturate16(signals.velocityTarget);
         case 13: return Saturate16(signals.iq / currentScale_ * 16384.0);
         case 14: return Saturate16(signals.id / currentScale_ * 16384.0);
+        case kCommutationAngleCode: return CommutationAngleWord(signals.commandedAngle);
+        case kHallStateCode: return signals.hall;
+        case kFeedbackLowCode:
+        case kFeedbackHighCode: return static_cast<std::int32_t>(signals.position);
+        case kIndexCaptureLowCode:
+        case kIndexCaptureHighCode: return static_cast<std::int32_t>(signals.capturedPosition);
         default: return 0;
     }
 }
@@ -58,7 +73,8 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
 std::uint16_t LegacyTraceRecorder::Word(std::uint16_t code, const DriveSignals& signals) const
 {
     const auto value = static_cast<std::uint32_t>(Value(code, signals));
-    return static_cast<std::uint16_t>(code == 2 || code == 7 ? value >> 16 : value & 0xFFFFu);
+    const bool high = code == 2 || code == 7 || code == kFeedbackHighCode || code == kIndexCaptureHighCode;
+    return static_cast<std::uint16_t>(high ? value >> 16 : value & 0xFFFFu);
 }
 
 void LegacyTraceRecorder::Record(const DriveSignals& signals, std::deque<std::uint16_t>& into) const

@@ -23,7 +23,9 @@ namespace jov::motion::drivesim {
 // Signal codes the drive knows (others record 0): 1 and 2 the measured position's low and high
 // word (counts), 6 and 7 the position target's, 3 the measured velocity and 4 its target (counts
 // per second, saturated to 16 bits), 13 and 14 the q- and d-axis currents (fractions of the
-// current scale with 14 fraction bits). Slots that hold the unused code (that of slot 0 of a
+// current scale with 14 fraction bits); for commutation, 15 the commanded electrical angle (a
+// turn in 16 bits), 40 the Hall state (0 to 7), 47 and 48 the feedback position's low and high
+// word and 43 and 44 those of the position captured at the last index (counts). Slots that hold the unused code (that of slot 0 of a
 // fresh set-up, 0) are not recorded.
 class LegacyTraceRecorder {
 public:
@@ -33,6 +35,13 @@ public:
     static constexpr std::uint16_t kComplete = 0;
     static constexpr std::uint16_t kInProgress = 1;
     static constexpr std::uint16_t kStreaming = 2;
+    // The codes of the commutation signals.
+    static constexpr std::uint16_t kCommutationAngleCode = 15;
+    static constexpr std::uint16_t kHallStateCode = 40;
+    static constexpr std::uint16_t kIndexCaptureLowCode = 43;
+    static constexpr std::uint16_t kIndexCaptureHighCode = 44;
+    static constexpr std::uint16_t kFeedbackLowCode = 47;
+    static constexpr std::uint16_t kFeedbackHighCode = 48;
 
     struct Setup {
         std::uint16_t mode = 0;

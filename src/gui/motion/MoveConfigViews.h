@@ -1,0 +1,143 @@
+#pragma once
+
+#include "framework/FormTemplateIds.h"
+#include "framework/views/CJOVSetupPane.h"
+#include "framework/views/CJOVSetupView.h"
+#include "gui/motion/MoveSource.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+
+namespace jov::motion::drive::programs::index {
+class Index;
+}
+
+namespace jov::setup::qor::indexing {
+
+class CDynMoveEditPane;
+class CJogEditPane;
+class CMoveCalcsDlg;
+class CRegWndwEditPane;
+class MoveEditor;
+
+// Picks one of the sixteen indexes of the drive's index table and edits its type, name, comment
+// and dynamics. The dialog edits a copy of the index: the copy reaches the motion cache when the
+// dialog applies (on leaving the index, on Commit, on the form's apply), so that an edit given up
+// leaves the cache as it was. An incomplete index is never stored: the user may go on without it.
+class CIndexEditDlg : public mfcext::mvc::CJOVSetupPane, public MoveSource, public IMoveSubscriber {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 103;
+    enum ControlIds : int { IdMotion = 1008, IdType = 1010, IdTypeLabel = 1155, IdName = 1000, IdComment = 1146 };
+
+    CIndexEditDlg(mfcext::mvc::IFormSession& session, QWidget* parent = nullptr);
+    ~CIndexEditDlg() override;
+
+    int GetTemplateId() const override { return kTemplateId; }
+    bool RequiresStore() override { return true; }
+    bool RequiresReboot() override { return false; }
+    void InitControls() override;
+    void UpdateControls() override {}
+    bool Validate() override;
+    void CollectGroups(std::vector<int>& /*groups*/) override {}
+    bool Apply() override;
+    void OnDetached() override;
+
+    void Commit() override { Apply(); }
+    IMoveSubscriber* GetOwnSubscriber() override { return this; }
+    void OnMoveChanged(MoveSource* source, Move* move) override;
+
+    void SetUnits(const QString& position, const QString& velocity);
+    void SelectPosition(int n);
+    MoveEditor* Editor() const { return editor_.get(); }
+    motion::drive::programs::index::Index* EditedIndex() const { return working_.get(); }
+    CDynMoveEditPane* DynamicsPane() const { return dynPane_; }
+    CRegWndwEditPane* RegistrationPane() const { return regPane_; }
+
+private:
+    void MotionChanged();
+    void TypeChanged();
+    void TextChanged(int param, int control);
+    void Show();
+    void UpdatePanes();
+    // The index the cache holds at position n; null when none.
+    motion::drive::programs::index::Index* CachedIndex(int n) const;
+    void Edit(std::unique_ptr<motion::drive::programs::index::Index> index, bool modified);
+    void DropEditor();
+    int SelectedPosition() const;
+
+    mfcext::mvc::IFormSession& session_;
+    QString positionUnits_ = QStringLiteral("cts");
+    QString velocityUnits_ = QStringLiteral("cts/s");
+    std::unique_ptr<motion::drive::programs::index::Index> working_;
+    std::unique_ptr<MoveEditor> editor_;
+    CDynMoveEditPane* dynPane_ = nullptr;
+    CRegWndwEditPane* regPane_ = nullptr;
+    QComboBox* motion_;
+    QComboBox* type_;
+    QLabel* typeLabel_;
+    bool registered_ = false;
+};
+
+// The forms that edit a move beside its preview: the index edit dialog or the jog edit pane on
+// the left, the move calculations on the right.
+class CMoveConfigView : public mfcext::mvc::CJOVSetupView {
+    Q_OBJECT
+public:
+    CMoveConfigView(int templateId, int kind, mfcext::mvc::IFormSession* session, QWidget* parent);
+    ~CMoveConfigView() override;
+
+    void InitView() override;
+    void UpdateTitleAndControls() override;
+    bool CanStayWithScope() override { return false; }
+
+    CMoveCalcsDlg* Calculations() const { return calcs_; }
+
+protected:
+    int kind_;
+    CIndexEditDlg* indexDlg_ = nullptr;
+    CJogEditPane* jogPane_ = nullptr;
+    CMoveCalcsDlg* calcs_ = nullptr;
+};
+
+// "Indexing": the sixteen indexes of the drive's index table.
+class CIndexOnlyConfigView : public CMoveConfigView {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = mfcext::mvc::form::Indexing;
+    static constexpr int kDialogId = 132;
+
+    explicit CIndexOnlyConfigView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
+    ~CIndexOnlyConfigView() override;
+
+    bool RequiresStore() override { return true; }
+    bool RequiresReboot() override { return false; }
+    void Apply() override;
+    void OnPanesDetached() override;
+
+    CIndexEditDlg* IndexDialog() const { return indexDlg_; }
+
+private:
+    bool released_ = false;
+};
+
+// "Jog": the drive's jog speeds, acceleration and deceleration.
+class CJogOnlyConfigView : public CMoveConfigView {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = mfcext::mvc::form::Jog;
+    static constexpr int kDialogId = 132;
+
+    explicit CJogOnlyConfigView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
+    ~CJogOnlyConfigView() override;
+
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    void OnPanesDetached() override;
+
+    CJogEditPane* JogPane() const { return jogPane_; }
+};
+
+}  // namespace jov::setup::qor::indexing

@@ -1,0 +1,720 @@
+#include "gui/motion/MoveEditors.h"
+
+#include "app/session/CUserUnitsTranslation.h"
+#include "config/values/FixedPointFormat.h"
+#include "control/controller/DriveController.h"
+#include "framework/IFormSession.h"
+#include "framework/NumberFormatter.h"
+#include "gui/driveconfig/units/SessionUnits.h"
+#include "model/DriveModel.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace jov::setup::qor::indexing {
+
+namespace {
+
+using motion::drive::model::DriveModel;
+using Nf = mfcext::mvc::NumberFormatter;
+
+const FixedPointFormat& VelocityFormat()
+{
+    return FixedPointFormat::Get(true, 64, 32);
+}
+const FixedPointFormat& DynamicsFormat()
+{
+    return FixedPointFormat::Get(true, 32, 27);
+}
+const FixedPointFormat& CountsFormat()
+{
+    return FixedPointFormat::Get(true, 32, 0);
+}
+const FixedPointFormat& DwellFormat()
+{
+    return FixedPointFormat::Get(false, 16, 0);
+}
+const FixedPointFormat& JogFormat()
+{
+    return FixedPointFormat::Get(true, 32, 16);
+}
+
+QString Significant(double value)
+{
+    QString text;
+    Nf::Instance().FormatSignificant(value, 3, text);
+    return text;
+}
+
+// "%f" without its trailing zeros and point: 100.000000 reads 100, 12.500000 reads 12.5.
+QString TrimmedFixed(double value)
+{
+    QString text = QString::asprintf("%f", value);
+    mfcext::mvc::FormatTrimZeros(text);
+    return text;
+}
+
+constexpr double kSecondsPerMillisecond = 0.001;
+constexpr std::size_t kNameBytes = 50;
+constexpr std::size_t kCommentBytes = 150;
+
+// The plot time of the jog preview in the drive's storage area 0.
+const jov::persist::storagearea::RecordKey kPlotTimeKey{2, 0, 0, 0x10000000};
+
+}  // namespace
+
+// --- MoveEditor
+
+MoveEditor::MoveEditor(mfcext::mvc::IFormSession& session) : session_(&session)
+{}
+
+bool MoveEditor::initialize()
+{
+    translation_ = TranslationOf(session_);
+    if (session_->GetDriveController() == nullptr)
+        return true;  // no drive: the factors stay 1
+    if (auto* transfers = session_->GetTransferSet(); transfers != nullptr)
+        transfers->EnsureTransfer(motion::drive::transfer::kPowerBoardGroup);
+    return true;
+}
+
+void MoveEditor::commitChange()
+{
+    if (auto* drive = session_->GetDriveController(); drive != nullptr)
+        programs::MotionCache::ForDrive(drive).SetModified(true);
+}
+
+void MoveEditor::Bind(programs::index::Move* move)
+{
+    move_ = move;
+    setModified(false);
+}
+
+std::shared_ptr<DriveModel> MoveEditor::Reference() const
+{
+    return session_->GetDriveController() != nullptr ? session_->GetDriveModel0() : nullptr;
+}
+
+MoveFactors MoveEditor::Factors() const
+{
+    MoveFactors f;
+    if (const auto model = Reference(); model != nullptr) {
+        f.loopRate = model->GetElectrical().GetServoTiming().GetPositionLoopRate();
+        f.sourceScale = model->GetSourceScale(3, DriveModel::kDriveLevel);
+    }
+    if (translation_ != nullptr) {
+        f.dynamics = translation_->velocityToUser(1.0);
+        f.position = translation_->positionToUser(1.0);
+    }
+    return f;
+}
+
+void MoveEditor::SetRangeMessage(const char* what, double low, double high)
+{
+    setMessage(
+        QStringLiteral("%1 must be between %2 and %3.").arg(QLatin1String(what), Significant(low), Significant(high)));
+}
+
+// --- DynMoveEditor
+
+void DynMoveEditor::Bind(programs::index::DynMove* move)
+{
+    dynMove_ = move;
+    MoveEditor::Bind(move);
+}
+
+bool DynMoveEditor::requiresParameter(int id)
+{
+    return id == kVelocity || id == kAcceleration || id == kDeceleration;
+}
+
+const FixedPointFormat* DynMoveEditor::getParamFormat(int id)
+{
+    if (id == kVelocity)
+        return &VelocityFormat();
+    if (id == kAcceleration || id == kDeceleration || id == kJerk)
+        return &DynamicsFormat();
+    return nullptr;
+}
+
+double DynMoveEditor::Scale(int id, const MoveFactors& f) const
+{
+    const double v = dynMove_ != nullptr ? dynMove_->Velocity() : 0.0;
+    switch (id) {
+        case kVelocity: return f.loopRate * f.sourceScale;
+        case kAcceleration:
+        case kDeceleration: return v * f.loopRate;
+        case kJerk: return v * f.loopRate * f.loopRate;
+        default: return 0.0;
+    }
+}
+
+namespace {
+
+double DynamicValue(const programs::index::DynMove& move, int id)
+{
+    switch (id) {
+        case kVelocity: return move.Velocity();
+        case kAcceleration: return move.Acceleration();
+        case kDeceleration: return move.Deceleration();
+        default: return move.Jerk();
+    }
+}
+
+bool SetDynamicValue(programs::index::DynMove& move, int id, double value)
+{
+    switch (id) {
+        case kVelocity: return move.SetVelocity(value);
+        case kAcceleration: return move.SetAcceleration(value);
+        case kDeceleration: return move.SetDeceleration(value);
+        default: return move.SetJerk(value);
+    }
+}
+
+const char* DynamicName(int id)
+{
+    switch (id) {
+        case kVelocity: return "Velocity";
+        case kAcceleration: return "Acceleration";
+        case kDeceleration: return "Deceleration";
+        default: return "Jerk";
+    }
+}
+
+}  // namespace
+
+bool DynMoveEditor::getDoubleParam(int id, double& value)
+{
+    if (dynMove_ == nullptr)
+        return false;
+    if (id < kVelocity || id > kJerk)
+        return MoveEditor::getDoubleParam(id, value);
+    const MoveFactors f = Factors();
+    value = getParamFormat(id)->RoundForDisplay(DynamicValue(*dynMove_, id), Scale(id, f), f.dynamics);
+    return true;
+}
+
+bool DynMoveEditor::acceptDoubleParam(int id, double x)
+{
+    if (dynMove_ == nullptr)
+        return false;
+    if (id < kVelocity || id > kJerk)
+        return MoveEditor::acceptDoubleParam(id, x);
+    const MoveFactors f = Factors();
+    const FixedPointFormat& format = *getParamFormat(id);
+    const double k = Scale(id, f);
+    const double raw = format.Quantize(x / (k * f.dynamics));
+    if (raw >= format.GetResolution() && raw < format.GetMaximum() && SetDynamicValue(*dynMove_, id, raw * k))
+        return true;
+    SetRangeMessage(DynamicName(id), format.GetResolution() * k * f.dynamics, format.GetMaximum() * k * f.dynamics);
+    return false;
+}
+
+// --- IndexEditor
+
+void IndexEditor::Bind(programs::index::Index* index)
+{
+    index_ = index;
+    DynMoveEditor::Bind(index);
+}
+
+bool IndexEditor::requiresParameter(int id)
+{
+    return id == kDwell || id == kName || id == kComment || DynMoveEditor::requiresParameter(id);
+}
+
+const FixedPointFormat* IndexEditor::getParamFormat(int id)
+{
+    return id == kDwell ? &DwellFormat() : DynMoveEditor::getParamFormat(id);
+}
+
+bool IndexEditor::getDoubleParam(int id, double& value)
+{
+    if (id != kDwell)
+        return DynMoveEditor::getDoubleParam(id, value);
+    if (index_ == nullptr)
+        return false;
+    value = index_->Dwell();
+    return true;
+}
+
+bool IndexEditor::acceptDoubleParam(int id, double seconds)
+{
+    if (id != kDwell)
+        return DynMoveEditor::acceptDoubleParam(id, seconds);
+    if (index_ == nullptr)
+        return false;
+    const FixedPointFormat& format = DwellFormat();
+    const double ms = seconds / kSecondsPerMillisecond;
+    if (ms >= 0.0 && ms < format.GetMaximum() && index_->SetDwell(format.Quantize(ms) * kSecondsPerMillisecond))
+        return true;
+    setMessage(QString::asprintf("Dwell must be between 0 and %f s.", format.GetMaximum() * kSecondsPerMillisecond));
+    return false;
+}
+
+bool IndexEditor::getStringParam(int id, QString& text)
+{
+    if (index_ == nullptr || (id != kName && id != kComment))
+        return false;
+    text = QString::fromStdString(id == kName ? index_->Name() : index_->Comment());
+    return true;
+}
+
+bool IndexEditor::acceptStringParam(int id, const QString& text)
+{
+    if (index_ == nullptr || (id != kName && id != kComment))
+        return false;
+    std::string bytes = text.trimmed().toStdString();
+    if (id == kName) {
+        if (bytes.size() > kNameBytes) {
+            setMessage(QStringLiteral("Name cannot exceed 50 characters."));
+            return false;
+        }
+        index_->SetName(std::move(bytes));
+    } else {
+        if (bytes.size() > kCommentBytes) {
+            setMessage(QStringLiteral("Comment cannot exceed 150 characters."));
+            return false;
+        }
+        index_->SetComment(std::move(bytes));
+    }
+    return true;
+}
+
+bool IndexEditor::AcceptCounts(const char* what, double x, double& stored)
+{
+    const MoveFactors f = Factors();
+    const FixedPointFormat& format = CountsFormat();
+    const double raw = x / (f.position * f.sourceScale);
+    if (raw > format.GetMinimum() && raw < format.GetMaximum()) {
+        stored = format.Quantize(raw) * f.sourceScale;
+        return true;
+    }
+    const double scale = f.position * f.sourceScale;
+    setMessage(QString::asprintf("%s must be between %f and %f.", what, format.GetMinimum() * scale,
+                                 format.GetMaximum() * scale));
+    return false;
+}
+
+bool IndexEditor::ShowCounts(double stored, double& value)
+{
+    const MoveFactors f = Factors();
+    value = CountsFormat().RoundForDisplay(stored, f.sourceScale, f.position);
+    return true;
+}
+
+// --- AbsoluteIndexEditor
+
+void AbsoluteIndexEditor::Bind(programs::index::AbsoluteIndex* index)
+{
+    absolute_ = index;
+    IndexEditor::Bind(index);
+}
+
+bool AbsoluteIndexEditor::requiresParameter(int id)
+{
+    return id == kPosition || IndexEditor::requiresParameter(id);
+}
+
+const FixedPointFormat* AbsoluteIndexEditor::getParamFormat(int id)
+{
+    return id == kPosition ? &CountsFormat() : IndexEditor::getParamFormat(id);
+}
+
+bool AbsoluteIndexEditor::getDoubleParam(int id, double& value)
+{
+    if (id != kPosition)
+        return IndexEditor::getDoubleParam(id, value);
+    return absolute_ != nullptr && ShowCounts(absolute_->Target(), value);
+}
+
+bool AbsoluteIndexEditor::acceptDoubleParam(int id, double x)
+{
+    if (id != kPosition)
+        return IndexEditor::acceptDoubleParam(id, x);
+    double stored = 0.0;
+    if (absolute_ == nullptr || !AcceptCounts("Position", x, stored))
+        return false;
+    absolute_->SetTarget(stored);
+    return true;
+}
+
+// --- RelativeIndexEditor
+
+void RelativeIndexEditor::Bind(programs::index::RelativeIndex* index)
+{
+    relative_ = index;
+    IndexEditor::Bind(index);
+}
+
+bool RelativeIndexEditor::requiresParameter(int id)
+{
+    return id == kDistance || IndexEditor::requiresParameter(id);
+}
+
+const FixedPointFormat* RelativeIndexEditor::getParamFormat(int id)
+{
+    return id == kDistance ? &CountsFormat() : IndexEditor::getParamFormat(id);
+}
+
+bool RelativeIndexEditor::getDoubleParam(int id, double& value)
+{
+    if (id != kDistance)
+        return IndexEditor::getDoubleParam(id, value);
+    return relative_ != nullptr && ShowCounts(relative_->Distance(), value);
+}
+
+bool RelativeIndexEditor::acceptDoubleParam(int id, double x)
+{
+    if (id != kDistance)
+        return IndexEditor::acceptDoubleParam(id, x);
+    double stored = 0.0;
+    if (relative_ == nullptr || !AcceptCounts("Distance", x, stored))
+        return false;
+    relative_->SetDistance(stored);
+    return true;
+}
+
+// --- RotaryIndexEditor
+
+namespace {
+
+const mfcext::mvc::JOVDataEditor::EnumEntries& DirectionEntries()
+{
+    static const mfcext::mvc::JOVDataEditor::EnumEntries entries{{1, QStringLiteral("Positive")},
+                                                                 {2, QStringLiteral("Shortest Way")},
+                                                                 {3, QStringLiteral("Negative")},
+                                                                 {4, QStringLiteral("Current")}};
+    return entries;
+}
+
+const mfcext::mvc::JOVDataEditor::EnumEntries& CaptureEntries()
+{
+    static const mfcext::mvc::JOVDataEditor::EnumEntries entries{{0, QStringLiteral("None")},
+                                                                 {1, QStringLiteral("Capture A")},
+                                                                 {2, QStringLiteral("Capture B")},
+                                                                 {3, QStringLiteral("Capture C")}};
+    return entries;
+}
+
+const mfcext::mvc::JOVDataEditor::EnumEntries& WindowEntries()
+{
+    static const mfcext::mvc::JOVDataEditor::EnumEntries entries{{0, QStringLiteral("Enable")},
+                                                                 {1, QStringLiteral("Disable")}};
+    return entries;
+}
+
+}  // namespace
+
+void RotaryIndexEditor::Bind(programs::index::RotaryIndex* index)
+{
+    rotary_ = index;
+    IndexEditor::Bind(index);
+}
+
+bool RotaryIndexEditor::requiresParameter(int id)
+{
+    return id == kPosition || id == kDirection || IndexEditor::requiresParameter(id);
+}
+
+const FixedPointFormat* RotaryIndexEditor::getParamFormat(int id)
+{
+    return id == kPosition ? &CountsFormat() : IndexEditor::getParamFormat(id);
+}
+
+bool RotaryIndexEditor::getDoubleParam(int id, double& value)
+{
+    if (id != kPosition)
+        return IndexEditor::getDoubleParam(id, value);
+    return rotary_ != nullptr && ShowCounts(rotary_->Position(), value);
+}
+
+bool RotaryIndexEditor::getEnumParam(int id, int& value)
+{
+    if (id != kDirection)
+        return IndexEditor::getEnumParam(id, value);
+    if (rotary_ == nullptr)
+        return false;
+    value = rotary_->RotaryMode();
+    return true;
+}
+
+bool RotaryIndexEditor::acceptDoubleParam(int id, double x)
+{
+    if (id != kPosition)
+        return IndexEditor::acceptDoubleParam(id, x);
+    if (rotary_ == nullptr)
+        return false;
+    const MoveFactors f = Factors();
+    // The quantisation keeps the position within the format: a rotary position has no message.
+    rotary_->SetPosition(CountsFormat().Quantize(x / (f.sourceScale * f.position)) * f.sourceScale);
+    return true;
+}
+
+bool RotaryIndexEditor::acceptEnumParam(int id, int value)
+{
+    if (id != kDirection)
+        return IndexEditor::acceptEnumParam(id, value);
+    if (rotary_ == nullptr || value < 1 || value > 4)
+        return false;
+    rotary_->SetRotaryMode(value);
+    return true;
+}
+
+bool RotaryIndexEditor::getEnumEntries(int id, EnumEntries& entries)
+{
+    entries.clear();
+    if (id != kDirection)
+        return false;
+    entries = DirectionEntries();
+    return true;
+}
+
+// --- RegistrationIndexEditor
+
+void RegistrationIndexEditor::Bind(programs::index::RegistrationIndex* index)
+{
+    registration_ = index;
+    IndexEditor::Bind(index);
+}
+
+bool RegistrationIndexEditor::requiresParameter(int id)
+{
+    switch (id) {
+        case kDistance:
+        case kWindowStart:
+        case kWindowEnd:
+        case kOffset:
+        case kCaptureSource:
+        case kWindowState: return true;
+        default: return IndexEditor::requiresParameter(id);
+    }
+}
+
+const FixedPointFormat* RegistrationIndexEditor::getParamFormat(int id)
+{
+    if (id == kDistance || id == kWindowStart || id == kWindowEnd || id == kOffset)
+        return &CountsFormat();
+    return IndexEditor::getParamFormat(id);
+}
+
+bool RegistrationIndexEditor::getDoubleParam(int id, double& value)
+{
+    if (registration_ == nullptr)
+        return IndexEditor::getDoubleParam(id, value);
+    switch (id) {
+        case kDistance: return ShowCounts(registration_->SearchDistance(), value);
+        case kWindowStart: return ShowCounts(registration_->WindowStart(), value);
+        case kWindowEnd: return ShowCounts(registration_->WindowEnd(), value);
+        case kOffset: return ShowCounts(registration_->PostCaptureDistance(), value);
+        default: return IndexEditor::getDoubleParam(id, value);
+    }
+}
+
+bool RegistrationIndexEditor::acceptDoubleParam(int id, double x)
+{
+    if (id != kDistance && id != kWindowStart && id != kWindowEnd && id != kOffset)
+        return IndexEditor::acceptDoubleParam(id, x);
+    if (registration_ == nullptr)
+        return false;
+    const MoveFactors f = Factors();
+    const double stored = CountsFormat().Quantize(x / (f.sourceScale * f.position)) * f.sourceScale;
+    switch (id) {
+        case kDistance: registration_->SetSearchDistance(stored); return true;
+        case kOffset: registration_->SetPostCaptureDistance(stored); return true;
+        case kWindowStart: {
+            const double before = registration_->WindowStart();
+            if (registration_->SetWindowStart(stored))
+                return true;
+            registration_->SetWindowStart(before);
+            setMessage(QStringLiteral("Window start must be between zero and the window end."));
+            return false;
+        }
+        default: {
+            const double before = registration_->WindowEnd();
+            if (registration_->SetWindowEnd(stored))
+                return true;
+            registration_->SetWindowEnd(before);
+            setMessage(QStringLiteral("Window end must be between zero and the search distance."));
+            return false;
+        }
+    }
+}
+
+bool RegistrationIndexEditor::getEnumParam(int id, int& value)
+{
+    if (registration_ == nullptr || (id != kCaptureSource && id != kWindowState))
+        return IndexEditor::getEnumParam(id, value);
+    value = id == kCaptureSource ? registration_->CaptureSource() : registration_->WindowOff();
+    return true;
+}
+
+bool RegistrationIndexEditor::acceptEnumParam(int id, int value)
+{
+    if (id != kCaptureSource && id != kWindowState)
+        return IndexEditor::acceptEnumParam(id, value);
+    if (registration_ == nullptr)
+        return false;
+    if (id == kCaptureSource) {
+        if (value < 0 || value > 3)
+            return false;
+        registration_->SetCaptureSource(value);
+    } else {
+        if (value < 0 || value > 1)
+            return false;
+        registration_->SetWindowOff(value);
+    }
+    return true;
+}
+
+bool RegistrationIndexEditor::getEnumEntries(int id, EnumEntries& entries)
+{
+    entries.clear();
+    if (id == kCaptureSource)
+        entries = CaptureEntries();
+    else if (id == kWindowState)
+        entries = WindowEntries();
+    return !entries.empty();
+}
+
+// --- JogEditor
+
+void JogEditor::Bind(programs::Jog* jog)
+{
+    jog_ = jog;
+    DynMoveEditor::Bind(jog);
+}
+
+bool JogEditor::requiresParameter(int id)
+{
+    if (id >= kJogSpeed0 && id < kJogSpeed0 + 4)
+        return jog_ != nullptr && id - kJogSpeed0 < jog_->SpeedCount();
+    return DynMoveEditor::requiresParameter(id);
+}
+
+const FixedPointFormat* JogEditor::getParamFormat(int id)
+{
+    return id >= kVelocity && id < kJogSpeed0 + 4 ? &JogFormat() : nullptr;
+}
+
+double JogEditor::Scale(int id, const MoveFactors& f) const
+{
+    const double r = f.loopRate;
+    switch (id) {
+        case kAcceleration:
+        case kDeceleration: return r * r * f.sourceScale;
+        case kJerk: return r * r * r * f.sourceScale;
+        default: return r * f.sourceScale;  // the velocity and the jog speeds
+    }
+}
+
+bool JogEditor::getDoubleParam(int id, double& value)
+{
+    if (id < kAcceleration || id >= kJogSpeed0 + 4 || jog_ == nullptr)
+        return DynMoveEditor::getDoubleParam(id, value);
+    const MoveFactors f = Factors();
+    const double stored =
+        id >= kJogSpeed0 ? jog_->GetValue(static_cast<unsigned>(id - kJogSpeed0)) : DynamicValue(*jog_, id);
+    value = JogFormat().RoundForDisplay(stored, Scale(id, f), f.dynamics);
+    return true;
+}
+
+bool JogEditor::acceptDoubleParam(int id, double x)
+{
+    if (id < kAcceleration || id >= kJogSpeed0 + 4)
+        return DynMoveEditor::acceptDoubleParam(id, x);
+    if (jog_ == nullptr)
+        return false;
+    const MoveFactors f = Factors();
+    const FixedPointFormat& format = JogFormat();
+    const double k = Scale(id, f);
+    // The drive takes a jerk up to half the format's range only; the message names that limit.
+    const double highest = id == kJerk ? format.GetMaximum() * 0.5 : format.GetMaximum();
+    const double raw = format.Quantize(x / (k * f.dynamics));
+    if (raw >= format.GetResolution() && raw <= highest) {
+        const bool set = id >= kJogSpeed0 ? jog_->SetValue(static_cast<unsigned>(id - kJogSpeed0), raw * k)
+                                          : SetDynamicValue(*jog_, id, raw * k);
+        if (set)
+            return true;
+    }
+    const char* what = id >= kJogSpeed0 ? "Velocity" : DynamicName(id);
+    const auto shown = [&](double limit) { return TrimmedFixed(format.RoundForDisplay(limit * k, k, f.dynamics)); };
+    setMessage(QStringLiteral("%1 must be between %2 and %3")
+                   .arg(QLatin1String(what), shown(format.GetResolution()), shown(highest)));
+    return false;
+}
+
+void JogEditor::collectGroups(std::vector<int>& groups)
+{
+    groups.insert(groups.end(), {2, 6, 10});
+}
+
+void JogEditor::markSessionPending()
+{
+    GetSession()->RefreshGroupState(0);
+    GetSession()->RefreshGroupState(2);
+}
+
+namespace {
+
+motion::drive::IDataRequester* StorageFace(mfcext::mvc::IFormSession* session)
+{
+    return session != nullptr ? session->GetDriveController() : nullptr;
+}
+
+}  // namespace
+
+void JogEditor::LoadFromModel(const DriveModel& model)
+{
+    if (jog_ == nullptr)
+        return;
+    const auto& settings = model.GetMotion().jogging;
+    jog_->SetSpeedCount(settings.speedCount);
+    for (unsigned i = 0; i < 4; ++i)
+        jog_->SetValue(i, settings.speeds[i]);
+    jog_->SetAcceleration(settings.maxAcceleration);
+    jog_->SetDeceleration(settings.maxDeceleration);
+    double plotTime = 0.0;
+    if (auto* drive = StorageFace(GetSession()); drive != nullptr) {
+        jov::persist::storagearea::StorageAreaRegistry::GetReader(drive);
+        auto key = kPlotTimeKey;
+        const auto item = jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records().GetSingleItem(key);
+        if (item && item->size() == sizeof(double))
+            std::memcpy(&plotTime, item->data(), sizeof(double));
+    }
+    jog_->SetDuration(plotTime);
+}
+
+void JogEditor::StoreToModel(DriveModel& model)
+{
+    if (jog_ == nullptr)
+        return;
+    auto& settings = model.GetMotion().jogging;
+    for (unsigned i = 0; i < 4; ++i)
+        settings.speeds[i] = jog_->GetValue(i);
+    settings.maxAcceleration = jog_->Acceleration();
+    settings.maxDeceleration = jog_->Deceleration();
+    auto* drive = StorageFace(GetSession());
+    if (drive == nullptr)
+        return;
+    auto& records = jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
+    auto key = kPlotTimeKey;
+    double stored = 0.0;
+    if (const auto item = records.GetSingleItem(key); item && item->size() == sizeof(double))
+        std::memcpy(&stored, item->data(), sizeof(double));
+    const double plotTime = jog_->Duration();
+    if (plotTime == stored)
+        return;
+    setModified(true);
+    std::array<std::uint8_t, sizeof(double)> bytes{};
+    std::memcpy(bytes.data(), &plotTime, sizeof(double));
+    records.SetSingleItem(kPlotTimeKey, bytes);
+}
+
+}  // namespace jov::setup::qor::indexing

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "gui/charts/BaseQORChart.h"
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QCPItemLine;
+class QCPItemStraightLine;
+class QCPAbstractItem;
+
+namespace jov::setup::qor {
+
+// The classic scope's plot: channels of points on an X axis of 0 to 100 and a Y axis of -10 to
+// 10, four limits (0 time cursors, 1 and 2 channel cursors, 3 trigger level), each a pair of lines,
+// and annotations (graticule lines, texts). Limit and annotation coordinates run from 0 to 100
+// across the plot area in both directions: one division is 10, the centre 50.
+class LegacyPlot : public BaseQORChart {
+    Q_OBJECT
+public:
+    static constexpr int kLimits = 4;
+
+    explicit LegacyPlot(QWidget* parent = nullptr);
+    ~LegacyPlot() override;
+
+    int addChannel();
+    void removeAllChannels();
+    int channelCount() const;
+    void setChannelColour(int index, const QColor& colour);
+    void clearChannel(int index);
+    void addChannelPoint(int index, double x, double y);
+    int channelPointCount(int index) const;
+    // A batch of point updates is drawn once, when it ends.
+    void beginUpdate();
+    void endUpdate();
+    // Every channel's points go.
+    void clearPlot();
+
+    void setXAxis(double minimum, double span);
+    void setYAxis(double minimum, double span);
+
+    int addLineAnnotation(double x1, double y1, double x2, double y2, const QColor& colour);
+    int addTextAnnotation(const QString& text, double x, double y, const QColor& colour);
+    void removeAnnotation(int index);
+    bool hasAnnotation(int index) const;
+    QCPAbstractItem* annotation(int index) const;
+
+    // Limit line 0 or 1, in plot coordinates.
+    double limitPosition(int limit, int line) const;
+    void setLimitPosition(int limit, int line, double position);
+    void showLimit(int limit, bool show);
+    bool limitShown(int limit) const;
+
+private:
+    QPointF toAxes(double x, double y) const;
+
+    int updates_ = 0;
+    std::vector<QCPAbstractItem*> annotations_;
+    struct Limit {
+        std::array<QCPItemStraightLine*, 2> lines{};
+        std::array<double, 2> positions{};
+        bool shown = false;
+    };
+    std::array<Limit, kLimits> limits_;
+};
+
+}  // namespace jov::setup::qor

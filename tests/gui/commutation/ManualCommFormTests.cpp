@@ -1,0 +1,324 @@
+// Manual commutation on a simulated drive with a motor that runs in real time: the controller's
+// ranges, what marks the form modified and what the Hall record becomes; the "ManualComm" form with
+// its readiness check, its configured Hall pattern and its position read-out.
+
+#include "framework/ControlId.h"
+#include "gui/commutation/ManualCommutationController.h"
+#include "gui/commutation/ManualCommutationView.h"
+#include "model/devices/SimpleDevices.h"
+#include "model/status/Events.h"
+
+#include "CommutationFormFixture.h"
+
+#include <cmath>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace model = motion::drive::model;
+namespace drivesim = motion::drivesim;
+using MCC = ManualCommutationController;
+using ManualView = CManualCommutationView;
+
+class ManualCommController : public guitest::MovingDriveForm {
+protected:
+    explicit ManualCommController(drivesim::SimulationSettings settings = {}) : MovingDriveForm(std::move(settings)) {}
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (HasFatalFailure())
+            return;
+        EnterMotorData();
+        controller = std::make_unique<MCC>(*formSession);
+        ASSERT_TRUE(controller->initialize());
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        MovingDriveForm::TearDown();
+    }
+    QString Message()
+    {
+        QString text;
+        controller->takeMessage(text);
+        return text;
+    }
+    // The Hall angle of a state in whole degrees.
+    double HallDegrees(int state)
+    {
+        return std::round(controller->FindHallCommutation()->GetHallAngle(state) * 180.0 / M_PI);
+    }
+
+    std::unique_ptr<MCC> controller;
+};
+
+TEST_F(ManualCommController, RefusesValuesOutsideTheirRangesAndMarksOnlyTheOffset)
+{
+    for (const int copy : {0, 1})
+        Model(copy).GetElectrical().GetServoTiming().SetServoPeriod(50e-6);  // a 10 kHz velocity loop
+    Model(0).GetStatus().currentIndication.peakLimit = 9.6;
+    struct Case {
+        const char* name;
+        int id;
+        double value;
+        bool accepted;
+    };
+    // 360 / (32768 / 10000) / 10 rounds to 11 degrees a second.
+    const Case cases[] = {
+        {"a rate below the loop's minimum", MCC::kRate, 5, false},
+        {"the slowest rate", MCC::kRate, 11, true},
+        {"the fastest rate", MCC::kRate, 80, true},
+        {"above it", MCC::kRate, 80.5, false},
+        {"the peak current rounded up", MCC::kCurrent, 10, true},
+        {"above it", MCC::kCurrent, 10.5, false},
+        {"a negative current", MCC::kCurrent, -1, false},
+        {"an offset beyond 59 degrees", MCC::kOffset, 60, false},
+        {"below -59 degrees", MCC::kOffset, -59.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controller->setDoubleParam(c.id, c.value), c.accepted && c.id == MCC::kOffset);
+        EXPECT_EQ(Message().startsWith(QStringLiteral("Allowed range is")), !c.accepted);
+        EXPECT_FALSE(controller->isModified());
+    }
+    double rate = 0;
+    ASSERT_TRUE(controller->getDoubleParam(MCC::kRate, rate));
+    EXPECT_DOUBLE_EQ(rate, 80);
+    EXPECT_NEAR(Model(1).GetStatus().trace.GetSamplePeriod(), 1.0 / 80, 1e-6) << "one sample a degree";
+    double current = 0;
+    ASSERT_TRUE(controller->getDoubleParam(MCC::kCurrent, current));
+    EXPECT_DOUBLE_EQ(current, 10);
+
+    EXPECT_TRUE(controller->setDoubleParam(MCC::kOffset, 12.6));
+    EXPECT_TRUE(controller->isModified());
+    double offset = 0;
+    ASSERT_TRUE(controller->getDoubleParam(MCC::kOffset, offset));
+    EXPECT_DOUBLE_EQ(offset, 13);
+}
+
+TEST_F(ManualCommController, AHallSequenceKeepsTheOffsetFound)
+{
+    ASSERT_NE(controller->FindHallCommutation(), nullptr) << "the drive commutates on Halls";
+    model::Device_Simple_CommutationSensor& halls = *controller->FindHallCommutation();
+    ASSERT_TRUE(controller->setDoubleParam(MCC::kOffset, -20));
+    ASSERT_TRUE(controller->setEnumParam(MCC::kSequence, 3));
+    EXPECT_EQ(halls.GetSequence(), 3);
+    for (int state = 1; state <= 6; ++state) {
+        SCOPED_TRACE(state);
+        double expected =
+            std::fmod(model::electrical::PolePhaseCommutation::TableAngle(halls.GetMethod(), 3, state) - 20, 360.0);
+        if (expected < 0)
+            expected += 360;
+        EXPECT_DOUBLE_EQ(HallDegrees(state), std::round(expected));
+    }
+    double offset = 0;
+    ASSERT_TRUE(controller->getDoubleParam(MCC::kOffset, offset));
+    EXPECT_DOUBLE_EQ(offset, -20);
+
+    MCC::EnumEntries entries;
+    ASSERT_TRUE(controller->getEnumEntries(MCC::kSequence, entries));
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[3].text, QStringLiteral("Sequence3 (ABC)"));
+    ASSERT_TRUE(controller->getEnumEntries(MCC::kDirection, entries));
+    EXPECT_EQ(entries.front().text, QStringLiteral("Standard"));
+    EXPECT_EQ(entries.front().value, 1);
+
+    // A custom Hall table has no offset to show.
+    halls.SetMethod(model::electrical::PolePhaseCommutation::kCustom);
+    EXPECT_FALSE(controller->getDoubleParam(MCC::kOffset, offset));
+}
+
+TEST(ManualCommReadiness, LetsOnlyADisabledDriveAskToBeEnabled)
+{
+    const struct {
+        std::vector<std::int32_t> events;
+        ManualMoveReadiness readiness;
+    } cases[] = {
+        {{}, ManualMoveReadiness::Ready},
+        {{1}, ManualMoveReadiness::Disabled},
+        // Any other bridge-inhibiting event keeps the motor still, alone or with others.
+        {{5}, ManualMoveReadiness::Inhibited},
+        {{1, 5}, ManualMoveReadiness::Inhibited},
+        {{3, 7}, ManualMoveReadiness::Inhibited},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadinessOf(c.events), c.readiness) << c.events.size();
+}
+
+TEST(ManualCommPosition, ShowsWholeCounts)
+{
+    const struct {
+        double counts;
+        const char* text;
+    } cases[] = {{-1234.7, "-1235"}, {0, "0"}, {99.5, "100"}, {65536.2, "65536"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PositionText(c.counts), QString::fromLatin1(c.text)) << c.counts;
+}
+
+class ManualCommForm : public ManualCommController {
+protected:
+    using ManualCommController::ManualCommController;
+    void SetUp() override
+    {
+        ManualCommController::SetUp();
+        controller.reset();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ManualCommController::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<CManualCommutationView>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+    }
+    template <class Widget>
+    Widget* Find(int id)
+    {
+        return mfcext::mvc::FindControl<Widget>(view.get(), id);
+    }
+    // The drive reports these of its first 16 events active, each with an action that inhibits
+    // the bridge.
+    void DriveEvents(std::initializer_list<int> events)
+    {
+        std::uint16_t word = 0;
+        for (const int event : events) {
+            word = static_cast<std::uint16_t>(word | 1u << event);
+            Model(0).GetStatus().eventActions.GetActions()[static_cast<std::size_t>(event)].SetAction(1);
+        }
+        catalogue.Dictionary().WithEditor([word](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(kEventStatusObject, kFirstEventWord, word);
+        });
+    }
+    static constexpr int kEventStatusObject = 13;
+    static constexpr int kFirstEventWord = 3;
+
+    std::unique_ptr<CManualCommutationView> view;
+};
+
+TEST_F(ManualCommForm, ASequenceRedrawsTheConfiguredPatternAndMarksTheForm)
+{
+    Open();
+    ASSERT_NE(view->Controller(), nullptr);
+    auto* sequence = Find<QComboBox>(ManualView::IdSequence);
+    ASSERT_EQ(sequence->count(), 6);
+    EXPECT_TRUE(sequence->isEnabled()) << "the drive commutates on Halls";
+    EXPECT_FALSE(view->IsMarkedModified());
+    guitest::Choose(sequence, QStringLiteral("Sequence3 (ABC)"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_EQ(view->Controller()->FindHallCommutation()->GetSequence(), 3);
+    // Sequence 3 draws Z, Y, X.
+    const ManualView::Pattern expected = ManualView::PatternOf(3);
+    EXPECT_EQ(expected.arcs[0], (ManualView::Arcs{{240, 180}}));
+    EXPECT_EQ(expected.arcs[2], (ManualView::Arcs{{0, 180}}));
+    const int offset = view->Dial()->AngleOffset();
+    for (int signal = 0; signal < CPhaseHallsStateCtrl::kSignals; ++signal) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(view->Dial()->HallArcs(signal).size(), 1u);
+        EXPECT_EQ(view->Dial()->HallArcs(signal).front().first,
+                  (expected.arcs[static_cast<std::size_t>(signal)].front().first + offset + 360) % 360);
+    }
+
+    guitest::Type(Find<QLineEdit>(ManualView::IdOffset), QStringLiteral("75"));
+    EXPECT_TRUE(view->Controls().LastBalloon().text.startsWith(QStringLiteral("Allowed range is")))
+        << "an offset beyond 59 degrees is refused";
+    guitest::Type(Find<QLineEdit>(ManualView::IdOffset), QStringLiteral("12.6"));
+    EXPECT_EQ(Find<QLineEdit>(ManualView::IdOffset)->text(), QStringLiteral("13"));
+    EXPECT_EQ(view->Dial()->AngleOffset(), 13);
+    EXPECT_EQ(view->Dial()->HallArcs(0).front().first, 253);
+}
+
+TEST_F(ManualCommForm, TwoActiveEventsRefuseTheMoveWithTheBridgeMessage)
+{
+    DriveEvents({5, 9});
+    Open();
+    auto* positive = Find<QPushButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    })) << "the buttons follow the drive";
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.back().text.toStdString(),
+              "The drive's bridge is disabled due to one or more bridge-inhibiting events.\nClear all "
+              "bridge-inhibiting events before proceeding.");
+    EXPECT_FALSE(positive->isDown());
+    EXPECT_FALSE(view->IsMoving());
+    EXPECT_FALSE(BridgeOn());
+    QTest::mouseRelease(positive, Qt::LeftButton);
+}
+
+// Hall sensor A rises where the rotor's torque axis is at 120 electrical degrees: a field at 30.
+class ManualCommMoving : public ManualCommForm {
+protected:
+    ManualCommMoving()
+        : ManualCommForm([] {
+              drivesim::SimulationSettings settings;
+              settings.hardware.hallAngle = 120;
+              return settings;
+          }())
+    {}
+    double FieldDegrees()
+    {
+        return Simulation([](drivesim::MotionSimulation& drive) {
+            return std::fmod(drive.Signals().commandedAngle * 180 / M_PI + 720, 360.0);
+        });
+    }
+};
+
+TEST_F(ManualCommMoving, MovingPositiveDrawsTheHallEdgesAndStopsOnRelease)
+{
+    Open();
+    auto* positive = Find<QPushButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    }));
+    guitest::Type(Find<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    guitest::Type(Find<QLineEdit>(ManualView::IdRate), QStringLiteral("80"));
+    EXPECT_FALSE(view->IsMarkedModified()) << "run settings are no configuration";
+
+    // The host disabled the drive (event 1): the first press offers to enable it, the next moves.
+    QTest::mousePress(positive, Qt::LeftButton);
+    QTest::mouseRelease(positive, Qt::LeftButton);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes.back().title, QStringLiteral("ManualComm:Required changes"));
+    EXPECT_FALSE(view->IsMoving());
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_TRUE(view->IsMoving()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    // Sensor A (the dial's third signal) goes high near 30 degrees; the sweep goes on past 80.
+    const auto& arcsA = view->Dial()->LiveArcs(2);
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return view->Dial()->NeedleAngle() > 80 && view->Dial()->NeedleAngle() < 180;
+        },
+        std::chrono::seconds(20)))
+        << view->Dial()->NeedleAngle();
+    QTest::mouseRelease(positive, Qt::LeftButton);
+
+    // The rotor holds where the release found it.
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !view->IsMoving();
+    }));
+    const double held = FieldDegrees();
+    QTest::qWait(300);
+    EXPECT_NEAR(FieldDegrees(), held, 0.5) << "the field stays";
+
+    // The field turns the rotor in the drive's commutation frame: sensor A rises where the rotor's
+    // torque axis is at the Hall angle, a field of the Hall angle - 90 less that frame's lead.
+    const double lead = Simulation([](drivesim::MotionSimulation& drive) {
+        return (drive.Signals().electricalAngle - drive.Signals().commandedAngle) * 180 / M_PI;
+    });
+    const double rises = std::fmod(motion.hardware.hallAngle - 90 - lead + 720, 360.0);
+    // Moving from 0 past 80 the dial's A arc starts where A rose.
+    ASSERT_FALSE(arcsA.empty());
+    EXPECT_NEAR(std::remainder(arcsA.front().first - rises, 360.0), 0, 5) << "lead " << lead;
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

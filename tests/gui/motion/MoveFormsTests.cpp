@@ -1,0 +1,279 @@
+// The "Indexing" and "Jog" forms with their preview, with real widgets on Qt's offscreen platform
+// against the simulated drive: choosing and editing indexes, the question about an incomplete
+// one, applying to the drive, the jog's speeds, and what the preview shows.
+#include "MotionDriveFixture.h"
+#include "gui/motion/MotionTestSupport.h"
+
+#include "framework/ControlId.h"
+#include "gui/charts/BaseQORChart.h"
+#include "gui/motion/MoveCalcsDlg.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/MoveEditors.h"
+#include "gui/motion/MovePanes.h"
+#include "model/DriveModel.h"
+#include "programs/Moves.h"
+#include "programs/ProgramPacker.h"
+#include "transfer/TransferGroups.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+namespace index = motion::drive::programs::index;
+using indexing::CDynMoveEditPane;
+using indexing::CIndexEditDlg;
+using indexing::CIndexOnlyConfigView;
+using indexing::CJogEditPane;
+using indexing::CJogOnlyConfigView;
+using indexing::CMoveCalcsDlg;
+using mfcext::mvc::FindControl;
+
+class IndexingForm : public MotionDriveFixture {
+protected:
+    CIndexOnlyConfigView* OpenIndexing()
+    {
+        view = Open<CIndexOnlyConfigView>();
+        return view;
+    }
+    CIndexEditDlg& Dialog() { return *view->IndexDialog(); }
+    CMoveCalcsDlg& Calcs() { return *view->Calculations(); }
+    template <class Control>
+    Control* Find(int id)
+    {
+        return FindControl<Control>(view, id);
+    }
+    void ChooseIndex(int position)
+    {
+        auto* motion = Find<QComboBox>(CIndexEditDlg::IdMotion);
+        const int row = motion->findText(QStringLiteral("Index%1").arg(position, 2, 10, QLatin1Char('0')));
+        ASSERT_GE(row, 0);
+        motion->setCurrentIndex(row);
+        Q_EMIT motion->activated(row);
+    }
+    // An index of the index table as the drive's programs hold it after a fresh read.
+    index::Index* Stored(int position)
+    {
+        auto* step = Cache().GetStep(0, static_cast<unsigned>(position));
+        if (step == nullptr || step->Items().empty())
+            return nullptr;
+        auto* move = dynamic_cast<motion::drive::programs::MoveStep*>(step->Items().front().get());
+        return move != nullptr ? move->GetIndex() : nullptr;
+    }
+    void TypeMove(double position, double velocity, double acceleration)
+    {
+        Type(Find<QLineEdit>(CDynMoveEditPane::IdPosition), QString::number(position));
+        Type(Find<QLineEdit>(CDynMoveEditPane::IdVelocity), QString::number(velocity));
+        Type(Find<QLineEdit>(CDynMoveEditPane::IdAcceleration), QString::number(acceleration));
+        Type(Find<QLineEdit>(CDynMoveEditPane::IdDeceleration), QString::number(acceleration));
+    }
+
+    CIndexOnlyConfigView* view = nullptr;
+};
+
+TEST_F(IndexingForm, AnEmptyPlaceGetsANewUnmodifiedAbsoluteIndex)
+{
+    OpenIndexing();
+    ChooseIndex(7);
+    ASSERT_NE(Dialog().EditedIndex(), nullptr);
+    EXPECT_EQ(Dialog().EditedIndex()->Number(), 7);
+    EXPECT_EQ(Dialog().EditedIndex()->GetKind(), index::Index::kAbsolute);
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdType)->currentText(), QStringLiteral("Absolute"));
+    EXPECT_FALSE(Dialog().Editor()->isModified());
+    EXPECT_FALSE(view->IsMarkedModified());
+    // A new index has no velocity: its field is empty and the dynamics that scale by it are off.
+    EXPECT_TRUE(Find<QLineEdit>(CDynMoveEditPane::IdVelocity)->text().isEmpty());
+    EXPECT_FALSE(Find<QLineEdit>(CDynMoveEditPane::IdAcceleration)->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(CDynMoveEditPane::IdPosition)->isVisible());
+    EXPECT_FALSE(Find<QLineEdit>(CDynMoveEditPane::IdDistance)->isVisible());
+    EXPECT_FALSE(Find<QLineEdit>(CDynMoveEditPane::IdJerk)->isVisible());
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("-"));
+
+    auto* type = Find<QComboBox>(CIndexEditDlg::IdType);
+    Choose(type, QStringLiteral("Relative"));
+    EXPECT_EQ(Dialog().EditedIndex()->GetKind(), index::Index::kRelative);
+    EXPECT_TRUE(Dialog().Editor()->isModified());  // so that it is applied when the user moves on
+    EXPECT_TRUE(Find<QLineEdit>(CDynMoveEditPane::IdDistance)->isVisible());
+    EXPECT_FALSE(Find<QLineEdit>(CDynMoveEditPane::IdPosition)->isVisible());
+}
+
+TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
+{
+    OpenIndexing();
+    ChooseIndex(2);
+    TypeMove(1000.0, 100.0, 1000.0);
+    Type(Find<QLineEdit>(CIndexEditDlg::IdName), QStringLiteral("Feed"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_EQ(Stored(2), nullptr);  // the edit is the dialog's until it applies
+    EXPECT_NE(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("-"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("1000"));
+
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(motion::drive::programs::ProgramPacker::Reload(Drive()));
+    const index::Index* stored = Stored(2);
+    ASSERT_NE(stored, nullptr);
+    const auto* absolute = dynamic_cast<const index::AbsoluteIndex*>(stored);
+    ASSERT_NE(absolute, nullptr);
+    EXPECT_NEAR(absolute->Target(), 1000.0, 1e-6);
+    EXPECT_NEAR(absolute->Velocity(), 100.0, 1e-3);
+    EXPECT_EQ(absolute->Name(), "Feed");
+}
+
+TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
+{
+    OpenIndexing();
+    for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        app.boxes.clear();
+        ChooseIndex(4);
+        Type(Find<QLineEdit>(CDynMoveEditPane::IdPosition), QStringLiteral("500"));  // no velocity: incomplete
+        ASSERT_TRUE(Dialog().Editor()->isModified());
+        app.boxAnswer = answer;
+        ChooseIndex(5);
+        EXPECT_EQ(BoxTexts(),
+                  QStringList{QStringLiteral("This incomplete move will not be saved to drive. Continue?")});
+        EXPECT_EQ(Stored(4), nullptr);
+    }
+}
+
+TEST_F(IndexingForm, RefusedTextsKeepTheOldTextAndSayWhy)
+{
+    OpenIndexing();
+    ChooseIndex(1);
+    auto* name = Find<QLineEdit>(CIndexEditDlg::IdName);
+    Type(name, QString(50, QLatin1Char('a')));
+    EXPECT_EQ(name->text(), QString(50, QLatin1Char('a')));
+    Type(name, QString(51, QLatin1Char('b')));
+    EXPECT_EQ(name->text(), QString(50, QLatin1Char('a')));
+    QString kept;
+    ASSERT_TRUE(Dialog().Editor()->getStringParam(indexing::kName, kept));
+    EXPECT_EQ(kept, QString(50, QLatin1Char('a')));
+
+    auto* dwell = Find<QLineEdit>(CDynMoveEditPane::IdDwell);
+    Type(dwell, QStringLiteral("65.6"));
+    EXPECT_TRUE(dwell->text().isEmpty() || dwell->text() == QStringLiteral("0"));
+    Type(dwell, QStringLiteral("0.0004"));
+    EXPECT_EQ(Dialog().EditedIndex()->Dwell(), 0.0);
+}
+
+TEST_F(IndexingForm, AStoredRotaryIndexIsEditedWithItsTypeAndHasNoPreview)
+{
+    auto rotary = std::make_unique<index::RotaryIndex>(3);
+    rotary->SetVelocity(50.0);
+    rotary->SetAcceleration(500.0);
+    rotary->SetDeceleration(500.0);
+    auto move = std::make_unique<motion::drive::programs::MoveStep>();
+    move->AdoptIndex(std::move(rotary));
+    ASSERT_NE(qor::drive::GetMotionProgramSource(Drive()), nullptr);
+    Cache().GetStep(0, 3)->Append(std::move(move));
+    OpenIndexing();
+    ChooseIndex(3);
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdType)->currentText(), QStringLiteral("Rotary"));
+    EXPECT_TRUE(Find<QComboBox>(CDynMoveEditPane::IdDirection)->isVisible());
+    EXPECT_EQ(Find<QComboBox>(CDynMoveEditPane::IdDirection)->currentText(), QStringLiteral("Positive"));
+    EXPECT_EQ(Calcs().Calculator(), nullptr);
+    EXPECT_EQ(Calcs().ConditionForm(), nullptr);
+    for (int stage = CMoveCalcsDlg::Accel; stage <= CMoveCalcsDlg::Total; ++stage)
+        EXPECT_EQ(Calcs().StageText(stage, 2), QStringLiteral("-"));
+    EXPECT_EQ(Calcs().MaxVelocityText(), QStringLiteral("-"));
+    // Its type is shown, never offered for a new index.
+    ChooseIndex(8);
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdType)->findText(QStringLiteral("Rotary")), -1);
+}
+
+TEST_F(IndexingForm, ThePreviewTabulatesTheStagesAndScalesItsAxes)
+{
+    OpenIndexing();
+    ChooseIndex(0);
+    Choose(Find<QComboBox>(CIndexEditDlg::IdType), QStringLiteral("Relative"));
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdVelocity), QStringLiteral("100"));
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdAcceleration), QStringLiteral("1000"));
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdDeceleration), QStringLiteral("1000"));
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdDistance), QStringLiteral("310"));  // 0.1 s up, 3 s on, 0.1 s down
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Accel, 1), QStringLiteral("5.00"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Velocity, 2), QStringLiteral("3.0"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("310"));
+    EXPECT_EQ(Calcs().MaxVelocityText(), QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(Calcs().XSpan(), 4.0);
+    EXPECT_DOUBLE_EQ(Calcs().YMinimum(), 0.0);
+    EXPECT_NEAR(Calcs().YSpan(), 133.33, 0.01);
+
+    // Too short to reach the velocity: a triangle, without a constant-velocity stage.
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdDistance), QStringLiteral("5"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Velocity, 1), QStringLiteral("-"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Velocity, 2), QStringLiteral("-"));
+    EXPECT_NE(Calcs().StageText(CMoveCalcsDlg::Accel, 1), QStringLiteral("-"));
+    EXPECT_NE(Calcs().StageText(CMoveCalcsDlg::Decel, 1), QStringLiteral("-"));
+    EXPECT_EQ(Calcs().MaxVelocityText(), QStringLiteral("70.7"));
+}
+
+TEST_F(IndexingForm, UnitLabelsFollowTheUsersUnits)
+{
+    OpenIndexing();
+    Dialog().SetUnits(QStringLiteral("mm"), QStringLiteral("mm/s"));
+    const std::pair<int, const char*> labels[] = {
+        {CDynMoveEditPane::IdPositionUnits, "mm"},         {CDynMoveEditPane::IdDistanceUnits, "mm"},
+        {CDynMoveEditPane::IdVelocityUnits, "mm/s"},       {CDynMoveEditPane::IdAccelerationUnits, "mm/s/s"},
+        {CDynMoveEditPane::IdDecelerationUnits, "mm/s/s"}, {CDynMoveEditPane::IdJerkUnits, "mm/s/s/s"}};
+    for (const auto& [id, text] : labels)
+        EXPECT_EQ(FindControl<QLabel>(view, id)->text(), QString::fromLatin1(text)) << id;
+}
+
+class JogForm : public MotionDriveFixture {
+protected:
+    CJogOnlyConfigView* view = nullptr;
+};
+
+TEST_F(JogForm, TwoSpeedsShowTwoRowsAndAnAppliedSpeedReachesTheDrive)
+{
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kJoggingGroup);
+    Model(1).GetMotion().jogging.speedCount = 2;
+    view = Open<CJogOnlyConfigView>();
+    CJogEditPane* pane = view->JogPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed1)->isVisible());
+    EXPECT_FALSE(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed2)->isVisible());
+    EXPECT_FALSE(FindControl<QLineEdit>(view, CJogEditPane::IdJerk) != nullptr &&
+                 FindControl<QLineEdit>(view, CJogEditPane::IdJerk)->isVisible());
+
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0), QStringLiteral("100"));
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdAcceleration), QStringLiteral("1000"));
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdDeceleration), QStringLiteral("1000"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    // The preview runs the first speed up, on and down within its plot time.
+    ASSERT_NE(view->Calculations()->Calculator(), nullptr);
+    ASSERT_NE(view->Calculations()->ConditionForm(), nullptr);
+    EXPECT_EQ(view->Calculations()->ConditionForm()->GetTemplateId(), 138);
+    EXPECT_NE(view->Calculations()->StageText(CMoveCalcsDlg::Velocity, 1), QStringLiteral("-"));
+    EXPECT_NEAR(view->Calculations()->MaxVelocityText().toDouble(), 100.0, 0.2);  // the drive's resolution
+
+    // Jog accelerations are whole steps of the drive's format: 1000 becomes the nearest step.
+    const double acceleration = Model(1).GetMotion().jogging.maxAcceleration;
+    EXPECT_GT(acceleration, 0.0);
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(view->IsMarkedModified());
+    delete frame;
+    frame = nullptr;
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kJoggingGroup);
+    EXPECT_NEAR(Model(0).GetMotion().jogging.speeds[0], 100.0, 0.2);
+    EXPECT_NEAR(Model(0).GetMotion().jogging.maxAcceleration, acceleration, 1e-6 * acceleration);
+}
+
+TEST_F(JogForm, ClosingWithoutApplyPutsTheDrivesJogBack)
+{
+    view = Open<CJogOnlyConfigView>();
+    const double before = Model(0).GetMotion().jogging.speeds[0];
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0), QStringLiteral("123"));
+    EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], 123.0, 0.2);
+    delete frame;
+    frame = nullptr;
+    EXPECT_EQ(Model(1).GetMotion().jogging.speeds[0], before);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest
