@@ -45,6 +45,7 @@
 #include "gui/driveconfig/events/EventViews.h"
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
@@ -114,6 +115,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CManualCommutationView>(registry);
     AddFormView<indexing::CIndexOnlyConfigView>(registry);
     AddFormView<indexing::CJogOnlyConfigView>(registry);
+    AddFormView<indexing::CMotionEngineStartUpView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)
