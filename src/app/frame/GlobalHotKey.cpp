@@ -91,13 +91,7 @@ void GlobalHotKey::Install()
 bool GlobalHotKey::ChangeKey(int key, int modifiers)
 {
     Remove();
-    if (!RegisterKey(key, modifiers))
-        return false;
-    // Only a key the user chose is stored; starting the program only reads it.
-    auto profile = jov::mfcext::mvc::UserProfile(company_, product_);
-    profile->setValue(kStoredKey, (unsigned(key) << 16) | unsigned(modifiers & 0xFFFF));
-    jov::mfcext::mvc::Flush(*profile);
-    return true;
+    return RegisterKey(key, modifiers);
 }
 
 void GlobalHotKey::Remove()
@@ -126,6 +120,10 @@ bool GlobalHotKey::RegisterKey(int key, int modifiers)
     shortcut_->setAutoRepeat(false);
     connect(shortcut_, &QShortcut::activated, this, [this] { pressed_(); });
     currentText_ = KeyText(key, modifiers);
+    // The key in use is the key stored, the default F4 included.
+    auto profile = jov::mfcext::mvc::UserProfile(company_, product_);
+    profile->setValue(kStoredKey, (unsigned(key) << 16) | unsigned(modifiers & 0xFFFF));
+    jov::mfcext::mvc::Flush(*profile);
     return true;
 }
 

@@ -30,10 +30,11 @@ public:
 
     GlobalHotKey(QWidget& window, QString company, QString product, std::function<void()> pressed);
 
-    // Takes the stored key, or F4 when none is stored or it cannot be taken.
+    // Takes the stored key, or F4 when none is stored or it cannot be taken. Every key taken is
+    // stored, the default too.
     void Install();
-    // Drops the current key and takes the new one; stores it when that succeeded. False when
-    // another command of the window already uses the key (the old key is then gone too).
+    // Drops the current key and takes the new one. False when another command of the window
+    // already uses the key (the old key is then gone too).
     bool ChangeKey(int key, int modifiers);
     void Remove();
     // The stored key; the outputs stay as they are when nothing is stored.

@@ -315,10 +315,14 @@ bool SessionConnect::OfferBackup(HostDriveSession& session)
 
 bool SessionConnect::BackupDriveConfiguration(const std::string& path, HostDriveSession& session)
 {
+    using Result = mfcext::mvc::ISessionShell::Result;
     motion::drive::IDriveConnector* connector =
         session.GetDriveController()->GetActiveConnector(HostDriveSession::kSessionLink);
-    if (connector == nullptr || connector->GetChannel() == nullptr)
+    HostDriveSession backup(environment_());
+    if (connector == nullptr || connector->GetChannel() == nullptr || !backup.InitPresence()) {
+        shell_.MessageBox("Failed to prepare for saving drive configuration.", Buttons::Ok, Icon::Error);
         return false;
+    }
     motion::fieldbus::Channel& channel = *connector->GetChannel();
     const int node = connector->GetNodeAddress();
     const int access = session.GetAccessMode();
@@ -326,30 +330,56 @@ bool SessionConnect::BackupDriveConfiguration(const std::string& path, HostDrive
     // backup reads it, and takes it back with the project still in its cache.
     session.CloseCommLog();
     session.Disconnect();
-    bool saved = false;
-    {
-        HostDriveSession backup(environment_());
-        std::string ignored;
-        if (backup.InitPresence() && backup.ConnectDrive(channel, node, ignored, pluginFolder_)) {
-            saved = RunWithProgress("Saving a backup of the drive configuration",
-                                    [&backup] { return backup.UploadFromDrive(); });
-            backup.SetName(path);
-            saved = saved && backup.SaveProject();
-            backup.Disconnect();
-        }
-        backup.ReleaseDrive();
-    }
     std::string error;
-    if (!session.ConnectDrive(channel, node, error, pluginFolder_) || !session.SetAccessMode(access)) {
-        FailAndDisconnect("Failed download. Disconnecting from drive.\n\nError:\n" +
-                          (error.empty() ? std::string("The drive did not answer after the backup.") : error));
+    bool connected = false;
+    try {
+        connected = backup.ConnectDrive(channel, node, error, pluginFolder_);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (!connected) {
+        // Also when the backup's link could not even be attached: the user learns why the
+        // download stopped, and the drive stays disconnected.
+        backup.ReleaseDrive();
+        FailAndDisconnect("Failed Save Drive Configuration: Failed to connect." +
+                          (error.empty() ? std::string() : "\n\nError: " + error + "."));
         return false;
     }
-    if (saved)
-        return true;
-    return shell_.MessageBox("The backup of the drive configuration could not be saved to\n" + path +
-                                 "\n\nDownload the project without a backup?",
-                             Buttons::YesNo, Icon::Warning) == mfcext::mvc::ISessionShell::kYes;
+    const bool uploaded =
+        RunWithProgress("Saving a backup of the drive configuration", [&backup] { return backup.UploadFromDrive(); });
+    bool saved = false;
+    if (uploaded) {
+        shell_.ShowWaitDialog("Writing drive configuration to a backup project-file.");
+        backup.SetName(path);
+        saved = backup.SaveProject();
+        shell_.CloseWaitDialog();
+        if (saved)
+            shell_.AddRecentFile(path);
+    }
+    backup.Disconnect();
+    backup.ReleaseDrive();
+    if (!saved) {
+        const std::string question =
+            uploaded ? "Failed to save drive configuration to project file.\nPress OK to proceed with Download "
+                       "Project?\nPress Cancel to disconnect drive."
+                     : "Unable to load drive configuration for saving it to a backup project.\nPress OK to proceed "
+                       "with Download Project?\nPress Cancel to disconnect drive.";
+        if (shell_.MessageBox(question, Buttons::OkCancel, Icon::Information) != Result::kOk) {
+            operations_.DoDisconnect();
+            return false;
+        }
+    }
+    try {
+        connected = session.ConnectDrive(channel, node, error, pluginFolder_) && session.SetAccessMode(access);
+    } catch (const std::exception& failure) {
+        FailAndDisconnect(std::string("Failed to re-connect.\n\nError: ") + failure.what() + ".");
+        return false;
+    }
+    if (!connected) {
+        FailAndDisconnect("Failed to connect." + (error.empty() ? std::string() : "\n\nError: " + error + "."));
+        return false;
+    }
+    return true;
 }
 
 bool SessionConnect::StopRunningTestMode(mfcext::mvc::DriveSession& session)

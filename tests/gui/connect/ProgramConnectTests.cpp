@@ -293,6 +293,46 @@ TEST_F(ProgramConnectTest, ABackupOfTheDriveIsSavedBeforeTheDownloadWhenAskedFor
     EXPECT_EQ(session->GetAccessMode(), DriveSession::kReadWrite);
 }
 
+// A backup that cannot be written asks whether the download goes on: OK downloads with the
+// session connected again, Cancel leaves the drive as it was and disconnected.
+class BackupFailure : public ProgramConnectTest, public ::testing::WithParamInterface<QMessageBox::StandardButton> {};
+
+TEST_P(BackupFailure, AskWhetherToDownloadWithoutTheBackup)
+{
+    const QString question = QStringLiteral(
+        "Failed to save drive configuration to project file.\nPress OK to proceed with Download Project?\nPress "
+        "Cancel to disconnect drive.");
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    const std::int16_t driveValue = DriveValue(served, 94, 1);
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, driveValue + 3));
+    Command(cmd::Disconnect);
+
+    const QString unwritable =
+        QDir(QString::fromStdString(logs.Path().string())).filePath(QStringLiteral("missing/backup.qxf"));
+    app_.SessionShell().SetSaveFileHook([&unwritable](const QString&) { return unwritable; });
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
+    };
+    app_.SetMessageBoxHook([&](const mfcext::mvc::MessageBoxRequest& request) {
+        boxes_.push_back(request);
+        return request.text == question ? GetParam() : QMessageBox::Yes;
+    });
+    Command(cmd::Connect);
+
+    EXPECT_EQ(BoxTexts().front(), kBackupQuestion);
+    EXPECT_TRUE(BoxTexts().contains(question)) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+    const bool download = GetParam() == QMessageBox::Ok;
+    EXPECT_EQ(session->IsConnected(), download);
+    EXPECT_EQ(DriveValue(served, 94, 1), download ? driveValue + 3 : driveValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, BackupFailure, ::testing::Values(QMessageBox::Ok, QMessageBox::Cancel));
+
 TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
 {
     const std::string project = (logs.Path() / "project.qxf").string();

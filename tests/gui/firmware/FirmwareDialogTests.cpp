@@ -405,5 +405,32 @@ TEST_F(FirmwareDialogTest, ADowngradeOffersToSaveTheProjectFirst)
     }
 }
 
+// Each button of the offer gives its choice and closes the dialog; Escape gives "Cancel Download".
+TEST(DownloadActionDlgTest, EachButtonAndEscapeGiveTheirChoice)
+{
+    qortest::EnsureApplication();
+    struct Case {
+        int button;  // 0: Escape
+        DownloadActionDlg::Choice choice;
+        QDialog::DialogCode result;
+    };
+    for (const Case& c :
+         {Case{DownloadActionDlg::IdSave, DownloadActionDlg::SaveAndContinue, QDialog::Accepted},
+          Case{DownloadActionDlg::IdDontSave, DownloadActionDlg::ContinueWithoutSaving, QDialog::Accepted},
+          Case{DownloadActionDlg::IdCancel, DownloadActionDlg::CancelDownload, QDialog::Rejected},
+          Case{0, DownloadActionDlg::CancelDownload, QDialog::Rejected}}) {
+        SCOPED_TRACE(c.button);
+        DownloadActionDlg dialog(QStringLiteral("Save before continuing?"), nullptr);
+        dialog.show();
+        if (c.button != 0)
+            FindControl<QPushButton>(&dialog, c.button)->click();
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.GetChoice(), c.choice);
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
 }  // namespace
 }  // namespace jov::setup::qor

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 namespace jov::setup::qor {
@@ -178,9 +179,12 @@ void EventGrid::ShowInputError(int row, int column, const QString& message)
     lastError_ = message;
     if (message.isEmpty())
         return;
-    const QRect cell = visualRect(model()->index(row, column));
     const QString tip = QStringLiteral("<b>%1</b><br>%2").arg(QStringLiteral("Input Error"), message.toHtmlEscaped());
-    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), tip, viewport());
+    // Once the refused editor has closed: closing it would hide the balloon at once.
+    QTimer::singleShot(0, this, [this, row, column, tip] {
+        const QRect cell = visualRect(model()->index(row, column));
+        QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), tip, viewport(), QRect(), 10000);
+    });
 }
 
 void EventGrid::FitColumns(int fixedColumns)
