@@ -101,11 +101,13 @@ CaptureCount BareCollector::Run(std::chrono::duration<double> seconds)
             std::this_thread::sleep_for(step_);
             continue;
         }
+        const auto seenFull = Clock::now();
         link.Write(kFileTransfer, kTransferCommand, kReadCommand);
         link.Read(kFileTransfer, kTransferStatus, word);
         if ((word[0] & 0x0F) != kReadComplete)
             throw std::runtime_error("the drive did not have the block ready");
         link.Read(kFileTransfer, kBlock, block);
+        count.readSeconds += std::chrono::duration<double>(Clock::now() - seenFull).count();
         ++count.blocks;
         count.records += block[6] | block[7] << 8;
     }

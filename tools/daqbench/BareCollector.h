@@ -15,6 +15,9 @@ struct CaptureCount {
     long records = 0;
     double seconds = 0;
     bool stoppedByTheDrive = false;  // it overran: a buffer filled while the other was still full
+    // From the status that showed a buffer full to its block in, summed over
+    // the blocks: what a collector needs at the least once it sees a buffer full.
+    double readSeconds = 0;
 };
 
 // The reference a collector is measured against: the same drive messages

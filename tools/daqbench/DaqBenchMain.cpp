@@ -253,7 +253,18 @@ long Lost(const daqbench::CaptureCount& count, double seconds, std::int64_t fill
     return expected > count.blocks ? expected - count.blocks : 0L;
 }
 
-void PrintCapture(const char* name, const Capture& capture, double seconds, std::int64_t fillTime)
+// Whether the simulated drive's own stall may have overrun it: after standing
+// still it simulates that time at once, so a collector has only the rest of a
+// fill time to see a buffer full and read it. Less than one poll step and a
+// block's read (the bare loop's mean, when it ran) is no collector's fault.
+bool DriveMayHaveOverrun(const Capture& capture, std::int64_t fillTime, double readSeconds)
+{
+    const double step = static_cast<double>(std::max<std::int64_t>(100, fillTime / 40)) * 1e-6;
+    const double left = static_cast<double>(fillTime) * 1e-6 - capture.driveStall;
+    return left <= 0 || (readSeconds > 0 && left < step + readSeconds);
+}
+
+void PrintCapture(const char* name, const Capture& capture, double seconds, std::int64_t fillTime, double readSeconds)
 {
     const daqbench::CaptureCount& count = capture.count;
     if (count.stoppedByTheDrive)
@@ -265,10 +276,13 @@ void PrintCapture(const char* name, const Capture& capture, double seconds, std:
                 Lost(count, seconds, fillTime));
     if (capture.error != 0)
         std::printf("  error %d: %s\n", capture.error, capture.problem.c_str());
-    std::printf("  the simulated drive stood still for at most %.2f ms%s\n", 1000 * capture.driveStall,
-                1e6 * capture.driveStall >= static_cast<double>(fillTime)
-                    ? ", a buffer's fill time or more: the drive itself may have overrun"
-                    : "");
+    const char* verdict = "";
+    if (1e6 * capture.driveStall >= static_cast<double>(fillTime))
+        verdict = ", a buffer's fill time or more: the drive itself may have overrun";
+    else if (DriveMayHaveOverrun(capture, fillTime, readSeconds))
+        verdict = ", leaving less than a poll step and a block's read of the fill time: the drive itself may have "
+                  "overrun";
+    std::printf("  the simulated drive stood still for at most %.2f ms%s\n", 1000 * capture.driveStall, verdict);
 }
 
 double LoadAverage()
@@ -319,13 +333,19 @@ int main(int argc, char** argv)
                     daq::RecordsPerBlock(daq::GetSignalListSize(refs)), static_cast<double>(fillTime) / 1000.0);
 
         const Capture collected = MeasureCollector(signals, rate, seconds);
-        PrintCapture("drive collector", collected, seconds, fillTime);
+        std::optional<Capture> bare;
+        if (reference)
+            bare = MeasureBareLoop(signals, rate, seconds, fillTime);
+        // The bare loop's mean time from a full status to the block in.
+        const double readSeconds =
+            bare && bare->count.blocks > 0 ? bare->count.readSeconds / static_cast<double>(bare->count.blocks) : 0.0;
+        PrintCapture("drive collector", collected, seconds, fillTime, readSeconds);
         std::printf("  collecting thread's CPU share: %.1f %%\n", 100.0 * collected.cpuShare);
-        if (reference) {
-            const Capture bare = MeasureBareLoop(signals, rate, seconds, fillTime);
-            PrintCapture("bare loop on the calling thread (the reference)", bare, seconds, fillTime);
+        if (bare) {
+            PrintCapture("bare loop on the calling thread (the reference)", *bare, seconds, fillTime, readSeconds);
+            std::printf("  a block's read from its full status: %.3f ms on average\n", 1000 * readSeconds);
             std::printf("blocks lost by the collector / by the bare loop: %ld / %ld; load average %.2f\n",
-                        Lost(collected.count, seconds, fillTime), Lost(bare.count, seconds, fillTime), LoadAverage());
+                        Lost(collected.count, seconds, fillTime), Lost(bare->count, seconds, fillTime), LoadAverage());
         }
     } catch (const std::exception& failure) {
         std::cerr << "daqbench: " << failure.what() << "\n";
