@@ -1,5 +1,7 @@
 #include "app/CMainFrame.h"
 
+#include "framework/RequestedItem.h"
+
 #include "app/AppIcons.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
@@ -754,6 +756,11 @@ void CMainFrame::OnCommand(int commandId)
     app_.CloseStartScreen();
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
+        // The index or sequence the command names, for the form it opens.
+        if (commandId >= kIndexFirst && commandId <= kIndexLast)
+            jov::mfcext::mvc::SetRequestedIndex(commandId - kIndexFirst);
+        if (commandId >= kSequenceFirst && commandId <= kSequenceLast)
+            jov::mfcext::mvc::SetRequestedSequence(commandId - kSequenceFirst);
         app_.OpenView(templateId);
     } else if (const int chosen = ChosenForm(GetSession(), commandId); chosen != 0) {
         // Commutation starts from a clean slate: every form but the help closes first.

@@ -396,6 +396,8 @@ QWidget* CJOVApp::OpenView(int templateId)
         return nullptr;
     }
     OnViewOpened(view);
+    if (auto* form = qobject_cast<CJOVFormView*>(view))
+        form->OnOpened();
     mainFrame_->ArrangeTabGroups(standalone);
     if (!standalone) {
         for (CJOVDoc* document : templates_.OpenDocuments()) {

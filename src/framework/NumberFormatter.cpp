@@ -149,7 +149,8 @@ void FormatTrimZeros(QString& text)
 
 double RoundToSignificant(double value, int digits)
 {
-    if (value == 0.0) {
+    // Nothing to round, and no magnitude to count digits from.
+    if (value == 0.0 || !std::isfinite(value)) {
         return value;
     }
     const int b = static_cast<int>(std::trunc(std::log10(std::fabs(value))));

@@ -45,9 +45,14 @@
 #include "gui/driveconfig/events/EventViews.h"
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
+#include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
+#include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
+#include "gui/driveconfig/io/DigitalIOViews.h"
 
 namespace jov::setup::qor {
 
@@ -114,6 +119,12 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CManualCommutationView>(registry);
     AddFormView<indexing::CIndexOnlyConfigView>(registry);
     AddFormView<indexing::CJogOnlyConfigView>(registry);
+    AddFormView<indexing::CMotionEngineStartUpView>(registry);
+    AddFormView<ManualComm2_0View>(registry);
+    AddFormView<CManualCommutationAbsEncView>(registry);
+    AddFormView<CIOConfAnalogInputsView>(registry);
+    AddFormView<CIO_DigitalInputsView>(registry);
+    AddFormView<CIO_DigitalOutputsView>(registry);
 }
 
 void RegisterFormDialogs(CQORApp& app)

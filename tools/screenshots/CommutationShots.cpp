@@ -14,11 +14,15 @@
 #include "gui/commutation/AutoCommPanes.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/commutation/FormGroups.h"
+#include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
+#include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
 #include "procedures/commutation/CommutationGroups.h"
 
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 
 #include <cstdio>
@@ -101,6 +105,40 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         save(frame, QStringLiteral("commutation-commander-test-page"));
     else {
         std::fprintf(stderr, "qorshots: the commutation commander test page did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    if (auto* view = dynamic_cast<CManualCommutationView*>(app.OpenView(CManualCommutationView::kTemplateId))) {
+        // A sweep over most of a turn: the measured Hall levels 20 degrees behind the pattern.
+        for (int angle = 0; angle <= 300; ++angle) {
+            const auto high = [angle](int rise) { return ((angle - 20 - rise) % 360 + 360) % 360 < 180; };
+            view->Dial()->AddMeasurement(angle, high(240), high(120), high(0));
+        }
+        save(frame, QStringLiteral("manual-comm"));
+    } else {
+        std::fprintf(stderr, "qorshots: the ManualComm form did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    // The forms closed before let go of the drive's scope, which the procedure takes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (auto* view = dynamic_cast<ManualComm2_0View*>(app.OpenView(ManualComm2_0View::kTemplateId));
+        view != nullptr && view->Procedure() != nullptr) {
+        for (int angle = 0; angle <= 200; ++angle) {
+            const auto high = [angle](int rise) { return ((angle - 10 - rise) % 360 + 360) % 360 < 180; };
+            view->Dial()->AddMeasurement(angle, high(240), high(120), high(0));
+        }
+        save(frame, QStringLiteral("manual-comm-2"));
+    } else {
+        std::fprintf(stderr, "qorshots: the ManualComm2.0 form did not open with its procedure\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    // On the incremental encoder of this drive the absolute-encoder form shows, but offers nothing.
+    if (app.OpenView(CManualCommutationAbsEncView::kTemplateId) != nullptr)
+        save(frame, QStringLiteral("manual-comm-abs"));
+    else {
+        std::fprintf(stderr, "qorshots: the ManualCommAbs form did not open\n");
         ++failures;
     }
     app.CloseAllDocuments();

@@ -5,12 +5,14 @@
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "framework/IFormSession.h"
+#include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/io/AnalogOutputs.h"
 #include "gui/driveconfig/io/CPDIOConflictDlg.h"
+#include "gui/driveconfig/io/DigitalIOViews.h"
 #include "gui/driveconfig/io/PLSConfigView.h"
 #include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/driveconfig/thermal/TemperatureEditors.h"
@@ -141,6 +143,12 @@ int RenderDriveConfigForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSe
         view->UpdateTitleAndControls();
         save(frame, QStringLiteral("thermal-regulation-external"));
     }
+    if (open(CIOConfAnalogInputsView::kTemplateId, "Analog Inputs") != nullptr)
+        save(frame, QStringLiteral("analog-inputs"));
+    if (open(CIO_DigitalInputsView::kTemplateId, "Digital Inputs") != nullptr)
+        save(frame, QStringLiteral("digital-inputs"));
+    if (open(CIO_DigitalOutputsView::kTemplateId, "Digital Outputs") != nullptr)
+        save(frame, QStringLiteral("digital-outputs"));
     app.CloseAllDocuments();
     // The closed forms go now, with the live polls of their panes, before their session does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

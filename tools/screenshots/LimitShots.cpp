@@ -2,11 +2,14 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
+#include "gui/driveconfig/commandsource/CCommandProfilerPropPage.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/CurrentMonitor.h"
 #include "gui/driveconfig/limits/LimitViews.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 
 #include <cstdio>
 
@@ -49,6 +52,20 @@ int RenderLimitForms(CQORApp& app, CMainFrame& frame, mfcext::mvc::IFormSession&
         save(frame, QStringLiteral("position"));
     if (open(CDriveConfStopView::kTemplateId, "Stop") != nullptr)
         save(frame, QStringLiteral("stop"));
+    // The command limiter of the loop the drive has, with its first limiter chosen.
+    if (auto* view = qobject_cast<CCommandSourceView*>(
+            open(CCommandSource0View::kTemplateId, "Configure Command Source 0 (command limiter)"))) {
+        if (auto* page = view->LimiterPage()) {
+            for (int choice : {CCommandProfilerPropPage::IdLinearRamp, CCommandProfilerPropPage::IdAccelDecel}) {
+                auto* radio = qobject_cast<QRadioButton*>(page->Controls().Control(choice));
+                if (radio != nullptr && !radio->isHidden() && radio->isEnabled()) {
+                    radio->click();
+                    break;
+                }
+            }
+        }
+        save(frame, QStringLiteral("command-limiter"));
+    }
     app.CloseAllDocuments();
     return failed;
 }

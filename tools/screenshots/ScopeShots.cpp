@@ -11,6 +11,7 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
+#include "gui/scope/CScopeSetupPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/HiResScopeView.h"
 #include "gui/scope/ScopeChart.h"
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -41,6 +44,9 @@ void Record(int milliseconds)
 
 int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
 {
+    // Forms the shots before closed are deleted later; one of them may still hold the one
+    // acquisition engine a process may have.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     namespace drivesim = motion::drivesim;
     drivesim::SimulatorLog log;
     drivesim::SimulationSettings motion;
@@ -74,6 +80,21 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         Record(1500);
         save(frame, QStringLiteral("hires-scope-%1").arg(QString::fromLatin1(name).toLower()));
     }
+    // A recorded capture imported again, then the view as a lost drive leaves it.
+    QTemporaryDir folder;
+    const QString capture = folder.filePath(QStringLiteral("capture.csv"));
+    view->setFileChooser([&capture](bool) { return capture; });
+    auto* record = FindControl<QPushButton>(view, HiResScopeView::IdDataCapture);
+    record->click();
+    Record(1500);
+    record->click();
+    FindControl<QPushButton>(view, HiResScopeView::IdImport)->click();
+    QApplication::processEvents();
+    save(frame, QStringLiteral("hires-scope-imported"));
+    FindControl<QPushButton>(view, HiResScopeView::IdLiveData)->click();
+    view->goOffline();
+    QApplication::processEvents();
+    save(frame, QStringLiteral("hires-scope-offline"));
     SignalMenus& menus = view->setupPane()->signalMenus();
     for (bool advanced : {false, true}) {
         QMenu* menu = menus.menu(advanced);
@@ -83,6 +104,13 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         menu->hide();
     }
     app.CloseAllDocuments();
+    // The classic scope's set-up, on its own until its view is built.
+    CScopeSetupPane classic(nullptr, served.Forms());
+    classic.InitControls();
+    classic.resize(classic.sizeHint().expandedTo(QSize(300, 0)));
+    classic.show();
+    QApplication::processEvents();
+    save(classic, QStringLiteral("classic-scope-setup"));
     return 0;
 }
 

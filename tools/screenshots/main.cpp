@@ -60,6 +60,7 @@
 #include "PdoShots.h"
 #include "ShotDrive.h"
 #include "ScopeShots.h"
+#include "MotionShots.h"
 #include "TuningShots.h"
 #include "AutoTuneShots.h"
 #include "CommutationShots.h"
@@ -446,6 +447,7 @@ int main(int argc, char* argv[])
     failures += RenderTuningShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderScopeShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     failures += RenderAutoTuneShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
+    failures += RenderMotionShots(app, frame, [](QWidget& widget, const QString& name) { Save(widget, name); });
     app.ExitInstance();
     return failures == 0 ? 0 : 1;
 }

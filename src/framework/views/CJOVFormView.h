@@ -49,6 +49,8 @@ public:
 
     // Runs once, after construction, before the view is shown (the document template does it).
     virtual void OnInitialUpdate();
+    // The application opened the form, or showed it again when it was open already.
+    virtual void OnOpened() {}
     // The view becomes the active form: shows its help topic.
     void OnActivateView(bool active);
 

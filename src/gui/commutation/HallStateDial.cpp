@@ -252,20 +252,16 @@ void CPhaseHallsStateCtrl::paintEvent(QPaintEvent*)
     painter.setPen(Qt::black);
     const QFontMetrics metrics(font);
     for (int angle = 0; angle < 360; angle += 30) {
-        const int labelRadius = angle <= 60 ? r - 22 : angle == 90 ? r - 20 : angle <= 240 ? r - 23 : r - 20;
+        // Centred just inside the rim, so that no label leaves the round window.
         const double phi = Phi(angle);
-        const QPoint at(cx + static_cast<int>(std::lround(std::cos(phi) * labelRadius)),
-                        cy - static_cast<int>(std::lround(std::sin(phi) * labelRadius)));
         const QString text = QString::number(angle);
         const int textWidth = metrics.horizontalAdvance(text);
         const int textHeight = metrics.height();
-        int x = std::cos(phi) > 1e-9 ? at.x() : at.x() - textWidth;
-        int y = std::sin(phi) > 1e-9 ? at.y() - textHeight : at.y();
-        if (angle == 0 || angle == 180)
-            x = at.x() - textWidth / 2;
-        if (angle == 90 || angle == 270)
-            y = at.y() - textHeight / 2;
-        painter.drawText(QRect(x, y, textWidth, textHeight), Qt::AlignCenter, text);
+        const double labelRadius = r - 14;
+        const QPoint at(cx + static_cast<int>(std::lround(std::cos(phi) * labelRadius)),
+                        cy - static_cast<int>(std::lround(std::sin(phi) * labelRadius)));
+        painter.drawText(QRect(at.x() - textWidth / 2, at.y() - textHeight / 2, textWidth, textHeight), Qt::AlignCenter,
+                         text);
     }
 
     const auto drawArcs = [&](const std::array<Arcs, kSignals>& lists, int firstInset, Qt::PenStyle style) {

@@ -341,6 +341,10 @@ bool ManualCommutationController::StartMove(bool positive)
 void ManualCommutationController::RequestStop()
 {
     stopRequested_ = true;
+    // The field stops at once rather than a trace batch later; a move still starting stops when
+    // its thread is done.
+    if (!starting_ && !firstMove_)
+        HoldAtLastAngle();
 }
 
 void ManualCommutationController::ResetPosition()

@@ -103,7 +103,7 @@ public:
     // current, arms the trace and sweeps. False at the first step that fails.
     bool StartMove(bool positive);
     bool IsStarting() const { return starting_.load(); }
-    // The release of a move button: the ramp ends and the next samples hold the rotor.
+    // The release of a move button: the ramp ends, or the rotor holds at the last measured angle.
     void RequestStop();
     bool IsStopRequested() const { return stopRequested_.load(); }
     void ResetPosition();

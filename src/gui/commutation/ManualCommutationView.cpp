@@ -63,8 +63,38 @@ CManualCommButton::CManualCommButton(const QString& text, ManualCommButtonCallba
     : QPushButton(text, parent), callbacks_(callbacks), buttonId_(buttonId)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::pressed, this, [this] { callbacks_->OnButtonPressed(buttonId_); });
-    connect(this, &QPushButton::released, this, [this] { callbacks_->OnButtonReleased(); });
+    connect(this, &QPushButton::pressed, this, [this] {
+        window()->installEventFilter(this);
+        callbacks_->OnButtonPressed(buttonId_);
+    });
+    connect(this, &QPushButton::released, this, [this] {
+        window()->removeEventFilter(this);
+        callbacks_->OnButtonReleased();
+    });
+}
+
+void CManualCommButton::LetGo()
+{
+    window()->removeEventFilter(this);
+    if (!isDown())
+        return;
+    // Not down any more, the mouse's own release later reports nothing.
+    setDown(false);
+    callbacks_->OnButtonReleased();
+}
+
+void CManualCommButton::focusOutEvent(QFocusEvent* event)
+{
+    LetGo();
+    QPushButton::focusOutEvent(event);
+}
+
+bool CManualCommButton::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == window() && (type == QEvent::WindowDeactivate || type == QEvent::Leave || type == QEvent::Hide))
+        LetGo();
+    return QPushButton::eventFilter(watched, event);
 }
 
 // --- legend line
@@ -95,6 +125,33 @@ ManualMoveReadiness ReadinessOf(const std::vector<std::int32_t>& activeEvents)
     return ManualMoveReadiness::Inhibited;
 }
 
+bool ConfirmReadiness(ManualMoveReadiness readiness)
+{
+    switch (readiness) {
+        case ManualMoveReadiness::Ready: return true;
+        case ManualMoveReadiness::Disabled:
+            return FormMessageBox(
+                       QStringLiteral("The Drive is Disabled. The Drive must be Enabled for ManualComm.\nClick "
+                                      "OK to Enable the Drive and to proceed with ManualComm."),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
+                       QStringLiteral("ManualComm:Required changes")) == QMessageBox::Ok;
+        case ManualMoveReadiness::Inhibited: break;
+    }
+    FormMessageBox(QStringLiteral("The drive's bridge is disabled due to one or more bridge-inhibiting "
+                                  "events.\nClear all bridge-inhibiting events before proceeding."),
+                   QMessageBox::Ok, QMessageBox::Critical);
+    return false;
+}
+
+void ChangeSignalUse(mfcext::mvc::IFormSession* session, std::initializer_list<int> signals, bool up)
+{
+    const auto reference = session != nullptr ? session->GetDriveModel0() : nullptr;
+    if (reference == nullptr)
+        return;
+    for (const int signal : signals)
+        reference->GetStatus().signalTable.At(static_cast<std::size_t>(signal)).ChangeUseCount(up);
+}
+
 QString PositionText(double counts)
 {
     const int digits = counts == 0 ? 1 : static_cast<int>(std::trunc(std::log10(std::fabs(counts)))) + 1;
@@ -117,58 +174,58 @@ ManualView::Pattern ManualView::PatternOf(int sequence)
 
 // --- view
 
-CManualCommutationView::CManualCommutationView(mfcext::mvc::IFormSession* session, QWidget* parent)
-    : CJOVEditView(kTemplateId, 0, session, parent), statusTimer_(new QTimer(this)), angleTimer_(new QTimer(this)),
-      settleTimer_(new QTimer(this))
+ManualCommLayout BuildManualCommLayout(QWidget* form, ManualCommButtonCallbacks* callbacks,
+                                       const std::function<void(int, QWidget*)>& add,
+                                       const std::function<QLineEdit*(QWidget*)>& makeEdit)
 {
-    setWindowTitle(QStringLiteral("ManualComm"));
-    auto* outer = new QHBoxLayout(this);
+    ManualCommLayout layout;
+    auto* outer = new QHBoxLayout(form);
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    auto* parameters = new QGroupBox(QStringLiteral("Drive Parameters"), this);
+    auto* parameters = new QGroupBox(QStringLiteral("Drive Parameters"), form);
     auto* parameterGrid = new QGridLayout(parameters);
-    auto* direction = new QComboBox(parameters);
-    auto* sequence = new QComboBox(parameters);
-    auto* offset = new QLineEdit(parameters);
-    AddRow(parameterGrid, 0, QStringLiteral("Encoder &Direction:"), direction, QString());
-    AddRow(parameterGrid, 1, QStringLiteral("&Commutation:"), sequence, QString());
-    AddRow(parameterGrid, 2, QStringLiteral("&Offset:"), offset, QStringLiteral("Degrees"));
+    layout.direction = new QComboBox(parameters);
+    layout.sequence = new QComboBox(parameters);
+    layout.offset = makeEdit(parameters);
+    AddRow(parameterGrid, 0, QStringLiteral("Encoder &Direction:"), layout.direction, QString());
+    AddRow(parameterGrid, 1, QStringLiteral("&Commutation:"), layout.sequence, QString());
+    AddRow(parameterGrid, 2, QStringLiteral("&Offset:"), layout.offset, QStringLiteral("Degrees"));
     parameterGrid->setColumnStretch(1, 1);
     left->addWidget(parameters);
 
-    auto* procedure = new QGroupBox(QStringLiteral("Procedure Settings and Status"), this);
+    auto* procedure = new QGroupBox(QStringLiteral("Procedure Settings and Status"), form);
     auto* procedureGrid = new QGridLayout(procedure);
-    auto* rate = new QLineEdit(procedure);
-    auto* current = new QLineEdit(procedure);
-    AddRow(procedureGrid, 0, QStringLiteral("&Rate:"), rate, QStringLiteral("Degrees/s"));
-    AddRow(procedureGrid, 1, QStringLiteral("C&urrent:"), current, QStringLiteral("Amps"));
-    progress_ = new QProgressBar(procedure);
-    progress_->setRange(0, 105);
-    progress_->setTextVisible(false);
-    currentText_ = new QLabel(QStringLiteral("0"), procedure);
-    currentText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout.rate = makeEdit(procedure);
+    layout.current = makeEdit(procedure);
+    AddRow(procedureGrid, 0, QStringLiteral("&Rate:"), layout.rate, QStringLiteral("Degrees/s"));
+    AddRow(procedureGrid, 1, QStringLiteral("C&urrent:"), layout.current, QStringLiteral("Amps"));
+    layout.progress = new QProgressBar(procedure);
+    layout.progress->setRange(0, 105);
+    layout.progress->setTextVisible(false);
+    layout.currentText = new QLabel(QStringLiteral("0"), procedure);
+    layout.currentText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("0"), procedure));
-    bar->addWidget(progress_, 1);
-    bar->addWidget(currentText_);
+    bar->addWidget(layout.progress, 1);
+    bar->addWidget(layout.currentText);
     procedureGrid->addLayout(bar, 2, 0, 1, 3);
-    auto* angle = new QLineEdit(procedure);
-    angle->setEnabled(false);
-    auto* position = new QLineEdit(procedure);
-    position->setEnabled(false);
-    AddRow(procedureGrid, 3, QStringLiteral("Phase Angle:"), angle, QStringLiteral("Degrees"));
-    AddRow(procedureGrid, 4, QStringLiteral("Position:"), position, QStringLiteral("Counts"));
-    auto* reset = new QPushButton(QStringLiteral("Reset &Position"), procedure);
-    reset->setAutoDefault(false);
-    procedureGrid->addWidget(reset, 5, 1);
-    moveNegative_ = new CManualCommButton(QStringLiteral("Move &Negative"), this, 1, procedure);
-    movePositive_ = new CManualCommButton(QStringLiteral("Move Po&sitive"), this, 0, procedure);
-    moveNegative_->setEnabled(false);
-    movePositive_->setEnabled(false);
+    layout.angle = new QLineEdit(procedure);
+    layout.angle->setEnabled(false);
+    layout.position = new QLineEdit(procedure);
+    layout.position->setEnabled(false);
+    AddRow(procedureGrid, 3, QStringLiteral("Phase Angle:"), layout.angle, QStringLiteral("Degrees"));
+    AddRow(procedureGrid, 4, QStringLiteral("Position:"), layout.position, QStringLiteral("Counts"));
+    layout.reset = new QPushButton(QStringLiteral("Reset &Position"), procedure);
+    layout.reset->setAutoDefault(false);
+    procedureGrid->addWidget(layout.reset, 5, 1);
+    layout.moveNegative = new CManualCommButton(QStringLiteral("Move &Negative"), callbacks, 1, procedure);
+    layout.movePositive = new CManualCommButton(QStringLiteral("Move Po&sitive"), callbacks, 0, procedure);
+    layout.moveNegative->setEnabled(false);
+    layout.movePositive->setEnabled(false);
     auto* moves = new QHBoxLayout;
-    moves->addWidget(moveNegative_);
-    moves->addWidget(movePositive_);
+    moves->addWidget(layout.moveNegative);
+    moves->addWidget(layout.movePositive);
     procedureGrid->addLayout(moves, 6, 0, 1, 3);
     procedureGrid->setColumnStretch(1, 1);
     left->addWidget(procedure);
@@ -176,13 +233,13 @@ CManualCommutationView::CManualCommutationView(mfcext::mvc::IFormSession* sessio
 
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
-    auto* measurement = new QGroupBox(QStringLiteral("Measurement"), this);
+    auto* measurement = new QGroupBox(QStringLiteral("Measurement"), form);
     auto* measurementLayout = new QVBoxLayout(measurement);
-    dial_ = new CPhaseHallsStateCtrl(measurement);
-    measurementLayout->addWidget(dial_, 1);
+    layout.dial = new CPhaseHallsStateCtrl(measurement);
+    measurementLayout->addWidget(layout.dial, 1);
     right->addWidget(measurement, 1);
 
-    auto* legend = new QGroupBox(QStringLiteral("Legend"), this);
+    auto* legend = new QGroupBox(QStringLiteral("Legend"), form);
     auto* legendGrid = new QGridLayout(legend);
     legendGrid->addWidget(new QLabel(QStringLiteral("Configured"), legend), 0, 1);
     legendGrid->addWidget(new QLabel(QStringLiteral("Measured"), legend), 0, 2);
@@ -191,11 +248,11 @@ CManualCommutationView::CManualCommutationView(mfcext::mvc::IFormSession* sessio
         int id;
         const char* name;
         int signal;
-    } rows[] = {{IdLegendA, "A", 2}, {IdLegendB, "B", 1}, {IdLegendC, "C", 0}};
+    } rows[] = {{ManualView::IdLegendA, "A", 2}, {ManualView::IdLegendB, "B", 1}, {ManualView::IdLegendC, "C", 0}};
     int row = 1;
     for (const auto& legendRow : rows) {
         auto* name = new QLabel(QString::fromLatin1(legendRow.name), legend);
-        AddControl(legendRow.id, name);
+        add(legendRow.id, name);
         const QRgb colour = CPhaseHallsStateCtrl::kColours[static_cast<std::size_t>(legendRow.signal)];
         legendGrid->addWidget(name, row, 0);
         legendGrid->addWidget(new HallLegendLine(colour, true, legend), row, 1);
@@ -205,19 +262,38 @@ CManualCommutationView::CManualCommutationView(mfcext::mvc::IFormSession* sessio
     legendGrid->setColumnStretch(3, 1);
     right->addWidget(legend);
 
-    AddControl(IdDirection, direction);
-    AddControl(IdSequence, sequence);
-    AddControl(IdOffset, offset);
-    AddControl(IdRate, rate);
-    AddControl(IdCurrent, current);
-    AddControl(IdCurrentText, currentText_);
-    AddControl(IdProgress, progress_);
-    AddControl(IdPhaseAngle, angle);
-    AddControl(IdPosition, position);
-    AddControl(IdResetPosition, reset);
-    AddControl(IdMoveNegative, moveNegative_);
-    AddControl(IdMovePositive, movePositive_);
-    AddControl(IdDial, dial_);
+    add(ManualView::IdDirection, layout.direction);
+    add(ManualView::IdSequence, layout.sequence);
+    add(ManualView::IdOffset, layout.offset);
+    add(ManualView::IdRate, layout.rate);
+    add(ManualView::IdCurrent, layout.current);
+    add(ManualView::IdCurrentText, layout.currentText);
+    add(ManualView::IdProgress, layout.progress);
+    add(ManualView::IdPhaseAngle, layout.angle);
+    add(ManualView::IdPosition, layout.position);
+    add(ManualView::IdResetPosition, layout.reset);
+    add(ManualView::IdMoveNegative, layout.moveNegative);
+    add(ManualView::IdMovePositive, layout.movePositive);
+    add(ManualView::IdDial, layout.dial);
+    return layout;
+}
+
+CManualCommutationView::CManualCommutationView(mfcext::mvc::IFormSession* session, QWidget* parent)
+    : CJOVEditView(kTemplateId, 0, session, parent), statusTimer_(new QTimer(this)), angleTimer_(new QTimer(this)),
+      settleTimer_(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("ManualComm"));
+    const ManualCommLayout layout = BuildManualCommLayout(
+        this, this, [this](int id, QWidget* control) { AddControl(id, control); },
+        [](QWidget* parent) { return new QLineEdit(parent); });
+    dial_ = layout.dial;
+    progress_ = layout.progress;
+    currentText_ = layout.currentText;
+    movePositive_ = layout.movePositive;
+    moveNegative_ = layout.moveNegative;
+    auto* direction = layout.direction;
+    auto* sequence = layout.sequence;
+    auto* reset = layout.reset;
     RegisterEditControls({IdOffset, IdCurrent, IdRate});
     RegisterControls({IdDirection, IdSequence, IdMoveNegative, IdResetPosition, IdMovePositive});
 
@@ -246,9 +322,6 @@ CManualCommutationView::CManualCommutationView(mfcext::mvc::IFormSession* sessio
     connect(statusTimer_, &QTimer::timeout, this, [this] { OnStatusTick(); });
     connect(angleTimer_, &QTimer::timeout, this, [this] { OnAngleTick(); });
     connect(settleTimer_, &QTimer::timeout, this, [this] { OnSettleTick(); });
-    // A held move ends when the mouse or the keyboard goes elsewhere.
-    movePositive_->installEventFilter(this);
-    moveNegative_->installEventFilter(this);
 }
 
 CManualCommutationView::~CManualCommutationView()
@@ -276,8 +349,6 @@ void CManualCommutationView::OnInitialUpdate()
     CJOVEditView::OnInitialUpdate();
     if (QWidget* frame = TitleWindow(); frame != nullptr && frame != this)
         frame->setWindowTitle(QStringLiteral("ManualComm"));
-    if (QWidget* frame = window(); frame != nullptr && frame != this)
-        frame->installEventFilter(this);
 }
 
 void CManualCommutationView::InitView()
@@ -295,14 +366,10 @@ void CManualCommutationView::InitView()
 
 void CManualCommutationView::ChangeSignalUse(bool up)
 {
-    if (signalsWatched_ == up || GetFormSession() == nullptr)
-        return;
-    const auto reference = GetFormSession()->GetDriveModel0();
-    if (reference == nullptr)
+    if (signalsWatched_ == up)
         return;
     signalsWatched_ = up;
-    for (const int signal : {kPositionSignal, kCurrentSignal})
-        reference->GetStatus().signalTable.At(static_cast<std::size_t>(signal)).ChangeUseCount(up);
+    qor::ChangeSignalUse(GetFormSession(), {kPositionSignal, kCurrentSignal}, up);
 }
 
 bool CManualCommutationView::HallsCommutate() const
@@ -394,25 +461,15 @@ bool CManualCommutationView::CheckReady()
     ManualCommutationController* controller = Controller();
     if (controller == nullptr)
         return false;
-    switch (ReadinessOf(controller->ActiveEvents())) {
-        case ManualMoveReadiness::Ready: return true;
-        case ManualMoveReadiness::Disabled:
-            if (FormMessageBox(QStringLiteral("The Drive is Disabled. The Drive must be Enabled for ManualComm.\nClick "
-                                              "OK to Enable the Drive and to proceed with ManualComm."),
-                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
-                               QStringLiteral("ManualComm:Required changes")) == QMessageBox::Ok &&
-                !controller->EnableBridge()) {
-                FormMessageBox(QStringLiteral("Could not activate the bridge.  Please manually enable the bridge "
-                                              "before running ManualComm."),
-                               QMessageBox::Ok, QMessageBox::Critical);
-                Control(IdRate)->setFocus();
-            }
-            break;
-        case ManualMoveReadiness::Inhibited:
-            FormMessageBox(QStringLiteral("The drive's bridge is disabled due to one or more bridge-inhibiting "
-                                          "events.\nClear all bridge-inhibiting events before proceeding."),
-                           QMessageBox::Ok, QMessageBox::Critical);
-            break;
+    const ManualMoveReadiness readiness = ReadinessOf(controller->ActiveEvents());
+    if (readiness == ManualMoveReadiness::Ready)
+        return true;
+    // A disabled drive is enabled on OK, but the move waits for the next press.
+    if (ConfirmReadiness(readiness) && !controller->EnableBridge()) {
+        FormMessageBox(QStringLiteral("Could not activate the bridge.  Please manually enable the bridge before "
+                                      "running ManualComm."),
+                       QMessageBox::Ok, QMessageBox::Critical);
+        Control(IdRate)->setFocus();
     }
     // The box took the mouse: neither button stays down.
     movePositive_->setDown(false);
@@ -448,22 +505,6 @@ void CManualCommutationView::OnButtonReleased()
         return;
     Controller()->RequestStop();
     settleTimer_->start(kSettlePeriodMs);
-}
-
-bool CManualCommutationView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (moving_) {
-        const QEvent::Type type = event->type();
-        const bool button = watched == movePositive_ || watched == moveNegative_;
-        const bool window = watched == this->window();
-        if ((button && type == QEvent::FocusOut) ||
-            (window && (type == QEvent::WindowDeactivate || type == QEvent::Leave || type == QEvent::Hide))) {
-            movePositive_->setDown(false);
-            moveNegative_->setDown(false);
-            OnButtonReleased();
-        }
-    }
-    return CJOVEditView::eventFilter(watched, event);
 }
 
 void CManualCommutationView::OnMeasurement(int)
@@ -549,8 +590,6 @@ void CManualCommutationView::Teardown()
     statusTimer_->stop();
     angleTimer_->stop();
     settleTimer_->stop();
-    if (QWidget* frame = window(); frame != nullptr && frame != this)
-        frame->removeEventFilter(this);
     ChangeSignalUse(false);
     SetEditor(nullptr);
 }

@@ -9,10 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
-class QProgressBar;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QTimer;
 
 namespace jov::setup::qor {
@@ -26,7 +30,9 @@ public:
 };
 
 // A button that moves the motor while it is held: it reports the press and the release. A release
-// outside the button counts (the button holds the mouse while pressed).
+// anywhere counts (the button holds the mouse while pressed), and so do the focus leaving the
+// button and the mouse leaving or the window losing activation: a held move never outlives the
+// engineer's hand on it.
 class CManualCommButton : public QPushButton {
     Q_OBJECT
 public:
@@ -34,7 +40,13 @@ public:
                       QWidget* parent = nullptr);
     int ButtonId() const { return buttonId_; }
 
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void LetGo();
+
     ManualCommButtonCallbacks* callbacks_;
     int buttonId_;
 };
@@ -55,6 +67,28 @@ private:
     bool dashed_;
 };
 
+// The controls of the manual commutation forms (dialog template 1328).
+struct ManualCommLayout {
+    QComboBox* direction = nullptr;
+    QComboBox* sequence = nullptr;
+    QLineEdit* offset = nullptr;
+    QLineEdit* rate = nullptr;
+    QLineEdit* current = nullptr;
+    QLabel* currentText = nullptr;
+    QProgressBar* progress = nullptr;
+    QLineEdit* angle = nullptr;
+    QLineEdit* position = nullptr;
+    QPushButton* reset = nullptr;
+    CManualCommButton* movePositive = nullptr;
+    CManualCommButton* moveNegative = nullptr;
+    CPhaseHallsStateCtrl* dial = nullptr;
+};
+// Lays the controls out on the form, handing each with its control id to `add`; `makeEdit` makes
+// the three numeric edits.
+ManualCommLayout BuildManualCommLayout(QWidget* form, ManualCommButtonCallbacks* callbacks,
+                                       const std::function<void(int, QWidget*)>& add,
+                                       const std::function<QLineEdit*(QWidget*)>& makeEdit);
+
 // The readiness of the drive for a manual move, from its active events.
 enum class ManualMoveReadiness {
     Ready,
@@ -64,6 +98,12 @@ enum class ManualMoveReadiness {
     Inhibited,
 };
 ManualMoveReadiness ReadinessOf(const std::vector<std::int32_t>& activeEvents);
+// Tells the engineer what the readiness means: nothing when ready (true); for a disabled drive
+// the question whether to enable it (true on OK); otherwise the bridge message (false).
+bool ConfirmReadiness(ManualMoveReadiness readiness);
+// Raises (up) or lowers the use counts of status values of the session's reference model, so
+// that the signals group reads them while a form shows them.
+void ChangeSignalUse(mfcext::mvc::IFormSession* session, std::initializer_list<int> signals, bool up);
 
 // The position counter as the form shows it: as many significant digits as the whole part has,
 // so rounded half away from zero to whole counts.
@@ -148,7 +188,6 @@ protected:
     // Current and rate are settings of the run, not of the drive.
     bool ChangeMarksModified(int id) override { return id != IdCurrent && id != IdRate; }
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowCurrent();

@@ -92,7 +92,10 @@ bool MotionProgramSource::Store(std::string& error)
         error = "The drive's motion programs could not be read.";
         return false;
     }
-    return packer->PackAndStore(error);
+    if (!packer->PackAndStore(error))
+        return false;
+    MotionCache::ForDrive(drive_).SetModified(false);  // the drive holds what the cache holds
+    return true;
 }
 
 void CreateMotionProgramSourceRegistry()

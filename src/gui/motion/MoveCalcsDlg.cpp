@@ -364,6 +364,7 @@ QString CMoveCalcsDlg::MaxVelocityText() const
 void CMoveCalcsDlg::Reset()
 {
     chart_->plot()->clearGraphs();
+    chart_->plot()->legend->setVisible(false);
     chart_->setDirty();
     for (int stage = Accel; stage <= Total; ++stage)
         for (int column = 1; column < 3; ++column)
@@ -378,6 +379,7 @@ void CMoveCalcsDlg::Plot()
         PlotProfiles();
         PlotCurves();
     }
+    chart_->plot()->legend->setVisible(chart_->plot()->graphCount() > 0);
     chart_->setDirty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/session/CUserUnitsTranslation.h"
 #include "framework/IFormSession.h"
+#include "framework/RequestedItem.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "gui/motion/MotionProgramSource.h"
@@ -12,6 +13,7 @@
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -396,6 +398,12 @@ CMoveConfigView::CMoveConfigView(int templateId, int kind, mfcext::mvc::IFormSes
 
 CMoveConfigView::~CMoveConfigView() = default;
 
+void CMoveConfigView::closeEvent(QCloseEvent* event)
+{
+    DetachPanes();
+    CJOVSetupView::closeEvent(event);
+}
+
 void CMoveConfigView::InitView()
 {
     SetHelpTopic(kind_ == kIndexMove ? 873 : 872, 784);
@@ -421,7 +429,7 @@ void CMoveConfigView::InitView()
     row->addWidget(calcs_, 1);
     AddOwnedPane(calcs_);
     if (indexDlg_ != nullptr)
-        indexDlg_->SelectPosition(0);
+        indexDlg_->SelectPosition(mfcext::mvc::RequestedIndex());
     editor->Subscribe(calcs_);
     MarkModified(false);
 }
@@ -451,11 +459,6 @@ CIndexOnlyConfigView::CIndexOnlyConfigView(mfcext::mvc::IFormSession* session, Q
     : CMoveConfigView(kTemplateId, kIndexMove, session, parent)
 {}
 
-CIndexOnlyConfigView::~CIndexOnlyConfigView()
-{
-    DetachPanes();
-}
-
 void CIndexOnlyConfigView::Apply()
 {
     auto* session = GetFormSession();
@@ -470,11 +473,14 @@ void CIndexOnlyConfigView::Apply()
     }
 }
 
+void CIndexOnlyConfigView::OnOpened()
+{
+    if (indexDlg_ != nullptr)
+        indexDlg_->SelectPosition(mfcext::mvc::RequestedIndex());
+}
+
 void CIndexOnlyConfigView::OnPanesDetached()
 {
-    if (released_)
-        return;
-    released_ = true;
     if (calcs_ != nullptr && indexDlg_ != nullptr)
         indexDlg_->Unsubscribe(calcs_);
     // What was not applied goes: the programs are read from the drive again.
@@ -488,11 +494,6 @@ void CIndexOnlyConfigView::OnPanesDetached()
 CJogOnlyConfigView::CJogOnlyConfigView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CMoveConfigView(kTemplateId, kJogMove, session, parent)
 {}
-
-CJogOnlyConfigView::~CJogOnlyConfigView()
-{
-    DetachPanes();
-}
 
 void CJogOnlyConfigView::OnPanesDetached()
 {

@@ -96,6 +96,10 @@ public:
     CMoveCalcsDlg* Calculations() const { return calcs_; }
 
 protected:
+    // The form ends its work on the session when it closes: it is deleted later, the session may
+    // go at once.
+    void closeEvent(QCloseEvent* event) override;
+
     int kind_;
     CIndexEditDlg* indexDlg_ = nullptr;
     CJogEditPane* jogPane_ = nullptr;
@@ -110,17 +114,15 @@ public:
     static constexpr int kDialogId = 132;
 
     explicit CIndexOnlyConfigView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
-    ~CIndexOnlyConfigView() override;
 
     bool RequiresStore() override { return true; }
     bool RequiresReboot() override { return false; }
     void Apply() override;
     void OnPanesDetached() override;
+    // Selects the index a command asked for.
+    void OnOpened() override;
 
     CIndexEditDlg* IndexDialog() const { return indexDlg_; }
-
-private:
-    bool released_ = false;
 };
 
 // "Jog": the drive's jog speeds, acceleration and deceleration.
@@ -131,7 +133,6 @@ public:
     static constexpr int kDialogId = 132;
 
     explicit CJogOnlyConfigView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
-    ~CJogOnlyConfigView() override;
 
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }

@@ -72,17 +72,6 @@ QString LevelText(double value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-QWidget* EditWithSpin(QLineEdit* edit, SpinButtons* spin)
-{
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    row->addWidget(edit, 1);
-    row->addWidget(spin);
-    return box;
-}
-
 }  // namespace
 
 const std::array<HiResScopeSetupPane::TriggerControls, 2> HiResScopeSetupPane::kTriggers = {{

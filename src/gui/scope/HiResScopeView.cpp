@@ -191,7 +191,10 @@ void HiResScopeView::OnInitialUpdate()
         true, engine_ != nullptr, 0.0,
         std::trunc(10.0 * ScopeSettings::Instance().rateFactor() * ScopeSettings::Instance().divisionMs()));
     AddOwnedPane(setupPane_);
-    static_cast<QHBoxLayout*>(layout())->insertWidget(0, setupPane_);
+    // The set-up and, below it, the offline display pane that stands in for it while a file shows.
+    auto* left = new QVBoxLayout;
+    left->addWidget(setupPane_);
+    static_cast<QHBoxLayout*>(layout())->insertLayout(0, left);
     addPlotUpdateSubscriber(setupPane_);
     if (engine_)
         selectRenderer();
@@ -216,7 +219,8 @@ void HiResScopeView::OnInitialUpdate()
             return std::make_unique<HiResScope::OfflineScopeRenderer>(this, signals, perDivision);
         });
     offlinePane_->InitControls();
-    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())->addWidget(offlinePane_);
+    left->addWidget(offlinePane_);
+    left->addStretch(1);
     for (IOfflineDisplaySubscriber* subscriber :
          std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
         offlinePane_->subscribe(subscriber);
@@ -322,6 +326,8 @@ void HiResScopeView::goOffline()
     if (channelList_)
         channelList_->setEnabled(false);
     Control(IdTimeCheck)->setEnabled(false);
+    // Nothing to record without the drive.
+    Control(IdDataCapture)->setEnabled(false);
 }
 
 void HiResScopeView::goOnline()
@@ -338,6 +344,7 @@ void HiResScopeView::goOnline()
     setupPane_->setEnabled(true);
     channelList_->setEnabled(true);
     Control(IdTimeCheck)->setEnabled(true);
+    Control(IdDataCapture)->setEnabled(true);
     if (!engine_->GetSelectedSignals().empty()) {
         try {
             engine_->WriteConfiguration(Link());

@@ -39,6 +39,15 @@ public:
     virtual void OnSampleRateChanged(int code) = 0;
 };
 
+// What the classic scope's plot tells its set-up pane while the trigger level is dragged, in the
+// user's units.
+class ILegacyPlotUpdateSubscriber {
+public:
+    virtual ~ILegacyPlotUpdateSubscriber() = default;
+    virtual void OnLevelDragged(double level) = 0;
+    virtual void OnLevelDropped(double level) = 0;
+};
+
 // What the offline display pane tells the scope views, set-up panes and channel list.
 class IOfflineDisplaySubscriber {
 public:

@@ -1,5 +1,6 @@
 #include "gui/scope/SpinButtons.h"
 
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,19 @@ SpinButtons::SpinButtons(QWidget* parent) : QWidget(parent), up_(new QToolButton
     down_->setArrowType(Qt::DownArrow);
     connect(up_, &QToolButton::clicked, this, [this] { Q_EMIT stepped(-1); });
     connect(down_, &QToolButton::clicked, this, [this] { Q_EMIT stepped(1); });
+}
+
+QWidget* EditWithSpin(QWidget* edit, SpinButtons* spin, QWidget* after)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    row->addWidget(edit, 1);
+    row->addWidget(spin);
+    if (after)
+        row->addWidget(after);
+    return box;
 }
 
 }  // namespace jov::setup::qor

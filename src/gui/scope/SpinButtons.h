@@ -25,4 +25,7 @@ private:
     QToolButton* down_;
 };
 
+// An edit with its spin buttons beside it, and what follows them (a unit label), in one row.
+QWidget* EditWithSpin(QWidget* edit, SpinButtons* spin, QWidget* after = nullptr);
+
 }  // namespace jov::setup::qor

@@ -3,6 +3,9 @@
 // its readiness check, its configured Hall pattern and its position read-out.
 
 #include "framework/ControlId.h"
+#include "app/controls/CJOVNumEdit.h"
+#include "gui/commutation/ManualComm2_0View.h"
+#include "gui/commutation/ManualCommAbsView.h"
 #include "gui/commutation/ManualCommutationController.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "model/devices/SimpleDevices.h"
@@ -318,6 +321,159 @@ TEST_F(ManualCommMoving, MovingPositiveDrawsTheHallEdgesAndStopsOnRelease)
     // Moving from 0 past 80 the dial's A arc starts where A rose.
     ASSERT_FALSE(arcsA.empty());
     EXPECT_NEAR(std::remainder(arcsA.front().first - rises, 360.0), 0, 5) << "lead " << lead;
+}
+
+using Form2 = ManualComm2_0View;
+
+TEST(ManualComm2HallEdges, MoveTheTableCentresByTheOffset)
+{
+    Form2::Settings settings;
+    for (int state = 1; state <= 6; ++state)
+        settings.hallAngles[state] = {0, 0.5};
+    ASSERT_TRUE(Form2::ComputeHallEdges(settings, 0, 40));
+    EXPECT_DOUBLE_EQ(settings.hallAngles[4].value, 370) << "no wrap above 360";
+    EXPECT_DOUBLE_EQ(settings.hallAngles[4].deviation, 0.5);
+    // Sequence 0: Hall 1 rises 30 degrees before state 4 and falls 30 after state 3.
+    EXPECT_DOUBLE_EQ(settings.hallRegistrationAngles[0].value, 340);
+    EXPECT_DOUBLE_EQ(settings.hallRegistrationAngles[1].value, 220);
+    EXPECT_TRUE(settings.registrationInUse);
+    EXPECT_FALSE(settings.indexInUse);
+    ASSERT_TRUE(Form2::ComputeHallEdges(settings, 0, -60));
+    EXPECT_DOUBLE_EQ(settings.hallAngles[5].value, 330);
+    ASSERT_TRUE(Form2::ComputeHallEdges(settings, 3, 0));
+    EXPECT_DOUBLE_EQ(settings.hallRegistrationAngles[0].value, 0) << "sequence 3 rises before state 3";
+    EXPECT_DOUBLE_EQ(settings.hallRegistrationAngles[1].value, 240);
+    EXPECT_EQ(Form2::SequenceOf(settings), (std::pair<int, double>{3, 0}));
+    ASSERT_TRUE(Form2::ComputeHallEdges(settings, 4, -25));
+    EXPECT_EQ(Form2::SequenceOf(settings), (std::pair<int, double>{4, -25}));
+
+    settings.hallAngles.erase(3);
+    EXPECT_FALSE(Form2::ComputeHallEdges(settings, 0, 0)) << "no edges without state 3";
+    // "ABC" draws Z, Y, X as the classic form's sequence 3 does.
+    EXPECT_EQ(Form2::PatternOf(0).arcs, CManualCommutationView::PatternOf(3).arcs);
+    EXPECT_TRUE(Form2::PatternOf(6).arcs[0].empty());
+}
+
+class ManualComm2Form : public ManualCommForm {
+protected:
+    void TearDown() override
+    {
+        form2.reset();
+        ManualCommForm::TearDown();
+    }
+    void Open2()
+    {
+        form2 = std::make_unique<Form2>(formSession.get());
+        form2->OnInitialUpdate();
+        qortest::ShowActive(*form2);
+    }
+    template <class Widget>
+    Widget* Find2(int id)
+    {
+        return mfcext::mvc::FindControl<Widget>(form2.get(), id);
+    }
+
+    std::unique_ptr<Form2> form2;
+};
+
+TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    ASSERT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
+    auto* offset = Find2<CJOVNumEdit>(ManualView::IdOffset);
+    EXPECT_TRUE(offset->isEnabled());
+    guitest::Type(offset, QStringLiteral("-75"));
+    offset->clearFocus();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(offset->Value(), -60);
+    EXPECT_FALSE(offset->LastInvalidMessage().isEmpty());
+    EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
+    EXPECT_TRUE(form2->IsMarkedModified());
+    const int sequence = Find2<QComboBox>(ManualView::IdSequence)->currentIndex();
+    const auto expected = Form2::PatternOf(sequence).arcs[0].front().first - 60;
+    EXPECT_EQ(form2->Dial()->HallArcs(0).front().first, (expected + 360) % 360);
+    EXPECT_DOUBLE_EQ(form2->EditedSettings().hallAngles.at(1).value,
+                     std::fmod(Form2::TableCentre(sequence, 1) - 60 + 360, 360.0));
+}
+
+TEST_F(ManualComm2Form, SixtyDegreeHallsLeaveTheFormDisabled)
+{
+    auto* halls = [&]() -> model::Device_Simple_CommutationSensor* {
+        controller = std::make_unique<MCC>(*formSession);
+        controller->initialize();
+        return controller->FindHallCommutation();
+    }();
+    ASSERT_NE(halls, nullptr);
+    halls->SetMethod(model::electrical::PolePhaseCommutation::kHalls60);
+    controller.reset();
+    Open2();
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.back().title, QStringLiteral("Initialization Failed"));
+    EXPECT_EQ(app.boxes.back().text,
+              QStringLiteral("Invalid Hall Phasing: Cannot use manual comm with 60 degree hall phasing."));
+    for (const int id : {ManualView::IdOffset, ManualView::IdRate, ManualView::IdCurrent})
+        EXPECT_FALSE(Find2<QLineEdit>(id)->isEnabled()) << id;
+    EXPECT_FALSE(Find2<QComboBox>(ManualView::IdSequence)->isEnabled());
+    EXPECT_FALSE(Find2<QPushButton>(ManualView::IdMovePositive)->isEnabled());
+}
+
+using AbsForm = CManualCommutationAbsEncView;
+using AbsEditor = ManualCommutationAbsEncEditor;
+
+TEST_F(ManualCommController, AbsoluteHoldingTimeIsOneToSixtySeconds)
+{
+    controller.reset();
+    AbsEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    for (const auto& [seconds, accepted] :
+         {std::pair{0, false}, std::pair{61, false}, std::pair{60, true}, std::pair{1, true}}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_FALSE(editor.setIntParam(AbsEditor::kHoldingTime, seconds)) << "a run setting marks nothing";
+        QString message;
+        editor.takeMessage(message);
+        EXPECT_EQ(message.startsWith(QStringLiteral("Allowed range is")), !accepted);
+        int stored = 0;
+        ASSERT_TRUE(editor.getIntParam(AbsEditor::kHoldingTime, stored));
+        EXPECT_EQ(stored == seconds, accepted);
+    }
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_FALSE(editor.setDoubleParam(AbsEditor::kPhaseAngle, 361));
+}
+
+class ManualCommAbsOnSerialEncoder : public ManualCommForm {
+protected:
+    ManualCommAbsOnSerialEncoder() : ManualCommForm(guitest::Wiring(30, 0, 1)) {}
+};
+
+TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
+{
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    auto* start = mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart);
+    ASSERT_TRUE(start->isEnabled()) << "the motor commutates on its absolute encoder";
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("3"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("2"));
+    EXPECT_FALSE(form.IsMarkedModified());
+    start->click();
+    ASSERT_TRUE(form.IsRunning()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(start->text(), QStringLiteral("Stop"));
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return !form.IsRunning();
+        },
+        std::chrono::seconds(60)));
+    // The host disabled the drive: OK lets the run go on.
+    ASSERT_EQ(app.boxes.size(), 1u) << app.boxes.back().text.toStdString();
+    EXPECT_EQ(app.boxes.front().title, QStringLiteral("ManualComm:Required changes"));
+    double angle = 0;
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, angle));
+    EXPECT_NEAR(std::remainder(angle - motion.hardware.electricalOffset, 360.0), 0, 1);
+    EXPECT_TRUE(form.IsMarkedModified()) << "the result waits for Apply";
+    EXPECT_FALSE(BridgeOn());
 }
 
 }  // namespace

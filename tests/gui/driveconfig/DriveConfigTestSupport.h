@@ -101,6 +101,20 @@ protected:
     qortest::RecordingApp app;
 };
 
+// A power board for 10 to 90 V, rated 20 A peak and 10 A continuous, with a PWM period of 50 us:
+// the drive keeps currents, levels and command limits relative to these.
+inline void RateBoard(motion::host::testing::ServedDrive& drive)
+{
+    drive.Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+        const std::pair<int, unsigned short> board[] = {{53, 100}, {54, 900}, {55, 1000},
+                                                        {57, 200}, {58, 100}, {68, 500}};
+        bool ok = true;
+        for (const auto& [parameter, value] : board)
+            ok = editor.setValue<unsigned short>(motion::drive::config::kPowerBoardConfig, parameter, value) && ok;
+        return ok;
+    });
+}
+
 // One form of the session, opened in a frame of its own as the application opens it.
 template <class View>
 class FormViewFixture : public ServedFormSession {

@@ -35,18 +35,7 @@ using CME = CurrentMonitorConfEditor;
 template <class View>
 class LimitFormFixture : public testing::FormViewFixture<View> {
 protected:
-    // A power board for 10 to 90 V rated 20 A peak and 10 A continuous: the drive keeps currents and
-    // the monitor's levels as fractions of it.
-    void PrepareDrive() override
-    {
-        this->served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
-            const std::pair<int, unsigned short> board[] = {{53, 100}, {54, 900}, {55, 1000}, {57, 200}, {58, 100}};
-            return std::all_of(std::begin(board), std::end(board), [&](const auto& value) {
-                return editor.setValue<unsigned short>(motion::drive::config::kPowerBoardConfig, value.first,
-                                                       value.second);
-            });
-        });
-    }
+    void PrepareDrive() override { testing::RateBoard(*this->served); }
     QString Text(int id) { return this->view->Controls().GetControlText(id); }
     QString Balloon() const { return this->view->Controls().LastBalloon().text; }
 };

@@ -1,19 +1,30 @@
-// The user-units, command-input, programmable-limit-switch and analog-output editors and the
-// digital I/O conflict dialog on the simulated drive over UDP.
+// The user-units, command-input, programmable-limit-switch, analog-output and capture editors and
+// the digital I/O conflict dialog on the simulated drive over UDP.
 
 #include "DriveConfigTestSupport.h"
 
+#include "app/session/FormTransaction.h"
 #include "config/units/UnitCatalogue.h"
 #include "config/units/UnitIds.h"
 #include "gui/driveconfig/io/AnalogOutputs.h"
+#include "gui/driveconfig/io/CaptureConfPane.h"
+#include "gui/driveconfig/io/CaptureEditor.h"
+#include "daq/categories/SignalCategories.h"
 #include "gui/driveconfig/io/CPDIOConflictDlg.h"
 #include "gui/driveconfig/io/CommandDeviceEditors.h"
 #include "gui/driveconfig/io/PLSEditors.h"
 #include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/SimpleDevices.h"
+#include "model/digital/ControlSignal.h"
 #include "model/digital/ProgLimitSwitch.h"
 #include "transfer/TransferGroups.h"
+
+#include <QComboBox>
+
+#include <QPushButton>
+
+#include <QVBoxLayout>
 
 namespace jov::setup::qor {
 namespace {
@@ -311,6 +322,117 @@ TEST_F(ConflictDialog, WithoutADeviceOnlyCancelCloses)
     dialog.Update(formSession.get(), nullptr);
     EXPECT_FALSE(dialog.IsOkEnabled());
     EXPECT_TRUE(dialog.Rows().empty());
+}
+
+// A drive of protocol index 16, the last that keeps the capture units' settings, whose first
+// digital input is wired to capture unit 0, switched on in the working copy as the digital inputs
+// form does.
+class CaptureEditing : public testing::ServedFormSession {
+protected:
+    void SetUp() override
+    {
+        settings.protocolIndex = 16;
+        ServedFormSession::SetUp();
+        Transfers().EnsureTransfer(groups::kDriveConfigurationGroup);
+        WireCapture(*formSession);
+        Working().GetControl().driveConfiguration.activateOption(0, 1);
+        Working().GetElectrical().GetDeviceSet().AddDevice(
+            model::CreateDevice(model::DeviceType::HighSpeedCapture, 0, 0, &Working().GetDigital().GetSignalSet(),
+                                nullptr),
+            model::DriveModel::kDriveLevel);
+    }
+    // The simulated control board names no capture unit: the session's models are given one.
+    static void WireCapture(mfcext::mvc::IFormSession& forms)
+    {
+        for (auto* copy : {forms.GetDriveModel0().get(), forms.GetDriveModel1().get()}) {
+            auto capture = std::make_unique<model::digital::CaptureInput>(0);
+            capture->SetElement(0, 1u, 0, 0, 0, 0);
+            copy->GetDigital().GetSignalSet().AddSignal(std::move(capture));
+        }
+    }
+    static std::vector<std::string> EnumTexts(CaptureEditor& editor, int id)
+    {
+        mfcext::mvc::JOVDataEditor::EnumEntries entries;
+        editor.getEnumEntries(id, entries);
+        std::vector<std::string> texts;
+        for (const auto& entry : entries)
+            texts.push_back(entry.text.toStdString());
+        return texts;
+    }
+};
+
+TEST_F(CaptureEditing, ACaptureNeedsASignalAndAnEdge)
+{
+    CaptureEditor editor(*formSession, 0);
+    ASSERT_TRUE(editor.initialize());
+    struct Case {
+        int signal, edge;
+        bool valid;
+    };
+    for (const Case& c :
+         {Case{0, CaptureEditor::Rising, false}, Case{30, 0, false}, Case{30, CaptureEditor::Both, true}}) {
+        ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Signal, c.signal));
+        ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Edge, c.edge));
+        EXPECT_EQ(editor.isValid(), c.valid) << c.signal << " " << c.edge;
+    }
+    QString label = QStringLiteral("left over");
+    EXPECT_FALSE(editor.getLabel(CaptureEditor::ScaledValue, label));
+    EXPECT_TRUE(label.isEmpty());
+    EXPECT_EQ(EnumTexts(editor, CaptureEditor::Edge), (std::vector<std::string>{"Rising", "Falling", "Both"}));
+    EXPECT_EQ(EnumTexts(editor, CaptureEditor::Mode), (std::vector<std::string>{"Single", "Continuous"}));
+}
+
+TEST_F(CaptureEditing, AppliedCaptureIsKeptByTheDrive)
+{
+    ASSERT_TRUE(mfcext::mvc::FormTransaction(*formSession)
+                    .Apply(mfcext::mvc::FormTransaction::WriteGroup(groups::kDriveConfigurationGroup))
+                    .Succeeded());
+    CaptureEditor editor(*formSession, 0);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Signal, 30));
+    ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Edge, CaptureEditor::Falling));
+    ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Mode, CaptureEditor::Continuous));
+    ASSERT_TRUE(editor.apply()) << MessageOf(editor);
+    DrainWrites();
+
+    // The drive holds unit 0's edge and mode (the simulated board names no capture unit, so a
+    // fresh session has none to read back).
+    std::array<unsigned short, 2> held{};
+    served->Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+        return editor.getValue<unsigned short>(motion::drive::config::kCaptureConfig, 0, held[0]) &&
+               editor.getValue<unsigned short>(motion::drive::config::kCaptureConfig, 1, held[1]);
+    });
+    EXPECT_EQ(held, (std::array<unsigned short, 2>{CaptureEditor::Falling, CaptureEditor::Continuous}));
+}
+
+TEST_F(CaptureEditing, ThePaneShowsTheUnitAndPollsWhileConnected)
+{
+    using P = CIO_ConfCapturePane;
+    auto* editor = new CaptureEditor(*formSession, 0);
+    ASSERT_TRUE(editor->initialize());
+    QWidget frame;
+    auto* pane = new P(*formSession, 0, editor, &frame);
+    (new QVBoxLayout(&frame))->addWidget(pane);
+    pane->InitializePane();
+    qortest::ShowActive(frame);
+    const auto text = [pane](int id) { return pane->Controls().GetControlText(id); };
+    EXPECT_EQ(qobject_cast<QPushButton*>(pane->Control(P::IdSignal))->text(), QStringLiteral("Unassigned"));
+    EXPECT_EQ(text(P::IdSetReset), QStringLiteral("Unassigned"));
+    EXPECT_EQ(qobject_cast<QComboBox*>(pane->Control(P::IdEdge))->count(), 3);
+    EXPECT_TRUE(pane->IsRefreshing());
+    EXPECT_FALSE(pane->Control(P::IdValue)->isHidden());
+
+    const auto* signal = SignalCategories::Instance().findSignal(30);
+    ASSERT_NE(signal, nullptr);
+    pane->ChooseSignal(30);
+    EXPECT_EQ(qobject_cast<QPushButton*>(pane->Control(P::IdSignal))->text(), QString::fromStdString(signal->name));
+    int chosen = 0;
+    ASSERT_TRUE(editor->getEnumParam(CaptureEditor::Signal, chosen));
+    EXPECT_EQ(chosen, 30);
+    pane->ShowLiveValues();
+    EXPECT_TRUE(text(P::IdValue).startsWith(QLatin1Char('x'))) << text(P::IdValue).toStdString();
+    pane->OnDetached();
+    EXPECT_FALSE(pane->IsRefreshing());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // A simulated drive with a motion-script area, served on UDP and connected through a drive
 // session, with the process's motion-program sources registered.
 
+#include "framework/views/CJOVFormView.h"
 #include "gui/FormDriveFixture.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "programs/MotionCache.h"
@@ -30,6 +31,10 @@ protected:
     }
     void TearDown() override
     {
+        // As the program does: a form is closed, then deleted.
+        if (frame != nullptr)
+            for (auto* view : frame->findChildren<mfcext::mvc::CJOVFormView*>())
+                view->close();
         delete frame;
         frame = nullptr;
         qor::drive::DestroyMotionProgramSourceRegistry();
@@ -50,6 +55,8 @@ protected:
         qortest::ShowActive(*frame);
         return view;
     }
+    // Waits for the writes queued so far: a read queued behind them that waits for its answer.
+    void DrainWrites(int group) { formSession->GetTransferSet()->ExchangeTransfer(group, true); }
     QStringList BoxTexts() const
     {
         QStringList texts;

@@ -221,3 +221,42 @@ TEST_F(RegistrationCalculatorTest, ANegativeSearchTurnsEveryWindowComparison)
 
 }  // namespace
 }  // namespace jov::setup::qor::indexing
+
+#include "gui/motion/MoveCalcsDlg.h"
+
+namespace jov::setup::qor::indexing {
+namespace {
+
+TEST(MoveCalcsDialogTest, EachMoveGetsItsOwnCalculatorAndConditionForm)
+{
+    qortest::EnsureApplication();
+    qortest::FakeSession session;
+    CMoveCalcsDlg dialog(&session);
+    index::AbsoluteIndex absolute(0);
+    SetDynamics(absolute, 100.0, 1000.0, 1000.0);
+    absolute.SetTarget(310.0);
+    Jog jog;
+    jog.SetValue(0, 100.0);
+    jog.SetAcceleration(1000.0);
+    jog.SetDeceleration(1000.0);
+    index::RotaryIndex rotary(2);
+
+    dialog.OnMoveChanged(nullptr, &absolute);
+    ASSERT_NE(dialog.ConditionForm(), nullptr);
+    EXPECT_EQ(dialog.ConditionForm()->GetTemplateId(), kAbsoluteConditionForm);
+    EXPECT_EQ(dialog.StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("310"));
+
+    dialog.OnMoveChanged(nullptr, &jog);
+    ASSERT_NE(dialog.ConditionForm(), nullptr);
+    EXPECT_EQ(dialog.ConditionForm()->GetTemplateId(), kJogConditionForm);
+    EXPECT_NE(dynamic_cast<JogCalculator*>(dialog.Calculator()), nullptr);
+
+    dialog.OnMoveChanged(nullptr, &rotary);
+    EXPECT_EQ(dialog.Calculator(), nullptr);
+    EXPECT_EQ(dialog.ConditionForm(), nullptr);
+    EXPECT_EQ(dialog.StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("-"));
+    EXPECT_EQ(dialog.MaxVelocityText(), QStringLiteral("-"));
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::indexing

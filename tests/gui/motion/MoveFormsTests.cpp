@@ -1,11 +1,13 @@
-// The "Indexing" and "Jog" forms with their preview, with real widgets on Qt's offscreen platform
+// The "Indexing", "Jog" and "Motion Engine Settings" forms (the first two with their preview), with real widgets on Qt's offscreen platform
 // against the simulated drive: choosing and editing indexes, the question about an incomplete
 // one, applying to the drive, the jog's speeds, and what the preview shows.
 #include "MotionDriveFixture.h"
 #include "gui/motion/MotionTestSupport.h"
 
 #include "framework/ControlId.h"
+#include "framework/RequestedItem.h"
 #include "gui/charts/BaseQORChart.h"
+#include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MoveCalcsDlg.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveEditors.h"
@@ -15,7 +17,9 @@
 #include "programs/ProgramPacker.h"
 #include "transfer/TransferGroups.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -99,6 +103,18 @@ TEST_F(IndexingForm, AnEmptyPlaceGetsANewUnmodifiedAbsoluteIndex)
     EXPECT_FALSE(Find<QLineEdit>(CDynMoveEditPane::IdPosition)->isVisible());
 }
 
+TEST_F(IndexingForm, TheFormShowsTheIndexACommandAskedFor)
+{
+    mfcext::mvc::SetRequestedIndex(6);
+    OpenIndexing();
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdMotion)->currentText(), QStringLiteral("Index06"));
+    mfcext::mvc::SetRequestedIndex(11);
+    view->OnOpened();  // opened again from "Index 11"
+    EXPECT_EQ(Find<QComboBox>(CIndexEditDlg::IdMotion)->currentText(), QStringLiteral("Index11"));
+    EXPECT_EQ(Dialog().EditedIndex()->Number(), 11);
+    mfcext::mvc::SetRequestedIndex(0);
+}
+
 TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
 {
     OpenIndexing();
@@ -112,6 +128,7 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
 
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Cache().IsModified());
     ASSERT_TRUE(motion::drive::programs::ProgramPacker::Reload(Drive()));
     const index::Index* stored = Stored(2);
     ASSERT_NE(stored, nullptr);
@@ -256,6 +273,8 @@ TEST_F(JogForm, TwoSpeedsShowTwoRowsAndAnAppliedSpeedReachesTheDrive)
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(view->IsMarkedModified());
+    DrainWrites(transfer::kJoggingGroup);
+    view->close();
     delete frame;
     frame = nullptr;
     Reconnect();
@@ -270,9 +289,91 @@ TEST_F(JogForm, ClosingWithoutApplyPutsTheDrivesJogBack)
     const double before = Model(0).GetMotion().jogging.speeds[0];
     Type(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0), QStringLiteral("123"));
     EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], 123.0, 0.2);
+    view->close();
     delete frame;
     frame = nullptr;
     EXPECT_EQ(Model(1).GetMotion().jogging.speeds[0], before);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+using indexing::CMotionEngineStartUpView;
+using SV = CMotionEngineStartUpView;
+
+class MotionEngineSettingsForm : public MotionDriveFixture {
+protected:
+    void SetUp() override
+    {
+        MotionDriveFixture::SetUp();
+        formSession->GetTransferSet()->EnsureTransfer(transfer::kMotionEngineStartupGroup);
+        ASSERT_NE(qor::drive::GetMotionProgramSource(Drive()), nullptr);
+        Cache().GetStep(1, 3)->SetComment("Load");
+        Cache().GetStep(1, 0);
+    }
+    motion::drive::model::MotionEngineStartup& Edited() { return Model(1).GetMotion().motionEngineStartup; }
+    template <class Control>
+    Control* Find(int id)
+    {
+        return mfcext::mvc::FindControl<Control>(view, id);
+    }
+
+    SV* view = nullptr;
+};
+
+TEST_F(MotionEngineSettingsForm, TheSequencerOffersTheProgramsSequencesAndTheIndexerNone)
+{
+    Edited().field0 = 1;
+    Edited().enabled = 1;
+    Edited().field2 = 3;
+    view = Open<SV>();
+    auto* list = Find<QComboBox>(SV::IdSequence);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Sequence 0"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("Load"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(SV::IdExecuteOnEnable)->isChecked());
+
+    Find<QRadioButton>(SV::IdIndexer)->click();
+    EXPECT_EQ(Edited().field0, 0);
+    EXPECT_EQ(Edited().enabled, 0);  // an indexer runs no sequence on the first enable
+    EXPECT_FALSE(Find<QCheckBox>(SV::IdExecuteOnEnable)->isEnabled());
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->count(), 0);
+
+    // A sequence the program does not have selects nothing.
+    Edited().field2 = 9;
+    Find<QRadioButton>(SV::IdSequencer)->click();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), -1);
+}
+
+TEST_F(MotionEngineSettingsForm, AnAppliedSourceReachesTheDriveAndADiscardClearsTheMark)
+{
+    view = Open<SV>();
+    EXPECT_FALSE(view->IsMarkedModified());
+    Find<QRadioButton>(SV::IdNetwork)->click();
+    EXPECT_EQ(Edited().field1, 1);
+    EXPECT_TRUE(view->IsMarkedModified());
+    view->DiscardChanges();
+    EXPECT_EQ(Edited().field1, 0);
+    view->UpdateTitleAndControls();
+    EXPECT_FALSE(view->IsMarkedModified());
+
+    Find<QRadioButton>(SV::IdNetwork)->click();
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(view->IsMarkedModified());
+    DrainWrites(transfer::kMotionEngineStartupGroup);
+    view->close();
+    delete frame;
+    frame = nullptr;
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kMotionEngineStartupGroup);
+    EXPECT_EQ(Model(0).GetMotion().motionEngineStartup.field1, 1);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowed
     // A live window of 100 ms divisions, then the drive goes away.
     Chart().setTimeAxis(0.0, 2400.0, 100.0, 0);
     view->goOffline();
+    EXPECT_FALSE(FindControl<QWidget>(view.get(), View::IdDataCapture)->isEnabled()) << "nothing to record";
     QCustomPlot* plot = Chart().plot();
     plot->replot();
     QCPItemText* label = nullptr;

@@ -4,6 +4,7 @@
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/commandsource/CCommandProfilerPropPage.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/commandsource/DriveConfigEditor.h"
 #include "gui/driveconfig/units/SessionUnits.h"
@@ -81,6 +82,11 @@ void CCommandSourceView::SetNames(Names names)
     NameHooks() = std::move(names);
 }
 
+QString CCommandSourceView::NameOfSignal(const model::digital::ControlSignal& signal)
+{
+    return SignalName(signal);
+}
+
 CCommandSourceView::CCommandSourceView(int templateId, int configuration, mfcext::mvc::IFormSession* session,
                                        QWidget* parent)
     : CJOVEditView(templateId, 0, session, parent), configuration_(configuration)
@@ -116,14 +122,12 @@ CCommandSourceView::CCommandSourceView(int templateId, int configuration, mfcext
     AddControl(IdCommandSource, source_);
 
     auto* limiterGroup = new QGroupBox(QStringLiteral("Command Limiter"), this);
-    auto* limiterLayout = new QVBoxLayout(limiterGroup);
+    limiterPlace_ = new QVBoxLayout(limiterGroup);
     auto* limiterPlace = new QLabel(limiterGroup);
     limiterPlace->hide();
-    limiterLayout->addWidget(limiterPlace);
+    limiterPlace_->addWidget(limiterPlace);
     AddControl(IdLimiterPlace, limiterPlace);
     left->addWidget(limiterGroup);
-    // The limiter's page is not part of this form yet: no empty frame stands for it.
-    limiterGroup->hide();
     left->addStretch(1);
 
     // The source's pane goes under its caption; panes are children of the view, so that what
@@ -164,6 +168,11 @@ CCSConfigPane* CCommandSourceView::SourcePane() const
     return sourcePane_.data();
 }
 
+CCommandProfilerPropPage* CCommandSourceView::LimiterPage() const
+{
+    return limiterPage_.data();
+}
+
 mfcext::mvc::CJOVSetupPane* CCommandSourceView::InfoPane() const
 {
     return infoPane_.data();
@@ -190,6 +199,15 @@ void CCommandSourceView::OnInitialUpdate()
         editor->initialize();
         editor->setListener(this);
         SetEditor(std::move(editor));
+        if (command_ != nullptr) {
+            auto* page = new CCommandProfilerPropPage(*session, configuration_, this);
+            page->SetCommandConfiguration(command_);
+            page->SetEditTracker(this);
+            limiterPlace_->addWidget(page);
+            limiterPage_ = page;
+            AddPane(page);
+            page->InitializePane();
+        }
     }
     CJOVEditView::OnInitialUpdate();
 }
@@ -527,6 +545,9 @@ void CCommandSourceView::OnLoopSelected()
         source_->setCurrentIndex(none);
     OnSourceSelected();
     OnEnumSelChange(DCE::LoopConfiguration, IdLoopConfiguration);
+    // Another loop takes another limiter: the new loop starts without one.
+    if (limiterPage_ != nullptr)
+        limiterPage_->ResetFromConfiguration();
     SelectEnumValue(DCE::LoopConfiguration, IdLoopConfiguration);
     SelectEnumValue(DCE::CommandSource, IdCommandSource);
     ShowSourceSetup();
@@ -586,6 +607,13 @@ void CCommandSourceView::Apply()
     if (before.GetKind() != nowKind)
         transfers->SourceTransferToCache(&before);
     reference->GetElectrical().GetDeviceSet() = session->GetDriveModel1()->GetElectrical().GetDeviceSet();
+    // The limits after the configuration that says which limiter they belong to.
+    if (limiterPage_ != nullptr && !limiterPage_->ApplyEditor()) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("Apply Changes Failed."), QMessageBox::Ok, QMessageBox::NoIcon,
+                                    QStringLiteral("Apply Failed"));
+        SetLastApplySucceeded(false);
+        MarkModified(true);
+    }
 }
 
 void CCommandSourceView::DropEdits()
@@ -603,10 +631,20 @@ void CCommandSourceView::DropEdits()
     MarkModified(false);
 }
 
+void CCommandSourceView::OnPanesReverted()
+{
+    DropEdits();
+    // The configuration kept brings its own limiter back.
+    if (limiterPage_ != nullptr)
+        limiterPage_->ResetFromConfiguration();
+}
+
 void CCommandSourceView::OnPanesDetached()
 {
     if (sourcePane_ != nullptr)
         RemovePane(sourcePane_);
+    if (limiterPage_ != nullptr)
+        RemovePane(limiterPage_);
 }
 
 }  // namespace jov::setup::qor

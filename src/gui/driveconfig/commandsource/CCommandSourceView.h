@@ -26,6 +26,7 @@ class ControlSignal;
 namespace jov::setup::qor {
 
 class CCSConfigPane;
+class CCommandProfilerPropPage;
 class DriveConfigEditor;
 
 // The form "Configure Command Source" of one operating configuration: its loop configuration,
@@ -52,6 +53,9 @@ public:
         std::function<QString(const motion::drive::model::control::ControlSource&, int slot)> source;
     };
     static void SetNames(Names names);
+    // A drive signal's name as the program's names give it (the digital I/O forms name the
+    // resource that holds a pin by it).
+    static QString NameOfSignal(const motion::drive::model::digital::ControlSignal& signal);
 
     CCommandSourceView(int templateId, int configuration, mfcext::mvc::IFormSession* session, QWidget* parent);
     ~CCommandSourceView() override;
@@ -64,6 +68,8 @@ public:
     // Group 18 from the working copy; a refusal reads the drive's configuration back.
     void Apply() override;
     void DropEdits() override;
+    // The framework's discard (the save question's No) reverts the panes, then the form's own.
+    void OnPanesReverted() override;
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     bool IsControlEditable(int id) override;
@@ -77,6 +83,8 @@ public:
     // The message or conflict pane shown, or null.
     mfcext::mvc::CJOVSetupPane* InfoPane() const;
     QString SourceCaption() const;
+    // The command limiter's page.
+    CCommandProfilerPropPage* LimiterPage() const;
     bool IsSourceValid() const { return sourceValid_; }
 
 private:
@@ -99,6 +107,8 @@ private:
     motion::drive::model::CommandConfiguration* command_ = nullptr;
     QPointer<CCSConfigPane> sourcePane_;
     QPointer<mfcext::mvc::CJOVSetupPane> infoPane_;
+    QPointer<CCommandProfilerPropPage> limiterPage_;
+    QVBoxLayout* limiterPlace_;
     bool sourceValid_ = false;
     QComboBox* loop_;
     QComboBox* source_;

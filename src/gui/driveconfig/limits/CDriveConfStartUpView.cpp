@@ -7,6 +7,7 @@
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
+#include "model/electrical/Motor.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
@@ -112,8 +113,9 @@ void CDriveConfStartUpView::InitView()
 {
     MarkModified(false);
     if (auto* session = GetFormSession()) {
-        for (int group : {12, 15, groups::kDriveConfigurationGroup, groups::kStartupOptionsGroup,
-                          groups::kPositionIndicationGroup, 23, groups::kMotorGroup})
+        for (int group : {groups::kControlBoardFirmwareGroup, groups::kCurrentLoopGroup,
+                          groups::kDriveConfigurationGroup, groups::kStartupOptionsGroup,
+                          groups::kPositionIndicationGroup, groups::kFeedbackGroup, groups::kMotorGroup})
             session->GetTransferSet()->EnsureTransfer(group);
     }
     const bool hasAdvanced = ProtocolIndexOf(GetFormSession()) > kLastVersionWithoutAdvanced;
@@ -189,7 +191,7 @@ bool CDriveConfStartUpView::PhaseDetectAllowed() const
     // An incremental encoder needs Halls (or a motor that commutes without them) to find its phase.
     return feedback->GetType() == 1 && working->GetDevice(0, kDriveLevel) == nullptr &&
            working->GetDevice(1, kDriveLevel) == nullptr &&
-           working->GetElectrical().GetMotor().GetDynamics().GetKind() != 1;
+           working->GetElectrical().GetMotor().GetDynamics().GetKind() != model::electrical::MotorDynamics::kInduction;
 }
 
 bool CDriveConfStartUpView::IsControlEditable(int id)

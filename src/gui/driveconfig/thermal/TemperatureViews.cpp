@@ -542,7 +542,7 @@ bool ThermistorConfPane::Apply()
 void ThermistorConfPane::RevertChanges()
 {
     if (Editor() != nullptr)
-        Editor()->discardChanges();
+        Editor()->revertChanges();
     changed_ = false;
     UpdateControls();
 }

@@ -1,10 +1,11 @@
-// The analog-input editors, panes and dialogs on a simulated drive: the selectors the editors
+// The analog-input editors, panes, dialogs and the "Analog Inputs" form on a simulated drive: the selectors the editors
 // pass, the conversions and refusals, the feedback settings checked at apply, the choice of the
 // input, and the measured voltage of a connected drive shown as it changes.
 
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "app/controls/CJOVResourceInputs.h"
 #include "model/devices/AnalogFeedbackDevices.h"
 #include "model/electrical/Calibration.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 
 namespace jov::setup::qor {
 namespace {
@@ -383,6 +385,120 @@ TEST_F(AnalogInputs, AVelocityTachometerOnThePositionFeedbacksInputIsTheSameDevi
     ASSERT_NE(dialog->SettingsPane(), nullptr);
     EXPECT_TRUE(dialog->Validate());
     EXPECT_TRUE(Model(1).GetControl().driveConfiguration.GetControlSource(4) == model::control::ControlSource(1, 0));
+}
+
+// The "Analog Inputs" form on a drive with two inputs: the first is the command input of
+// configuration 0 and the current limiter's input, the second serves nothing.
+class AnalogInputsForm : public AnalogInputs {
+protected:
+    using V = CIOConfAnalogInputsView;
+    void SetUp() override
+    {
+        ConnectWithInputs(2);
+        auto& configuration = Model(1).GetControl().driveConfiguration;
+        formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
+        configuration.GetConfiguration(0).SetSource(0, model::control::ControlSource(1, 0));
+        configuration.SetControlSource(1, model::control::ControlSource(1, 0));
+    }
+    void TearDown() override
+    {
+        delete frame;
+        AnalogInputs::TearDown();
+    }
+    V* Open()
+    {
+        frame = new QWidget;
+        view = new V(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return view;
+    }
+    QString Cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = view->Grid()->item(row, column);
+        return item != nullptr ? item->text() : QString();
+    }
+    // Types into a cell as a user does: the cell's editor opened, the text typed, Return.
+    void TypeInCell(int row, int column, const QString& text)
+    {
+        QTableWidget* grid = view->Grid();
+        grid->setCurrentCell(row, column);
+        grid->editItem(grid->item(row, column));
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr) << "cell " << row << "," << column << " does not edit";
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    QWidget* frame = nullptr;
+    V* view = nullptr;
+};
+
+TEST_F(AnalogInputsForm, EachUseOfAnInputHasItsRow)
+{
+    Open();
+    ASSERT_EQ(view->RowCount(), 3);
+    const std::vector<std::pair<QString, QString>> rows{{QStringLiteral("AI 1"), QStringLiteral("Current Loop 0")},
+                                                        {QString(), QStringLiteral("Current Limiter")},
+                                                        {QStringLiteral("AI 2"), QStringLiteral("Unassigned")}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Cell(row, V::ColInput), rows[static_cast<std::size_t>(row)].first) << row;
+        EXPECT_EQ(Cell(row, V::ColFunction), rows[static_cast<std::size_t>(row)].second) << row;
+    }
+    // A command has a deadband, the limiter none; plain volts are only measured.
+    const auto editable = [this](int row, int column) {
+        return (view->Grid()->item(row, column)->flags() & Qt::ItemIsEditable) != 0;
+    };
+    EXPECT_TRUE(editable(0, V::ColScale));
+    EXPECT_TRUE(editable(0, V::ColDeadband));
+    EXPECT_TRUE(editable(1, V::ColOffset));
+    EXPECT_FALSE(editable(1, V::ColDeadband));
+    EXPECT_FALSE(editable(2, V::ColScale));
+    EXPECT_EQ(view->Grid()->horizontalHeaderItem(V::ColOffset)->text(), QStringLiteral("Offset [V]"));
+    EXPECT_TRUE(view->IsTimerRunning());
+
+    SetInputVoltage(1, 2.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(2, V::ColMeasured) == QStringLiteral("2.5 V"); }, 10000))
+        << Cell(2, V::ColMeasured).toStdString();
+}
+
+TEST_F(AnalogInputsForm, TextInANumberCellIsRefusedAndAScaleIsKeptByTheDrive)
+{
+    Open();
+    TypeInCell(1, V::ColScale, QStringLiteral("abc"));
+    EXPECT_EQ(view->LastCellError(), QStringLiteral("Please enter a number."));
+    EXPECT_EQ(Cell(1, V::ColScale), QStringLiteral("abc"));
+
+    TypeInCell(1, V::ColOffset, QStringLiteral("0.25"));
+    EXPECT_EQ(Cell(1, V::ColOffset), QStringLiteral("0.25"));
+    EXPECT_TRUE(view->IsMarkedModified());
+    view->OnApplyChanges();
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+
+    // The applied group comes back from the drive into the reference copy.
+    model::Device* limiter = Model(0).GetElectrical().GetDeviceSet().GetDevice(model::control::ControlSource(1, 0),
+                                                                               AISigCnvEditor::kDriveLevel);
+    ASSERT_NE(limiter, nullptr);
+    const auto* calibration =
+        dynamic_cast<const model::electrical::Calibration_Linear*>(limiter->GetSensor(0)->GetCalibration());
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_NEAR(calibration->GetOffset(), 0.25, 1e-3);
+}
+
+TEST_F(AnalogInputsForm, AReadOnlySessionGreysEveryCell)
+{
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadOnly));
+    Open();
+    for (int row = 0; row < view->RowCount(); ++row)
+        for (int column = 0; column < V::ColumnCount; ++column) {
+            const QTableWidgetItem* item = view->Grid()->item(row, column);
+            EXPECT_FALSE(item->flags() & Qt::ItemIsEditable) << row << "," << column;
+            EXPECT_EQ(item->background().color(), QColor(0xF0, 0xF0, 0xF0)) << row << "," << column;
+        }
 }
 
 }  // namespace
