@@ -2,23 +2,18 @@
 
 namespace jov::Simulation::FrequencyGrids {
 
-namespace {
-
-// The two grids every call may need are built when the library is loaded, so
-// no computation pays for them; the third is built on its first use.
-const Sequence logarithmicGrid = logspace(1.0, 10000.0, 10000, Endpoint::Included);
-const Sequence integerGrid = arange(1.0, 1000.0, 1.0);
-
-}  // namespace
-
+// Every grid is built on its first use: a program that links the library but never tunes (the
+// commissioning program at its start) pays nothing for them.
 const Sequence& logarithmic()
 {
-    return logarithmicGrid;
+    static const Sequence grid = logspace(1.0, 10000.0, 10000, Endpoint::Included);
+    return grid;
 }
 
 const Sequence& integer()
 {
-    return integerGrid;
+    static const Sequence grid = arange(1.0, 1000.0, 1.0);
+    return grid;
 }
 
 const Sequence& linear500()

@@ -56,13 +56,19 @@ private:
     fftw_plan plan_ = nullptr;
 };
 
-// The estimator's own segment length is planned when the library is loaded:
+// The estimator's own segment length is planned once, on the first estimate:
 // the first plan of a process also sets up FFTW's planner, which costs several
-// times a whole estimate of a long record.
-const RealFftPlan segmentPlan(welchSegmentLength);
+// times a whole estimate of a long record, and a program that loads the library
+// without estimating anything (the commissioning program at its start) must not
+// pay for it.
+const RealFftPlan& segmentPlan()
+{
+    static const RealFftPlan plan(welchSegmentLength);
+    return plan;
+}
 
 // A transform of one length with its own aligned buffers, executed for every
-// segment of both signals; it uses the plan made at load for the usual length.
+// segment of both signals; it uses the shared plan for the usual length.
 class RealFft {
 public:
     explicit RealFft(std::size_t length) : input_(fftw_alloc_real(length)), output_(fftw_alloc_complex(length / 2 + 1))
@@ -71,9 +77,9 @@ public:
             release();
             throw std::bad_alloc();
         }
-        if (length != segmentPlan.length() || !segmentPlan.planned())
+        if (length != welchSegmentLength || !segmentPlan().planned())
             ownPlan_ = std::make_unique<RealFftPlan>(length);
-        plan_ = ownPlan_ ? ownPlan_.get() : &segmentPlan;
+        plan_ = ownPlan_ ? ownPlan_.get() : &segmentPlan();
         if (!plan_->planned()) {
             release();
             throw std::runtime_error("The FFT of the spectral estimate could not be planned.");

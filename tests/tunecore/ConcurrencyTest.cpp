@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <latch>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -22,6 +23,33 @@ Handle<AutoTuneDLL_OpenLoopData> chirpRecord(double scale)
         output[i] = scale * input[i] + (i > 0 ? 0.3 * input[i - 1] : 0.0);
     }
     return openLoopData(100, time, input, output);
+}
+
+// The shared transform plan of the estimates is made on first use, not when
+// the library is loaded: the first estimates of a process, started on
+// several threads at once, all get the result a later single call gets. This
+// test runs first in its process, so that nothing has made them yet.
+TEST(Concurrency, FirstEstimatesOfAProcessOnSeveralThreads)
+{
+    std::vector<Handle<AutoTuneDLL_OpenLoopData>> records;
+    for (int t = 0; t < 4; ++t)
+        records.push_back(chirpRecord(2.0));
+    std::vector<double> first(4, -1.0);
+    std::vector<int> results(4, -1);
+    std::latch start(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            results[t] = AutoTuneDLL_CalculateCoherence(records[t].get(), &first[t]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    double later = 0;
+    ASSERT_EQ(AutoTuneDLL_CalculateCoherence(records[0].get(), &later), 0);
+    EXPECT_EQ(results, std::vector<int>(4, 0));
+    EXPECT_EQ(first, std::vector<double>(4, later));
 }
 
 // Spectral estimates plan their transforms while other threads do the same,
