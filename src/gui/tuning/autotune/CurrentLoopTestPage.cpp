@@ -297,7 +297,9 @@ void CurrentLoopTestCommander_TestPage::OnStart()
 
 void CurrentLoopTestCommander_TestPage::OnTimer()
 {
-    if (current_ == nullptr)
+    // While a drive operation of the page runs on its worker (the timer still fires in the wait's
+    // event loop), the commander is that worker's: its state is read again on the next tick.
+    if (current_ == nullptr || mfcext::mvc::BackgroundWork::IsRunning())
         return;
     running_ = current_->IsRunning();
     start_->setText(running_ ? tr("Stop") : tr("Start"));
