@@ -224,6 +224,16 @@ TEST_F(SystemBrowserTest, MotionEnginePagesFollowTheEngineAndTheSequenceFlag)
         EXPECT_EQ(shown.contains(sequence), c.sequences) << where;
         EXPECT_EQ(shown.contains(QStringLiteral("Motion Engine/Sequences")), c.sequences) << where;
     }
+
+    // The functionality or the signal set changed: the branch follows without a rebuild.
+    facts = {};
+    tree.Rebuild();
+    facts.motionEngineCanRun = true;
+    tree.OnGroupChanged(12);
+    EXPECT_TRUE(Shown(tree).contains(index));
+    facts.motionEngineCanRun = false;
+    tree.OnGroupChanged(11);
+    EXPECT_FALSE(Shown(tree).contains(settings));
 }
 
 class HelpPaneTest : public qortest::AppFixture {
