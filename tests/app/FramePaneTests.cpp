@@ -196,6 +196,46 @@ TEST_F(SystemBrowserTest, TheAutoTuneSetUpSwitchesItsPagesOnAndOff)
     EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("Parameters")) << "the motor's parameters are selected";
 }
 
+// The motion engine's branch needs an engine that may start; its sequences the sequence flag too.
+TEST_F(SystemBrowserTest, MotionEnginePagesFollowTheEngineAndTheSequenceFlag)
+{
+    BrowserFacts facts;
+    tree.SetFactsSource([&facts] { return facts; });
+    const QString index = QStringLiteral("Motion Engine/Indexes/Index 3");
+    const QString settings = QStringLiteral("Motion Engine/Settings");
+    const QString sequence = QStringLiteral("Motion Engine/Sequences/Sequence 3");
+    const struct {
+        bool canRun;
+        bool sequenceFlag;
+        bool indexes;
+        bool sequences;
+    } cases[] = {{false, false, false, false},
+                 {false, true, false, false},
+                 {true, false, true, false},
+                 {true, true, true, true}};
+    for (const auto& c : cases) {
+        facts.motionEngineCanRun = c.canRun;
+        facts.sequenceFlag = c.sequenceFlag;
+        tree.Rebuild();
+        const QStringList shown = Shown(tree);
+        const auto where = ::testing::Message() << "can run " << c.canRun << ", sequence flag " << c.sequenceFlag;
+        EXPECT_EQ(shown.contains(index), c.indexes) << where;
+        EXPECT_EQ(shown.contains(settings), c.indexes) << where;
+        EXPECT_EQ(shown.contains(sequence), c.sequences) << where;
+        EXPECT_EQ(shown.contains(QStringLiteral("Motion Engine/Sequences")), c.sequences) << where;
+    }
+
+    // The functionality or the signal set changed: the branch follows without a rebuild.
+    facts = {};
+    tree.Rebuild();
+    facts.motionEngineCanRun = true;
+    tree.OnGroupChanged(12);
+    EXPECT_TRUE(Shown(tree).contains(index));
+    facts.motionEngineCanRun = false;
+    tree.OnGroupChanged(11);
+    EXPECT_FALSE(Shown(tree).contains(settings));
+}
+
 class HelpPaneTest : public qortest::AppFixture {
 protected:
     void SetUp() override

@@ -6,6 +6,7 @@
 #include "app/session/HostDriveSession.h"
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferSet.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -127,8 +128,8 @@ bool CSystemBrowserNavTree::ShouldShow(CWorkspaceObject& record, const BrowserFa
         case 1752: return (underMotor ? !a : a && facts.autoCommutateChoice) && facts.commutationRule;
         case 1438:
         case 1436:
-        case 32973:
-        case 3380: return facts.motionEngineCanRun;
+        case 32973: return facts.motionEngineCanRun;
+        case 3380: return facts.motionEngineCanRun && facts.sequenceFlag;
         default: break;
     }
     if (command >= kFirstIndex && command <= kLastIndex) {
@@ -137,7 +138,7 @@ bool CSystemBrowserNavTree::ShouldShow(CWorkspaceObject& record, const BrowserFa
     }
     if (command >= kFirstSequence && command <= kLastSequence) {
         record.name = QStringLiteral("Sequence %1").arg(command - kFirstSequence);
-        return facts.motionEngineCanRun;
+        return facts.motionEngineCanRun && facts.sequenceFlag;
     }
     return true;
 }
@@ -147,7 +148,7 @@ CSystemBrowserNavTree::CSystemBrowserNavTree(QWidget* parent) : CConfigurationTr
     AddRecords();
 }
 
-const std::array<int, 7> CSystemBrowserNavTree::kWatchedGroups = {18, 15, 10, 23, 30, 31, 51};
+const std::array<int, 9> CSystemBrowserNavTree::kWatchedGroups = {18, 15, 10, 23, 30, 31, 51, 11, 12};
 
 void CSystemBrowserNavTree::OnGroupChanged(int group)
 {
@@ -159,6 +160,10 @@ void CSystemBrowserNavTree::OnGroupChanged(int group)
         {30, {1752, 32985, 4286}},
         {31, {32883, 32884, 32885}},
         {51, {32982}},
+        // The signal set and the functionality decide whether the motion engine may start; its
+        // heading stands for its pages, a change of it rebuilds them.
+        {11, {1438, 3380}},
+        {12, {1438, 3380}},
     };
     const auto found = kCommandsOfGroup.find(group);
     if (found == kCommandsOfGroup.end()) {
@@ -403,7 +408,12 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
         }
     }
     const int mode = active == 0 || active == 1 ? configuration.GetConfiguration(active).GetMode() : 0;
-    return BrowserFacts::From(*model0, *model1, protocol, mode);
+    BrowserFacts facts = BrowserFacts::From(*model0, *model1, protocol, mode);
+    if (auto* engine = session->GetMotionEngineCommander()) {
+        facts.motionEngineCanRun = engine->CanRun();
+    }
+    // The sequence flag has no source in the drive model yet: the sequences stay hidden.
+    return facts;
 }
 
 }  // namespace jov::setup::qor

@@ -35,8 +35,10 @@ struct BrowserFacts {
     bool autoTuneAvailable = false;
     bool commutationRule = false;
     int activeLoopMode = 0;
-    // The motion engine and phase detection are offered once their commanders exist.
+    // The motion engine's pages are offered when its commander allows a start; its sequences only
+    // with the sequence flag too. Phase detection once its commander exists.
     bool motionEngineCanRun = false;
+    bool sequenceFlag = false;
     bool phaseDetectionNeeded = false;
     // The auto-tune choices of the auto-tune set-up view.
     bool currentLoopChoice = true;
@@ -69,7 +71,7 @@ public:
     // AutoComm, 1394 velocity loop); 4134 selects the motor's parameters instead.
     void OnAutoTuneItem(int command, bool show);
     // The groups whose changes the browser follows.
-    static const std::array<int, 7> kWatchedGroups;
+    static const std::array<int, 9> kWatchedGroups;
 
     // Whether the record of the command is shown under these facts; rewrites the record's name.
     static bool ShouldShow(jov::mfcext::mvc::CWorkspaceObject& record, const BrowserFacts& facts);

@@ -8,6 +8,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/blockstore/BlockStoreExchange.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -285,6 +286,21 @@ std::shared_ptr<motion::drive::model::DriveModel> DriveSession::GetDriveModel1()
     return motion::drive::model::GetDriveModel(GetDriveController(), motion::drive::model::kWorkingModel);
 }
 
+motion::host::control::MotionEngineCommander* DriveSession::GetMotionEngineCommander()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr)
+        return nullptr;
+    // The commander keeps the set and the model it was made with: a replaced one makes a new one.
+    if (motionEngine_ != nullptr &&
+        (motionEngine_->GetController() != controller || motionEngine_->GetTransferSet() != GetTransferSet() ||
+         motionEngine_->GetDriveModel() != GetDriveModel1().get()))
+        motionEngine_.reset();
+    if (motionEngine_ == nullptr)
+        motionEngine_ = std::make_unique<motion::host::control::MotionEngineCommander>(controller);
+    return motionEngine_.get();
+}
+
 DriveSession::AutoTuneResultsPtr DriveSession::FindAutoTuneResults(int key) const
 {
     const auto found = autoTuneResults_.find(key);
@@ -467,6 +483,7 @@ void DriveSession::ReleaseDriveObjects()
     if (auto* cache = motion::drive::programs::MotionCache::FindForDrive(controller))
         jov::persist::storagearea::StorageAreaRegistry::GetArea(controller).RemoveConsumer(cache);
     motion::drive::programs::MotionCache::ReleaseDrive(controller);
+    motionEngine_.reset();
     transferSet_ = nullptr;
 }
 

@@ -16,6 +16,10 @@ class DriveController;
 class HostResources;
 }  // namespace jov::motion::host
 
+namespace jov::motion::host::control {
+class MotionEngineCommander;
+}
+
 namespace jov::motion::drive::config {
 class CacheEditor;
 }
@@ -122,6 +126,9 @@ public:
     unsigned GetTransferSetCount() const { return transferSetCount_; }
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel0();
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1();
+    // The drive's motion-engine commander, made on first use; made again once the drive objects
+    // it was made on are replaced (an upload) or released. Null without a drive controller.
+    motion::host::control::MotionEngineCommander* GetMotionEngineCommander();
 
     // --- auto-tune results of this drive, by loop key (0 current, 1 velocity, ...)
     using AutoTuneResultsPtr = std::shared_ptr<motion::host::AutoTune::AutoTuneResults>;
@@ -198,6 +205,7 @@ private:
     unsigned transferSetCount_ = 0;
     int rebootWaitMs_ = 8000;
     std::map<int, AutoTuneResultsPtr> autoTuneResults_;
+    std::unique_ptr<motion::host::control::MotionEngineCommander> motionEngine_;
 };
 
 }  // namespace jov::mfcext::mvc

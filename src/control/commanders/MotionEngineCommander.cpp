@@ -26,9 +26,6 @@ constexpr int kEngineGroup = drive::transfer::kMotionEngineGroup;
 // The byte of the engine-error event's actions that is set when the drive's
 // configuration has its maximum-recoveries setting.
 constexpr std::size_t kRecoveriesActionByte = 5;
-// Signal kinds the engine needs on the drive.
-constexpr int kSignalKindA = 4;
-constexpr int kSignalKindB = 7;
 // The high byte of the state word that reports a program the drive refused.
 constexpr std::int32_t kRefusedRun = 0xFF;
 // Supervisor status while the engine runs.
@@ -134,9 +131,11 @@ bool MotionEngineCommander::CanRun()
     const drive::model::DriveModel* model = GetDriveModel();
     if (model == nullptr)
         return false;
+    // The engine is selected and started through digital inputs and reports on digital outputs.
     const auto& digital = model->GetDigital();
-    return digital.GetSignalSet().GetSignalCount(kSignalKindA) != 0 &&
-           digital.GetSignalSet().GetSignalCount(kSignalKindB) != 0 &&
+    const auto& signals = digital.GetSignalSet();
+    return signals.GetSignalCount(drive::model::SignalSet::DigitalInputs) != 0 &&
+           signals.GetSignalCount(drive::model::SignalSet::DigitalOutputs) != 0 &&
            !digital.GetFunctionality().IsDisabled(drive::model::Feature::MotionEngine);
 }
 

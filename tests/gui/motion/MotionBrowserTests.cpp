@@ -1,0 +1,102 @@
+// The System Browser's motion-engine pages in the program, against a simulated drive over UDP: they
+// are listed only for a drive whose firmware offers the motion engine, and an index's page opens
+// the "Indexing" form on that index.
+
+#include "app/AppFixture.h"
+#include "app/frame/CSystemBrowser.h"
+#include "control/ControlTestSupport.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "programs/Moves.h"
+#include "qor/FormViews.h"
+
+#include <QTest>
+#include <QTreeWidget>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace host = motion::host;
+
+// The simulated drive's supported-algorithm word without and with the motion engine (bit 12).
+constexpr std::uint32_t kWithoutEngine = 0x800025FAu;
+constexpr std::uint32_t kWithEngine = kWithoutEngine | (1u << 12);
+
+class MotionBrowser : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        app_.SetFormRegistration(RegisterFormViews);
+        ASSERT_TRUE(Start());
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (app_.CurrentSession() != nullptr)
+            Frame().SetSession(nullptr);
+        served.reset();
+        AppFixture::TearDown();
+    }
+    // Connects the program to a drive with that supported-algorithm word and the usual inputs and
+    // outputs.
+    void Connect(std::uint32_t algorithms)
+    {
+        motion::drivesim::CatalogueDriveSettings settings;
+        settings.identity.supportedAlgorithms = algorithms;
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+        auto session = UploadedSession(served->Channel());
+        ASSERT_NE(session, nullptr);
+        app_.Sessions().SetSession(std::move(session));
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+        Frame().SystemBrowser().RebuildTree();
+        Tree().expandAll();
+    }
+    CSystemBrowserNavTree& Tree() { return Frame().SystemBrowser().Tree(); }
+    QTreeWidgetItem* Item(const QString& text)
+    {
+        const auto items = Tree().findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.size() == 1 ? items.first() : nullptr;
+    }
+
+    std::unique_ptr<host::testing::ServedDrive> served;
+};
+
+TEST_F(MotionBrowser, ADriveWithoutTheEngineListsNoneOfItsPages)
+{
+    Connect(kWithoutEngine);
+    ASSERT_NE(Item(QStringLiteral("Base Motion")), nullptr);
+    EXPECT_EQ(Item(QStringLiteral("Motion Engine")), nullptr);
+    EXPECT_EQ(Item(QStringLiteral("Index 0")), nullptr);
+}
+
+TEST_F(MotionBrowser, TheEnginesPagesAreListedAndAnIndexOpensIndexingOnIt)
+{
+    Connect(kWithEngine);
+    QTreeWidgetItem* engine = Item(QStringLiteral("Motion Engine"));
+    ASSERT_NE(engine, nullptr);
+    QStringList children;
+    for (int i = 0; i < engine->childCount(); ++i)
+        children << engine->child(i)->text(0);
+    EXPECT_EQ(children, (QStringList{QStringLiteral("Settings"), QStringLiteral("Indexes")}))
+        << "the sequences need the sequence flag as well";
+    QTreeWidgetItem* indexes = engine->child(1);
+    ASSERT_EQ(indexes->childCount(), 16);
+    EXPECT_EQ(indexes->child(0)->text(0), QStringLiteral("Index 0"));
+    EXPECT_EQ(indexes->child(15)->text(0), QStringLiteral("Index 15"));
+
+    QTreeWidgetItem* third = indexes->child(3);
+    Tree().scrollToItem(third);
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(third).center());
+    Settle();
+    auto* view = qobject_cast<indexing::CIndexOnlyConfigView*>(app_.FindViewByDocName(QStringLiteral("Indexing")));
+    ASSERT_NE(view, nullptr) << (boxes_.empty() ? std::string() : boxes_.front().text.toStdString());
+    ASSERT_NE(view->IndexDialog(), nullptr);
+    ASSERT_NE(view->IndexDialog()->EditedIndex(), nullptr);
+    EXPECT_EQ(view->IndexDialog()->EditedIndex()->Number(), 3);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
