@@ -251,6 +251,15 @@ TEST_F(LoopGains, OldestDrivesCalculateTheTorqueGains)
     EXPECT_DOUBLE_EQ(Model(1).GetControl().currentLoop.torqueProportionalGain, kept);
 }
 
+// The boxes shown, for a failure's message.
+std::string ShownBoxes(const std::vector<mfcext::mvc::MessageBoxRequest>& boxes)
+{
+    QStringList shown;
+    for (const auto& box : boxes)
+        shown << box.title + QStringLiteral(": ") + box.text;
+    return shown.join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
 {
     Connect(kCutoffLoops);
@@ -261,7 +270,7 @@ TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.boxes.empty(); }, 120000));
     TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), editor.maximum(CurrentLoopEditor::Ki) / 3);
     ASSERT_TRUE(WaitForSync(*view->sync()));
-    ASSERT_EQ(app.boxes.size(), 1u);
+    ASSERT_EQ(app.boxes.size(), 1u) << ShownBoxes(app.boxes);
     EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
     EXPECT_EQ(app.boxes[0].title, "Communication Error");
     Faults().SetSilent(false);
@@ -278,7 +287,7 @@ TEST_F(LoopGains, FormOfADriveThatWentAwayStopsKeepingInStep)
     session->Disconnect();
     view->sync()->Start();
     ASSERT_TRUE(WaitForSync(*view->sync()));
-    ASSERT_EQ(app.boxes.size(), 1u);
+    ASSERT_EQ(app.boxes.size(), 1u) << ShownBoxes(app.boxes);
     EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
     // The sliders stay as they were and take no edit.
     TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), 0.1);
