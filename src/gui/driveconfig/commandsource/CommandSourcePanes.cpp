@@ -551,4 +551,20 @@ void CCSResourceConflictDialog::InitControls()
         list->addItem(resource);
 }
 
+CCSConfigPane* MakeSensorSourcePane(mfcext::mvc::IFormSession& session, bool analog, int analogUse, int interfaceMode,
+                                    QWidget* parent)
+{
+    CCSConfigPane* pane = nullptr;
+    if (analog) {
+        pane = new AI_Dialog_Sensor(session, analogUse, parent);
+    } else {
+        auto* inputs = new CCSInterfaceInputDialog(session, parent);
+        inputs->SetMode(interfaceMode);
+        pane = inputs;
+    }
+    pane->SetDriveConfiguration(&session.GetDriveModel1()->GetControl().driveConfiguration);
+    pane->setMaximumWidth(560);
+    return pane;
+}
+
 }  // namespace jov::setup::qor

@@ -265,4 +265,10 @@ private:
     std::vector<QString> resources_;
 };
 
+// The pane that gives a sensor its source: an analog input (the analog pane's use `analogUse`) or an
+// interface input (`interfaceMode`), bound to the session's working drive configuration. Forms that
+// measure something on an input of the drive (current-limit scaling, motor temperature) host it.
+CCSConfigPane* MakeSensorSourcePane(mfcext::mvc::IFormSession& session, bool analog, int analogUse, int interfaceMode,
+                                    QWidget* parent);
+
 }  // namespace jov::setup::qor

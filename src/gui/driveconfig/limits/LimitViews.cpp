@@ -318,16 +318,8 @@ void CDriveConfCurrentLimitsView::ShowScalingPane(int type)
     auto* session = GetFormSession();
     if (session == nullptr || type == NoScaling)
         return;
-    CCSConfigPane* pane = nullptr;
-    if (type == AnalogScaling) {
-        pane = new AI_Dialog_Sensor(*session, AI_Dialog::kCurrentLimit, this);
-    } else {
-        auto* inputs = new CCSInterfaceInputDialog(*session, this);
-        inputs->SetMode(CCSInterfaceInputDialog::kCurrentLimit);
-        pane = inputs;
-    }
-    pane->SetDriveConfiguration(&session->GetDriveModel1()->GetControl().driveConfiguration);
-    pane->setMaximumWidth(560);
+    CCSConfigPane* pane = MakeSensorSourcePane(*session, type == AnalogScaling, AI_Dialog::kCurrentLimit,
+                                               CCSInterfaceInputDialog::kCurrentLimit, this);
     scalingPlace_->addWidget(pane, 0, Qt::AlignLeft);
     scalingPane_ = pane;
     AddPane(pane);

@@ -214,16 +214,8 @@ void TemperatureInputView::ShowSourcePane(int type)
     auto* session = GetFormSession();
     if (session == nullptr || type == NoSource)
         return;
-    CCSConfigPane* pane = nullptr;
-    if (type == AnalogInput) {
-        pane = new AI_Dialog_Sensor(*session, AI_Dialog::kMotorTemperature, this);
-    } else {
-        auto* inputs = new CCSInterfaceInputDialog(*session, this);
-        inputs->SetMode(CCSInterfaceInputDialog::kTemperature);
-        pane = inputs;
-    }
-    pane->SetDriveConfiguration(&session->GetDriveModel1()->GetControl().driveConfiguration);
-    pane->setMaximumWidth(560);
+    CCSConfigPane* pane = MakeSensorSourcePane(*session, type == AnalogInput, AI_Dialog::kMotorTemperature,
+                                               CCSInterfaceInputDialog::kTemperature, this);
     place_->addWidget(pane, 0, Qt::AlignLeft);
     sourcePane_ = pane;
     AddPane(pane);
