@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -32,6 +34,7 @@ using jov::mfcext::mvc::CWorkspaceObject;
 using jov::setup::qor::BrowserFacts;
 using jov::setup::qor::CDynamicHelpViewBar;
 using jov::setup::qor::CHtmlHelpView;
+using jov::setup::qor::CSystemBrowser;
 using jov::setup::qor::CSystemBrowserNavTree;
 namespace model = jov::motion::drive::model;
 
@@ -134,6 +137,30 @@ TEST_F(SystemBrowserTest, ShowsOnlyWhatTheDriveHasAndNamesTheDriveAndMotor)
     tree.Rebuild();
     EXPECT_TRUE(Shown(tree).contains("Drive/Settings"));
     EXPECT_TRUE(Shown(tree).contains("Network/Events"));
+}
+
+// A double-click on a page clicks it and activates it: the page is chosen once, not opened twice.
+TEST(SystemBrowserPaneTest, ADoubleClickChoosesAPageOnce)
+{
+    qortest::EnsureApplication();
+    model::DriveModel model0;
+    model::DriveModel model1;
+    CSystemBrowser browser;
+    browser.Tree().SetProjectProbe([] { return true; });
+    browser.Tree().SetFactsSource([&] { return BrowserFacts::From(model0, model1, 42, 2); });
+    browser.RebuildTree();
+    browser.resize(300, 600);
+    browser.show();
+    browser.Tree().expandAll();
+    const auto found = browser.Tree().findItems(QStringLiteral("Velocity"), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto page =
+        std::find_if(found.begin(), found.end(), [](QTreeWidgetItem* item) { return item->childCount() == 0; });
+    ASSERT_NE(page, found.end());
+    QSignalSpy chosen(&browser, &CSystemBrowser::CommandChosen);
+    const QPoint at = browser.Tree().visualItemRect(*page).center();
+    QTest::mouseClick(browser.Tree().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(browser.Tree().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(chosen.count(), 1);
 }
 
 TEST_F(SystemBrowserTest, AutoTuneItemsFollowTheMotorAndTheLoopMode)

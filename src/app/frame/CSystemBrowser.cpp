@@ -310,6 +310,12 @@ CSystemBrowser::CSystemBrowser(QWidget* parent)
         }
         if (const CWorkspaceObject* record = jov::mfcext::mvc::CNavTree::RecordOf(item); record != nullptr) {
             if (record->command > 0) {
+                // A double-click clicks the item and then activates it: its command is sent once.
+                if (record->command == lastChosen_ && sinceChosen_.isValid() &&
+                    sinceChosen_.elapsed() <= QApplication::doubleClickInterval())
+                    return;
+                lastChosen_ = record->command;
+                sinceChosen_.restart();
                 Q_EMIT CommandChosen(record->command);
             } else {
                 Q_EMIT EmptyHeadingChosen(record->name);

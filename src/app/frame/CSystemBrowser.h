@@ -3,6 +3,7 @@
 #include "framework/navtree/CNavTree.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 
 #include <array>
 #include <cstdint>
@@ -118,6 +119,9 @@ private:
     jov::mfcext::mvc::DriveSession* watched_ = nullptr;
     // The watched session's set count when the browser subscribed (DriveSession::GetTransferSetCount).
     unsigned watchedSetCount_ = 0;
+    // The command chosen last and since when: a double-click is a click and an activation.
+    int lastChosen_ = 0;
+    QElapsedTimer sinceChosen_;
 };
 
 // The facts of the session's drive, as the browser reads them; defaults without a session.
