@@ -341,6 +341,8 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
 void CQORApp::OnMainFrameShown()
 {
     jov::mfcext::mvc::SessionManager::Instance().RegisterOwner(sessions_.get());
+    // Save As starts in the project folder the settings name, and follows the last saved project.
+    sessions_->SetProjectFolder(Folders().project.toStdString());
     // A window the user placed last time opens there; a first start, and a window left maximised,
     // fill the screen (the stored normal place of a maximised window is the screen's own area,
     // which restoring would push down below a title bar the window may not have).

@@ -9,6 +9,7 @@
 #include "framework/Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QThread>
 #include <QTimer>
@@ -126,6 +127,24 @@ void ProgramSessionShell::EndWaitCursor()
     QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// Nothing creates the project folder before the first save: the dialog then starts in the nearest
+// folder above it that exists (the documents folder on a fresh profile), not in the working folder.
+QString NearestExistingFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QDir dir(folder);
+    while (!dir.exists() && !dir.isRoot()) {
+        if (!dir.cdUp())
+            break;
+    }
+    return dir.absolutePath();
+}
+
+}  // namespace
+
 std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
 {
     QString path;
@@ -133,7 +152,7 @@ std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
         path = saveFileHook_(Text(folder));
     } else {
         QFileDialog dialog(
-            app_.Frame(), QObject::tr("Save Project"), Text(folder),
+            app_.Frame(), QObject::tr("Save Project"), NearestExistingFolder(Text(folder)),
             QObject::tr("%1 Project Files (*.qxf);;All Files (*)").arg(app_.GetAppConfig().Abbreviation()));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("qxf"));

@@ -81,8 +81,9 @@ protected:
         ASSERT_TRUE(Start());
         Settle();
         ASSERT_TRUE(folder.isValid());
-        app_.SessionShell().SetSaveFileHook([this](const QString&) {
+        app_.SessionShell().SetSaveFileHook([this](const QString& start) {
             ++fileQuestions;
+            offeredFolders.push_back(start);
             return saveTarget;
         });
         // Made once the application exists: its timer needs the event dispatcher.
@@ -163,6 +164,7 @@ protected:
     std::vector<Asked> asked;
     QString saveTarget;
     int fileQuestions = 0;
+    std::vector<QString> offeredFolders;
 };
 
 TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
@@ -194,6 +196,12 @@ TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
     EXPECT_EQ(SavedValue(project), edited);
     EXPECT_FALSE(Enabled(cmd::FileSave));
     EXPECT_TRUE(asked.empty());
+
+    SaveAs(Path(QStringLiteral("axis2.qxf")));
+    ASSERT_EQ(offeredFolders.size(), 2u);
+    EXPECT_EQ(offeredFolders[0].toStdString(), app_.Folders().project.toStdString())
+        << "the first Save As starts in the project folder, not the working folder";
+    EXPECT_EQ(QDir(offeredFolders[1]), QDir(folder.path())) << "then in the folder of the last saved project";
 }
 
 TEST_F(SaveAndExitTest, OpeningAProjectWhileConnectedOnlySaysToDisconnect)
