@@ -88,6 +88,8 @@ public:
     };
 
     CChannelListPane(QWidget* parent, motion::host::DataAcquisition::IDataAcquisition* engine);
+    // Over other active signals (the classic scope gives its drive's trace).
+    CChannelListPane(QWidget* parent, std::unique_ptr<IActiveSignals> signals);
     ~CChannelListPane() override;
 
     void SetEnabled(bool enabled) override;
