@@ -147,6 +147,21 @@ void CScopeView::BuildControls()
     connect(plot_, &LegacyPlot::limitDropped, this, [this](int limit) { onLimitDropped(limit); });
 }
 
+CScopeSetupPane* CScopeView::setupPane() const
+{
+    return setupPane_;
+}
+
+CChannelListPane* CScopeView::channelList() const
+{
+    return channelList_;
+}
+
+CWaveFormGeneratorPane* CScopeView::waveformPane() const
+{
+    return waveformPane_;
+}
+
 void CScopeView::InitView()
 {
     SetHelpTopic(700, 700);

@@ -134,9 +134,9 @@ public:
     void goOnline();
     void goOffline();
 
-    CScopeSetupPane* setupPane() const { return setupPane_; }
-    CChannelListPane* channelList() const { return channelList_; }
-    CWaveFormGeneratorPane* waveformPane() const { return waveformPane_; }
+    CScopeSetupPane* setupPane() const;
+    CChannelListPane* channelList() const;
+    CWaveFormGeneratorPane* waveformPane() const;
     ImportScopeData::ScopeOfflineDisplayPane* offlinePane() const { return offlinePane_; }
     bool isOffline() const { return offline_; }
     bool showsImportedFile() const { return imported_; }
