@@ -19,14 +19,14 @@ namespace {
 constexpr int kPositionSet = 0;
 constexpr int kVelocitySet = 1;
 // The waveform object's fields, as the range checks find them.
-constexpr int kWaveformClass = 46;
+constexpr int kWaveformObject = 46;
 const std::array<mfcext::mvc::TransferEditor::ParamRow, 6> kParams{{
     {mfcext::mvc::TransferEditor::kNoClass, mfcext::mvc::TransferEditor::kNoObject, 0xFFFF, 0xFFFF},
-    {kWaveformClass, mfcext::mvc::TransferEditor::kNoObject, 0, 0xFFFF},
+    {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 0, 0xFFFF},
     {mfcext::mvc::TransferEditor::kNoClass, mfcext::mvc::TransferEditor::kNoObject, 0xFFFF, 0xFFFF},
-    {kWaveformClass, mfcext::mvc::TransferEditor::kNoObject, 3, 0xFFFF},
-    {kWaveformClass, mfcext::mvc::TransferEditor::kNoObject, 4, 0xFFFF},
-    {kWaveformClass, mfcext::mvc::TransferEditor::kNoObject, 2, 0xFFFF},
+    {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 3, 0xFFFF},
+    {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 4, 0xFFFF},
+    {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 2, 0xFFFF},
 }};
 const std::array<const char*, 6> kLabels{"Loop Target", "Signal Type", "Frequency",
                                          "Amplitude",   "Offset",      "Duty Cycle"};
@@ -189,8 +189,12 @@ bool WaveFormGeneratorEditor::validate(int id, double value)
     switch (id) {
         case Frequency: return checkRangeDouble(id, value, kLowestFrequency, kHighestFrequency, 0.0);
         case Amplitude:
-        case Offset: return validateDoubleRange(id, fromDisplayUnits(id, value));
-        case DutyCycle: return validateDoubleRange(id, value / 100.0);
+        case Offset:
+        case DutyCycle:
+            // The ranges follow the wave being edited, that of the working copy.
+            if (GetTransferSet())
+                GetTransferSet()->SetTransferFlag(transfer::kWaveformGroup, 1);
+            return validateDoubleRange(id, id == DutyCycle ? value / 100.0 : fromDisplayUnits(id, value));
         default: return false;
     }
 }
