@@ -137,7 +137,7 @@ TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
     const int channel = ChannelOf(kVelocityMeasured);
     ASSERT_GE(channel, 0);
     Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "20 msec");
-    StartSquareWave(20.0, 200.0);
+    StartSquareWave(20.0, 20000.0);
     ASSERT_TRUE(TracesArrive(3));
     const std::vector<double> edges = RisingEdges(channel);
     ASSERT_GE(edges.size(), 2u) << "a 200 ms trace holds four periods";

@@ -42,6 +42,9 @@ public:
     static constexpr std::uint16_t kIndexCaptureHighCode = 44;
     static constexpr std::uint16_t kFeedbackLowCode = 47;
     static constexpr std::uint16_t kFeedbackHighCode = 48;
+    // The measured velocity as a 32-bit signal (counts per second), as the scope records it.
+    static constexpr std::uint16_t kVelocityLowCode = 18;
+    static constexpr std::uint16_t kVelocityHighCode = 19;
 
     struct Setup {
         std::uint16_t mode = 0;
