@@ -2,6 +2,7 @@
 
 #include "framework/views/CJOVEditPane.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include <memory>
