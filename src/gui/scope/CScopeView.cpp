@@ -393,7 +393,10 @@ double CScopeView::triggerScale() const
 void CScopeView::showTriggerLimit()
 {
     const Trace* trace = editedTrace();
-    plot_->showLimit(TriggerLimit, trace && !trace->GetSignals().empty());
+    const bool shown = trace && !trace->GetSignals().empty();
+    plot_->showLimit(TriggerLimit, shown);
+    if (shown)
+        showTriggerLevel();
 }
 
 void CScopeView::showTriggerLevel()
