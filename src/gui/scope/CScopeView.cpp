@@ -508,6 +508,14 @@ void CScopeView::OnScaleChanged()
     showChannelMeasurement(2);
 }
 
+void CScopeView::OnTriggerChanged(int /*n*/)
+{
+    showTriggerLevel();
+    // A trace held after a fault starts again with the new trigger.
+    if (acquisition_ && !offline_ && !imported_)
+        acquisition_->Resume();
+}
+
 void CScopeView::OnSetupApplied()
 {
     plot_->clearPlot();

@@ -96,7 +96,7 @@ public:
     // IScopeSetupSubscriber
     void OnOffsetChanged() override {}
     void OnScaleChanged() override;
-    void OnTriggerChanged(int /*n*/) override { showTriggerLevel(); }
+    void OnTriggerChanged(int n) override;
     void OnTimeBaseChanged() override { showTimeMeasurement(); }
     void OnSetupApplied() override;
     void OnStopRequested() override;
