@@ -173,7 +173,8 @@ CUserUnitsView::CUserUnitsView(mfcext::mvc::IFormSession* session, QWidget* pare
         for (const auto& [control, param] :
              {std::pair{row.feedbackUnit, row.feedbackUnitParam}, std::pair{row.loadUnit, row.loadUnitParam}}) {
             auto* combo = static_cast<QComboBox*>(Control(control));
-            connect(combo, &QComboBox::activated, this, [this, control = control, param = param] { OnEnumChanged(param, control); });
+            connect(combo, &QComboBox::activated, this,
+                    [this, control = control, param = param] { OnEnumChanged(param, control); });
         }
         ++line;
     }
