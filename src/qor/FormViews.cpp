@@ -33,6 +33,7 @@
 #include "gui/tuning/filters/AdvancedLoopSettingsView.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
 #include "gui/tuning/filters/LoopFilterSettingsView.h"
+#include "gui/scope/CScopeView.h"
 #include "gui/scope/HiResScopeView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AutoComm2_0View.h"
@@ -104,6 +105,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<Biquad2FiltersView>(registry);
     AddFormView<CLoopFilterSettingsView>(registry);
     AddFormView<CAdvancedLoopSettingsView>(registry);
+    AddFormView<CScopeView>(registry);
     AddFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);

@@ -11,11 +11,13 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
-#include "gui/scope/CScopeSetupPane.h"
+#include "gui/scope/CScopeView.h"
+#include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/HiResScopeView.h"
 #include "gui/scope/ScopeChart.h"
 #include "gui/scope/SignalMenus.h"
+#include "gui/scope/WaveFormGeneratorEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,13 +106,65 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         menu->hide();
     }
     app.CloseAllDocuments();
-    // The classic scope's set-up, on its own until its view is built.
-    CScopeSetupPane classic(nullptr, served.Forms());
-    classic.InitControls();
-    classic.resize(classic.sizeHint().expandedTo(QSize(300, 0)));
-    classic.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return RenderClassicScopeShots(app, frame, save);
+}
+
+int RenderClassicScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
+{
+    // The classic scope and its waveform generator on a drive of protocol index 17.
+    namespace drivesim = motion::drivesim;
+    drivesim::SimulatorLog log;
+    drivesim::SimulationSettings motion;
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = 17;
+    drivesim::MovingDrive::Prepare(settings, motion);
+    drivesim::CatalogueDrive drive(settings, log);
+    drivesim::WallClock clock;
+    drivesim::MovingDrive moving(drive, motion, clock, log);
+    ShotDrive served(app, moving.Store(), "simulated classic scope drive");
+    if (!served.Connected())
+        return 1;
+    SignalCategories::Instance().refresh(served.Forms().GetDriveController());
+    auto* view = qobject_cast<CScopeView*>(app.OpenView(CScopeView::kTemplateId));
+    if (view == nullptr) {
+        std::fprintf(stderr, "qorshots: the classic scope did not open\n");
+        return 1;
+    }
+    using mfcext::mvc::FindControl;
+    FindControl<QCheckBox>(view, CScopeView::IdTimeCheck)->click();
+    Record(2000);
+    save(frame, QStringLiteral("classic-scope-live"));
+    CWaveFormGeneratorPane* pane = view->waveformPane();
+    auto choose = [](QComboBox* combo, const char* text) {
+        const int row = combo->findText(QString::fromLatin1(text));
+        if (row < 0)
+            return;
+        combo->setCurrentIndex(row);
+        Q_EMIT combo->activated(row);
+    };
+    choose(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
+    choose(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdType), "Square");
+    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 20.0);
+    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 0.5);
+    pane->RefreshControls();
     QApplication::processEvents();
-    save(classic, QStringLiteral("classic-scope-setup"));
+    save(*pane, QStringLiteral("waveform-generator"));
+    // A recorded trace imported again, then the view as a lost drive leaves it.
+    QTemporaryDir folder;
+    const QString capture = folder.filePath(QStringLiteral("classic.csv"));
+    view->setFileChooser([&capture](bool) { return capture; });
+    view->toggleDataCapture();
+    Record(1500);
+    view->toggleDataCapture();
+    view->importData();
+    QApplication::processEvents();
+    save(frame, QStringLiteral("classic-scope-imported"));
+    view->returnToLiveData();
+    view->goOffline();
+    QApplication::processEvents();
+    save(frame, QStringLiteral("classic-scope-offline"));
+    app.CloseAllDocuments();
     return 0;
 }
 

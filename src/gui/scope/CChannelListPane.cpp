@@ -163,6 +163,13 @@ CChannelListPane::CChannelListPane(QWidget* parent, daq::IDataAcquisition* engin
     BuildControls();
 }
 
+CChannelListPane::CChannelListPane(QWidget* parent, std::unique_ptr<IActiveSignals> signals)
+    : CJOVEditPane(parent), active_(std::move(signals)), menus_(SignalCategories::Instance()),
+      list_(new QTableWidget(0, 4, this)), presetsMenu_(new QMenu(this))
+{
+    BuildControls();
+}
+
 CChannelListPane::~CChannelListPane()
 {
     OnDetached();

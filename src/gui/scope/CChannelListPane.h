@@ -6,6 +6,7 @@
 #include "gui/scope/ScopeSubscribers.h"
 #include "gui/scope/SignalMenus.h"
 
+#include <QEvent>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     };
 
     CChannelListPane(QWidget* parent, motion::host::DataAcquisition::IDataAcquisition* engine);
+    // Over other active signals (the classic scope gives its drive's trace).
+    CChannelListPane(QWidget* parent, std::unique_ptr<IActiveSignals> signals);
     ~CChannelListPane() override;
 
     void SetEnabled(bool enabled) override;

@@ -4,6 +4,7 @@
 #include "gui/scope/ScopeSubscribers.h"
 #include "gui/scope/SignalMenus.h"
 
+#include <QEvent>
 #include <array>
 #include <cstdint>
 #include <set>

@@ -2,6 +2,11 @@
 
 #include "gui/charts/QCustomPlot.h"
 
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
 namespace jov::setup::qor {
 
 namespace {
@@ -40,6 +45,9 @@ LegacyPlot::LegacyPlot(QWidget* parent) : BaseQORChart(parent)
         setLimitPosition(limit, 1, limit == 0 ? 60.0 : 40.0);
         showLimit(limit, false);
     }
+    connect(p, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { onPress(e); });
+    connect(p, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { onMove(e); });
+    connect(p, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { onRelease(e); });
 }
 
 LegacyPlot::~LegacyPlot() = default;
@@ -204,6 +212,67 @@ void LegacyPlot::showLimit(int limit, bool show)
 bool LegacyPlot::limitShown(int limit) const
 {
     return limit >= 0 && limit < kLimits && limits_[static_cast<std::size_t>(limit)].shown;
+}
+
+double LegacyPlot::plotCoordinate(int limit, const QPointF& widgetPoint) const
+{
+    const QRect area = plot()->axisRect()->rect();
+    if (area.width() <= 0 || area.height() <= 0)
+        return 0.0;
+    const double value = limit == 0 ? (widgetPoint.x() - area.left()) * 100.0 / area.width()
+                                    : (area.bottom() - widgetPoint.y()) * 100.0 / area.height();
+    return std::clamp(value, 0.0, 100.0);
+}
+
+bool LegacyPlot::limitLineAt(const QPointF& widgetPoint, int& limit, int& line) const
+{
+    constexpr double kGrabPixels = 4.0;
+    const QRect area = plot()->axisRect()->rect();
+    // The trigger level first: it is what is dragged most.
+    for (int l : {3, 0, 1, 2}) {
+        if (!limitShown(l))
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            const double position = limitPosition(l, i);
+            const double pixel = l == 0 ? area.left() + position * area.width() / 100.0
+                                        : area.bottom() - position * area.height() / 100.0;
+            const double at = l == 0 ? widgetPoint.x() : widgetPoint.y();
+            if (std::abs(at - pixel) <= kGrabPixels) {
+                limit = l;
+                line = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void LegacyPlot::onPress(QMouseEvent* event)
+{
+    dragLimit_ = -1;
+    if (event->button() != Qt::LeftButton || !limitLineAt(event->position(), dragLimit_, dragLine_)) {
+        dragLimit_ = -1;
+        return;
+    }
+    Q_EMIT limitGrabbed(dragLimit_);
+}
+
+void LegacyPlot::onMove(QMouseEvent* event)
+{
+    if (dragLimit_ < 0)
+        return;
+    setLimitPosition(dragLimit_, dragLine_, plotCoordinate(dragLimit_, event->position()));
+    Q_EMIT limitMoved(dragLimit_);
+    plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void LegacyPlot::onRelease(QMouseEvent* /*event*/)
+{
+    if (dragLimit_ < 0)
+        return;
+    const int limit = dragLimit_;
+    dragLimit_ = -1;
+    Q_EMIT limitDropped(limit);
 }
 
 }  // namespace jov::setup::qor

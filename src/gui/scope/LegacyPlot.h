@@ -11,6 +11,7 @@
 class QCPItemLine;
 class QCPItemStraightLine;
 class QCPAbstractItem;
+class QMouseEvent;
 
 namespace jov::setup::qor {
 
@@ -53,8 +54,23 @@ public:
     void setLimitPosition(int limit, int line, double position);
     void showLimit(int limit, bool show);
     bool limitShown(int limit) const;
+    // The plot coordinate (0 to 100) of a widget point along the limit's direction: x for the
+    // time cursors, y for the others.
+    double plotCoordinate(int limit, const QPointF& widgetPoint) const;
+    // The shown limit line within a few pixels of the point; false when none is.
+    bool limitLineAt(const QPointF& widgetPoint, int& limit, int& line) const;
+
+Q_SIGNALS:
+    // A line of a limit was grabbed, moved (it stands at its new position) or let go by the mouse.
+    void limitGrabbed(int limit);
+    void limitMoved(int limit);
+    void limitDropped(int limit);
 
 private:
+    void onPress(QMouseEvent* event);
+    void onMove(QMouseEvent* event);
+    void onRelease(QMouseEvent* event);
+
     QPointF toAxes(double x, double y) const;
 
     int updates_ = 0;
@@ -65,6 +81,8 @@ private:
         bool shown = false;
     };
     std::array<Limit, kLimits> limits_;
+    int dragLimit_ = -1;
+    int dragLine_ = 0;
 };
 
 }  // namespace jov::setup::qor

@@ -54,9 +54,11 @@ bool ScopeSetupEditor::initialize()
         for (int transfer : {kTraceTransfer, 45, 38})
             set->EnsureTransfer(transfer);
     if (GetModel1()) {
-        // A drive that reports no PWM frequency still steps: never a base of 0.
+        // A drive that reports no PWM frequency still steps: never a base of 0. A rate that is no
+        // number (a board read without its scale) keeps the default.
         const double pwm = GetModel1()->GetElectrical().GetPowerBoard().GetDefaultPwmFrequency();
-        locationBase_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::trunc(pwm / 200.0)));
+        if (std::isfinite(pwm) && pwm < 200.0 * std::numeric_limits<std::int32_t>::max())
+            locationBase_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::trunc(pwm / 200.0)));
     }
     locationIndex_ = ScopeSettings::Instance().trigger.triggerLocation;
     writeLocation();

@@ -24,7 +24,7 @@ protected:
     {
         ScopeSettings::Instance().reset();
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
-        settings = motion::testing::TunedFor(simulation, 42);
+        settings = motion::testing::TunedFor(simulation, ProtocolIndex());
         settings.identity.digitalInputs = 8;
         settings.identity.digitalOutputs = 4;
         settings.memory.file = memory.Path();
@@ -36,8 +36,10 @@ protected:
         ConnectSession();
         motion::host::DriveController* controller = session->GetDriveController();
         SignalCategories::Instance().refresh(controller);
-        motion::host::DataAcquisition::CreateDataAcquisition(
-            engine, motion::host::DataAcquisition::IDataAcquisition::kDrive, &controller->GetHostResources());
+        // The acquisition engine came with protocol index 18; older drives have the legacy trace.
+        if (ProtocolIndex() >= 18)
+            motion::host::DataAcquisition::CreateDataAcquisition(
+                engine, motion::host::DataAcquisition::IDataAcquisition::kDrive, &controller->GetHostResources());
     }
     void TearDown() override
     {
@@ -48,6 +50,7 @@ protected:
         ScopeSettings::Instance().reset();
     }
     motion::fieldbus::Channel& DriveChannel() override { return channel; }
+    virtual int ProtocolIndex() const { return 42; }
     motion::host::ChannelResources* Link() { return session->GetLink(drive::HostDriveSession::kSessionLink); }
     QStringList BoxTexts() const
     {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace jov::setup::qor {
 namespace {
 
@@ -117,14 +119,19 @@ TEST_F(ClassicSetupEditorTest, AScaleStepKeepsTheOffsetTheSameQuantity)
 
 TEST_F(ClassicSetupEditorTest, TheLocationBaseIsAtLeastOne)
 {
-    EXPECT_EQ(editor->locationBase(),
-              std::max(1, static_cast<int>(
-                              formSession->GetDriveModel1()->GetElectrical().GetPowerBoard().GetDefaultPwmFrequency() /
-                              200.0)));
-    formSession->GetDriveModel1()->GetElectrical().GetPowerBoard().SetDefaultPwmFrequency(0.0);
-    Editor bare(*formSession);
-    ASSERT_TRUE(bare.initialize());
-    EXPECT_EQ(bare.locationBase(), 1);
+    // A two-hundredth of the PWM frequency, at least 1; a rate that is no number keeps 100.
+    struct Case {
+        double pwm;
+        std::int32_t base;
+    };
+    for (const Case& c :
+         {Case{20000.0, 100}, Case{16000.0, 80}, Case{100.0, 1}, Case{0.0, 1},
+          Case{std::numeric_limits<double>::infinity(), 100}, Case{std::numeric_limits<double>::quiet_NaN(), 100}}) {
+        formSession->GetDriveModel1()->GetElectrical().GetPowerBoard().SetDefaultPwmFrequency(c.pwm);
+        Editor bare(*formSession);
+        ASSERT_TRUE(bare.initialize());
+        EXPECT_EQ(bare.locationBase(), c.base) << c.pwm;
+    }
 }
 
 }  // namespace

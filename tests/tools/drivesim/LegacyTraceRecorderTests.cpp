@@ -98,5 +98,25 @@ TEST(LegacyTraceRecorderTest, RecordsTheCommutationSignals)
     EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0xC000, 5, 0xFFFE, 0xFFFF, 0x2345, 0x1}));
 }
 
+// The classic scope's 32-bit signals: low word, then high word.
+TEST(LegacyTraceRecorderTest, RecordsTheClassicScopeSignalsInTwoWords)
+{
+    using R = LegacyTraceRecorder;
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 1;
+    setup.captureWords = 9;
+    setup.codes = {R::kVelocityLowCode, R::kVelocityHighCode, R::kVelocityTargetLowCode, R::kVelocityTargetHighCode,
+                   R::kPositionLowCode, R::kPositionHighCode, R::kPositionTargetLowCode, R::kPositionTargetHighCode};
+    recorder.Arm(setup);
+    DriveSignals signals;
+    signals.velocity = 70000.4;  // beyond 16 bits
+    signals.velocityTarget = -3.0;
+    signals.position = 0x123456;
+    signals.positionTarget = -65536.0;
+    recorder.Cycle(signals);
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0x1170, 0x1, 0xFFFD, 0xFFFF, 0x3456, 0x12, 0x0, 0xFFFF}));
+}
+
 }  // namespace
 }  // namespace jov::motion::drivesim

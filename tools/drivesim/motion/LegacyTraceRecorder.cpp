@@ -64,6 +64,14 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
         case kHallStateCode: return signals.hall;
         case kFeedbackLowCode:
         case kFeedbackHighCode: return static_cast<std::int32_t>(signals.position);
+        case kVelocityLowCode:
+        case kVelocityHighCode: return static_cast<std::int32_t>(std::llround(signals.velocity));
+        case kVelocityTargetLowCode:
+        case kVelocityTargetHighCode: return static_cast<std::int32_t>(std::llround(signals.velocityTarget));
+        case kPositionLowCode:
+        case kPositionHighCode: return static_cast<std::int32_t>(signals.position);
+        case kPositionTargetLowCode:
+        case kPositionTargetHighCode: return static_cast<std::int32_t>(std::llround(signals.positionTarget));
         case kIndexCaptureLowCode:
         case kIndexCaptureHighCode: return static_cast<std::int32_t>(signals.capturedPosition);
         default: return 0;
@@ -73,7 +81,9 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
 std::uint16_t LegacyTraceRecorder::Word(std::uint16_t code, const DriveSignals& signals) const
 {
     const auto value = static_cast<std::uint32_t>(Value(code, signals));
-    const bool high = code == 2 || code == 7 || code == kFeedbackHighCode || code == kIndexCaptureHighCode;
+    const bool high = code == 2 || code == 7 || code == kFeedbackHighCode || code == kIndexCaptureHighCode ||
+                      code == kVelocityHighCode || code == kVelocityTargetHighCode || code == kPositionHighCode ||
+                      code == kPositionTargetHighCode;
     return static_cast<std::uint16_t>(high ? value >> 16 : value & 0xFFFFu);
 }
 

@@ -42,6 +42,16 @@ public:
     static constexpr std::uint16_t kIndexCaptureHighCode = 44;
     static constexpr std::uint16_t kFeedbackLowCode = 47;
     static constexpr std::uint16_t kFeedbackHighCode = 48;
+    // The 32-bit signals of the classic scope, low and high word: the measured velocity and its
+    // target (counts per second), the measured position and its target (counts).
+    static constexpr std::uint16_t kVelocityLowCode = 18;
+    static constexpr std::uint16_t kVelocityHighCode = 19;
+    static constexpr std::uint16_t kVelocityTargetLowCode = 20;
+    static constexpr std::uint16_t kVelocityTargetHighCode = 21;
+    static constexpr std::uint16_t kPositionLowCode = 26;
+    static constexpr std::uint16_t kPositionHighCode = 27;
+    static constexpr std::uint16_t kPositionTargetLowCode = 28;
+    static constexpr std::uint16_t kPositionTargetHighCode = 29;
 
     struct Setup {
         std::uint16_t mode = 0;

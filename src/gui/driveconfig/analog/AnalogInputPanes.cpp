@@ -126,7 +126,7 @@ AIConfigPane::AIConfigPane(mfcext::mvc::IFormSession& session, bool command, QWi
     for (const auto& [id, control] : edits) {
         if (Control(control) == nullptr)
             continue;
-        Controls().BindCommit(control, [this, id, control] {
+        Controls().BindCommit(control, [this, id = id, control = control] {
             OnDoubleEditKillFocus(id, control);
             UpdateControls();
         });

@@ -8,6 +8,7 @@
 #include "model/DriveModel.h"
 #include "model/digital/Functionality.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -165,7 +165,7 @@ CUserUnitsView::CUserUnitsView(mfcext::mvc::IFormSession* session, QWidget* pare
         AddControl(row.loadUnit, loadUnit);
         for (const auto& [control, param] :
              {std::pair{row.feedbackAmount, row.feedbackAmountParam}, std::pair{row.loadAmount, row.loadAmountParam}}) {
-            Controls().BindCommit(control, [this, control, param] {
+            Controls().BindCommit(control, [this, control = control, param = param] {
                 OnDoubleEditKillFocus(param, control);
                 ShowDoubleValue(param, 4, "%g", control);
             });
@@ -173,7 +173,8 @@ CUserUnitsView::CUserUnitsView(mfcext::mvc::IFormSession* session, QWidget* pare
         for (const auto& [control, param] :
              {std::pair{row.feedbackUnit, row.feedbackUnitParam}, std::pair{row.loadUnit, row.loadUnitParam}}) {
             auto* combo = static_cast<QComboBox*>(Control(control));
-            connect(combo, &QComboBox::activated, this, [this, control, param] { OnEnumChanged(param, control); });
+            connect(combo, &QComboBox::activated, this,
+                    [this, control = control, param = param] { OnEnumChanged(param, control); });
         }
         ++line;
     }

@@ -1,0 +1,800 @@
+#include "gui/scope/CScopeView.h"
+
+#include "app/CommandLineOptions.h"
+#include "app/session/CUserUnitsTranslation.h"
+#include "daq/categories/SignalCategories.h"
+#include "framework/IFormSession.h"
+#include "framework/views/FormMessageBox.h"
+#include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/scope/CChannelListPane.h"
+#include "gui/scope/CScopeSetupPane.h"
+#include "gui/scope/CWaveFormGeneratorPane.h"
+#include "gui/scope/DataFileReader.h"
+#include "gui/scope/LegacyPlot.h"
+#include "gui/scope/ScopeEditor.h"
+#include "gui/scope/ScopeOfflineDisplayPane.h"
+#include "gui/scope/ScopeSettings.h"
+#include "gui/scope/ScopeSetupEditor.h"
+#include "gui/scope/TraceLogger.h"
+#include "gui/scope/TraceSignals.h"
+#include "gui/scope/WaveFormGeneratorEditor.h"
+#include "model/DriveModel.h"
+#include "model/status/Trace.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+#include "transfer/status/ScopeAcquisition.h"
+#include "transfer/status/SignalTable.h"
+#include "transfer/status/SignalsTransfer.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace jov::setup::qor {
+
+namespace model = motion::drive::model;
+namespace transfer = motion::drive::transfer;
+using model::status::Trace;
+
+namespace {
+
+const char* const kDataCapture = "Data Capture";
+const char* const kEndCapture = "End Capture";
+const QColor kGraticule(0, 128, 0);
+// The conversion kinds of the signal table: the calibration unit of the position and the
+// velocity feedback.
+constexpr int kPositionKind = 8;
+constexpr int kVelocityKind = 9;
+
+void ShowError(const QString& text)
+{
+    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+}  // namespace
+
+CScopeView::CScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
+    : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("Scope"));
+    BuildControls();
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (closing_)
+            timer_->stop();
+        else if (isConnected())
+            goOnline();
+        else if (!offline_)
+            goOffline();
+    });
+}
+
+CScopeView::~CScopeView()
+{
+    shutDown();
+}
+
+void CScopeView::BuildControls()
+{
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left);
+    auto* centre = new QVBoxLayout;
+    plot_ = new LegacyPlot;
+    plot_->setMinimumSize(420, 300);
+    AddControl(IdPlot, plot_);
+    centre->addWidget(plot_, 1);
+    auto add = [this](int id, QWidget* control) {
+        AddControl(id, control);
+        return control;
+    };
+    auto* measure = new QGroupBox(tr("Measure "));
+    auto* grid = new QGridLayout(measure);
+    grid->addWidget(add(IdTimeCheck, new QCheckBox(tr("&Time "))), 0, 0);
+    grid->addWidget(add(IdTimeValue, new QLineEdit), 0, 1);
+    grid->addWidget(add(IdCursor1Signal, new QComboBox), 1, 0);
+    grid->addWidget(add(IdCursor1Value, new QLineEdit), 1, 1);
+    grid->addWidget(add(IdCursor2Signal, new QComboBox), 2, 0);
+    grid->addWidget(add(IdCursor2Value, new QLineEdit), 2, 1);
+    for (int id : {IdTimeValue, IdCursor1Value, IdCursor2Value})
+        static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
+    auto* files = new QHBoxLayout;
+    auto* capture = static_cast<QPushButton*>(add(IdDataCapture, new QPushButton(tr(kDataCapture))));
+    auto* import = static_cast<QPushButton*>(add(IdImport, new QPushButton(tr("Import"))));
+    auto* live = static_cast<QPushButton*>(add(IdLiveData, new QPushButton(tr("Live Data"))));
+    files->addWidget(capture);
+    files->addWidget(import);
+    files->addWidget(live);
+    files->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(measure);
+    bottom->addLayout(files, 1);
+    centre->addLayout(bottom);
+    layout->addLayout(centre, 1);
+    capture->hide();
+    capture->setEnabled(false);
+    live->hide();
+
+    connect(capture, &QPushButton::clicked, this, [this] { toggleDataCapture(); });
+    connect(import, &QPushButton::clicked, this, [this] { importData(); });
+    connect(live, &QPushButton::clicked, this, [this] { returnToLiveData(); });
+    connect(static_cast<QCheckBox*>(Control(IdTimeCheck)), &QCheckBox::clicked, this, [this](bool on) {
+        Controls().SetControlText(IdTimeValue, QString());
+        showTimeMeasurement();
+        plot_->showLimit(TimeLimit, on);
+    });
+    for (auto [param, combo, pair] : {std::tuple{ScopeEditor::kCursor1, IdCursor1Signal, 1},
+                                      std::tuple{ScopeEditor::kCursor2, IdCursor2Signal, 2}}) {
+        connect(static_cast<QComboBox*>(Control(combo)), &QComboBox::activated, this,
+                [this, param = param, combo = combo, pair = pair] {
+                    OnEnumSelChange(param, combo);
+                    showChannelMeasurement(pair);
+                    const ScopeSettings& settings = ScopeSettings::Instance();
+                    plot_->showLimit(pair, (pair == 1 ? settings.cursorSignal1 : settings.cursorSignal2) != 0);
+                });
+    }
+    connect(plot_, &LegacyPlot::limitGrabbed, this, [this](int limit) { onLimitGrabbed(limit); });
+    connect(plot_, &LegacyPlot::limitMoved, this, [this](int limit) { onLimitMoved(limit); });
+    connect(plot_, &LegacyPlot::limitDropped, this, [this](int limit) { onLimitDropped(limit); });
+}
+
+CScopeSetupPane* CScopeView::setupPane() const
+{
+    return setupPane_;
+}
+
+CChannelListPane* CScopeView::channelList() const
+{
+    return channelList_;
+}
+
+CWaveFormGeneratorPane* CScopeView::waveformPane() const
+{
+    return waveformPane_;
+}
+
+void CScopeView::InitView()
+{
+    SetHelpTopic(700, 700);
+}
+
+transfer::TransferSet* CScopeView::transfers() const
+{
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    return session && session->GetDriveController() ? session->GetTransferSet() : nullptr;
+}
+
+bool CScopeView::isConnected() const
+{
+    return GetFormSession() && GetFormSession()->IsConnected();
+}
+
+Trace* CScopeView::editedTrace() const
+{
+    return setupPane_ && setupPane_->setupEditor() ? setupPane_->setupEditor()->trace() : nullptr;
+}
+
+std::int32_t CScopeView::traceMode() const
+{
+    const Trace* trace = editedTrace();
+    return trace ? trace->GetMode() : Trace::kNoMode;
+}
+
+void CScopeView::DrawGraticule()
+{
+    plot_->addLineAnnotation(50.15, 0, 50.15, 100, kGraticule);
+    plot_->addLineAnnotation(50, 0, 50, 100, kGraticule);
+    plot_->addLineAnnotation(0, 50.15, 100, 50.15, kGraticule);
+    for (int x = 2; x < 100; x += 2) {
+        plot_->addLineAnnotation(x, 50.65, x, 49, kGraticule);
+        plot_->addLineAnnotation(49.3, x, 51.1, x, kGraticule);
+    }
+}
+
+void CScopeView::OnInitialUpdate()
+{
+    CJOVEditView::OnInitialUpdate();
+    setWindowTitle(QStringLiteral("Scope"));
+    ScopePlotAccess::Instance().setView(this);
+    plot_->setXAxis(0.0, 100.0);
+    plot_->setYAxis(-10.0, 20.0);
+    DrawGraticule();
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (!session)
+        return;
+    auto* left = static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(0)->layout());
+    setupPane_ = new CScopeSetupPane(this, *session);
+    units_ = TranslationOf(session);
+    setupPane_->AddSubscriber(this);
+    channelList_ = new CChannelListPane(this, std::make_unique<TraceActiveSignals>(session->GetDriveModel1()));
+    setupPane_->AddSubscriber(channelList_);
+    AddOwnedPane(setupPane_);
+    left->addWidget(setupPane_);
+    AddSubscriber(setupPane_);
+    // The set-up editor knows the drive's rate: the location base follows it.
+    if (setupPane_->setupEditor())
+        locationBase_ = std::max<std::int32_t>(1, setupPane_->setupEditor()->locationBase());
+    channelList_->AddSubscriber(this);
+    channelList_->AddSubscriber(setupPane_);
+    AddOwnedPane(channelList_);
+    static_cast<QHBoxLayout*>(layout())->addWidget(channelList_);
+    waveformPane_ = new CWaveFormGeneratorPane(this, *session);
+    AddOwnedPane(waveformPane_);
+    left->addWidget(waveformPane_);
+    rebuildEditor();
+    offlinePane_ = new ImportScopeData::ScopeOfflineDisplayPane(
+        this, [this](const std::vector<ImportScopeData::SignalInfo>& signals, double perDivision, bool milliseconds) {
+            return std::make_unique<LegacyScope::OfflineLegacyScopeRenderer>(this, signals, perDivision, milliseconds);
+        });
+    offlinePane_->InitControls();
+    left->insertWidget(1, offlinePane_);
+    left->addStretch(1);
+    for (IOfflineDisplaySubscriber* subscriber :
+         std::initializer_list<IOfflineDisplaySubscriber*>{this, channelList_, setupPane_})
+        offlinePane_->subscribe(subscriber);
+    channelList_->AddSubscriber(offlinePane_);
+    offlinePane_->setActive(false);
+    SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+    SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+    Control(IdCursor1Signal)->setEnabled(true);
+    Control(IdCursor2Signal)->setEnabled(true);
+    timer_->start(kOnlineTimerMs);
+    if (!isConnected()) {
+        goOffline();
+        return;
+    }
+    transfer::TransferSet* set = transfers();
+    acquisition_ = set ? set->GetScopeAcquisition() : nullptr;
+    if (acquisition_) {
+        acquisition_->Subscribe(this);
+        acquisition_->Start();
+    }
+    offline_ = true;
+    goOnline();
+    renderer_ = std::make_unique<LegacyScope::LegacyScopeRenderer>(this);
+    rebuildChannels();
+    showTriggerLimit();
+    if (CommandLineOptions::Instance().GetOption(kCaptureOption)) {
+        Control(IdDataCapture)->show();
+        Control(IdDataCapture)->setEnabled(true);
+    }
+}
+
+// --- On and off line
+
+void CScopeView::goOffline()
+{
+    if (offlineAnnotation_ < 0)
+        offlineAnnotation_ = plot_->addTextAnnotation(tr("Off-Line"), 15, 85, Qt::white);
+    offline_ = true;
+    if (acquisition_)
+        acquisition_->Pause();
+    renderer_.reset();
+    plot_->setDirty();
+}
+
+void CScopeView::goOnline()
+{
+    if (!offline_)
+        return;
+    if (offlineAnnotation_ >= 0)
+        plot_->removeAnnotation(offlineAnnotation_);
+    offlineAnnotation_ = -1;
+    const Trace* trace = editedTrace();
+    if (acquisition_ && trace && !trace->GetSignals().empty())
+        acquisition_->Resume();
+    offline_ = false;
+    plot_->setDirty();
+}
+
+// --- Editor, channels, cursors
+
+void CScopeView::rebuildEditor()
+{
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    auto editor = std::make_unique<ScopeEditor>(
+        std::make_unique<TraceActiveSignals>(session ? session->GetDriveModel1() : nullptr));
+    editor->initialize();
+    SetEditor(std::move(editor));
+    FillEnumCombo(ScopeEditor::kCursor1, IdCursor1Signal, 0);
+    FillEnumCombo(ScopeEditor::kCursor2, IdCursor2Signal, 0);
+}
+
+void CScopeView::rebuildChannels()
+{
+    if (!GetEditor())
+        return;
+    if (capturing())
+        toggleDataCapture();
+    ScopePlotAccess& access = ScopePlotAccess::Instance();
+    access.removeAllChannels();
+    resetCursorSelections();
+    if (const Trace* trace = editedTrace()) {
+        for (std::size_t i = 0; i < trace->GetSignals().size(); ++i) {
+            const int channel = access.addChannel();
+            plot_->setChannelColour(channel, LegacyScope::ChannelColour(channel));
+        }
+    }
+}
+
+void CScopeView::resetCursorSelections()
+{
+    if (!GetEditor())
+        return;
+    int first = 0;
+    int second = 0;
+    GetEditor()->getEnumParam(ScopeEditor::kCursor1, first);
+    GetEditor()->getEnumParam(ScopeEditor::kCursor2, second);
+    if (first == 0) {
+        Controls().SetControlText(IdCursor1Value, QString());
+        plot_->showLimit(Cursor1Limit, false);
+    }
+    if (second == 0) {
+        Controls().SetControlText(IdCursor2Value, QString());
+        plot_->showLimit(Cursor2Limit, false);
+    }
+    GetEditor()->setEnumParam(ScopeEditor::kCursor1, first);
+    GetEditor()->setEnumParam(ScopeEditor::kCursor2, second);
+    SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+    SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+    GetEditor()->setModified(false);
+}
+
+void CScopeView::showTimeMeasurement()
+{
+    if (!static_cast<QCheckBox*>(Control(IdTimeCheck))->isChecked())
+        return;
+    const ScopeSettings& settings = ScopeSettings::Instance();
+    const double span = std::abs(limitDivisions_[0][0] - limitDivisions_[0][1]) * settings.timeDivision.count;
+    // In the unit of the time per division.
+    const char* unit = settings.timeDivision.unit < 0.001   ? "usec"
+                       : settings.timeDivision.unit > 0.001 ? "sec"
+                                                            : "msec";
+    Controls().SetControlText(IdTimeValue, QString::asprintf("%.3f %s", span, unit));
+}
+
+void CScopeView::showChannelMeasurement(int pair)
+{
+    ScopeSettings& settings = ScopeSettings::Instance();
+    const std::int32_t signal = pair == 1 ? settings.cursorSignal1 : settings.cursorSignal2;
+    const int edit = pair == 1 ? IdCursor1Value : IdCursor2Value;
+    QString text;
+    const SignalCategories::Signal* entry = signal > 0 ? SignalCategories::Instance().findSignal(signal) : nullptr;
+    if (entry && ScopeSettings::hasChannel(signal)) {
+        const auto& lines = limitDivisions_[static_cast<std::size_t>(pair)];
+        const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(settings.channelRecord(signal).scaleStep);
+        text = QString::asprintf("%.3f %s%s", std::abs(lines[0] - lines[1]) * scale.number, scale.prefix,
+                                 entry->unit.c_str());
+    }
+    Controls().SetControlText(edit, text);
+}
+
+// --- Trigger level
+
+double CScopeView::triggerScale() const
+{
+    const Trace* trace = editedTrace();
+    if (!trace || !ScopeSettings::hasChannel(trace->GetTriggerSignal()))
+        return 1.0;
+    const ScopeSettings::ScaleRow& scale =
+        ScopeSettings::scaleRow(ScopeSettings::Instance().channelRecord(trace->GetTriggerSignal()).scaleStep);
+    return scale.factor * scale.number;
+}
+
+void CScopeView::showTriggerLimit()
+{
+    const Trace* trace = editedTrace();
+    const bool shown = trace && !trace->GetSignals().empty();
+    plot_->showLimit(TriggerLimit, shown);
+    if (shown)
+        showTriggerLevel();
+}
+
+void CScopeView::showTriggerLevel()
+{
+    const Trace* trace = editedTrace();
+    if (!trace)
+        return;
+    const double level =
+        units_ ? units_->signalToUser(trace->GetTriggerSignal(), trace->GetTriggerLevel()) : trace->GetTriggerLevel();
+    const double position = level * 10.0 / triggerScale() + 50.0;
+    plot_->setLimitPosition(TriggerLimit, 0, position);
+    plot_->setLimitPosition(TriggerLimit, 1, position);
+    plot_->setDirty();
+}
+
+void CScopeView::onLimitGrabbed(int limit)
+{
+    if (limit == TriggerLimit)
+        triggerLimitPosition_ = plot_->limitPosition(TriggerLimit, 0);
+}
+
+void CScopeView::onLimitMoved(int limit)
+{
+    if (limit != TriggerLimit) {
+        if (limit < 0 || limit > 2)
+            return;
+        for (int line = 0; line < 2; ++line)
+            limitDivisions_[static_cast<std::size_t>(limit)][static_cast<std::size_t>(line)] =
+                plot_->limitPosition(limit, line) / 10.0;
+        if (limit == TimeLimit)
+            showTimeMeasurement();
+        else
+            showChannelMeasurement(limit);
+        return;
+    }
+    // Both lines of the trigger level move together, whichever was grabbed.
+    const double first = plot_->limitPosition(TriggerLimit, 0);
+    const double moved = first == triggerLimitPosition_ ? plot_->limitPosition(TriggerLimit, 1) : first;
+    plot_->setLimitPosition(TriggerLimit, 0, moved);
+    plot_->setLimitPosition(TriggerLimit, 1, moved);
+    triggerLimitPosition_ = moved;
+    const double level = (moved - 50.0) / 10.0 * triggerScale();
+    const std::vector<ILegacyPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+    for (ILegacyPlotUpdateSubscriber* subscriber : subscribers)
+        subscriber->OnLevelDragged(level);
+}
+
+void CScopeView::onLimitDropped(int limit)
+{
+    if (limit != TriggerLimit)
+        return;
+    const double level = (plot_->limitPosition(TriggerLimit, 0) - 50.0) / 10.0 * triggerScale();
+    const std::vector<ILegacyPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+    for (ILegacyPlotUpdateSubscriber* subscriber : subscribers)
+        subscriber->OnLevelDropped(level);
+}
+
+void CScopeView::AddSubscriber(ILegacyPlotUpdateSubscriber* subscriber)
+{
+    if (std::find(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber) == plotSubscribers_.end())
+        plotSubscribers_.push_back(subscriber);
+}
+
+void CScopeView::RemoveSubscriber(ILegacyPlotUpdateSubscriber* subscriber)
+{
+    plotSubscribers_.erase(std::remove(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber),
+                           plotSubscribers_.end());
+}
+
+// --- Conversion
+
+double CScopeView::signalValueForPlot(std::int32_t signalNumber, double value)
+{
+    if (!units_ || signalNumber < 0 || signalNumber >= transfer::status::SignalTable::kSignalCount)
+        return value;
+    int kind = 0;
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (auto* signals = transfers() ? dynamic_cast<transfer::status::SignalsTransfer*>(
+                                          transfers()->GetTransfer(transfer::kSignalsGroup))
+                                    : nullptr)
+        kind = signals->GetTable()[signalNumber][transfer::status::SignalTable::UnitSource];
+    // The command signal is in the units of the loop the configuration in force commands.
+    if (signalNumber == 1 && session && session->GetDriveModel0()) {
+        const std::int32_t index =
+            waveformPane_ && waveformPane_->editor() ? waveformPane_->editor()->configurationIndex() : 0;
+        switch (session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(index).GetMode()) {
+            case 1: kind = 0; break;
+            case 2: kind = kVelocityKind; break;
+            case 3:
+            case 4: kind = kPositionKind; break;
+            default: break;
+        }
+    }
+    // The acquisition hands the samples over in the drive's units already: only the user's units
+    // remain to be applied, and no scale is divided by here.
+    if (kind == kPositionKind)
+        return units_->positionToUser(value);
+    if (kind == kVelocityKind)
+        return units_->velocityToUser(value);
+    return value;
+}
+
+// --- Notifications
+
+void CScopeView::OnScaleChanged()
+{
+    showTriggerLevel();
+    showChannelMeasurement(1);
+    showChannelMeasurement(2);
+}
+
+void CScopeView::OnTriggerChanged(int /*n*/)
+{
+    showTriggerLevel();
+    // A trace held after a fault starts again with the new trigger.
+    if (acquisition_ && !offline_ && !imported_)
+        acquisition_->Resume();
+}
+
+void CScopeView::OnSetupApplied()
+{
+    plot_->clearPlot();
+    if (!acquisition_)
+        return;
+    acquisition_->Resume();
+    if (traceMode() == Trace::kSingle)
+        acquisition_->Run();
+}
+
+void CScopeView::OnStopRequested()
+{
+    if (renderer_)
+        renderer_->clear();
+    if (acquisition_ && traceMode() == Trace::kSingle)
+        acquisition_->SetRunning(false);
+}
+
+void CScopeView::OnModeChanged()
+{
+    if (renderer_)
+        renderer_->clear();
+}
+
+void CScopeView::OnChannelsChanged(bool listChanged)
+{
+    if (listChanged && renderer_)
+        renderer_->clear();
+}
+
+void CScopeView::OnChannelRemoved()
+{
+    rebuildEditor();
+    rebuildChannels();
+    showTriggerLimit();
+}
+
+void CScopeView::OnPresetApplied(int /*presetIndex*/)
+{
+    if (renderer_)
+        renderer_->clear();
+    rebuildEditor();
+    rebuildChannels();
+    showTriggerLimit();
+    SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+    SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+}
+
+void CScopeView::OnChannelAdded()
+{
+    rebuildEditor();
+    rebuildChannels();
+    SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
+    SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
+    showTriggerLimit();
+    if (acquisition_ && !offline_ && !imported_)
+        acquisition_->Resume();
+}
+
+void CScopeView::OnTraceData(int /*reserved*/)
+{
+    if (closing_)
+        return;
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    const std::shared_ptr<model::DriveModel> drive = session ? session->GetDriveModel0() : nullptr;
+    if (!drive)
+        return;
+    // The samples are cleared when this call returns: the drawing gets a copy.
+    const Trace& trace = drive->GetStatus().trace;
+    auto copy = std::make_shared<LegacyScope::TraceCopy>();
+    copy->mode = trace.GetMode();
+    for (const model::status::TracedSignal& signal : trace.GetSignals())
+        copy->signals.push_back(signal.number);
+    copy->samples = trace.CopySamples();
+    calls_.Post([this, copy] {
+        if (!renderer_ || closing_)
+            return;
+        renderer_->draw(copy.get());
+        ++tracesDrawn_;
+    });
+}
+
+void CScopeView::OnTraceFault()
+{
+    calls_.Post([this] {
+        if (renderer_)
+            renderer_->clear();
+        // The hold runs here, never on the acquisition's thread.
+        if (acquisition_ && !closing_)
+            acquisition_->Pause();
+    });
+}
+
+void CScopeView::OnTraceRunning()
+{
+    calls_.Post([this] {
+        if (setupPane_ && traceMode() == Trace::kSingle)
+            setupPane_->Controls().SetControlText(CScopeSetupPane::IdStopRun, tr("Stop"));
+    });
+}
+
+void CScopeView::OnTraceIdle()
+{
+    calls_.Post([this] {
+        if (setupPane_ && traceMode() == Trace::kSingle)
+            setupPane_->Controls().SetControlText(CScopeSetupPane::IdStopRun, tr("Run"));
+    });
+}
+
+// --- Capture and import
+
+bool CScopeView::capturing() const
+{
+    std::lock_guard lock(const_cast<std::mutex&>(captureMutex_));
+    return logger_ != nullptr;
+}
+
+void CScopeView::endCapture()
+{
+    {
+        std::lock_guard lock(captureMutex_);
+        logger_.reset();
+    }
+    Controls().SetControlText(IdDataCapture, tr(kDataCapture));
+}
+
+void CScopeView::toggleDataCapture()
+{
+    if (capturing()) {
+        endCapture();
+        return;
+    }
+    if (!isConnected())
+        return;
+    const QString path = chooseFile_ ? chooseFile_(true) : ChooseScopeFile(this, true);
+    if (path.isEmpty())
+        return;
+    const Trace* trace = editedTrace();
+    std::vector<std::string> names;
+    std::vector<std::string> units;
+    if (trace) {
+        for (const model::status::TracedSignal& signal : trace->GetSignals()) {
+            const SignalCategories::Signal* entry = SignalCategories::Instance().findSignal(signal.number);
+            names.push_back(entry ? entry->name : std::to_string(signal.number));
+            units.push_back(entry ? entry->unit : std::string());
+        }
+    }
+    auto logger = std::make_unique<TraceLogger>();
+    if (!logger->open(path.toStdString())) {
+        ShowError(tr("Could not open the file %1.").arg(path));
+        return;
+    }
+    logger->writeHeader(names, units);
+    logger->setTimeStep(trace ? (trace->GetSampleDivider() + 1) * 0.05 : 0.05);
+    logger->start();
+    Controls().SetControlText(IdDataCapture, tr(kEndCapture));
+    std::lock_guard lock(captureMutex_);
+    logger_ = std::move(logger);
+}
+
+void CScopeView::importData()
+{
+    if (isConnected() && acquisition_) {
+        if (traceMode() == Trace::kRoll)
+            acquisition_->Stop();
+        else
+            acquisition_->Pause();
+    }
+    const QString path = chooseFile_ ? chooseFile_(false) : ChooseScopeFile(this, false);
+    if (path.isEmpty()) {
+        returnToLiveData();
+        return;
+    }
+    std::unique_ptr<ImportScopeData::IDataFileReader> reader;
+    try {
+        reader = ImportScopeData::CreateDataFileReader(path.toStdString(), ImportScopeData::LegacyCsvFile);
+        reader->open();
+    } catch (const ImportScopeData::DataFileReaderException& failure) {
+        ShowError(QString::fromStdString(failure.what()));
+        returnToLiveData();
+        return;
+    }
+    bool hasMore = false;
+    ImportScopeData::IDataFileReader::PagePtr page = reader->firstPage(hasMore);
+    std::vector<ImportScopeData::SignalInfo> signals;
+    reader->getSignals(signals);
+    const char* failure = !page                              ? "Failed to import data"
+                          : page->empty() || signals.empty() ? "DataFile does not have data-samples"
+                          : !offlinePane_->load(reader, signals, path.toStdString(),
+                                                ImportScopeData::ScopeOfflineDisplayPane::ClassicFile)
+                              ? "Failed to display Offline data."
+                              : nullptr;
+    if (failure) {
+        ShowError(tr(failure));
+        returnToLiveData();
+        return;
+    }
+    channelList_->ShowOfflineChannels(signals);
+    setImportedDisplay(true);
+    offlinePane_->showPage(std::move(page));
+    offlinePane_->enableNavigation(hasMore, false);
+}
+
+void CScopeView::setImportedDisplay(bool on)
+{
+    const bool connected = isConnected();
+    imported_ = on;
+    if (on) {
+        renderer_.reset();
+        for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+            Control(id)->setEnabled(false);
+        setupPane_->setEnabled(false);
+        waveformPane_->setEnabled(false);
+        offlinePane_->setActive(true);
+        Control(IdLiveData)->setVisible(connected);
+        return;
+    }
+    for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(connected);
+    Control(IdLiveData)->hide();
+    offlinePane_->setActive(false);
+    renderer_ = std::make_unique<LegacyScope::LegacyScopeRenderer>(this);
+}
+
+void CScopeView::returnToLiveData()
+{
+    if (!channelList_->RestoreChannels())
+        ShowError(tr("Failed to restore active signals in Cahnnels list."));
+    setImportedDisplay(false);
+    rebuildChannels();
+    if (isConnected() && acquisition_) {
+        if (traceMode() == Trace::kRoll) {
+            acquisition_->Rearm();
+            acquisition_->Start();
+        }
+        acquisition_->Resume();
+    }
+    setupPane_->setEnabled(true);
+    waveformPane_->setEnabled(true);
+}
+
+// --- Closing
+
+void CScopeView::closeEvent(QCloseEvent* event)
+{
+    shutDown();
+    CJOVEditView::closeEvent(event);
+}
+
+void CScopeView::shutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    closing_ = true;
+    timer_->stop();
+    if (capturing())
+        endCapture();
+    if (acquisition_) {
+        acquisition_->Unsubscribe(this);
+        acquisition_ = nullptr;
+        if (transfer::TransferSet* set = transfers())
+            set->ReleaseScopeAcquisition();
+    }
+    if (mfcext::mvc::IFormSession* session = GetFormSession(); session && session->GetDriveModel1())
+        session->GetDriveModel1()->GetStatus().trace.ClearSignals();
+    renderer_.reset();
+    if (offlinePane_) {
+        for (IOfflineDisplaySubscriber* subscriber :
+             std::initializer_list<IOfflineDisplaySubscriber*>{this, channelList_.data(), setupPane_.data()})
+            if (subscriber)
+                offlinePane_->unsubscribe(subscriber);
+        if (channelList_)
+            channelList_->RemoveSubscriber(offlinePane_);
+    }
+    // The generator is switched off before the panes go.
+    if (waveformPane_)
+        waveformPane_->OnDetached();
+    ScopePlotAccess::Instance().clearView(this);
+}
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "framework/CallQueue.h"
+#include "framework/FormTemplateIds.h"
+#include "framework/views/CJOVEditView.h"
+#include "gui/scope/LegacyScopeRenderers.h"
+#include "gui/scope/ScopeFiles.h"
+#include "gui/scope/ScopePlotAccess.h"
+#include "gui/scope/ScopeSubscribers.h"
+#include "transfer/status/TraceInterfaces.h"
+
+#include <QPointer>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QTimer;
+
+namespace jov::motion::drive::transfer {
+class TransferSet;
+}
+namespace jov::motion::drive::model::status {
+class Trace;
+}
+
+namespace jov::setup::qor::ImportScopeData {
+class ScopeOfflineDisplayPane;
+}
+
+namespace jov::setup::qor {
+
+class CChannelListPane;
+class CScopeSetupPane;
+class CUserUnitsTranslation;
+class CWaveFormGeneratorPane;
+class LegacyPlot;
+class TraceLogger;
+
+// The classic oscilloscope ("Scope", drives before protocol index 18): shows the drive's legacy
+// trace live with time and channel cursors and a trigger level dragged on the plot, records it to
+// CSV ("Data Capture"), pages through recorded files ("Import") and hosts the waveform generator.
+// The trace acquisition's thread only copies what it reports and queues it: drawing, the Stop
+// button's text and the hold run on the user-interface thread.
+class CScopeView : public mfcext::mvc::CJOVEditView,
+                   public IScopeSetupSubscriber,
+                   public IChannelListSubscriber,
+                   public motion::drive::ITraceSubscriber,
+                   public IOfflineDisplaySubscriber,
+                   public ILegacyScopeHost {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = mfcext::mvc::form::Scope;
+    static constexpr int kDialogId = 162;
+    enum ControlId : int {
+        IdPlot = 3961,
+        IdTimeCheck = 1440,
+        IdTimeValue = 1285,
+        IdCursor1Signal = 1172,
+        IdCursor1Value = 1293,
+        IdCursor2Signal = 1196,
+        IdCursor2Value = 1308,
+        IdDataCapture = 4077,
+        IdImport = 4519,
+        IdLiveData = 4339,
+    };
+    enum Limit : int { TimeLimit = 0, Cursor1Limit = 1, Cursor2Limit = 2, TriggerLimit = 3 };
+    static constexpr int kOnlineTimerMs = 1000;
+    // The command-line option that offers "Data Capture".
+    static constexpr const char* kCaptureOption = "st";
+
+    explicit CScopeView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
+    ~CScopeView() override;
+
+    void InitView() override;
+    void OnInitialUpdate() override;
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    bool TracksModified() override { return false; }
+    void CollectGroups(std::vector<int>& /*groups*/) override {}
+
+    void AddSubscriber(ILegacyPlotUpdateSubscriber* subscriber);
+    void RemoveSubscriber(ILegacyPlotUpdateSubscriber* subscriber);
+
+    // ILegacyScopeHost
+    LegacyPlot* legacyPlot() override { return plot_; }
+    std::int32_t locationBase() const override { return locationBase_; }
+    // A trace value (the drive's units) as the plot shows it: positions and velocities in the
+    // user's units; the command signal (1) by the loop the configuration in force commands.
+    double signalValueForPlot(std::int32_t signalNumber, double value) override;
+    std::mutex& captureMutex() override { return captureMutex_; }
+    TraceLogger* captureLogger() override { return logger_.get(); }
+
+    // IScopeSetupSubscriber
+    void OnOffsetChanged() override {}
+    void OnScaleChanged() override;
+    void OnTriggerChanged(int n) override;
+    void OnTimeBaseChanged() override { showTimeMeasurement(); }
+    void OnSetupApplied() override;
+    void OnStopRequested() override;
+    void OnModeChanged() override;
+    // IChannelListSubscriber
+    void OnChannelsChanged(bool listChanged) override;
+    void OnChannelDisplayChanged() override {}
+    void OnChannelRemoved() override;
+    void OnPresetApplied(int presetIndex) override;
+    void OnChannelAdded() override;
+    // ITraceSubscriber: on the acquisition's thread; they copy and queue.
+    void OnTraceRestarted() override {}
+    void OnTraceData(int reserved) override;
+    void OnTraceFault() override;
+    void OnTraceRunning() override;
+    void OnTraceIdle() override;
+    // IOfflineDisplaySubscriber
+    void OnOfflineDisplayEnded() override { returnToLiveData(); }
+    void OnOfflineScaleChanged() override { OnScaleChanged(); }
+    void EnableLiveControls(bool /*enable*/) override {}
+
+    void toggleDataCapture();
+    bool capturing() const;
+    void importData();
+    void returnToLiveData();
+    void setFileChooser(ScopeFileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The limits dragged on the plot.
+    void onLimitGrabbed(int limit);
+    void onLimitMoved(int limit);
+    void onLimitDropped(int limit);
+    void showTriggerLevel();
+    void showTimeMeasurement();
+    void showChannelMeasurement(int pair);
+    void goOnline();
+    void goOffline();
+
+    CScopeSetupPane* setupPane() const;
+    CChannelListPane* channelList() const;
+    CWaveFormGeneratorPane* waveformPane() const;
+    ImportScopeData::ScopeOfflineDisplayPane* offlinePane() const { return offlinePane_; }
+    bool isOffline() const { return offline_; }
+    bool showsImportedFile() const { return imported_; }
+    LegacyScope::LegacyScopeRenderer* liveRenderer() const { return renderer_.get(); }
+    motion::drive::IScopeAcquisition* acquisition() const { return acquisition_; }
+    // Traces drawn since the view opened (each arrival of samples).
+    int tracesDrawn() const { return tracesDrawn_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void DrawGraticule();
+    void rebuildEditor();
+    void rebuildChannels();
+    void resetCursorSelections();
+    void showTriggerLimit();
+    void setImportedDisplay(bool on);
+    void endCapture();
+    double triggerScale() const;
+    motion::drive::model::status::Trace* editedTrace() const;
+    std::int32_t traceMode() const;
+    bool isConnected() const;
+    motion::drive::transfer::TransferSet* transfers() const;
+    void shutDown();
+
+    LegacyPlot* plot_ = nullptr;
+    QPointer<CScopeSetupPane> setupPane_;
+    QPointer<CChannelListPane> channelList_;
+    QPointer<CWaveFormGeneratorPane> waveformPane_;
+    ImportScopeData::ScopeOfflineDisplayPane* offlinePane_ = nullptr;
+    ScopeFileChooser chooseFile_;
+    QTimer* timer_;
+    std::mutex captureMutex_;
+    std::unique_ptr<TraceLogger> logger_;
+    // Limit line positions in divisions: time, first and second channel cursors.
+    std::array<std::array<double, 2>, 3> limitDivisions_{};
+    double triggerLimitPosition_ = 0.0;
+    bool offline_ = false;
+    bool imported_ = false;
+    std::atomic<bool> closing_{false};
+    motion::drive::IScopeAcquisition* acquisition_ = nullptr;
+    std::shared_ptr<CUserUnitsTranslation> units_;
+    std::int32_t locationBase_ = 100;
+    int offlineAnnotation_ = -1;
+    std::unique_ptr<LegacyScope::LegacyScopeRenderer> renderer_;
+    std::vector<ILegacyPlotUpdateSubscriber*> plotSubscribers_;
+    int tracesDrawn_ = 0;
+    bool shutDown_ = false;
+    mfcext::mvc::CallQueue calls_;
+};
+
+}  // namespace jov::setup::qor

@@ -1,0 +1,242 @@
+#include "ScopeDriveFixture.h"
+#include "ScopeFileFixture.h"
+#include "control/commanders/DriveCommander.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/modes/ModeControllers.h"
+#include "gui/charts/QCustomPlot.h"
+#include "gui/scope/CChannelListPane.h"
+#include "gui/scope/CScopeSetupPane.h"
+#include "gui/scope/CScopeView.h"
+#include "gui/scope/CWaveFormGeneratorPane.h"
+#include "gui/scope/LegacyPlot.h"
+#include "gui/scope/ScopeOfflineDisplayPane.h"
+#include "gui/scope/ScopeSetupEditor.h"
+#include "gui/scope/WaveFormGeneratorEditor.h"
+#include "model/DriveModel.h"
+#include "model/status/Trace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace jov::setup::qor {
+namespace {
+
+using mfcext::mvc::FindControl;
+using ClassicView = CScopeView;
+constexpr std::int32_t kVelocityMeasured = 20;
+
+// Records what the plot tells the set-up pane while the trigger level is dragged.
+struct LevelRecorder : ILegacyPlotUpdateSubscriber {
+    void OnLevelDragged(double level) override { dragged.push_back(level); }
+    void OnLevelDropped(double level) override { dropped.push_back(level); }
+    std::vector<double> dragged;
+    std::vector<double> dropped;
+};
+
+// The classic scope on a drive of protocol index 17, its configuration 0 in the velocity loop.
+class ClassicScopeViewTest : public guitest::ScopeDriveFixture, public guitest::ScopeFileFolder {
+protected:
+    int ProtocolIndex() const override { return 17; }
+    void SetUp() override
+    {
+        ScopeDriveFixture::SetUp();
+        // The drive runs the velocity loop, with an over-speed limit that leaves room for velocity waves.
+        session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(2);
+        for (const auto& model : {session->GetDriveModel0(), session->GetDriveModel1()})
+            model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
+        commander = std::make_unique<motion::host::control::WaveformCommander>(session->GetDriveController());
+        view = std::make_unique<ClassicView>(formSession.get());
+        view->OnInitialUpdate();
+        view->resize(1300, 750);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        commander->StopTestMode(commander->CanCommand());
+        commander.reset();
+        ScopeDriveFixture::TearDown();
+    }
+    LegacyPlot& Plot() { return *view->legacyPlot(); }
+    motion::drive::model::status::Trace& Applied() { return session->GetDriveModel0()->GetStatus().trace; }
+    int ChannelOf(std::int32_t signal)
+    {
+        const std::vector<std::int32_t> channels = view->channelList()->channels();
+        const auto at = std::find(channels.begin(), channels.end(), signal);
+        return at == channels.end() ? -1 : static_cast<int>(at - channels.begin());
+    }
+    void Choose(QWidget* pane, int id, const QString& text)
+    {
+        auto* combo = FindControl<QComboBox>(pane, id);
+        const int row = combo->findText(text);
+        ASSERT_GE(row, 0) << qPrintable(text);
+        combo->setCurrentIndex(row);
+        Q_EMIT combo->activated(row);
+    }
+    bool TracesArrive(int count)
+    {
+        const int start = view->tracesDrawn();
+        return QTest::qWaitFor([&] { return view->tracesDrawn() >= start + count; }, 20000);
+    }
+    // A velocity square wave of `hertz` switched on with the bridge enabled.
+    void StartSquareWave(double hertz, double amplitude)
+    {
+        CWaveFormGeneratorPane* pane = view->waveformPane();
+        pane->OnDriveConfigurationStored();
+        Choose(pane, CWaveFormGeneratorPane::IdTarget, "Velocity Loop");
+        Choose(pane, CWaveFormGeneratorPane::IdType, "Square");
+        ASSERT_TRUE(pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, hertz));
+        ASSERT_TRUE(pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, amplitude));
+        ASSERT_TRUE(commander->GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->ticks() >= 2; }, 5000));
+        FindControl<QCheckBox>(pane, CWaveFormGeneratorPane::IdOnOff)->click();
+        ASSERT_TRUE(pane->isOn());
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            commander->GetModeController()->RefreshSupervisor();
+            return commander->IsSupervisorInMode1Or6();
+        }));
+    }
+    // The x distances between the channel's rising crossings of the middle of its swing.
+    std::vector<double> RisingEdges(int channel)
+    {
+        QCPGraph* graph = Plot().plot()->graph(channel);
+        std::vector<double> xs;
+        std::vector<double> ys;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            xs.push_back(it->key);
+            ys.push_back(it->value);
+        }
+        if (ys.empty())
+            return {};
+        const auto [low, high] = std::minmax_element(ys.begin(), ys.end());
+        const double middle = (*low + *high) / 2.0;
+        std::vector<double> edges;
+        for (std::size_t i = 1; i < ys.size(); ++i)
+            if (ys[i - 1] < middle && ys[i] >= middle)
+                edges.push_back(xs[i]);
+        return edges;
+    }
+
+    std::unique_ptr<motion::host::control::WaveformCommander> commander;
+    std::unique_ptr<ClassicView> view;
+};
+
+TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
+{
+    ASSERT_FALSE(view->isOffline());
+    ASSERT_NE(view->acquisition(), nullptr);
+    if (ChannelOf(kVelocityMeasured) < 0)
+        view->channelList()->AddChannel(kVelocityMeasured);
+    const int channel = ChannelOf(kVelocityMeasured);
+    ASSERT_GE(channel, 0);
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "20 msec");
+    StartSquareWave(20.0, 20000.0);
+    ASSERT_TRUE(TracesArrive(3));
+    const std::vector<double> edges = RisingEdges(channel);
+    ASSERT_GE(edges.size(), 2u) << "a 200 ms trace holds four periods";
+    // x runs 100 / location base a sample; a sample is (divider + 1) ticks of the sample clock.
+    const double step = 100.0 / view->locationBase();
+    const double sampleSeconds = (Applied().GetSampleDivider() + 1) / static_cast<double>(Applied().GetSampleClock());
+    const double periodSamples = (1.0 / 20.0) / sampleSeconds;
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        EXPECT_NEAR((edges[i] - edges[i - 1]) / step, periodSamples, 1.0) << "edge " << i;
+}
+
+TEST_F(ClassicScopeViewTest, DraggingTheTriggerLevelMovesBothLinesAndRestartsAtTheNewLevel)
+{
+    LevelRecorder recorder;
+    view->AddSubscriber(&recorder);
+    ASSERT_TRUE(Plot().limitShown(ClassicView::TriggerLimit)) << "the first preset traces signals";
+    ASSERT_TRUE(TracesArrive(1));
+    QCustomPlot* plot = Plot().plot();
+    const QRect area = plot->axisRect()->rect();
+    const double from = Plot().limitPosition(ClassicView::TriggerLimit, 1);
+    const int x = area.center().x();
+    const auto yOf = [&](double position) {
+        return static_cast<int>(area.bottom() - position * area.height() / 100.0);
+    };
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(x, yOf(from)));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, yOf(70.0)), plot->mapToGlobal(QPointF(x, yOf(70.0))), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(x, yOf(70.0)));
+    EXPECT_NEAR(Plot().limitPosition(ClassicView::TriggerLimit, 0), 70.0, 0.5);
+    EXPECT_EQ(Plot().limitPosition(ClassicView::TriggerLimit, 0), Plot().limitPosition(ClassicView::TriggerLimit, 1));
+    ASSERT_FALSE(recorder.dragged.empty());
+    ASSERT_EQ(recorder.dropped.size(), 1u);
+    // Two divisions above the centre, in the trigger signal's units per division.
+    const double level = recorder.dropped.front();
+    EXPECT_GT(level, 0.0);
+    const double stored = view->setupPane()->setupEditor()->trace()->GetTriggerLevel();
+    EXPECT_NE(stored, 0.0);
+    // The acquisition writes the new level to the drive and runs again with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Applied().GetTriggerLevel() == stored; }, 20000));
+    EXPECT_TRUE(TracesArrive(1));
+    view->RemoveSubscriber(&recorder);
+}
+
+TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheSamplesRecorded)
+{
+    const std::string path = Path("classic-capture.csv");
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    ASSERT_TRUE(TracesArrive(1));
+    view->toggleDataCapture();
+    ASSERT_TRUE(view->capturing());
+    ASSERT_TRUE(TracesArrive(2));
+    view->toggleDataCapture();
+    EXPECT_FALSE(view->capturing());
+    EXPECT_EQ(FindControl<QPushButton>(view.get(), ClassicView::IdDataCapture)->text(), "Data Capture");
+    std::ifstream written(path);
+    std::string header;
+    std::getline(written, header);
+    EXPECT_EQ(header.rfind("Time", 0), 0u) << header;
+    int rows = 0;
+    for (std::string line; std::getline(written, line);)
+        rows += line.empty() ? 0 : 1;
+    ASSERT_GT(rows, 0);
+
+    view->importData();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    ASSERT_TRUE(view->showsImportedFile());
+    EXPECT_EQ(view->liveRenderer(), nullptr);
+    EXPECT_FALSE(view->setupPane()->isEnabled());
+    EXPECT_TRUE(FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->isVisible());
+    ASSERT_GE(Plot().channelCount(), 1);
+    EXPECT_EQ(Plot().channelPointCount(0), std::min(rows, 100)) << "the first page of the file";
+
+    FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->click();
+    EXPECT_FALSE(view->showsImportedFile());
+    ASSERT_NE(view->liveRenderer(), nullptr);
+    EXPECT_TRUE(TracesArrive(1)) << "live again";
+}
+
+TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
+{
+    const std::string path = Path("empty.csv");
+    std::ofstream(path) << "Time, Current Target (A)\n";
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    view->importData();
+    EXPECT_EQ(BoxTexts(), QStringList{"DataFile does not have data-samples"});
+    EXPECT_FALSE(view->showsImportedFile());
+    EXPECT_TRUE(TracesArrive(1));
+}
+
+TEST_F(ClassicScopeViewTest, ClosingTheViewStopsTheGeneratorAndForgetsThePlot)
+{
+    StartSquareWave(10.0, 100.0);
+    view->close();
+    view.reset();
+    commander->GetModeController()->RefreshSupervisor();
+    EXPECT_FALSE(commander->IsSupervisorInMode1Or6());
+    EXPECT_EQ(ScopePlotAccess::Instance().plot(), nullptr);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
