@@ -27,14 +27,7 @@ namespace AT = motion::host::AutoTune;
 using Pane = AutoTuneResultsPaneBase;
 
 // Two rotors with viscous friction, their windings those of the procedures' own tests.
-const char* const kLightRotor = "type = brushless\n"
-                                "resistance = 0.9\n"
-                                "inductance_d = 1.1e-3\n"
-                                "inductance_q = 1.3e-3\n"
-                                "torque_constant = 0.12\n"
-                                "inertia = 4e-5\n"
-                                "viscous_friction = 2e-3\n"
-                                "bus_voltage = 48\n";
+const char* const kLightRotor = motion::testing::kLightRotorMotor;
 const char* const kHeavyRotor = "type = brushless\n"
                                 "resistance = 2.5\n"
                                 "inductance_d = 4e-3\n"

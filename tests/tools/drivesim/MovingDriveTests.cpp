@@ -139,6 +139,19 @@ public:
     host::comm::DriveConnector connector{host, 0};
 };
 
+// The power board reports its ratings from the current scale: the peak, and half of it continuously.
+TEST(MovingDrive, ThePowerBoardRatesItsPeakAndContinuousCurrent)
+{
+    MovingLink drive;
+    std::uint16_t peak = 0;
+    std::uint16_t continuous = 0;
+    ASSERT_TRUE(drive.catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+        return editor.getValue<std::uint16_t>(25, 57, peak) && editor.getValue<std::uint16_t>(25, 58, continuous);
+    }));
+    EXPECT_EQ(peak, 200);  // tenths of an ampere: the 20 A scale
+    EXPECT_EQ(continuous, 100);
+}
+
 TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
 {
     MovingLink drive;

@@ -61,6 +61,13 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
             if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
                 editor.setValue<std::uint16_t>(kPowerBoard, parameter, tenths);
         }
+        // The continuous rating, half the peak as on a servo drive's power stage: parameter 12
+        // early, 58 later. (Without one a host caps every continuous current at 0 A.)
+        for (const int parameter : {12, 58}) {
+            std::uint16_t present = 0;
+            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
+                editor.setValue<std::uint16_t>(kPowerBoard, parameter, static_cast<std::uint16_t>(tenths / 2));
+        }
         // The bus voltage that reads as one per unit (the measurement's full
         // scale), in tenths of a volt: parameter 45 early, 55 later.
         for (const int parameter : {45, 55}) {
