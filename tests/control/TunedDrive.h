@@ -19,4 +19,15 @@ inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSetti
     return settings;
 }
 
+// A light rotor that turns freely, with a little viscous friction and no Coulomb friction, on a
+// 48 V drive: the tuning tests' motor file.
+inline constexpr const char* kLightRotorMotor = "type = brushless\n"
+                                                "resistance = 0.9\n"
+                                                "inductance_d = 1.1e-3\n"
+                                                "inductance_q = 1.3e-3\n"
+                                                "torque_constant = 0.12\n"
+                                                "inertia = 4e-5\n"
+                                                "viscous_friction = 2e-3\n"
+                                                "bus_voltage = 48\n";
+
 }  // namespace jov::motion::testing

@@ -4,6 +4,7 @@
 // (gain limit, sweep limit, the integral gain's forms, the refusal during a
 // run, the abort).
 
+#include "control/TunedDrive.h"
 #include "procedures/FakeTuneCommanders.h"
 #include "procedures/ProceduresTestSupport.h"
 #include "procedures/RecordingSubscriber.h"
@@ -14,6 +15,7 @@
 #include "procedures/autotune/CurrentLoopAutoTune.h"
 #include "procedures/autotune/CurrentLoopSweepCommanders.h"
 #include "procedures/autotune/TuneDriveValues.h"
+#include "procedures/autotune/VelocityLoopAutoTune.h"
 
 #include "drivesim/motion/MotorParameters.h"
 
@@ -85,9 +87,9 @@ double Overshoot(const std::vector<StepPoint>& step)
     return highest->output / step.back().output - 1;
 }
 
-// Two windings on the same power stage; the rotor is held for the current loop.
-// (The amplitude estimation holds a current with the commutation commander,
-// which the simulated drive has only for brushless motors.)
+// Two windings on the same power stage, their rotors held. (The amplitude
+// estimation holds a current with the commutation commander, which the
+// simulated drive has only for brushless motors.)
 const std::string kServoMotor = "type = brushless\n"
                                 "resistance = 0.9\n"
                                 "inductance_d = 1.1e-3\n"
@@ -158,9 +160,13 @@ protected:
         if (results.plantModel.denominator.size() < 3)
             return results;
 
+        // The test excites the winding at 0 electrical degrees, where the
+        // commutation commander pulled the rotor's d axis (a held rotor
+        // stands there from the start): what it finds is the d axis's
+        // inductance.
         const TunedWinding winding = TunedWindingOf(results.plantModel);
         EXPECT_NEAR(winding.resistance, motor.resistance, 0.01 * motor.resistance);
-        EXPECT_NEAR(winding.inductance, motor.inductanceQ, 0.01 * motor.inductanceQ);
+        EXPECT_NEAR(winding.inductance, motor.inductanceD, 0.01 * motor.inductanceD);
         // The step record ends while the step is still applied.
         EXPECT_FALSE(results.measuredStep.empty());
         if (!results.measuredStep.empty()) {
@@ -268,6 +274,69 @@ TEST_F(LargeWindingMotorTest, TheCurrentLoopEngineIdentifiesTheWinding)
 TEST_F(ServoMotorTest, TheCurrentLoopEngineStepsTheTunedClosedLoop)
 {
     AnalyzesTheClosedLoop(IdentifiesTheWinding());
+}
+
+// A rotor that turns freely (the screenshots' light rotor, a little viscous
+// friction and nothing holding it), tuned as the pages tune it: the current
+// loop, then the velocity loop around the closed current loop the analysis
+// measured, its bandwidth limited to a quarter of that loop's as on the page.
+class FreeRotorTest : public CurrentLoopAutoTuneDriveTest {
+protected:
+    FreeRotorTest() : CurrentLoopAutoTuneDriveTest(motion::testing::kLightRotorMotor) {}
+};
+
+TEST_F(FreeRotorTest, TheWindingIsFoundAndTheVelocityLoopTunedAroundItsCurrentLoopSettles)
+{
+    // The rotor's back EMF stays out of the identification: the test current
+    // lies on the rotor's d axis and makes no torque, so the winding is found
+    // within 1 % as on a held rotor.
+    const AutoTuneResults identified = IdentifiesTheWinding();
+    ASSERT_GE(identified.plantModel.denominator.size(), 3U);
+
+    CurrentLoopAutoTune current(nullptr, TestSettings(), kCurrentSweep, &Resources(), identified);
+    AutoTuneResults tunedCurrent = identified;
+    tunedCurrent.gains = current.CalculateGains(identified, 0.0, 0.0);
+    RecordingSubscriber currentAnalysis;
+    CurrentLoopAutoTune currentChecker(&currentAnalysis, TestSettings(), kCurrentSweep, &Resources(), identified);
+    currentChecker.AnalyzeClosedLoop(tunedCurrent);
+    ASSERT_EQ(currentAnalysis.Events().back(), "results") << ::testing::PrintToString(currentAnalysis.Events());
+    const AutoTuneResults currentLoop = currentChecker.GetResults();
+    // (With the back EMF in the record the winding read as a 26 Hz plant and
+    // the velocity loop got a ceiling of 6.5 Hz.)
+    EXPECT_GT(currentLoop.bandwidth, 1000.0);
+
+    AutoTuneTestSettings settings = TestSettings();
+    settings.velocity1 = 2e6;  // counts a second: a step of a tenth of it
+    settings.velocity2 = 1e6;
+    const FrequencySweepFrequenciesConfig velocitySweep{2.0, 100.0, 12};
+    RecordingSubscriber identification;
+    VelocityLoopAutoTune velocity(&identification, settings, velocitySweep, velocitySweep, &Resources(),
+                                  currentLoop.closedLoopModel, {});
+    velocity.SetRunMode(0);
+    velocity.Start();
+    ASSERT_TRUE(WaitUntil([&] { return velocity.IsIdle(); }));
+    ASSERT_EQ(identification.Events().back(), "results") << ::testing::PrintToString(identification.Events());
+    const AutoTuneResults plant = velocity.GetResults();
+    AutoTuneResults tunedVelocity = plant;
+    tunedVelocity.gains = velocity.CalculateGains(plant, 0.25 * currentLoop.bandwidth, 1.0);
+
+    RecordingSubscriber velocityAnalysis;
+    VelocityLoopAutoTune velocityChecker(&velocityAnalysis, settings, velocitySweep, velocitySweep, &Resources(),
+                                         currentLoop.closedLoopModel, plant);
+    velocityChecker.AnalyzeClosedLoop(tunedVelocity);
+    ASSERT_EQ(velocityAnalysis.Events().back(), "results") << ::testing::PrintToString(velocityAnalysis.Events());
+    const AutoTuneResults velocityLoop = velocityChecker.GetResults();
+    EXPECT_GT(velocityLoop.bandwidth, 50.0);
+
+    // The drive's velocity step with these gains settles: from the middle of
+    // the record on it stays within one step of the velocity feedback (a
+    // count a velocity-loop cycle) of the target.
+    const std::vector<StepPoint>& step = velocityLoop.measuredClosedLoopStep;
+    ASSERT_GT(step.size(), 100U);
+    const double feedbackStep = motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider;
+    EXPECT_GT(step.back().input, 0.0);
+    for (std::size_t i = step.size() / 2; i < step.size(); ++i)
+        ASSERT_NEAR(step[i].output, step[i].input, 1.01 * feedbackStep) << "at " << step[i].time << " s";
 }
 
 TEST(CurrentLoopAutoTuneRulesTest, TheProportionalGainIsLimitedAndTheClosedLoopSweepEndsAt2000Hz)

@@ -4,6 +4,7 @@
 // the engine's own rules (the gains' drive form, the unlimited closed-loop
 // sweep, the step amplitude, a model step that runs away, a failed step).
 
+#include "control/TunedDrive.h"
 #include "procedures/FakeTuneCommanders.h"
 #include "procedures/ProceduresTestSupport.h"
 #include "procedures/RecordingSubscriber.h"
@@ -298,14 +299,7 @@ TEST_F(VelocityLoopAutoTuneTest, AFailedStepReportsItsCodeThenTheResultsWithTheN
 // Two rotors with viscous friction and no Coulomb friction, whose corner
 // (friction over inertia) the sweep spans; a fine encoder keeps the velocity
 // feedback's quantisation small.
-const std::string kLightRotor = "type = brushless\n"
-                                "resistance = 0.9\n"
-                                "inductance_d = 1.1e-3\n"
-                                "inductance_q = 1.3e-3\n"
-                                "torque_constant = 0.12\n"
-                                "inertia = 4e-5\n"
-                                "viscous_friction = 2e-3\n"
-                                "bus_voltage = 48\n";
+const std::string kLightRotor = motion::testing::kLightRotorMotor;
 const std::string kHeavyRotor = "type = brushless\n"
                                 "resistance = 2.5\n"
                                 "inductance_d = 4e-3\n"

@@ -1,6 +1,7 @@
 // The auto-tune pages end to end on the simulated drive, for two motors: a one-click auto-tune
 // of the current loop and then of the velocity loop from their pages, the gains applied being
-// the ones the drive then runs; a page closed without Apply gives the drive its gains back.
+// the ones the drive then runs; then each position page after the loops inside it; a page closed
+// without Apply gives the drive its gains back.
 
 #include "app/controls/CJOVSlider.h"
 #include "control/controller/DriveController.h"
@@ -27,14 +28,7 @@ namespace AT = motion::host::AutoTune;
 using Pane = AutoTuneResultsPaneBase;
 
 // Two rotors with viscous friction, their windings those of the procedures' own tests.
-const char* const kLightRotor = "type = brushless\n"
-                                "resistance = 0.9\n"
-                                "inductance_d = 1.1e-3\n"
-                                "inductance_q = 1.3e-3\n"
-                                "torque_constant = 0.12\n"
-                                "inertia = 4e-5\n"
-                                "viscous_friction = 2e-3\n"
-                                "bus_voltage = 48\n";
+const char* const kLightRotor = motion::testing::kLightRotorMotor;
 const char* const kHeavyRotor = "type = brushless\n"
                                 "resistance = 2.5\n"
                                 "inductance_d = 4e-3\n"
@@ -171,6 +165,60 @@ TEST_F(AutoTuneClosedWithoutApply, TheCurrentPageGivesTheDriveItsGainsBack)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return Running([](const auto& gains) { return gains.currentKp; }) == factoryKp; },
                                 20000));
+}
+
+// The position pages, once the loops inside them are tuned and applied from their pages as an
+// engineer goes: each one-click run ends with gains the drive then holds and runs.
+class AutoTunePositionPages : public AutoTuneOnTheDrive {
+protected:
+    void SetUp() override { ConnectWith(kLightRotor); }
+    // A one-click run from the page, applied; the proportional gain the page applied.
+    template <typename View>
+    double TuneAndApply()
+    {
+        const auto page = Open<View>();
+        EXPECT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled())
+            << Boxes();
+        AutoTune(*page);
+        EXPECT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        EXPECT_GT(page->resultsPane()->record()->bandwidth, 0.0);
+        EXPECT_FALSE(page->resultsPane()->record()->measuredClosedLoopStep.empty());
+        const double kp = page->gainsPane()->slider(0)->GetGain();
+        EXPECT_EQ(kp, page->resultsPane()->record()->gains.values[0]);
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
+        page->close();
+        return kp;
+    }
+    // The page's run changes what the drive runs, and a fresh session reads the applied gain from
+    // the drive.
+    template <typename View>
+    void TheDriveRunsThePagesGains()
+    {
+        const double factoryKp = Running([](const auto& gains) { return gains.positionKp; });
+        const double kp = TuneAndApply<View>();
+        EXPECT_GT(kp, 0.0);
+        EXPECT_NE(Running([](const auto& gains) { return gains.positionKp; }), factoryKp);
+        Reconnect();
+        const auto editor = CreatePositionLoopEditor(*formSession, 0);
+        EXPECT_NEAR(editor->value(0), kp, editor->resolution(0));
+    }
+};
+
+TEST_F(AutoTunePositionPages, AroundTheCurrentLoopTheDriveRunsTheAppliedGains)
+{
+    TuneAndApply<AutoTuneCurView>();
+    ASSERT_FALSE(HasFailure());
+    TheDriveRunsThePagesGains<AutoTunePosCurView>();
+}
+
+TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGains)
+{
+    TuneAndApply<AutoTuneCurView>();
+    TuneAndApply<AutoTuneVelView>();
+    ASSERT_FALSE(HasFailure());
+    TheDriveRunsThePagesGains<AutoTunePosVelView>();
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoMotors, AutoTuneOnTheDrive, ::testing::Values(kLightRotor, kHeavyRotor),

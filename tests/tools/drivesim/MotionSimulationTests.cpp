@@ -267,6 +267,47 @@ TEST(MotionSimulation, EncoderOffsetIsWhereTheRotorAligns)
     }
 }
 
+// The open-loop current test runs its winding at 0 electrical degrees, where
+// a host's commutation commander aligns the rotor's d axis first: on a free
+// rotor that stands there the test's voltage drives current but no torque, so
+// the rotor stays and what the test measures is the winding alone. Leaving
+// the supervisor gives the loop its encoder's frame back.
+TEST(MotionSimulation, TheOpenLoopCurrentTestExcitesTheAlignedRotorsDAxisAndTheRotorStays)
+{
+    SimulationSettings settings;
+    settings.motor.viscousFriction = 2e-3;
+    settings.hardware.electricalOffset = 30;
+    MotionSimulation drive(settings);
+    ASSERT_EQ(drive.Motor().ElectricalAngle(), 0.0) << "the rotor's d axis starts on 0 electrical degrees";
+    drive.SetMode(CommandMode::Current);
+    drive.SetOpenLoopTestSelected(true);
+    drive.SetTorqueLoopOpen(true);
+    Enable(drive);
+    TestGenerator::Settings test;
+    test.amplitude = 0.05;  // of the bus: a few amperes through the winding
+    test.bias = 0.05;
+    test.firstFrequency = test.secondFrequency = 20;
+    drive.Generator().Configure(test);
+    drive.Generator().Start(drive.Time());
+    const std::int64_t start = drive.Signals().position;
+    double largest = 0;
+    for (int cycle = 0; cycle < 10000; ++cycle) {
+        drive.Step();
+        largest = std::max(largest, std::fabs(drive.Signals().iq));
+        // The test's torque axis is the stator's 0 degrees, the rotor's d axis.
+        ASSERT_NEAR(drive.Signals().iq, drive.Signals().phases.alpha, 1e-9);
+        ASSERT_NEAR(drive.Signals().torque, 0.0, 1e-9);
+    }
+    EXPECT_GT(largest, 1.0);
+    EXPECT_EQ(drive.Signals().position, start);
+
+    drive.Generator().Stop();
+    drive.SetOpenLoopTestSelected(false);
+    drive.Step();
+    EXPECT_NEAR(std::remainder((drive.Signals().commutationAngle - drive.Signals().electricalAngle) * 180 / kPi, 360),
+                0, 0.1);
+}
+
 TEST(FeedbackSensors, HallStatesChangeEverySixtyDegreesFromTheirAngle)
 {
     DriveHardware hardware;

@@ -139,6 +139,36 @@ public:
     host::comm::DriveConnector connector{host, 0};
 };
 
+// A drive comes set up for its motor: the power board rates its peak from the current scale and
+// half of it continuously, and the encoder's record holds the counts a revolution, the pole pairs
+// and the winding.
+TEST(MovingDrive, HoldsTheDataOfTheMotorItIsSetUpFor)
+{
+    SimulationSettings motor;
+    motor.hardware.encoderLines = 2500;
+    motor.motor.polePairs = 5;
+    motor.motor.resistance = 1.5;
+    motor.motor.inductanceQ = 2e-3;
+    MovingLink drive(motor);
+    std::uint16_t peak = 0;
+    std::uint16_t continuous = 0;
+    std::uint32_t counts = 0;
+    double pairs = 0;
+    float resistance = 0;
+    float inductance = 0;
+    ASSERT_TRUE(drive.catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+        return editor.getValue<std::uint16_t>(25, 57, peak) && editor.getValue<std::uint16_t>(25, 58, continuous) &&
+               editor.getValue<std::uint32_t>(124, 1, counts) && editor.getValue<double>(124, 2, pairs) &&
+               editor.getValue<float>(124, 3, resistance) && editor.getValue<float>(124, 4, inductance);
+    }));
+    EXPECT_EQ(peak, 200);  // tenths of an ampere: the 20 A scale
+    EXPECT_EQ(continuous, 100);
+    EXPECT_EQ(counts, 10000U);
+    EXPECT_EQ(pairs, 5.0);
+    EXPECT_NEAR(resistance, 1.5, 1.0 / 65536);
+    EXPECT_NEAR(inductance, 2e-3, 1.0 / 65536);  // the record's fixed point
+}
+
 TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
 {
     MovingLink drive;

@@ -18,6 +18,11 @@ constexpr int kDriveControl = 47;
 constexpr int kCommutationSourceCode = 32;
 constexpr unsigned short kEncoderPort0Commutates = 8;
 constexpr int kFirstEncoder = 124;
+// Parameters of the encoder's record.
+constexpr int kEncoderCounts = 1;
+constexpr int kPolePairs = 2;
+constexpr int kResistance = 3;
+constexpr int kInductance = 4;
 constexpr std::uint32_t kAllHallStates = 0x7E;  // states 1 to 6
 constexpr std::uint32_t kHallsSelected = 1;
 
@@ -42,6 +47,21 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
         std::uint32_t word = 0;
         if (editor.getValue<std::uint32_t>(kFirstEncoder, 0, word))
             editor.setValue<std::uint32_t>(kFirstEncoder, 0, commutation.Encode());
+        // The motor the drive is set up for, as its encoder's record holds it: the counts a
+        // revolution, the pole pairs and the winding.
+        std::uint32_t counts = 0;
+        if (editor.getValue<std::uint32_t>(kFirstEncoder, kEncoderCounts, counts))
+            editor.setValue<std::uint32_t>(kFirstEncoder, kEncoderCounts,
+                                           static_cast<std::uint32_t>(4 * settings.hardware.encoderLines));
+        double pairs = 0;
+        if (editor.getValue<double>(kFirstEncoder, kPolePairs, pairs))
+            editor.setValue<double>(kFirstEncoder, kPolePairs, settings.motor.polePairs);
+        float winding = 0;
+        if (editor.getValue<float>(kFirstEncoder, kResistance, winding) &&
+            editor.getValue<float>(kFirstEncoder, kInductance, winding)) {
+            editor.setValue<float>(kFirstEncoder, kResistance, static_cast<float>(settings.motor.resistance));
+            editor.setValue<float>(kFirstEncoder, kInductance, static_cast<float>(settings.motor.inductanceQ));
+        }
         return true;
     });
 }
@@ -60,6 +80,13 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
             std::uint16_t present = 0;
             if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
                 editor.setValue<std::uint16_t>(kPowerBoard, parameter, tenths);
+        }
+        // The continuous rating, half the peak as on a servo drive's power stage: parameter 12
+        // early, 58 later. (Without one a host caps every continuous current at 0 A.)
+        for (const int parameter : {12, 58}) {
+            std::uint16_t present = 0;
+            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
+                editor.setValue<std::uint16_t>(kPowerBoard, parameter, static_cast<std::uint16_t>(tenths / 2));
         }
         // The bus voltage that reads as one per unit (the measurement's full
         // scale), in tenths of a volt: parameter 45 early, 55 later.

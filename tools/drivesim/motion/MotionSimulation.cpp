@@ -127,12 +127,19 @@ void MotionSimulation::Measure()
         return;
     }
     const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
-    signals_.commutationAngle = settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
+    signals_.commutationAngle = TestFrameHeld()
+                                    ? -kPi / 2  // the torque axis on electrical angle 0
+                                    : settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
     signals_.commandedAngle = signals_.commutationAngle;
     commutationCosine_ = std::cos(signals_.commutationAngle);
     commutationSine_ = std::sin(signals_.commutationAngle);
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
     signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
+}
+
+bool MotionSimulation::TestFrameHeld() const
+{
+    return openLoopTest_ && mode_ == CommandMode::Current && settings_.motor.kind == MotorKind::Brushless;
 }
 
 // The bridge comes on: the loops start from rest and hold the motor where it is.

@@ -107,7 +107,12 @@ public:
     TestGenerator& Generator() { return generator_; }
     // The open-loop test supervisor: while it is selected and the test
     // generator runs, the waveform generator (when it is on) commands the
-    // torque current, through the current loop unless that is open.
+    // torque current, through the current loop unless that is open. In it the
+    // current loop of a brushless motor works in a frame held still, its
+    // torque axis on electrical angle 0 (where the host's commutation
+    // commander aligned the rotor's d axis before): the test current makes no
+    // torque and the rotor does not turn, so its back EMF stays out of what
+    // the test measures.
     void SetOpenLoopTestSelected(bool selected) { openLoopTest_ = selected; }
     bool OpenLoopTestSelected() const { return openLoopTest_; }
     // Zeroed test gains open the torque current loop: no loop voltage on the
@@ -160,6 +165,8 @@ private:
     std::pair<double, double> PositionTargetMotion(double target);
     // The targets start again from where the motor stands.
     void HoldPosition();
+    // The open-loop test supervisor holds the current loop's frame (see SetOpenLoopTestSelected).
+    bool TestFrameHeld() const;
     // The waveform's current while the closed-loop current test runs, else none.
     std::optional<double> CurrentTestTarget();
     // The test generator's voltage on the torque axis while it runs in a current mode.
