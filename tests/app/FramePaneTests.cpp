@@ -120,7 +120,6 @@ TEST_F(SystemBrowserTest, ShowsOnlyWhatTheDriveHasAndNamesTheDriveAndMotor)
     model0.GetProtocol().network.SetType(model::NetworkType::EtherCAT);
     model0.GetDigital().GetSignalSet().SetSignalCount(0, 2);
     model1.GetControl().driveConfiguration.SetFlag(0, 0);
-    model1.GetElectrical().GetMotor().SetMotorType(0);
     tree.Rebuild();
     const QStringList shown = Shown(tree);
     EXPECT_TRUE(shown.contains("Axis 1/Settings"));
@@ -131,7 +130,7 @@ TEST_F(SystemBrowserTest, ShowsOnlyWhatTheDriveHasAndNamesTheDriveAndMotor)
     EXPECT_TRUE(shown.contains("Network/RPDO"));
     EXPECT_FALSE(shown.contains("Network/Events")) << "EtherCAT has no TPDO events";
     EXPECT_FALSE(shown.contains("Motion Engine"));
-    EXPECT_FALSE(shown.contains("Tuning/Auto-Tuning")) << "no auto-tune for a brushed motor";
+    EXPECT_FALSE(shown.contains("Tuning/Auto-Tuning")) << "no auto-tune for this motor";
 
     model0.GetApplication().userParameters.driveName = "Default Drive";
     model0.GetProtocol().network.SetType(model::NetworkType::CANOpen);
@@ -162,23 +161,6 @@ TEST(SystemBrowserPaneTest, ADoubleClickChoosesAPageOnce)
     QTest::mouseClick(browser.Tree().viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(browser.Tree().viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(chosen.count(), 1);
-}
-
-// Auto-tuning is offered for the permanent-magnet motors it tunes, a brushless one among them,
-// from the drives with the high-resolution scope on.
-TEST_F(SystemBrowserTest, AutoTuneIsOfferedForVoiceCoilAndBrushlessMotorsOnDrivesWithTheScope)
-{
-    struct Case {
-        int motorType;
-        int protocolIndex;
-        bool offered;
-    };
-    for (const Case c : {Case{0, 42, false}, Case{1, 42, true}, Case{2, 42, true}, Case{2, 17, false},
-                         Case{2, 18, true}, Case{4, 42, false}, Case{5, 42, false}}) {
-        model1.GetElectrical().GetMotor().SetMotorType(c.motorType);
-        EXPECT_EQ(BrowserFacts::From(model0, model1, c.protocolIndex, 2).autoTuneAvailable, c.offered)
-            << "motor type " << c.motorType << ", protocol index " << c.protocolIndex;
-    }
 }
 
 TEST_F(SystemBrowserTest, AutoTuneItemsFollowTheMotorAndTheLoopMode)

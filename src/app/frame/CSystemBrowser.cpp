@@ -69,11 +69,7 @@ BrowserFacts BrowserFacts::From(const model::DriveModel& model0, const model::Dr
     facts.disabledFeatures = model0.GetDigital().GetFunctionality().GetDisabledMask();
     facts.networkType = model0.GetProtocol().network.GetType();
     const auto& motor1 = model1.GetElectrical().GetMotor();
-    // A permanent-magnet motor with its magnet dynamics, brushless (2) included: the tuning holds a
-    // brushless rotor at 0 electrical degrees for the current loop. Brushed motors (0) are not tuned.
-    const int motorType = motor1.GetMotorType();
-    facts.autoTuneAvailable =
-        (motorType == 1 || motorType == 2) && motor1.GetDynamics().GetKind() == 0 && protocolIndex > 17;
+    facts.autoTuneAvailable = motor1.GetMotorType() == 1 && motor1.GetDynamics().GetKind() == 0 && protocolIndex > 17;
     const int dynamics = motor.GetDynamics().GetKind();
     const int commutation = configuration.GetControlSource(kCommutationSource).GetKind();
     facts.commutationRule =
