@@ -12,10 +12,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jov::setup::qor {
 
@@ -209,6 +212,10 @@ CAdvCommRegistrationPane::CAdvCommRegistrationPane(QWidget* parent) : CJOVEditPa
     AddControl(IdType, type);
     RegisterControls({IdType});
     connect(type, &QComboBox::activated, this, [this] { OnTypeChanged(); });
+    // The pane keeps the width of its sub-panes when another type takes them away.
+    const int subPaneWidth =
+        std::max(CAdvCommSynchronizationPane().sizeHint().width(), CAdvCommTorqueAnglePane().sizeHint().width());
+    setMinimumWidth(subPaneWidth + grid->contentsMargins().left() + grid->contentsMargins().right());
 }
 
 // The sub-panes are the pane's children and go with it.
@@ -410,11 +417,15 @@ CAdvCommView::CAdvCommView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVSetupView(kTemplateId, 0, session, parent)
 {
     setWindowTitle(QStringLiteral("Advanced Commutation"));
-    auto* outer = new QVBoxLayout(this);
-    grid_ = new QGridLayout;
-    outer->addLayout(grid_);
+    // Coupling above the Hall states at the left, the commutation type at the right.
+    auto* outer = new QHBoxLayout(this);
+    left_ = new QVBoxLayout;
+    right_ = new QVBoxLayout;
+    outer->addLayout(left_);
+    outer->addLayout(right_);
     outer->addStretch(1);
-    grid_->setColumnStretch(2, 1);
+    left_->addStretch(1);
+    right_->addStretch(1);
 }
 
 CAdvCommView::~CAdvCommView() = default;
@@ -433,12 +444,12 @@ void CAdvCommView::InitView()
     SetHelpTopic(812, 812);
     mfcext::mvc::IFormSession* session = GetFormSession();
     if (session == nullptr || session->GetTransferSet() == nullptr || session->GetDriveModel1() == nullptr) {
-        grid_->addWidget(new QLabel(QStringLiteral("No drive session: connect to a drive or open a project."), this), 0,
-                         0);
+        left_->insertWidget(
+            0, new QLabel(QStringLiteral("No drive session: connect to a drive or open a project."), this));
         return;
     }
     coupling_ = new CAdvCommCouplingPane(this);
-    PlacePane(coupling_, new AdvCommCouplingEditor(*session), 0, 0, 1);
+    PlacePane(coupling_, new AdvCommCouplingEditor(*session), left_);
     // The Hall pane's editor loads the groups the Hall source is read from.
     auto* hallsEditor = new AdvCommHallsEditor(*session);
     hallsEditor->initialize();
@@ -446,24 +457,24 @@ void CAdvCommView::InitView()
         session->GetDriveModel1()->GetControl().driveConfiguration.GetControlSource(kCommutationSlot);
     if (!(hallSource == model::control::ControlSource::NoSource())) {
         halls_ = new CAdvCommHallsPane(this);
-        PlacePane(halls_, hallsEditor, 1, 0, 1);
+        PlacePane(halls_, hallsEditor, left_);
     } else {
         delete hallsEditor;
     }
     registration_ = new CAdvCommRegistrationPane(this);
-    PlacePane(registration_, new AdvCommRegistrationEditor(*session), 0, 1, 2);
+    PlacePane(registration_, new AdvCommRegistrationEditor(*session), right_);
     setTabOrder(coupling_, halls_.isNull() ? static_cast<QWidget*>(registration_) : halls_);
     if (!halls_.isNull())
         setTabOrder(halls_, registration_);
 }
 
-void CAdvCommView::PlacePane(mfcext::mvc::CJOVEditPane* pane, mfcext::mvc::JOVDataEditor* editor, int row, int column,
-                             int rowSpan)
+void CAdvCommView::PlacePane(mfcext::mvc::CJOVEditPane* pane, mfcext::mvc::JOVDataEditor* editor, QVBoxLayout* column)
 {
     editor->setListener(this);
     editor->initialize();
     pane->SetEditor(editor, true);
-    grid_->addWidget(pane, row, column, rowSpan, 1, Qt::AlignTop);
+    // Above the column's closing stretch.
+    column->insertWidget(column->count() - 1, pane);
     pane->show();
     AddOwnedPane(pane);
 }

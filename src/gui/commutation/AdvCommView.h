@@ -6,7 +6,6 @@
 
 #include <QPointer>
 
-class QGridLayout;
 class QVBoxLayout;
 
 namespace jov::setup::qor {
@@ -163,10 +162,10 @@ public:
 
 private:
     // Binds the pane to its editor, places it in the grid and tracks it as the view's own.
-    void PlacePane(mfcext::mvc::CJOVEditPane* pane, mfcext::mvc::JOVDataEditor* editor, int row, int column,
-                   int rowSpan);
+    void PlacePane(mfcext::mvc::CJOVEditPane* pane, mfcext::mvc::JOVDataEditor* editor, QVBoxLayout* column);
 
-    QGridLayout* grid_;
+    QVBoxLayout* left_;
+    QVBoxLayout* right_;
     QPointer<CAdvCommCouplingPane> coupling_;
     QPointer<CAdvCommHallsPane> halls_;
     QPointer<CAdvCommRegistrationPane> registration_;

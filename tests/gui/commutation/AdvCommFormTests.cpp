@@ -121,6 +121,17 @@ TEST_F(AdvCommOnIncremental, SinusoidalCommutationHasTheSynchronisationPanesOthe
     EXPECT_EQ(Combo(SyncPane(), Synchronization::IdSource)->currentText(), QStringLiteral("Index"));
 }
 
+TEST_F(AdvCommOnIncremental, DiscardedChangesLeaveTheWorkingCopyAsTheDriveHoldsIt)
+{
+    Open();
+    guitest::Choose(Type(), QStringLiteral("Trapezoidal"));
+    guitest::Choose(Combo(view->CouplingPane(), Coupling::IdFeedbackPolarity), QStringLiteral("Inverted"));
+    ASSERT_EQ(Feedback()->GetFeedbackPolarity(), 0);
+    view->DiscardChanges();
+    EXPECT_EQ(Commutation()->GetType(), electrical::CommutationType::IncrementalSinusoidal);
+    EXPECT_EQ(Feedback()->GetFeedbackPolarity(), 1);
+}
+
 TEST_F(AdvCommOnIncremental, SynchronisationTakesTheIndexOrWithoutOneTheHalls)
 {
     struct Case {
@@ -215,15 +226,16 @@ TEST_F(AdvCommOnIncremental, TheHallPaneShowsTheEnabledStatesCentres)
             model::control::ControlSource(model::control::SourceKind::CommutationSensor, 0),
             model::DriveModel::kDriveLevel));
     ASSERT_NE(sensor, nullptr);
-    const std::uint8_t mask = sensor->GetHallMask();
-    ASSERT_NE(mask, 0);
-    ASSERT_NE(mask, 0xFF);
+    // Six states of 120-degree Halls, each centred 60 degrees after the one before.
+    sensor->SetHallMask(0x7E);
+    for (int state = 1; state <= 6; ++state)
+        sensor->SetHallAngle(state, (state * 60 - 30) * std::numbers::pi / 180);
     Open();
     for (int state = 0; state < 8; ++state) {
         QLineEdit* edit = Edit(view->HallsPane(), CAdvCommHallsPane::kHallEdits[state]);
         EXPECT_FALSE(edit->isEnabled());
-        if ((mask & (1 << state)) != 0)
-            EXPECT_NEAR(edit->text().toDouble(), sensor->GetHallAngle(state) * 180 / std::numbers::pi, 0.01) << state;
+        if (state >= 1 && state <= 6)
+            EXPECT_EQ(edit->text(), QString::number(state * 60 - 30)) << state;
         else
             EXPECT_TRUE(edit->text().isEmpty()) << state;
     }
