@@ -84,7 +84,6 @@ CAdvCommCouplingPane::CAdvCommCouplingPane(QWidget* parent) : CJOVEditPane(paren
     addRow(3, QStringLiteral("Count / E.C."), counts);
     addRow(4, QStringLiteral("&Null Torque Angle at Zero Ct"), angle);
     grid->addWidget(new QLabel(QStringLiteral("deg."), this), 4, 2);
-    grid->setRowStretch(5, 1);
 
     AddControl(IdFeedbackPolarity, feedback);
     AddControl(IdCommutationPolarity, commutation);
@@ -176,7 +175,6 @@ CAdvCommHallsPane::CAdvCommHallsPane(QWidget* parent) : CJOVEditPane(parent)
         grid->addWidget(edit, row, column + 1);
         AddControl(kHallEdits[state], edit);
     }
-    grid->setRowStretch(5, 1);
     RegisterControls({kHallEdits[0], kHallEdits[1], kHallEdits[2], kHallEdits[3], kHallEdits[4], kHallEdits[5],
                       kHallEdits[6], kHallEdits[7]});
 }
@@ -208,7 +206,6 @@ CAdvCommRegistrationPane::CAdvCommRegistrationPane(QWidget* parent) : CJOVEditPa
     grid->addWidget(type, 0, 1);
     subPanes_ = new QVBoxLayout;
     grid->addLayout(subPanes_, 1, 0, 1, 2);
-    grid->setRowStretch(2, 1);
     AddControl(IdType, type);
     RegisterControls({IdType});
     connect(type, &QComboBox::activated, this, [this] { OnTypeChanged(); });
