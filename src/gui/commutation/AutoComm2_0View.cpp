@@ -295,18 +295,19 @@ void AutoComm2_0View::OnStartAutoComm()
                            QStringLiteral("Autocomm:Cannot Start"));
             return;
         }
-        if (procedure_->HasActiveEvents() &&
-            FormMessageBox(QStringLiteral("The Drive is Disabled. The Drive must be Enabled for AutoComm.\nClick OK "
-                                          "to Enable the Drive and to proceed with AutoComm."),
-                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
-                           QStringLiteral("AutoComm:Required changes")) == QMessageBox::Cancel)
-            return;
+        // A run that cannot start is refused before the engineer is asked to enable the drive.
         QString refusal;
         const QString warning = MovementWarning(procedure_->GetSettings(), MotorUnitName(), refusal);
         if (warning.isEmpty()) {
             FormMessageBox(refusal, QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("Autocomm:Cannot Start"));
             return;
         }
+        if (procedure_->HasActiveEvents() &&
+            FormMessageBox(QStringLiteral("The Drive is Disabled. The Drive must be Enabled for AutoComm.\nClick OK "
+                                          "to Enable the Drive and to proceed with AutoComm."),
+                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
+                           QStringLiteral("AutoComm:Required changes")) == QMessageBox::Cancel)
+            return;
         if (FormMessageBox(warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
                            QStringLiteral("AutoComm: Movement Warning")) == QMessageBox::No)
             return;

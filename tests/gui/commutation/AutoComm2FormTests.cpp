@@ -108,6 +108,20 @@ TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasAppl
     EXPECT_EQ(applied.polePairs.value, motion.motor.polePairs);
 }
 
+TEST_F(AutoCommOnIncremental, NoCurrentToMoveTheMotorRefusesTheStartBeforeAnyQuestion)
+{
+    for (const int copy : {0, 1})
+        Model(copy).GetStatus().currentIndication.continuousLimit = 0;
+    Open();
+    Start()->click();
+    const auto refusals = Boxes(QStringLiteral("Autocomm:Cannot Start"));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("continuous current limit, which is 0.00 A"), std::string::npos) << refusals[0];
+    EXPECT_EQ(app.boxes.size(), 1u) << "neither the enable question nor the travel warning";
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_TRUE(view->Procedure()->IsRestored()) << "the drive was not configured";
+}
+
 // Another form that vetoes every store of the motor group.
 class MotorStoreVeto : public transfer::ITransferSubscriber {
 public:
