@@ -36,6 +36,7 @@
 #include "gui/scope/CScopeView.h"
 #include "gui/scope/HiResScopeView.h"
 #include "model/DriveModel.h"
+#include "gui/commutation/AdvCommView.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
@@ -90,6 +91,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CFeedbackView>(registry);
     AddFormView<AutoComm2_0View>(registry);
     AddFormView<CPhaseDetectionView>(registry);
+    AddFormView<CAdvCommView>(registry);
     AddFormView<NewCommutationCommander_TestPage>(registry);
     AddFormView<AutoTuneSetupView>(registry);
     AddFormView<AutoTuneCurView>(registry);

@@ -10,6 +10,7 @@
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
+#include "gui/commutation/AdvCommView.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/AutoCommPanes.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
@@ -98,6 +99,13 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         save(frame, QStringLiteral("phase-detect"));
     else {
         std::fprintf(stderr, "qorshots: the Phase Detect form did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    if (app.OpenView(CAdvCommView::kTemplateId) != nullptr)
+        save(frame, QStringLiteral("advanced-commutation"));
+    else {
+        std::fprintf(stderr, "qorshots: the Advanced Commutation form did not open\n");
         ++failures;
     }
     app.CloseAllDocuments();

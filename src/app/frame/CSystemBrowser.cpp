@@ -7,6 +7,7 @@
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferSet.h"
 #include "control/commanders/MotionEngineCommander.h"
+#include "control/commanders/PhaseDetectCommander.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -417,6 +418,11 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
     BrowserFacts facts = BrowserFacts::From(*model0, *model1, protocol, mode);
     if (auto* engine = session->GetMotionEngineCommander()) {
         facts.motionEngineCanRun = engine->CanRun();
+    }
+    // "Phase Detect" is offered where the drive cannot tell the motor's electrical angle itself.
+    if (auto* drive = session->GetDriveController()) {
+        jov::motion::host::control::PhaseDetectCommander phaseDetect(drive);
+        facts.phaseDetectionNeeded = phaseDetect.UpdateNeed();
     }
     // The sequence flag has no source in the drive model yet: the sequences stay hidden.
     return facts;

@@ -235,6 +235,14 @@ double AutoComm2_0View::Revolutions(double polePairs)
 QString AutoComm2_0View::MovementWarning(const AutoCommData& provided, const QString& unitName, QString& refusal)
 {
     refusal.clear();
+    // A run without current enables the bridge, moves nothing and ends on a failed analysis.
+    if (!(provided.commutationCurrent > 0)) {
+        refusal = QStringLiteral("AutoComm moves the motor at the drive's continuous current limit, which is %1 A, so "
+                                 "the motor would not move. Set the continuous current limit (Limits > Current) "
+                                 "first.")
+                      .arg(provided.commutationCurrent, 0, 'f', 2);
+        return {};
+    }
     if (provided.linearMotor) {
         if (provided.polePairs.value == 0) {
             refusal = QStringLiteral("The motor's pole pitch is 0, so the travel of AutoComm cannot be worked out. "
@@ -287,18 +295,19 @@ void AutoComm2_0View::OnStartAutoComm()
                            QStringLiteral("Autocomm:Cannot Start"));
             return;
         }
-        if (procedure_->HasActiveEvents() &&
-            FormMessageBox(QStringLiteral("The Drive is Disabled. The Drive must be Enabled for AutoComm.\nClick OK "
-                                          "to Enable the Drive and to proceed with AutoComm."),
-                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
-                           QStringLiteral("AutoComm:Required changes")) == QMessageBox::Cancel)
-            return;
+        // A run that cannot start is refused before the engineer is asked to enable the drive.
         QString refusal;
         const QString warning = MovementWarning(procedure_->GetSettings(), MotorUnitName(), refusal);
         if (warning.isEmpty()) {
             FormMessageBox(refusal, QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("Autocomm:Cannot Start"));
             return;
         }
+        if (procedure_->HasActiveEvents() &&
+            FormMessageBox(QStringLiteral("The Drive is Disabled. The Drive must be Enabled for AutoComm.\nClick OK "
+                                          "to Enable the Drive and to proceed with AutoComm."),
+                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
+                           QStringLiteral("AutoComm:Required changes")) == QMessageBox::Cancel)
+            return;
         if (FormMessageBox(warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
                            QStringLiteral("AutoComm: Movement Warning")) == QMessageBox::No)
             return;

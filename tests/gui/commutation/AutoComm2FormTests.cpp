@@ -27,29 +27,10 @@ namespace AutoComm = motion::host::AutoComm;
 namespace drivesim = motion::drivesim;
 namespace transfer = motion::drive::transfer;
 
-class AutoCommForm : public guitest::MovingDriveForm {
+class AutoCommForm : public guitest::FormOnMovingDrive<AutoComm2_0View> {
 protected:
-    explicit AutoCommForm(drivesim::SimulationSettings wiring) : MovingDriveForm(std::move(wiring)) {}
-    void SetUp() override
-    {
-        MovingDriveForm::SetUp();
-        if (!HasFatalFailure())
-            EnterMotorData();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        MovingDriveForm::TearDown();
-    }
-    void Open()
-    {
-        view = std::make_unique<AutoComm2_0View>(formSession.get());
-        view->OnInitialUpdate();
-        qortest::ShowActive(*view);
-    }
+    explicit AutoCommForm(drivesim::SimulationSettings wiring) : FormOnMovingDrive(std::move(wiring)) {}
     QPushButton* Start() { return FindControl<QPushButton>(view.get(), AutoComm2_0View::IdStart); }
-
-    std::unique_ptr<AutoComm2_0View> view;
 };
 
 class AutoCommOnIncremental : public AutoCommForm {
@@ -125,6 +106,20 @@ TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasAppl
     for (int edge = 0; edge < 2; ++edge)
         EXPECT_NEAR(applied.indexRegistrationAngles[edge].value, measured.indexRegistrationAngles[edge].value, 0.01);
     EXPECT_EQ(applied.polePairs.value, motion.motor.polePairs);
+}
+
+TEST_F(AutoCommOnIncremental, NoCurrentToMoveTheMotorRefusesTheStartBeforeAnyQuestion)
+{
+    for (const int copy : {0, 1})
+        Model(copy).GetStatus().currentIndication.continuousLimit = 0;
+    Open();
+    Start()->click();
+    const auto refusals = Boxes(QStringLiteral("Autocomm:Cannot Start"));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("continuous current limit, which is 0.00 A"), std::string::npos) << refusals[0];
+    EXPECT_EQ(app.boxes.size(), 1u) << "neither the enable question nor the travel warning";
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_TRUE(view->Procedure()->IsRestored()) << "the drive was not configured";
 }
 
 // Another form that vetoes every store of the motor group.

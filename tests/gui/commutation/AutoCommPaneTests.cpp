@@ -35,6 +35,7 @@ AutoCommData IncrementalMotor()
     data.counts = {4000, 0, 1000, 0, false};
     data.directionFlag1 = true;
     data.directionFlag2 = true;
+    data.commutationCurrent = 2.0;
     return data;
 }
 
@@ -119,6 +120,11 @@ TEST_F(AutoCommPanes, TheTravelWarningNamesRevolutionsAndPoles)
         EXPECT_TRUE(AutoComm2_0View::MovementWarning(none, QString(), refusal).isEmpty());
         EXPECT_TRUE(refusal.contains(QStringLiteral("0"))) << refusal.toStdString();
     }
+    // No current: the motor would not move, and the run is not started.
+    AutoCommData still = IncrementalMotor();
+    still.commutationCurrent = 0;
+    EXPECT_TRUE(AutoComm2_0View::MovementWarning(still, QString(), refusal).isEmpty());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("continuous current limit, which is 0.00 A"))) << refusal.toStdString();
 }
 
 TEST_F(AutoCommPanes, TheDetailsPaneFollowsTheFeedbackDevices)

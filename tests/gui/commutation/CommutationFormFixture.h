@@ -103,4 +103,30 @@ protected:
     motion::fieldbus::EthernetChannel channel;
 };
 
+// A form opened on the moving drive once the engineer has entered the motor data.
+template <class View>
+class FormOnMovingDrive : public MovingDriveForm {
+protected:
+    explicit FormOnMovingDrive(drivesim::SimulationSettings wiring) : MovingDriveForm(std::move(wiring)) {}
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (!HasFatalFailure())
+            EnterMotorData();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        MovingDriveForm::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+    }
+
+    std::unique_ptr<View> view;
+};
+
 }  // namespace jov::setup::qor::guitest

@@ -3,6 +3,7 @@
 // the button to its end, done with the bridge on and failed when the bridge goes off.
 
 #include "control/commanders/PhaseDetectCommander.h"
+#include "app/frame/CSystemBrowser.h"
 #include "control/modes/BridgeControllers.h"
 #include "framework/ControlId.h"
 #include "gui/commutation/PhaseDetection.h"
@@ -94,6 +95,18 @@ TEST_F(PhaseDetectForm, APulseCurrentAboveThePeakLimitIsLoweredOnOpening)
     EXPECT_DOUBLE_EQ(Model(1).GetMotion().phaseDetect.GetMaxCurrent(), peak);
     EXPECT_TRUE(QToolTip::text().contains(QString::fromLatin1(PhaseDetectEditor::kCurrentReduced)))
         << QToolTip::text().toStdString();
+}
+
+TEST_F(PhaseDetectForm, TheSystemBrowserOffersItWithoutHallSensorsOnly)
+{
+    EXPECT_TRUE(ReadBrowserFacts(session.get()).phaseDetectionNeeded) << "no Hall sensors";
+    transfer::TransferSet* transfers = formSession->GetTransferSet();
+    Model(1).GetControl().driveConfiguration.SetControlSource(
+        kHallSlot,
+        motion::drive::model::control::ControlSource(motion::drive::model::control::SourceKind::CommutationSensor, 0));
+    ASSERT_TRUE(transfers->TransferToCache(transfer::kDriveConfigurationGroup, false, true));
+    transfers->TransferFromCache(transfer::kDriveConfigurationGroup, 0);
+    EXPECT_FALSE(ReadBrowserFacts(session.get()).phaseDetectionNeeded) << "the Hall sensors give the angle";
 }
 
 TEST_F(PhaseDetectForm, RestrictMotionGatesTheCurrentAndTheTravel)
