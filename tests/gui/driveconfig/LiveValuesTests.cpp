@@ -11,7 +11,9 @@
 #include "gui/driveconfig/io/CaptureConfPane.h"
 #include "gui/driveconfig/io/CaptureEditor.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
+#include "gui/driveconfig/multimeter/CMMeterPane.h"
 
+#include <QGroupBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -185,6 +187,52 @@ INSTANTIATE_TEST_SUITE_P(Forms, LiveValuesOfASilentDrive, ::testing::ValuesIn(kF
                              QString name = QString::fromLatin1(info.param.name);
                              return name.remove(QLatin1Char(' ')).toStdString();
                          });
+
+// The multimeter on the same drive: a silent drive is told once, and once the drive is gone the pane
+// shows that it no longer reads instead of its last value.
+class MultimeterOfAGoneDrive : public testing::ServedFormSession {
+protected:
+    int FailureBoxes() const
+    {
+        const std::vector<QString> texts = BoxTexts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), kReadFailure));
+    }
+};
+
+TEST_F(MultimeterOfAGoneDrive, ThePaneSaysSoOnceAndShowsNoValueOnceTheDriveIsGone)
+{
+    constexpr int kPositionMeasured = 9;
+    CMMeterPane pane(session.get());
+    ASSERT_TRUE(pane.selectSignal(kPositionMeasured));
+    const auto poll = [&pane] {
+        const unsigned landed = pane.LandedReads();
+        pane.Poll();
+        return QTest::qWaitFor([&] { return pane.LandedReads() > landed; }, 20000);
+    };
+    // The first two polls after the choice settle the pane.
+    pane.Poll();
+    pane.Poll();
+    ASSERT_TRUE(poll());
+    const auto* frame = mfcext::mvc::FindControl<QGroupBox>(&pane, CMMeterPane::IdValueFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(pane.ValueText().isEmpty());
+    EXPECT_FALSE(pane.ShowsNotConnected());
+    EXPECT_EQ(frame->title(), QString());
+
+    // A few polls of the silent drive, unless the failed exchange takes the drive away first.
+    served->Drive().Faults().SetSilent(true);
+    for (int read = 0; read < 4 && session->IsConnected(); ++read)
+        poll();
+    EXPECT_EQ(FailureBoxes(), 1) << "said once";
+
+    session->Disconnect();
+    pane.Poll();
+    EXPECT_TRUE(pane.ShowsNotConnected());
+    EXPECT_EQ(frame->title(), QStringLiteral("Not Connected"));
+    EXPECT_EQ(pane.ValueText(), QStringLiteral("----")) << "the last value read is no reading";
+    EXPECT_FALSE(pane.IsPolling());
+    served->Drive().Faults().SetSilent(false);
+}
 
 }  // namespace
 }  // namespace jov::setup::qor
