@@ -135,6 +135,10 @@ TEST_P(TemperatureForm, AppliedLevelsAndInputAreKeptByTheDrive)
 
     EXPECT_NE(DriveTemperatureInputCode(), 0);
     FreshSession fresh(*this);
+    fresh.forms.GetTransferSet()->EnsureTransfer(groups::kDriveConfigurationGroup);
+    EXPECT_EQ(fresh.forms.GetDriveModel0()->GetControl().driveConfiguration.GetControlSource(kTemperatureSlot),
+              kInterfaceInput0)
+        << "a drive without velocity feedback keeps its temperature input";
     TemperatureLimitsEditor readBack(fresh.forms, GetParam());
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Active), 45.0, 0.05);
