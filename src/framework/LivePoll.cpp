@@ -9,6 +9,14 @@
 
 namespace jov::mfcext::mvc {
 
+namespace {
+
+// Whether a poll of the program has told a failed read since the last read that succeeded (the
+// user-interface thread's alone): a drive that stops answering fails every form's reads at once.
+bool failureTold = false;
+
+}  // namespace
+
 LivePoll::LivePoll(int periodMs, Prepare prepare, Land land, QObject* parent)
     : QObject(parent), prepare_(std::move(prepare)), land_(std::move(land))
 {
@@ -21,12 +29,6 @@ LivePoll::~LivePoll()
     timer_.stop();
     // The worker posts its outcome to this poll: it ends first, and its landing is dropped.
     Join();
-}
-
-void LivePoll::ShowReadFailure()
-{
-    FormMessageBox(QStringLiteral("Failed to read the drive's live values."), QMessageBox::Ok, QMessageBox::Warning,
-                   QStringLiteral("Communication Error"));
 }
 
 std::function<bool()> LivePoll::GroupRead(IFormSession* session, int group)
@@ -92,14 +94,15 @@ void LivePoll::Finish(unsigned read, bool succeeded)
     if (!alive)
         return;
     if (succeeded) {
-        failureTold_ = false;
+        failureTold = false;
         return;
     }
-    if (failureTold_ || !failed_)
+    if (failureTold || !connected_ || !connected_())
         return;
-    failureTold_ = true;
+    failureTold = true;
     telling_ = true;
-    failed_();
+    FormMessageBox(QStringLiteral("Failed to read the drive's live values."), QMessageBox::Ok, QMessageBox::Warning,
+                   QStringLiteral("Communication Error"));
     if (alive)
         telling_ = false;
 }

@@ -16,9 +16,8 @@ class IFormSession;
 // prepares a read on the user-interface thread, runs it on a worker thread, which waits for the
 // drive, and lands its outcome back on the user-interface thread through a call queue, so that a
 // drive that stops answering never freezes the window. A tick while a read is out is dropped, as
-// is a tick while a long drive operation has the drive. The first failed read is told once; a
-// failure is told again only after a read succeeded in between. Destroying the poll waits for a
-// read still out.
+// is a tick while a long drive operation has the drive. Destroying the poll waits for a read still
+// out.
 class LivePoll : public QObject {
     Q_OBJECT
 public:
@@ -31,11 +30,10 @@ public:
     LivePoll(int periodMs, Prepare prepare, Land land, QObject* parent = nullptr);
     ~LivePoll() override;
 
-    // Told on the user-interface thread, once per run of failed reads, after their landing. No read
-    // starts while it runs (it may show a message box).
-    void SetFailureHandler(std::function<void()> failed) { failed_ = std::move(failed); }
-    // The forms' failure handler: "Failed to read the drive's live values." in a warning box.
-    static void ShowReadFailure();
+    // A failed read is told with "Failed to read the drive's live values." (a warning box) while
+    // `connected` says the drive is still there: once it is gone, the session has said why. One box
+    // serves every poll of the program until a read succeeds again; no read starts while it is open.
+    void TellFailures(std::function<bool()> connected) { connected_ = std::move(connected); }
     // A tick's read of the group's live values on the session's drive (`TransferSet::TakeLiveValues`
     // takes them in after it); none while the drive is not connected.
     static std::function<bool()> GroupRead(IFormSession* session, int group);
@@ -58,14 +56,13 @@ private:
 
     Prepare prepare_;
     Land land_;
-    std::function<void()> failed_;
+    std::function<bool()> connected_;
     QTimer timer_;
     std::thread worker_;
     // The number of the read whose outcome lands; a stop moves it on.
     unsigned readCount_ = 0;
     unsigned landed_ = 0;
     bool inFlight_ = false;
-    bool failureTold_ = false;
     bool telling_ = false;
     // Carries the worker's outcome to this thread; outlives the worker.
     CallQueue landings_;

@@ -1,7 +1,8 @@
 // The live values of the "Analog Inputs", "Digital Inputs" (with its capture pane) and "Digital
 // Outputs" forms on a simulated drive over UDP that stops answering: the forms read it off the
-// user-interface thread, so the window keeps running, each says once that it cannot read the
-// drive, and their live values go once the drive is gone.
+// user-interface thread, so the window keeps running, the drive's silence is told once (by the
+// session when it gives the drive up, else by the form), and the live values go once the drive is
+// gone.
 
 #include "DriveConfigTestSupport.h"
 
@@ -32,6 +33,7 @@ constexpr int kCapturedSignal = 30;
 // a read on that thread would stand it still for its whole timeout (300 ms and more).
 constexpr qint64 kLongestStandstillMs = 250;
 const QString kReadFailure = QStringLiteral("Failed to read the drive's live values.");
+const std::string kDisconnecting = "Failed data exchange. Disconnecting";
 
 // A form with live values: how it is opened, its poll, and whether it shows a live value now.
 struct LiveForm {
@@ -80,10 +82,28 @@ const LiveForm kForms[] = {
      [](auto& view) { return AnyLamp(static_cast<CIO_DigitalOutputsView&>(view)); }},
 };
 
+// The drive's silence as the user is told it: the forms' boxes and the session's notices.
+class SilentDriveSession : public testing::ServedFormSession {
+protected:
+    int FailureBoxes() const
+    {
+        const std::vector<QString> texts = BoxTexts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), kReadFailure));
+    }
+    // The session's notices that it gave the drive up.
+    int DisconnectNotices() const
+    {
+        int count = 0;
+        for (const std::string& text : recorded.Texts())
+            count += text.starts_with(kDisconnecting) ? 1 : 0;
+        return count;
+    }
+};
+
 // A control board with four digital inputs, two outputs and two analog inputs; the first digital
 // input is wired to capture unit 0 (the simulated board names none: the session's models are given
 // it).
-class LiveValuesOfASilentDrive : public testing::ServedFormSession, public ::testing::WithParamInterface<LiveForm> {
+class LiveValuesOfASilentDrive : public SilentDriveSession, public ::testing::WithParamInterface<LiveForm> {
 protected:
     void PrepareDrive() override
     {
@@ -95,13 +115,13 @@ protected:
     }
     void SetUp() override
     {
-        ServedFormSession::SetUp();
+        SilentDriveSession::SetUp();
         testing::WireFirstInputToCapture(*formSession);
     }
     void TearDown() override
     {
         delete frame;
-        ServedFormSession::TearDown();
+        SilentDriveSession::TearDown();
     }
     mfcext::mvc::CJOVSetupView& Open()
     {
@@ -135,12 +155,6 @@ protected:
             },
             20000);
     }
-    int FailureBoxes() const
-    {
-        const std::vector<QString> texts = BoxTexts();
-        return static_cast<int>(std::count(texts.begin(), texts.end(), kReadFailure));
-    }
-
     QWidget* frame = nullptr;
     mfcext::mvc::CJOVSetupView* view = nullptr;
 };
@@ -154,10 +168,8 @@ TEST_P(LiveValuesOfASilentDrive, TheWindowRunsOnTheFormSaysSoOnceAndTheLiveValue
 
     const qortest::PaintProbe<QWidget> probe(frame);
     served->Drive().Faults().SetSilent(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FailureBoxes() > 0; }, 30000))
-        << "the form says it cannot read; landed " << GetParam().polls(form).front()->Landed() << " connected "
-        << session->IsConnected() << " running " << GetParam().polls(form).front()->IsRunning() << " inflight "
-        << GetParam().polls(form).front()->InFlight();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FailureBoxes() + DisconnectNotices() > 0; }, 30000))
+        << "the silence is told";
     // The drive stays silent for a few more polls, or the failed exchange takes the drive away.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -166,7 +178,8 @@ TEST_P(LiveValuesOfASilentDrive, TheWindowRunsOnTheFormSaysSoOnceAndTheLiveValue
                    std::all_of(polls.begin(), polls.end(), [](LivePoll* poll) { return poll->Landed() > 6; });
         },
         30000));
-    EXPECT_EQ(FailureBoxes(), 1) << "said once";
+    EXPECT_LE(FailureBoxes(), 1) << "the forms say it once at the most";
+    EXPECT_LE(DisconnectNotices(), 1);
     EXPECT_LT(probe.LongestGapMs(), kLongestStandstillMs);
 
     // Once the drive is gone the form reads no more and shows no live value.
@@ -178,8 +191,28 @@ TEST_P(LiveValuesOfASilentDrive, TheWindowRunsOnTheFormSaysSoOnceAndTheLiveValue
         },
         10000));
     EXPECT_FALSE(GetParam().showsLiveValue(form));
-    EXPECT_EQ(FailureBoxes(), 1);
+    EXPECT_LE(FailureBoxes(), 1);
     served->Drive().Faults().SetSilent(false);
+}
+
+// While the session keeps a drive that does not answer (its error policy off), the form tells the
+// failed reads once, and again only after the drive answered in between.
+TEST_P(LiveValuesOfASilentDrive, WhileTheSessionKeepsTheDriveTheFormSaysSoOnceAFailure)
+{
+    mfcext::mvc::CJOVSetupView& form = Open();
+    ASSERT_TRUE(WaitForReads(form, 2));
+    session->enableSDOErrorPolicy(false);
+    for (int failure = 1; failure <= 2; ++failure) {
+        SCOPED_TRACE(failure);
+        served->Drive().Faults().SetSilent(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FailureBoxes() == failure; }, 30000));
+        ASSERT_TRUE(WaitForReads(form, 2));
+        EXPECT_EQ(FailureBoxes(), failure) << "once for the failed reads in a row";
+        EXPECT_TRUE(session->IsConnected());
+        served->Drive().Faults().SetSilent(false);
+        ASSERT_TRUE(WaitForReads(form, 2));
+    }
+    EXPECT_TRUE(GetParam().showsLiveValue(form));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LiveValuesOfASilentDrive, ::testing::ValuesIn(kForms),
@@ -190,14 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LiveValuesOfASilentDrive, ::testing::ValuesIn(kF
 
 // The multimeter on the same drive: a silent drive is told once, and once the drive is gone the pane
 // shows that it no longer reads instead of its last value.
-class MultimeterOfAGoneDrive : public testing::ServedFormSession {
-protected:
-    int FailureBoxes() const
-    {
-        const std::vector<QString> texts = BoxTexts();
-        return static_cast<int>(std::count(texts.begin(), texts.end(), kReadFailure));
-    }
-};
+class MultimeterOfAGoneDrive : public SilentDriveSession {};
 
 TEST_F(MultimeterOfAGoneDrive, ThePaneSaysSoOnceAndShowsNoValueOnceTheDriveIsGone)
 {
@@ -223,7 +249,7 @@ TEST_F(MultimeterOfAGoneDrive, ThePaneSaysSoOnceAndShowsNoValueOnceTheDriveIsGon
     served->Drive().Faults().SetSilent(true);
     for (int read = 0; read < 4 && session->IsConnected(); ++read)
         poll();
-    EXPECT_EQ(FailureBoxes(), 1) << "said once";
+    EXPECT_EQ(FailureBoxes() + DisconnectNotices(), 1) << "said once";
 
     session->Disconnect();
     pane.Poll();

@@ -91,7 +91,7 @@ CIOConfAnalogInputsView::CIOConfAnalogInputsView(mfcext::mvc::IFormSession* sess
                            QAbstractItemView::AnyKeyPressed);
     AddControl(IdGrid, grid_);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnCellChanged(item); });
-    poll_->SetFailureHandler(&mfcext::mvc::LivePoll::ShowReadFailure);
+    poll_->TellFailures([this] { return GetFormSession() != nullptr && GetFormSession()->IsConnected(); });
 }
 
 CIOConfAnalogInputsView::~CIOConfAnalogInputsView()

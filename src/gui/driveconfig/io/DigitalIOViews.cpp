@@ -137,7 +137,7 @@ CIO_DigitalIOView::CIO_DigitalIOView(int templateId, bool outputs, mfcext::mvc::
         EnableAllControls();
         UpdateControlsEnabled();
     });
-    poll_->SetFailureHandler(&mfcext::mvc::LivePoll::ShowReadFailure);
+    poll_->TellFailures([this] { return GetFormSession() != nullptr && GetFormSession()->IsConnected(); });
 }
 
 CIO_DigitalIOView::~CIO_DigitalIOView()

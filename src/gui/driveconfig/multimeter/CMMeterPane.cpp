@@ -8,6 +8,7 @@
 #include "framework/LivePoll.h"
 #include "gui/driveconfig/multimeter/MeterScale.h"
 #include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -30,6 +31,9 @@ using motion::drive::transfer::status::SignalsTransfer;
 // Signals 99 to 101 are the high-speed capture devices' last values.
 constexpr int kFirstCaptureSignal = 99;
 constexpr int kLastCaptureSignal = 101;
+constexpr int kCommutationPosition = 10;
+// The drive-level source slot of the commutation feedback.
+constexpr int kCommutationSlot = 6;
 
 bool IsCaptureSignal(int signal)
 {
@@ -111,7 +115,7 @@ CMMeterPane::CMMeterPane(mfcext::mvc::DriveSession* session, QWidget* parent)
         if (QAction* chosen = menu->exec(at); chosen != nullptr)
             selectSignal(chosen->data().toInt());
     });
-    poll_->SetFailureHandler(&mfcext::mvc::LivePoll::ShowReadFailure);
+    poll_->TellFailures([this] { return session_ != nullptr && session_->IsConnected(); });
     mfcext::mvc::DriveStateNotifier::Instance().Subscribe(this);
 }
 
@@ -359,6 +363,12 @@ double CMMeterPane::CurrentValue()
     if (auto* signals = SignalsOf(session_))
         signals->TakeSignalValues();
     double value = model->GetStatus().signalTable[static_cast<std::size_t>(signal_)].GetValue();
+    if (signal_ == kCommutationPosition) {
+        const auto* encoder = dynamic_cast<const motion::drive::model::Device_Feedback_DigitalAbsoluteEncoder*>(
+            model->GetDevice(kCommutationSlot, motion::drive::model::DriveModel::kDriveLevel));
+        if (encoder != nullptr)
+            value = meter::ScaleAbsolutePosition(value, encoder->GetSingleTurnResolution());
+    }
     const auto translation = GetUserUnitsTranslation(session_);
     if (translation == nullptr)
         return value;
