@@ -7,7 +7,6 @@
 #include "model/DriveModel.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/TransferGroups.h"
-#include "transfer/TransferSet.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -66,9 +66,14 @@ SignalsTransfer* SignalsOf(mfcext::mvc::DriveSession* session)
 }  // namespace
 
 CMMeterPane::CMMeterPane(mfcext::mvc::DriveSession* session, QWidget* parent)
-    : QWidget(parent), session_(session),
-      poll_(new mfcext::mvc::LivePoll(
-          kPollMs, [this] { return PrepareRead(); }, [this](bool) { Land(readSignal_); }, this))
+    : QWidget(parent), session_(session), poll_(new mfcext::mvc::LivePoll(
+                                              kPollMs, [this] { return PrepareRead(); },
+                                              [this](bool succeeded) {
+                                                  // A failed read brought nothing new: the value shown stays the last one read.
+                                                  if (succeeded)
+                                                      Land(readSignal_);
+                                              },
+                                              this))
 {
     auto* layout = new QGridLayout(this);
     signalButton_ = new QPushButton(QStringLiteral("&Signal"), this);
