@@ -84,6 +84,13 @@ bool ClassTransfer::TransferObject(int objectId, int direction, bool wait)
     return requester_->TransferObject(objectId, direction == kDirectionRead, wait);
 }
 
+LiveRead ClassTransfer::PrepareLiveRead() const
+{
+    if (requester_ == nullptr || !IsDriveConnected())
+        return {};
+    return LiveRead(std::make_unique<host::comm::ObjectRequester>(*requester_), LiveAccesses());
+}
+
 void ClassTransfer::LoadStoredData(int key, int index)
 {
     ITransferStoredData* stored = host_ != nullptr ? host_->GetStoredData() : nullptr;

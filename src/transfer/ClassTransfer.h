@@ -2,11 +2,13 @@
 
 #include "transfer/ITransferHost.h"
 #include "transfer/ITransferStoredData.h"
+#include "transfer/LiveRead.h"
 #include "transfer/TransferGroups.h"
 
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jov::motion::drive::config {
 class ConfigVersion;
@@ -92,6 +94,13 @@ public:
     // Copies the group of copy 0 into copy 1, discarding the working copy's edits.
     virtual void Sync() = 0;
 
+    // The read of the group's live values for a reader on a thread of its own (a request handle of
+    // its own, the accesses the group reads now); empty for a group without them or while the drive
+    // is not connected. Made on the thread that uses the transfer.
+    LiveRead PrepareLiveRead() const;
+    // After that read: the live values from the cache into the model, on the thread that owns it.
+    virtual void TakeLiveValues() {}
+
     virtual bool QueryFlag() { return false; }
     virtual bool GetIntRange(int valueId, int parameter, short& min, short& max);
     virtual bool GetRange(int valueId, int parameter, double& step, double& min, double& max);
@@ -123,6 +132,8 @@ protected:
         waitForDrive_ = wait;
     }
     host::comm::ObjectRequester* GetRequester() const { return requester_.get(); }
+    // What PrepareLiveRead reads now.
+    virtual std::vector<LiveRead::Access> LiveAccesses() const { return {}; }
     ITransferHost* GetHost() const { return host_; }
     // Tells the drive's reporter (level 0) that a decoding or encoding step refused a value: the
     // title names the transfer, the text is the prefix and the exception's text ("Unknown

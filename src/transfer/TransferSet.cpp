@@ -301,6 +301,20 @@ bool TransferSet::ExchangeTransfer(int index, bool wait)
     return transfer != nullptr && transfer->Exchange(wait);
 }
 
+LiveRead TransferSet::PrepareLiveRead(int index)
+{
+    std::lock_guard guard(lock_);
+    ClassTransfer* transfer = GetTransfer(index);
+    return transfer != nullptr ? transfer->PrepareLiveRead() : LiveRead();
+}
+
+void TransferSet::TakeLiveValues(int index)
+{
+    std::lock_guard guard(lock_);
+    if (ClassTransfer* transfer = GetTransfer(index))
+        transfer->TakeLiveValues();
+}
+
 void TransferSet::SyncTransfer(int index)
 {
     std::lock_guard guard(lock_);

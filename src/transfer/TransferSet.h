@@ -69,6 +69,10 @@ public:
     bool TransferFromCache(int index, int model);
     bool ExchangeTransfer(int index, bool wait);
     void SyncTransfer(int index);
+    // The live values of the group, read on a thread of their own (`LiveRead`) and then taken into
+    // the model here; an empty read for a group without a transfer or live values.
+    LiveRead PrepareLiveRead(int index);
+    void TakeLiveValues(int index);
     void SetTransferFlag(int index, int flag);
     bool NotifyChanged(int index) { return Notify(index, kEventChanged); }
     // Tells the subscribers of the index in their order; false at the first refusal.

@@ -199,16 +199,22 @@ TEST_P(DriveConfigurationTransferTest, AnInvalidCommutationWordIsReported)
                                             "Invalid Enum Value - 7 - for CommutationType.");
 }
 
-// A velocity code that cannot be a velocity feedback ends the load after the commutation source.
-TEST_P(DriveConfigurationTransferTest, AnImpossibleVelocityCodeEndsTheLoad)
+// A velocity code that cannot be a velocity feedback ends the load after the commutation source;
+// no velocity feedback (code 0, a drive not set up yet) is loaded like any other source.
+TEST_P(DriveConfigurationTransferTest, AnImpossibleVelocityCodeEndsTheLoadAndNoneDoesNot)
 {
-    SetCached<unsigned short>(kControl, 5, 0);
+    SetCached<unsigned short>(kControl, 5, 34);
     SetCached<unsigned short>(kControl, 3, 20);
     SetCached<unsigned short>(kControl, 7, 14);
     EXPECT_FALSE(transfer.FromCache(0));
     const model::DriveConfiguration& loaded = Configuration(drive, 0);
     EXPECT_TRUE(loaded.GetControlSource(3) == ControlSource(kind::Encoder, 1));
     EXPECT_TRUE(loaded.GetControlSource(2) == ControlSource());  // never reached
+
+    SetCached<unsigned short>(kControl, 5, 0);
+    transfer.FromCache(0);
+    EXPECT_TRUE(loaded.GetControlSource(4) == ControlSource());
+    EXPECT_TRUE(loaded.GetControlSource(2) == ControlSource(kind::AnalogInput, 0));
 }
 
 // Storing Hall sensors as velocity feedback gives the Hall-velocity bit to their port and takes

@@ -76,6 +76,8 @@ constexpr int kEncoderOutputKind = 9;
 constexpr int kThermistorKind = 14;
 constexpr int kAnalogOutputCount = 1;
 
+// The velocity-feedback code of no source.
+constexpr int kNoVelocityFeedback = 0;
 // Codes whose meaning depends on the commutation words.
 constexpr int kEncoderPort0Velocity = 4;
 constexpr int kEncoderPort1Velocity = 5;
@@ -278,6 +280,10 @@ bool DriveConfigurationTransfer::CheckAndAssignHallSensor(int port)
 bool DriveConfigurationTransfer::InterpretFeedbackSource(int& code)
 {
     switch (code) {
+        // No velocity feedback (a drive not set up yet) is a source like the others: the drive-level
+        // sources and both command configurations after it are the drive's all the same, and a form
+        // that showed them as none would write none back over them.
+        case kNoVelocityFeedback:
         case 12:
         case 20:
         case 21:

@@ -115,29 +115,51 @@ bool CaptureTransfer::WriteOptions(bool wait)
     return !HasConfiguration() || TransferObject(kCaptureConfig, kDirectionWrite, wait);
 }
 
+model::Device_HighSpeedCapture* CaptureTransfer::CapturingUnit(int unit) const
+{
+    const model::digital::ControlSignal key(model::digital::SignalKind::CaptureInput, unit);
+    auto* capture = dynamic_cast<model::Device_HighSpeedCapture*>(
+        GetModel(1).GetElectrical().GetDeviceSet().FindDeviceBySignal(&key, model::DriveModel::kDriveLevel));
+    return capture != nullptr && capture->GetSource() != model::Device_HighSpeedCapture::kNoSource ? capture : nullptr;
+}
+
+void CaptureTransfer::TakeCapturedValue(int unit, model::Device_HighSpeedCapture& capture) const
+{
+    // A failed read is reported by the cache editor; the value shown stays.
+    int value = 0;
+    if (GetCacheEditor() == nullptr || !GetCacheEditor()->getValue<int>(kCaptureState, unit, value))
+        return;
+    capture.SetCapturedValue(value);
+    // Without the signals group the value has no scaling: it shows as counted.
+    capture.SetConvertedValue(signals_ != nullptr ? signals_->ConvertToUserUnits(capture.GetSource(), value)
+                                                  : static_cast<double>(value));
+}
+
 bool CaptureTransfer::Exchange(bool)
 {
-    config::CacheEditor* editor = GetCacheEditor();
-    if (editor == nullptr)
-        return true;
-    const model::DeviceSet& devices = GetModel(1).GetElectrical().GetDeviceSet();
     for (int unit = 0; unit < kUnitCount; ++unit) {
-        const model::digital::ControlSignal key(model::digital::SignalKind::CaptureInput, unit);
-        auto* capture = dynamic_cast<model::Device_HighSpeedCapture*>(
-            devices.FindDeviceBySignal(&key, model::DriveModel::kDriveLevel));
-        if (capture == nullptr || capture->GetSource() == model::Device_HighSpeedCapture::kNoSource)
-            continue;
-        // A failed read is reported by the cache editor; the value shown stays.
-        int value = 0;
-        if (editor->getValue<int>(kCaptureState, unit, value)) {
-            capture->SetCapturedValue(value);
-            // Without the signals group the value has no scaling: it shows as counted.
-            capture->SetConvertedValue(signals_ != nullptr ? signals_->ConvertToUserUnits(capture->GetSource(), value)
-                                                           : static_cast<double>(value));
+        if (model::Device_HighSpeedCapture* capture = CapturingUnit(unit)) {
+            TakeCapturedValue(unit, *capture);
+            TransferParameter(kCaptureState, unit, kDirectionRead, false);
         }
-        TransferParameter(kCaptureState, unit, kDirectionRead, false);
     }
     return true;
+}
+
+std::vector<LiveRead::Access> CaptureTransfer::LiveAccesses() const
+{
+    std::vector<LiveRead::Access> accesses;
+    for (int unit = 0; unit < kUnitCount; ++unit)
+        if (CapturingUnit(unit) != nullptr)
+            accesses.push_back({kCaptureState, unit});
+    return accesses;
+}
+
+void CaptureTransfer::TakeLiveValues()
+{
+    for (int unit = 0; unit < kUnitCount; ++unit)
+        if (model::Device_HighSpeedCapture* capture = CapturingUnit(unit))
+            TakeCapturedValue(unit, *capture);
 }
 
 }  // namespace jov::motion::drive::transfer::digital

@@ -5,6 +5,10 @@
 
 #include <array>
 
+namespace jov::motion::drive::model {
+class Device_HighSpeedCapture;
+}
+
 namespace jov::motion::drive::transfer::digital {
 
 // The drive's three high-speed capture units (drive options 0 to 2): each enabled unit is a
@@ -20,6 +24,8 @@ public:
     // Shows the values the drive reported at the previous call and asks for fresh ones without
     // waiting. Always true.
     bool Exchange(bool wait) override;
+    // The captured values read last into the capture devices of copy 1.
+    void TakeLiveValues() override;
 
     bool NextOption(OptionCursor& options) override;
     std::unique_ptr<model::Device> LoadOptionDevice(const OptionCursor& options) override;
@@ -33,6 +39,10 @@ private:
     static constexpr std::array<int, 2> dependencies_{11, 45};
     ISignalUnits* signals_ = nullptr;
 
+    std::vector<LiveRead::Access> LiveAccesses() const override;
+    // Copy 1's device of the unit while it captures a signal; null otherwise.
+    model::Device_HighSpeedCapture* CapturingUnit(int unit) const;
+    void TakeCapturedValue(int unit, model::Device_HighSpeedCapture& capture) const;
     // Object 78 holds the configuration before this protocol-version index.
     bool HasConfiguration() const;
     bool WriteUnit(int unit, unsigned short edge, unsigned short trigger, unsigned short low, unsigned short high);

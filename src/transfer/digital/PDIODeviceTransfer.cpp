@@ -213,29 +213,50 @@ bool PDIODeviceTransfer::ToCache(bool writeEachParameter, bool wait)
     return ok;
 }
 
-bool PDIODeviceTransfer::ReadStates(int objectId, int parameter, bool output)
+LiveRead::Access PDIODeviceTransfer::StatesOf(bool output) const
 {
-    if (!TransferParameter(objectId, parameter, kDirectionRead, true))
-        return false;
-    unsigned short states = 0;
-    if (!GetCacheEditor()->getValue<unsigned short>(objectId, parameter, states))
+    if (!output)
+        return {kInputState, 0};
+    return GetVersionIndex() >= kOutputStateInInputObjectVersion ? LiveRead::Access{kInputState, kOutputStateParameter}
+                                                                 : LiveRead::Access{kOutputStateOld, 0};
+}
+
+std::vector<LiveRead::Access> PDIODeviceTransfer::LiveAccesses() const
+{
+    return {StatesOf(false), StatesOf(true)};
+}
+
+bool PDIODeviceTransfer::TakeStates(bool output)
+{
+    const LiveRead::Access states = StatesOf(output);
+    unsigned short bits = 0;
+    if (GetCacheEditor() == nullptr ||
+        !GetCacheEditor()->getValue<unsigned short>(states.objectId, states.parameterId, bits))
         return false;
     for (int i = 0; i < PinCount(output); ++i) {
         if (model::Device_PDIO* pin = Pin(GetModel(0), output, i, false))
-            pin->SetState((states & (1u << i)) != 0 ? 1u : 0u);
+            pin->SetState((bits & (1u << i)) != 0 ? 1u : 0u);
     }
     return true;
+}
+
+void PDIODeviceTransfer::TakeLiveValues()
+{
+    TakeStates(false);
+    TakeStates(true);
 }
 
 bool PDIODeviceTransfer::Exchange(bool)
 {
     if (!IsDriveConnected() || GetCacheEditor() == nullptr)
         return false;
-    const bool inputs = ReadStates(kInputState, 0, false);
-    const bool outputs = GetVersionIndex() >= kOutputStateInInputObjectVersion
-                             ? ReadStates(kInputState, kOutputStateParameter, true)
-                             : ReadStates(kOutputStateOld, 0, true);
-    return inputs && outputs;
+    bool read = true;
+    for (const bool output : {false, true}) {
+        const LiveRead::Access states = StatesOf(output);
+        read =
+            TransferParameter(states.objectId, states.parameterId, kDirectionRead, true) && TakeStates(output) && read;
+    }
+    return read;
 }
 
 void PDIODeviceTransfer::Sync()

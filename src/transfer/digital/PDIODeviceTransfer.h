@@ -28,6 +28,8 @@ public:
     // Reads the live input and output states into copy 0's devices; false while disconnected.
     bool Exchange(bool wait) override;
     void Sync() override;
+    // The live states read last into copy 0's devices.
+    void TakeLiveValues() override;
 
 private:
     static constexpr std::array<int, 2> dependencies_{11, 18};
@@ -46,7 +48,11 @@ private:
     std::uint16_t BuildCodeMask(std::uint32_t code, int list, bool output);
     bool StoreCodeMasks(int list, bool output);
     bool StoreLevels(bool output);
-    bool ReadStates(int objectId, int parameter, bool output);
+    // The parameter that holds the inputs' (outputs') states.
+    LiveRead::Access StatesOf(bool output) const;
+    std::vector<LiveRead::Access> LiveAccesses() const override;
+    // The cached states into copy 0's devices; false when the cache holds none.
+    bool TakeStates(bool output);
 };
 
 }  // namespace jov::motion::drive::transfer::digital

@@ -9,7 +9,6 @@ namespace jov::motion::drive::transfer::electrical {
 
 namespace {
 
-constexpr int kInputStateObject = 12;
 constexpr int kOutputStateObject = 5;
 // The voltage parameter of analog inputs 0-3; further inputs have none.
 constexpr std::array<int, 4> kInputVoltageParameters{2, 6, 10, 14};
@@ -44,8 +43,7 @@ bool AnalogStatusTransfer::FromCache(int model)
     if (editor == nullptr)
         return true;
     model::DriveModel& selected = GetSelectedModel();
-    const int inputs = selected.GetDigital().GetSignalSet().GetSignalCount(model::SignalSet::AnalogInputs);
-    const int served = std::min(inputs, static_cast<int>(kInputVoltageParameters.size()));
+    const int served = ServedInputs(model);
     const model::DeviceSet& devices = selected.GetElectrical().GetDeviceSet();
     for (int list = 0; list < model::DeviceSet::kListCount; ++list) {
         for (int input = 0; input < served; ++input) {
@@ -61,6 +59,26 @@ bool AnalogStatusTransfer::FromCache(int model)
 bool AnalogStatusTransfer::Exchange(bool wait)
 {
     return TransferObject(kInputStateObject, kDirectionRead, wait);
+}
+
+int AnalogStatusTransfer::ServedInputs(int model) const
+{
+    const int inputs = GetModel(model).GetDigital().GetSignalSet().GetSignalCount(model::SignalSet::AnalogInputs);
+    return std::min(inputs, static_cast<int>(kInputVoltageParameters.size()));
+}
+
+std::vector<LiveRead::Access> AnalogStatusTransfer::LiveAccesses() const
+{
+    std::vector<LiveRead::Access> accesses;
+    for (int input = 0; input < ServedInputs(1); ++input)
+        accesses.push_back({kInputStateObject, kInputVoltageParameters[static_cast<std::size_t>(input)]});
+    return accesses;
+}
+
+void AnalogStatusTransfer::TakeLiveValues()
+{
+    FromCache(0);
+    FromCache(1);
 }
 
 model::Device* AnalogStatusTransfer::FindInputDevice(int input) const

@@ -21,6 +21,8 @@ public:
     bool FromCache(int model) override;
     bool Exchange(bool wait) override;
     void Sync() override {}
+    // The input voltages of both copies.
+    void TakeLiveValues() override;
     double GetScale(int, int) override { return kVoltsPerUnit; }
     double GetScale2(int, int) override { return kVoltsPerUnit; }
     double GetDisplayValue(int objectId, int parameter, double factor) override;
@@ -28,8 +30,13 @@ public:
 private:
     // The drive reports input voltages in units of 10 V.
     static constexpr double kVoltsPerUnit = 10.0;
+    static constexpr int kInputStateObject = 12;
     static constexpr std::array<int, 1> dependencies_{kAnalogSourceGroup};
 
+    // The voltages of the inputs copy 1 has (a whole object's read waits long for a silent drive).
+    std::vector<LiveRead::Access> LiveAccesses() const override;
+    // How many inputs have a voltage parameter.
+    int ServedInputs(int model) const;
     // The first device of model copy 1 that analog input `input` serves, searched in lists 0-2.
     model::Device* FindInputDevice(int input) const;
 };

@@ -1,5 +1,6 @@
 #include "transfer/status/SignalsTransfer.h"
 
+#include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/objects/CurrentParametersConfig.h"
@@ -349,6 +350,19 @@ void SignalsTransfer::ReadSignalValues(std::span<const int> ids, bool wait)
         if (IsReadable(row))
             TransferParameter(row[SignalTable::FormatObject], row[SignalTable::FormatParameter], kDirectionRead, wait);
     }
+}
+
+LiveRead SignalsTransfer::PrepareSignalRead(std::span<const int> ids) const
+{
+    if (GetRequester() == nullptr || !IsDriveConnected())
+        return {};
+    const SignalTable table = GetTable();
+    std::vector<LiveRead::Access> accesses;
+    for (int id : ids) {
+        if (id >= 2 && id < SignalTable::kSignalCount && IsReadable(table[id]))
+            accesses.push_back({table[id][SignalTable::FormatObject], table[id][SignalTable::FormatParameter]});
+    }
+    return LiveRead(std::make_unique<host::comm::ObjectRequester>(*GetRequester()), std::move(accesses));
 }
 
 void SignalsTransfer::TakeSignalValues()

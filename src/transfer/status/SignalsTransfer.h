@@ -64,6 +64,9 @@ public:
     // the reference model.
     void ReadSignalValues(std::span<const int> ids, bool wait);
     void TakeSignalValues();
+    // The first half as a read for a thread of its own, with a request handle of its own
+    // (`LiveRead`); made on the thread that uses this transfer.
+    LiveRead PrepareSignalRead(std::span<const int> ids) const;
     void Sync() override;
     double GetScale(int objectId, int parameter) override;
 

@@ -113,12 +113,7 @@ protected:
     void SetUp() override
     {
         DigitalIOForm::SetUp();
-        Transfers().EnsureTransfer(motion::drive::transfer::kControlBoardGroup);
-        for (auto* copy : {formSession->GetDriveModel0().get(), formSession->GetDriveModel1().get()}) {
-            auto capture = std::make_unique<model::digital::CaptureInput>(0);
-            capture->SetElement(0, 1u, 0, 0, 0, 0);
-            copy->GetDigital().GetSignalSet().AddSignal(std::move(capture));
-        }
+        testing::WireFirstInputToCapture(*formSession);
     }
 };
 

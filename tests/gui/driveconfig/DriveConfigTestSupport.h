@@ -11,6 +11,7 @@
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "model/DriveModel.h"
+#include "model/digital/ControlSignal.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -151,6 +152,18 @@ protected:
     QWidget* frame = nullptr;
     View* view = nullptr;
 };
+
+// Wires the board's first digital input to capture unit 0 in both model copies (the simulated board
+// names no capture unit).
+inline void WireFirstInputToCapture(FormSession& session)
+{
+    session.GetTransferSet()->EnsureTransfer(motion::drive::transfer::kControlBoardGroup);
+    for (auto* copy : {session.GetDriveModel0().get(), session.GetDriveModel1().get()}) {
+        auto capture = std::make_unique<motion::drive::model::digital::CaptureInput>(0);
+        capture->SetElement(0, 1u, 0, 0, 0, 0);
+        copy->GetDigital().GetSignalSet().AddSignal(std::move(capture));
+    }
+}
 
 // An editor's message and notice, moved out.
 inline std::string MessageOf(mfcext::mvc::JOVDataEditor& editor)

@@ -5,6 +5,7 @@
 
 #include "DriveConfigTestSupport.h"
 
+#include "control/controller/DriveController.h"
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
@@ -130,6 +131,30 @@ TEST_P(CurrentForm, AScalingSourceTheDriveRefusesSaysSo)
     EXPECT_TRUE(view->IsMarkedModified());
     ASSERT_FALSE(app.boxes.empty());
     EXPECT_EQ(app.boxes.back().text.toStdString(), "Failed to apply Current Limit.");
+}
+
+// The simulated drive has no velocity feedback: the drive-level sources are the drive's all the same.
+TEST_P(CurrentForm, AScalingSourceAppliedAndStoredIsShownAfterAReconnect)
+{
+    Open();
+    guitest::Choose(Find<QComboBox>(CV::IdScalingSource), QStringLiteral("Interface Input"));
+    auto* inputs = static_cast<CCSInterfaceInputDialog*>(view->ScalingPane());
+    ASSERT_NE(inputs, nullptr);
+    ASSERT_GT(inputs->List()->count(), 0);
+    inputs->List()->item(0)->setCheckState(Qt::Checked);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    Apply();
+    ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
+
+    FreshSession fresh(*this);
+    fresh.forms.GetTransferSet()->EnsureTransfer(groups::kDriveConfigurationGroup);
+    EXPECT_EQ(fresh.forms.GetDriveModel0()->GetControl().driveConfiguration.GetControlSource(1).GetKind(),
+              model::control::SourceKind::InterfaceInput);
+    CV again(&fresh.forms);
+    again.OnInitialUpdate();
+    EXPECT_EQ(FindControl<QComboBox>(&again, CV::IdScalingSource)->currentText(), QStringLiteral("Interface Input"));
+    EXPECT_NE(again.ScalingPane(), nullptr);
 }
 
 TEST_P(CurrentForm, DiscardPutsTheScalingSourceAndLimitsBack)

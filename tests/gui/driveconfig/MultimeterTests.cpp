@@ -41,6 +41,26 @@ TEST(MeterScale, AValueIsShownWithThePrefixOfItsMagnitude)
     }
 }
 
+TEST(MeterScale, TheCommutationPositionOfAFinerAbsoluteEncoderIsShiftedToItsCounts)
+{
+    struct Case {
+        double value;
+        int bits;
+        double shown;
+    };
+    const Case cases[] = {
+        {1000.7, 20, 1000.7},         // 20 bits: as reported
+        {1000.7, 0, 1000.7},          // no resolution
+        {1000.7, 23, 8000},           // truncated, then three bits up
+        {1048575, 32, 4294963200.0},  // the top of 20 bits, twelve up
+        {0x80000, 33, 0},             // the bits past the 32nd are lost
+        {-1, 21, 4294967294.0},       // a negative word wraps as the drive's
+    };
+    for (const Case& test : cases)
+        EXPECT_DOUBLE_EQ(meter::ScaleAbsolutePosition(test.value, test.bits), test.shown)
+            << test.value << " with " << test.bits << " bits";
+}
+
 TEST(MeterScale, OnlyValuesJustBelowADecadeAreNudged)
 {
     EXPECT_DOUBLE_EQ(meter::NudgeToDecade(999.9996), 1000.0001);

@@ -135,10 +135,35 @@ TEST_P(TemperatureForm, AppliedLevelsAndInputAreKeptByTheDrive)
 
     EXPECT_NE(DriveTemperatureInputCode(), 0);
     FreshSession fresh(*this);
+    fresh.forms.GetTransferSet()->EnsureTransfer(groups::kDriveConfigurationGroup);
+    EXPECT_EQ(fresh.forms.GetDriveModel0()->GetControl().driveConfiguration.GetControlSource(kTemperatureSlot),
+              kInterfaceInput0)
+        << "a drive without velocity feedback keeps its temperature input";
     TemperatureLimitsEditor readBack(fresh.forms, GetParam());
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Active), 45.0, 0.05);
     EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Inactive), 30.0, 0.05);
+}
+
+// The save question's No: the input and the levels the drive has come back.
+TEST_P(TemperatureForm, DiscardingPutsTheDrivesInputAndLevelsBack)
+{
+    Open();
+    const double active = Shown(TV::IdActive);
+    AssignInterfaceInput();
+    if (GetParam() >= TLE::kFirstRegulatorVersion) {
+        ASSERT_TRUE(view->Editor()->setEnumParam(TLE::Option, TLE::External));
+    }
+    guitest::Type(Find<QLineEdit>(TV::IdActive), QString::number(active - 5));
+    ASSERT_TRUE(view->IsMarkedModified());
+
+    view->DiscardChanges();
+    EXPECT_EQ(Working().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot).GetKind(), 0);
+    EXPECT_EQ(Find<QComboBox>(TV::IdSourceType)->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(view->SourcePane(), nullptr);
+    EXPECT_DOUBLE_EQ(Shown(TV::IdActive), active);
+    EXPECT_DOUBLE_EQ(testing::DoubleOf(*view->Editor(), TLE::Active), active);
+    EXPECT_FALSE(view->IsMarkedModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolIndex, TemperatureForm, ::testing::Values(22, 42));

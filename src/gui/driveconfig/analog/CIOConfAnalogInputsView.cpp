@@ -2,15 +2,17 @@
 
 #include "app/controls/CJOVResourceInputs.h"
 #include "framework/IFormSession.h"
+#include "framework/LivePoll.h"
 #include "framework/NumberFormatter.h"
 #include "framework/editors/JOVDataEditor.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 #include "model/DriveModel.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -69,7 +71,15 @@ QString FunctionOf(const QString& text)
 }  // namespace
 
 CIOConfAnalogInputsView::CIOConfAnalogInputsView(mfcext::mvc::IFormSession* session, QWidget* parent)
-    : CJOVSetupView(kTemplateId, 0, session, parent), grid_(new AnalogInputGrid(this)), timer_(new QTimer(this))
+    : CJOVSetupView(kTemplateId, 0, session, parent), grid_(new AnalogInputGrid(this)),
+      poll_(new mfcext::mvc::LivePoll(
+          kTimerPeriodMs, [this] { return PrepareRead(); },
+          [this](bool succeeded) {
+              if (succeeded && GetFormSession() != nullptr)
+                  GetFormSession()->GetTransferSet()->TakeLiveValues(motion::drive::transfer::kAnalogStatusGroup);
+              ShowLiveValues();
+          },
+          this))
 {
     setWindowTitle(QStringLiteral("Analog Inputs"));
     auto* layout = new QVBoxLayout(this);
@@ -81,13 +91,12 @@ CIOConfAnalogInputsView::CIOConfAnalogInputsView(mfcext::mvc::IFormSession* sess
                            QAbstractItemView::AnyKeyPressed);
     AddControl(IdGrid, grid_);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnCellChanged(item); });
-    timer_->setInterval(kTimerPeriodMs);
-    connect(timer_, &QTimer::timeout, this, [this] { ShowLiveValues(); });
+    poll_->TellFailures([this] { return GetFormSession() != nullptr && GetFormSession()->IsConnected(); });
 }
 
 CIOConfAnalogInputsView::~CIOConfAnalogInputsView()
 {
-    timer_->stop();
+    poll_->Stop();
     ClearRows();
 }
 
@@ -306,7 +315,8 @@ void CIOConfAnalogInputsView::FitColumns()
 
 void CIOConfAnalogInputsView::UpdateTitleAndControls()
 {
-    timer_->stop();
+    // The rows' editors go: no read may be out meanwhile.
+    poll_->Stop();
     auto* session = GetFormSession();
     if (session == nullptr)
         return;
@@ -315,21 +325,40 @@ void CIOConfAnalogInputsView::UpdateTitleAndControls()
     grid_->resizeRowsToContents();
     FitColumns();
     CJOVSetupView::UpdateTitleAndControls();
-    if (session->IsConnected() && isVisible() && !IsClosing())
-        timer_->start();
+    ShowLiveValues();
+    StartPoll();
+}
+
+void CIOConfAnalogInputsView::StartPoll()
+{
+    auto* session = GetFormSession();
+    if (session != nullptr && session->IsConnected() && isVisible() && !IsClosing())
+        poll_->Start();
+}
+
+std::function<bool()> CIOConfAnalogInputsView::PrepareRead()
+{
+    std::function<bool()> read =
+        mfcext::mvc::LivePoll::GroupRead(GetFormSession(), motion::drive::transfer::kAnalogStatusGroup);
+    if (!read) {
+        poll_->Stop();
+        ShowLiveValues();
+    }
+    return read;
 }
 
 void CIOConfAnalogInputsView::ShowLiveValues()
 {
+    auto* session = GetFormSession();
+    const bool connected = session != nullptr && session->IsConnected();
     const bool filling = std::exchange(filling_, true);
     for (int row = 0; row < RowCount(); ++row) {
         AISigCnvEditor& editor = *rows_[static_cast<std::size_t>(row)].editor;
-        editor.updateValues();
         for (int column : {static_cast<int>(ColMeasured), static_cast<int>(ColScaled)}) {
             const int param = ParamOfColumn(column);
             double value = 0.0;
             QString text;
-            if (editor.requiresParameter(param) && editor.getDoubleParam(param, value)) {
+            if (connected && editor.requiresParameter(param) && editor.getDoubleParam(param, value)) {
                 QString units;
                 editor.getUnits(param, units);
                 QString number;
@@ -346,7 +375,7 @@ void CIOConfAnalogInputsView::ShowLiveValues()
 
 bool CIOConfAnalogInputsView::IsTimerRunning() const
 {
-    return timer_->isActive();
+    return poll_->IsRunning();
 }
 
 void CIOConfAnalogInputsView::CollectGroups(std::vector<int>& groups)
@@ -396,14 +425,12 @@ void CIOConfAnalogInputsView::DiscardChanges()
 void CIOConfAnalogInputsView::showEvent(QShowEvent* event)
 {
     CJOVSetupView::showEvent(event);
-    auto* session = GetFormSession();
-    if (session != nullptr && session->IsConnected() && !timer_->isActive() && !IsClosing())
-        timer_->start();
+    StartPoll();
 }
 
 void CIOConfAnalogInputsView::hideEvent(QHideEvent* event)
 {
-    timer_->stop();
+    poll_->Stop();
     CJOVSetupView::hideEvent(event);
 }
 

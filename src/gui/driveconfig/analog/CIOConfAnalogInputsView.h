@@ -3,12 +3,16 @@
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QTableWidget;
 class QTableWidgetItem;
-class QTimer;
+
+namespace jov::mfcext::mvc {
+class LivePoll;
+}
 
 namespace jov::setup::qor {
 
@@ -17,7 +21,8 @@ class AISigCnvEditor;
 // The form "Analog Inputs": every analog input of the drive with each use assigned to it, one row
 // per use, in a grid whose scale, offset and deadband cells edit the signal conversion of that
 // use; while the drive is connected the measured voltage and the scaled value are read every
-// 500 ms.
+// 500 ms, off the user-interface thread (a drive that stops answering is told once, and the live
+// cells are emptied when the drive is gone).
 class CIOConfAnalogInputsView : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
@@ -53,9 +58,10 @@ public:
     int RowCount() const { return static_cast<int>(rows_.size()); }
     AISigCnvEditor* RowEditor(int row) const { return rows_[static_cast<std::size_t>(row)].editor.get(); }
     bool IsTimerRunning() const;
+    mfcext::mvc::LivePoll& LiveValuesPoll() const { return *poll_; }
     // The last "Input Error" shown on a cell.
     const QString& LastCellError() const { return lastCellError_; }
-    // One tick of the poll: every row's live values read and shown.
+    // Every row's live values as the model holds them; empty cells when not connected.
     void ShowLiveValues();
 
 protected:
@@ -79,11 +85,14 @@ private:
     void ShowCellError(QTableWidgetItem* item, const QString& message);
     void FitColumns();
     void SetCell(int row, int column, const QString& text, bool editable);
+    void StartPoll();
+    // The drive's read of this tick; none once the drive is gone (the live cells are emptied).
+    std::function<bool()> PrepareRead();
     // The editor of an input's use, prepared, with the view as its listener; null when none.
     std::unique_ptr<AISigCnvEditor> MakeEditor(int input, int resource, int configuration);
 
     QTableWidget* grid_;
-    QTimer* timer_;
+    mfcext::mvc::LivePoll* poll_;
     std::vector<Row> rows_;
     std::vector<int> widths_;
     QString lastCellError_;

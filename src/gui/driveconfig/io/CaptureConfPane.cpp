@@ -2,9 +2,11 @@
 
 #include "daq/categories/SignalCategories.h"
 #include "framework/IFormSession.h"
+#include "framework/LivePoll.h"
 #include "gui/driveconfig/io/CaptureEditor.h"
 #include "model/DriveModel.h"
 #include "model/devices/SimpleDevices.h"
+#include "transfer/TransferGroups.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,7 +42,15 @@ QLineEdit* ValueEdit(QWidget* parent)
 
 CIO_ConfCapturePane::CIO_ConfCapturePane(mfcext::mvc::IFormSession& session, int capture, CaptureEditor* editor,
                                          QWidget* parent)
-    : CJOVEditPane(parent), session_(session), capture_(capture), menu_(new QMenu(this)), timer_(new QTimer(this))
+    : CJOVEditPane(parent), session_(session), capture_(capture), menu_(new QMenu(this)),
+      poll_(new mfcext::mvc::LivePoll(
+          kRefreshMs, [this] { return PrepareRead(); },
+          [this](bool succeeded) {
+              if (succeeded && Editor() != nullptr)
+                  Editor()->updateValues();
+              ShowLiveValues();
+          },
+          this))
 {
     SetEditor(editor, true);
     auto* outer = new QVBoxLayout(this);
@@ -85,13 +94,11 @@ CIO_ConfCapturePane::CIO_ConfCapturePane(mfcext::mvc::IFormSession& session, int
             [this] { menu_->popup(signal_->mapToGlobal(QPoint(kMenuOffset, signal_->height() / 2))); });
     connect(edge, &QComboBox::activated, this, [this] { OnEnumSelChange(CE::Edge, IdEdge); });
     connect(mode, &QComboBox::activated, this, [this] { OnEnumSelChange(CE::Mode, IdMode); });
-    timer_->setInterval(kRefreshMs);
-    connect(timer_, &QTimer::timeout, this, [this] { ShowLiveValues(); });
 }
 
 CIO_ConfCapturePane::~CIO_ConfCapturePane()
 {
-    timer_->stop();
+    poll_->Stop();
 }
 
 CaptureEditor* CIO_ConfCapturePane::Editor() const
@@ -122,10 +129,25 @@ void CIO_ConfCapturePane::InitControls()
     BuildSignalMenu();
     UpdateControls();
     const bool connected = session_.IsConnected();
-    for (int id : {IdValueLabel, IdValue, IdEquals, IdScaled, IdScaledUnits})
-        Control(id)->setVisible(connected);
+    ShowValueControls(connected);
     if (connected)
-        timer_->start();
+        poll_->Start();
+}
+
+void CIO_ConfCapturePane::ShowValueControls(bool shown)
+{
+    for (int id : {IdValueLabel, IdValue, IdEquals, IdScaled, IdScaledUnits})
+        Control(id)->setVisible(shown);
+}
+
+std::function<bool()> CIO_ConfCapturePane::PrepareRead()
+{
+    std::function<bool()> read = mfcext::mvc::LivePoll::GroupRead(&session_, motion::drive::transfer::kCaptureGroup);
+    if (!read) {
+        poll_->Stop();
+        ShowValueControls(false);
+    }
+    return read;
 }
 
 QString CIO_ConfCapturePane::SetResetText() const
@@ -180,7 +202,6 @@ void CIO_ConfCapturePane::ShowLiveValues()
     CaptureEditor* editor = Editor();
     if (editor == nullptr)
         return;
-    editor->updateValues();
     int signal = 0;
     editor->getEnumParam(CE::Signal, signal);
     int raw = 0;
@@ -196,12 +217,12 @@ void CIO_ConfCapturePane::ShowLiveValues()
 
 bool CIO_ConfCapturePane::IsRefreshing() const
 {
-    return timer_->isActive();
+    return poll_->IsRunning();
 }
 
 void CIO_ConfCapturePane::OnDetached()
 {
-    timer_->stop();
+    poll_->Stop();
 }
 
 }  // namespace jov::setup::qor

@@ -4,11 +4,13 @@
 
 class QMenu;
 class QPushButton;
-class QTimer;
+
+#include <functional>
 
 namespace jov::mfcext::mvc {
 class IFormSession;
-}
+class LivePoll;
+}  // namespace jov::mfcext::mvc
 
 namespace jov::setup::qor {
 
@@ -16,7 +18,9 @@ class CaptureEditor;
 
 // One high-speed capture unit inside the "Digital Inputs" form (template 582): the signal it
 // captures, the edge and the mode that trigger it, the digital input that sets it, and while the
-// drive is connected the captured value, read every 500 ms. The pane owns the editor it is given.
+// drive is connected the captured value, read every 500 ms off the user-interface thread (the
+// hosting form tells a drive that stops answering; the value controls hide when the drive is gone).
+// The pane owns the editor it is given.
 class CIO_ConfCapturePane : public mfcext::mvc::CJOVEditPane {
     Q_OBJECT
 public:
@@ -50,13 +54,16 @@ public:
     CaptureEditor* Editor() const;
     QMenu* SignalMenu() const { return menu_; }
     bool IsRefreshing() const;
+    mfcext::mvc::LivePoll& LiveValuesPoll() const { return *poll_; }
     // Chooses the captured signal, as the signal menu does.
     void ChooseSignal(int signal);
-    // One tick of the poll.
+    // The captured value as the model holds it.
     void ShowLiveValues();
 
 private:
     void BuildSignalMenu();
+    void ShowValueControls(bool shown);
+    std::function<bool()> PrepareRead();
     void ShowSignal();
     QString SetResetText() const;
 
@@ -64,7 +71,7 @@ private:
     int capture_;
     QPushButton* signal_;
     QMenu* menu_;
-    QTimer* timer_;
+    mfcext::mvc::LivePoll* poll_;
 };
 
 }  // namespace jov::setup::qor

@@ -114,7 +114,11 @@ bool CaptureEditor::isValid()
 
 bool CaptureEditor::updateValues()
 {
-    return GetTransferSet() != nullptr && GetTransferSet()->ExchangeTransfer(groups::kCaptureGroup, true);
+    // The pane's poll has read the drive; the values go into the model here.
+    if (GetTransferSet() == nullptr)
+        return false;
+    GetTransferSet()->TakeLiveValues(groups::kCaptureGroup);
+    return true;
 }
 
 bool CaptureEditor::acceptEnumParam(int id, int value)

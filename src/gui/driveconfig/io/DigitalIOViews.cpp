@@ -3,6 +3,7 @@
 #include "app/session/FormTransaction.h"
 #include "daq/categories/SignalCategories.h"
 #include "framework/IFormSession.h"
+#include "framework/LivePoll.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/io/CaptureConfPane.h"
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -82,7 +82,15 @@ CIO_DigitalIOView::CIO_DigitalIOView(int templateId, bool outputs, mfcext::mvc::
     : CJOVSetupView(templateId, 0, session, parent), outputs_(outputs), tree_(new QTreeWidget(this)),
       list_(new QTreeWidget(this)), remove_(new QPushButton(QStringLiteral("Remove"), this)),
       low_(new QRadioButton(QStringLiteral("Active Low"), this)),
-      high_(new QRadioButton(QStringLiteral("Active High"), this)), timer_(new QTimer(this))
+      high_(new QRadioButton(QStringLiteral("Active High"), this)),
+      poll_(new mfcext::mvc::LivePoll(
+          kTimerPeriodMs, [this] { return PrepareRead(); },
+          [this](bool succeeded) {
+              if (succeeded && GetFormSession() != nullptr)
+                  GetFormSession()->GetTransferSet()->TakeLiveValues(groups::kPDIODeviceGroup);
+              ShowLiveStates();
+          },
+          this))
 {
     setWindowTitle(outputs ? QStringLiteral("Digital Outputs") : QStringLiteral("Digital Inputs"));
     auto* outer = new QHBoxLayout(this);
@@ -129,13 +137,12 @@ CIO_DigitalIOView::CIO_DigitalIOView(int templateId, bool outputs, mfcext::mvc::
         EnableAllControls();
         UpdateControlsEnabled();
     });
-    timer_->setInterval(kTimerPeriodMs);
-    connect(timer_, &QTimer::timeout, this, [this] { ShowLiveStates(); });
+    poll_->TellFailures([this] { return GetFormSession() != nullptr && GetFormSession()->IsConnected(); });
 }
 
 CIO_DigitalIOView::~CIO_DigitalIOView()
 {
-    timer_->stop();
+    poll_->Stop();
 }
 
 void CIO_DigitalIOView::InitView()
@@ -329,28 +336,48 @@ void CIO_DigitalIOView::UpdateTitleAndControls()
     const std::vector<int> widths = outputs_ ? std::vector<int>{64, 64, 220} : std::vector<int>{64, 64, 64, 220, 160};
     for (std::size_t column = 0; column < widths.size(); ++column)
         list_->setColumnWidth(static_cast<int>(column), widths[column]);
+    // A read out now was prepared for the rows that go.
+    poll_->Stop();
     BuildTree();
     const int selected = SelectedRow();
     BuildRows();
     ShowList(selected);
     CJOVSetupView::UpdateTitleAndControls();
-    if (!timer_->isActive() && session->IsConnected() && isVisible() && !IsClosing())
-        timer_->start();
+    StartPoll();
+}
+
+void CIO_DigitalIOView::StartPoll()
+{
+    auto* session = GetFormSession();
+    if (session != nullptr && session->IsConnected() && isVisible() && !IsClosing())
+        poll_->Start();
+}
+
+std::function<bool()> CIO_DigitalIOView::PrepareRead()
+{
+    std::function<bool()> read = mfcext::mvc::LivePoll::GroupRead(GetFormSession(), groups::kPDIODeviceGroup);
+    if (!read) {
+        poll_->Stop();
+        ShowLiveStates();
+    }
+    return read;
 }
 
 void CIO_DigitalIOView::ShowLiveStates()
 {
     auto* session = GetFormSession();
-    if (session == nullptr || !session->IsConnected() ||
-        !session->GetTransferSet()->ExchangeTransfer(groups::kPDIODeviceGroup, false))
-        return;
-    model::DriveModel& reference = *session->GetDriveModel0();
+    const bool connected = session != nullptr && session->IsConnected();
+    const std::shared_ptr<model::DriveModel> reference = session != nullptr ? session->GetDriveModel0() : nullptr;
     for (int index = 0; index < list_->topLevelItemCount(); ++index) {
         QTreeWidgetItem* item = list_->topLevelItem(index);
         const Row& row = rows_[static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt())];
         if (item->text(0).isEmpty())
             continue;
-        const model::Device_PDIO* pin = Pin(reference, row.number);
+        if (!connected || reference == nullptr) {
+            item->setIcon(0, QIcon());
+            continue;
+        }
+        const model::Device_PDIO* pin = Pin(*reference, row.number);
         const std::uint32_t state = pin != nullptr ? pin->GetState() : 0;
         if (shownStates_.size() <= static_cast<std::size_t>(row.number))
             shownStates_.resize(static_cast<std::size_t>(row.number) + 1, 2);
@@ -359,12 +386,12 @@ void CIO_DigitalIOView::ShowLiveStates()
         shownStates_[static_cast<std::size_t>(row.number)] = state;
         item->setIcon(0, PinLamp(state == 1));
     }
-    forceStates_ = false;
+    forceStates_ = !connected;
 }
 
 bool CIO_DigitalIOView::IsTimerRunning() const
 {
-    return timer_->isActive();
+    return poll_->IsRunning();
 }
 
 int CIO_DigitalIOView::SelectedRow() const
@@ -531,14 +558,12 @@ void CIO_DigitalIOView::DiscardChanges()
 void CIO_DigitalIOView::showEvent(QShowEvent* event)
 {
     CJOVSetupView::showEvent(event);
-    auto* session = GetFormSession();
-    if (session != nullptr && session->IsConnected() && !timer_->isActive() && !IsClosing())
-        timer_->start();
+    StartPoll();
 }
 
 void CIO_DigitalIOView::hideEvent(QHideEvent* event)
 {
-    timer_->stop();
+    poll_->Stop();
     CJOVSetupView::hideEvent(event);
 }
 

@@ -6,11 +6,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -20,6 +20,10 @@ class Device_PDIO;
 class DriveModel;
 }  // namespace jov::motion::drive::model
 
+namespace jov::mfcext::mvc {
+class LivePoll;
+}
+
 namespace jov::setup::qor {
 
 class CIO_ConfCapturePane;
@@ -27,7 +31,9 @@ class CIO_ConfCapturePane;
 // The forms "Digital Inputs" and "Digital Outputs": a tree of the functions a pin can have, by
 // category, and the list of the drive's pins with their active level and functions. A function is
 // dragged from the tree onto a pin's row; a pin may have several, one row each. While the drive is
-// connected the first column shows each pin's live state, read every 500 ms.
+// connected the first column shows each pin's live state, read every 500 ms off the
+// user-interface thread (a drive that stops answering is told once; the lamps go out when the
+// drive is gone).
 class CIO_DigitalIOView : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
@@ -67,7 +73,8 @@ public:
     void RemoveSelected();
     void SelectRow(int row);
     bool IsTimerRunning() const;
-    // One tick of the poll.
+    mfcext::mvc::LivePoll& LiveStatesPoll() const { return *poll_; }
+    // The pins' states as the model holds them; no lamps when not connected.
     void ShowLiveStates();
 
 protected:
@@ -94,6 +101,9 @@ protected:
     QVBoxLayout* settings_ = nullptr;
 
 private:
+    void StartPoll();
+    // The drive's read of this tick; none once the drive is gone (the lamps go out).
+    std::function<bool()> PrepareRead();
     void BuildTree();
     void OnActiveLevel(int level);
     void InsertSorted(const Row& row);
@@ -104,7 +114,7 @@ private:
     QPushButton* remove_;
     QRadioButton* low_;
     QRadioButton* high_;
-    QTimer* timer_;
+    mfcext::mvc::LivePoll* poll_;
     std::vector<Row> rows_;
     std::vector<std::uint32_t> shownStates_;
     bool forceStates_ = true;

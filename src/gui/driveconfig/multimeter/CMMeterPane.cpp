@@ -4,10 +4,11 @@
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
 #include "daq/categories/SignalCategories.h"
-#include "framework/BackgroundWork.h"
 #include "framework/DriveStateNotifier.h"
+#include "framework/LivePoll.h"
 #include "gui/driveconfig/multimeter/MeterScale.h"
 #include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace jov::setup::qor {
@@ -31,6 +31,9 @@ using motion::drive::transfer::status::SignalsTransfer;
 // Signals 99 to 101 are the high-speed capture devices' last values.
 constexpr int kFirstCaptureSignal = 99;
 constexpr int kLastCaptureSignal = 101;
+constexpr int kCommutationPosition = 10;
+// The drive-level source slot of the commutation feedback.
+constexpr int kCommutationSlot = 6;
 
 bool IsCaptureSignal(int signal)
 {
@@ -63,7 +66,14 @@ SignalsTransfer* SignalsOf(mfcext::mvc::DriveSession* session)
 }  // namespace
 
 CMMeterPane::CMMeterPane(mfcext::mvc::DriveSession* session, QWidget* parent)
-    : QWidget(parent), session_(session), timer_(new QTimer(this))
+    : QWidget(parent), session_(session), poll_(new mfcext::mvc::LivePoll(
+                                              kPollMs, [this] { return PrepareRead(); },
+                                              [this](bool succeeded) {
+                                                  // A failed read brought nothing new: the value shown stays the last one read.
+                                                  if (succeeded)
+                                                      Land(readSignal_);
+                                              },
+                                              this))
 {
     auto* layout = new QGridLayout(this);
     signalButton_ = new QPushButton(QStringLiteral("&Signal"), this);
@@ -74,6 +84,7 @@ CMMeterPane::CMMeterPane(mfcext::mvc::DriveSession* session, QWidget* parent)
     layout->addWidget(title_, 0, 1, 1, 3);
 
     auto* frame = new QGroupBox(this);
+    valueFrame_ = frame;
     frame->setProperty("controlId", IdValueFrame);
     auto* inFrame = new QVBoxLayout(frame);
     value_ = CentredLabel(frame, 27);
@@ -109,16 +120,20 @@ CMMeterPane::CMMeterPane(mfcext::mvc::DriveSession* session, QWidget* parent)
         if (QAction* chosen = menu->exec(at); chosen != nullptr)
             selectSignal(chosen->data().toInt());
     });
-    timer_->setInterval(kPollMs);
-    connect(timer_, &QTimer::timeout, this, &CMMeterPane::Poll);
+    poll_->TellFailures([this] { return session_ != nullptr && session_->IsConnected(); });
     mfcext::mvc::DriveStateNotifier::Instance().Subscribe(this);
 }
 
 CMMeterPane::~CMMeterPane()
 {
     mfcext::mvc::DriveStateNotifier::Instance().Unsubscribe(this);
-    FinishRead();
+    poll_->Stop();
     ChangeUse(signal_, false);
+}
+
+unsigned CMMeterPane::LandedReads() const
+{
+    return poll_->Landed();
 }
 
 QString CMMeterPane::TitleText() const
@@ -148,7 +163,7 @@ QString CMMeterPane::MinimumUnitsText() const
 
 bool CMMeterPane::IsPolling() const
 {
-    return timer_->isActive();
+    return poll_->IsRunning();
 }
 
 void CMMeterPane::setSession(mfcext::mvc::DriveSession* session)
@@ -180,8 +195,7 @@ void CMMeterPane::ChangeUse(int signal, bool up)
 
 void CMMeterPane::StopMonitoring()
 {
-    timer_->stop();
-    FinishRead();
+    poll_->Stop();
     monitoring_ = false;
 }
 
@@ -189,16 +203,18 @@ void CMMeterPane::Monitor(bool on)
 {
     if (session_ == nullptr || !session_->IsConnected()) {
         StopMonitoring();
+        ShowNotConnected(true);
         return;
     }
+    ShowNotConnected(false);
     if (auto* transfers = session_->GetTransferSet()) {
         transfers->EnsureTransfer(groups::kSignalsGroup);
         transfers->EnsureTransfer(groups::kCaptureGroup);
     }
     monitoring_ = on;
-    if (on && !timer_->isActive())
-        timer_->start();
-    else if (!on)
+    if (on)
+        poll_->Start();
+    else
         StopMonitoring();
 }
 
@@ -269,16 +285,42 @@ void CMMeterPane::ShowTitle()
 
 void CMMeterPane::Poll()
 {
-    // A long drive operation has the drive meanwhile; a read still out is waited for, not stacked.
-    if (readOut_ || mfcext::mvc::BackgroundWork::IsRunning())
-        return;
+    poll_->Tick();
+}
+
+std::function<bool()> CMMeterPane::PrepareRead()
+{
     if (session_ == nullptr || !session_->IsConnected()) {
-        timer_->stop();
-        return;
+        poll_->Stop();
+        ShowNotConnected(true);
+        return nullptr;
     }
-    if (signal_ != 0 && settle_ == 0)
-        StartRead();
+    std::function<bool()> read;
+    if (signal_ != 0 && settle_ == 0) {
+        readSignal_ = signal_;
+        // A capture unit's value is the one the drive sent last: nothing to wait for.
+        SignalsTransfer* signals = IsCaptureSignal(signal_) ? nullptr : SignalsOf(session_);
+        if (signals == nullptr) {
+            read = [] { return true; };
+        } else {
+            const int ids[] = {signal_};
+            auto live = std::make_shared<motion::drive::transfer::LiveRead>(signals->PrepareSignalRead(ids));
+            read = [live] { return live->Run(); };
+        }
+    }
     Settle();
+    return read;
+}
+
+void CMMeterPane::ShowNotConnected(bool gone)
+{
+    if (gone == notConnected_)
+        return;
+    notConnected_ = gone;
+    valueFrame_->setTitle(gone ? QStringLiteral("Not Connected") : QString());
+    // The last number read is no reading any more.
+    if (gone && !value_->text().isEmpty())
+        value_->setText(QStringLiteral("----"));
 }
 
 void CMMeterPane::Settle()
@@ -292,41 +334,8 @@ void CMMeterPane::Settle()
     }
 }
 
-void CMMeterPane::StartRead()
+void CMMeterPane::Land(int signal)
 {
-    FinishRead();
-    SignalsTransfer* signals = IsCaptureSignal(signal_) ? nullptr : SignalsOf(session_);
-    readOut_ = true;
-    const unsigned read = ++readCount_;
-    const int signal = signal_;
-    reader_ = std::thread([this, signals, signal, read] {
-        try {
-            if (signals != nullptr) {
-                const int ids[] = {signal};
-                signals->ReadSignalValues(ids, true);
-            }
-        } catch (...) {
-            // A thread must not end by an exception; the pane shows the last value it had.
-        }
-        landings_.Post([this, read, signal] { Land(read, signal); });
-    });
-}
-
-void CMMeterPane::FinishRead()
-{
-    if (reader_.joinable())
-        reader_.join();
-    // Its landing, still queued, finds no read out and is dropped.
-    readOut_ = false;
-}
-
-void CMMeterPane::Land(unsigned read, int signal)
-{
-    if (!readOut_ || read != readCount_)
-        return;
-    reader_.join();
-    readOut_ = false;
-    ++landed_;
     // Another signal was chosen meanwhile, or the drive went.
     if (signal != signal_ || settle_ != 0 || session_ == nullptr || !session_->IsConnected())
         return;
@@ -359,6 +368,12 @@ double CMMeterPane::CurrentValue()
     if (auto* signals = SignalsOf(session_))
         signals->TakeSignalValues();
     double value = model->GetStatus().signalTable[static_cast<std::size_t>(signal_)].GetValue();
+    if (signal_ == kCommutationPosition) {
+        const auto* encoder = dynamic_cast<const motion::drive::model::Device_Feedback_DigitalAbsoluteEncoder*>(
+            model->GetDevice(kCommutationSlot, motion::drive::model::DriveModel::kDriveLevel));
+        if (encoder != nullptr)
+            value = meter::ScaleAbsolutePosition(value, encoder->GetSingleTurnResolution());
+    }
     const auto translation = GetUserUnitsTranslation(session_);
     if (translation == nullptr)
         return value;

@@ -1,31 +1,32 @@
 #pragma once
 
-#include "framework/CallQueue.h"
 #include "framework/IDriveMonitor.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-#include <thread>
 
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
+class QGroupBox;
 
 namespace jov::mfcext::mvc {
 class DriveSession;
-}
+class LivePoll;
+}  // namespace jov::mfcext::mvc
 
 namespace jov::setup::qor {
 
 // One drive signal as a large live number with an SI prefix chosen by its magnitude, and the
 // largest and smallest values since their last reset. While it monitors a connected drive it
 // polls every 250 ms: the drive is read on a worker thread, so a drive that stops answering never
-// freezes the window, and what it read lands on the user-interface thread. A poll that comes while
-// a read is out is dropped. The selected signal keeps one use in the reference model's signal
-// table, so that the signals group reads it. After a signal is chosen the first two polls show
-// nothing new; the third value starts both the maximum and the minimum.
+// freezes the window (it is told once), and what it read lands on the user-interface thread. A
+// poll that comes while a read is out is dropped. Once the drive is gone the value frame says
+// "Not Connected" and the value shows no number. The selected signal keeps one use in the
+// reference model's signal table, so that the signals group reads it. After a signal is chosen
+// the first two polls show nothing new; the third value starts both the maximum and the minimum.
 class CMMeterPane : public QWidget, public mfcext::mvc::IDriveMonitor {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
     ~CMMeterPane() override;
 
     mfcext::mvc::DriveSession* GetSession() const override { return session_; }
-    // Stops polling (and waits for a read still out).
+    // Stops polling; what a read still out brings is dropped.
     void StopMonitoring() override;
     // On a connected drive: makes sure of the signal and capture groups, gives the selected signal
     // its use and, with on, starts polling.
@@ -66,7 +67,9 @@ public:
     // One poll now, as the timer makes it.
     void Poll();
     // How many reads have landed (tests wait on it).
-    unsigned LandedReads() const { return landed_; }
+    unsigned LandedReads() const;
+    // Whether the pane shows that it does not read the drive (the drive is gone).
+    bool ShowsNotConnected() const { return notConnected_; }
 
     QString TitleText() const;
     QString ValueText() const;
@@ -78,13 +81,13 @@ public:
 
 private:
     void BuildSignalMenu();
-    void StartRead();
-    void Land(unsigned read, int signal);
+    // The read of this poll; none while nothing is to be read or the drive is gone.
+    std::function<bool()> PrepareRead();
+    void Land(int signal);
     void Settle();
     void ShowValue(double value);
+    void ShowNotConnected(bool gone);
     void ChangeUse(int signal, bool up);
-    // Waits for a read still out and drops what it brings.
-    void FinishRead();
     void ShowTitle();
     // The value of the selected signal in the model now, in the user's units.
     double CurrentValue();
@@ -100,23 +103,20 @@ private:
     bool resetMinimum_ = false;
     int settle_ = 0;
     bool monitoring_ = false;
+    bool notConnected_ = false;
 
     QPushButton* signalButton_;
     QLabel* title_;
+    QGroupBox* valueFrame_;
     QLabel* value_;
     QLabel* maximumText_;
     QLabel* minimumText_;
     QLabel* maximumUnits_;
     QLabel* minimumUnits_;
-    QTimer* timer_;
     std::unique_ptr<QMenu> menu_;
-
-    std::thread reader_;
-    unsigned readCount_ = 0;
-    bool readOut_ = false;
-    unsigned landed_ = 0;
-    // Carries what the reader read to this thread; outlives the reader.
-    mfcext::mvc::CallQueue landings_;
+    // The signal the read out now reads.
+    int readSignal_ = 0;
+    mfcext::mvc::LivePoll* poll_;
 };
 
 }  // namespace jov::setup::qor

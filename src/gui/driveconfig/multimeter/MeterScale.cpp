@@ -2,8 +2,10 @@
 
 #include "framework/NumberFormatter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace jov::setup::qor::meter {
 
@@ -90,6 +92,18 @@ QString PrefixUnits(QChar prefix, const QString& baseUnits)
     if (units.startsWith(QLatin1Char(' ')))
         units.remove(0, 1);
     return prefix + units;
+}
+
+double ScaleAbsolutePosition(double value, int resolutionBits)
+{
+    constexpr int kReportedBits = 20;
+    if (resolutionBits <= kReportedBits || !std::isfinite(value))
+        return value;
+    // Truncated to 32 bits (through a signed integer: a negative value wraps as the drive's word).
+    const auto counts = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+    // Bits shifted past the 32nd are lost, as in the drive's word.
+    const int shift = std::min(resolutionBits - kReportedBits, 32);
+    return static_cast<double>(static_cast<std::uint32_t>(std::uint64_t{counts} << shift));
 }
 
 QString FormatValue(double value, int signalId, const QString& units)

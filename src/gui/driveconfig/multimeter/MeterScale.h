@@ -14,6 +14,11 @@ bool IsUnprefixedSignal(int signalId);
 // prefix (999.9996 becomes 1000.0001).
 double NudgeToDecade(double value);
 
+// The drive reports the commutation position (signal 10) in 20 bits a turn: with an absolute
+// encoder of finer resolution (in bits) it is shown in the encoder's counts, shifted up in 32 bits.
+// Any other resolution leaves it.
+double ScaleAbsolutePosition(double value, int resolutionBits);
+
 struct Range {
     QChar prefix;  // 'p', 'n', 'u', 'm', ' ' (none), 'k', 'M', 'G' or 'T'
     double scale;  // the value shown is value / scale

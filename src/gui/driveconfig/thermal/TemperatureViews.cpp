@@ -315,6 +315,19 @@ void TemperatureInputView::DropEdits()
     CJOVEditView::DropEdits();
 }
 
+void TemperatureInputView::OnPanesReverted()
+{
+    // The edit view's discard only tells the editor; its levels are taken back here.
+    if (Editor() != nullptr)
+        Editor()->revertChanges();
+    DropEdits();
+    MarkModified(false);
+    if (destroyed_ || IsClosing() || GetFormSession() == nullptr)
+        return;
+    RemoveSourcePane();
+    UpdateTitleAndControls();
+}
+
 // --- CConfTemperatureView
 
 CConfTemperatureView::CConfTemperatureView(mfcext::mvc::IFormSession* session, QWidget* parent)

@@ -42,6 +42,9 @@ public:
     void OnInitialUpdate() override;
     void InitView() override;
     void DropEdits() override;
+    // The framework's discard (the save question's No) reverts the panes, then the form's own: the
+    // levels and the temperature input the drive has come back, with the input's pane.
+    void OnPanesReverted() override;
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     TemperatureLimitsEditor* Editor() const;
