@@ -27,29 +27,10 @@ namespace AutoComm = motion::host::AutoComm;
 namespace drivesim = motion::drivesim;
 namespace transfer = motion::drive::transfer;
 
-class AutoCommForm : public guitest::MovingDriveForm {
+class AutoCommForm : public guitest::MovingDriveView<AutoComm2_0View> {
 protected:
-    explicit AutoCommForm(drivesim::SimulationSettings wiring) : MovingDriveForm(std::move(wiring)) {}
-    void SetUp() override
-    {
-        MovingDriveForm::SetUp();
-        if (!HasFatalFailure())
-            EnterMotorData();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        MovingDriveForm::TearDown();
-    }
-    void Open()
-    {
-        view = std::make_unique<AutoComm2_0View>(formSession.get());
-        view->OnInitialUpdate();
-        qortest::ShowActive(*view);
-    }
+    explicit AutoCommForm(drivesim::SimulationSettings wiring) : MovingDriveView(std::move(wiring)) {}
     QPushButton* Start() { return FindControl<QPushButton>(view.get(), AutoComm2_0View::IdStart); }
-
-    std::unique_ptr<AutoComm2_0View> view;
 };
 
 class AutoCommOnIncremental : public AutoCommForm {

@@ -2,6 +2,7 @@
 // sensors' faults, the resolution, the index count check, the travel and the trace file.
 
 #include "gui/commutation/AutoCommConfirmation.h"
+#include "gui/commutation/AutoCommEdgeAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,101 @@ TEST(AutoCommConfirmationEncoder, IndexCountsMatchThePoles)
     data.indexCounts = 4000;
     EXPECT_FALSE(c::IndexCountCheck(data, 4, true, report)) << "the index must be seen both ways";
     EXPECT_EQ(report, "-  The Pole Pitch and/or Line Count per Revolution are/is incorrect.");
+}
+
+// A run on a motor of 4 pole pairs and 1000 lines, one row a degree of the field: forwards over
+// the travel and back, the rotor lagging the field by `lag` degrees, Hall A high from the torque
+// axis at `hallAngle` for half a turn (B 120 and C 240 degrees later), the index at count 300 of
+// each turn.
+struct SyntheticRun {
+    double lag = 3;
+    double hallAngle = 30;
+    int stuckSensor = -1;  // a Hall sensor that never changes
+    bool countsDown = false;
+
+    std::vector<AutoCommTraceRow> Rows(std::size_t& reversedAt) const
+    {
+        constexpr int kTravel = 3240;
+        constexpr double kCountsPerDegree = 4000.0 / 4 / 360;
+        std::vector<AutoCommTraceRow> rows;
+        double capture = 0;
+        double lastPosition = 0;
+        for (int step = 0; step <= 2 * kTravel; ++step) {
+            const bool forward = step <= kTravel;
+            const double field = forward ? step : 2 * kTravel - step;
+            const double rotor = field + (forward ? -lag : lag);
+            const double position = (countsDown ? -1 : 1) * rotor * kCountsPerDegree;
+            // The index at count 300 of every 4000.
+            const double turn = std::floor((std::max(position, lastPosition) - 300) / 4000);
+            const double index = 300 + 4000 * turn;
+            if (step > 0 && (lastPosition - index) * (position - index) <= 0 && lastPosition != position)
+                capture = index;
+            lastPosition = position;
+            const double torque = rotor + 90;
+            const auto high = [&](double from) {
+                return std::fmod(std::fmod(torque - hallAngle - from, 360) + 720, 360) < 180;
+            };
+            int hall = (high(0) ? 1 : 0) | (high(120) ? 2 : 0) | (high(240) ? 4 : 0);
+            if (stuckSensor >= 0)
+                hall |= 1 << stuckSensor;
+            rows.push_back({std::fmod(field, 360), hall, position, capture});
+        }
+        reversedAt = kTravel + 1;
+        return rows;
+    }
+};
+
+TEST(AutoCommConfirmationAnalysis, FindsTheEncoderHallsAndIndexOfARun)
+{
+    std::size_t reversedAt = 0;
+    std::vector<AutoCommTraceRow> rows = SyntheticRun{}.Rows(reversedAt);
+    const AutoCommEdgeAnalysis analysis(std::move(rows), reversedAt);
+    ASSERT_TRUE(analysis.IsUsable());
+    CommutationCheckData data;
+    analysis.SlopePass(data, nullptr);
+    analysis.HallPass(data, nullptr);
+    analysis.IndexPass(data, nullptr);
+    EXPECT_EQ(data.countsPerCycle, 1000u);
+    EXPECT_NEAR(analysis.CountsPerRevolution(4), 4000, 1);
+    EXPECT_TRUE(data.encoderDirection);
+    EXPECT_EQ(data.encoderFlags & (c::kEncoderSeen | c::kEncoderConsistent), c::kEncoderSeen | c::kEncoderConsistent);
+    EXPECT_EQ(data.encoderFlags & c::kIndexBothWays, c::kIndexBothWays) << "an index passed twice each way";
+    EXPECT_EQ(data.encoderFlags & c::kIndexConsistent, c::kIndexConsistent);
+    EXPECT_NEAR(data.indexCounts, 4000, 2);
+    std::string report;
+    EXPECT_TRUE(c::IndexCountCheck(data, 4, false, report)) << report;
+    // The lag cancels out between the two directions: the centres lie on multiples of 60.
+    EXPECT_EQ(data.hallFlags & c::kHallConsistent, c::kHallConsistent);
+    EXPECT_EQ(data.hallMask, 0x7E);
+    EXPECT_EQ(c::HallPhasing(data.hallSequence, data.hallCentres, c::kDefaultHallTolerance), "120");
+    analysis.HallEdgePass(data, nullptr);
+    ASSERT_GE(data.hallEdge0, 0);
+    EXPECT_NEAR(data.hallEdge0, data.hallEdge1, 4) << "one edge met both ways";
+    // Hall A rises with the torque axis at 30 degrees, which the edge's angle names.
+    EXPECT_NEAR(c::CountsToCommutationAngle(data.hallEdge0, data.countsPerCycle) * 180 / std::numbers::pi, 30, 1.5);
+}
+
+TEST(AutoCommConfirmationAnalysis, AStuckSensorOrAReversedEncoderShows)
+{
+    std::size_t reversedAt = 0;
+    SyntheticRun stuck;
+    stuck.stuckSensor = 1;
+    std::vector<AutoCommTraceRow> rows = stuck.Rows(reversedAt);
+    AutoCommEdgeAnalysis analysis(std::move(rows), reversedAt);
+    CommutationCheckData data;
+    analysis.HallPass(data, nullptr);
+    EXPECT_NE(data.hallFlags & c::kHallConsistent, c::kHallConsistent);
+    EXPECT_EQ(c::HallMessage(data.hallMask, data.hallSequence),
+              "Invalid Hall Sensor(s):\n-  Hall Sensor 2 is always on.");
+
+    SyntheticRun reversed;
+    reversed.countsDown = true;
+    rows = reversed.Rows(reversedAt);
+    AutoCommEdgeAnalysis down(std::move(rows), reversedAt);
+    down.SlopePass(data, nullptr);
+    EXPECT_TRUE(down.IsReversed());
+    EXPECT_FALSE(data.encoderDirection);
+    EXPECT_EQ(data.countsPerCycle, 1000u);
 }
 
 }  // namespace

@@ -103,4 +103,30 @@ protected:
     motion::fieldbus::EthernetChannel channel;
 };
 
+// A form of the family opened on the moving drive, the motor data entered first.
+template <class View>
+class MovingDriveView : public MovingDriveForm {
+protected:
+    explicit MovingDriveView(drivesim::SimulationSettings settings = {}) : MovingDriveForm(std::move(settings)) {}
+    void SetUp() override
+    {
+        MovingDriveForm::SetUp();
+        if (!HasFatalFailure())
+            EnterMotorData();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        MovingDriveForm::TearDown();
+    }
+    void Open()
+    {
+        view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+    }
+
+    std::unique_ptr<View> view;
+};
+
 }  // namespace jov::setup::qor::guitest
