@@ -193,9 +193,11 @@ View::CAutoCommDataConfirmationView(mfcext::mvc::IFormSession* session, QWidget*
         QLabel* caption = Caption(title, details);
         QFrame* line = Line(details);
         grid->addWidget(caption, row, 0);
-        grid->addWidget(line, row++, 1, 1, 3);
-        AddControl(captionId, caption);
-        AddControl(lineId, line);
+        grid->addWidget(line, row++, 1, 1, 4);
+        if (captionId != 0) {
+            AddControl(captionId, caption);
+            AddControl(lineId, line);
+        }
     };
     const auto check = [&](int id, QWidget* parent) {
         auto* box = new QCheckBox(parent);
@@ -230,7 +232,9 @@ View::CAutoCommDataConfirmationView(mfcext::mvc::IFormSession* session, QWidget*
     AddControl(IdResolutionLabel, resolutionLabel);
     auto* resolution = new QLineEdit(details);
     AddControl(IdResolution, resolution);
-    addRow(resolutionLabel, text(IdPresentResolution, details), resolution, text(IdUnits, details));
+    auto* units = new QLabel(details);
+    AddControl(IdUnits, units);
+    addRow(resolutionLabel, text(IdPresentResolution, details), resolution, units);
     addRow(new QLabel(QStringLiteral("Polarity:"), details), text(IdPresentPolarity, details),
            combo(IdPolarity, details));
     section("Halls", IdHallsCaption, IdHallsLine);
@@ -246,7 +250,7 @@ View::CAutoCommDataConfirmationView(mfcext::mvc::IFormSession* session, QWidget*
     auto* reacquire = new QCheckBox(QStringLiteral("Reacquire Commutation"), details);
     reacquire->hide();
     AddControl(IdReacquire, reacquire);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(4, 1);
     AddControl(IdStart, start_);
     AddControl(IdDetails, details);
     // The present column only shows.
@@ -340,8 +344,12 @@ void View::InitView()
 
 void View::UpdateTitleAndControls()
 {
-    if (Editor() != nullptr)
+    // The present column shows the drive's settings: it is refreshed when the form opens and after
+    // Apply, not while the found values are being edited in the same model.
+    if (Editor() != nullptr && !runDone_)
         ShowPresentValues();
+    // The controls the engineer may change after a run come back, then the rest go.
+    EnableAllControls();
     CJOVEditView::UpdateTitleAndControls();
 }
 
@@ -760,6 +768,7 @@ int View::HallCheck()
     if ((checkData_.hallFlags & c::kHallSeen) != 0 && editor->IsIncrementalEncoder()) {
         if ((checkData_.hallFlags & c::kHallConsistent) != c::kHallConsistent || editor->IsStepper()) {
             EnableControl(IdAngle, false);
+            static_cast<QComboBox*>(Control(IdAngle))->setCurrentIndex(-1);
             checkData_.hallEdge0 = -1;
             checkData_.hallEdge1 = -1;
             if (checkData_.hallMask != 0 && checkData_.hallMask != CommutationCheckData::kNoHallResult) {
@@ -776,6 +785,8 @@ int View::HallCheck()
         return 1;
     }
     EnableControl(IdAngle, false);
+    // No Hall result: no phasing is offered.
+    static_cast<QComboBox*>(Control(IdAngle))->setCurrentIndex(-1);
     checkData_.ClearHallResult();
     checkData_.hallEdge0 = -1;
     checkData_.hallEdge1 = -1;
@@ -1028,6 +1039,7 @@ void View::Apply()
     }
     MarkModified(false);
     SetRowVisibility();
+    ShowPresentValues();
     UpdateTitleAndControls();
 }
 
