@@ -122,7 +122,33 @@ TEST_F(AutoCommConfirmForm, ASensorErrorThatStaysFailsAfterFourTries)
     EXPECT_TRUE(editor.ClearFeedbackSensorError());
 }
 
-TEST(AutoCommConfirmProgress, EndsOnTheRunsOutcome)
+class AutoCommConfirmSerialEncoder : public AutoCommConfirmForm {
+protected:
+    AutoCommConfirmSerialEncoder() : AutoCommConfirmForm(guitest::Wiring(30, 0, 1)) {}
+};
+
+// After an absolute encoder's commutation is written the sensor error must clear: one that stays
+// fails Apply.
+TEST_F(AutoCommConfirmSerialEncoder, ASensorErrorThatStaysFailsApply)
+{
+    Editor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.IsDigitalAbsolute());
+    int pauses = 0;
+    editor.SetPause([&](std::chrono::milliseconds) { ++pauses; });
+    EXPECT_TRUE(editor.apply());
+    SensorError(true);
+    EXPECT_FALSE(editor.apply());
+    EXPECT_EQ(pauses, 1 + 1 + Editor::kClearingAttempts) << "the wait after writing, then four tries";
+}
+
+// The progress and wiring-check windows on their own, against the run's shared state.
+class AutoCommConfirmProgress : public ::testing::Test {
+protected:
+    QApplication& qtApp = qortest::EnsureApplication();
+};
+
+TEST_F(AutoCommConfirmProgress, EndsOnTheRunsOutcome)
 {
     struct Case {
         const char* name;
@@ -154,7 +180,7 @@ TEST(AutoCommConfirmProgress, EndsOnTheRunsOutcome)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
 }
 
-TEST(AutoCommConfirmProgress, TheWiringCheckEndsWhenItsFlagIsSet)
+TEST_F(AutoCommConfirmProgress, TheWiringCheckEndsWhenItsFlagIsSet)
 {
     std::atomic<bool> done{false};
     CWiringCheckDialog wiring;
@@ -231,6 +257,12 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdHalls)->isChecked());
     EXPECT_TRUE(view->IsMarkedModified());
     EXPECT_FALSE(Boxes(QStringLiteral("Differences between AutoCommutation data and Motor Data")).empty());
+    // The found values may be changed; the present column still shows what the drive holds.
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled());
+    EXPECT_TRUE(FindControl<QComboBox>(view.get(), View::IdAngle)->isEnabled());
+    EXPECT_FALSE(FindControl<QCheckBox>(view.get(), View::IdEncoder)->isEnabled()) << "a finding, not a choice";
+    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentResolution)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentAngle)->text(), QStringLiteral("60"));
     // The trace went to the log folder, one row of the four signals a line.
     std::ifstream trace(std::filesystem::path(logs.path().toStdString()) / "AutoCommTrace.txt");
     ASSERT_TRUE(trace.good());
