@@ -62,7 +62,6 @@ using mfcext::mvc::FormMessageBox;
 
 constexpr int kDisabledEvent = 1;
 constexpr int kStopTraceMode = 4;
-constexpr int kStepperMotor = 4;
 constexpr auto kBeforeEventCheck = std::chrono::milliseconds(200);
 constexpr std::chrono::milliseconds kPhaseDetectWait{1000};
 // The determination holds the rotor this long at each angle.
