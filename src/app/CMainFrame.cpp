@@ -19,6 +19,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/SessionManager.h"
 #include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
@@ -147,7 +148,6 @@ constexpr int kBiquad1Command = 32918;
 // configuration; 0 for a command that opens no form this way.
 int ChosenForm(jov::mfcext::mvc::DriveSession* session, int commandId)
 {
-    constexpr int kAbsoluteEncoderKind = 2;
     constexpr int kCommutationSource = 6;
     constexpr unsigned kThermistorFeature = 11;
     const auto protocolIndex = [session] {
@@ -161,10 +161,15 @@ int ChosenForm(jov::mfcext::mvc::DriveSession* session, int commandId)
         case kAutoCommCommand: return protocolIndex() < 19 ? form::AutoComm : form::AutoComm2;
         case cmd::ManualComm:
         case kManualCommCommand2: {
+            // The motor's feedback device (drive-level source 6) tells: a digital absolute encoder
+            // commutates without Halls. The source's own kind names the input, not the device.
             const auto model = session != nullptr ? session->GetDriveModel1() : nullptr;
-            if (model != nullptr &&
-                model->GetControl().driveConfiguration.GetControlSource(kCommutationSource).GetKind() ==
-                    kAbsoluteEncoderKind)
+            const auto* feedback =
+                model != nullptr ? dynamic_cast<const jov::motion::drive::model::Device_Feedback*>(model->GetDevice(
+                                       kCommutationSource, jov::motion::drive::model::DriveModel::kDriveLevel))
+                                 : nullptr;
+            if (feedback != nullptr &&
+                feedback->GetSubtype() == jov::motion::drive::model::Device_Feedback::kDigitalAbsolute)
                 return form::ManualCommAbs;
             return protocolIndex() < 19 ? form::ManualComm : form::ManualComm2;
         }

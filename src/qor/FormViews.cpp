@@ -51,6 +51,7 @@
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
+#include "gui/commutation/AutoCommDataConfirmationView.h"
 #include "gui/commutation/ManualComm2_0View.h"
 #include "gui/commutation/ManualCommAbsView.h"
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
@@ -126,6 +127,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<indexing::CMotionEngineStartUpView>(registry);
     AddFormView<ManualComm2_0View>(registry);
     AddFormView<CManualCommutationAbsEncView>(registry);
+    AddFormView<CAutoCommDataConfirmationView>(registry);
     AddFormView<CIOConfAnalogInputsView>(registry);
     AddFormView<CIO_DigitalInputsView>(registry);
     AddFormView<CIO_DigitalOutputsView>(registry);

@@ -58,6 +58,7 @@ drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& mo
 
 class FrameDriveTest : public qortest::AppFixture {
 protected:
+    explicit FrameDriveTest(drivesim::SimulationSettings settings = {}) : motion(std::move(settings)) {}
     void SetUp() override
     {
         AppFixture::SetUp();
@@ -584,6 +585,31 @@ TEST_F(FrameDriveTest, AutoApplyFollowsTheAccess)
 
 // Every command whose form, pane or dialog this version lacks answers with the one message; a
 // heading of the System Browser opens its group instead.
+// A motor commutated on its BiSS encoder: manual commutation is the absolute encoder's form.
+class FrameDriveOnSerialEncoder : public FrameDriveTest {
+protected:
+    FrameDriveOnSerialEncoder() : FrameDriveTest(SerialEncoderMotor()) {}
+    static drivesim::SimulationSettings SerialEncoderMotor()
+    {
+        drivesim::SimulationSettings settings;
+        settings.hardware.serialEncoder = 1;
+        settings.hardware.serialBits = 17;
+        return settings;
+    }
+};
+
+TEST_F(FrameDriveOnSerialEncoder, ManualCommutationOpensTheAbsoluteEncodersForm)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    boxes_.clear();
+    Frame().OnCommand(cmd::ManualComm);
+    Settle();
+    // The forms are not part of this program: the one the command chose says so.
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("The form \"ManualCommAbs\" is not available in this version of QOR."));
+}
+
 TEST_F(FrameDriveTest, CommandsWithoutTheirWindowSaySoAndHeadingsOpen)
 {
     std::string error;

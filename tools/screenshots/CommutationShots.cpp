@@ -13,6 +13,7 @@
 #include "gui/commutation/AdvCommView.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/AutoCommPanes.h"
+#include "gui/commutation/AutoCommDataConfirmationView.h"
 #include "gui/commutation/CommutationCommanderTestPage.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/commutation/ManualComm2_0View.h"
@@ -23,9 +24,12 @@
 #include "model/devices/FeedbackDevices.h"
 #include "procedures/commutation/CommutationGroups.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 
 namespace jov::setup::qor {
@@ -150,6 +154,28 @@ int RenderCommutationShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sav
         ++failures;
     }
     app.CloseAllDocuments();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The older AutoComm form before a run, its progress window part way and its wiring check.
+    if (app.OpenView(CAutoCommDataConfirmationView::kTemplateId) != nullptr)
+        save(frame, QStringLiteral("autocomm"));
+    else {
+        std::fprintf(stderr, "qorshots: the AutoComm form did not open\n");
+        ++failures;
+    }
+    app.CloseAllDocuments();
+    {
+        std::atomic<double> progress{40};
+        CAutoCommProgressDialog dialog(
+            progress, [] { return true; }, &frame);
+        QApplication::processEvents();
+        QThread::msleep(CAutoCommProgressDialog::kTickMs + 50);
+        QApplication::processEvents();
+        save(dialog, QStringLiteral("autocomm-progress"));
+    }
+    {
+        CWiringCheckDialog dialog(&frame);
+        save(dialog, QStringLiteral("autocomm-wiring-check"));
+    }
     return failures;
 }
 

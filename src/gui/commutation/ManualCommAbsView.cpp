@@ -1,10 +1,12 @@
 #include "gui/commutation/ManualCommAbsView.h"
 
+#include "control/commanders/PhaseDetectCommander.h"
 #include "control/commanders/commutation/CommutationCommander.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/commutation/PhaseDetectionRerun.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
@@ -133,6 +135,13 @@ motion::host::control::AbsNTZCommander& ManualCommutationAbsEncEditor::GetNtzCom
     if (commander_ == nullptr)
         commander_ = std::make_unique<motion::host::control::AbsNTZCommander>(GetDriveController());
     return *commander_;
+}
+
+motion::host::control::PhaseDetectCommander& ManualCommutationAbsEncEditor::GetPhaseDetectCommander()
+{
+    if (phaseDetect_ == nullptr)
+        phaseDetect_ = std::make_unique<motion::host::control::PhaseDetectCommander>(GetDriveController());
+    return *phaseDetect_;
 }
 
 bool ManualCommutationAbsEncEditor::ReadSignals()
@@ -306,7 +315,7 @@ CManualCommutationAbsEncView::CManualCommutationAbsEncView(mfcext::mvc::IFormSes
 
 CManualCommutationAbsEncView::~CManualCommutationAbsEncView()
 {
-    Teardown();
+    Teardown(false);
 }
 
 ManualCommutationAbsEncEditor* CManualCommutationAbsEncView::Editor() const
@@ -468,11 +477,13 @@ void CManualCommutationAbsEncView::OnNTZError(std::string text)
 
 void CManualCommutationAbsEncView::closeEvent(QCloseEvent* event)
 {
-    Teardown();
+    auto* session = GetFormSession();
+    Teardown(session != nullptr && session->IsConnected() &&
+             session->GetAccessState() == mfcext::mvc::IFormSession::ReadWrite);
     CJOVEditView::closeEvent(event);
 }
 
-void CManualCommutationAbsEncView::Teardown()
+void CManualCommutationAbsEncView::Teardown(bool rerunPhaseDetection)
 {
     if (tornDown_)
         return;
@@ -483,6 +494,10 @@ void CManualCommutationAbsEncView::Teardown()
         determination_->Unsubscribe(this);
         determination_->Stop();
         determination_.reset();
+    }
+    if (rerunPhaseDetection && Editor() != nullptr) {
+        PhaseDetectionRerun rerun(Editor()->GetPhaseDetectCommander());
+        PhaseDetectionRerun::ShowOutcome(rerun.Run(this));
     }
     SetEditor(nullptr);
 }

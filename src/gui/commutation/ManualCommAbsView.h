@@ -13,7 +13,8 @@ class QTimer;
 
 namespace jov::motion::host::control {
 class AbsNTZCommander;
-}
+class PhaseDetectCommander;
+}  // namespace jov::motion::host::control
 
 namespace jov::setup::qor {
 
@@ -56,12 +57,14 @@ public:
     void markSessionPending() override {}
 
     motion::host::control::AbsNTZCommander& GetNtzCommander();
+    motion::host::control::PhaseDetectCommander& GetPhaseDetectCommander();
     bool ReadSignals();
     void SetPositionCounts(int counts) { positionCounts_ = counts; }
     void SetMeasuredCurrent(double amperes) { measuredCurrent_ = amperes; }
 
 private:
     std::unique_ptr<motion::host::control::AbsNTZCommander> commander_;
+    std::unique_ptr<motion::host::control::PhaseDetectCommander> phaseDetect_;
     int positionCounts_ = 0;
     double phaseAngle_ = 0;
     double holdingTime_ = 5.0;
@@ -117,7 +120,9 @@ private:
     void ShowValues();
     void Reset();
     void OnTick();
-    void Teardown();
+    // Ends the run and gives the editor back; `rerunPhaseDetection` when the form closes on a
+    // connected drive.
+    void Teardown(bool rerunPhaseDetection);
     void ChangeSignalUse(bool up);
 
     // Declared first, destroyed last: a result posted by the worker is dropped with it.

@@ -43,9 +43,9 @@ QStringList Items(const QComboBox* combo)
 constexpr int kHallSlot = 7;
 constexpr int kMotorFeedbackSlot = 6;
 
-class AdvCommForm : public guitest::FormOnMovingDrive<CAdvCommView> {
+class AdvCommForm : public guitest::MovingDriveView<CAdvCommView> {
 protected:
-    explicit AdvCommForm(motion::drivesim::SimulationSettings wiring) : FormOnMovingDrive(std::move(wiring)) {}
+    explicit AdvCommForm(motion::drivesim::SimulationSettings wiring) : MovingDriveView(std::move(wiring)) {}
     QComboBox* Combo(QWidget* pane, int id) { return FindControl<QComboBox>(pane, id); }
     QLineEdit* Edit(QWidget* pane, int id) { return FindControl<QLineEdit>(pane, id); }
     QComboBox* Type() { return Combo(view->RegistrationPane(), Registration::IdType); }

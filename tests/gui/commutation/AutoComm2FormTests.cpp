@@ -27,9 +27,9 @@ namespace AutoComm = motion::host::AutoComm;
 namespace drivesim = motion::drivesim;
 namespace transfer = motion::drive::transfer;
 
-class AutoCommForm : public guitest::FormOnMovingDrive<AutoComm2_0View> {
+class AutoCommForm : public guitest::MovingDriveView<AutoComm2_0View> {
 protected:
-    explicit AutoCommForm(drivesim::SimulationSettings wiring) : FormOnMovingDrive(std::move(wiring)) {}
+    explicit AutoCommForm(drivesim::SimulationSettings wiring) : MovingDriveView(std::move(wiring)) {}
     QPushButton* Start() { return FindControl<QPushButton>(view.get(), AutoComm2_0View::IdStart); }
 };
 

@@ -103,11 +103,11 @@ protected:
     motion::fieldbus::EthernetChannel channel;
 };
 
-// A form opened on the moving drive once the engineer has entered the motor data.
+// A form of the family opened on the moving drive, the motor data entered first.
 template <class View>
-class FormOnMovingDrive : public MovingDriveForm {
+class MovingDriveView : public MovingDriveForm {
 protected:
-    explicit FormOnMovingDrive(drivesim::SimulationSettings wiring) : MovingDriveForm(std::move(wiring)) {}
+    explicit MovingDriveView(drivesim::SimulationSettings settings = {}) : MovingDriveForm(std::move(settings)) {}
     void SetUp() override
     {
         MovingDriveForm::SetUp();

@@ -8,11 +8,15 @@
 #include "gui/commutation/ManualCommAbsView.h"
 #include "gui/commutation/ManualCommutationController.h"
 #include "gui/commutation/ManualCommutationView.h"
+#include "gui/commutation/PhaseDetectionRerun.h"
+#include "control/commanders/PhaseDetectCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "model/devices/SimpleDevices.h"
 #include "model/status/Events.h"
 
 #include "CommutationFormFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace jov::setup::qor {
@@ -474,6 +478,50 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_NEAR(std::remainder(angle - motion.hardware.electricalOffset, 360.0), 0, 1);
     EXPECT_TRUE(form.IsMarkedModified()) << "the result waits for Apply";
     EXPECT_FALSE(BridgeOn());
+}
+
+// Closing the form runs the drive's phase detection again; the drive with an absolute encoder
+// answers at once, without a box.
+TEST_F(ManualCommAbsOnSerialEncoder, ClosingRunsPhaseDetectionAgain)
+{
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(form.Editor(), nullptr);
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+    motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
+    drive.Release();
+    EXPECT_TRUE(drive.IsFinished());
+    EXPECT_FALSE(drive.HasFailed());
+    EXPECT_FALSE(drive.ReadRequest()) << "the request is taken back";
+}
+
+// The phase detection a closing form runs on a motor whose routine moves it.
+class ManualCommAbsOnIncrementalEncoder : public ManualCommForm {};
+
+// The wait gives up at its time-out and takes the request back; a routine that fails is said so.
+TEST_F(ManualCommAbsOnIncrementalEncoder, PhaseDetectionAgainEndsAtItsTimeOutOrOnTheFailure)
+{
+    motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
+    PhaseDetectionRerun rerun(drive);
+    // Without the bridge the drive's routine fails at once.
+    EXPECT_EQ(rerun.RunHere({}), PhaseDetectionRerun::Outcome::Failed);
+    EXPECT_FALSE(drive.ReadRequest());
+    PhaseDetectionRerun::ShowOutcome(PhaseDetectionRerun::Outcome::Failed);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes.front().text.startsWith(QStringLiteral("Phase Detect did not complete successfully.")));
+    // With the bridge the routine settles for half a second: a shorter wait gives up.
+    ASSERT_NE(drive.GetBridgeController(), nullptr);
+    ASSERT_TRUE(drive.GetBridgeController()->SetEnable(true));
+    rerun.SetTimeout(std::chrono::milliseconds(50));
+    std::vector<int> progress;
+    EXPECT_EQ(rerun.RunHere([&](int percent) { progress.push_back(percent); }), PhaseDetectionRerun::Outcome::TimedOut);
+    EXPECT_FALSE(drive.ReadRequest());
+    EXPECT_FALSE(progress.empty());
+    EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [](int p) { return p >= 0 && p < 100; }));
+    drive.GetBridgeController()->SetEnable(false);
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ void PhaseDetectionObjects::Request(bool on)
         SetEvent(Event::Error, false);
         return;
     }
+    // An absolute encoder tells the rotor's angle from power-up: the routine is done at once,
+    // with or without the bridge, and moves nothing.
+    if (motion_.With([](MotionSimulation& drive) { return drive.Settings().hardware.serialEncoder != 0; })) {
+        SetEvent(Event::Done, true);
+        return;
+    }
     const bool started = motion_.With([&](MotionSimulation& drive) {
         if (!drive.PowerState().BridgeOn())
             return false;

@@ -1,0 +1,290 @@
+// The "AutoComm" form on a simulated drive with a motor that runs in real time: what it refuses
+// before a run, its progress window, the clearing of a feedback sensor error, and a whole run on
+// an incremental encoder with Halls whose findings are applied and read back from the drive.
+
+#include "app/ModalAnswerer.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "framework/ControlId.h"
+#include "gui/commutation/AutoCommConfirmationEditor.h"
+#include "gui/commutation/AutoCommDataConfirmationView.h"
+#include "model/devices/SimpleDevices.h"
+#include "model/electrical/CommutationRules.h"
+#include "model/electrical/Motor.h"
+#include "procedures/commutation/AutoCommutation.h"
+#include "transfer/TransferGroups.h"
+
+#include "CommutationFormFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace model = motion::drive::model;
+namespace drivesim = motion::drivesim;
+namespace transfer = motion::drive::transfer;
+using View = CAutoCommDataConfirmationView;
+using Editor = AutoCommutationConfirmationEditor;
+using mfcext::mvc::FindControl;
+
+class AutoCommConfirmForm : public guitest::MovingDriveView<View> {
+protected:
+    explicit AutoCommConfirmForm(drivesim::SimulationSettings settings = {}) : MovingDriveView(std::move(settings)) {}
+    void SetMotor(std::int32_t type, double polePairs)
+    {
+        for (const int copy : {0, 1}) {
+            Model(copy).GetElectrical().GetMotor().SetMotorType(type);
+            Model(copy).GetElectrical().GetMotor().poles = polePairs;
+        }
+    }
+    QPushButton* Start() { return FindControl<QPushButton>(view.get(), View::IdStart); }
+    // The drive reports the feedback sensor error (event 54) active.
+    void SensorError(bool on)
+    {
+        catalogue.Dictionary().WithEditor([on](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(motion::drive::config::kStatusState, 2,
+                                                  static_cast<std::uint16_t>(on ? 1u << 6 : 0));
+        });
+    }
+};
+
+TEST_F(AutoCommConfirmForm, ABrushedMotorClosesTheForm)
+{
+    SetMotor(model::electrical::MotorType::Brushed, 1);
+    Open();
+    QApplication::processEvents();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes.front().text, QStringLiteral("Auto Comm only works with Brushless Motors!"));
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(AutoCommConfirmForm, RefusesARunBeforeTheMotorMoves)
+{
+    struct Case {
+        const char* name;
+        std::int32_t type;
+        double polePairs;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a stepper with one pole pair travels nothing", model::electrical::MotorType::Stepper, 1,
+         "AutoComm needs a stepper motor with 2 or more pole pairs."},
+        {"fewer than two poles", model::electrical::MotorType::Brushless, 0.5,
+         "Please enter a number greater than 1 for number of poles in motor data view."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        app.boxes.clear();
+        SetMotor(test.type, test.polePairs);
+        Open();
+        Start()->click();
+        ASSERT_FALSE(app.boxes.empty());
+        EXPECT_EQ(app.boxes.back().text.toStdString(), test.message);
+        EXPECT_FALSE(BridgeOn());
+        EXPECT_FALSE(view->IsRunDone());
+    }
+}
+
+TEST_F(AutoCommConfirmForm, BridgeInhibitingEventsRefuseTheRun)
+{
+    for (const int copy : {0, 1})
+        for (const int event : {1, 4})
+            Model(copy).GetStatus().eventActions.GetActions()[static_cast<std::size_t>(event)].SetAction(1);
+    catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(motion::drive::config::kStatusState, 3, (1u << 1) | (1u << 4));
+    });
+    Open();
+    Start()->click();
+    ASSERT_FALSE(Boxes(QStringLiteral("AutoComm:Bridge disable")).empty());
+    EXPECT_FALSE(BridgeOn());
+}
+
+// A sensor error the drive keeps is tried four times, half a second apart, and then given up.
+TEST_F(AutoCommConfirmForm, ASensorErrorThatStaysFailsAfterFourTries)
+{
+    Editor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    std::vector<std::chrono::milliseconds> pauses;
+    editor.SetPause([&](std::chrono::milliseconds pause) { pauses.push_back(pause); });
+    EXPECT_TRUE(editor.ClearFeedbackSensorError()) << "no error to clear";
+    EXPECT_TRUE(pauses.empty());
+    SensorError(true);
+    EXPECT_FALSE(editor.ClearFeedbackSensorError());
+    EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(4, std::chrono::milliseconds(500)));
+    SensorError(false);
+    EXPECT_TRUE(editor.ClearFeedbackSensorError());
+}
+
+class AutoCommConfirmSerialEncoder : public AutoCommConfirmForm {
+protected:
+    AutoCommConfirmSerialEncoder() : AutoCommConfirmForm(guitest::Wiring(30, 0, 1)) {}
+};
+
+// After an absolute encoder's commutation is written the sensor error must clear: one that stays
+// fails Apply.
+TEST_F(AutoCommConfirmSerialEncoder, ASensorErrorThatStaysFailsApply)
+{
+    Editor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.IsDigitalAbsolute());
+    int pauses = 0;
+    editor.SetPause([&](std::chrono::milliseconds) { ++pauses; });
+    EXPECT_TRUE(editor.apply());
+    SensorError(true);
+    EXPECT_FALSE(editor.apply());
+    EXPECT_EQ(pauses, 1 + 1 + Editor::kClearingAttempts) << "the wait after writing, then four tries";
+}
+
+// The progress and wiring-check windows on their own, against the run's shared state.
+class AutoCommConfirmProgress : public ::testing::Test {
+protected:
+    QApplication& qtApp = qortest::EnsureApplication();
+};
+
+TEST_F(AutoCommConfirmProgress, EndsOnTheRunsOutcome)
+{
+    struct Case {
+        const char* name;
+        double progress;
+        bool connected;
+        int result;
+    };
+    const Case cases[] = {
+        {"completed", View::kDoneProgress, true, QDialog::Accepted},
+        {"the recording failed", View::kFailedProgress, true, QDialog::Rejected},
+        {"the connection is lost", 40, false, CAutoCommProgressDialog::kLostConnection},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::atomic<double> progress{test.progress};
+        CAutoCommProgressDialog dialog(
+            progress, [&] { return test.connected; }, nullptr);
+        EXPECT_EQ(dialog.exec(), test.result);
+    }
+    // While moving the bar follows the run.
+    std::atomic<double> progress{0};
+    CAutoCommProgressDialog dialog(
+        progress, [] { return true; }, nullptr);
+    QTimer::singleShot(0, [&] { progress = 45.6; });
+    QTimer::singleShot(1200, [&] {
+        EXPECT_EQ(dialog.Progress(), 45);
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
+
+TEST_F(AutoCommConfirmProgress, TheWiringCheckEndsWhenItsFlagIsSet)
+{
+    std::atomic<bool> done{false};
+    CWiringCheckDialog wiring;
+    wiring.SetDoneFlag(&done);
+    QTimer::singleShot(300, [&] { done = true; });
+    EXPECT_EQ(wiring.exec(), 0);
+}
+
+// Hall A rises with the torque axis at 30 degrees: the states' centres sit on multiples of 60.
+drivesim::SimulationSettings HallsOnTheGrid()
+{
+    drivesim::SimulationSettings settings = guitest::Wiring(30, 0);
+    settings.hardware.hallAngle = 30;
+    return settings;
+}
+
+class AutoCommOnIncrementalConfirmation : public AutoCommConfirmForm {
+protected:
+    AutoCommOnIncrementalConfirmation() : AutoCommConfirmForm(HallsOnTheGrid()) {}
+    model::Device_Feedback_Encoder* Encoder(int copy)
+    {
+        return dynamic_cast<model::Device_Feedback_Encoder*>(Model(copy).GetDevice(6, model::DriveModel::kDriveLevel));
+    }
+    model::Device_Simple_CommutationSensor* Halls(int copy)
+    {
+        model::Device* device = nullptr;
+        model::electrical::GetCommutationSource(Model(copy), device);
+        return dynamic_cast<model::Device_Simple_CommutationSensor*>(device);
+    }
+};
+
+TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndWritesThem)
+{
+    // The drive holds a wrong line count and 60-degree Halls.
+    ASSERT_NE(Encoder(1), nullptr);
+    ASSERT_NE(Halls(1), nullptr);
+    Encoder(1)->SetResolution(1000);
+    Halls(1)->SetMethod(model::electrical::PolePhaseCommutation::kHalls60);
+    transfer::TransferSet* transfers = formSession->GetTransferSet();
+    ASSERT_TRUE(transfers->TransferToCache(transfer::kFeedbackGroup, false, true));
+    ASSERT_TRUE(transfers->TransferToCache(transfer::kPolePhaseSourceGroup, false, true));
+    QTemporaryDir logs;
+    // An existing report file is written again.
+    std::ofstream(std::filesystem::path(logs.path().toStdString()) / "autocommdata.txt");
+    motion::host::AutoComm::SetCommutationLogFolder(logs.path().toStdString());
+
+    Open();
+    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentResolution)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentAngle)->text(), QStringLiteral("60"));
+    EXPECT_FALSE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled()) << "nothing before a run";
+    qortest::ModalAnswerer answerer;
+    answerer.other = [](QWidget& modal) {
+        if (qobject_cast<CAutoCommProgressDialog*>(&modal) == nullptr)
+            if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                dialog->accept();
+    };
+    Start()->click();
+    motion::host::AutoComm::SetCommutationLogFolder({});
+    ASSERT_TRUE(view->IsRunDone()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::COkToContinueDialog")));
+    EXPECT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CConnectionFailureDialog")));
+    ASSERT_FALSE(Boxes(QStringLiteral("AutoComm: Movement Warning")).empty());
+    EXPECT_NE(Boxes(QStringLiteral("AutoComm: Movement Warning"))[0].find("rotate 2.25 revolutions"),
+              std::string::npos);
+    EXPECT_FALSE(BridgeOn());
+
+    const CommutationCheckData& found = view->CheckData();
+    EXPECT_NEAR(found.countsPerCycle, 4.0 * motion.hardware.encoderLines / motion.motor.polePairs, 2);
+    EXPECT_NEAR(found.indexCounts, 4.0 * motion.hardware.encoderLines, 4);
+    EXPECT_EQ(FindControl<QLineEdit>(view.get(), View::IdResolution)->text(),
+              QString::number(motion.hardware.encoderLines));
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdAngle)->currentText(), QStringLiteral("120"));
+    EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdEncoder)->isChecked());
+    EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdHalls)->isChecked());
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_FALSE(Boxes(QStringLiteral("Differences between AutoCommutation data and Motor Data")).empty());
+    // The found values may be changed; the present column still shows what the drive holds.
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled());
+    EXPECT_TRUE(FindControl<QComboBox>(view.get(), View::IdAngle)->isEnabled());
+    EXPECT_FALSE(FindControl<QCheckBox>(view.get(), View::IdEncoder)->isEnabled()) << "a finding, not a choice";
+    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentResolution)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentAngle)->text(), QStringLiteral("60"));
+    // The trace went to the log folder, one row of the four signals a line.
+    std::ifstream trace(std::filesystem::path(logs.path().toStdString()) / "AutoCommTrace.txt");
+    ASSERT_TRUE(trace.good());
+    std::string line;
+    std::getline(trace, line);
+    EXPECT_EQ(line, "Number of Channels: 4");
+    EXPECT_FALSE(std::filesystem::exists("AutoCommTrace.txt")) << "never the working folder";
+    std::ifstream report(std::filesystem::path(logs.path().toStdString()) / "autocommdata.txt");
+    std::getline(report, line);
+    EXPECT_EQ(line.rfind("Encoder: ", 0), 0u) << line;
+
+    view->OnApplyChanges();
+    EXPECT_FALSE(view->IsMarkedModified());
+    view.reset();
+    Reconnect();
+    LoadMotorGroups();
+    ASSERT_NE(Encoder(0), nullptr);
+    EXPECT_EQ(Encoder(0)->GetResolution(), motion.hardware.encoderLines);
+    EXPECT_TRUE(Encoder(0)->UsesIndex());
+    ASSERT_NE(Halls(0), nullptr);
+    EXPECT_EQ(Halls(0)->GetMethod(), model::electrical::PolePhaseCommutation::kHalls120);
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
