@@ -749,7 +749,17 @@ void HiResScopeSetupPane::OnRunStop()
         return;
     }
     button->setText(tr("Stop"));
+    // The capture shown gives way to the next one.
+    if (parentWidget())
+        QApplication::postEvent(parentWidget(), new mfcext::mvc::FormEvent(kResetRendererEvent, 1, 0));
     Guarded([this] { engine_->Start(link_); });
+}
+
+void HiResScopeSetupPane::singleCaptureEnded()
+{
+    auto* button = static_cast<QPushButton*>(Control(IdRunStop));
+    if (setupEditor() && setupEditor()->engineMode() == Setup::kEngineSingle && button->text() == tr("Stop"))
+        button->setText(tr("Run"));
 }
 
 void HiResScopeSetupPane::OnTriggerLevelMoved(int n, double level)

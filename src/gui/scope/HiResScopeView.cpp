@@ -9,6 +9,7 @@
 #include "daq/signals/SignalCatalogue.h"
 #include "daq/signals/SignalFactory.h"
 #include "framework/IFormSession.h"
+#include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
@@ -74,6 +75,9 @@ HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* pare
         else
             goOffline();
         checkCaptureEnded();
+        // A single capture that has come in is over: the set-up offers to run the next one.
+        if (!closing_ && renderer_ && renderer_->mode() == 1 && engine_ && !engine_->IsCollecting() && setupPane_)
+            setupPane_->singleCaptureEnded();
     });
 }
 
@@ -829,6 +833,16 @@ void HiResScopeView::onChartRelease(QMouseEvent* event)
     }
     chart_->stopMouseTracking();
     dragKind_ = 0;
+}
+
+bool HiResScopeView::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(HiResScopeSetupPane::kResetRendererEvent)) {
+        if (static_cast<mfcext::mvc::FormEvent*>(event)->WParam() == 1 && renderer_)
+            renderer_->reset();
+        return true;
+    }
+    return CJOVEditView::event(event);
 }
 
 // --- Closing

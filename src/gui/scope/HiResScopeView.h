@@ -140,6 +140,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The set-up pane's renderer reset (wParam 1) after it stopped or re-armed a capture.
+    bool event(QEvent* event) override;
 
 private:
     void BuildControls();

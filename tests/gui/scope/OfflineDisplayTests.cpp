@@ -1,4 +1,5 @@
 #include "ScopeFileFixture.h"
+#include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "framework/QtTestEnvironment.h"
 #include "gui/charts/ChartSeries.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
