@@ -767,6 +767,7 @@ void HiResScopeView::checkCursorSignals()
 void HiResScopeView::onChartPress(QMouseEvent* event)
 {
     dragKind_ = 0;
+    dragged_ = false;
     if (!renderer_ || event->button() != Qt::LeftButton)
         return;
     int kind = 0;
@@ -784,6 +785,7 @@ void HiResScopeView::onChartMove(QMouseEvent* event)
         chart_->confirmMouseDrag();
     if (!chart_->isMouseDragging())
         return;
+    dragged_ = true;
     const double y = chart_->plot()->yAxis->pixelToCoord(event->position().y());
     switch (dragKind_) {
         case 0: chart_->stopMouseTracking(); break;
@@ -807,7 +809,11 @@ void HiResScopeView::onChartMove(QMouseEvent* event)
 void HiResScopeView::onChartRelease(QMouseEvent* event)
 {
     chart_->unsetCursor();
-    if (!chart_->isMouseDragging() || event->button() != Qt::LeftButton) {
+    // The chart base ends its tracking on the same release before this runs: the drag is what
+    // the moves since the press were.
+    const bool dragging = dragged_ || chart_->isMouseDragging();
+    dragged_ = false;
+    if (!dragging || event->button() != Qt::LeftButton) {
         chart_->stopMouseTracking();
         dragKind_ = 0;
         return;

@@ -174,6 +174,8 @@ private:
     bool restartPending_ = true;
     bool offline_ = false;
     int dragKind_ = 0;
+    // A move dragged what the press grabbed.
+    bool dragged_ = false;
     bool shutDown_ = false;
 };
 

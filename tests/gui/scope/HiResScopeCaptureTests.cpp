@@ -60,7 +60,7 @@ struct Capture {
 class HiResScopeCaptureTest : public guitest::ScopeDriveFixture {
 protected:
     // Position over the velocity loop, where the drive jogs; jog 0 at a turn a second, reached
-    // within a few milliseconds: a velocity step.
+    // from rest in about 30 ms: a velocity step whose levels are crossed a few samples apart.
     static void SetUpTestSuite()
     {
         StartDrive([](motion::drivesim::CatalogueDrive& drive) {
@@ -69,8 +69,8 @@ protected:
                 return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
                        editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
                                                       static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1)) &&
-                       editor.setValue<double>(cfg::kJoggingConfig, 0, 0.5) &&
-                       editor.setValue<double>(cfg::kJoggingConfig, 1, 0.5) &&
+                       editor.setValue<double>(cfg::kJoggingConfig, 0, 0.02) &&
+                       editor.setValue<double>(cfg::kJoggingConfig, 1, 0.02) &&
                        editor.setValue<double>(cfg::kJoggingConfig, 2, kJogCountsPerCycle);
             });
         });
@@ -127,10 +127,10 @@ protected:
         guitest::Type(Edit(Pane::IdTrigger1Level), QString::number(level / factor, 'f', 3));
         ASSERT_NEAR(settings.triggerLevel1, level, std::fabs(level) * 1e-3);
     }
-    void StartJog()
+    void StartJog(bool forwards = true)
     {
         ASSERT_TRUE(jog->GetBridgeController()->SetEnable(true));
-        ASSERT_TRUE(jog->Start(0, true));
+        ASSERT_TRUE(jog->Start(0, forwards));
     }
     void StopJog()
     {
@@ -190,16 +190,18 @@ protected:
         });
     }
     std::int64_t RawLevel(double level) { return velocity->SetValue(level); }
-    // The capture shows the step rising through the level at the location, the motor at the
-    // speed it came from before it and at the jog's speed after it.
-    void ExpectTriggeredAt(const Capture& capture, double level, double location, double from)
+    // The capture shows the step rising through the level at the location, the motor at the jog's
+    // speed after it and, where the test knows it, at the speed it came from at the start.
+    void ExpectTriggeredAt(const Capture& capture, double level, double location, std::optional<double> from)
     {
         ASSERT_GT(capture.values.size(), SamplesPerBuffer() / 2);
         const std::optional<std::size_t> rise = capture.Rise(level);
         ASSERT_TRUE(rise.has_value()) << "no rise through " << level;
         const double expected = location * static_cast<double>(SamplesPerBuffer());
         EXPECT_NEAR(static_cast<double>(*rise), expected, 1.0) << "level " << level;
-        EXPECT_NEAR(capture.values.front(), from, jogSpeed / 10) << "before the step";
+        if (from) {
+            EXPECT_NEAR(capture.values.front(), *from, jogSpeed / 10) << "before the step";
+        }
         EXPECT_NEAR(capture.values.back(), jogSpeed, jogSpeed / 10) << "at speed after it";
     }
 
@@ -243,6 +245,76 @@ TEST_F(HiResScopeCaptureTest, ASingleCaptureOfAVelocityStepTriggersAtTheLevelAnd
     ASSERT_TRUE(jog->Start(0, true));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Drawn().values.empty(); }, 20000));
     ExpectTriggeredAt(Drawn(), jogSpeed / 2, 0.30, -jogSpeed);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Normal trigger: each step rising through the level brings a capture of its own, drawn in place of
+// the one before, and no capture comes without one. The level marker dragged on the chart sets a
+// new level: the acquisition restarts with it and the next step triggers there.
+TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRestartsAtTheNewLevel)
+{
+    Open();
+    ASSERT_EQ(Combo(Pane::IdMode)->currentText(), "Normal") << "the velocity preset's mode";
+    TypeLevel(jogSpeed / 2);
+    guitest::Type(Edit(Pane::IdLocation), "30");
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    // Every capture that shows up on the chart, in order.
+    std::vector<Capture> seen;
+    const auto collect = [&] {
+        Capture now = Drawn();
+        if (!now.values.empty() && (seen.empty() || seen.back().values != now.values))
+            seen.push_back(std::move(now));
+    };
+    const auto stepAndWait = [&](std::size_t captures) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000));
+        ASSERT_TRUE(jog->Start(0, true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                collect();
+                return seen.size() >= captures;
+            },
+            20000));
+        // Running on at speed, and back: no rise, no new capture.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                collect();
+                return DriveVelocity() > 0.9 * kJogCountsPerSecond;
+            },
+            5000));
+        ASSERT_TRUE(jog->Start(0, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                collect();
+                return DriveVelocity() < -0.9 * kJogCountsPerSecond;
+            },
+            5000));
+        collect();
+        EXPECT_EQ(seen.size(), captures) << "a capture without a trigger";
+    };
+    StartJog(false);
+    stepAndWait(1);
+    ExpectTriggeredAt(seen[0], jogSpeed / 2, 0.30, std::nullopt);
+    stepAndWait(2);
+    ExpectTriggeredAt(seen[1], jogSpeed / 2, 0.30, std::nullopt);
+
+    // The marker dragged from half the speed down to a quarter of it.
+    QCustomPlot* plot = Chart().plot();
+    const int x = plot->axisRect()->center().x();
+    const QPoint grab(x, static_cast<int>(plot->yAxis->coordToPixel(Chart().triggerLevel(0))));
+    const QPoint drop(x, grab.y() + (static_cast<int>(plot->yAxis->coordToPixel(0.0)) - grab.y()) / 2);
+    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(settings.channelRecord(kVelocityMeasured).scaleStep);
+    const double dropped = plot->yAxis->pixelToCoord(drop.y()) * 0.5 * scale.number * scale.factor;
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(plot, QPoint(x, (grab.y() + drop.y()) / 2));
+    QTest::mouseMove(plot, drop);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, drop);
+    EXPECT_NEAR(settings.triggerLevel1, dropped, std::fabs(dropped) * 1e-6);
+    EXPECT_NEAR(dropped, jogSpeed / 4, jogSpeed / 20);
+    EXPECT_EQ(DriveThreshold(), RawLevel(settings.triggerLevel1));
+    EXPECT_TRUE(view->engine()->IsCollecting()) << "restarted";
+    stepAndWait(3);
+    ExpectTriggeredAt(seen[2], dropped, 0.30, std::nullopt);
+    EXPECT_GT(seen[2].Rise(jogSpeed / 2).value_or(0), seen[2].Rise(dropped).value_or(0)) << "triggered lower";
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
