@@ -87,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        shared_->served->drive.Faults().SetSettings({});
         StopJog();
         jog.reset();
         view.reset();
@@ -316,6 +317,37 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
     ExpectTriggeredAt(seen[2], dropped, 0.30, std::nullopt);
     EXPECT_GT(seen[2].Rise(jogSpeed / 2).value_or(0), seen[2].Rise(dropped).value_or(0)) << "triggered lower";
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Roll mode on a link too slow for its rate: the drive's buffers overflow, the engine reports the
+// lost buffer (code 100), and the view says so and restarts one rate slower, where the samples come
+// in again.
+TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
+{
+    Open();
+    guitest::Choose(Combo(Pane::IdMode), "Roll");
+    guitest::Choose(Combo(Pane::IdSampleRate), "5 msec");
+    ASSERT_EQ(settings.rateCode, 6);
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    // Every reply of the drive held back: a buffer takes longer to read than the next one to fill.
+    motion::drivesim::FaultSettings slow;
+    slow.delayFraction = 1.0;
+    slow.delayTime = std::chrono::milliseconds(120);
+    shared_->served->drive.Faults().SetSettings(slow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 30000));
+    shared_->served->drive.Faults().SetSettings({});
+    ASSERT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
+    EXPECT_EQ(BoxTexts()[0].toStdString(), "Data Collection Failed.\nThe Network connection is too slow.\nData "
+                                           "Acquisition will Restart at a higher SampleRate.\n");
+    EXPECT_EQ(settings.rateCode, 7);
+    EXPECT_EQ(Combo(Pane::IdSampleRate)->currentText(), "10 msec");
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    std::vector<std::uint8_t> mode;
+    drive->Read({0x2100, 2}, mode);
+    ASSERT_EQ(mode.size(), 2u);
+    EXPECT_EQ(mode[1], 7) << "the drive samples every 200 interrupts";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Drawn().values.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
 }
 
 }  // namespace
