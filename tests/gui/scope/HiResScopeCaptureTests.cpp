@@ -60,7 +60,9 @@ struct Capture {
 class HiResScopeCaptureTest : public guitest::ScopeDriveFixture {
 protected:
     // Position over the velocity loop, where the drive jogs; jog 0 at a turn a second, reached
-    // from rest in about 30 ms: a velocity step whose levels are crossed a few samples apart.
+    // from rest in about 30 ms: a velocity step whose levels are crossed a few samples apart. It
+    // slows down within a sample, so that the measured velocity, whose counts jitter by one a
+    // cycle, never rises through a level on the way down.
     static void SetUpTestSuite()
     {
         StartDrive([](motion::drivesim::CatalogueDrive& drive) {
@@ -70,7 +72,7 @@ protected:
                        editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
                                                       static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1)) &&
                        editor.setValue<double>(cfg::kJoggingConfig, 0, 0.02) &&
-                       editor.setValue<double>(cfg::kJoggingConfig, 1, 0.02) &&
+                       editor.setValue<double>(cfg::kJoggingConfig, 1, 2.0) &&
                        editor.setValue<double>(cfg::kJoggingConfig, 2, kJogCountsPerCycle);
             });
         });
@@ -321,18 +323,22 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
 
 // Roll mode on a link too slow for its rate: the drive's buffers overflow, the engine reports the
 // lost buffer (code 100), and the view says so and restarts one rate slower, where the samples come
-// in again.
+// in again. The roll rate starts where earlier restarts of this program left it, at 5 msec.
 TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
 {
+    settings.rollRateCode = 6;
     Open();
+    // Positions and currents beside the velocities: a buffer holds 137 samples, 0.7 s at 5 msec.
+    for (std::int32_t channel : {5, 9, 25, 30})
+        view->channelList()->AddChannel(channel);
     guitest::Choose(Combo(Pane::IdMode), "Roll");
-    guitest::Choose(Combo(Pane::IdSampleRate), "5 msec");
-    ASSERT_EQ(settings.rateCode, 6);
+    ASSERT_EQ(Combo(Pane::IdSampleRate)->currentText(), "5 msec");
     ASSERT_TRUE(view->engine()->IsCollecting());
-    // Every reply of the drive held back: a buffer takes longer to read than the next one to fill.
+    // Every reply of the drive held back, though not past the link's time-out: a buffer takes
+    // longer to read than the next one to fill.
     motion::drivesim::FaultSettings slow;
     slow.delayFraction = 1.0;
-    slow.delayTime = std::chrono::milliseconds(120);
+    slow.delayTime = std::chrono::milliseconds(250);
     shared_->served->drive.Faults().SetSettings(slow);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 30000));
     shared_->served->drive.Faults().SetSettings({});
@@ -340,6 +346,7 @@ TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
     EXPECT_EQ(BoxTexts()[0].toStdString(), "Data Collection Failed.\nThe Network connection is too slow.\nData "
                                            "Acquisition will Restart at a higher SampleRate.\n");
     EXPECT_EQ(settings.rateCode, 7);
+    EXPECT_EQ(settings.rollRateCode, 7);
     EXPECT_EQ(Combo(Pane::IdSampleRate)->currentText(), "10 msec");
     EXPECT_TRUE(view->engine()->IsCollecting());
     std::vector<std::uint8_t> mode;
