@@ -987,6 +987,11 @@ void HiResScopeView::setOfflineDisplay(bool on)
             Control(id)->setEnabled(connected);
         Control(IdLiveData)->hide();
         offlinePane_->setActive(false);
+        // The channel cursors the file hid come back with the live channels they measure (the
+        // time cursors come back with the first live data).
+        const ScopeSettings& settings = ScopeSettings::Instance();
+        chart_->showChannelCursors1(settings.cursorSignal1 > 0);
+        chart_->showChannelCursors2(settings.cursorSignal2 > 0);
     }
     clearTraces(true);
 }

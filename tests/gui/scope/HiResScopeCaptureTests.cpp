@@ -357,5 +357,22 @@ TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
     EXPECT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
 }
 
+// A recorded file shown in place of the live data hides the cursors; back on live data the
+// channel cursors still chosen are there again to be dragged.
+TEST_F(HiResScopeCaptureTest, ChannelCursorsComeBackWithTheLiveData)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    ASSERT_TRUE(Chart().channelCursors(0).isShown());
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_FALSE(Chart().channelCursors(0).isShown());
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
+    EXPECT_TRUE(Chart().channelCursors(0).isShown());
+    EXPECT_FALSE(Chart().channelCursors(1).isShown());
+}
+
 }  // namespace
 }  // namespace jov::setup::qor
