@@ -275,6 +275,15 @@ HiResScopeSetup* HiResScopeSetupPane::setupEditor() const
 void HiResScopeSetupPane::SetEnabled(bool /*enabled*/)
 {
     CJOVEditPane::SetEnabled(true);
+    // Enabling the pane enables every control; what the mode allows holds all the same.
+    Control(IdSampleRate)->setEnabled(false);
+    if (!engine_ || !setupEditor())
+        return;
+    const std::int32_t mode = setupEditor()->engineMode();
+    Control(IdRunStop)->setEnabled(mode == Setup::kEngineSingle);
+    const bool located = mode == Setup::kEngineSingle || mode == Setup::kEngineNormal;
+    EnableControl(IdLocation, located);
+    Control(IdStepLocation)->setEnabled(located);
 }
 
 void HiResScopeSetupPane::InitControls()

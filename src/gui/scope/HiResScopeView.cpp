@@ -243,6 +243,10 @@ void HiResScopeView::OnInitialUpdate()
     }
     goOnline();
     showTriggerLevel(0);
+    // The channel cursors chosen in an earlier scope are on the chart, as their combo boxes say.
+    checkCursorSignals();
+    chart_->showChannelCursors1(ScopeSettings::Instance().cursorSignal1 > 0);
+    chart_->showChannelCursors2(ScopeSettings::Instance().cursorSignal2 > 0);
 }
 
 void HiResScopeView::createAcquisition()

@@ -102,13 +102,15 @@ protected:
                                    &session->GetDriveController()->GetHostResources());
         return probe->GetSignalScaling();
     }
-    void Open()
+    void Open(bool velocityPreset = true)
     {
         view = std::make_unique<View>(formSession.get());
         view->OnInitialUpdate();
         view->resize(1200, 700);
         view->show();
         ASSERT_NE(view->engine(), nullptr);
+        if (!velocityPreset)
+            return;
         // The velocity preset's channels, from the channel list's presets.
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<CCustomPresetOptions*>(QApplication::activeModalWidget());
@@ -372,6 +374,26 @@ TEST_F(HiResScopeCaptureTest, ChannelCursorsComeBackWithTheLiveData)
     EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
     EXPECT_TRUE(Chart().channelCursors(0).isShown());
     EXPECT_FALSE(Chart().channelCursors(1).isShown());
+}
+
+// Opened again, the scope shows the set-up its mode allows (the sample rate only shown, Run only in
+// Single) and the channel cursors still chosen.
+TEST_F(HiResScopeCaptureTest, TheViewOpensWithWhatItsModeAllowsAndTheCursorsChosen)
+{
+    Open(false);
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    view->close();
+    view.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Open(false);
+    EXPECT_FALSE(Combo(Pane::IdSampleRate)->isEnabled());
+    EXPECT_FALSE(FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop)->isEnabled()) << "Auto";
+    EXPECT_FALSE(Edit(Pane::IdLocation)->isEnabled()) << "Auto";
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
+    EXPECT_TRUE(Chart().channelCursors(0).isShown());
+    EXPECT_FALSE(Chart().channelCursors(1).isShown());
+    guitest::Choose(Combo(Pane::IdMode), "Single");
+    EXPECT_TRUE(FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop)->isEnabled());
 }
 
 }  // namespace
