@@ -66,14 +66,7 @@ protected:
         }
         ~SharedDrive()
         {
-            app.SetCurrentFormSession(nullptr);
-            formSession.reset();
-            if (session != nullptr) {
-                transfer::TransferSet::Remove(session->GetDriveController());
-                session->Disconnect();
-                session.reset();
-            }
-            transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+            CloseSession(app, formSession, session);
             served.reset();
             drive.reset();
         }
