@@ -45,6 +45,21 @@ inline void Choose(QComboBox* combo, const QString& text)
     Q_EMIT combo->activated(index);
 }
 
+// Lets a connected session go: the application forgets it, its transfers go, the drive is
+// disconnected.
+inline void CloseSession(qortest::RecordingApp& app, std::unique_ptr<FormSession>& formSession,
+                         std::unique_ptr<drive::HostDriveSession>& session)
+{
+    app.SetCurrentFormSession(nullptr);
+    formSession.reset();
+    if (session != nullptr) {
+        transfer::TransferSet::Remove(session->GetDriveController());
+        session->Disconnect();
+        session.reset();
+    }
+    transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+}
+
 class DriveFixture : public ::testing::Test {
 protected:
     void TearDown() override { Close(); }
@@ -81,17 +96,7 @@ protected:
         session.reset();
         ConnectSession();
     }
-    void Close()
-    {
-        app.SetCurrentFormSession(nullptr);
-        formSession.reset();
-        if (session != nullptr) {
-            transfer::TransferSet::Remove(session->GetDriveController());
-            session->Disconnect();
-            session.reset();
-        }
-        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
-    }
+    void Close() { CloseSession(app, formSession, session); }
     // The line to the drive; a fixture that serves another kind of drive names its own.
     virtual motion::fieldbus::Channel& DriveChannel() { return served->Channel(); }
     motion::drive::model::DriveModel& Model(int copy)

@@ -275,6 +275,15 @@ HiResScopeSetup* HiResScopeSetupPane::setupEditor() const
 void HiResScopeSetupPane::SetEnabled(bool /*enabled*/)
 {
     CJOVEditPane::SetEnabled(true);
+    // Enabling the pane enables every control; what the mode allows holds all the same.
+    Control(IdSampleRate)->setEnabled(false);
+    if (!engine_ || !setupEditor())
+        return;
+    const std::int32_t mode = setupEditor()->engineMode();
+    Control(IdRunStop)->setEnabled(mode == Setup::kEngineSingle);
+    const bool located = mode == Setup::kEngineSingle || mode == Setup::kEngineNormal;
+    EnableControl(IdLocation, located);
+    Control(IdStepLocation)->setEnabled(located);
 }
 
 void HiResScopeSetupPane::InitControls()
@@ -749,7 +758,17 @@ void HiResScopeSetupPane::OnRunStop()
         return;
     }
     button->setText(tr("Stop"));
+    // The capture shown gives way to the next one.
+    if (parentWidget())
+        QApplication::postEvent(parentWidget(), new mfcext::mvc::FormEvent(kResetRendererEvent, 1, 0));
     Guarded([this] { engine_->Start(link_); });
+}
+
+void HiResScopeSetupPane::singleCaptureEnded()
+{
+    auto* button = static_cast<QPushButton*>(Control(IdRunStop));
+    if (setupEditor() && setupEditor()->engineMode() == Setup::kEngineSingle && button->text() == tr("Stop"))
+        button->setText(tr("Run"));
 }
 
 void HiResScopeSetupPane::OnTriggerLevelMoved(int n, double level)

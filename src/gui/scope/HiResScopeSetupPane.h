@@ -100,6 +100,9 @@ public:
     void OnOfflineScaleChanged() override;
     void EnableLiveControls(bool /*enable*/) override {}
 
+    // A single capture came in and the engine stopped: "Run" arms the next one.
+    void singleCaptureEnded();
+
     HiResScopeSetup* setupEditor() const;
     SignalMenus& signalMenus() { return menus_; }
     bool isAdvancedMenu() const { return advancedMenu_; }

@@ -9,6 +9,7 @@
 #include "daq/signals/SignalCatalogue.h"
 #include "daq/signals/SignalFactory.h"
 #include "framework/IFormSession.h"
+#include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
@@ -74,6 +75,9 @@ HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* pare
         else
             goOffline();
         checkCaptureEnded();
+        // A single capture that has come in is over: the set-up offers to run the next one.
+        if (!closing_ && renderer_ && renderer_->mode() == 1 && engine_ && !engine_->IsCollecting() && setupPane_)
+            setupPane_->singleCaptureEnded();
     });
 }
 
@@ -239,6 +243,10 @@ void HiResScopeView::OnInitialUpdate()
     }
     goOnline();
     showTriggerLevel(0);
+    // The channel cursors chosen in an earlier scope are on the chart, as their combo boxes say.
+    checkCursorSignals();
+    chart_->showChannelCursors1(ScopeSettings::Instance().cursorSignal1 > 0);
+    chart_->showChannelCursors2(ScopeSettings::Instance().cursorSignal2 > 0);
 }
 
 void HiResScopeView::createAcquisition()
@@ -763,6 +771,7 @@ void HiResScopeView::checkCursorSignals()
 void HiResScopeView::onChartPress(QMouseEvent* event)
 {
     dragKind_ = 0;
+    dragged_ = false;
     if (!renderer_ || event->button() != Qt::LeftButton)
         return;
     int kind = 0;
@@ -780,6 +789,7 @@ void HiResScopeView::onChartMove(QMouseEvent* event)
         chart_->confirmMouseDrag();
     if (!chart_->isMouseDragging())
         return;
+    dragged_ = true;
     const double y = chart_->plot()->yAxis->pixelToCoord(event->position().y());
     switch (dragKind_) {
         case 0: chart_->stopMouseTracking(); break;
@@ -803,7 +813,11 @@ void HiResScopeView::onChartMove(QMouseEvent* event)
 void HiResScopeView::onChartRelease(QMouseEvent* event)
 {
     chart_->unsetCursor();
-    if (!chart_->isMouseDragging() || event->button() != Qt::LeftButton) {
+    // The chart base ends its tracking on the same release before this runs: the drag is what
+    // the moves since the press were.
+    const bool dragging = dragged_ || chart_->isMouseDragging();
+    dragged_ = false;
+    if (!dragging || event->button() != Qt::LeftButton) {
         chart_->stopMouseTracking();
         dragKind_ = 0;
         return;
@@ -829,6 +843,16 @@ void HiResScopeView::onChartRelease(QMouseEvent* event)
     }
     chart_->stopMouseTracking();
     dragKind_ = 0;
+}
+
+bool HiResScopeView::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(HiResScopeSetupPane::kResetRendererEvent)) {
+        if (static_cast<mfcext::mvc::FormEvent*>(event)->WParam() == 1 && renderer_)
+            renderer_->reset();
+        return true;
+    }
+    return CJOVEditView::event(event);
 }
 
 // --- Closing
@@ -967,6 +991,11 @@ void HiResScopeView::setOfflineDisplay(bool on)
             Control(id)->setEnabled(connected);
         Control(IdLiveData)->hide();
         offlinePane_->setActive(false);
+        // The channel cursors the file hid come back with the live channels they measure (the
+        // time cursors come back with the first live data).
+        const ScopeSettings& settings = ScopeSettings::Instance();
+        chart_->showChannelCursors1(settings.cursorSignal1 > 0);
+        chart_->showChannelCursors2(settings.cursorSignal2 > 0);
     }
     clearTraces(true);
 }

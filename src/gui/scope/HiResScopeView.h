@@ -140,6 +140,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The set-up pane's renderer reset (wParam 1) after it stopped or re-armed a capture.
+    bool event(QEvent* event) override;
 
 private:
     void BuildControls();
@@ -172,6 +174,8 @@ private:
     bool restartPending_ = true;
     bool offline_ = false;
     int dragKind_ = 0;
+    // A move dragged what the press grabbed.
+    bool dragged_ = false;
     bool shutDown_ = false;
 };
 

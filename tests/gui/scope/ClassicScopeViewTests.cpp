@@ -43,7 +43,7 @@ struct LevelRecorder : ILegacyPlotUpdateSubscriber {
 // The classic scope on a drive of protocol index 17, its configuration 0 in the velocity loop.
 class ClassicScopeViewTest : public guitest::ScopeDriveFixture, public guitest::ScopeFileFolder {
 protected:
-    int ProtocolIndex() const override { return 17; }
+    static void SetUpTestSuite() { StartDrive({}, 17); }
     void SetUp() override
     {
         ScopeDriveFixture::SetUp();

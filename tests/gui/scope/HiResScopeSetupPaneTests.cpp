@@ -4,6 +4,7 @@
 #include "gui/scope/ScopeSettings.h"
 #include "gui/scope/SpinButtons.h"
 #include "ScopeDriveFixture.h"
+#include "ScopeMenuClicks.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -32,19 +33,9 @@ struct SetupRecorder : IScopeSetupSubscriber {
     QStringList events;
 };
 
-// Finds an action by its signal id in a menu and its submenus.
-QAction* FindAction(QMenu& menu, int id)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->menu()) {
-            if (QAction* found = FindAction(*action->menu(), id))
-                return found;
-        } else if (!action->isSeparator() && action->data().toInt() == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
+using guitest::ClickItem;
+using guitest::FindAction;
+using guitest::WhenOpen;
 
 class HiResScopeSetupPaneTest : public guitest::ScopeDriveFixture {
 protected:
@@ -72,20 +63,6 @@ protected:
         auto* buttons = FindControl<SpinButtons>(pane.get(), spin);
         (up ? buttons->upButton() : buttons->downButton())->click();
     }
-    // Runs the action once the menu is open (a menu opens inside the click that shows it).
-    static void WhenOpen(QMenu* menu, std::function<void()> action)
-    {
-        auto* poll = new QTimer;
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [poll, menu, action] {
-            if (!menu->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            action();
-        });
-        poll->start();
-    }
     // Opens trigger n's source menu in its present form and, once it is open, runs the action,
     // which must close it.
     void WithSourceMenu(int n, std::function<void(QMenu&)> action)
@@ -93,20 +70,6 @@ protected:
         QMenu* menu = pane->signalMenus().menu(pane->isAdvancedMenu());
         WhenOpen(menu, [menu, action] { action(*menu); });
         Button(n == 0 ? Pane::IdTrigger1Source : Pane::IdTrigger2Source)->click();
-    }
-    // Clicks the item of the id where it stands, opening its submenu first.
-    static void ClickItem(QMenu& top, int id)
-    {
-        QAction* action = FindAction(top, id);
-        ASSERT_NE(action, nullptr) << id;
-        auto* menu = qobject_cast<QMenu*>(action->parent());
-        if (menu != &top) {
-            // Show the submenu where the user would find it.
-            menu->popup(top.geometry().topRight());
-            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-        }
-        const QPoint centre = menu->actionGeometry(action).center();
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
     }
     // Switches the pane's menu to the advanced form by the basic menu's last item; the advanced
     // menu opens in its place and is closed again.

@@ -193,8 +193,8 @@ TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
 namespace jov::setup::qor {
 namespace {
 
-// The roll display on the drive's acquisition: the window scrolls with the data while the points
-// on the chart stay within what the window holds.
+// The roll display on the drive's acquisition over 10 s: the window scrolls with the data while the
+// points on the chart stay within what the window holds.
 TEST_F(HiResScopeViewTest, RollModeScrollsWithBoundedPoints)
 {
     Open();
@@ -208,11 +208,19 @@ TEST_F(HiResScopeViewTest, RollModeScrollsWithBoundedPoints)
         [&] {
             for (int i = 0; i < Chart().seriesCount(); ++i)
                 most = std::max(most, static_cast<std::size_t>(PointsOf(i)));
-            return Chart().plot()->xAxis->range().lower > 1000.0;
+            return Chart().plot()->xAxis->range().upper >= 10000.0;
         },
-        30000);
+        40000);
     ASSERT_TRUE(scrolled) << "window at " << Chart().plot()->xAxis->range().lower;
     EXPECT_EQ(Chart().timeRangeWidth(), 4800.0);
+    // The newest samples are at the window's right edge, the oldest kept at its left.
+    for (int i = 0; i < Chart().seriesCount(); ++i) {
+        if (PointsOf(i) == 0)
+            continue;
+        const QCPRange window = Chart().plot()->xAxis->range();
+        EXPECT_GE(Chart().seriesAt(i)->data()->constBegin()->key, window.lower - 1000.0) << i;
+        EXPECT_LE(std::prev(Chart().seriesAt(i)->data()->constEnd())->key, window.upper) << i;
+    }
     EXPECT_LE(most, 4800u + 1000u);
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }

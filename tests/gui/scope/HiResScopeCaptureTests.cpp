@@ -1,0 +1,400 @@
+// The high-resolution scope end to end on the simulated drive's acquisition module while the motor
+// moves: the view's own widgets set the capture up, the drive jogs the motor for the velocity
+// steps, and what the chart draws is checked against the level and location that were set.
+
+#include "gui/scope/HiResScopeView.h"
+
+#include "ScopeDriveFixture.h"
+#include "ScopeMenuClicks.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "control/commanders/JogCommander.h"
+#include "control/modes/BridgeControllers.h"
+#include "daq/signals/SignalCatalogue.h"
+#include "daq/signals/SignalFactory.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/ScopeRecorder.h"
+#include "gui/charts/ChartSeries.h"
+#include "gui/charts/QCustomPlot.h"
+#include "gui/scope/CChannelListPane.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/ScopeChart.h"
+#include "gui/scope/ScopeSettings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <optional>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace daq = motion::host::DataAcquisition;
+namespace cfg = motion::drive::config;
+using mfcext::mvc::FindControl;
+using View = HiResScopeView;
+using Pane = HiResScopeSetupPane;
+
+constexpr std::int32_t kVelocityTarget = 15;                          // the scope's channel numbers
+constexpr std::int32_t kVelocityMeasured = 20;                        // engine id 51
+constexpr double kJogCountsPerSecond = 65536.0;                       // a turn a second
+constexpr double kJogCountsPerCycle = kJogCountsPerSecond / 10000.0;  // at the velocity-loop rate
+
+// One capture as the chart shows it: the measured velocity's samples in display units.
+struct Capture {
+    double firstTime = 0.0;
+    std::vector<double> values;
+    // The first sample at or above the level after one below it; none without such a rise.
+    std::optional<std::size_t> Rise(double level) const
+    {
+        for (std::size_t i = 1; i < values.size(); ++i)
+            if (values[i - 1] < level && values[i] >= level)
+                return i;
+        return std::nullopt;
+    }
+};
+
+class HiResScopeCaptureTest : public guitest::ScopeDriveFixture {
+protected:
+    // Position over the velocity loop, where the drive jogs; jog 0 at a turn a second, reached
+    // from rest in about 30 ms: a velocity step whose levels are crossed a few samples apart. It
+    // slows down within a sample, so that the measured velocity, whose counts jitter by one a
+    // cycle, never rises through a level on the way down.
+    static void SetUpTestSuite()
+    {
+        StartDrive([](motion::drivesim::CatalogueDrive& drive) {
+            drive.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+                std::uint16_t word = 0;
+                return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
+                       editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
+                                                      static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1)) &&
+                       editor.setValue<double>(cfg::kJoggingConfig, 0, 0.02) &&
+                       editor.setValue<double>(cfg::kJoggingConfig, 1, 2.0) &&
+                       editor.setValue<double>(cfg::kJoggingConfig, 2, kJogCountsPerCycle);
+            });
+        });
+    }
+    void SetUp() override
+    {
+        ScopeDriveFixture::SetUp();
+        engine.reset();  // the view makes its own
+        jog = std::make_unique<motion::host::control::JogCommander>(session->GetDriveController());
+        // The jog's speed in the scope's units, and the level half way up the step.
+        velocity = daq::CreateSignal(daq::ToHiResSignalId(kVelocityMeasured), ScalingOfDrive());
+        velocity->SetRawValue(std::llround(kJogCountsPerCycle * 65536.0));
+        jogSpeed = velocity->GetValue();
+    }
+    void TearDown() override
+    {
+        shared_->served->drive.Faults().SetSettings({});
+        StopJog();
+        jog.reset();
+        view.reset();
+        ScopeDriveFixture::TearDown();
+    }
+    daq::SignalScaling ScalingOfDrive()
+    {
+        std::unique_ptr<daq::IDataAcquisition> probe;
+        daq::CreateDataAcquisition(probe, daq::IDataAcquisition::kDrive,
+                                   &session->GetDriveController()->GetHostResources());
+        return probe->GetSignalScaling();
+    }
+    void Open(bool velocityPreset = true)
+    {
+        view = std::make_unique<View>(formSession.get());
+        view->OnInitialUpdate();
+        view->resize(1200, 700);
+        view->show();
+        ASSERT_NE(view->engine(), nullptr);
+        if (!velocityPreset)
+            return;
+        // The velocity preset's channels, from the channel list's presets.
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CCustomPresetOptions*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        view->channelList()->presetsMenu()->actions().at(1)->trigger();
+        ASSERT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{kVelocityTarget, kVelocityMeasured}));
+        // Triggered on the measured velocity, chosen from the source menu.
+        QMenu* menu = view->setupPane()->signalMenus().menu(view->setupPane()->isAdvancedMenu());
+        guitest::WhenOpen(menu, [menu] { guitest::ClickItem(*menu, kVelocityMeasured); });
+        FindControl<QPushButton>(view->setupPane(), Pane::IdTrigger1Source)->click();
+        ASSERT_EQ(settings.trigger.triggerSource1, kVelocityMeasured);
+    }
+    // Types the level in display units into trigger 1's edit, as its scale row shows it.
+    void TypeLevel(double level)
+    {
+        const double factor = ScopeSettings::scaleRow(settings.channelRecord(kVelocityMeasured).scaleStep).factor;
+        guitest::Type(Edit(Pane::IdTrigger1Level), QString::number(level / factor, 'f', 3));
+        ASSERT_NEAR(settings.triggerLevel1, level, std::fabs(level) * 1e-3);
+    }
+    void StartJog(bool forwards = true)
+    {
+        ASSERT_TRUE(jog->GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(jog->Start(0, forwards));
+    }
+    void StopJog()
+    {
+        if (jog && jog->IsJogging())
+            jog->Stop();
+        if (jog)
+            jog->GetBridgeController()->SetEnable(false);
+    }
+    ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
+    QComboBox* Combo(int id) { return FindControl<QComboBox>(view->setupPane(), id); }
+    QLineEdit* Edit(int id) { return FindControl<QLineEdit>(view->setupPane(), id); }
+    // The measured velocity as drawn, back in display units.
+    Capture Drawn()
+    {
+        Capture capture;
+        int index = -1;
+        QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(kVelocityMeasured), index);
+        if (series == nullptr || series->data()->isEmpty())
+            return capture;
+        const ScopeSettings::ScaleRow& scale =
+            ScopeSettings::scaleRow(settings.channelRecord(kVelocityMeasured).scaleStep);
+        capture.firstTime = series->data()->constBegin()->key;
+        for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
+            capture.values.push_back(point->value * scale.factor * scale.number / 2.0);
+        return capture;
+    }
+    // Samples a drive buffer holds with the two velocity channels (4 bytes each).
+    static std::size_t SamplesPerBuffer()
+    {
+        using motion::drivesim::ScopeRecorder;
+        return (ScopeRecorder::kBlockSize - ScopeRecorder::kRecordsStart) / (ScopeRecorder::kRecordHeaderBytes + 8);
+    }
+    // The trigger threshold the drive holds for trigger 1 (0x2100/4), raw.
+    std::int64_t DriveThreshold()
+    {
+        std::vector<std::uint8_t> value;
+        drive->Read({0x2100, 4}, value);
+        std::uint64_t threshold = 0;
+        for (int byte = 0; byte < 8 && 8 + byte < static_cast<int>(value.size()); ++byte)
+            threshold |= static_cast<std::uint64_t>(value[8 + byte]) << (8 * byte);
+        return static_cast<std::int64_t>(threshold);
+    }
+    // The drive's acquisition has its pre-trigger samples and waits for the trigger.
+    bool DriveWaitsForTrigger()
+    {
+        std::vector<std::uint8_t> status;
+        drive->Read({0x2100, 1}, status);
+        return !status.empty() &&
+               status[0] == static_cast<std::uint8_t>(motion::drivesim::ScopeRecorder::RuntimeMode::WaitingForTrigger);
+    }
+    // The motor's velocity as the drive measures it, counts a second.
+    double DriveVelocity()
+    {
+        return drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [](motion::drivesim::MotionSimulation& motion) { return motion.Signals().velocity; });
+        });
+    }
+    std::int64_t RawLevel(double level) { return velocity->SetValue(level); }
+    // The capture shows the step rising through the level at the location, the motor at the jog's
+    // speed after it and, where the test knows it, at the speed it came from at the start.
+    void ExpectTriggeredAt(const Capture& capture, double level, double location, std::optional<double> from)
+    {
+        ASSERT_GT(capture.values.size(), SamplesPerBuffer() / 2);
+        const std::optional<std::size_t> rise = capture.Rise(level);
+        ASSERT_TRUE(rise.has_value()) << "no rise through " << level;
+        const double expected = location * static_cast<double>(SamplesPerBuffer());
+        EXPECT_NEAR(static_cast<double>(*rise), expected, 1.0) << "level " << level;
+        if (from) {
+            EXPECT_NEAR(capture.values.front(), *from, jogSpeed / 10) << "before the step";
+        }
+        EXPECT_NEAR(capture.values.back(), jogSpeed, jogSpeed / 10) << "at speed after it";
+    }
+
+    std::unique_ptr<View> view;
+    std::unique_ptr<motion::host::control::JogCommander> jog;
+    daq::SignalPtr velocity;
+    double jogSpeed = 0.0;
+    ScopeSettings& settings = ScopeSettings::Instance();
+};
+
+// Single trigger: nothing is drawn until Run; then the one capture around the step, which
+// triggered at the level and the location set, and nothing after it.
+TEST_F(HiResScopeCaptureTest, ASingleCaptureOfAVelocityStepTriggersAtTheLevelAndLocationSet)
+{
+    Open();
+    guitest::Choose(Combo(Pane::IdMode), "Single");
+    TypeLevel(jogSpeed / 2);
+    guitest::Type(Edit(Pane::IdLocation), "30");
+    EXPECT_EQ(Edit(Pane::IdLocation)->text(), "30%");
+    EXPECT_EQ(DriveThreshold(), RawLevel(jogSpeed / 2));
+    auto* run = FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop);
+    ASSERT_EQ(run->text(), "Run");
+    EXPECT_FALSE(view->engine()->IsCollecting()) << "a single capture waits for Run";
+    run->click();
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    // The pre-trigger samples fill with the motor at rest before the step comes.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000));
+    StartJog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Drawn().values.empty(); }, 20000));
+    const Capture first = Drawn();
+    ExpectTriggeredAt(first, jogSpeed / 2, 0.30, 0.0);
+    // The capture is over: Run arms the next one, which is drawn in place of the first.
+    ASSERT_TRUE(QTest::qWaitFor([run] { return run->text() == "Run"; }, 5000));
+    EXPECT_FALSE(view->engine()->IsCollecting());
+    // Backwards at the jog's speed, so that the next step forwards rises through the level again.
+    ASSERT_TRUE(jog->Start(0, false));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveVelocity() < -0.9 * kJogCountsPerSecond; }, 5000));
+    EXPECT_EQ(Drawn().values, first.values) << "nothing more until Run";
+    run->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Drawn().values.empty() && DriveWaitsForTrigger(); }, 5000));
+    ASSERT_TRUE(jog->Start(0, true));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Drawn().values.empty(); }, 20000));
+    ExpectTriggeredAt(Drawn(), jogSpeed / 2, 0.30, -jogSpeed);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Normal trigger: each step rising through the level brings a capture of its own, drawn in place of
+// the one before, and no capture comes without one. The level marker dragged on the chart sets a
+// new level: the acquisition restarts with it and the next step triggers there.
+TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRestartsAtTheNewLevel)
+{
+    Open();
+    ASSERT_EQ(Combo(Pane::IdMode)->currentText(), "Normal") << "the velocity preset's mode";
+    TypeLevel(jogSpeed / 2);
+    guitest::Type(Edit(Pane::IdLocation), "30");
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    // Every capture that shows up on the chart, in order.
+    std::vector<Capture> seen;
+    const auto collect = [&] {
+        Capture now = Drawn();
+        if (!now.values.empty() && (seen.empty() || seen.back().values != now.values))
+            seen.push_back(std::move(now));
+    };
+    const auto stepAndWait = [&](std::size_t captures) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000));
+        ASSERT_TRUE(jog->Start(0, true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                collect();
+                return seen.size() >= captures;
+            },
+            20000));
+        // Running on at speed, and back: no rise, no new capture.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                collect();
+                return DriveVelocity() > 0.9 * kJogCountsPerSecond;
+            },
+            5000));
+        ASSERT_TRUE(jog->Start(0, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                collect();
+                return DriveVelocity() < -0.9 * kJogCountsPerSecond;
+            },
+            5000));
+        collect();
+        EXPECT_EQ(seen.size(), captures) << "a capture without a trigger";
+    };
+    StartJog(false);
+    stepAndWait(1);
+    ExpectTriggeredAt(seen[0], jogSpeed / 2, 0.30, std::nullopt);
+    stepAndWait(2);
+    ExpectTriggeredAt(seen[1], jogSpeed / 2, 0.30, std::nullopt);
+
+    // The marker dragged from half the speed down to a quarter of it.
+    QCustomPlot* plot = Chart().plot();
+    const int x = plot->axisRect()->center().x();
+    const QPoint grab(x, static_cast<int>(plot->yAxis->coordToPixel(Chart().triggerLevel(0))));
+    const QPoint drop(x, grab.y() + (static_cast<int>(plot->yAxis->coordToPixel(0.0)) - grab.y()) / 2);
+    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(settings.channelRecord(kVelocityMeasured).scaleStep);
+    const double dropped = plot->yAxis->pixelToCoord(drop.y()) * 0.5 * scale.number * scale.factor;
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(plot, QPoint(x, (grab.y() + drop.y()) / 2));
+    QTest::mouseMove(plot, drop);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, drop);
+    EXPECT_NEAR(settings.triggerLevel1, dropped, std::fabs(dropped) * 1e-6);
+    EXPECT_NEAR(dropped, jogSpeed / 4, jogSpeed / 20);
+    EXPECT_EQ(DriveThreshold(), RawLevel(settings.triggerLevel1));
+    EXPECT_TRUE(view->engine()->IsCollecting()) << "restarted";
+    stepAndWait(3);
+    ExpectTriggeredAt(seen[2], dropped, 0.30, std::nullopt);
+    EXPECT_GT(seen[2].Rise(jogSpeed / 2).value_or(0), seen[2].Rise(dropped).value_or(0)) << "triggered lower";
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Roll mode on a link too slow for its rate: the drive's buffers overflow, the engine reports the
+// lost buffer (code 100), and the view says so and restarts one rate slower, where the samples come
+// in again. The roll rate starts where earlier restarts of this program left it, at 5 msec.
+TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
+{
+    settings.rollRateCode = 6;
+    Open();
+    // Positions and currents beside the velocities: a buffer holds 137 samples, 0.7 s at 5 msec.
+    for (std::int32_t channel : {5, 9, 25, 30})
+        view->channelList()->AddChannel(channel);
+    guitest::Choose(Combo(Pane::IdMode), "Roll");
+    ASSERT_EQ(Combo(Pane::IdSampleRate)->currentText(), "5 msec");
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    // Every reply of the drive held back, though not past the link's time-out: a buffer takes
+    // longer to read than the next one to fill.
+    motion::drivesim::FaultSettings slow;
+    slow.delayFraction = 1.0;
+    slow.delayTime = std::chrono::milliseconds(250);
+    shared_->served->drive.Faults().SetSettings(slow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 30000));
+    shared_->served->drive.Faults().SetSettings({});
+    ASSERT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
+    EXPECT_EQ(BoxTexts()[0].toStdString(), "Data Collection Failed.\nThe Network connection is too slow.\nData "
+                                           "Acquisition will Restart at a higher SampleRate.\n");
+    EXPECT_EQ(settings.rateCode, 7);
+    EXPECT_EQ(settings.rollRateCode, 7);
+    EXPECT_EQ(Combo(Pane::IdSampleRate)->currentText(), "10 msec");
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    std::vector<std::uint8_t> mode;
+    drive->Read({0x2100, 2}, mode);
+    ASSERT_EQ(mode.size(), 2u);
+    EXPECT_EQ(mode[1], 7) << "the drive samples every 200 interrupts";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Drawn().values.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
+}
+
+// A recorded file shown in place of the live data hides the cursors; back on live data the
+// channel cursors still chosen are there again to be dragged.
+TEST_F(HiResScopeCaptureTest, ChannelCursorsComeBackWithTheLiveData)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    ASSERT_TRUE(Chart().channelCursors(0).isShown());
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_FALSE(Chart().channelCursors(0).isShown());
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
+    EXPECT_TRUE(Chart().channelCursors(0).isShown());
+    EXPECT_FALSE(Chart().channelCursors(1).isShown());
+}
+
+// Opened again, the scope shows the set-up its mode allows (the sample rate only shown, Run only in
+// Single) and the channel cursors still chosen.
+TEST_F(HiResScopeCaptureTest, TheViewOpensWithWhatItsModeAllowsAndTheCursorsChosen)
+{
+    Open(false);
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    view->close();
+    view.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Open(false);
+    EXPECT_FALSE(Combo(Pane::IdSampleRate)->isEnabled());
+    EXPECT_FALSE(FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop)->isEnabled()) << "Auto";
+    EXPECT_FALSE(Edit(Pane::IdLocation)->isEnabled()) << "Auto";
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
+    EXPECT_TRUE(Chart().channelCursors(0).isShown());
+    EXPECT_FALSE(Chart().channelCursors(1).isShown());
+    guitest::Choose(Combo(Pane::IdMode), "Single");
+    EXPECT_TRUE(FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop)->isEnabled());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
