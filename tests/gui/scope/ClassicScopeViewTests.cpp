@@ -30,7 +30,7 @@ namespace {
 
 using mfcext::mvc::FindControl;
 using ClassicView = CScopeView;
-constexpr std::int32_t kVelocityMeasured = 20;
+constexpr std::int32_t kTraceMeasuredVelocity = 20;
 
 // Records what the plot tells the set-up pane while the trigger level is dragged.
 struct LevelRecorder : ILegacyPlotUpdateSubscriber {
@@ -115,12 +115,20 @@ protected:
         }
         if (ys.empty())
             return {};
+        // A rising edge crosses the middle after the velocity was in the lower quarter of its swing:
+        // the measured velocity ripples, and a ripple across the middle is no edge.
         const auto [low, high] = std::minmax_element(ys.begin(), ys.end());
-        const double middle = (*low + *high) / 2.0;
+        const double swing = *high - *low;
+        const double middle = *low + swing / 2.0;
         std::vector<double> edges;
-        for (std::size_t i = 1; i < ys.size(); ++i)
-            if (ys[i - 1] < middle && ys[i] >= middle)
+        bool wasLow = false;
+        for (std::size_t i = 1; i < ys.size(); ++i) {
+            wasLow = wasLow || ys[i - 1] < *low + swing / 4.0;
+            if (wasLow && ys[i - 1] < middle && ys[i] >= middle) {
                 edges.push_back(xs[i]);
+                wasLow = false;
+            }
+        }
         return edges;
     }
 
@@ -132,14 +140,19 @@ TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
 {
     ASSERT_FALSE(view->isOffline());
     ASSERT_NE(view->acquisition(), nullptr);
-    if (ChannelOf(kVelocityMeasured) < 0)
-        view->channelList()->AddChannel(kVelocityMeasured);
-    const int channel = ChannelOf(kVelocityMeasured);
+    if (ChannelOf(kTraceMeasuredVelocity) < 0)
+        view->channelList()->AddChannel(kTraceMeasuredVelocity);
+    const int channel = ChannelOf(kTraceMeasuredVelocity);
     ASSERT_GE(channel, 0);
     Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "20 msec");
     StartSquareWave(20.0, 20000.0);
     ASSERT_TRUE(TracesArrive(3));
-    const std::vector<double> edges = RisingEdges(channel);
+    // The first traces may still show the motor before the wave reached it.
+    std::vector<double> edges;
+    for (int trace = 0; trace < 10 && edges.size() < 3; ++trace) {
+        ASSERT_TRUE(TracesArrive(1));
+        edges = RisingEdges(channel);
+    }
     ASSERT_GE(edges.size(), 2u) << "a 200 ms trace holds four periods";
     // x runs 100 / location base a sample; a sample is (divider + 1) ticks of the sample clock.
     const double step = 100.0 / view->locationBase();

@@ -1,5 +1,6 @@
 #include "ScopeFileFixture.h"
 #include "framework/QtTestEnvironment.h"
+#include "gui/charts/QCustomPlot.h"
 #include "gui/scope/LegacyPlot.h"
 #include "gui/scope/LegacyScopeRenderers.h"
 #include "gui/scope/ScopePlotAccess.h"

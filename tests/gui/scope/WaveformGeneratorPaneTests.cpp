@@ -24,7 +24,7 @@ using motion::drive::model::status::Waveform;
 // The pane on a drive of protocol index 17 whose configuration 0 runs the velocity loop.
 class WaveformGeneratorPaneTest : public guitest::ScopeDriveFixture {
 protected:
-    int ProtocolIndex() const override { return 17; }
+    static void SetUpTestSuite() { StartDrive({}, 17); }
     void SetUp() override
     {
         ScopeDriveFixture::SetUp();
