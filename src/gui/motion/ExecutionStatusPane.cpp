@@ -160,7 +160,7 @@ void CExecutionStatusPane::Read()
 {
     // On the worker thread: the four readings into the parameter cache and the model.
     mfcext::mvc::DriveSession* session = session_;
-    if (session == nullptr || !session->IsConnected())
+    if (session == nullptr || !session->IsDriveReady())
         return;
     motion::host::ChannelResources* link = session->GetLink(kSessionLink);
     transfer::TransferSet* transfers = session->GetTransferSet();
@@ -187,23 +187,26 @@ void CExecutionStatusPane::Show()
         if (bridge != bridgeSeenActive.exchange(bridge))
             Q_EMIT RefreshPage();
     }
-    const bool active = session_ != nullptr && session_->IsConnected() &&
-                        mfcext::mvc::DriveStateNotifier::Instance().MonitoringState(session_);
+    // Active as the drive monitors count it: connected and running its application.
+    const bool active = session_ != nullptr && session_->IsDriveReady();
     std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(session_);
     const QString positionUnits = units ? QString::fromStdString(units->getPositionUnits()) : QString();
     SetCell(Position, 2, positionUnits);
     SetCell(Error, 2, positionUnits);
     SetCell(Velocity, 2, units ? QString::fromStdString(units->getVelocityUnits()) : QString());
     SetCell(Torque, 2, QStringLiteral("%"));
-    if (!active || model == nullptr || !units) {
+    if (!active || model == nullptr) {
         for (int row = 0; row < RowCount; ++row)
             SetCell(row, 1, QString());
         return;
     }
+    // Drive units to the user's (unchanged without a translation).
+    const auto position = [&](double value) { return units ? units->positionToUser(value) : value; };
+    const auto velocity = [&](double value) { return units ? units->velocityToUser(value) : value; };
     const auto& control = model->GetControl();
-    SetCell(Position, 1, FormatStatusPosition(units->positionToUser(control.positionStatus.values[0])));
-    SetCell(Error, 1, Significant(units->positionToUser(control.positionStatus.values[3]), 4));
-    SetCell(Velocity, 1, Significant(units->velocityToUser(control.velocityStatus.values[1]), 4));
+    SetCell(Position, 1, FormatStatusPosition(position(control.positionStatus.values[0])));
+    SetCell(Error, 1, Significant(position(control.positionStatus.values[3]), 4));
+    SetCell(Velocity, 1, Significant(velocity(control.velocityStatus.values[1]), 4));
     SetCell(Torque, 1, Significant(control.currentStatus.GetValue(0), 3));
     SetCell(Engine, 1, EngineStateName(model->GetMotion().sequenceStatus.state));
 }

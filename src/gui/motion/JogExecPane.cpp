@@ -249,7 +249,7 @@ bool CJogExecPane::StartJog(bool forward)
     if (jog == nullptr || !CanJog() || !jog->Start(list_->currentData().toInt(), forward))
         return false;
     operation_ = forward ? kForwardCommand : kReverseCommand;
-    stopWarned_ = false;
+    stopping_ = 0;
     poll_->Start();
     UpdateButtons();
     return true;
@@ -274,24 +274,28 @@ void CJogExecPane::Stop()
         UpdateButtons();
         return;
     }
-    // A jog is stopped whatever the last poll saw; one that does not stop is warned of once and
-    // stopped again by every poll until it does.
+    // A jog is stopped whatever the last poll saw. The drive leaves its jog only once the motor
+    // has come to rest, so every poll stops it again until it has; one that has not stopped
+    // after a while is warned of, once, and still stopped again by every poll.
     motion::host::control::JogCommander* jog = commanders_->Jog();
     if (jog != nullptr && jog->Stop()) {
         operation_ = 0;
+        stopping_ = 0;
         UpdateButtons();
         return;
     }
-    if (!stopWarned_) {
-        stopWarned_ = true;
+    if (++stopping_ == kStopPollsBeforeWarning)
         mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
                                     QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("FAILED STOP"));
-    }
+    poll_->Start();
+    UpdateButtons();
 }
 
 void CJogExecPane::Home()
 {
     motion::host::control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
+    if (commanders_ != nullptr)
+        commanders_->PrepareEngine();
     if (operation_ != 0 || home == nullptr || !home->Start())
         return;
     operation_ = kHomeCommand;
@@ -326,8 +330,8 @@ void CJogExecPane::Land()
     if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
         Stop();
     else if ((operation_ == kForwardCommand || operation_ == kReverseCommand) &&
-             (toolbar_->HeldCommand() == 0 || !CanJog()))
-        Stop();  // a jog nobody holds, or whose conditions have gone
+             (stopping_ != 0 || toolbar_->HeldCommand() == 0 || !CanJog()))
+        Stop();  // a jog being stopped, one nobody holds, or one whose conditions have gone
     if (operation_ == 0 && !isVisible())
         poll_->Stop();
     UpdateButtons();
@@ -335,7 +339,8 @@ void CJogExecPane::Land()
 
 void CJogExecPane::UpdateButtons()
 {
-    const bool jog = CanJog() && (operation_ == 0 || operation_ == kForwardCommand || operation_ == kReverseCommand);
+    const bool jog = CanJog() && stopping_ == 0 &&
+                     (operation_ == 0 || operation_ == kForwardCommand || operation_ == kReverseCommand);
     bool changed = toolbar_->EnableButton(kHomeCommand, operation_ == 0 && facts_.mayCommand && facts_.canHome);
     changed = toolbar_->EnableButton(kHaltCommand, operation_ != 0) || changed;
     changed = toolbar_->EnableButton(kReverseCommand, jog) || changed;

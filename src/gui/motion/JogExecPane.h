@@ -54,6 +54,8 @@ public:
     static constexpr int kTemplateId = 858;
     static constexpr int kToolbarId = 841;
     static constexpr int kWatchMs = 300;
+    // Polls a stop may take (the motor coming to rest) before the pane warns that it failed.
+    static constexpr int kStopPollsBeforeWarning = 20;
     enum ControlIds : int { IdJog = 3765 };
 
     explicit CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent = nullptr);
@@ -119,7 +121,7 @@ private:
     Facts read_;
     int operation_ = 0;
     bool homeStopRequested_ = true;
-    bool stopWarned_ = false;
+    int stopping_ = 0;  // the stops tried since the jog was told to stop
 };
 
 }  // namespace jov::setup::qor::indexing

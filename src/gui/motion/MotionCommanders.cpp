@@ -7,6 +7,8 @@
 #include "control/commanders/PvtCommander.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/SupervisorState.h"
+#include "programs/MotionCache.h"
+#include "programs/ProgramPacker.h"
 
 namespace jov::setup::qor::indexing {
 
@@ -25,6 +27,14 @@ MotionCommanders::~MotionCommanders() = default;
 control::MotionEngineCommander* MotionCommanders::Engine() const
 {
     return session_.GetDriveController() != nullptr ? session_.GetMotionEngineCommander() : nullptr;
+}
+
+void MotionCommanders::PrepareEngine()
+{
+    motion::host::DriveController* drive = session_.GetDriveController();
+    if (control::MotionEngineCommander* engine = Engine())
+        engine->SetProgram(motion::drive::programs::ProgramPacker::ForDrive(drive),
+                           &motion::drive::programs::MotionCache::ForDrive(drive));
 }
 
 control::HomeCommander* MotionCommanders::Home()

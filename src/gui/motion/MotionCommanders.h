@@ -29,6 +29,10 @@ public:
     mfcext::mvc::DriveSession& Session() const { return session_; }
     // Null while the session has no drive.
     motion::host::control::MotionEngineCommander* Engine() const;
+    // Gives the engine the drive's program packer and motion cache, which its stored moves and
+    // homing through the engine are written with. User-interface thread (the packer may read the
+    // drive's programs when it is made).
+    void PrepareEngine();
     // Homes through the engine while the engine is on (the session may have made it again).
     motion::host::control::HomeCommander* Home();
     motion::host::control::JogCommander* Jog() const { return jog_.get(); }

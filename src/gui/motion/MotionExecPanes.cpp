@@ -99,7 +99,6 @@ MoveExecPane::MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QW
     layout->addStretch(1);
     AddChildPane(dynPane_);
     dynPane_->InitializePane();
-    UpdateButtons();
 }
 
 MoveExecPane::~MoveExecPane()
@@ -231,6 +230,8 @@ void MoveExecPane::Trigger(int command)
 void MoveExecPane::Home()
 {
     motion::host::control::HomeCommander* home = commanders_->Home();
+    if (commanders_ != nullptr)
+        commanders_->PrepareEngine();
     if (operation_ != 0 || home == nullptr || !home->Start())
         return;
     homeStopRequested_ = false;
@@ -254,7 +255,10 @@ void MoveExecPane::Run(int command)
 bool MoveExecPane::StoreMove(const index::Index& move)
 {
     MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
-    return engine != nullptr && engine->DownloadIndex(move);
+    if (engine == nullptr)
+        return false;
+    commanders_->PrepareEngine();
+    return engine->DownloadIndex(move);
 }
 
 bool MoveExecPane::StartStoredMove()
@@ -372,6 +376,7 @@ CIndexExecPane::CIndexExecPane(mfcext::mvc::IFormSession* session, QWidget* pare
     AddControl(IdName, name_);
     MovePane()->SetEnabled(false);
     connect(motion_, &QComboBox::currentIndexChanged, this, [this] { Select(); });
+    UpdateButtons();
 }
 
 CIndexExecPane::~CIndexExecPane()
@@ -499,6 +504,7 @@ CDynOpExecPane::CDynOpExecPane(mfcext::mvc::IFormSession* session, QWidget* pare
     type_->setCurrentIndex(-1);
     AddControl(IdType, type_);
     connect(type_, &QComboBox::currentIndexChanged, this, [this] { ChooseType(); });
+    UpdateButtons();
 }
 
 CDynOpExecPane::~CDynOpExecPane()

@@ -241,6 +241,8 @@ void CPVTExecPane::Run(bool repeat)
 void CPVTExecPane::Home()
 {
     control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
+    if (commanders_ != nullptr)
+        commanders_->PrepareEngine();
     if (operation_ != 0 || home == nullptr || !home->Start())
         return;
     operation_ = kHomeCommand;
