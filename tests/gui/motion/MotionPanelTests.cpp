@@ -28,6 +28,7 @@
 #include "gui/motion/MotionExecPanes.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
+#include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MovePanes.h"
 #include "gui/motion/PvtExecPane.h"
 #include "programs/MotionCache.h"
@@ -41,6 +42,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -475,6 +477,33 @@ TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
     EXPECT_EQ(pane->Operation(), kHomeCommand);
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     EXPECT_NEAR(Position(), 7000, 3);
+}
+
+TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
+{
+    StoreIndex(4, 200000, 20000);
+    EngineOn();
+    QWidget frame;
+    auto* view = new CIndexOnlyConfigView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    CIndexEditDlg* dialog = view->IndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsPaneEnabled());
+
+    ASSERT_TRUE(Engine().RunIndexTable(4));
+    ASSERT_TRUE(Until([&] {
+        view->PollEngine();
+        return !dialog->IsPaneEnabled();
+    }));
+    EXPECT_FALSE(dialog->DynamicsPane()->IsPaneEnabled());
+    ASSERT_TRUE(Engine().Abort());
+    ASSERT_TRUE(Until([&] {
+        view->PollEngine();
+        return dialog->IsPaneEnabled();
+    })) << "editable again once the engine stands";
+    view->close();
 }
 
 TEST_F(MotionPanelDrive, TheStatusPaneShowsTheDriveInTheUsersUnits)
