@@ -88,7 +88,7 @@ CExecutionStatusPane::CExecutionStatusPane(QWidget* parent)
         }
         SetCell(row, 0, tr(names[row]));
     }
-    list_->setMinimumHeight(list_->verticalHeader()->defaultSectionSize() * RowCount + 4);
+    list_->setFixedHeight(list_->verticalHeader()->defaultSectionSize() * RowCount + 2 * list_->frameWidth());
 }
 
 CExecutionStatusPane::~CExecutionStatusPane()
