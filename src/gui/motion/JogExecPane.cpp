@@ -23,9 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <thread>
-
 namespace jov::setup::qor::indexing {
 
 namespace {
@@ -260,18 +257,10 @@ void CJogExecPane::Stop()
     if (commanders_ == nullptr || operation_ == 0)
         return;
     if (operation_ == kHomeCommand) {
-        motion::host::control::HomeCommander* home = commanders_->Home();
-        if (home == nullptr)
-            return;
-        if (!homeStopRequested_) {
-            homeStopRequested_ = home->Stop();
-            if (homeStopRequested_ && home->IsHoming())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (commanders_->StopHoming(homeStopRequested_)) {
+            operation_ = 0;
+            UpdateButtons();
         }
-        if (!homeStopRequested_ || home->IsHoming() || !home->DeactivateIfIdle())
-            return;  // the next poll tries again
-        operation_ = 0;
-        UpdateButtons();
         return;
     }
     // A jog is stopped whatever the last poll saw. The drive leaves its jog only once the motor

@@ -10,6 +10,9 @@
 #include "programs/MotionCache.h"
 #include "programs/ProgramPacker.h"
 
+#include <chrono>
+#include <thread>
+
 namespace jov::setup::qor::indexing {
 
 namespace control = motion::host::control;
@@ -42,6 +45,19 @@ control::HomeCommander* MotionCommanders::Home()
     if (home_ != nullptr)
         home_->SetMotionEngine(Engine());
     return home_.get();
+}
+
+bool MotionCommanders::StopHoming(bool& stopRequested)
+{
+    control::HomeCommander* home = Home();
+    if (home == nullptr)
+        return false;
+    if (!stopRequested) {
+        stopRequested = home->Stop();
+        if (stopRequested && home->IsHoming())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return stopRequested && !home->IsHoming() && home->DeactivateIfIdle();
 }
 
 control::PVTCommander& MotionCommanders::Pvt()

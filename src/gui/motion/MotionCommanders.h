@@ -33,6 +33,10 @@ public:
     // homing through the engine are written with. User-interface thread (the packer may read the
     // drive's programs when it is made).
     void PrepareEngine();
+    // Homing ends in two steps: its stop is asked for once (`stopRequested` remembers it), then,
+    // once homing no longer runs, the supervisor is left. True when both are done; otherwise
+    // the caller's next poll tries again.
+    bool StopHoming(bool& stopRequested);
     // Homes through the engine while the engine is on (the session may have made it again).
     motion::host::control::HomeCommander* Home();
     motion::host::control::JogCommander* Jog() const { return jog_.get(); }

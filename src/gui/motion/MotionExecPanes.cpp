@@ -24,9 +24,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <thread>
-
 namespace jov::setup::qor::indexing {
 
 namespace {
@@ -289,17 +286,8 @@ void MoveExecPane::Halt()
     if (operation_ == 0 || commanders_ == nullptr)
         return;
     if (operation_ == kHomeCommand) {
-        motion::host::control::HomeCommander* home = commanders_->Home();
-        if (home == nullptr)
-            return;
-        if (!homeStopRequested_) {
-            homeStopRequested_ = home->Stop();
-            if (homeStopRequested_ && home->IsHoming())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!homeStopRequested_ || home->IsHoming() || !home->DeactivateIfIdle())
-            return;  // the next poll tries again
-        Finish();
+        if (commanders_->StopHoming(homeStopRequested_))
+            Finish();
         return;
     }
     // Whatever state the last poll read: the engine is told to halt, and watched until it stands.

@@ -256,11 +256,8 @@ void CPVTExecPane::Halt()
     if (operation_ == 0 || commanders_ == nullptr)
         return;
     if (operation_ == kHomeCommand) {
-        control::HomeCommander* home = commanders_->Home();
-        if (!homeStopRequested_)
-            homeStopRequested_ = home != nullptr && home->Stop();
-        if (!homeStopRequested_ || home == nullptr || !home->DeactivateIfIdle())
-            return;
+        if (!commanders_->StopHoming(homeStopRequested_))
+            return;  // the next poll tries again
     } else {
         feed_->stop();
         bool stopped = false;
