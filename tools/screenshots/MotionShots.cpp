@@ -6,9 +6,15 @@
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "config/cache/CacheEditor.h"
+#include "control/blockstore/BlockStoreExchange.h"
+#include "control/controller/DriveController.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/SimulatorLog.h"
+#include "gui/motion/ExecutionStatusPane.h"
+#include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionEngineSettingsView.h"
+#include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "programs/MotionCache.h"
@@ -16,6 +22,11 @@
 #include "model/DriveModel.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTabWidget>
 
 #include <cstdio>
 
@@ -36,6 +47,48 @@ void Store(programs::MotionCache& cache, std::unique_ptr<Index> index)
     const unsigned position = static_cast<unsigned>(index->Number());
     move->AdoptIndex(std::move(index));
     cache.GetStep(0, position)->Append(std::move(move));
+}
+
+// Lets the page's status pane show what it read from the drive.
+void Settle(indexing::CMotionTabPanel& panel, int page)
+{
+    indexing::CExecutionStatusPane* status = panel.StatusPane(page);
+    status->Poll();
+    QElapsedTimer waited;
+    waited.start();
+    const unsigned landed = status->Landed();
+    while (status->Landed() == landed && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
+}
+
+// Every page of the motion panel, as the motion-panel command shows it.
+int RenderMotionPanel(CMainFrame& frame, FormSession& session, const ShotSaver& save)
+{
+    indexing::CMotionTabPanel panel(&frame);
+    panel.SetSession(&session);
+    panel.resize(panel.sizeHint().expandedTo(QSize(360, 560)));
+    panel.show();
+    const struct {
+        int page;
+        const char* name;
+    } pages[] = {{indexing::CMotionTabPanel::IndexPage, "motion-panel-index"},
+                 {indexing::CMotionTabPanel::DynamicPage, "motion-panel-dynamic"},
+                 {indexing::CMotionTabPanel::JogPage, "motion-panel-jog"},
+                 {indexing::CMotionTabPanel::PvtPage, "motion-panel-pvt"}};
+    for (const auto& shown : pages) {
+        panel.Tabs()->setCurrentIndex(shown.page);
+        if (shown.page == indexing::CMotionTabPanel::IndexPage && panel.IndexPane()->MotionList()->count() > 0)
+            panel.IndexPane()->MotionList()->setCurrentIndex(0);
+        if (shown.page == indexing::CMotionTabPanel::DynamicPage)
+            panel.DynamicPane()->TypeList()->setCurrentIndex(1);  // "Relative"
+        if (shown.page == indexing::CMotionTabPanel::JogPage && panel.JogPane()->JogList()->count() > 0)
+            panel.JogPane()->JogList()->setCurrentIndex(0);
+        Settle(panel, shown.page);
+        save(panel, QString::fromLatin1(shown.name));
+    }
+    panel.hide();
+    return 0;
 }
 
 }  // namespace
@@ -91,6 +144,7 @@ int RenderMotionShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
     jogging.speeds = {5000.0, 10000.0, 0.0, 0.0};
     jogging.maxAcceleration = 200000.0;
     jogging.maxDeceleration = 100000.0;
+    const auto jogSpeeds = jogging;
     if (app.OpenView(indexing::CJogOnlyConfigView::kTemplateId) != nullptr) {
         save(frame, QStringLiteral("jog"));
     } else {
@@ -112,6 +166,22 @@ int RenderMotionShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         ++failures;
     }
     app.CloseAllDocuments();
+    // Indexes stored in the drive (the forms closed read the drive's programs again) and jog speeds
+    // the drive holds, for the panel's pages.
+    auto feed = std::make_unique<programs::index::AbsoluteIndex>(0);
+    feed->SetTarget(250.0);
+    feed->SetName("Feed");
+    Store(cache, std::move(feed));
+    auto step = std::make_unique<programs::index::RelativeIndex>(2);
+    step->SetDistance(20.0);
+    Store(cache, std::move(step));
+    std::string error;
+    if (!drive::GetMotionProgramSource(controller)->Store(error) ||
+        !controller->GetStoreExchange(2)->ExchangeModified())
+        std::fprintf(stderr, "qorshots: the indexes were not stored: %s\n", error.c_str());
+    served.Forms().GetDriveModel0()->GetMotion().jogging = jogSpeeds;
+    served.Forms().GetDriveModel1()->GetMotion().jogging = jogSpeeds;
+    failures += RenderMotionPanel(frame, served.Forms(), save);
     return failures;
 }
 

@@ -5,13 +5,17 @@
 #include "framework/RequestedItem.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/motion/DrivePoll.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveCalcsDlg.h"
 #include "gui/motion/MoveEditors.h"
 #include "gui/motion/MoveKinds.h"
 #include "gui/motion/MovePanes.h"
 #include "programs/MotionCache.h"
+#include "model/DriveModel.h"
 #include "programs/Moves.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -254,6 +258,12 @@ void CIndexEditDlg::Edit(std::unique_ptr<index::Index> index, bool modified)
     SetMove(working_.get());
 }
 
+void CIndexEditDlg::UpdateControls()
+{
+    dynPane_->SetEnabled(IsPaneEnabled());
+    regPane_->SetEnabled(IsPaneEnabled());
+}
+
 void CIndexEditDlg::UpdatePanes()
 {
     dynPane_->SetEnabled(IsPaneEnabled());
@@ -456,8 +466,67 @@ void CMoveConfigView::UpdateTitleAndControls()
 // --- CIndexOnlyConfigView
 
 CIndexOnlyConfigView::CIndexOnlyConfigView(mfcext::mvc::IFormSession* session, QWidget* parent)
-    : CMoveConfigView(kTemplateId, kIndexMove, session, parent)
+    : CMoveConfigView(kTemplateId, kIndexMove, session, parent),
+      enginePoll_(new DrivePoll(
+          kEnginePollMs, [this] { ReadEngineState(); }, [this] { EngineStateRead(); }, this))
 {}
+
+CIndexOnlyConfigView::~CIndexOnlyConfigView()
+{
+    enginePoll_->Stop();
+}
+
+void CIndexOnlyConfigView::InitView()
+{
+    CMoveConfigView::InitView();
+    editable_ = IsEditable();
+    enginePoll_->Start();
+}
+
+bool CIndexOnlyConfigView::IsEditable()
+{
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (session == nullptr || !session->IsConnected())
+        return true;
+    const auto model = session->GetDriveModel0();
+    const std::int32_t state = model != nullptr ? model->GetMotion().sequenceStatus.state : 0;
+    return state == motion::drive::model::SequenceState::Disabled ||
+           state == motion::drive::model::SequenceState::Ready ||
+           state == motion::drive::model::SequenceState::BadProgram;
+}
+
+void CIndexOnlyConfigView::PollEngine()
+{
+    enginePoll_->Poll();
+}
+
+unsigned CIndexOnlyConfigView::EnginePolls() const
+{
+    return enginePoll_->Landed();
+}
+
+void CIndexOnlyConfigView::ReadEngineState()
+{
+    // On the poll's worker thread: the engine's state (group 28) from the drive into both models.
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    motion::drive::transfer::TransferSet* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
+    if (transfers == nullptr || !session->IsConnected())
+        return;
+    transfers->EnsureTransfer(motion::drive::transfer::kMotionEngineGroup);
+    if (transfers->ExchangeTransfer(motion::drive::transfer::kMotionEngineGroup, true)) {
+        transfers->TransferFromCache(motion::drive::transfer::kMotionEngineGroup, 0);
+        transfers->SyncTransfer(motion::drive::transfer::kMotionEngineGroup);
+    }
+}
+
+void CIndexOnlyConfigView::EngineStateRead()
+{
+    const bool editable = IsEditable();
+    if (editable == editable_)
+        return;
+    editable_ = editable;
+    UpdateTitleAndControls();
+}
 
 void CIndexOnlyConfigView::Apply()
 {
@@ -481,6 +550,7 @@ void CIndexOnlyConfigView::OnOpened()
 
 void CIndexOnlyConfigView::OnPanesDetached()
 {
+    enginePoll_->Stop();
     if (calcs_ != nullptr && indexDlg_ != nullptr)
         indexDlg_->Unsubscribe(calcs_);
     // What was not applied goes: the programs are read from the drive again.

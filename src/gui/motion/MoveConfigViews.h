@@ -17,6 +17,7 @@ class Index;
 namespace jov::setup::qor::indexing {
 
 class CDynMoveEditPane;
+class DrivePoll;
 class CJogEditPane;
 class CMoveCalcsDlg;
 class CRegWndwEditPane;
@@ -39,7 +40,8 @@ public:
     bool RequiresStore() override { return true; }
     bool RequiresReboot() override { return false; }
     void InitControls() override;
-    void UpdateControls() override {}
+    // The "Motion" and "Registration" boxes follow the dialog's enabled state.
+    void UpdateControls() override;
     bool Validate() override;
     void CollectGroups(std::vector<int>& /*groups*/) override {}
     bool Apply() override;
@@ -106,14 +108,26 @@ protected:
     CMoveCalcsDlg* calcs_ = nullptr;
 };
 
-// "Indexing": the sixteen indexes of the drive's index table.
+// "Indexing": the sixteen indexes of the drive's index table. While the drive's motion engine runs
+// a program the indexes are only shown: a 1000 ms poll reads the engine's state on a worker thread
+// and the form follows it.
 class CIndexOnlyConfigView : public CMoveConfigView {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = mfcext::mvc::form::Indexing;
     static constexpr int kDialogId = 132;
+    static constexpr int kEnginePollMs = 1000;
 
     explicit CIndexOnlyConfigView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
+    ~CIndexOnlyConfigView() override;
+
+    void InitView() override;
+    // Editing only while the drive is not connected, or its engine is off, ready or has a bad
+    // program (not while it executes, loads or halts).
+    bool IsEditable() override;
+    // Reads the engine's state now, as the poll does.
+    void PollEngine();
+    unsigned EnginePolls() const;
 
     bool RequiresStore() override { return true; }
     bool RequiresReboot() override { return false; }
@@ -123,6 +137,13 @@ public:
     void OnOpened() override;
 
     CIndexEditDlg* IndexDialog() const { return indexDlg_; }
+
+private:
+    void ReadEngineState();
+    void EngineStateRead();
+
+    DrivePoll* enginePoll_;
+    bool editable_ = true;  // as last seen
 };
 
 // "Jog": the drive's jog speeds, acceleration and deceleration.

@@ -1,0 +1,523 @@
+// The motion panel: the status texts and the PVT file without a drive; on a simulated drive whose
+// motor moves, its index, dynamic, jog and PVT pages with real widgets. The drive's clock runs
+// in the test's hand, a few times as fast as the wall clock, so that the user-interface thread's
+// drive exchanges (which wait for the engine's loading) see the drive's time pass.
+
+#include "app/FormSession.h"
+#include "app/session/SessionTestSupport.h"
+#include "app/controls/CPaneToolBar.h"
+#include "app/session/CUserUnitsTranslation.h"
+#include "channel/EthernetChannel.h"
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "config/units/UnitCatalogue.h"
+#include "control/TunedDrive.h"
+#include "control/blockstore/BlockStoreExchange.h"
+#include "control/commanders/MotionEngineCommander.h"
+#include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/resources/DriveTransferHost.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "files/PvtFile.h"
+#include "framework/FormTestSupport.h"
+#include "gui/FormDriveFixture.h"
+#include "gui/motion/ExecutionStatusPane.h"
+#include "gui/motion/JogExecPane.h"
+#include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MotionTabPanel.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/MovePanes.h"
+#include "gui/motion/PvtExecPane.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
+#include "storage/StorageAreaRegistry.h"
+#include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferSet.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "WaitUntil.h"
+
+namespace jov::setup::qor::indexing {
+namespace {
+
+namespace drivesim = motion::drivesim;
+namespace transfer = motion::drive::transfer;
+namespace cfg = motion::drive::config;
+namespace programs = motion::drive::programs;
+using motion::host::control::MotionEngineCommander;
+
+// ---- Without a drive --------------------------------------------------------------------------
+
+TEST(MotionStatusText, PositionsAndEngineStatesShowAsTheStatusListWritesThem)
+{
+    const struct {
+        double value;
+        const char* text;
+    } positions[] = {{12.345678, "12.35"}, {999.4, "999.4"}, {999.6, "1000"}, {-1000.4, "-1000"}, {123456.7, "123457"}};
+    for (const auto& row : positions)
+        EXPECT_EQ(FormatStatusPosition(row.value).toStdString(), row.text) << row.value;
+    const struct {
+        int state;
+        const char* name;
+    } states[] = {{0, "Disabled"}, {2, "Executing"}, {6, "Bad Function"}, {10, "Bad Function"},
+                  {14, "Faulted"}, {15, "Aborted"},  {16, "Unknown"},     {-1, "Unknown"}};
+    for (const auto& row : states)
+        EXPECT_EQ(EngineStateName(row.state).toStdString(), row.name) << row.state;
+}
+
+TEST(PvtFileRead, PointsAndErrorsByLine)
+{
+    namespace pvt = motion::persist::pvt_file;
+    const struct {
+        const char* text;
+        std::size_t points;
+        int errorLine;  // 0: no error
+        const char* error;
+    } cases[] = {
+        {"0;0;10\n5;1.5;20\n", 2, 0, ""},
+        {"0;0;10\r\n5;1.5;20.9\r\n", 2, 0, ""},  // a file written on another system
+        {"10\n", 1, 0, ""},                      // missing fields read 0
+        {"1;1;1\n\n2;2;2\n", 1, 0, ""},          // an empty line ends the data
+        {"\n5;5;5\n", 0, 0, ""},
+        {" +7;1;1\n", 1, 0, ""},
+        {"1;1;1\n10;;5\n", 1, 2, "field 2 is empty"},  // no doubled separator taken for one
+        {"10;5;\n", 0, 1, "field 3 is empty"},
+        {"10;5;abc\n", 0, 1, "field 3 is not a number"},
+        {"10 ;5;5\n", 0, 1, "field 1 is not a number"},  // a trailing blank
+        {"1;1;1e12\n", 0, 1, "the time is out of range"},
+        {"1;1;nan\n", 0, 1, "the time is out of range"},
+    };
+    for (const auto& row : cases) {
+        std::istringstream in(row.text);
+        const pvt::Contents contents = pvt::Read(in);
+        EXPECT_EQ(contents.points.size(), row.points) << row.text;
+        EXPECT_EQ(contents.errorLine, row.errorLine) << row.text;
+        EXPECT_EQ(contents.error, row.error) << row.text;
+    }
+    std::istringstream in("0;0;10\n5;1.5;20.9\n");
+    const pvt::Contents contents = pvt::Read(in);
+    ASSERT_EQ(contents.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(contents.points[1].position, 5);
+    EXPECT_DOUBLE_EQ(contents.points[1].velocity, 1.5);
+    EXPECT_EQ(contents.points[1].time, 20) << "the integer part of the milliseconds";
+    EXPECT_EQ(contents.lines, (std::vector<int>{1, 2}));
+}
+
+// ---- On a simulated drive ---------------------------------------------------------------------
+
+constexpr double kVelocityLoopRate = 10000;  // velocity-loop cycles a second
+constexpr std::uint32_t kScriptAreaBytes = 4096;
+
+class MotionPanelDrive : public ::testing::Test {
+protected:
+    MotionPanelDrive()
+    {
+        // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode word), a motion-script
+        // area, and jog speeds of 20000 and 40000 counts a second.
+        catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+            std::uint16_t word = 0;
+            return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
+                                                  static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1)) &&
+                   editor.setValue<std::uint32_t>(cfg::kControlBoardConfig, 19, kScriptAreaBytes) &&
+                   editor.setValue<double>(cfg::kJoggingConfig, 0, 200000 / kVelocityLoopRate / kVelocityLoopRate) &&
+                   editor.setValue<double>(cfg::kJoggingConfig, 1, 400000 / kVelocityLoopRate / kVelocityLoopRate) &&
+                   editor.setValue<double>(cfg::kJoggingConfig, 2, 20000 / kVelocityLoopRate) &&
+                   editor.setValue<double>(cfg::kJoggingConfig, 3, 40000 / kVelocityLoopRate);
+        });
+        // The drive's own mode holds the motor where a routine leaves it.
+        moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetMode(drivesim::CommandMode::Position); });
+        time = std::thread([this] {
+            while (running) {
+                clock.Advance(std::chrono::milliseconds(4));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~MotionPanelDrive() override
+    {
+        running = false;
+        time.join();
+    }
+    void SetUp() override
+    {
+        // The units the user's translation names (a program that ran before in this process may
+        // have released them).
+        cfg::UnitCatalogue::Register();
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        session->InitPresence();
+        std::string error;
+        ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+        ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        formSession = std::make_unique<FormSession>(*session);
+        app.SetCurrentFormSession(formSession.get());
+        qor::drive::CreateMotionProgramSourceRegistry();
+        RegisterUserUnitsTranslations();
+        app.boxAnswer = QMessageBox::Ok;
+    }
+    void TearDown() override
+    {
+        delete panel;
+        panel = nullptr;
+        qor::drive::DestroyMotionProgramSourceRegistry();
+        programs::MotionCache::ReleaseAll();
+        ReleaseUserUnitsTranslations();
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        app.SetCurrentFormSession(nullptr);
+        formSession.reset();
+        if (session != nullptr) {
+            transfer::TransferSet::Remove(session->GetDriveController());
+            session->Disconnect();
+        }
+        transfer::TransferSet::SetEnvironment(nullptr, nullptr);
+    }
+
+    MotionEngineCommander& Engine() { return *session->GetMotionEngineCommander(); }
+    // The bridge on and the engine's supervisor selected, as the program's engine command leaves it.
+    void EngineOn()
+    {
+        ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(Engine().Enable(true));
+    }
+    // Stores a relative index of `distance` counts at place n of the drive's index table.
+    void StoreIndex(int n, double distance, double speed)
+    {
+        // The source reads the drive's programs when it is made: first, then the index joins them.
+        qor::drive::MotionProgramSource* source = qor::drive::GetMotionProgramSource(session->GetDriveController());
+        ASSERT_NE(source, nullptr);
+        auto index = std::make_unique<programs::index::RelativeIndex>(n);
+        index->SetDistance(distance);
+        ASSERT_TRUE(index->SetVelocity(speed));
+        ASSERT_TRUE(index->SetAcceleration(10 * speed));
+        ASSERT_TRUE(index->SetDeceleration(10 * speed));
+        auto move = std::make_unique<programs::MoveStep>();
+        move->AdoptIndex(std::move(index));
+        auto& cache = programs::MotionCache::ForDrive(session->GetDriveController());
+        cache.GetStep(0, static_cast<unsigned>(n))->Append(std::move(move));
+        std::string error;
+        ASSERT_TRUE(source->Store(error)) << error;
+        // The program's store keeps the area on the host until the drive's store sends its blocks.
+        ASSERT_TRUE(session->GetDriveController()->GetStoreExchange(2)->ExchangeModified());
+    }
+    void OpenPanel(int page)
+    {
+        panel = new CMotionTabPanel;
+        panel->SetSession(formSession.get());
+        panel->Tabs()->setCurrentIndex(page);
+        qortest::ShowActive(*panel);
+    }
+    double Position()
+    {
+        return static_cast<double>(
+            moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().position; }));
+    }
+    double Velocity()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().velocity; });
+    }
+    bool EngineExecutes()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Routines().ByEngine(); });
+    }
+    template <class Condition>
+    bool Until(Condition condition)
+    {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return condition();
+        });
+    }
+    static bool Enabled(const CPaneToolBar* toolbar, int command) { return toolbar->ActionOf(command)->isEnabled(); }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : app.boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    QApplication& qtApp = qortest::EnsureApplication();
+    drivesim::SimulationSettings motion;
+    drivesim::SimulatorLog log;
+    drivesim::ManualClock clock;
+    drivesim::CatalogueDrive catalogue{[this] {
+                                           // A drive licensed for the motion engine, with the inputs and
+                                           // outputs it is started and reports through.
+                                           auto settings = motion::testing::TunedFor(motion);
+                                           settings.identity.supportedAlgorithms = 0x800025FAu | 1u << 12;
+                                           settings.identity.digitalInputs = 8;
+                                           settings.identity.digitalOutputs = 4;
+                                           return settings;
+                                       }(),
+                                       log};
+    drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    std::atomic<bool> running{true};
+    std::thread time;
+    motion::fieldbus::EthernetChannel channel;
+    motion::host::DriveTransferHost transferHost;
+    transfer::DriveTransferFactory transferFactory;
+    drive::testing::TemporaryFolder folder{"qor-gui-motion-panel"};
+    drive::testing::RecordedEnvironment recorded{folder.Path()};
+    std::unique_ptr<drive::HostDriveSession> session;
+    std::unique_ptr<FormSession> formSession;
+    qortest::RecordingApp app;
+    CMotionTabPanel* panel = nullptr;
+};
+
+TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesIt)
+{
+    StoreIndex(3, 1000, 20000);
+    EngineOn();
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CIndexExecPane* pane = panel->IndexPane();
+    QComboBox* list = pane->MotionList();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0).toStdString(), "Index03");
+    list->setCurrentIndex(0);
+    EXPECT_EQ(pane->TypeText().toStdString(), "Relative");
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    EXPECT_TRUE(Enabled(pane->ToolBar(), kCycleCommand)) << "a relative index may run both ways";
+
+    const double from = Position();
+    pane->Trigger(kForwardCommand);
+    EXPECT_EQ(pane->Operation(), kForwardCommand);
+    EXPECT_FALSE(list->isEnabled()) << "no other index is chosen while one runs";
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position(), from + 1000, 3);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+
+    // The drive loses its program (its script area is gone): the start it refuses is reported.
+    catalogue.Dictionary().WithEditor(
+        [](cfg::CacheEditor& editor) { return editor.setValue<std::uint32_t>(cfg::kControlBoardConfig, 19, 0); });
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    pane->Trigger(kForwardCommand);
+    EXPECT_EQ(pane->Operation(), 0);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
+}
+
+TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand)) << "a relative move of no distance";
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{CDynMoveEditPane::IdDistance, "1000"},
+                  {CDynMoveEditPane::IdVelocity, "20000"},
+                  {CDynMoveEditPane::IdAcceleration, "200000"},
+                  {CDynMoveEditPane::IdDeceleration, "200000"}};
+    for (const auto& field : fields)
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id), QString::fromLatin1(field.text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
+
+    const double from = Position();
+    pane->Trigger(kCycleCommand);
+    ASSERT_EQ(pane->Operation(), kCycleCommand);
+    EXPECT_FALSE(pane->TypeList()->isEnabled()) << "the move is not edited while it runs";
+    // Forward to +1000, back, and forward again: the cycle goes on until Halt.
+    ASSERT_TRUE(Until([&] { return Position() > from + 990; }));
+    ASSERT_TRUE(Until([&] { return Position() < from + 10; }));
+    ASSERT_TRUE(Until([&] { return Position() > from + 500; }));
+    EXPECT_EQ(pane->Operation(), kCycleCommand);
+    EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
+    pane->Trigger(kHaltCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_FALSE(EngineExecutes());
+    const double halted = Position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NEAR(Position(), halted, 3) << "the motor stands";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdDistance),
+                  QStringLiteral("200000"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdVelocity),
+                  QStringLiteral("20000"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdAcceleration),
+                  QStringLiteral("200000"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdDeceleration),
+                  QStringLiteral("200000"));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    const double from = Position();
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return Position() > from + 2000; }));
+    panel->close();  // the panel only hides
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(Until([&] { return !EngineExecutes() && pane->Operation() == 0; }));
+    EXPECT_LT(Position(), from + 100000);
+}
+
+TEST_F(MotionPanelDrive, TheJogPageJogsWhileForwardIsHeld)
+{
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    OpenPanel(CMotionTabPanel::JogPage);
+    CJogExecPane* pane = panel->JogPane();
+    ASSERT_EQ(pane->JogList()->count(), 2);
+    pane->JogList()->setCurrentIndex(1);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    auto* forward =
+        qobject_cast<QToolButton*>(pane->ToolBar()->widgetForAction(pane->ToolBar()->ActionOf(kForwardCommand)));
+    ASSERT_NE(forward, nullptr);
+
+    // Held: the motor jogs forward at the chosen speed; released: it stops.
+    QTest::mousePress(forward, Qt::LeftButton);
+    EXPECT_EQ(pane->Operation(), kForwardCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 39000; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    QApplication::processEvents();
+    EXPECT_EQ(pane->Operation(), kForwardCommand) << "the polls leave a held jog alone";
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; })) << "the drive left its jog once at rest";
+
+    // Held again, then the window loses the focus: the jog stops as on a release.
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    QTest::mousePress(forward, Qt::LeftButton);
+    ASSERT_EQ(pane->Operation(), kForwardCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 39000; }));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(pane, &deactivate);
+    EXPECT_EQ(pane->ToolBar()->HeldCommand(), 0);
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
+{
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    OpenPanel(CMotionTabPanel::PvtPage);
+    CPVTExecPane* pane = panel->PvtPane();
+    const std::string broken = (folder.Path() / "broken.pvt").string();
+    std::ofstream(broken) << "0;0;10\n10;;5\n";
+    EXPECT_FALSE(pane->ReadFile(QString::fromStdString(broken)));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes.front().text.startsWith(QStringLiteral("Error reading PVT data from file.")));
+    EXPECT_TRUE(app.boxes.front().text.contains(QStringLiteral("Line 2"))) << app.boxes.front().text.toStdString();
+    EXPECT_TRUE(pane->FileName().isEmpty());
+    EXPECT_FALSE(pane->ReadFile(QString::fromStdString((folder.Path() / "missing.pvt").string())));
+    app.boxes.clear();
+
+    // Out 4000 counts and back in 20 ms segments along a half sine.
+    const std::string path = (folder.Path() / "there-and-back.pvt").string();
+    {
+        std::ofstream file(path);
+        const int segments = 40;
+        for (int k = 0; k <= segments; ++k) {
+            const double phase = 2 * 3.14159265358979 * k / segments;
+            file << 2000 * (1 - std::cos(phase)) << ';' << 2000 * std::sin(phase) * 2 * 3.14159265358979 / 0.8
+                 << ";20\n";
+        }
+    }
+    ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
+    EXPECT_EQ(pane->FileName().toStdString(), "there-and-back.pvt");
+    EXPECT_EQ(pane->PointCount(), 41u);
+    EXPECT_EQ(pane->FeedPeriodMs(), 20) << "one segment: the spooler holds three";
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); }));
+    EXPECT_TRUE(Enabled(pane->ToolBar(), kRepeatCommand)) << "the profile ends where it starts";
+
+    const double from = Position();
+    double farthest = from;
+    pane->Trigger(kRunCommand);
+    ASSERT_EQ(pane->Operation(), kRunCommand);
+    ASSERT_TRUE(Until([&] {
+        farthest = std::max(farthest, Position());
+        return pane->Operation() == 0;
+    }));
+    EXPECT_NEAR(farthest - from, 4000, 200) << "the motor went out along the profile";
+    EXPECT_NEAR(Position(), from, 50) << "and came back";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
+{
+    // Home where the motor stands, which then reads the home offset.
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(cfg::kHomingConfig, 2, 35) &&
+               editor.setValue<std::int32_t>(cfg::kHomeOffsetConfig, 0, 7000);
+    });
+    EngineOn();
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CIndexExecPane* pane = panel->IndexPane();
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kHomeCommand); }));
+    pane->Trigger(kHomeCommand);
+    EXPECT_EQ(pane->Operation(), kHomeCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position(), 7000, 3);
+}
+
+TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
+{
+    StoreIndex(4, 200000, 20000);
+    EngineOn();
+    QWidget frame;
+    auto* view = new CIndexOnlyConfigView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    CIndexEditDlg* dialog = view->IndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsPaneEnabled());
+
+    ASSERT_TRUE(Engine().RunIndexTable(4));
+    ASSERT_TRUE(Until([&] {
+        view->PollEngine();
+        return !dialog->IsPaneEnabled();
+    }));
+    EXPECT_FALSE(dialog->DynamicsPane()->IsPaneEnabled());
+    ASSERT_TRUE(Engine().Abort());
+    ASSERT_TRUE(Until([&] {
+        view->PollEngine();
+        return dialog->IsPaneEnabled();
+    })) << "editable again once the engine stands";
+    view->close();
+}
+
+TEST_F(MotionPanelDrive, TheStatusPaneShowsTheDriveInTheUsersUnits)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CExecutionStatusPane* status = panel->StatusPane(CMotionTabPanel::IndexPage);
+    ASSERT_TRUE(
+        Until([&] { return status->Landed() >= 1 && !status->ValueText(CExecutionStatusPane::Engine).isEmpty(); }));
+    EXPECT_EQ(status->ValueText(CExecutionStatusPane::Engine).toStdString(), "Ready");
+    EXPECT_EQ(status->UnitText(CExecutionStatusPane::Torque).toStdString(), "%");
+    EXPECT_FALSE(status->ValueText(CExecutionStatusPane::Position).isEmpty());
+    EXPECT_FALSE(panel->StatusPane(CMotionTabPanel::JogPage)->IsPolling()) << "only the page shown polls";
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::indexing
