@@ -48,6 +48,7 @@
 #include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/SeqConfigView.h"
 #include "programs/MotionCache.h"
 #include "gui/commutation/ManualComm2_0View.h"
 #include "gui/commutation/ManualCommAbsView.h"
@@ -119,6 +120,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CManualCommutationView>(registry);
     AddFormView<indexing::CIndexOnlyConfigView>(registry);
     AddFormView<indexing::CJogOnlyConfigView>(registry);
+    AddFormView<indexing::CSeqConfigView>(registry);
     AddFormView<indexing::CMotionEngineStartUpView>(registry);
     AddFormView<ManualComm2_0View>(registry);
     AddFormView<CManualCommutationAbsEncView>(registry);

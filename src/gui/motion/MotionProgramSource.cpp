@@ -85,14 +85,16 @@ bool MotionProgramSource::Reload()
     return read;
 }
 
-bool MotionProgramSource::Store(std::string& error)
+bool MotionProgramSource::Store(std::string& error, bool* programsStored)
 {
+    if (programsStored != nullptr)
+        *programsStored = false;
     ProgramPacker* packer = ProgramPacker::ForDrive(drive_);
     if (packer == nullptr) {
         error = "The drive's motion programs could not be read.";
         return false;
     }
-    if (!packer->PackAndStore(error))
+    if (!packer->PackAndStore(error, programsStored))
         return false;
     MotionCache::ForDrive(drive_).SetModified(false);  // the drive holds what the cache holds
     return true;
