@@ -848,9 +848,11 @@ void CSeqConfigView::ShowEditor()
                 velocity = QString::fromStdString(translation->getVelocityUnits());
             }
             indexDlg_->SetUnits(position, velocity);
+            updating_ = true;
             AddPane(indexDlg_);
             indexDlg_->SetEditTracker(this);
             indexDlg_->InitializePane();
+            updating_ = false;
             indexDlg_->show();
         }
         updating_ = true;
@@ -922,10 +924,19 @@ void CSeqConfigView::onActionChanged(Action* action)
     UpdateRunButtons();
 }
 
-void CSeqConfigView::OnMoveChanged(MoveSource* /*source*/, Move* move)
+void CSeqConfigView::OnMoveChanged(MoveSource* source, Move* move)
 {
     if (updating_ || Cache() == nullptr)
         return;
+    if (move == nullptr && dynamic_cast<drive::MotionProgramSource*>(source) == nullptr) {
+        // Nothing is being edited elsewhere: a view that waited for the programs takes them.
+        if (pending_ >= 0) {
+            const int sequence = pending_;
+            pending_ = -1;
+            Activate(sequence);
+        }
+        return;
+    }
     if (move == nullptr) {
         // The programs were read again: what the editors held is gone with them.
         if (pane_ != nullptr) {

@@ -9,6 +9,8 @@
 #include "model/DriveModel.h"
 #include "programs/Actions.h"
 #include "programs/MotionCache.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <algorithm>
 #include <array>
@@ -171,6 +173,9 @@ int ActionEditor::SignalCount(int kind) const
 {
     if (session_ == nullptr || session_->GetDriveController() == nullptr)
         return 0;
+    // The control board's group holds the counts.
+    if (auto* transfers = session_->GetTransferSet())
+        transfers->EnsureTransfer(motion::drive::transfer::kControlBoardGroup);
     const auto model = session_->GetDriveModel0();
     return model != nullptr ? model->GetDigital().GetSignalSet().GetSignalCount(kind) : 0;
 }
@@ -968,6 +973,9 @@ bool StepJumpEditor::getEnumEntries(int id, EnumEntries& entries)
     const auto list = LabelSteps();
     for (std::size_t i = 0; i < list.size(); ++i)
         entries.push_back({static_cast<int>(i), LabelText(*list[i])});
+    int present = 0;
+    if (list.size() == 1 && !getEnumParam(kTarget, present))
+        setEnumParam(kTarget, 0);
     return true;
 }
 
