@@ -816,6 +816,7 @@ void CMainFrame::OnCommand(int commandId)
             case kEmergencyDisable: RunDriveCommand(commandId); break;
             case cmd::Help: ShowContextHelp(); break;
             case cmd::Multimeter: app_.OnMultimeter(); break;
+            case cmd::MotionPanel: app_.OnMotionPanel(); break;
             case cmd::HotKeySettings: {
                 const int access = GetSession() != nullptr ? GetSession()->GetAccessMode() : 3;
                 CInhibitActionDialog dialog(*hotKey_, access, this);

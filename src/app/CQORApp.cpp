@@ -811,6 +811,16 @@ void CQORApp::OnMultimeter()
     multimeterRunner_();
 }
 
+void CQORApp::OnMotionPanel()
+{
+    // The command is enabled only with a session.
+    if (!motionPanelRunner_ || CurrentSession() == nullptr) {
+        NotAvailable(tr("\"Motion Panel\""));
+        return;
+    }
+    motionPanelRunner_();
+}
+
 void CQORApp::OnManageMotorDatabase()
 {
     if (!manageMotorDbRunner_) {

@@ -74,6 +74,10 @@ public:
     using SessionFollower = std::function<void(jov::mfcext::mvc::DriveSession*)>;
     void AddSessionFollower(SessionFollower follower) { sessionFollowers_.push_back(std::move(follower)); }
     void OnMultimeter();
+    // Shows or hides the motion panel (the motion forms provide it).
+    using MotionPanelRunner = std::function<void()>;
+    void SetMotionPanelRunner(MotionPanelRunner runner) { motionPanelRunner_ = std::move(runner); }
+    void OnMotionPanel();
     // Releases the motion programs' registries at exit (the motion forms make them at start).
     void SetMotionProgramsRelease(std::function<void()> release) { motionProgramsRelease_ = std::move(release); }
     // The drive-configuration monitors of the current session; null without one.
@@ -211,6 +215,7 @@ private:
     NewProjectRunner newProjectRunner_;
     DriveCatalogue mappableObjectCatalogue_;
     MultimeterRunner multimeterRunner_;
+    MotionPanelRunner motionPanelRunner_;
     std::vector<SessionFollower> sessionFollowers_;
     std::function<void()> motionProgramsRelease_;
     int hiddenFeatures_ = 0;

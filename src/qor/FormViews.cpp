@@ -2,6 +2,7 @@
 
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
+#include "app/FormSession.h"
 #include "app/FormTable.h"
 #include "framework/CJOVDocTemplate.h"
 #include "framework/IFormSession.h"
@@ -47,6 +48,7 @@
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/SeqConfigView.h"
 #include "programs/MotionCache.h"
@@ -54,6 +56,8 @@
 #include "gui/commutation/ManualCommAbsView.h"
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
+
+#include <QPointer>
 
 namespace jov::setup::qor {
 
@@ -187,6 +191,20 @@ void RegisterFormDialogs(CQORApp& app)
     app.SetMultimeterRunner([&app] { CMultiMeterPanel::Open(app.CurrentSession(), app.MainFrame()); });
     app.AddSessionFollower(
         [](jov::mfcext::mvc::DriveSession* session) { CMultiMeterPanel::SetSessionForAll(session); });
+    // The motion panel: made once, hidden, beside the main window; it follows the current session.
+    static QPointer<indexing::CMotionTabPanel> motionPanel;
+    const auto currentFormSession = [&app] { return dynamic_cast<FormSession*>(app.CurrentFormSession()); };
+    app.SetMotionPanelRunner([&app, currentFormSession] {
+        if (motionPanel == nullptr)
+            motionPanel = new indexing::CMotionTabPanel(app.MainFrame());
+        if (motionPanel->Session() != currentFormSession())
+            motionPanel->SetSession(currentFormSession());
+        motionPanel->Toggle();
+    });
+    app.AddSessionFollower([currentFormSession](jov::mfcext::mvc::DriveSession* /*session*/) {
+        if (motionPanel != nullptr && motionPanel->Session() != currentFormSession())
+            motionPanel->SetSession(currentFormSession());
+    });
     drive::CreateMotionProgramSourceRegistry();
     app.SetMotionProgramsRelease([] {
         drive::DestroyMotionProgramSourceRegistry();

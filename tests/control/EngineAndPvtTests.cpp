@@ -8,6 +8,7 @@
 
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
+#include "control/blockstore/BlockStoreExchange.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/commanders/PvtCommander.h"
@@ -58,10 +59,12 @@ protected:
     EngineAndPvtTest()
     {
         TransferSet::SetEnvironment(&host, &factory);
-        // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode configuration word).
+        // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode configuration word),
+        // and a motion-script area.
         catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
             std::uint16_t word = 0;
-            return editor.getValue<std::uint16_t>(kActiveModeState, 0, word) &&
+            return editor.setValue<std::uint32_t>(35, 19, 4096) &&
+                   editor.getValue<std::uint16_t>(kActiveModeState, 0, word) &&
                    editor.setValue<std::uint16_t>(kActiveModeState, 0,
                                                   static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
         });
@@ -164,8 +167,8 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     engine.Release();
     EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
 
-    // Loading takes the drive 100 ms of its time, which passes meanwhile; sequences
-    // are not run by this drive, so a run is refused (and its group closed).
+    // Loading takes the drive 100 ms of its time, which passes meanwhile; the drive holds
+    // no program, so a run is refused (and its group closed).
     std::atomic<bool> loading{true};
     std::thread time([&] {
         // The drive's time runs about ten times as fast as the wall clock. Run as fast as the
@@ -185,6 +188,83 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     EXPECT_TRUE(engine.ConfigureBreakpoints(0)) << "sends nothing";
     EXPECT_TRUE(engine.Enable(false));
     EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
+}
+
+// The index table stored in the drive's motion-script area: a start of index n
+// loads the table and runs n's record, which moves and then dwells; an index the
+// table does not hold is refused, and a halt ends a run at once.
+TEST_F(MotionEngineTest, RunsAnIndexStoredInTheIndexTable)
+{
+    connected.controller.EnsureStoreExchanges();
+    ASSERT_TRUE(connected.controller.GetStoreExchange(2)->Initialize());
+    const auto store = [&](int number, std::unique_ptr<programs::index::Index> index) {
+        ASSERT_TRUE(index->SetVelocity(50000));
+        ASSERT_TRUE(index->SetAcceleration(500000));
+        ASSERT_TRUE(index->SetDeceleration(500000));
+        auto move = std::make_unique<programs::MoveStep>();
+        move->AdoptIndex(std::move(index));
+        cache.GetStep(0, static_cast<unsigned>(number))->Append(std::move(move));
+    };
+    auto relative = std::make_unique<programs::index::RelativeIndex>(3);
+    relative->SetDistance(5000);
+    ASSERT_TRUE(relative->SetDwell(0.2));
+    store(3, std::move(relative));
+    auto absolute = std::make_unique<programs::index::AbsoluteIndex>(5);
+    absolute->SetTarget(-20000);
+    store(5, std::move(absolute));
+    std::string error;
+    ASSERT_TRUE(packer->PackAndStore(error)) << error;
+    ASSERT_TRUE(connected.controller.GetStoreExchange(2)->ExchangeModified());
+
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(engine.Enable(true));
+    // The drive's own mode holds the motor where the engine leaves it.
+    moving.Motion().With(
+        [](drivesim::MotionSimulation& simulation) { simulation.SetMode(drivesim::CommandMode::Position); });
+    // Loading takes the drive 100 ms of its time, which passes meanwhile.
+    const auto start = [&](std::uint16_t number) {
+        std::atomic<bool> loading{true};
+        std::thread time([&] {
+            while (loading) {
+                After(milliseconds(20));
+                std::this_thread::sleep_for(milliseconds(2));
+            }
+        });
+        const bool ran = engine.RunIndexTable(number);
+        loading = false;
+        time.join();
+        return ran;
+    };
+
+    const double from = static_cast<double>(After(milliseconds(0)).position);
+    ASSERT_TRUE(start(3));
+    engine.Release();
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateExecuting);
+    // The engine executes until the move is in place and its dwell is over.
+    double arrived = -1;
+    double idle = -1;
+    for (int k = 1; k <= 200 && idle < 0; ++k) {
+        const drivesim::DriveSignals signals = After(milliseconds(10));
+        if (arrived < 0 && std::fabs(static_cast<double>(signals.position) - (from + 5000)) <= 2)
+            arrived = k * 0.01;
+        engine.Release();
+        if (engine.GetMotionEngineState().state != MotionEngineCommander::kStateExecuting)
+            idle = k * 0.01;
+    }
+    ASSERT_GT(arrived, 0) << "the relative index reached its target";
+    EXPECT_NEAR(idle - arrived, 0.2, 0.04) << "the dwell follows the move";
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(0)).position), from + 5000, 3);
+
+    EXPECT_FALSE(start(7)) << "the table holds no index 7";
+
+    ASSERT_TRUE(start(5));
+    After(milliseconds(100));
+    ASSERT_TRUE(engine.Abort());
+    engine.Release();
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
+    const double halted = static_cast<double>(After(milliseconds(200)).position);
+    EXPECT_GT(halted, -15000) << "the halt ended the move before its target";
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(300)).position), halted, 3);
 }
 
 TEST_F(MotionEngineTest, HomesAsAnEngineMoveWhileTheEngineIsOn)

@@ -79,8 +79,9 @@ const std::vector<std::int16_t>& GetHomingMethodCodes()
 const char* SequenceStateName(std::int32_t state)
 {
     static constexpr const char* kNames[] = {
-        "Disabled", "Ready",     "Executing",    "Loading",      "Bad Program",   "Bad Parameter", "Bad Function",
-        "Halting",  "Not Homed", "Bridge Wrong", "Bad Function", "Fault On Test", "Single Step",   "Break Point",
+        "Disabled",     "Ready",       "Executing", "Loading",      "Bad Program",  "Bad Parameter",
+        "Bad Function", "Halting",     "Not Homed", "Bridge Wrong", "Bad Function", "Fault On Test",
+        "Single Step",  "Break Point", "Faulted",   "Aborted",
     };
     return state >= 0 && state < static_cast<std::int32_t>(std::size(kNames)) ? kNames[state] : "";
 }

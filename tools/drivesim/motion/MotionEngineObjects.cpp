@@ -5,6 +5,8 @@
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/EngineRecords.h"
+#include "drivesim/motion/MotionScriptArea.h"
 #include "drivesim/motion/ObjectValues.h"
 
 #include <array>
@@ -41,23 +43,7 @@ constexpr std::uint16_t kExecuteImmediate = 4;
 constexpr std::uint16_t kGroup = 5;
 constexpr std::uint16_t kLoad = 6;
 
-// Immediate records: the record code in byte 0; an index carries its flags
-// (bit 4: relative) in bytes 2-3, the target or distance in counts in bytes
-// 8-11, the speed in counts per velocity-loop cycle (32 fraction bits) in
-// bytes 12-19 and the acceleration and deceleration as shares of the speed
-// per cycle (27 fraction bits) in bytes 20-27; little-endian.
-constexpr std::uint8_t kHomeRecord = 0x10;
-constexpr std::uint8_t kIndexRecord = 0x20;
-constexpr std::uint16_t kRelativeFlag = 0x0010;
 constexpr std::size_t kRecordBytes = 32;
-
-std::uint64_t Little(const std::uint8_t* at, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | at[i];
-    return value;
-}
 
 std::uint16_t Value16(cfg::CacheEditor& editor, int object, int parameter)
 {
@@ -68,8 +54,9 @@ std::uint16_t Value16(cfg::CacheEditor& editor, int object, int parameter)
 
 }  // namespace
 
-MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
-    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion)
+MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,
+                                         MotionScriptArea& script)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion), script_(script)
 {}
 
 StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
@@ -105,27 +92,32 @@ bool MotionEngineObjects::Enabled()
         [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0; });
 }
 
-StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t /*argument*/)
+StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t argument)
 {
     const StoreResult refused{StoreStatus::Refused, application_error::InvalidParameter};
     switch (code) {
         case kGroup: return {};
         case kAbort:
         case kAbortHard:
-            motion_.With([](MotionSimulation& drive) {
+            motion_.With([this](MotionSimulation& drive) {
+                program_.Abort(drive);
                 if (drive.Routines().ByEngine())
                     drive.Routines().Stop();
             });
             return {};
-        case kLoad:
+        case kLoad: {
             if (!Enabled())
                 return refused;
+            // A page the area does not hold leaves nothing to run.
+            const std::vector<std::uint8_t> image = script_.Image();
+            program_.Load(argument, image);
             motion_.With([this](MotionSimulation& drive) { loadingUntil_ = drive.Time() + kLoadSeconds; });
             return {};
+        }
         case kExecuteImmediate: return Enabled() ? ExecuteImmediate() : refused;
-        case kRun:
+        case kRun: return Enabled() ? Run(argument) : refused;
         default:
-            // Stored sequences, single steps and breakpoints are not simulated.
+            // Single steps and breakpoints are not simulated.
             return refused;
     }
 }
@@ -158,25 +150,11 @@ StoreResult MotionEngineObjects::ExecuteImmediate()
             (routines.Active() != MotionRoutines::Routine::None && !routines.ByEngine()))
             return refused;
         const auto position = static_cast<double>(drive.Signals().position);
-        if (record[0] == kHomeRecord) {
+        if (record[0] == engine_record::kHome) {
             if (!routines.StartHoming(homing, position))
                 return refused;
-        } else if (record[0] == kIndexRecord) {
-            const auto flags = static_cast<std::uint16_t>(Little(&record[2], 2));
-            const auto counts = static_cast<double>(static_cast<std::int32_t>(Little(&record[8], 4)));
-            const double speed = static_cast<double>(static_cast<std::int64_t>(Little(&record[12], 8))) / 4294967296.0;
-            const auto share = [&](int at) {
-                return static_cast<std::int32_t>(Little(&record[at], 4)) / 134217728.0 * std::fabs(speed);
-            };
-            MoveSettings move;
-            // Counts per velocity-loop cycle (squared) into counts per second (squared).
-            move.speed = std::fabs(speed) * velocityRate;
-            move.acceleration = share(20) * velocityRate * velocityRate;
-            move.deceleration = share(24) * velocityRate * velocityRate;
-            move.target = (flags & kRelativeFlag) != 0 ? position + counts : counts;
-            if (!(move.speed > 0))
-                return refused;
-            routines.StartMove(move, position, drive.Signals().velocity);
+        } else if (const auto index = engine_record::DecodeIndex(record, position, velocityRate)) {
+            routines.StartMove(index->move, position, drive.Signals().velocity);
         } else {
             return refused;
         }
@@ -185,17 +163,29 @@ StoreResult MotionEngineObjects::ExecuteImmediate()
     });
 }
 
+StoreResult MotionEngineObjects::Run(std::uint16_t step)
+{
+    return motion_.With([&](MotionSimulation& drive) -> StoreResult {
+        if (drive.Time() < loadingUntil_ || !program_.Run(step, drive))
+            return {StoreStatus::Refused, application_error::InvalidParameter};
+        return {};
+    });
+}
+
 void MotionEngineObjects::ReportState()
 {
     const bool enabled = Enabled();
     // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
-    const auto activity = motion_.With([this](MotionSimulation& drive) {
+    const auto activity = motion_.With([this, enabled](MotionSimulation& drive) {
         MotionRoutines& routines = drive.Routines();
+        if (!enabled)
+            program_.Abort(drive);
         // Homing the engine started ends the engine's move once home is attained (or missed).
         if (routines.ByEngine() && routines.Active() == MotionRoutines::Routine::Homing &&
             routines.Homing() != MotionRoutines::HomingResult::Running)
             routines.Stop();
-        return std::pair{routines.ByEngine(), drive.Time() < loadingUntil_};
+        const bool running = program_.Executing(drive);
+        return std::pair{running || routines.ByEngine(), drive.Time() < loadingUntil_};
     });
     const bool executing = activity.first;
     const bool loading = activity.second;

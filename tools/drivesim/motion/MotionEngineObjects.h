@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/motion/EngineProgramRunner.h"
 
 #include <cstdint>
 
@@ -8,14 +9,16 @@ namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
 class DriveMotion;
+class MotionScriptArea;
 
 // The drive's motion engine as a host commands it: the command channel
 // (0x20C9, command code and argument), the engine's state (0x2029, its program
 // state in parameter 3) and the immediate-move record a host writes into
 // 0x20CA before command 4 executes it (a homing move or an absolute or
-// relative index). The engine runs while its enable bit (bit 4 of the
-// amplifier control) is set; stored sequences are not interpreted, so
-// commands that run or step one are refused.
+// relative index). Command 6 loads a page of the program stored in the
+// motion-script area and command 1 runs a step of it (EngineProgramRunner).
+// The engine runs while its enable bit (bit 4 of the amplifier control) is
+// set.
 class MotionEngineObjects : public ObjectStoreDecorator {
 public:
     // Program states as the drive reports them.
@@ -26,7 +29,8 @@ public:
     // How long loading a sequence takes.
     static constexpr double kLoadSeconds = 0.1;
 
-    MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
+    MotionEngineObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,
+                        MotionScriptArea& script);
 
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
@@ -34,11 +38,14 @@ public:
 private:
     StoreResult Command(std::uint16_t code, std::uint16_t argument);
     StoreResult ExecuteImmediate();
+    StoreResult Run(std::uint16_t step);
     bool Enabled();
     void ReportState();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
+    MotionScriptArea& script_;
+    EngineProgramRunner program_;
     double loadingUntil_ = -1;  // s of simulated time
 };
 

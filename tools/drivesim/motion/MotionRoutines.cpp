@@ -63,6 +63,7 @@ void MotionRoutines::StartMove(const MoveSettings& settings, double position, do
     movePosition_ = position;
     velocityCommand_ = velocity;
     settled_ = 0;
+    moveEnded_.reset();
 }
 
 bool MotionRoutines::AddPvtPoint(const PvtSegment& point, double position)
@@ -221,6 +222,7 @@ std::optional<MotionRoutines::Command> MotionRoutines::CycleMove(const Feedback&
         if (settled_ >= kHomeSettling) {
             // In place: the host's mode holds the motor from here.
             routine_ = Routine::None;
+            moveEnded_ = feedback.time;
             return Command{CommandMode::Position, move_.target, {}};
         }
     }

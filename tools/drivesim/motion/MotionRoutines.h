@@ -84,6 +84,9 @@ public:
     void StartJog(double speed, double acceleration, double deceleration, double velocity);
     // A motion-engine move from where the motor stands (and how fast it moves).
     void StartMove(const MoveSettings& settings, double position, double velocity);
+    // When the last move reached its target and settled there (s); nothing
+    // while it runs or when it was stopped before.
+    std::optional<double> MoveEnded() const { return moveEnded_; }
     // Whether the routine running was started by the motion engine (an
     // immediate move or homing).
     bool ByEngine() const { return routine_ != Routine::None && byEngine_; }
@@ -134,6 +137,7 @@ private:
     bool byEngine_ = false;
     MoveSettings move_;
     double movePosition_ = 0;  // counts, the profile's present position
+    std::optional<double> moveEnded_;
 
     std::deque<PvtSegment> pvtPoints_;
     PvtSegment pvtStart_;    // where the executing segment starts

@@ -22,8 +22,8 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       preset_(phaseDetection_, drive.Dictionary(), motion_), encoderMemory_(preset_, drive.Dictionary(), motion_),
       commutation_(encoderMemory_, drive.Dictionary(), motion_), generator_(commutation_, motion_),
       commander_(generator_, motion_), acquisition_(commander_, motion_),
-      trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_),
-      engine_(cia402_, drive.Dictionary(), motion_), pvt_(engine_, drive.Dictionary(), motion_)
+      trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_), script_(cia402_, drive.Dictionary()),
+      engine_(script_, drive.Dictionary(), motion_, script_), pvt_(engine_, drive.Dictionary(), motion_)
 {}
 
 }  // namespace jov::motion::drivesim

@@ -9,6 +9,7 @@
 #include "drivesim/motion/EncoderMemoryObjects.h"
 #include "drivesim/motion/LegacyTraceObjects.h"
 #include "drivesim/motion/MotionEngineObjects.h"
+#include "drivesim/motion/MotionScriptArea.h"
 #include "drivesim/motion/NativeMotionObjects.h"
 #include "drivesim/motion/PhaseDetectionObjects.h"
 #include "drivesim/motion/PositionPresetObjects.h"
@@ -51,6 +52,7 @@ private:
     AcquisitionObjects acquisition_;
     LegacyTraceObjects trace_;
     Cia402Objects cia402_;
+    MotionScriptArea script_;
     MotionEngineObjects engine_;
     PvtStreamObjects pvt_;
 };

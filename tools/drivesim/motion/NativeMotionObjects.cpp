@@ -216,8 +216,9 @@ void NativeMotionObjects::ReportStatus()
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         std::uint16_t control = 0;
         editor.getValue<std::uint16_t>(kAmplifierControl, 0, control);
-        // The bridge-active event and the host's software disable and stop, as a drive reports
-        // them in its event status words (parameter, bit, active).
+        // The bridge-active event, the host's software disable and stop, and "Absolute Position
+        // Valid" (the drive counts its position from power-up), as a drive reports them in its
+        // event status words (parameter, bit, active).
         const struct {
             unsigned parameter;
             unsigned bit;
@@ -226,6 +227,7 @@ void NativeMotionObjects::ReportStatus()
             {0, 0, bridgeOn},
             {3, 1, (control & kDisableBit) != 0},
             {5, 6, (control & kStopBit) != 0},
+            {6, 0, true},
         };
         for (const auto& event : events) {
             std::uint16_t status = 0;

@@ -1,0 +1,226 @@
+#include "gui/motion/ExecutionStatusPane.h"
+
+#include "app/session/CUserUnitsTranslation.h"
+#include "app/session/DriveSession.h"
+#include "comm/ObjectRequester.h"
+#include "config/cache/ConfigVersion.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "control/resources/HostResources.h"
+#include "framework/DriveStateNotifier.h"
+#include "framework/NumberFormatter.h"
+#include "gui/motion/DrivePoll.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <cmath>
+
+namespace jov::setup::qor::indexing {
+
+namespace {
+
+namespace transfer = motion::drive::transfer;
+
+constexpr int kMotionEngineGroup = 28;
+constexpr std::size_t kEventBridgeActive = 80;
+constexpr int kSessionLink = 1;
+
+// Shared by every status pane: the bridge's state seen last.
+std::atomic<bool> bridgeSeenActive{false};
+
+QString Significant(double value, int digits)
+{
+    QString text;
+    mfcext::mvc::NumberFormatter::Instance().FormatSignificant(value, digits, text);
+    return text;
+}
+
+}  // namespace
+
+QString EngineStateName(int state)
+{
+    const QString name = QString::fromLatin1(motion::drive::model::SequenceStateName(state));
+    return name.isEmpty() ? QStringLiteral("Unknown") : name;
+}
+
+QString FormatStatusPosition(double value)
+{
+    const double rounded = std::round(value);  // half away from zero
+    const QString whole = QString::number(static_cast<long long>(rounded));
+    if (whole.size() < (value < 0 ? 5 : 4))
+        return Significant(value, 4);
+    return whole;
+}
+
+CExecutionStatusPane::CExecutionStatusPane(QWidget* parent)
+    : QWidget(parent), list_(new QTableWidget(RowCount, 3)), poll_(new DrivePoll(
+                                                                 kPollMs, [this] { Read(); }, [this] { Show(); }, this))
+{
+    auto* group = new QGroupBox(tr("Status"));
+    auto* inner = new QVBoxLayout(group);
+    inner->addWidget(list_);
+    (new QVBoxLayout(this))->addWidget(group);
+    list_->horizontalHeader()->hide();
+    list_->verticalHeader()->hide();
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setShowGrid(false);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setColumnWidth(0, 70);
+    list_->setColumnWidth(1, 90);
+    list_->setColumnWidth(2, 50);
+    const char* names[RowCount] = {"Position", "Velocity", "Torque", "Error", "Engine"};
+    for (int row = 0; row < RowCount; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(column == 1 ? (Qt::AlignRight | Qt::AlignVCenter)
+                                               : (Qt::AlignLeft | Qt::AlignVCenter));
+            list_->setItem(row, column, item);
+        }
+        SetCell(row, 0, tr(names[row]));
+    }
+    list_->setMinimumHeight(list_->verticalHeader()->defaultSectionSize() * RowCount + 4);
+}
+
+CExecutionStatusPane::~CExecutionStatusPane()
+{
+    poll_->Stop();
+    if (subscribed_)
+        mfcext::mvc::DriveStateNotifier::Instance().Unsubscribe(this);
+}
+
+void CExecutionStatusPane::SetSession(mfcext::mvc::DriveSession* session)
+{
+    poll_->Stop();
+    session_ = session;
+    if (session_ != nullptr) {
+        if (transfer::TransferSet* transfers = session_->GetTransferSet()) {
+            transfers->EnsureTransfer(transfer::kCurrentStatusGroup);
+            transfers->EnsureTransfer(transfer::kPositionStatusGroup);
+            transfers->EnsureTransfer(transfer::kVelocityStatusGroup);
+            transfers->EnsureTransfer(kMotionEngineGroup);
+        }
+    }
+    Show();
+}
+
+void CExecutionStatusPane::StopMonitoring()
+{
+    poll_->Stop();
+    SetCell(Engine, 1, tr("Disconnected"));
+    if (session_ != nullptr && !session_->IsConnected()) {
+        bridgeSeenActive = false;
+        Q_EMIT RefreshPage();
+    }
+}
+
+void CExecutionStatusPane::Monitor(bool on)
+{
+    if (!subscribed_) {
+        // Subscribing tells the pane its drive's state at once, which calls back here.
+        subscribed_ = true;
+        mfcext::mvc::DriveStateNotifier::Instance().Subscribe(this);
+    }
+    if (on && session_ != nullptr)
+        poll_->Start();
+}
+
+bool CExecutionStatusPane::IsPolling() const
+{
+    return poll_->IsActive();
+}
+
+void CExecutionStatusPane::Poll()
+{
+    poll_->Poll();
+}
+
+unsigned CExecutionStatusPane::Landed() const
+{
+    return poll_->Landed();
+}
+
+void CExecutionStatusPane::hideEvent(QHideEvent* event)
+{
+    // A hidden pane does no work: its page starts it again when it is shown.
+    poll_->Stop();
+    QWidget::hideEvent(event);
+}
+
+void CExecutionStatusPane::Read()
+{
+    // On the worker thread: the four readings into the parameter cache and the model.
+    mfcext::mvc::DriveSession* session = session_;
+    if (session == nullptr || !session->IsConnected())
+        return;
+    motion::host::ChannelResources* link = session->GetLink(kSessionLink);
+    transfer::TransferSet* transfers = session->GetTransferSet();
+    motion::host::DriveController* drive = session->GetDriveController();
+    if (link == nullptr || transfers == nullptr || drive == nullptr)
+        return;
+    const motion::drive::config::ConfigVersion* version = drive->GetHostResources().GetConfigVersion();
+    const int torqueParameter = version != nullptr && version->GetProtocolIndex() >= 8 ? 25 : 2;
+    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    if (requester.TransferParameter(2, torqueParameter, true, true))
+        transfers->TransferFromCache(transfer::kCurrentStatusGroup, 0);
+    if (requester.TransferParameter(59, 0, true, true) && requester.TransferParameter(59, 3, true, true))
+        transfers->TransferFromCache(transfer::kPositionStatusGroup, 0);
+    if (requester.TransferParameter(50, 1, true, true))
+        transfers->TransferFromCache(transfer::kVelocityStatusGroup, 0);
+}
+
+void CExecutionStatusPane::Show()
+{
+    std::shared_ptr<motion::drive::model::DriveModel> model =
+        session_ != nullptr ? session_->GetDriveModel0() : nullptr;
+    if (model != nullptr) {
+        const bool bridge = model->GetStatus().events.At(kEventBridgeActive).active;
+        if (bridge != bridgeSeenActive.exchange(bridge))
+            Q_EMIT RefreshPage();
+    }
+    const bool active = session_ != nullptr && session_->IsConnected() &&
+                        mfcext::mvc::DriveStateNotifier::Instance().MonitoringState(session_);
+    std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(session_);
+    const QString positionUnits = units ? QString::fromStdString(units->getPositionUnits()) : QString();
+    SetCell(Position, 2, positionUnits);
+    SetCell(Error, 2, positionUnits);
+    SetCell(Velocity, 2, units ? QString::fromStdString(units->getVelocityUnits()) : QString());
+    SetCell(Torque, 2, QStringLiteral("%"));
+    if (!active || model == nullptr || !units) {
+        for (int row = 0; row < RowCount; ++row)
+            SetCell(row, 1, QString());
+        return;
+    }
+    const auto& control = model->GetControl();
+    SetCell(Position, 1, FormatStatusPosition(units->positionToUser(control.positionStatus.values[0])));
+    SetCell(Error, 1, Significant(units->positionToUser(control.positionStatus.values[3]), 4));
+    SetCell(Velocity, 1, Significant(units->velocityToUser(control.velocityStatus.values[1]), 4));
+    SetCell(Torque, 1, Significant(control.currentStatus.GetValue(0), 3));
+    SetCell(Engine, 1, EngineStateName(model->GetMotion().sequenceStatus.state));
+}
+
+void CExecutionStatusPane::SetCell(int row, int column, const QString& text)
+{
+    list_->item(row, column)->setText(text);
+}
+
+QString CExecutionStatusPane::ValueText(int row) const
+{
+    return list_->item(row, 1)->text();
+}
+
+QString CExecutionStatusPane::UnitText(int row) const
+{
+    return list_->item(row, 2)->text();
+}
+
+}  // namespace jov::setup::qor::indexing

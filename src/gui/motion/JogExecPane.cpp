@@ -1,0 +1,347 @@
+#include "gui/motion/JogExecPane.h"
+
+#include "app/session/DriveSession.h"
+#include "control/commanders/HomeCommander.h"
+#include "control/commanders/JogCommander.h"
+#include "framework/IFormSession.h"
+#include "framework/views/FormMessageBox.h"
+#include "gui/motion/DrivePoll.h"
+#include "gui/motion/MotionCommanders.h"
+#include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MoveEditors.h"
+#include "gui/motion/MovePanes.h"
+#include "model/DriveModel.h"
+#include "programs/Moves.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <thread>
+
+namespace jov::setup::qor::indexing {
+
+namespace {
+
+constexpr int kJogSpeeds = 4;
+
+}  // namespace
+
+// ---- CJogToolBar --------------------------------------------------------------------------------
+
+CJogToolBar::CJogToolBar(CJogExecPane& pane) : CPaneToolBar(&pane), pane_(pane)
+{}
+
+bool CJogToolBar::Create()
+{
+    const QStyle* s = pane_.style();
+    if (!CreatePaneToolBar(
+            CJogExecPane::kToolbarId,
+            {{kHomeCommand, QStringLiteral("Home"), s->standardIcon(QStyle::SP_DirHomeIcon)},
+             {kHaltCommand, QStringLiteral("Halt"), s->standardIcon(QStyle::SP_MediaStop)},
+             {kReverseCommand, QStringLiteral("Reverse"), s->standardIcon(QStyle::SP_MediaSeekBackward)},
+             {kForwardCommand, QStringLiteral("Forward"), s->standardIcon(QStyle::SP_MediaSeekForward)}}))
+        return false;
+    insertSeparator(ActionOf(kReverseCommand));
+    ActionOf(kHomeCommand)->setToolTip(QStringLiteral("Home\nExecute the Home Method"));
+    ActionOf(kHaltCommand)->setToolTip(QStringLiteral("Halt\nHalt Motion"));
+    ActionOf(kReverseCommand)->setToolTip(QStringLiteral("Reverse\nExecute motion in reverse"));
+    ActionOf(kForwardCommand)->setToolTip(QStringLiteral("Forward\nExecute motion"));
+    connect(ActionOf(kHomeCommand), &QAction::triggered, &pane_, &CJogExecPane::Home);
+    connect(ActionOf(kHaltCommand), &QAction::triggered, &pane_, &CJogExecPane::Stop);
+    for (const int command : {kReverseCommand, kForwardCommand})
+        if (QWidget* button = widgetForAction(ActionOf(command))) {
+            button->setProperty("jogCommand", command);
+            button->installEventFilter(this);
+        }
+    return true;
+}
+
+void CJogToolBar::Release()
+{
+    if (held_ == 0)
+        return;
+    held_ = 0;
+    pane_.Stop();
+}
+
+bool CJogToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QToolButton*>(watched);
+    const int command = button != nullptr ? button->property("jogCommand").toInt() : 0;
+    if (command == 0)
+        return CPaneToolBar::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && button->isEnabled() && held_ == 0 &&
+                pane_.StartJog(command == kForwardCommand))
+                held_ = command;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The pressed button keeps the mouse: a release anywhere comes here.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                Release();
+            break;
+        case QEvent::MouseMove:
+            if (held_ != 0 && !button->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                Release();
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide: Release(); break;
+        case QEvent::EnabledChange:
+            if (!button->isEnabled())
+                Release();
+            break;
+        default: break;
+    }
+    return CPaneToolBar::eventFilter(watched, event);
+}
+
+// ---- CJogExecPane -------------------------------------------------------------------------------
+
+CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
+    : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), list_(new QComboBox), dynPane_(new CDynMoveEditPane),
+      poll_(new DrivePoll(
+          kWatchMs, [this] { Read(); }, [this] { Land(); }, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new CJogToolBar(*this);
+    toolbar_->Create();
+    auto* form = new QFormLayout;
+    form->addRow(tr("Jog:"), list_);
+    layout->addLayout(form);
+    layout->addWidget(dynPane_);
+    layout->addStretch(1);
+    AddControl(IdJog, list_);
+    AddChildPane(dynPane_);
+    dynPane_->InitializePane();
+    dynPane_->SetEnabled(false);
+    connect(list_, &QComboBox::currentIndexChanged, this, [this] { ChooseVelocity(); });
+    // Losing the focus to another program or window ends a jog.
+    connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            toolbar_->Release();
+    });
+    UpdateButtons();
+}
+
+CJogExecPane::~CJogExecPane()
+{
+    poll_->Stop();
+    dynPane_->SetEditor(nullptr);
+}
+
+void CJogExecPane::SetCommanders(MotionCommanders* commanders)
+{
+    toolbar_->Release();
+    poll_->Stop();
+    commanders_ = commanders;
+    if (commanders_ != nullptr)
+        commanders_->Engine();  // made here, not on the poll's thread
+    facts_ = {};
+    operation_ = 0;
+    Refresh();
+}
+
+void CJogExecPane::SetUnits(const QString& position, const QString& velocity)
+{
+    dynPane_->SetUnits(position, velocity);
+    dynPane_->SetEditor(editor_.get());
+}
+
+void CJogExecPane::Activate(bool on)
+{
+    if (on && commanders_ != nullptr) {
+        Refresh();
+        poll_->Start();
+        poll_->Poll();
+        return;
+    }
+    if (!on) {
+        toolbar_->Release();
+        Stop();
+        if (operation_ == 0)
+            poll_->Stop();
+    }
+}
+
+void CJogExecPane::Poll()
+{
+    poll_->Poll();
+}
+
+unsigned CJogExecPane::Landed() const
+{
+    return poll_->Landed();
+}
+
+void CJogExecPane::hideEvent(QHideEvent* event)
+{
+    toolbar_->Release();
+    CJOVSetupPane::hideEvent(event);
+}
+
+bool CJogExecPane::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        toolbar_->Release();
+    return CJOVSetupPane::event(event);
+}
+
+void CJogExecPane::Refresh()
+{
+    dynPane_->SetEditor(nullptr);
+    editor_.reset();
+    jog_.reset();
+    if (session_ != nullptr && session_->IsConnected() && session_->GetDriveModel1() != nullptr) {
+        if (auto* transfers = session_->GetTransferSet())
+            transfers->EnsureTransfer(motion::drive::transfer::kJoggingGroup);
+        jog_ = std::make_unique<motion::drive::programs::Jog>();
+        editor_ = std::make_unique<JogEditor>(*session_);
+        editor_->Bind(jog_.get());
+        editor_->initialize();
+        editor_->LoadFromModel(*session_->GetDriveModel1());
+        const QVariant selected = list_->currentData();
+        const QSignalBlocker block(list_);
+        list_->clear();
+        for (int i = 0; i < jog_->SpeedCount() && i < kJogSpeeds; ++i)
+            if (jog_->GetValue(static_cast<unsigned>(i)) != 0)
+                list_->addItem(QString::number(i), i);
+        list_->setCurrentIndex(selected.isValid() ? list_->findData(selected) : -1);
+    }
+    ChooseVelocity();
+}
+
+void CJogExecPane::ChooseVelocity()
+{
+    if (jog_ != nullptr && list_->currentIndex() >= 0)
+        jog_->SetVelocity(jog_->GetValue(static_cast<unsigned>(list_->currentData().toInt())));
+    dynPane_->SetEditor(editor_.get());
+    UpdateButtons();
+}
+
+bool CJogExecPane::SettingsApplied() const
+{
+    if (session_ == nullptr)
+        return false;
+    const auto reference = session_->GetDriveModel0();
+    const auto working = session_->GetDriveModel1();
+    return reference != nullptr && working != nullptr && reference->GetMotion().jogging == working->GetMotion().jogging;
+}
+
+bool CJogExecPane::CanJog() const
+{
+    return commanders_ != nullptr && list_->count() > 0 && list_->currentIndex() >= 0 && editor_ != nullptr &&
+           SettingsApplied() && facts_.mayCommand && facts_.canJog && facts_.canCommand;
+}
+
+bool CJogExecPane::StartJog(bool forward)
+{
+    motion::host::control::JogCommander* jog = commanders_ != nullptr ? commanders_->Jog() : nullptr;
+    if (jog == nullptr || !CanJog() || !jog->Start(list_->currentData().toInt(), forward))
+        return false;
+    operation_ = forward ? kForwardCommand : kReverseCommand;
+    stopWarned_ = false;
+    poll_->Start();
+    UpdateButtons();
+    return true;
+}
+
+void CJogExecPane::Stop()
+{
+    if (commanders_ == nullptr || operation_ == 0)
+        return;
+    if (operation_ == kHomeCommand) {
+        motion::host::control::HomeCommander* home = commanders_->Home();
+        if (home == nullptr)
+            return;
+        if (!homeStopRequested_) {
+            homeStopRequested_ = home->Stop();
+            if (homeStopRequested_ && home->IsHoming())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!homeStopRequested_ || home->IsHoming() || !home->DeactivateIfIdle())
+            return;  // the next poll tries again
+        operation_ = 0;
+        UpdateButtons();
+        return;
+    }
+    // A jog is stopped whatever the last poll saw; one that does not stop is warned of once and
+    // stopped again by every poll until it does.
+    motion::host::control::JogCommander* jog = commanders_->Jog();
+    if (jog != nullptr && jog->Stop()) {
+        operation_ = 0;
+        UpdateButtons();
+        return;
+    }
+    if (!stopWarned_) {
+        stopWarned_ = true;
+        mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
+                                    QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("FAILED STOP"));
+    }
+}
+
+void CJogExecPane::Home()
+{
+    motion::host::control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
+    if (operation_ != 0 || home == nullptr || !home->Start())
+        return;
+    operation_ = kHomeCommand;
+    homeStopRequested_ = false;
+    poll_->Start();
+    UpdateButtons();
+}
+
+void CJogExecPane::Read()
+{
+    Facts facts;
+    MotionCommanders* commanders = commanders_;
+    if (commanders != nullptr && commanders->MayCommand() && commanders->Jog() != nullptr) {
+        motion::host::control::JogCommander* jog = commanders->Jog();
+        facts.mayCommand = true;
+        facts.canCommand = jog->CanCommand();
+        facts.canJog = jog->CanJog();
+        facts.jogging = jog->IsJogging();
+        if (motion::host::control::HomeCommander* home = commanders->Home()) {
+            facts.canHome = home->CanHome();
+            facts.homing = home->IsHoming();
+            facts.homeDone = home->IsDone();
+            facts.homed = home->GetHomedFlag();
+        }
+    }
+    read_ = facts;
+}
+
+void CJogExecPane::Land()
+{
+    facts_ = read_;
+    if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
+        Stop();
+    else if ((operation_ == kForwardCommand || operation_ == kReverseCommand) &&
+             (toolbar_->HeldCommand() == 0 || !CanJog()))
+        Stop();  // a jog nobody holds, or whose conditions have gone
+    if (operation_ == 0 && !isVisible())
+        poll_->Stop();
+    UpdateButtons();
+}
+
+void CJogExecPane::UpdateButtons()
+{
+    const bool jog = CanJog() && (operation_ == 0 || operation_ == kForwardCommand || operation_ == kReverseCommand);
+    bool changed = toolbar_->EnableButton(kHomeCommand, operation_ == 0 && facts_.mayCommand && facts_.canHome);
+    changed = toolbar_->EnableButton(kHaltCommand, operation_ != 0) || changed;
+    changed = toolbar_->EnableButton(kReverseCommand, jog) || changed;
+    changed = toolbar_->EnableButton(kForwardCommand, jog) || changed;
+    if (changed)
+        toolbar_->update();
+}
+
+}  // namespace jov::setup::qor::indexing

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/controls/CPaneToolBar.h"
+#include "framework/views/CJOVSetupPane.h"
+
+#include <memory>
+
+class QComboBox;
+
+namespace jov::mfcext::mvc {
+class IFormSession;
+}
+namespace jov::motion::drive::programs {
+class Jog;
+}
+
+namespace jov::setup::qor::indexing {
+
+class CDynMoveEditPane;
+class CJogExecPane;
+class DrivePoll;
+class JogEditor;
+class MotionCommanders;
+
+// The jog pane's toolbar. Forward and Reverse jog only while held: a press starts the jog, and
+// it stops when the button is released (wherever the cursor is then), when the cursor leaves the
+// button, and when the pane's window loses the focus or hides.
+class CJogToolBar : public CPaneToolBar {
+    Q_OBJECT
+public:
+    explicit CJogToolBar(CJogExecPane& pane);
+    bool Create();
+    // The command of the button that started the jog; 0 for none.
+    int HeldCommand() const { return held_; }
+    // The jog ends, whatever ended it.
+    void Release();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CJogExecPane& pane_;
+    int held_ = 0;
+};
+
+// The jog page's pane: jogs the motor forward or in reverse at the jog speed chosen in the
+// "Jog:" list for as long as Forward or Reverse is held, and homes. A 300 ms poll reads the drive
+// on a worker thread while the pane is shown; its landing enables the buttons, stops a jog whose
+// conditions have gone and watches homing. A jog is only offered while the jog settings the
+// drive holds are those the host shows (nothing left unapplied in "Jog").
+class CJogExecPane : public mfcext::mvc::CJOVSetupPane {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 858;
+    static constexpr int kToolbarId = 841;
+    static constexpr int kWatchMs = 300;
+    enum ControlIds : int { IdJog = 3765 };
+
+    explicit CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent = nullptr);
+    ~CJogExecPane() override;
+
+    int GetTemplateId() const override { return kTemplateId; }
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    bool Validate() override { return false; }
+    void CollectGroups(std::vector<int>& /*groups*/) override {}
+    bool Apply() override { return false; }
+    void UpdateControls() override { Refresh(); }
+
+    void SetCommanders(MotionCommanders* commanders);
+    void SetUnits(const QString& position, const QString& velocity);
+    void Activate(bool on);
+    // The jog settings again from the model, the list refilled.
+    void Refresh();
+    // Starts jogging at the chosen speed; false when the drive refused.
+    bool StartJog(bool forward);
+    // Stops a jog or homing (the Halt command, a release, the end of homing).
+    void Stop();
+    void Home();
+    int Operation() const { return operation_; }
+    bool CanJog() const;
+    CJogToolBar* ToolBar() const { return toolbar_; }
+    QComboBox* JogList() const { return list_; }
+    CDynMoveEditPane* MovePane() const { return dynPane_; }
+    void Poll();
+    unsigned Landed() const;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Facts {
+        bool mayCommand = false;
+        bool canCommand = false;
+        bool canJog = false;
+        bool jogging = false;
+        bool canHome = false;
+        bool homing = false;
+        bool homeDone = false;
+        bool homed = false;
+    };
+    void Read();
+    void Land();
+    void ChooseVelocity();
+    void UpdateButtons();
+    // The drive holds the jog settings the host shows.
+    bool SettingsApplied() const;
+
+    mfcext::mvc::IFormSession* session_;
+    MotionCommanders* commanders_ = nullptr;
+    CJogToolBar* toolbar_;
+    QComboBox* list_;
+    CDynMoveEditPane* dynPane_;
+    DrivePoll* poll_;
+    std::unique_ptr<motion::drive::programs::Jog> jog_;
+    std::unique_ptr<JogEditor> editor_;
+    Facts facts_;
+    Facts read_;
+    int operation_ = 0;
+    bool homeStopRequested_ = true;
+    bool stopWarned_ = false;
+};
+
+}  // namespace jov::setup::qor::indexing

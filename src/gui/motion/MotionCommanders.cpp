@@ -1,0 +1,59 @@
+#include "gui/motion/MotionCommanders.h"
+
+#include "app/session/DriveSession.h"
+#include "control/commanders/HomeCommander.h"
+#include "control/commanders/JogCommander.h"
+#include "control/commanders/MotionEngineCommander.h"
+#include "control/commanders/PvtCommander.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/SupervisorState.h"
+
+namespace jov::setup::qor::indexing {
+
+namespace control = motion::host::control;
+
+MotionCommanders::MotionCommanders(mfcext::mvc::DriveSession& session) : session_(session)
+{
+    if (motion::host::DriveController* drive = session_.GetDriveController()) {
+        home_ = std::make_unique<control::HomeCommander>(drive);
+        jog_ = std::make_unique<control::JogCommander>(drive);
+    }
+}
+
+MotionCommanders::~MotionCommanders() = default;
+
+control::MotionEngineCommander* MotionCommanders::Engine() const
+{
+    return session_.GetDriveController() != nullptr ? session_.GetMotionEngineCommander() : nullptr;
+}
+
+control::HomeCommander* MotionCommanders::Home()
+{
+    if (home_ != nullptr)
+        home_->SetMotionEngine(Engine());
+    return home_.get();
+}
+
+control::PVTCommander& MotionCommanders::Pvt()
+{
+    if (pvt_ == nullptr)
+        pvt_ = std::make_unique<control::PVTCommander>(session_.GetDriveController());
+    return *pvt_;
+}
+
+bool MotionCommanders::MayCommand() const
+{
+    return session_.IsConnected() && session_.GetAccessMode() == mfcext::mvc::DriveSession::kReadWrite;
+}
+
+bool MotionCommanders::EngineOn() const
+{
+    control::MotionEngineCommander* engine = Engine();
+    if (engine == nullptr || !engine->IsConnected())
+        return false;
+    const control::ModeController* modes = engine->GetModeController();
+    return engine->IsRunning() ||
+           (modes != nullptr && modes->GetActiveSupervisor() == motion::host::supervisor::kMotionEngine);
+}
+
+}  // namespace jov::setup::qor::indexing

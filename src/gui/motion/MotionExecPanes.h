@@ -1,0 +1,210 @@
+#pragma once
+
+#include "framework/views/CJOVSetupPane.h"
+
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+
+namespace jov::motion::drive::programs::index {
+class Index;
+class RelativeIndex;
+}  // namespace jov::motion::drive::programs::index
+
+namespace jov::mfcext::mvc {
+class IFormSession;
+}
+
+namespace jov::setup::qor {
+class CPaneToolBar;
+}
+
+namespace jov::setup::qor::indexing {
+
+class CDynMoveEditPane;
+class DrivePoll;
+class MotionCommanders;
+class MoveEditor;
+
+// Commands of the motion panel's execution panes.
+enum MotionCommand : int {
+    kHomeCommand = 32966,
+    kHaltCommand = 32967,
+    kReverseCommand = 32968,
+    kForwardCommand = 32969,
+    kLoopReverseCommand = 32970,
+    kForwardLoopCommand = 32971,
+    kCycleCommand = 32972,
+    kRunCommand = 32976,
+    kRepeatCommand = 32984,
+};
+
+// What a poll of the drive found out, for the enabling of the commands and the watch of an
+// operation. Read on the poll's worker thread, used on the user-interface thread.
+struct MotionFacts {
+    bool mayCommand = false;  // connected, full access
+    bool canHome = false;
+    bool canCommand = false;  // the bridge accepts commands
+    bool canRun = false;      // the drive's licence and signals allow the engine
+    bool engineOn = false;    // the active supervisor is the motion engine
+    bool positionValid = false;
+    int engineState = 0;
+    bool homeDone = false;
+    bool homed = false;
+    bool homing = false;
+};
+
+// The base of the index and dynamic execution panes: a toolbar of Home, Halt, Reverse, Forward,
+// Loop Reverse, Forward Loop and Cycle Motion over the "Motion" box of the move it runs. While the
+// pane is shown a 300 ms poll reads the drive on a worker thread; its landing enables the commands
+// and watches the operation: a completed leg ends it or starts the next one, a fault or the loss
+// of the engine halts it.
+//
+// Halt always halts: it commands the engine's halt whatever state was read last, warns when the
+// drive did not take it, and keeps watching until the engine no longer executes.
+class MoveExecPane : public mfcext::mvc::CJOVSetupPane {
+    Q_OBJECT
+public:
+    static constexpr int kWatchMs = 300;
+
+    MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QWidget* parent);
+    ~MoveExecPane() override;
+
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    bool Validate() override { return false; }
+    void CollectGroups(std::vector<int>& /*groups*/) override {}
+    bool Apply() override { return false; }
+    void UpdateControls() override;
+
+    // The commanders to run with (not owned; null: none, every command disabled).
+    void SetCommanders(MotionCommanders* commanders);
+    virtual void SetUnits(const QString& position, const QString& velocity);
+    // The pane's page is shown or left: the poll runs while it is shown.
+    void Activate(bool on);
+    // Runs a toolbar command as its button does.
+    void Trigger(int command);
+    void Halt();
+    int Operation() const { return operation_; }
+    bool IsHalting() const { return halting_; }
+    CPaneToolBar* ToolBar() const { return toolbar_; }
+    CDynMoveEditPane* MovePane() const { return dynPane_; }
+    // One poll now; Landed counts the polls that landed.
+    void Poll();
+    unsigned Landed() const;
+    void UpdateButtons();
+
+protected:
+    MotionCommanders* Commanders() const { return commanders_; }
+    mfcext::mvc::IFormSession* Session() const { return session_; }
+    const MotionFacts& Facts() const { return facts_; }
+    // The engine may start a move: on, idle, the bridge accepting commands, the position valid.
+    bool EngineReady() const;
+    // The move the commands run; null for none.
+    virtual motion::drive::programs::index::Index* Move() const = 0;
+    virtual bool CanExecute() const = 0;
+    // Starts a leg: forward runs the move, reverse its negated copy. `again` repeats the leg
+    // that ran last; `messages` shows why a start failed.
+    virtual bool StartLeg(bool forward, bool again, bool messages) = 0;
+    // A further leg of a loop or a cycle failed to start (after the halt).
+    virtual void OnLegFailed() {}
+    virtual void OnOperationChanged() {}
+    // Writes the negated copy of the move into the drive's stored move; false (with the
+    // message when asked) when it fails.
+    bool StoreReverse(bool messages, const QString& failure);
+    bool StoreMove(const motion::drive::programs::index::Index& move);
+    bool StartStoredMove();
+    void SetOperation(int operation);
+    QWidget* Body() const { return body_; }
+
+private:
+    void Read();
+    void Land();
+    void Watch();
+    void Finish();
+    void Home();
+    void Run(int command);
+
+    mfcext::mvc::IFormSession* session_;
+    MotionCommanders* commanders_ = nullptr;
+    CPaneToolBar* toolbar_;
+    QWidget* body_;
+    CDynMoveEditPane* dynPane_;
+    DrivePoll* poll_;
+    MotionFacts facts_;
+    MotionFacts read_;  // written by the poll's worker, taken when it lands
+    int operation_ = 0;
+    bool halting_ = false;
+    bool homeStopRequested_ = false;
+    bool forwardLeg_ = true;
+    std::unique_ptr<motion::drive::programs::index::RelativeIndex> reverse_;
+};
+
+// The index page's pane: runs one of the sixteen indexes stored in the drive, chosen in the
+// "Motion:" list, with its type and name beside it and its dynamics in the read-only "Motion" box.
+// Only an index the drive holds as the host shows it (the programs not modified) may run.
+class CIndexExecPane : public MoveExecPane {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 856;
+    enum ControlIds : int { IdMotion = 1008, IdType = 1003, IdName = 1000 };
+
+    explicit CIndexExecPane(mfcext::mvc::IFormSession* session, QWidget* parent = nullptr);
+    ~CIndexExecPane() override;
+    int GetTemplateId() const override { return kTemplateId; }
+    // Reads the list of indexes again and keeps the selection where it can.
+    void Refresh();
+    QComboBox* MotionList() const { return motion_; }
+    QString TypeText() const;
+    QString NameText() const;
+
+protected:
+    motion::drive::programs::index::Index* Move() const override;
+    bool CanExecute() const override;
+    bool StartLeg(bool forward, bool again, bool messages) override;
+    void OnOperationChanged() override;
+
+private:
+    void Fill();
+    void Select();
+    motion::drive::programs::index::Index* CachedIndex(int n) const;
+
+    QComboBox* motion_;
+    QLineEdit* type_;
+    QLineEdit* name_;
+    std::unique_ptr<MoveEditor> editor_;
+    motion::drive::programs::index::Index* index_ = nullptr;  // in the motion cache
+};
+
+// The dynamic page's pane: runs an absolute or relative move defined on the spot, written to the
+// drive as its stored move for each leg and never kept among the indexes.
+class CDynOpExecPane : public MoveExecPane {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 860;
+    enum ControlIds : int { IdType = 1010 };
+
+    explicit CDynOpExecPane(mfcext::mvc::IFormSession* session, QWidget* parent = nullptr);
+    ~CDynOpExecPane() override;
+    int GetTemplateId() const override { return kTemplateId; }
+    QComboBox* TypeList() const { return type_; }
+    // Chooses "Absolute" (0) or "Relative" (1): a new move of that type with the record's defaults.
+    void ChooseType();
+
+protected:
+    motion::drive::programs::index::Index* Move() const override { return move_.get(); }
+    bool CanExecute() const override;
+    bool StartLeg(bool forward, bool again, bool messages) override;
+    void OnLegFailed() override;
+    void OnOperationChanged() override;
+
+private:
+    QComboBox* type_;
+    std::unique_ptr<motion::drive::programs::index::Index> move_;
+    std::unique_ptr<MoveEditor> editor_;
+};
+
+}  // namespace jov::setup::qor::indexing

@@ -1,0 +1,184 @@
+#include "gui/motion/MotionTabPanel.h"
+
+#include "app/FormSession.h"
+#include "app/session/CUserUnitsTranslation.h"
+#include "gui/motion/ExecutionStatusPane.h"
+#include "gui/motion/JogExecPane.h"
+#include "gui/motion/MotionCommanders.h"
+#include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/PvtExecPane.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor::indexing {
+
+CMotionTabPanel::CMotionTabPanel(QWidget* parent) : QWidget(parent, Qt::Tool), tabs_(new QTabWidget)
+{
+    setWindowTitle(QStringLiteral("Motion Panel"));
+    (new QVBoxLayout(this))->addWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CMotionTabPanel::PageChanged);
+    Build();
+}
+
+CMotionTabPanel::~CMotionTabPanel()
+{
+    // The pages let go of the commanders (their polls stopped) before the commanders go.
+    Activate(active_, false);
+    GiveCommanders(nullptr);
+}
+
+void CMotionTabPanel::GiveCommanders(MotionCommanders* commanders)
+{
+    index_->SetCommanders(commanders);
+    dynamic_->SetCommanders(commanders);
+    jog_->SetCommanders(commanders);
+    pvt_->SetCommanders(commanders);
+}
+
+CExecutionStatusPane* CMotionTabPanel::StatusPane(int page) const
+{
+    return page >= 0 && page < PageCount ? status_[page] : nullptr;
+}
+
+void CMotionTabPanel::Build()
+{
+    const QSignalBlocker block(tabs_);
+    const int shown = tabs_->currentIndex();
+    while (tabs_->count() > 0) {
+        QWidget* page = tabs_->widget(0);
+        tabs_->removeTab(0);
+        delete page;
+    }
+    mfcext::mvc::IFormSession* form = session_;
+    index_ = new CIndexExecPane(form);
+    dynamic_ = new CDynOpExecPane(form);
+    jog_ = new CJogExecPane(form);
+    pvt_ = new CPVTExecPane;
+    QWidget* panes[PageCount] = {index_, dynamic_, jog_, pvt_};
+    const char* captions[PageCount] = {"Index", "Dynamic", "Jog", "PVT"};
+    for (int page = 0; page < PageCount; ++page) {
+        auto* widget = new QWidget;
+        auto* layout = new QVBoxLayout(widget);
+        layout->addWidget(panes[page], 1);
+        status_[page] = new CExecutionStatusPane;
+        layout->addWidget(status_[page]);
+        connect(status_[page], &CExecutionStatusPane::RefreshPage, this, &CMotionTabPanel::RefreshPages);
+        tabs_->addTab(widget, tr(captions[page]));
+    }
+    const bool editable = session_ != nullptr && session_->GetAccessState() == mfcext::mvc::IFormSession::ReadWrite;
+    index_->SetEnabled(editable);
+    jog_->SetEnabled(editable);
+    for (CExecutionStatusPane* status : status_)
+        status->SetSession(session_ != nullptr ? &session_->Session() : nullptr);
+    tabs_->setCurrentIndex(shown >= 0 ? shown : 0);
+    active_ = -1;
+}
+
+void CMotionTabPanel::SetSession(FormSession* session)
+{
+    Activate(active_, false);
+    GiveCommanders(nullptr);
+    session_ = session;
+    commanders_.reset();
+    Build();
+    commanders_ = session_ != nullptr ? std::make_unique<MotionCommanders>(session_->Session()) : nullptr;
+    GiveCommanders(commanders_.get());
+    TakeUnits();
+    if (isVisible())
+        PageChanged(tabs_->currentIndex());
+}
+
+void CMotionTabPanel::SetUnits(const QString& position, const QString& velocity)
+{
+    dynamic_->SetUnits(position, velocity);
+    index_->SetUnits(position, velocity);
+    jog_->SetUnits(position, velocity);
+}
+
+void CMotionTabPanel::TakeUnits()
+{
+    if (session_ == nullptr)
+        return;
+    if (std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(&session_->Session()))
+        SetUnits(QString::fromStdString(units->getPositionUnits()), QString::fromStdString(units->getVelocityUnits()));
+}
+
+void CMotionTabPanel::RefreshPages()
+{
+    switch (active_) {
+        case IndexPage:
+            index_->Refresh();
+            index_->Poll();
+            break;
+        case DynamicPage: dynamic_->Poll(); break;
+        case JogPage: jog_->Poll(); break;
+        case PvtPage: pvt_->Poll(); break;
+        default: break;
+    }
+}
+
+void CMotionTabPanel::Toggle()
+{
+    if (isVisible()) {
+        close();
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMotionTabPanel::Activate(int page, bool on)
+{
+    switch (page) {
+        case IndexPage:
+            if (on)
+                index_->Refresh();
+            index_->Activate(on);
+            break;
+        case DynamicPage: dynamic_->Activate(on); break;
+        case JogPage: jog_->Activate(on); break;
+        case PvtPage: pvt_->Activate(on); break;
+        default: return;
+    }
+    if (CExecutionStatusPane* status = StatusPane(page)) {
+        if (on)
+            status->Monitor(true);
+        else
+            status->StopMonitoring();
+    }
+}
+
+void CMotionTabPanel::PageChanged(int page)
+{
+    if (active_ == page && isVisible())
+        return;
+    Activate(active_, false);
+    active_ = isVisible() ? page : -1;
+    Activate(active_, true);
+}
+
+void CMotionTabPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    TakeUnits();
+    PageChanged(tabs_->currentIndex());
+}
+
+void CMotionTabPanel::hideEvent(QHideEvent* event)
+{
+    // A hidden panel runs nothing: what the page shown runs halts.
+    Activate(active_, false);
+    active_ = -1;
+    QWidget::hideEvent(event);
+}
+
+void CMotionTabPanel::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+}
+
+}  // namespace jov::setup::qor::indexing

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QTabWidget;
+
+namespace jov::setup::qor {
+class FormSession;
+}
+
+namespace jov::setup::qor::indexing {
+
+class CDynOpExecPane;
+class CExecutionStatusPane;
+class CIndexExecPane;
+class CJogExecPane;
+class CPVTExecPane;
+class MotionCommanders;
+
+// The "Motion Panel": a window of four pages that move the motor with the drive's motion engine,
+// "Index" (a stored index), "Dynamic" (a move defined on the spot), "Jog" and "PVT" (a PVT file),
+// each an execution pane above a status pane. Only the page shown polls the drive. Leaving a page,
+// hiding the panel or closing it (which only hides it) halts what that page runs.
+class CMotionTabPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum Page : int { IndexPage = 0, DynamicPage, JogPage, PvtPage, PageCount };
+
+    explicit CMotionTabPanel(QWidget* parent = nullptr);
+    ~CMotionTabPanel() override;
+
+    // The session the pages command (null: none); the pages are made again for it.
+    void SetSession(FormSession* session);
+    FormSession* Session() const { return session_; }
+    // The user's units for the index, dynamic and jog pages.
+    void SetUnits(const QString& position, const QString& velocity);
+    // The active page reads the drive again.
+    void RefreshPages();
+    // Shows the panel, or hides it when it is shown (the program's motion-panel command).
+    void Toggle();
+
+    QTabWidget* Tabs() const { return tabs_; }
+    CIndexExecPane* IndexPane() const { return index_; }
+    CDynOpExecPane* DynamicPane() const { return dynamic_; }
+    CJogExecPane* JogPane() const { return jog_; }
+    CPVTExecPane* PvtPane() const { return pvt_; }
+    CExecutionStatusPane* StatusPane(int page) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build();
+    void GiveCommanders(MotionCommanders* commanders);
+    // The session's unit names to the pages.
+    void TakeUnits();
+    void Activate(int page, bool on);
+    void PageChanged(int page);
+
+    FormSession* session_ = nullptr;
+    std::unique_ptr<MotionCommanders> commanders_;
+    QTabWidget* tabs_;
+    CIndexExecPane* index_ = nullptr;
+    CDynOpExecPane* dynamic_ = nullptr;
+    CJogExecPane* jog_ = nullptr;
+    CPVTExecPane* pvt_ = nullptr;
+    CExecutionStatusPane* status_[PageCount] = {};
+    int active_ = -1;
+};
+
+}  // namespace jov::setup::qor::indexing

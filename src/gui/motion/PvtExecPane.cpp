@@ -1,0 +1,343 @@
+#include "gui/motion/PvtExecPane.h"
+
+#include "app/controls/CPaneToolBar.h"
+#include "app/session/CUserUnitsTranslation.h"
+#include "app/session/DriveSession.h"
+#include "control/commanders/HomeCommander.h"
+#include "control/commanders/PvtCommander.h"
+#include "control/commanders/PvtPointList.h"
+#include "files/PvtFile.h"
+#include "framework/views/FormMessageBox.h"
+#include "gui/motion/DrivePoll.h"
+#include "gui/motion/MotionCommanders.h"
+#include "gui/motion/MotionExecPanes.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <fstream>
+
+namespace jov::setup::qor::indexing {
+
+namespace {
+
+namespace control = motion::host::control;
+
+constexpr int kToolbarId = 166;
+constexpr int kShortestFeedMs = 10;
+const char* const kReadError = "Error reading PVT data from file.";
+
+QString ErrorText(const std::exception& error, const char* what)
+{
+    return QStringLiteral("%1\n\nError: %2.").arg(QString::fromLatin1(what), QString::fromStdString(error.what()));
+}
+
+}  // namespace
+
+CPVTExecPane::CPVTExecPane(QWidget* parent)
+    : QWidget(parent), toolbar_(nullptr), open_(new QPushButton(tr("Open PVT File"))), name_(new QLabel),
+      poll_(new DrivePoll(
+          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
+      feed_(new QTimer(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new CPaneToolBar(this);
+    const QStyle* s = style();
+    toolbar_->CreatePaneToolBar(
+        kToolbarId, {{kHomeCommand, QStringLiteral("Home"), s->standardIcon(QStyle::SP_DirHomeIcon)},
+                     {kHaltCommand, QStringLiteral("Halt"), s->standardIcon(QStyle::SP_MediaStop)},
+                     {kRunCommand, QStringLiteral("Run"), s->standardIcon(QStyle::SP_MediaPlay)},
+                     {kRepeatCommand, QStringLiteral("Repeat"), s->standardIcon(QStyle::SP_BrowserReload)}});
+    toolbar_->insertSeparator(toolbar_->ActionOf(kRunCommand));
+    toolbar_->ActionOf(kHomeCommand)->setToolTip(QStringLiteral("Home\nExecute the Home Method"));
+    toolbar_->ActionOf(kHaltCommand)->setToolTip(QStringLiteral("Halt\nHalt Motion"));
+    toolbar_->ActionOf(kRunCommand)->setToolTip(QStringLiteral("Run\nExecute Profile"));
+    toolbar_->ActionOf(kRepeatCommand)->setToolTip(QStringLiteral("Repeat\nLoop over Profile"));
+    for (const int command : {kHomeCommand, kHaltCommand, kRunCommand, kRepeatCommand})
+        connect(toolbar_->ActionOf(command), &QAction::triggered, this, [this, command] { Trigger(command); });
+    layout->addWidget(open_);
+    auto* form = new QFormLayout;
+    form->addRow(tr("File:"), name_);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    connect(open_, &QPushButton::clicked, this, &CPVTExecPane::OpenFile);
+    connect(feed_, &QTimer::timeout, this, &CPVTExecPane::Feed);
+    UpdateToolbar();
+}
+
+CPVTExecPane::~CPVTExecPane()
+{
+    feed_->stop();
+    poll_->Stop();
+}
+
+void CPVTExecPane::SetCommanders(MotionCommanders* commanders)
+{
+    if (commanders != commanders_)
+        Halt();
+    poll_->Stop();
+    feed_->stop();
+    points_.reset();
+    commanders_ = commanders;
+    operation_ = 0;
+    facts_ = {};
+    fileName_.clear();
+    name_->clear();
+    open_->setEnabled(commanders_ != nullptr);
+    UpdateToolbar();
+}
+
+void CPVTExecPane::Activate(bool on)
+{
+    if (on) {
+        open_->setEnabled(commanders_ != nullptr);
+        if (commanders_ != nullptr) {
+            poll_->Start();
+            poll_->Poll();
+        }
+    } else {
+        Halt();
+        if (operation_ == 0)
+            poll_->Stop();
+    }
+    UpdateToolbar();
+}
+
+bool CPVTExecPane::Connected() const
+{
+    return commanders_ != nullptr && commanders_->Session().IsConnected();
+}
+
+std::size_t CPVTExecPane::PointCount() const
+{
+    return points_ != nullptr ? points_->Size() : 0;
+}
+
+int CPVTExecPane::FeedPeriodMs() const
+{
+    // The spooler holds three times the longest segment: feeding once a segment keeps it full.
+    if (commanders_ == nullptr || points_ == nullptr)
+        return kShortestFeedMs;
+    try {
+        const double window = commanders_->Pvt().GetPointSource()->GetLookAhead();
+        return std::max(kShortestFeedMs, static_cast<int>(window * 1000.0 / 3.0));
+    } catch (const std::exception&) {
+        return kShortestFeedMs;
+    }
+}
+
+void CPVTExecPane::OpenFile()
+{
+    if (!Connected()) {
+        mfcext::mvc::FormMessageBox(QStringLiteral("PVT Execution requires to be connected to a drive."),
+                                    QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("Motion Panel"));
+        return;
+    }
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open PVT File"), QString(), tr("PVT Files (*.pvt);;All Files (*.*)"));
+    if (!path.isEmpty())
+        ReadFile(path);
+}
+
+bool CPVTExecPane::ReadFile(const QString& path)
+{
+    if (!Connected())
+        return false;
+    control::PVTCommander* pvt = nullptr;
+    try {
+        pvt = &commanders_->Pvt();
+    } catch (const std::exception& error) {
+        mfcext::mvc::FormMessageBox(ErrorText(error, "Cannot open PVT file."), QMessageBox::Ok, QMessageBox::Critical,
+                                    QStringLiteral("Open PVT file."));
+        return false;
+    }
+    if (points_ == nullptr)
+        points_ =
+            std::make_unique<control::PVTPointList>(commanders_->Session().GetDriveController(), pvt->GetPointSource());
+    points_->Clear();
+    pvt->ClearPoints();
+    fileName_ = QFileInfo(path).fileName();
+    QString problem;
+    std::ifstream in(path.toStdString());
+    if (!in) {
+        problem = tr("The file cannot be opened.");
+    } else {
+        const motion::persist::pvt_file::Contents contents = motion::persist::pvt_file::Read(in);
+        std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(&commanders_->Session());
+        for (std::size_t i = 0; i < contents.points.size() && problem.isEmpty(); ++i) {
+            const auto& point = contents.points[i];
+            const double position = units ? units->positionFromUser(point.position) : point.position;
+            const double velocity = units ? units->velocityFromUser(point.velocity) : point.velocity;
+            switch (points_->AddPoint(position, velocity, point.time)) {
+                case control::PVTPointList::kAdded: break;
+                case control::PVTPointList::kPositionOutOfRange:
+                    problem = tr("Line %1: the position is out of range.").arg(contents.lines[i]);
+                    break;
+                case control::PVTPointList::kVelocityOutOfRange:
+                    problem = tr("Line %1: the velocity is out of range.").arg(contents.lines[i]);
+                    break;
+                default: problem = tr("Line %1: the time is out of range.").arg(contents.lines[i]); break;
+            }
+        }
+        if (problem.isEmpty() && !contents.error.empty())
+            problem = tr("Line %1: %2.").arg(contents.errorLine).arg(QString::fromStdString(contents.error));
+    }
+    if (!problem.isEmpty()) {
+        points_->Clear();
+        fileName_.clear();
+        name_->clear();
+        mfcext::mvc::FormMessageBox(QStringLiteral("%1\n\n%2").arg(QString::fromLatin1(kReadError), problem),
+                                    QMessageBox::Ok, QMessageBox::Critical);
+        UpdateToolbar();
+        return false;
+    }
+    // The first points are queued before anything runs.
+    points_->Feed(pvt->GetPointSource()->GetLookAhead());
+    name_->setText(fileName_);
+    poll_->Poll();
+    UpdateToolbar();
+    return true;
+}
+
+void CPVTExecPane::Trigger(int command)
+{
+    switch (command) {
+        case kHomeCommand: Home(); break;
+        case kHaltCommand: Halt(); break;
+        case kRunCommand: Run(false); break;
+        case kRepeatCommand: Run(true); break;
+        default: break;
+    }
+}
+
+void CPVTExecPane::Run(bool repeat)
+{
+    if (operation_ != 0 || points_ == nullptr || !Connected())
+        return;
+    try {
+        control::PVTCommander& pvt = commanders_->Pvt();
+        points_->SetLoop(repeat);
+        if (!pvt.Start() || !pvt.Engage())
+            return;
+        operation_ = repeat ? kRepeatCommand : kRunCommand;
+        feed_->start(FeedPeriodMs());
+        poll_->Start();
+    } catch (const std::exception& error) {
+        mfcext::mvc::FormMessageBox(ErrorText(error, "Cannot execute motion."), QMessageBox::Ok, QMessageBox::Critical,
+                                    repeat ? QStringLiteral("Forward Motion Repeat Error.")
+                                           : QStringLiteral("Forward Motion Error."));
+    }
+    UpdateToolbar();
+}
+
+void CPVTExecPane::Home()
+{
+    control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
+    if (operation_ != 0 || home == nullptr || !home->Start())
+        return;
+    operation_ = kHomeCommand;
+    homeStopRequested_ = false;
+    poll_->Start();
+    UpdateToolbar();
+}
+
+void CPVTExecPane::Halt()
+{
+    if (operation_ == 0 || commanders_ == nullptr)
+        return;
+    if (operation_ == kHomeCommand) {
+        control::HomeCommander* home = commanders_->Home();
+        if (!homeStopRequested_)
+            homeStopRequested_ = home != nullptr && home->Stop();
+        if (!homeStopRequested_ || home == nullptr || !home->DeactivateIfIdle())
+            return;
+    } else {
+        feed_->stop();
+        bool stopped = false;
+        try {
+            stopped = commanders_->Pvt().Stop();
+        } catch (const std::exception&) {}
+        if (!stopped) {
+            mfcext::mvc::FormMessageBox(
+                QStringLiteral("The drive did not take the halt command. The motion may still be running."),
+                QMessageBox::Ok, QMessageBox::Warning);
+            return;  // the next poll tries again
+        }
+    }
+    operation_ = 0;
+    if (!isVisible())
+        poll_->Stop();
+    UpdateToolbar();
+}
+
+void CPVTExecPane::Feed()
+{
+    if (points_ == nullptr || commanders_ == nullptr || (operation_ != kRunCommand && operation_ != kRepeatCommand))
+        return;
+    try {
+        points_->Feed(commanders_->Pvt().GetPointSource()->GetLookAhead());
+    } catch (const std::exception&) {}
+}
+
+void CPVTExecPane::Poll()
+{
+    poll_->Poll();
+}
+
+unsigned CPVTExecPane::Landed() const
+{
+    return poll_->Landed();
+}
+
+void CPVTExecPane::Read()
+{
+    Facts facts;
+    MotionCommanders* commanders = commanders_;
+    if (commanders != nullptr && commanders->MayCommand()) {
+        facts.mayCommand = true;
+        if (control::HomeCommander* home = commanders->Home()) {
+            facts.canHome = home->CanHome();
+            facts.homeDone = home->IsDone();
+            facts.homed = home->GetHomedFlag();
+        }
+        // The commander is made on the user-interface thread, when a file is read.
+        if (control::PVTCommander* pvt = commanders->PvtIfMade()) {
+            pvt->Release();
+            facts.running = pvt->IsRunning();
+            facts.canStart = pvt->CanStart();
+        }
+    }
+    read_ = facts;
+}
+
+void CPVTExecPane::Land()
+{
+    facts_ = read_;
+    if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
+        Halt();
+    else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && !facts_.running)
+        Halt();
+    UpdateToolbar();
+}
+
+void CPVTExecPane::UpdateToolbar()
+{
+    const bool idle = operation_ == 0;
+    const bool canRun = idle && facts_.mayCommand && facts_.canStart && PointCount() != 0;
+    bool changed = toolbar_->EnableButton(kHomeCommand, idle && facts_.mayCommand && facts_.canHome);
+    changed = toolbar_->EnableButton(kHaltCommand, !idle) || changed;
+    changed = toolbar_->EnableButton(kRunCommand, canRun) || changed;
+    changed = toolbar_->EnableButton(kRepeatCommand, canRun && points_->IsClosed()) || changed;
+    if (changed)
+        toolbar_->update();
+}
+
+}  // namespace jov::setup::qor::indexing

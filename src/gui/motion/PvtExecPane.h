@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace jov::mfcext::mvc {
+class IFormSession;
+}
+namespace jov::motion::host::control {
+class PVTPointList;
+}
+namespace jov::setup::qor {
+class CPaneToolBar;
+}
+
+namespace jov::setup::qor::indexing {
+
+class DrivePoll;
+class MotionCommanders;
+
+// The PVT page's pane: reads a PVT file into the drive's point list and streams it through the
+// PVT commander once ("Run") or in a loop ("Repeat"), and homes. While a profile runs a feed
+// timer keeps the spooler holding its window of points; a 300 ms poll reads the drive on a worker
+// thread and ends the operation when the drive no longer streams.
+class CPVTExecPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 869;
+    static constexpr int kWatchMs = 300;
+    enum ControlIds : int { IdOpen = 2843, IdFileName = 3789 };
+
+    explicit CPVTExecPane(QWidget* parent = nullptr);
+    ~CPVTExecPane() override;
+
+    void SetCommanders(MotionCommanders* commanders);
+    // The page is shown (the poll runs) or left (a running profile halts).
+    void Activate(bool on);
+    // Asks for a file and reads it.
+    void OpenFile();
+    // Reads the file into the point list; false (with the message shown) when it cannot.
+    bool ReadFile(const QString& path);
+    void Trigger(int command);
+    void Halt();
+    int Operation() const { return operation_; }
+    QString FileName() const { return fileName_; }
+    std::size_t PointCount() const;
+    // The feed timer's period, in milliseconds.
+    int FeedPeriodMs() const;
+    CPaneToolBar* ToolBar() const { return toolbar_; }
+    void Poll();
+    unsigned Landed() const;
+    void UpdateToolbar();
+
+private:
+    struct Facts {
+        bool mayCommand = false;
+        bool canHome = false;
+        bool canStart = false;
+        bool running = false;
+        bool homeDone = false;
+        bool homed = false;
+    };
+    void Read();
+    void Land();
+    void Feed();
+    void Run(bool repeat);
+    void Home();
+    bool Connected() const;
+
+    MotionCommanders* commanders_ = nullptr;
+    CPaneToolBar* toolbar_;
+    QPushButton* open_;
+    QLabel* name_;
+    DrivePoll* poll_;
+    QTimer* feed_;
+    std::unique_ptr<motion::host::control::PVTPointList> points_;
+    QString fileName_;
+    Facts facts_;
+    Facts read_;
+    int operation_ = 0;
+    bool homeStopRequested_ = false;
+};
+
+}  // namespace jov::setup::qor::indexing
