@@ -38,6 +38,8 @@ constexpr int kProtocolWordsParameter2090 = 6;
 constexpr int kInterfaceParameter2090 = 8;
 constexpr int kCapabilitiesParameter2090 = 9;
 constexpr int kFirmwareConfig208D = 44;
+constexpr int kEngineVersionParameter2090 = 11;
+constexpr int kEngineVersionParameter208D = 19;
 constexpr int kProtocolTypeParameter208D = 7;
 constexpr int kInterfaceParameter208D = 9;
 constexpr int kCapabilitiesParameter208D = 21;
@@ -158,6 +160,8 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         const bool modern = editor.GetConfigVersion().GetProtocolIndex() >= kFirstIndexWith2090;
         const int firmware = modern ? kFirmwareConfig2090 : kFirmwareConfig208D;
         SetIfPresent(editor, firmware, kMainTextParameter, identity.firmwareText);
+        SetIfGiven(editor, firmware, modern ? kEngineVersionParameter2090 : kEngineVersionParameter208D,
+                   identity.motionEngineVersion);
         SetIfPresent(editor, firmware, kBootLoaderTextParameter, identity.bootLoaderText);
         if (modern) {
             SetIfPresent(editor, firmware, kProtocolWordsParameter2090,

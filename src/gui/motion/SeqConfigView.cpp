@@ -6,6 +6,8 @@
 #include "app/session/DriveSession.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/controller/DriveController.h"
+#include "control/modes/ModeControllers.h"
+#include "control/resources/SupervisorState.h"
 #include "framework/IFormSession.h"
 #include "framework/RequestedItem.h"
 #include "framework/views/FormMessageBox.h"
@@ -19,6 +21,7 @@
 #include "model/devices/SimpleDevices.h"
 #include "programs/Actions.h"
 #include "programs/Moves.h"
+#include "programs/ProgramCodec.h"
 #include "programs/ProgramPacker.h"
 #include "transfer/TransferSet.h"
 
@@ -783,7 +786,7 @@ CSeqConfigView::RowImage CSeqConfigView::ImageOf(int row)
         return kInvalidImage;
     const SequenceStatus* status = viewState_ != kIdle ? Status() : nullptr;
     if (status != nullptr && StepRunning(*status) && RunningSequence(*status) == SelectedSequence() &&
-        CurrentStep(*status) == row) {
+        EngineRow(*status) == row) {
         if (QTreeWidgetItem* item = list_->topLevelItem(row); item != nullptr && !item->isSelected()) {
             const QSignalBlocker quiet(list_);
             list_->setCurrentItem(item);
@@ -793,6 +796,20 @@ CSeqConfigView::RowImage CSeqConfigView::ImageOf(int row)
     if (Page() != nullptr && HasBreakpoint(*Page(), steps_->StepAt(row)))
         return kBreakpointImage;
     return kValidImage;
+}
+
+int CSeqConfigView::EngineRow(const SequenceStatus& status) const
+{
+    // The engine counts the records of a sequence; labels and the like have none.
+    const int record = CurrentStep(status);
+    int seen = 0;
+    for (int row = 0; steps_ != nullptr && row < steps_->StepCount(); ++row) {
+        if (motion::drive::programs::RecordCodeOf(*steps_->StepAt(row)) == motion::drive::programs::kNoRecord)
+            continue;
+        if (seen++ == record)
+            return row;
+    }
+    return -1;
 }
 
 int CSeqConfigView::SelectedRow() const
@@ -1142,7 +1159,12 @@ bool CSeqConfigView::MayRun()
         cache->IsModified())
         return false;
     auto* engine = Engine();
-    return engine != nullptr && engine->CanRun() && engine->CanCommand() && engine->IsRunning();
+    if (engine == nullptr || !engine->CanRun() || !engine->CanCommand())
+        return false;
+    // The engine is the drive's supervisor: it executes, or the host switched it on.
+    const auto* modes = engine->GetModeController();
+    return engine->IsRunning() ||
+           (modes != nullptr && modes->GetActiveSupervisor() == motion::host::supervisor::kMotionEngine);
 }
 
 void CSeqConfigView::UpdateRunButtons()
@@ -1233,20 +1255,24 @@ void CSeqConfigView::Tick()
         lastActed_ = viewState_;
         EnableAllControls();
         UpdateControlsEnabled();
+        RewriteRows();
     }
     UpdateStepButtons();
     UpdateRunButtons();
     UpdateMemory();
-    const int current = CurrentStep(status);
+    int current = EngineRow(status);
     if (engineState == kIdle) {
         if (current != lastHighlighted_) {
             const int old = lastHighlighted_;
             lastHighlighted_ = current;
             WriteRow(old);
         }
-    } else if (ProgramActive(status) && !(viewState_ == kPaused && before == kPaused)) {
-        if (RunningSequence(status) != SelectedSequence() && RunningSequence(status) < kSequencesPerPage) {
+    } else if (ProgramActive(status)) {
+        // A paused engine keeps the sequence shown; the marked step follows what the engine reports.
+        if (!(viewState_ == kPaused && before == kPaused) && RunningSequence(status) != SelectedSequence() &&
+            RunningSequence(status) < kSequencesPerPage) {
             SelectSequence(RunningSequence(status));
+            current = EngineRow(status);
             lastHighlighted_ = current;
         }
         if (current != lastHighlighted_) {

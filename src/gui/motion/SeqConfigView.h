@@ -208,6 +208,8 @@ private:
     void UpdateRunButtons();
     void UpdateMemory();
     bool MayRun();
+    // The list row of the step the engine reports (it numbers the steps that have records).
+    int EngineRow(const motion::drive::model::SequenceStatus& status) const;
     bool IsEngineBusy() const { return viewState_ == kExecuting || viewState_ == kPaused; }
     void RefreshControlsEnabled();
     void Report(const QString& text, bool error);

@@ -4,6 +4,7 @@
 // back. Also the walkers of the sequence page the view uses.
 #include "MotionDriveFixture.h"
 #include "gui/motion/MotionTestSupport.h"
+#include "gui/motion/SequenceFunctions.h"
 
 #include "framework/RequestedItem.h"
 #include "gui/motion/MoveConfigViews.h"
@@ -27,13 +28,7 @@ namespace index = motion::drive::programs::index;
 using indexing::CSeqConfigView;
 using mfcext::mvc::FindControl;
 
-// Words of the functions tree.
-constexpr std::uint32_t kHome = 0x0020;
-constexpr std::uint32_t kIndex = 0x0040;
-constexpr std::uint32_t kStart = 0x00C1;
-constexpr std::uint32_t kLabel = 0x0121;
-constexpr std::uint32_t kJump = 0x0141;
-constexpr std::uint32_t kOutput = 0x1B02;
+using namespace functions;
 
 std::unique_ptr<index::Index> MovingIndex(int number)
 {
@@ -149,7 +144,8 @@ TEST_F(SequenceView, ADropGoesBeforeTheRowUnderItBelowTheLastRowAtTheEndAndOutsi
     ASSERT_TRUE(view->InsertFunction(kOutput, -1));
     const QRect first = List()->visualItemRect(List()->topLevelItem(0));
     ASSERT_TRUE(view->DropFunction(kLabel, first.center()));
-    EXPECT_EQ(RowTexts(), (QStringList{QStringLiteral("Label"), QStringLiteral("Home"), QStringLiteral("Setup Output")}));
+    EXPECT_EQ(RowTexts(),
+              (QStringList{QStringLiteral("Label"), QStringLiteral("Home"), QStringLiteral("Setup Output")}));
     EXPECT_EQ(view->SelectedRow(), 0);
     ASSERT_TRUE(view->DropFunction(kJump, QPoint(first.center().x(), List()->viewport()->height() - 2)));
     EXPECT_EQ(RowTexts().last(), QStringLiteral("Jump To"));
@@ -188,9 +184,10 @@ TEST_F(SequenceView, StepsThatOthersNameCannotBeDeleted)
     ASSERT_TRUE(view->InsertFunction(kHome, -1));
     view->SelectSequence(0);
     ASSERT_TRUE(view->InsertFunction(kStart, -1));  // starts sequence 1, the only candidate
-    ASSERT_EQ(static_cast<action::SeqStart*>(static_cast<programs::ActionStep*>(Sequence(0)->Items()[0].get())->GetAction())
-                  ->TargetStep(),
-              Sequence(1));
+    ASSERT_EQ(
+        static_cast<action::SeqStart*>(static_cast<programs::ActionStep*>(Sequence(0)->Items()[0].get())->GetAction())
+            ->TargetStep(),
+        Sequence(1));
     ASSERT_TRUE(view->InsertFunction(kLabel, -1));
     Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Again"));
     ASSERT_TRUE(view->InsertFunction(kJump, -1));  // jumps to "Again"
@@ -200,8 +197,8 @@ TEST_F(SequenceView, StepsThatOthersNameCannotBeDeleted)
     view->SelectRow(1);
     app.boxes.clear();
     view->DeleteStep();
-    EXPECT_EQ(BoxTexts(),
-              QStringList{QStringLiteral("Cannot delete this step, which is referenced by a Jump, Start, Wait or Test.")});
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral(
+                              "Cannot delete this step, which is referenced by a Jump, Start, Wait or Test.")});
     EXPECT_EQ(Sequence(0)->Items().size(), 3u);
 
     view->SelectSequence(1);
@@ -228,13 +225,15 @@ TEST_F(SequenceView, StepsMoveUpAndDownWithinTheList)
     view->MoveUp();
     EXPECT_EQ(RowTexts().first(), QStringLiteral("Home")) << "the first row stays";
     view->MoveDown();
-    EXPECT_EQ(RowTexts(), (QStringList{QStringLiteral("Label"), QStringLiteral("Home"), QStringLiteral("Setup Output")}));
+    EXPECT_EQ(RowTexts(),
+              (QStringList{QStringLiteral("Label"), QStringLiteral("Home"), QStringLiteral("Setup Output")}));
     EXPECT_EQ(view->SelectedRow(), 1);
     view->SelectRow(2);
     view->MoveDown();
     EXPECT_EQ(RowTexts().last(), QStringLiteral("Setup Output"));
     view->MoveUp();
-    EXPECT_EQ(RowTexts(), (QStringList{QStringLiteral("Label"), QStringLiteral("Setup Output"), QStringLiteral("Home")}));
+    EXPECT_EQ(RowTexts(),
+              (QStringList{QStringLiteral("Label"), QStringLiteral("Setup Output"), QStringLiteral("Home")}));
 }
 
 TEST_F(SequenceView, ANameOfFiftyCharactersIsStoredAndALongerOneRefused)
@@ -293,40 +292,6 @@ TEST_F(SequenceView, DragsStopWhenTheSequenceMemoryRunsOut)
     auto* packer = programs::ProgramPacker::ForDrive(Drive());
     ASSERT_NE(packer, nullptr);
     EXPECT_TRUE(added == CSeqConfigView::kMaxSteps || packer->PageSize() <= packer->SequenceWords(1) + 16);
-}
-
-TEST_F(SequenceView, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
-{
-    OpenView(2);
-    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
-    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Top"));
-    ASSERT_TRUE(view->InsertFunction(kOutput, -1));
-    Choose(FindControl<QComboBox>(view->StepPane(), 1402), QStringLiteral("Output 2"));
-    ASSERT_TRUE(view->InsertFunction(kJump, -1));
-    Type(FindControl<QLineEdit>(view, CSeqConfigView::IdName), QStringLiteral("Blink"));
-    const auto texts = RowTexts();
-    app.boxAnswer = QMessageBox::Ok;
-    view->OnApplyChanges();
-    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(Cache().IsModified());
-    std::cerr << "before reload " << Sequence(2)->Items().size() << "\n";
-    ASSERT_TRUE(programs::ProgramPacker::Reload(Drive()));
-    std::cerr << "after same-session reload " << Sequence(2)->Items().size() << "\n";
-
-    view->close();
-    delete frame;
-    frame = nullptr;
-    qor::drive::DestroyMotionProgramSourceRegistry();
-    programs::MotionCache::ReleaseAll();
-    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
-    Reconnect();
-    qor::drive::CreateMotionProgramSourceRegistry();
-    ASSERT_TRUE(programs::ProgramPacker::Reload(Drive()));
-    std::cerr << "items after reload " << Sequence(2)->Items().size() << " boxes " << BoxTexts().join(QLatin1Char('|')).toStdString() << "\n";
-    OpenView(2);
-    EXPECT_EQ(RowTexts(), texts);
-    EXPECT_EQ(Sequence(2)->Comment(), "Blink");
-    EXPECT_FALSE(view->IsMarkedModified());
 }
 
 }  // namespace

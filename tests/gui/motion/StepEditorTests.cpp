@@ -85,14 +85,15 @@ TEST_F(StepEditors, TheFactoryHasNoEditorForKindsItCannotEditAndPlainOnesForTheR
     outputTest.SetPrimarySelector(1);
     action::BitSetUnary otherTarget;
     otherTarget.SetTarget(2);
-    for (action::Action* none :
-         std::initializer_list<action::Action*>{&move, &outputsWait, &unsetWait, &userBitTest, &outputTest, &otherTarget})
+    for (action::Action* none : std::initializer_list<action::Action*>{&move, &outputsWait, &unsetWait, &userBitTest,
+                                                                       &outputTest, &otherTarget})
         EXPECT_EQ(CreateActionEditor(none, formSession.get()), nullptr) << none->KindCode();
 
     const struct {
         std::uint32_t kind;
         const char* text;
-    } plain[] = {{action::Action::kHome, "Home"}, {action::Action::kSeqEnd, "End"},
+    } plain[] = {{action::Action::kHome, "Home"},
+                 {action::Action::kSeqEnd, "End"},
                  {action::Action::kParamSelect, "Parameter Set"}};
     for (const auto& row : plain) {
         auto made = action::MakeAction(row.kind);
