@@ -169,6 +169,15 @@ int RenderSequencingShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save
     static_cast<action::BitSetUnary*>(actionOf(14))->SetBits(1u << 1);
     static_cast<action::BitSetUnary*>(actionOf(15))->SetBits(1u << 3);
     actionOf(14)->SetComment("coolant on");
+    if (auto* table = dynamic_cast<programs::MoveStep*>(cache.GetStep(0, 0)->Items().front().get());
+        table != nullptr && table->GetIndex() != nullptr) {
+        auto* feed = table->GetIndex();
+        feed->SetName("Feed");
+        feed->SetVelocity(100.0);
+        feed->SetAcceleration(1000.0);
+        feed->SetDeceleration(500.0);
+    }
+    view->SelectSequence(0);  // the list shows the steps as they now are
     int failures = 0;
     for (int i = 0; i < row; ++i) {
         view->SelectRow(-1);

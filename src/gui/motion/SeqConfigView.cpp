@@ -433,6 +433,8 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     auto* sequenceBox = new QGroupBox(QStringLiteral("Sequence"), this);
     auto* grid = new QGridLayout(sequenceBox);
     seqId_ = new QComboBox(sequenceBox);
+    seqId_->setMinimumContentsLength(16);
+    seqId_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* seqMem = new QLineEdit(sequenceBox);
     auto* userMem = new QLineEdit(sequenceBox);
     seqMem->setReadOnly(true);
