@@ -166,6 +166,7 @@ int RenderSequencingShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save
     auto* value = static_cast<action::RegisterWait*>(actionOf(13));
     value->SetSelector(1);
     value->SetValue(2500.0);
+    value->SetComparison(std::make_unique<action::DataCompare>(2));  // at or above
     static_cast<action::BitSetUnary*>(actionOf(14))->SetBits(1u << 1);
     static_cast<action::BitSetUnary*>(actionOf(15))->SetBits(1u << 3);
     actionOf(14)->SetComment("coolant on");

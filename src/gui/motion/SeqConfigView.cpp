@@ -426,6 +426,7 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     io_ = new QTreeWidget(ioBox);
     io_->setHeaderHidden(true);
     (new QVBoxLayout(ioBox))->addWidget(io_);
+    functionsBox->setMinimumWidth(190);
     left->addWidget(functionsBox, 3);
     left->addWidget(ioBox, 2);
     row->addLayout(left, 0);
@@ -483,7 +484,7 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     auto* flag = makeButton(IdNextInvalid, QStringLiteral("\u2691"), QStringLiteral("Next Invalid Sequence"));
     for (auto* small : {up, down, remove, flag})
         small->setFixedWidth(28);
-    flag->setStyleSheet(QStringLiteral("color: #c00000"));
+    flag->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #c00000; }"));
     buttons->addStretch(1);
     auto* run = makeButton(IdRun, QStringLiteral("Run"), QString());
     auto* stop = makeButton(IdStop, QStringLiteral("Stop"), QString());
