@@ -58,6 +58,8 @@ public:
     bool Equals(const BitSetOperator& other) const override;
     int Operation() const { return operation_; }
     int Flags() const { return flags_; }
+    void SetOperation(int operation) { operation_ = operation; }
+    void SetFlags(int flags) { flags_ = flags; }
 
 private:
     int operation_;
@@ -82,6 +84,7 @@ public:
     explicit DataCompare(int code = 6) : DataOperator(0), code_(code) {}
     bool Equals(const DataOperator& other) const override;
     int Code() const { return code_; }
+    void SetCode(int code) { code_ = code; }
 
 private:
     int code_;
@@ -262,6 +265,7 @@ public:
     void SetPattern(std::uint16_t pattern) { pattern_ = pattern; }
     /// A BitSetCompare or a BitSetTransition, owned.
     const BitSetOperator* Condition() const { return condition_.get(); }
+    BitSetOperator* Condition() { return condition_.get(); }
     void SetCondition(std::unique_ptr<BitSetOperator> condition) { condition_ = std::move(condition); }
 
 private:
@@ -283,6 +287,7 @@ public:
     double Value() const { return value_; }
     void SetValue(double value) { value_ = value; }
     const DataCompare* Comparison() const { return comparison_.get(); }
+    DataCompare* Comparison() { return comparison_.get(); }
     void SetComparison(std::unique_ptr<DataCompare> comparison) { comparison_ = std::move(comparison); }
 
 private:
@@ -321,6 +326,7 @@ public:
     std::uint16_t Pattern() const { return pattern_; }
     void SetPattern(std::uint16_t pattern) { pattern_ = pattern; }
     const BitSetCompare* Comparison() const { return comparison_.get(); }
+    BitSetCompare* Comparison() { return comparison_.get(); }
     void SetComparison(std::unique_ptr<BitSetCompare> comparison) { comparison_ = std::move(comparison); }
 
 private:
@@ -380,6 +386,7 @@ public:
     int Target() const { return target_; }
     void SetTarget(int target) { target_ = target; }
     const BitSetModify* Operation() const { return operation_.get(); }
+    BitSetModify* Operation() { return operation_.get(); }
     void SetOperation(std::unique_ptr<BitSetModify> operation) { operation_ = std::move(operation); }
 
 private:

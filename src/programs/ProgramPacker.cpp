@@ -405,8 +405,10 @@ bool ProgramPacker::Pack(std::size_t areaSize, std::vector<std::uint8_t>& image,
     return true;
 }
 
-bool ProgramPacker::PackAndStore(std::string& error)
+bool ProgramPacker::PackAndStore(std::string& error, bool* programWritten)
 {
+    if (programWritten != nullptr)
+        *programWritten = false;
     const int areaSize = transfer_.GetStorageAreaSize(2);
     if (areaSize <= 0) {
         error = "The drive has no motion-script storage area.";
@@ -419,6 +421,8 @@ bool ProgramPacker::PackAndStore(std::string& error)
         error = "The drive did not take the program.";
         return false;
     }
+    if (programWritten != nullptr)
+        *programWritten = true;
     // The texts of the program go with the rest of storage area 0.
     if (requester_ != nullptr && !jov::persist::storagearea::StorageAreaRegistry::GetReader(requester_).Write()) {
         error = "The drive did not take the program's texts.";

@@ -71,8 +71,9 @@ public:
     /// image and the record store are left as they were.
     bool Pack(std::size_t areaSize, std::vector<std::uint8_t>& image, std::string& error);
     /// Packs and writes storage area 2; false, with nothing changed, when the program is refused.
-    /// A registered packer then writes the texts into storage area 0 as well.
-    bool PackAndStore(std::string& error);
+    /// A registered packer then writes the texts into storage area 0 as well. `programWritten`,
+    /// when given, tells whether storage area 2 was written (a failure may be the texts' alone).
+    bool PackAndStore(std::string& error, bool* programWritten = nullptr);
 
     /// Empties the program and stores the empty program.
     bool ClearAndStore(std::string& error);

@@ -52,6 +52,7 @@
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/SeqConfigView.h"
 #include "programs/MotionCache.h"
 #include "gui/commutation/AutoCommDataConfirmationView.h"
 #include "gui/commutation/ManualComm2_0View.h"
@@ -128,6 +129,7 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CManualCommutationView>(registry);
     AddFormView<indexing::CIndexOnlyConfigView>(registry);
     AddFormView<indexing::CJogOnlyConfigView>(registry);
+    AddFormView<indexing::CSeqConfigView>(registry);
     AddFormView<indexing::CMotionEngineStartUpView>(registry);
     AddFormView<ManualComm2_0View>(registry);
     AddFormView<CManualCommutationAbsEncView>(registry);

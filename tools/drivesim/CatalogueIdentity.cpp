@@ -38,6 +38,9 @@ constexpr int kProtocolWordsParameter2090 = 6;
 constexpr int kInterfaceParameter2090 = 8;
 constexpr int kCapabilitiesParameter2090 = 9;
 constexpr int kFirmwareConfig208D = 44;
+constexpr int kEngineVersionParameter2090 = 11;
+constexpr int kScriptAreaParameter = 19;
+constexpr int kEngineVersionParameter208D = 19;
 constexpr int kProtocolTypeParameter208D = 7;
 constexpr int kInterfaceParameter208D = 9;
 constexpr int kCapabilitiesParameter208D = 21;
@@ -151,6 +154,7 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
         SetIfGiven(editor, kControlBoard, kDigitalInputsParameter, identity.digitalInputs);
         SetIfGiven(editor, kControlBoard, kDigitalOutputsParameter, identity.digitalOutputs);
+        SetIfGiven(editor, kControlBoard, kScriptAreaParameter, identity.scriptAreaBytes);
         SetIfGiven(editor, kControlBoard, kAnalogInputsParameter, identity.analogInputs);
         SetIfGiven(editor, kControlBoard, kAnalogOutputsParameter, identity.analogOutputs);
         SetIfGiven(editor, kSignalConfig, kSupportedAlgorithmsParameter, identity.supportedAlgorithms);
@@ -158,6 +162,8 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         const bool modern = editor.GetConfigVersion().GetProtocolIndex() >= kFirstIndexWith2090;
         const int firmware = modern ? kFirmwareConfig2090 : kFirmwareConfig208D;
         SetIfPresent(editor, firmware, kMainTextParameter, identity.firmwareText);
+        SetIfGiven(editor, firmware, modern ? kEngineVersionParameter2090 : kEngineVersionParameter208D,
+                   identity.motionEngineVersion);
         SetIfPresent(editor, firmware, kBootLoaderTextParameter, identity.bootLoaderText);
         if (modern) {
             SetIfPresent(editor, firmware, kProtocolWordsParameter2090,

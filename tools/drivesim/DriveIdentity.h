@@ -43,6 +43,11 @@ struct DriveIdentity {
     std::optional<std::uint16_t> digitalInputs;
     std::optional<std::uint16_t> digitalOutputs;
     std::optional<std::uint32_t> supportedAlgorithms;
+    // The motion engine's version (0x2090/11, 0x208D/19): the index table's version in the low
+    // byte, the sequence program's in the high byte (0: the engine runs indexes only).
+    std::optional<std::uint16_t> motionEngineVersion;
+    // The motion-script storage area's size in bytes (0x208C parameter 19).
+    std::optional<std::uint32_t> scriptAreaBytes;
 
     // The mode the mode-control object (0x2081) reports: 1 in boot-loader
     // mode (below 2, what a host tells the boot loader by), else the

@@ -144,7 +144,12 @@ int main(int argc, char** argv)
         "supported-algorithms", po::value<std::string>()->default_value("0x800025FA"),
         "the firmware's supported-algorithm word (0x208E): a set bit offers a feature; the default offers the "
         "velocity and position loops, the command profiler and S-curve, the programmable limit switch (bit 31) "
-        "and the features every drive has, not capture, PVT, the motion engine or the thermistor");
+        "and the features every drive has, not capture, PVT, the motion engine or the thermistor")(
+        "motion-engine-version", po::value<std::string>()->default_value("0x0101"),
+        "the motion engine's version (0x2090/11): the index table's in the low byte, the sequence program's in "
+        "the high byte; 0x0001 runs indexes only")(
+        "script-area", po::value<std::string>()->default_value("4096"),
+        "the size of the motion-script storage area in bytes (0x208C/19), where a host stores its motion programs");
 
     po::options_description motorOptions("Motor");
     motorOptions.add_options()(
@@ -183,6 +188,8 @@ int main(int argc, char** argv)
         identity.digitalInputs = NumberOption<std::uint16_t>(options, "digital-inputs");
         identity.digitalOutputs = NumberOption<std::uint16_t>(options, "digital-outputs");
         identity.supportedAlgorithms = NumberOption<std::uint32_t>(options, "supported-algorithms");
+        identity.motionEngineVersion = NumberOption<std::uint16_t>(options, "motion-engine-version");
+        identity.scriptAreaBytes = NumberOption<std::uint32_t>(options, "script-area");
         if (storeMs < 0)
             throw po::validation_error(po::validation_error::invalid_option_value, "store-ms", std::to_string(storeMs));
     } catch (const po::error& error) {

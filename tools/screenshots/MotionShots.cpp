@@ -12,11 +12,14 @@
 #include "drivesim/SimulatorLog.h"
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
+#include "framework/RequestedItem.h"
 #include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionExecPanes.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/SeqConfigView.h"
+#include "programs/Actions.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
 #include "model/DriveModel.h"
@@ -93,11 +96,16 @@ int RenderMotionPanel(CMainFrame& frame, FormSession& session, const ShotSaver& 
 
 }  // namespace
 
+// "Sequencing" with a sequence of every step kind, and the editor of each step.
+int RenderSequencingShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save, programs::MotionCache& cache);
+
 int RenderMotionShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
 {
     namespace drivesim = motion::drivesim;
     drivesim::SimulatorLog log;
     drivesim::CatalogueDriveSettings settings;
+    settings.identity.digitalInputs = 8;
+    settings.identity.digitalOutputs = 4;
     drivesim::CatalogueDrive drive(settings, log);
     drive.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
         return editor.setValue<std::uint32_t>(35, 19, 4096);  // the motion-script area's size
@@ -182,6 +190,72 @@ int RenderMotionShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
     served.Forms().GetDriveModel0()->GetMotion().jogging = jogSpeeds;
     served.Forms().GetDriveModel1()->GetMotion().jogging = jogSpeeds;
     failures += RenderMotionPanel(frame, served.Forms(), save);
+    failures += RenderSequencingShots(app, frame, save, cache);
+    return failures;
+}
+
+int RenderSequencingShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save, programs::MotionCache& cache)
+{
+    cache.GetStep(1, 1)->Append(programs::MakeStepItem(0, 1, 0, 0));  // a sequence to start
+    cache.GetStep(1, 0)->SetComment("Load Station");
+    mfcext::mvc::SetRequestedSequence(0);
+    auto* view = qobject_cast<indexing::CSeqConfigView*>(app.OpenView(indexing::CSeqConfigView::kTemplateId));
+    if (view == nullptr) {
+        std::fprintf(stderr, "qorshots: the Sequencing form did not open\n");
+        return 1;
+    }
+    view->Tick();
+    // One step of every kind the functions tree offers, each with its editor's shot.
+    const char* names[] = {"home",      "index",      "start",        "end",          "label",      "jump",
+                           "if-event",  "if-input",   "if-logic-bit", "wait-event",   "wait-input", "wait-user-bit",
+                           "wait-time", "wait-value", "set-output",   "set-logic-bit"};
+    int row = 0;
+    for (std::uint32_t word : indexing::CSeqConfigView::FunctionWords()) {
+        if (((word >> 5) & 0x3F) == 0)
+            continue;
+        if (!view->InsertFunction(word, -1)) {
+            std::fprintf(stderr, "qorshots: a step of word 0x%04X was not inserted\n", word);
+            return 1;
+        }
+        ++row;
+    }
+    auto actionOf = [&](int i) {
+        auto* holder = dynamic_cast<programs::ActionStep*>(cache.GetStep(1, 0)->Items()[std::size_t(i)].get());
+        return holder != nullptr ? holder->GetAction() : nullptr;
+    };
+    namespace action = programs::action;
+    static_cast<action::StepLabel*>(actionOf(4))->SetLabel("Loop");
+    static_cast<action::StepJump*>(actionOf(5))->SetTarget(cache.GetStep(1, 0)->Items()[4].get());
+    static_cast<action::BitSetTest*>(actionOf(6))->SetBits(1u << 6);
+    static_cast<action::BitSetTest*>(actionOf(7))->SetBits(1u << 2);
+    static_cast<action::BitSetTest*>(actionOf(8))->SetBits(1u << 3);
+    static_cast<action::BitSetWait*>(actionOf(9))->SetBits(1u << 0);
+    static_cast<action::BitSetWait*>(actionOf(10))->SetBits(1u << 1);
+    static_cast<action::BitSetWait*>(actionOf(11))->SetBits(1u << 4);
+    static_cast<action::WaitTime*>(actionOf(12))->SetTime(0.5);
+    auto* value = static_cast<action::RegisterWait*>(actionOf(13));
+    value->SetSelector(1);
+    value->SetValue(2500.0);
+    value->SetComparison(std::make_unique<action::DataCompare>(2));  // at or above
+    static_cast<action::BitSetUnary*>(actionOf(14))->SetBits(1u << 1);
+    static_cast<action::BitSetUnary*>(actionOf(15))->SetBits(1u << 3);
+    actionOf(14)->SetComment("coolant on");
+    if (auto* table = dynamic_cast<programs::MoveStep*>(cache.GetStep(0, 0)->Items().front().get());
+        table != nullptr && table->GetIndex() != nullptr) {
+        auto* feed = table->GetIndex();
+        feed->SetName("Feed");
+        feed->SetVelocity(100.0);
+        feed->SetAcceleration(1000.0);
+        feed->SetDeceleration(500.0);
+    }
+    view->SelectSequence(0);  // the list shows the steps as they now are
+    int failures = 0;
+    for (int i = 0; i < row; ++i) {
+        view->SelectRow(-1);
+        view->SelectRow(i);
+        save(frame, QStringLiteral("sequencing-%1").arg(QLatin1String(names[i])));
+    }
+    app.CloseAllDocuments();
     return failures;
 }
 

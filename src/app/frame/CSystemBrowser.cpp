@@ -5,6 +5,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/commanders/PhaseDetectCommander.h"
@@ -76,6 +77,9 @@ BrowserFacts BrowserFacts::From(const model::DriveModel& model0, const model::Dr
     facts.commutationRule =
         (dynamics == 0 || dynamics == 2) && motor.GetMotorType() != 0 && commutation != 0 && commutation != 1;
     facts.activeLoopMode = activeLoopMode;
+    // The motion engine's version: field 0 (low byte) the index table's, field 1 the sequence
+    // program's; an engine without a sequence version runs indexes only.
+    facts.sequenceFlag = model0.GetMotion().sequenceStatus.versionMinor != 0;
     return facts;
 }
 
@@ -391,6 +395,11 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
     if (session == nullptr) {
         return {};
     }
+    // The motion engine's group holds the engine's version, which tells whether it runs sequences.
+    if (auto* transfers = session->GetTransferSet(); transfers != nullptr) {
+        transfers->EnsureTransfer(jov::motion::drive::transfer::kMotionEngineGroup);
+        transfers->TransferFromCache(jov::motion::drive::transfer::kMotionEngineGroup, 0);
+    }
     auto model0 = session->GetDriveModel0();
     auto model1 = session->GetDriveModel1();
     auto* resources = session->GetHostResources();
@@ -424,7 +433,6 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
         jov::motion::host::control::PhaseDetectCommander phaseDetect(drive);
         facts.phaseDetectionNeeded = phaseDetect.UpdateNeed();
     }
-    // The sequence flag has no source in the drive model yet: the sequences stay hidden.
     return facts;
 }
 

@@ -37,7 +37,8 @@ struct BrowserFacts {
     bool commutationRule = false;
     int activeLoopMode = 0;
     // The motion engine's pages are offered when its commander allows a start; its sequences only
-    // with the sequence flag too. Phase detection once its commander exists.
+    // with the sequence flag too (the engine reports a version of its sequence program). Phase
+    // detection once its commander exists.
     bool motionEngineCanRun = false;
     bool sequenceFlag = false;
     bool phaseDetectionNeeded = false;

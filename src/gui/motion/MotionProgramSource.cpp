@@ -1,5 +1,6 @@
 #include "gui/motion/MotionProgramSource.h"
 
+#include "control/blockstore/BlockStoreExchange.h"
 #include "control/controller/DriveController.h"
 #include "control/storage/ProgramDrives.h"
 #include "programs/MotionCache.h"
@@ -85,15 +86,31 @@ bool MotionProgramSource::Reload()
     return read;
 }
 
-bool MotionProgramSource::Store(std::string& error)
+bool MotionProgramSource::Store(std::string& error, bool* programsStored)
 {
+    if (programsStored != nullptr)
+        *programsStored = false;
     ProgramPacker* packer = ProgramPacker::ForDrive(drive_);
     if (packer == nullptr) {
         error = "The drive's motion programs could not be read.";
         return false;
     }
-    if (!packer->PackAndStore(error))
+    bool packed = false;
+    if (!packer->PackAndStore(error, &packed))
         return false;
+    // The areas' blocks reach the drive now, the programs first: a run must find what was applied.
+    if (auto* programs = drive_->GetStoreExchange(2);
+        programs != nullptr && !(programs->Initialize() && programs->ExchangeModified())) {
+        error = "The drive did not take the program.";
+        return false;
+    }
+    if (programsStored != nullptr)
+        *programsStored = packed;
+    if (auto* texts = drive_->GetStoreExchange(0);
+        texts != nullptr && !(texts->Initialize() && texts->ExchangeModified())) {
+        error = "The drive did not take the program's texts.";
+        return false;
+    }
     MotionCache::ForDrive(drive_).SetModified(false);  // the drive holds what the cache holds
     return true;
 }

@@ -26,9 +26,11 @@ public:
     // Reads the programs again, keeping each breakpoint of the sequence program on the item now at
     // its place; drops the owner and tells the listeners. False when the read failed.
     bool Reload();
-    // Packs the motion cache into the drive's storage area 2; false, with the reason in `error`,
-    // when the program is refused or cannot be written.
-    bool Store(std::string& error);
+    // Packs the motion cache into the drive's storage area 2, then writes the program's texts
+    // with the drive's user data (storage area 0); false, with the reason in `error`, when the
+    // program is refused or either write fails. `programsStored`, when given, tells whether the
+    // drive took the programs (and so runs them) even though the user data failed.
+    bool Store(std::string& error, bool* programsStored = nullptr);
 
     void* GetOwner() const { return owner_; }
     void SetOwner(void* owner) { owner_ = owner; }

@@ -39,10 +39,11 @@ protected:
     }
     // Connects the program to a drive with that supported-algorithm word and the usual inputs and
     // outputs.
-    void Connect(std::uint32_t algorithms)
+    void Connect(std::uint32_t algorithms, std::uint16_t engineVersion = 0x0001)
     {
         motion::drivesim::CatalogueDriveSettings settings;
         settings.identity.supportedAlgorithms = algorithms;
+        settings.identity.motionEngineVersion = engineVersion;
         settings.identity.digitalInputs = 8;
         settings.identity.digitalOutputs = 4;
         served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
@@ -81,7 +82,7 @@ TEST_F(MotionBrowser, TheEnginesPagesAreListedAndAnIndexOpensIndexingOnIt)
     for (int i = 0; i < engine->childCount(); ++i)
         children << engine->child(i)->text(0);
     EXPECT_EQ(children, (QStringList{QStringLiteral("Settings"), QStringLiteral("Indexes")}))
-        << "the sequences need the sequence flag as well";
+        << "an engine without a sequence version runs no sequences";
     QTreeWidgetItem* indexes = engine->child(1);
     ASSERT_EQ(indexes->childCount(), 16);
     EXPECT_EQ(indexes->child(0)->text(0), QStringLiteral("Index 0"));
@@ -96,6 +97,18 @@ TEST_F(MotionBrowser, TheEnginesPagesAreListedAndAnIndexOpensIndexingOnIt)
     ASSERT_NE(view->IndexDialog(), nullptr);
     ASSERT_NE(view->IndexDialog()->EditedIndex(), nullptr);
     EXPECT_EQ(view->IndexDialog()->EditedIndex()->Number(), 3);
+}
+
+TEST_F(MotionBrowser, AnEngineWithASequenceVersionListsItsSixteenSequences)
+{
+    Connect(kWithEngine, 0x0101);
+    QTreeWidgetItem* engine = Item(QStringLiteral("Motion Engine"));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->childCount(), 3);
+    QTreeWidgetItem* sequences = engine->child(2);
+    EXPECT_EQ(sequences->text(0), QStringLiteral("Sequences"));
+    ASSERT_EQ(sequences->childCount(), 16);
+    EXPECT_EQ(sequences->child(15)->text(0), QStringLiteral("Sequence 15"));
 }
 
 }  // namespace

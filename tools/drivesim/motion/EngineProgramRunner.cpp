@@ -71,8 +71,13 @@ std::span<const std::uint8_t> EngineProgramRunner::Record(unsigned step) const
 
 bool EngineProgramRunner::Run(unsigned n, MotionSimulation& drive)
 {
+    if (page_ == kSequencePage) {
+        if (!drive.PowerState().BridgeOn() || drive.Routines().Active() != MotionRoutines::Routine::None)
+            return false;
+        return sequences_.Start(n, section_, false, drive);
+    }
     if (page_ != kIndexTable)
-        return false;  // sequences are not run yet
+        return false;
     MotionRoutines& routines = drive.Routines();
     if (!drive.PowerState().BridgeOn() || routines.Active() != MotionRoutines::Routine::None)
         return false;
@@ -92,8 +97,20 @@ bool EngineProgramRunner::Run(unsigned n, MotionSimulation& drive)
     return true;
 }
 
+bool EngineProgramRunner::StartSingleStep(unsigned n, MotionSimulation& drive)
+{
+    if (page_ != kSequencePage || !drive.PowerState().BridgeOn() ||
+        drive.Routines().Active() != MotionRoutines::Routine::None)
+        return false;
+    return sequences_.Start(n, section_, true, drive);
+}
+
 bool EngineProgramRunner::Executing(MotionSimulation& drive)
 {
+    if (sequences_.Active()) {
+        sequences_.Advance(drive);
+        return sequences_.Active();
+    }
     MotionRoutines& routines = drive.Routines();
     if (moving_ && !(routines.Active() == MotionRoutines::Routine::Move && routines.ByEngine())) {
         moving_ = false;
@@ -108,6 +125,7 @@ bool EngineProgramRunner::Executing(MotionSimulation& drive)
 
 void EngineProgramRunner::Abort(MotionSimulation& drive)
 {
+    sequences_.Abort(drive);
     if (moving_ && drive.Routines().ByEngine())
         drive.Routines().Stop();
     moving_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drivesim/motion/SequenceRunner.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,7 +15,7 @@ class MotionSimulation;
 // a load command (6) took out of the area, and what a run command (1) started
 // from it. Page 0 is the index table: running index n moves as step n's index
 // record says, then dwells its time; the engine executes until both are over.
-// Other pages load but do not run yet.
+// Page 1, the sequence page, runs a sequence n through a SequenceRunner.
 //
 // The area holds a header (the section count in bytes 38-39; section i's
 // offset and length in words at bytes 128 + 8 i and 132 + 8 i; a CRC-16 over
@@ -24,6 +26,9 @@ class MotionSimulation;
 class EngineProgramRunner {
 public:
     static constexpr unsigned kIndexTable = 0;
+    // The sequence page runs through a SequenceRunner: run n starts sequence n, which pauses at
+    // breakpoints and single steps.
+    static constexpr unsigned kSequencePage = 1;
 
     // Takes the page out of the area; false (nothing loaded) when the area
     // holds no such page or its header or CRC is wrong.
@@ -39,6 +44,10 @@ public:
     unsigned Step() const { return step_; }
     // The program ends at once; the engine's move stops with it.
     void Abort(MotionSimulation& drive);
+    // Starts sequence n of the loaded sequence page one record at a time; false when it cannot.
+    bool StartSingleStep(unsigned n, MotionSimulation& drive);
+    SequenceRunner& Sequences() { return sequences_; }
+    const SequenceRunner& Sequences() const { return sequences_; }
 
 private:
     std::span<const std::uint8_t> Record(unsigned step) const;
@@ -49,6 +58,7 @@ private:
     bool moving_ = false;
     double dwell_ = 0;                 // s of the step running
     std::optional<double> dwellEnds_;  // s of simulated time
+    SequenceRunner sequences_;
 };
 
 }  // namespace jov::motion::drivesim

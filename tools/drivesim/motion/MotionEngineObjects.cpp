@@ -2,6 +2,7 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
+#include "config/cache/ConfigParameter.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
@@ -42,6 +43,15 @@ constexpr std::uint16_t kAbortHard = 3;
 constexpr std::uint16_t kExecuteImmediate = 4;
 constexpr std::uint16_t kGroup = 5;
 constexpr std::uint16_t kLoad = 6;
+constexpr std::uint16_t kStep = 7;
+constexpr std::uint16_t kSetBreakpoint = 8;
+constexpr std::uint16_t kArmBreakpoint = 9;
+constexpr std::uint16_t kSingleStepState = 12;
+constexpr std::uint16_t kBreakPointState = 13;
+// The running program's word (parameter 0: high byte active, low byte the sequence) and step
+// word (parameter 1: byte 0 set while a step runs, byte 1 the step).
+constexpr int kProgramParameter = 0;
+constexpr int kStepParameter = 1;
 
 constexpr std::size_t kRecordBytes = 32;
 
@@ -62,7 +72,13 @@ MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary
 StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     const DictionaryEntry* entry = dictionary_.Layout().Find(address);
-    if (entry != nullptr && entry->read &&
+    // A host that reads the engine's state a parameter at a time sees one moment: the program
+    // goes on only when its first parameter is read.
+    const bool laterStateParameter = entry != nullptr && entry->read && entry->read->objectId == kEngineState &&
+                                     !entry->read->parameters.empty() &&
+                                     entry->read->parameters.front().parameter != nullptr &&
+                                     entry->read->parameters.front().parameter->GetParameterId() != kProgramParameter;
+    if (entry != nullptr && entry->read && !laterStateParameter &&
         (entry->read->objectId == kEngineState || entry->read->objectId == kStatusState ||
          entry->read->objectId == kActiveModeState))
         ReportState();
@@ -116,9 +132,24 @@ StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t argum
         }
         case kExecuteImmediate: return Enabled() ? ExecuteImmediate() : refused;
         case kRun: return Enabled() ? Run(argument) : refused;
-        default:
-            // Single steps and breakpoints are not simulated.
-            return refused;
+        case kStep:
+            if (!Enabled())
+                return refused;
+            return motion_.With([&](MotionSimulation& drive) -> StoreResult {
+                SequenceRunner& sequences = program_.Sequences();
+                if (sequences.Paused()) {
+                    sequences.Step(drive);
+                    return {};
+                }
+                if (drive.Time() < loadingUntil_ || !program_.StartSingleStep(argument, drive))
+                    return {StoreStatus::Refused, application_error::InvalidParameter};
+                return {};
+            });
+        case kSetBreakpoint:
+            program_.Sequences().SetBreakpoint(argument & 0x3u, (argument >> 2) & 0xFu, argument >> 6);
+            return {};
+        case kArmBreakpoint: program_.Sequences().ArmBreakpoint(argument & 0x3u, (argument & 0x4u) != 0); return {};
+        default: return refused;
     }
 }
 
@@ -166,6 +197,11 @@ StoreResult MotionEngineObjects::ExecuteImmediate()
 StoreResult MotionEngineObjects::Run(std::uint16_t step)
 {
     return motion_.With([&](MotionSimulation& drive) -> StoreResult {
+        // Run 0 continues a paused sequence.
+        if (program_.Sequences().Paused() && step == 0) {
+            program_.Sequences().Continue(drive);
+            return {};
+        }
         if (drive.Time() < loadingUntil_ || !program_.Run(step, drive))
             return {StoreStatus::Refused, application_error::InvalidParameter};
         return {};
@@ -187,11 +223,22 @@ void MotionEngineObjects::ReportState()
         const bool running = program_.Executing(drive);
         return std::pair{running || routines.ByEngine(), drive.Time() < loadingUntil_};
     });
-    const bool executing = activity.first;
+    const SequenceRunner& sequences = program_.Sequences();
+    const bool paused = sequences.Paused();
+    const bool executing = activity.first && !paused;
     const bool loading = activity.second;
-    const std::uint16_t state = !enabled ? kDisabled : executing ? kExecuting : loading ? kLoading : kReady;
+    const std::uint16_t state = !enabled    ? kDisabled
+                                : paused    ? (sequences.AtBreakpoint() ? kBreakPointState : kSingleStepState)
+                                : executing ? kExecuting
+                                : loading   ? kLoading
+                                            : kReady;
+    const bool active = sequences.Active();
+    const auto program = static_cast<std::uint16_t>(active ? 0x100u | (sequences.Sequence() & 0xFFu) : 0u);
+    const auto step = static_cast<std::uint32_t>(active ? (sequences.StepNumber() & 0xFFu) << 8 | 1u : 0u);
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         editor.setValue<std::uint16_t>(kEngineState, kStateParameter, state);
+        editor.setValue<std::uint16_t>(kEngineState, kProgramParameter, program);
+        editor.setValue<std::uint32_t>(kEngineState, kStepParameter, step);
         const std::uint16_t word = Value16(editor, kStatusState, kExecutingWord);
         editor.setValue<std::uint16_t>(
             kStatusState, kExecutingWord,

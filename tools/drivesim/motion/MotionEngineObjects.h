@@ -35,6 +35,10 @@ public:
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
 
+    // What the sequences the engine ran left on the outputs and logic bits (tests).
+    std::uint16_t Outputs() const { return program_.Sequences().Outputs(); }
+    std::uint16_t LogicBits() const { return program_.Sequences().LogicBits(); }
+
 private:
     StoreResult Command(std::uint16_t code, std::uint16_t argument);
     StoreResult ExecuteImmediate();

@@ -38,6 +38,7 @@ public:
     IObjectStore& Store() { return pvt_; }
     DriveMotion& Motion() { return motion_; }
     PvtStreamObjects& PvtStream() { return pvt_; }
+    MotionEngineObjects& Engine() { return engine_; }
 
 private:
     DriveMotion motion_;

@@ -1,0 +1,303 @@
+// "Sequencing" running sequences on a simulated drive with a motor and a motion engine, in real
+// time over UDP: the stored sequence runs when "Run" is pressed, pauses at a breakpoint, advances
+// one step on "Single-Step", ends on "Stop", and the view follows the step the engine is at.
+// Nothing moves before a button is pressed.
+#include "control/TunedDrive.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "gui/FormDriveFixture.h"
+#include "gui/motion/MotionTestSupport.h"
+#include "gui/motion/SequenceFunctions.h"
+
+#include "WaitUntil.h"
+#include "config/cache/ObjectIds.h"
+#include "control/commanders/MotionEngineCommander.h"
+#include "control/modes/BridgeControllers.h"
+#include "framework/RequestedItem.h"
+#include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/SeqConfigView.h"
+#include "gui/motion/StepPanes.h"
+#include "model/motion/Motion.h"
+#include "programs/Actions.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
+#include "programs/ProgramPacker.h"
+#include "storage/StorageAreaRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor::guitest {
+namespace {
+
+namespace programs = motion::drive::programs;
+namespace index = motion::drive::programs::index;
+namespace SequenceState = motion::drive::model::SequenceState;
+using indexing::CSeqConfigView;
+using mfcext::mvc::FindControl;
+
+using namespace functions;
+
+class SequenceRun : public DriveFixture {
+protected:
+    void SetUp() override
+    {
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        settings = motion::testing::TunedFor(simulation, 42);
+        settings.memory.file = memory.Path();
+        settings.memory.storeTime = std::chrono::milliseconds(20);
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+        settings.identity.supportedAlgorithms = 0x800025FAu | (1u << 12);  // with the motion engine
+        settings.identity.motionEngineVersion = 0x0101;
+        drive = std::make_unique<motion::drivesim::RestartingDrive>(
+            settings, simulation, clock, log, std::nullopt, [](motion::drivesim::CatalogueDrive& catalogue) {
+                // A motion-script area, and position over the velocity loop.
+                catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+                    std::uint16_t word = 0;
+                    return editor.setValue<std::uint32_t>(35, 19, 4096) &&
+                           editor.getValue<std::uint16_t>(motion::drive::config::kActiveModeState, 0, word) &&
+                           editor.setValue<std::uint16_t>(motion::drive::config::kActiveModeState, 0,
+                                                          static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
+                });
+            });
+        servedDrive = std::make_unique<motion::drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(servedDrive->server.Port());
+        ConnectSession();
+        qor::drive::CreateMotionProgramSourceRegistry();
+    }
+    void TearDown() override
+    {
+        CloseView();
+        qor::drive::DestroyMotionProgramSourceRegistry();
+        programs::MotionCache::ReleaseAll();
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        Close();
+        servedDrive.reset();
+        drive.reset();
+    }
+    motion::fieldbus::Channel& DriveChannel() override { return channel; }
+
+    void OpenView(int sequence)
+    {
+        mfcext::mvc::SetRequestedSequence(sequence);
+        frame = new QWidget;
+        view = new CSeqConfigView(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        view->Tick();
+    }
+    void CloseView()
+    {
+        if (view != nullptr)
+            view->close();
+        delete frame;
+        frame = nullptr;
+        view = nullptr;
+    }
+    programs::MotionCache& Cache() { return programs::MotionCache::ForDrive(session->GetDriveController()); }
+    motion::host::control::MotionEngineCommander& Engine() { return *session->GetMotionEngineCommander(); }
+    // The engine on, with the bridge, as the motion panel leaves it; the drive's own mode holds the
+    // motor where the engine leaves it.
+    void SwitchEngineOn()
+    {
+        ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(Engine().Enable(true));
+        drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            moving->Motion().With([](motion::drivesim::MotionSimulation& simulation) {
+                simulation.SetMode(motion::drivesim::CommandMode::Position);
+            });
+            return true;
+        });
+    }
+    // A short move of index 0 of the index table, so that the "Index" step has a valid index.
+    void StoreIndexZero()
+    {
+        auto made = index::MakeIndex(1, index::Index::kRelative, 0);
+        auto* relative = static_cast<index::RelativeIndex*>(made.get());
+        relative->SetDistance(2000);
+        ASSERT_TRUE(relative->SetVelocity(20000));
+        ASSERT_TRUE(relative->SetAcceleration(200000));
+        ASSERT_TRUE(relative->SetDeceleration(200000));
+        auto owner = std::make_unique<programs::MoveStep>();
+        owner->AdoptIndex(std::move(made));
+        Cache().GetStep(0, 0)->Append(std::move(owner));
+    }
+    void Press(int id) { FindControl<QPushButton>(view, id)->click(); }
+    bool Enabled(int id) { return FindControl<QPushButton>(view, id)->isEnabled(); }
+    void Apply()
+    {
+        app.boxAnswer = QMessageBox::Ok;
+        view->OnApplyChanges();
+        std::string notices;
+        for (const auto& text : recorded.Texts())
+            notices += text + "|";
+        ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString() << notices;
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : app.boxes)
+            texts << box.text;
+        return texts;
+    }
+    // Ticks the view as its timer does until the condition holds.
+    template <class Condition>
+    bool TickUntil(Condition condition)
+    {
+        return qortest::WaitUntil([&] {
+            view->Tick();
+            QApplication::processEvents();
+            return condition();
+        });
+    }
+    int EngineState() { return Engine().GetMotionEngineState().state; }
+    std::uint16_t Outputs()
+    {
+        return drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Engine().Outputs();
+        });
+    }
+    std::uint16_t LogicBits()
+    {
+        return drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Engine().LogicBits();
+        });
+    }
+    double Position()
+    {
+        return drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [](motion::drivesim::MotionSimulation& simulation) { return double(simulation.Signals().position); });
+        });
+    }
+    int ImageOf(int row) { return view->StepListWidget()->topLevelItem(row)->data(0, Qt::UserRole).toInt(); }
+
+    motion::drivesim::SimulationSettings simulation;
+    motion::drivesim::WallClock clock;
+    motion::drivesim::SimulatorLog log;
+    std::unique_ptr<motion::drivesim::RestartingDrive> drive;
+    std::unique_ptr<motion::drivesim::RunningUdpDrive> servedDrive;
+    motion::fieldbus::EthernetChannel channel;
+    QWidget* frame = nullptr;
+    CSeqConfigView* view = nullptr;
+};
+
+TEST_F(SequenceRun, RunStopsAtABreakpointSingleStepAdvancesOneAndStopEndsIt)
+{
+    OpenView(3);
+    StoreIndexZero();
+    ASSERT_TRUE(view->InsertFunction(kIndex, -1));
+    ASSERT_TRUE(view->InsertFunction(kWaitTime, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("200"));
+    ASSERT_TRUE(view->InsertFunction(kOutput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1402), QStringLiteral("Output 2"));
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 3"));
+    view->ToggleBreakpoint(2);
+    SwitchEngineOn();
+    view->Tick();
+    EXPECT_FALSE(Enabled(CSeqConfigView::IdRun)) << "the changes are not in the drive yet";
+    Apply();
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+
+    const double before = Position();
+    Press(CSeqConfigView::IdRun);
+    EXPECT_EQ(view->GetViewState(), CSeqConfigView::kRunRequested);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kPaused; }));
+    EXPECT_EQ(EngineState(), SequenceState::BreakPoint);
+    EXPECT_NEAR(Position() - before, 2000, 20) << "the index moved";
+    EXPECT_EQ(Outputs(), 0) << "paused before the output's step";
+    ASSERT_TRUE(TickUntil([&] { return ImageOf(2) == CSeqConfigView::kCurrentImage; }));
+    EXPECT_FALSE(FindControl<QPushButton>(view, CSeqConfigView::IdDelete)->isEnabled());
+    EXPECT_FALSE(view->CanDragFunctions()) << "no drags while the engine is paused";
+
+    Press(CSeqConfigView::IdSingleStep);
+    ASSERT_TRUE(TickUntil([&] { return EngineState() == SequenceState::SingleStep; }));
+    EXPECT_EQ(Outputs(), 1u << 1);
+    EXPECT_EQ(LogicBits(), 0) << "one step only";
+    ASSERT_TRUE(TickUntil([&] { return ImageOf(3) == CSeqConfigView::kCurrentImage; }));
+
+    Press(CSeqConfigView::IdStop);
+    EXPECT_EQ(view->GetViewState(), CSeqConfigView::kStopRequested);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
+    EXPECT_EQ(LogicBits(), 0) << "the stopped sequence did not go on";
+    EXPECT_EQ(ImageOf(2), CSeqConfigView::kBreakpointImage);
+}
+
+TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButton)
+{
+    OpenView(0);
+    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Loop"));
+    ASSERT_TRUE(view->InsertFunction(kWaitTime, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("50"));
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 0"));
+    ASSERT_TRUE(view->InsertFunction(kJump, -1));
+    SwitchEngineOn();
+    Apply();
+
+    // The view follows the engine but never commands it.
+    const double before = Position();
+    for (int k = 0; k < 10; ++k) {
+        view->Tick();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
+    EXPECT_EQ(LogicBits(), 0);
+    EXPECT_NEAR(Position(), before, 20);
+
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return LogicBits() == 1 && view->GetViewState() == CSeqConfigView::kExecuting; }));
+    // Still running after several rounds of the loop.
+    ASSERT_TRUE(TickUntil([&] { return ImageOf(1) == CSeqConfigView::kCurrentImage; }));
+    EXPECT_EQ(EngineState(), SequenceState::Executing);
+    Press(CSeqConfigView::IdStop);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
+}
+
+TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
+{
+    OpenView(2);
+    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Top"));
+    ASSERT_TRUE(view->InsertFunction(kOutput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1402), QStringLiteral("Output 2"));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1146), QStringLiteral("lamp"));
+    ASSERT_TRUE(view->InsertFunction(kJump, -1));
+    Type(FindControl<QLineEdit>(view, CSeqConfigView::IdName), QStringLiteral("Blink"));
+    QStringList texts;
+    for (int i = 0; i < view->StepListWidget()->topLevelItemCount(); ++i)
+        texts << view->StepListWidget()->topLevelItem(i)->text(CSeqConfigView::kStepColumn);
+    Apply();
+    EXPECT_FALSE(Cache().IsModified());
+
+    CloseView();
+    qor::drive::DestroyMotionProgramSourceRegistry();
+    programs::MotionCache::ReleaseAll();
+    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+    Reconnect();
+    qor::drive::CreateMotionProgramSourceRegistry();
+    OpenView(2);
+    QStringList read;
+    for (int i = 0; i < view->StepListWidget()->topLevelItemCount(); ++i)
+        read << view->StepListWidget()->topLevelItem(i)->text(CSeqConfigView::kStepColumn);
+    EXPECT_EQ(read, texts);
+    EXPECT_EQ(view->StepListWidget()->topLevelItem(1)->text(CSeqConfigView::kCommentColumn), QStringLiteral("lamp"));
+    EXPECT_EQ(Cache().GetStep(1, 2)->Comment(), "Blink");
+    EXPECT_FALSE(view->IsMarkedModified());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor::guitest
