@@ -2,17 +2,21 @@
 // Outputs" forms on a simulated drive over UDP that stops answering: the forms read it off the
 // user-interface thread, so the window keeps running, the drive's silence is told once (by the
 // session when it gives the drive up, else by the form), and the live values go once the drive is
-// gone.
+// gone. The multimeter on the same drive, also with a capture signal.
 
 #include "DriveConfigTestSupport.h"
 
 #include "app/PaintProbe.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "framework/LivePoll.h"
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/io/CaptureConfPane.h"
 #include "gui/driveconfig/io/CaptureEditor.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
+#include "model/devices/DeviceFactory.h"
+#include "model/devices/SimpleDevices.h"
+#include "transfer/TransferGroups.h"
 
 #include <QGroupBox>
 #include <QTableWidget>
@@ -258,6 +262,64 @@ TEST_F(MultimeterOfAGoneDrive, ThePaneSaysSoOnceAndShowsNoValueOnceTheDriveIsGon
     EXPECT_EQ(pane.ValueText(), QStringLiteral("----")) << "the last value read is no reading";
     EXPECT_FALSE(pane.IsPolling());
     served->Drive().Faults().SetSilent(false);
+}
+
+// A capture unit of the drive captures the measured position, in positions the user counts in
+// half turns of the working unit ("turns", two to the unit).
+class MultimeterOfACapture : public SilentDriveSession {
+protected:
+    void SetUp() override
+    {
+        SilentDriveSession::SetUp();
+        testing::WireFirstInputToCapture(*formSession);
+        // The group first: when it is made it takes the model's capture units from the drive's.
+        session->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kCaptureGroup);
+        namespace model = motion::drive::model;
+        auto& working = *session->GetDriveModel1();
+        capture = dynamic_cast<model::Device_HighSpeedCapture*>(working.GetElectrical().GetDeviceSet().AddDevice(
+            model::CreateDevice(model::DeviceType::HighSpeedCapture, 0, 0, &working.GetDigital().GetSignalSet(),
+                                nullptr),
+            model::DeviceSet::kDriveLevel));
+        ASSERT_NE(capture, nullptr);
+        capture->SetSource(kPositionMeasured);
+        capture->SetConvertedValue(1234.0);
+        session->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kWorkingUnitsGroup);
+        auto* units = session->GetDriveModel0()->GetApplication().workingUnits.GetWorkingUnits();
+        ASSERT_NE(units, nullptr);
+        units->SetUserScalingOn(true);
+        ASSERT_TRUE(units->SetUserRatio(model::WorkingUnits::kPositionSet, "turns", 1.0, 2.0));
+        RegisterUserUnitsTranslations();
+    }
+    void TearDown() override
+    {
+        ReleaseUserUnitsTranslations();
+        SilentDriveSession::TearDown();
+    }
+    static constexpr int kPositionMeasured = 9;
+    motion::drive::model::Device_HighSpeedCapture* capture = nullptr;
+};
+
+TEST_F(MultimeterOfACapture, ACaptureSignalIsShownInTheUnitsOfTheSignalItCaptures)
+{
+    constexpr int kCaptureA = 99;
+    CMMeterPane pane(session.get());
+    pane.Monitor(false);
+    ASSERT_TRUE(pane.selectSignal(kCaptureA));
+    // The first two polls after the choice settle the pane.
+    pane.Poll();
+    pane.Poll();
+    const unsigned landed = pane.LandedReads();
+    pane.Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.LandedReads() > landed; }, 20000));
+    EXPECT_EQ(pane.TitleText(), QStringLiteral("Capture A (kturns)"));
+    EXPECT_EQ(pane.ValueText(), QStringLiteral("+2.4680"));
+
+    // Without a captured signal the unit's value is shown as it came.
+    capture->SetSource(motion::drive::model::Device_HighSpeedCapture::kNoSource);
+    const unsigned again = pane.LandedReads();
+    pane.Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.LandedReads() > again; }, 20000));
+    EXPECT_EQ(pane.ValueText(), QStringLiteral("+1.2340"));
 }
 
 }  // namespace

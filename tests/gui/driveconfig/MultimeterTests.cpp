@@ -1,9 +1,17 @@
 // How the multimeter shows a value: prefixes by magnitude, prefixed units, centimetres in metres,
-// signals that are never prefixed.
+// signals that are never prefixed and their digits, captured values.
 
+#include "config/units/PredefinedUnits.h"
+#include "config/units/UnitCatalogue.h"
+#include "config/units/UnitIds.h"
+#include "daq/categories/SignalCategories.h"
 #include "gui/driveconfig/multimeter/MeterScale.h"
+#include "model/units/WorkingUnits.h"
 
 #include <gtest/gtest.h>
+
+#include <numbers>
+#include <optional>
 
 namespace jov::setup::qor {
 namespace {
@@ -59,6 +67,70 @@ TEST(MeterScale, TheCommutationPositionOfAFinerAbsoluteEncoderIsShiftedToItsCoun
     for (const Case& test : cases)
         EXPECT_DOUBLE_EQ(meter::ScaleAbsolutePosition(test.value, test.bits), test.shown)
             << test.value << " with " << test.bits << " bits";
+}
+
+TEST(MeterScale, AnUnprefixedPositionTakesItsDecimalsFromItsUnitsAndTheWorkingUnits)
+{
+    namespace UnitIds = motion::drive::config::UnitIds;
+    using motion::drive::model::WorkingUnits;
+    motion::drive::config::UnitCatalogue::Register();
+    constexpr int kPositionMeasured = 9;
+    constexpr int kNoUnits = -1;
+    struct Case {
+        int linear;  // the axis kind of the working units, kNoUnits for none
+        bool userScaling;
+        int velocityUnit;  // 0: the axis kind's default
+        const char* units;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, false, 0, " counts", "+12"},
+        {0, false, 0, " rev", "+12.35"},
+        {0, false, 0, "rad", "+12.35"},
+        {0, true, 0, "turns", "+12.35"},  // a user label on a rate of radians
+        {0, true, UnitIds::RevolutionsPerMinute, "turns", "+12.35"},
+        {0, false, 0, "turns", "+12"},  // the label is no angle without user scaling
+        {0, true, UnitIds::CountsPerSecond, "ct", "+12"},
+        {1, false, 0, " m", "+12.35"},  // a linear axis
+        {1, true, 0, "strokes", "+12.35"},
+        {kNoUnits, false, 0, "turns", "+12"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.linear << " " << test.userScaling << " " << test.units);
+        std::optional<WorkingUnits> units;
+        if (test.linear != kNoUnits) {
+            units.emplace(static_cast<std::uint32_t>(test.linear));
+            units->SetUserScalingOn(test.userScaling);
+            if (test.velocityUnit != 0)
+                units->RebuildUnits(WorkingUnits::kDisplaySlot, WorkingUnits::kVelocitySet,
+                                    &motion::drive::config::PredefinedUnits::Get(test.velocityUnit));
+        }
+        const meter::WorkingDigits digits = meter::DigitsOf(units ? &*units : nullptr);
+        const meter::Shown shown = meter::Show(12.34567, kPositionMeasured, QString::fromLatin1(test.units), digits);
+        EXPECT_EQ(shown.text.toStdString(), test.text);
+    }
+}
+
+TEST(MeterScale, ACapturedValueIsConvertedByTheKindOfTheSignalItCaptured)
+{
+    // Marks the conversion with the kind it was asked for.
+    const auto toUser = [](int kind, double value) { return value * 10.0 + kind; };
+    struct Case {
+        int kind;
+        double value;
+        double shown;
+    };
+    const Case cases[] = {
+        {SignalCategories::Plain, 2.0, 2.0},
+        {SignalCategories::Angle, std::numbers::pi, 180.0},  // radians in degrees
+        {SignalCategories::Position, 2.0, 22.0},
+        {SignalCategories::Velocity, 2.0, 23.0},
+        {SignalCategories::TorqueOrForce, 2.0, 2.0},
+        {SignalCategories::Temperature, 2.0, 25.0},
+        {-1, 2.0, 2.0},  // not in the catalogue
+    };
+    for (const Case& test : cases)
+        EXPECT_DOUBLE_EQ(meter::CapturedToUser(test.value, test.kind, toUser), test.shown) << "kind " << test.kind;
 }
 
 TEST(MeterScale, OnlyValuesJustBelowADecadeAreNudged)

@@ -56,6 +56,29 @@ QLabel* CentredLabel(QWidget* parent, int points = 0)
     return label;
 }
 
+// The capture unit of a capture signal in the working model; null when the drive has none.
+const motion::drive::model::Device_HighSpeedCapture* CaptureUnitOf(mfcext::mvc::DriveSession& session, int signal)
+{
+    const auto working = session.GetDriveModel1();
+    if (working == nullptr)
+        return nullptr;
+    return dynamic_cast<const motion::drive::model::Device_HighSpeedCapture*>(
+        working->GetElectrical().GetDeviceSet().FindDeviceByType(signal - kFirstCaptureSignal));
+}
+
+// A drive value of the quantity kind in the user's units.
+double ToUser(CUserUnitsTranslation* translation, int kind, double value)
+{
+    if (translation == nullptr)
+        return value;
+    switch (kind) {
+        case SignalCategories::Position: return translation->positionToUser(value);
+        case SignalCategories::Velocity: return translation->velocityToUser(value);
+        case SignalCategories::Temperature: return translation->temperatureToUser(value);
+        default: return value;
+    }
+}
+
 SignalsTransfer* SignalsOf(mfcext::mvc::DriveSession* session)
 {
     auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
@@ -266,7 +289,7 @@ bool CMMeterPane::selectSignal(int signalId)
     ChangeUse(signalId, true);
     signal_ = signalId;
     name_ = QString::fromStdString(signal->name);
-    baseUnits_ = QString::fromStdString(signal->unit);
+    baseUnits_ = UnitsOfSignal();
     unitsShown_ = meter::PrefixUnits(QLatin1Char(' '), meter::ToMetres(baseUnits_).units);
     value_->clear();
     maximumText_->clear();
@@ -340,8 +363,8 @@ void CMMeterPane::Land(int signal)
     if (signal != signal_ || settle_ != 0 || session_ == nullptr || !session_->IsConnected())
         return;
     // Units the user changed start the extremes again.
-    if (const auto* entry = SignalCategories::Instance().findSignal(signal_)) {
-        const QString units = QString::fromStdString(entry->unit);
+    if (SignalCategories::Instance().findSignal(signal_) != nullptr) {
+        const QString units = UnitsOfSignal();
         if (units != baseUnits_) {
             baseUnits_ = units;
             resetMaximum_ = true;
@@ -351,19 +374,41 @@ void CMMeterPane::Land(int signal)
     ShowValue(CurrentValue());
 }
 
+int CMMeterPane::CapturedSignal() const
+{
+    if (!IsCaptureSignal(signal_) || session_ == nullptr)
+        return 0;
+    const auto* capture = CaptureUnitOf(*session_, signal_);
+    const int source = capture != nullptr ? capture->GetSource() : 0;
+    return source > 0 && SignalCategories::Instance().findSignal(source) != nullptr ? source : 0;
+}
+
+QString CMMeterPane::UnitsOfSignal() const
+{
+    const int captured = CapturedSignal();
+    const auto* entry = SignalCategories::Instance().findSignal(captured != 0 ? captured : signal_);
+    return entry != nullptr ? QString::fromStdString(entry->unit) : QString();
+}
+
 double CMMeterPane::CurrentValue()
 {
     auto* transfers = session_->GetTransferSet();
     auto model = session_->GetDriveModel0();
     if (transfers == nullptr || model == nullptr)
         return 0.0;
+    const auto translation = GetUserUnitsTranslation(session_);
+    const SignalCategories& catalogue = SignalCategories::Instance();
     if (IsCaptureSignal(signal_)) {
         // The capture group's read does not wait: the value is the one the drive sent last.
         transfers->ExchangeTransfer(groups::kCaptureGroup, false);
-        const auto working = session_->GetDriveModel1();
-        const auto* device = dynamic_cast<const motion::drive::model::Device_HighSpeedCapture*>(
-            working->GetElectrical().GetDeviceSet().FindDeviceByType(signal_ - kFirstCaptureSignal));
-        return device != nullptr ? device->GetConvertedValue() : 0.0;
+        const auto* capture = CaptureUnitOf(*session_, signal_);
+        if (capture == nullptr)
+            return 0.0;
+        const int captured = CapturedSignal();
+        if (captured == 0)
+            return capture->GetConvertedValue();
+        return meter::CapturedToUser(capture->GetConvertedValue(), catalogue.quantityKindOf(captured),
+                                     [&](int kind, double value) { return ToUser(translation.get(), kind, value); });
     }
     if (auto* signals = SignalsOf(session_))
         signals->TakeSignalValues();
@@ -374,20 +419,15 @@ double CMMeterPane::CurrentValue()
         if (encoder != nullptr)
             value = meter::ScaleAbsolutePosition(value, encoder->GetSingleTurnResolution());
     }
-    const auto translation = GetUserUnitsTranslation(session_);
-    if (translation == nullptr)
-        return value;
-    switch (SignalCategories::Instance().quantityKindOf(signal_)) {
-        case SignalCategories::Position: return translation->positionToUser(value);
-        case SignalCategories::Velocity: return translation->velocityToUser(value);
-        case SignalCategories::Temperature: return translation->temperatureToUser(value);
-        default: return value;
-    }
+    return ToUser(translation.get(), catalogue.quantityKindOf(signal_), value);
 }
 
 void CMMeterPane::ShowValue(double value)
 {
-    const meter::Shown shown = meter::Show(value, signal_, baseUnits_);
+    const auto model = session_ != nullptr ? session_->GetDriveModel0() : nullptr;
+    const meter::WorkingDigits digits =
+        meter::DigitsOf(model != nullptr ? model->GetApplication().workingUnits.GetWorkingUnits() : nullptr);
+    const meter::Shown shown = meter::Show(value, signal_, baseUnits_, digits);
     unitsShown_ = shown.units;
     ShowTitle();
     value_->setText(shown.text);

@@ -91,6 +91,10 @@ private:
     void ShowTitle();
     // The value of the selected signal in the model now, in the user's units.
     double CurrentValue();
+    // The signal the selected capture signal's unit captures; 0 for none or another signal.
+    int CapturedSignal() const;
+    // The units of the selected signal; a capture signal shows those of the signal it captures.
+    QString UnitsOfSignal() const;
 
     mfcext::mvc::DriveSession* session_ = nullptr;
     int signal_ = 0;

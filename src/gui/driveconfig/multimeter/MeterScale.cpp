@@ -1,11 +1,16 @@
 #include "gui/driveconfig/multimeter/MeterScale.h"
 
+#include "config/units/PredefinedUnits.h"
+#include "config/units/UnitIds.h"
+#include "daq/categories/SignalCategories.h"
 #include "framework/NumberFormatter.h"
+#include "model/units/WorkingUnits.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace jov::setup::qor::meter {
 
@@ -106,7 +111,20 @@ double ScaleAbsolutePosition(double value, int resolutionBits)
     return static_cast<double>(static_cast<std::uint32_t>(std::uint64_t{counts} << shift));
 }
 
-QString FormatValue(double value, int signalId, const QString& units)
+WorkingDigits DigitsOf(const motion::drive::model::WorkingUnits* units)
+{
+    using motion::drive::model::WorkingUnits;
+    if (units == nullptr)
+        return {};
+    // The catalogue's angles are "rad" and "rev": a velocity unit is a rate of one of them exactly
+    // when it is an angular velocity.
+    const auto* velocity = units->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kVelocitySet);
+    const bool angular = velocity != nullptr && velocity->IsCompatible(motion::drive::config::PredefinedUnits::Get(
+                                                    motion::drive::config::UnitIds::RadiansPerSecond));
+    return {units->GetUserScalingOn() && angular, units->GetLinear() == 1};
+}
+
+QString FormatValue(double value, int signalId, const QString& units, WorkingDigits working)
 {
     int digits = 5;
     if (IsUnprefixedSignal(signalId)) {
@@ -115,8 +133,8 @@ QString FormatValue(double value, int signalId, const QString& units)
         } else {
             const int e = static_cast<int>(std::trunc(std::log10(std::fabs(value))));
             const bool angle = units == QLatin1String(" rad") || units == QLatin1String(" rev") ||
-                               units == QLatin1String("rad") || units == QLatin1String("rev");
-            digits = angle ? e + 3 : e + 1;
+                               units == QLatin1String("rad") || units == QLatin1String("rev") || working.scaledAngle;
+            digits = angle ? e + 3 : e + 1 + (working.linearAxis ? 2 : 0);
         }
     }
     QString text;
@@ -124,12 +142,23 @@ QString FormatValue(double value, int signalId, const QString& units)
     return value >= 0.0 ? QLatin1Char('+') + text : text;
 }
 
-Shown Show(double value, int signalId, const QString& baseUnits)
+double CapturedToUser(double value, int kind, const std::function<double(int kind, double value)>& toUser)
+{
+    switch (kind) {
+        case SignalCategories::Angle: return value * 180.0 / std::numbers::pi;
+        case SignalCategories::Position:
+        case SignalCategories::Velocity:
+        case SignalCategories::Temperature: return toUser(kind, value);
+        default: return value;
+    }
+}
+
+Shown Show(double value, int signalId, const QString& baseUnits, WorkingDigits working)
 {
     const MetricUnits metric = ToMetres(baseUnits);
     const double shown = NudgeToDecade(value * metric.factor);
     const Range range = AutoRange(shown, signalId);
-    return {FormatValue(shown / range.scale, signalId, metric.units), PrefixUnits(range.prefix, metric.units)};
+    return {FormatValue(shown / range.scale, signalId, metric.units, working), PrefixUnits(range.prefix, metric.units)};
 }
 
 }  // namespace jov::setup::qor::meter

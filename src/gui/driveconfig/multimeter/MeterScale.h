@@ -2,6 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
+namespace jov::motion::drive::model {
+class WorkingUnits;
+}
+
 namespace jov::setup::qor::meter {
 
 // How the multimeter shows a value: an SI prefix chosen by its magnitude, the prefixed units and
@@ -39,9 +45,25 @@ MetricUnits ToMetres(const QString& units);
 // that prefix; any other gets the prefix in front (a space for none).
 QString PrefixUnits(QChar prefix, const QString& baseUnits);
 
+// What the working units say about the digits of an unprefixed signal.
+struct WorkingDigits {
+    // User scaling is on and the velocity unit is a rate of "rad" or "rev": positions are angles
+    // whatever the user's label.
+    bool scaledAngle = false;
+    // The working units are those of a linear axis: positions show two decimals.
+    bool linearAxis = false;
+};
+// None without working units.
+WorkingDigits DigitsOf(const motion::drive::model::WorkingUnits* units);
+
 // The value's text: "+" in front of 0 and above, 5 significant digits; an unprefixed signal shows
-// its whole digits (and two decimals more for angles in "rad" or "rev").
-QString FormatValue(double value, int signalId, const QString& units);
+// its whole digits, two decimals more for angles ("rad" or "rev") and for a linear axis.
+QString FormatValue(double value, int signalId, const QString& units, WorkingDigits working = {});
+
+// A capture unit's value in the units of the signal it captured, by that signal's quantity kind:
+// angles from radians to degrees; positions, velocities and temperatures through `toUser` (the
+// kind and the value); any other kind as it is.
+double CapturedToUser(double value, int kind, const std::function<double(int kind, double value)>& toUser);
 
 // A value in its signal's base units as the multimeter shows it: in metres for centimetres,
 // nudged onto a decade, with its prefix.
@@ -49,6 +71,6 @@ struct Shown {
     QString text;
     QString units;  // a leading space where no prefix is shown
 };
-Shown Show(double value, int signalId, const QString& baseUnits);
+Shown Show(double value, int signalId, const QString& baseUnits, WorkingDigits working = {});
 
 }  // namespace jov::setup::qor::meter
