@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "transfer/MovingTransferHost.h"
 
 #include "model/DriveModel.h"
@@ -319,6 +320,37 @@ TEST_F(ScopeAcquisitionTest, RepeatedCapturesReachTheSubscribers)
     for (const auto& batch : subscriber.Batches())
         EXPECT_EQ(batch.size(), 200u);
     acquisition->Stop();  // a second stop has nothing left to do
+    EXPECT_EQ(*host.failures, 0);
+}
+
+// Settings changed while the drive's capture is still in progress: the drive, stopped while its
+// set-up changes, is armed again with the new one and captures keep coming.
+TEST_F(ScopeAcquisitionTest, SettingsChangedDuringACaptureArmTheDriveAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(EditTrace(2));
+    ScopeAcquisition* acquisition = Set().GetScopeAcquisition();
+    RecordingSubscriber subscriber(Trace(0));
+    acquisition->Subscribe(&subscriber);
+    acquisition->Start();
+    acquisition->Resume();
+    ASSERT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Data) >= 1; }));
+    // The drive's time stands still: the capture armed after the collection stays in progress
+    // until the acquisition has read so.
+    const auto cachedStatus = [&] {
+        unsigned int status = 0;
+        host.editor.getValue<unsigned int>(kScopeTraceObject, 0, status);
+        return status & 0xFFFFu;
+    };
+    ASSERT_TRUE(qortest::WaitUntil([&] { return cachedStatus() != 0; }));
+    const int captures = subscriber.Count(RecordingSubscriber::Data);
+
+    acquisition->Pause();
+    Trace(1).SetTriggerLevel(5.0);
+    acquisition->Resume();
+    EXPECT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Data) >= captures + 2; }, 10s));
+    EXPECT_EQ(subscriber.Count(RecordingSubscriber::Restarted), 2);
+    EXPECT_EQ(subscriber.Count(RecordingSubscriber::Fault), 0);
+    acquisition->Stop();
     EXPECT_EQ(*host.failures, 0);
 }
 

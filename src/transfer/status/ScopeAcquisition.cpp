@@ -245,20 +245,16 @@ bool ScopeAcquisition::Step(Lock& lock)
         scope_->DiscardBlocks();
         mode = applied_.GetMode();
         Notify([](ITraceSubscriber& s) { s.OnTraceRestarted(); });
-        switch (mode) {
-            case kSingleMode:
-                scope_->WriteSetup();
-                scope_->ReadStatus();
-                currentStep_ = kWaitForCapture;
-                break;
-            case kStreamMode:
-                scope_->WriteSetup();
-                scope_->ReadStatus();
-                currentStep_ = kWaitForStream;
-                break;
-            case kStopMode: Halt(); return false;
-            default: currentStep_ = kWaitForCapture; break;
+        if (mode == kStopMode) {
+            Halt();
+            return false;
         }
+        // The settings write leaves the drive stopped, its mode word armed in the cache only:
+        // every recording mode sends it now. Repeated captures would otherwise wait for a
+        // capture a stopped drive never completes (their re-arm follows a collected capture).
+        scope_->WriteSetup();
+        scope_->ReadStatus();
+        currentStep_ = mode == kStreamMode ? kWaitForStream : kWaitForCapture;
     } else {
         mode = applied_.GetMode();
         if ((nextStep_ == kWaitForCapture || nextStep_ == kWaitForStream) && !scope_->ReadStatus())

@@ -24,7 +24,8 @@ namespace jov::motion::drive::transfer::status {
 // applied trace, and tells its subscribers.
 //
 // Trace modes: 1 one capture per run command; 3 streaming; 4 stop (reaching a step with it halts
-// the acquisition); any other repeats captures, re-arming the drive after each.
+// the acquisition); any other repeats captures, re-arming the drive after each. Changed settings
+// re-arm the drive in every mode but stop.
 //
 // A new acquisition is paused. Edit the settings (copy 1's trace) only while it is paused or not
 // started: the thread reads them without a lock, and Pause and Resume order the edit against it.

@@ -14,6 +14,7 @@
 #include "gui/scope/WaveFormGeneratorEditor.h"
 #include "model/DriveModel.h"
 #include "model/status/Trace.h"
+#include "transfer/status/ScopeTransfer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,6 +104,30 @@ protected:
             return commander->IsSupervisorInMode1Or6();
         }));
     }
+    // Drags the second line of the trigger level to the position (percent of the plot's height).
+    void DragTriggerLevel(double to)
+    {
+        QCustomPlot* plot = Plot().plot();
+        const QRect area = plot->axisRect()->rect();
+        const double from = Plot().limitPosition(ClassicView::TriggerLimit, 1);
+        const int x = area.center().x();
+        const auto yOf = [&](double position) {
+            return static_cast<int>(area.bottom() - position * area.height() / 100.0);
+        };
+        QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(x, yOf(from)));
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, yOf(to)), plot->mapToGlobal(QPointF(x, yOf(to))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(x, yOf(to)));
+    }
+    // The status code of the drive's trace as the acquisition read it last (0: capture complete).
+    unsigned TraceStatusRead()
+    {
+        unsigned int status = 0;
+        if (motion::drive::config::CacheEditor* editor = transferHost.GetCacheEditor(session->GetDriveController()))
+            editor->getValue<unsigned int>(motion::drive::transfer::status::kScopeTraceObject, 0, status);
+        return status & 0xFFFFu;
+    }
     // The x distances between the channel's rising crossings of the middle of its swing.
     std::vector<double> RisingEdges(int channel)
     {
@@ -168,18 +193,7 @@ TEST_F(ClassicScopeViewTest, DraggingTheTriggerLevelMovesBothLinesAndRestartsAtT
     view->AddSubscriber(&recorder);
     ASSERT_TRUE(Plot().limitShown(ClassicView::TriggerLimit)) << "the first preset traces signals";
     ASSERT_TRUE(TracesArrive(1));
-    QCustomPlot* plot = Plot().plot();
-    const QRect area = plot->axisRect()->rect();
-    const double from = Plot().limitPosition(ClassicView::TriggerLimit, 1);
-    const int x = area.center().x();
-    const auto yOf = [&](double position) {
-        return static_cast<int>(area.bottom() - position * area.height() / 100.0);
-    };
-    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(x, yOf(from)));
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, yOf(70.0)), plot->mapToGlobal(QPointF(x, yOf(70.0))), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(plot, &move);
-    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(x, yOf(70.0)));
+    DragTriggerLevel(70.0);
     EXPECT_NEAR(Plot().limitPosition(ClassicView::TriggerLimit, 0), 70.0, 0.5);
     EXPECT_EQ(Plot().limitPosition(ClassicView::TriggerLimit, 0), Plot().limitPosition(ClassicView::TriggerLimit, 1));
     ASSERT_FALSE(recorder.dragged.empty());
@@ -193,6 +207,33 @@ TEST_F(ClassicScopeViewTest, DraggingTheTriggerLevelMovesBothLinesAndRestartsAtT
     EXPECT_TRUE(QTest::qWaitFor([&] { return Applied().GetTriggerLevel() == stored; }, 20000));
     EXPECT_TRUE(TracesArrive(1));
     view->RemoveSubscriber(&recorder);
+}
+
+// A level dropped while the drive is still capturing (a second a trace): the drive is armed again
+// with it, the trace keeps coming and a capture holds samples.
+TEST_F(ClassicScopeViewTest, ALevelDroppedDuringACaptureKeepsTheTraceComing)
+{
+    const std::string path = Path("after-drag.csv");
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "100 msec");
+    ASSERT_TRUE(TracesArrive(1));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return TraceStatusRead() != 0; }, 20000))
+        << "the acquisition reads the capture in progress";
+    DragTriggerLevel(60.0);
+    ASSERT_NE(view->setupPane()->setupEditor()->trace()->GetTriggerLevel(), 0.0);
+    EXPECT_TRUE(TracesArrive(2)) << "the trace stopped after the level was dropped";
+
+    view->toggleDataCapture();
+    ASSERT_TRUE(view->capturing());
+    EXPECT_TRUE(TracesArrive(1));
+    view->toggleDataCapture();
+    std::ifstream written(path);
+    std::string header;
+    std::getline(written, header);
+    int rows = 0;
+    for (std::string line; std::getline(written, line);)
+        rows += line.empty() ? 0 : 1;
+    EXPECT_GT(rows, 0) << "the capture holds no samples";
 }
 
 TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheSamplesRecorded)
