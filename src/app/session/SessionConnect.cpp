@@ -186,6 +186,9 @@ bool SessionConnect::AdoptConnection(HostDriveSession& temporary, HostDriveSessi
                           Buttons::Ok, Icon::Error);
         return false;
     }
+    // Connecting installed the drive's version set with a cache editor of its own (the project's
+    // values migrated into it): transfers made for the project still point at the editor it replaced.
+    current.ReleaseDriveObjects();
     return current.SetAccessMode(access);
 }
 
