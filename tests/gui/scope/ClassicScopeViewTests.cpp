@@ -124,7 +124,8 @@ protected:
     unsigned TraceStatusRead()
     {
         unsigned int status = 0;
-        if (motion::drive::config::CacheEditor* editor = shared_->transferHost.GetCacheEditor(session->GetDriveController()))
+        if (motion::drive::config::CacheEditor* editor =
+                shared_->transferHost.GetCacheEditor(session->GetDriveController()))
             editor->getValue<unsigned int>(motion::drive::transfer::status::kScopeTraceObject, 0, status);
         return status & 0xFFFFu;
     }
