@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace jov::motion::host {
@@ -31,10 +32,11 @@ struct ModeConfiguration {
 // Which supervisor runs on a drive and what it replaced. One per drive,
 // shared by the mode controllers of both links.
 struct SupervisorState {
-    // The supervisor this program started.
-    std::int32_t activeMode = supervisor::kNone;
+    // The supervisor this program started. Atomic, as the next: the panes that poll the drive on a
+    // worker ask which supervisor runs while the user-interface thread starts or ends one.
+    std::atomic<std::int32_t> activeMode = supervisor::kNone;
     // The supervisor last seen running on the drive.
-    std::int32_t driveMode = supervisor::kNone;
+    std::atomic<std::int32_t> driveMode = supervisor::kNone;
     // The drive's basic configuration and mode, saved before a supervisor starts.
     ModeConfiguration savedConfig{2, 5, 1, 0, 4};
     std::int32_t savedMode = supervisor::kNone;

@@ -62,8 +62,10 @@ bool MotionCommanders::StopHoming(bool& stopRequested)
 
 control::PVTCommander& MotionCommanders::Pvt()
 {
-    if (pvt_ == nullptr)
+    if (pvt_ == nullptr) {
         pvt_ = std::make_unique<control::PVTCommander>(session_.GetDriveController());
+        pvtMade_.store(pvt_.get());
+    }
     return *pvt_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 class QString;
@@ -42,8 +43,8 @@ public:
     motion::host::control::JogCommander* Jog() const { return jog_.get(); }
     // Throws what the commander's construction throws.
     motion::host::control::PVTCommander& Pvt();
-    // The PVT commander when it was made; null before.
-    motion::host::control::PVTCommander* PvtIfMade() const { return pvt_.get(); }
+    // The PVT commander when it was made; null before. Any thread: the page's poll asks on its worker.
+    motion::host::control::PVTCommander* PvtIfMade() const { return pvtMade_.load(); }
     // The session is connected with full access (the panel's commands need both).
     bool MayCommand() const;
     // The drive's active supervisor is the motion engine: it executes a move, or the host
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<motion::host::control::HomeCommander> home_;
     std::unique_ptr<motion::host::control::JogCommander> jog_;
     std::unique_ptr<motion::host::control::PVTCommander> pvt_;
+    // `pvt_` once made, published for the poll's worker.
+    std::atomic<motion::host::control::PVTCommander*> pvtMade_{nullptr};
 };
 
 }  // namespace jov::setup::qor::indexing
