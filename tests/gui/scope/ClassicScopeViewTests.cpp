@@ -162,9 +162,8 @@ protected:
     std::unique_ptr<ClassicView> view;
 };
 
-// Off until the simulated drive's velocity on a velocity-loop square wave at protocol index 17 is
-// understood again: since its encoder record holds the motor's counts a revolution, the measured
-// velocity drifts in steps instead of following the wave.
+// Off until the measured velocity of a velocity-loop square wave at protocol index 17 is understood:
+// on the simulated drive it mostly drifts in steps instead of following the wave.
 TEST_F(ClassicScopeViewTest, DISABLED_TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
 {
     ASSERT_FALSE(view->isOffline());
