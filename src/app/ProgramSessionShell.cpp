@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QThread>
 #include <QTimer>
@@ -129,21 +130,27 @@ void ProgramSessionShell::EndWaitCursor()
 
 namespace {
 
-// Nothing creates the project folder before the first save: the dialog then starts in the nearest
-// folder above it that exists (the documents folder on a fresh profile), not in the working folder.
 QString NearestExistingFolder(const QString& folder)
 {
-    if (folder.isEmpty())
-        return folder;
-    QDir dir(folder);
-    while (!dir.exists() && !dir.isRoot()) {
-        if (!dir.cdUp())
+    QString path = folder;
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
             break;
+        path = parent;
     }
-    return dir.absolutePath();
+    return path;
 }
 
 }  // namespace
+
+QString ProgramSessionShell::SaveDialogStart(const QString& proposal)
+{
+    const QFileInfo proposed(proposal);
+    if (proposed.suffix().compare(QStringLiteral("qxf"), Qt::CaseInsensitive) == 0)
+        return QDir(NearestExistingFolder(proposed.path())).filePath(proposed.fileName());
+    return NearestExistingFolder(proposal);
+}
 
 std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
 {
@@ -152,7 +159,7 @@ std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
         path = saveFileHook_(Text(folder));
     } else {
         QFileDialog dialog(
-            app_.Frame(), QObject::tr("Save Project"), NearestExistingFolder(Text(folder)),
+            app_.Frame(), QObject::tr("Save Project"), SaveDialogStart(Text(folder)),
             QObject::tr("%1 Project Files (*.qxf);;All Files (*)").arg(app_.GetAppConfig().Abbreviation()));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("qxf"));

@@ -25,6 +25,10 @@ public:
     ~ProgramSessionShell() override;
 
     void SetSaveFileHook(SaveFileHook hook) { saveFileHook_ = std::move(hook); }
+    // Where the save dialog starts for a proposed folder or project file: nothing creates the
+    // project folder before the first save, so a folder that does not exist yet gives the nearest
+    // one above it that does (a proposed file keeps its name), never the working folder.
+    static QString SaveDialogStart(const QString& proposal);
 
     // Any thread: a drive's transfer may tell the user from a worker. There a box with OK alone is
     // shown on the user-interface thread later and answers OK at once; a question waits for the

@@ -6,7 +6,9 @@
 #include "app/CWaitDialog.h"
 #include "app/ProgramSessionShell.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -94,6 +96,24 @@ TEST_F(SessionShellTest, AWorkersMessagesAreShownOnTheUserInterfaceThread)
     EXPECT_EQ(boxes_[1].text, QStringLiteral("Continue?"));
     for (QThread* thread : shownOn)
         EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+}
+
+// The save dialog's start: a folder that does not exist yet gives the nearest one above it, a
+// proposed project file keeps its name in that folder.
+TEST(SaveDialogStart, ANewProfilesProjectFolderStartsInTheNearestFolderThatExists)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString projects = documents + QStringLiteral("/QOR/My Projects");
+    using jov::setup::qor::ProgramSessionShell;
+    EXPECT_EQ(ProgramSessionShell::SaveDialogStart(projects), documents);
+    EXPECT_EQ(ProgramSessionShell::SaveDialogStart(documents), documents) << "a folder that exists stays";
+    EXPECT_EQ(ProgramSessionShell::SaveDialogStart(documents + QStringLiteral("/QOR/My Backup/drive.qxf")),
+              documents + QStringLiteral("/drive.qxf"));
+    ASSERT_TRUE(QDir().mkpath(projects));
+    EXPECT_EQ(ProgramSessionShell::SaveDialogStart(projects), projects);
 }
 
 }  // namespace
