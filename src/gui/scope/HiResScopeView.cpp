@@ -944,34 +944,18 @@ void HiResScopeView::importData()
         returnToLiveData();
         return;
     }
-    std::unique_ptr<ImportScopeData::IDataFileReader> reader;
-    try {
-        reader = ImportScopeData::CreateDataFileReader(path.toStdString(), ImportScopeData::HiResCsvFile);
-        reader->open();
-    } catch (const ImportScopeData::DataFileReaderException& failure) {
-        ShowError(QString::fromStdString(failure.what()));
+    ImportedScopeFile imported;
+    const QString failure = ImportScopeFile(path, ImportScopeData::HiResCsvFile, *offlinePane_,
+                                            ImportScopeData::ScopeOfflineDisplayPane::HiResFile, imported);
+    if (!failure.isEmpty()) {
+        ShowError(failure);
         returnToLiveData();
         return;
     }
-    bool hasMore = false;
-    ImportScopeData::IDataFileReader::PagePtr page = reader->firstPage(hasMore);
-    std::vector<ImportScopeData::SignalInfo> signals;
-    reader->getSignals(signals);
-    const char* failure =
-        !page                              ? "Failed to import data"
-        : page->empty() || signals.empty() ? "DataFile does not have data-samples"
-        : !offlinePane_->load(reader, signals, path.toStdString(), ImportScopeData::ScopeOfflineDisplayPane::HiResFile)
-            ? "Failed to display Offline data."
-            : nullptr;
-    if (failure) {
-        ShowError(tr(failure));
-        returnToLiveData();
-        return;
-    }
-    channelList_->ShowOfflineChannels(signals);
+    channelList_->ShowOfflineChannels(imported.signals);
     setOfflineDisplay(true);
-    offlinePane_->showPage(std::move(page));
-    offlinePane_->enableNavigation(hasMore, false);
+    offlinePane_->showPage(std::move(imported.page));
+    offlinePane_->enableNavigation(imported.hasMore, false);
 }
 
 void HiResScopeView::setOfflineDisplay(bool on)
