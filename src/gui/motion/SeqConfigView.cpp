@@ -426,7 +426,7 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     io_ = new QTreeWidget(ioBox);
     io_->setHeaderHidden(true);
     (new QVBoxLayout(ioBox))->addWidget(io_);
-    functionsBox->setMinimumWidth(190);
+    functionsBox->setMinimumWidth(170);
     left->addWidget(functionsBox, 3);
     left->addWidget(ioBox, 2);
     row->addLayout(left, 0);
@@ -434,7 +434,7 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     auto* sequenceBox = new QGroupBox(QStringLiteral("Sequence"), this);
     auto* grid = new QGridLayout(sequenceBox);
     seqId_ = new QComboBox(sequenceBox);
-    seqId_->setMinimumContentsLength(16);
+    seqId_->setMinimumContentsLength(10);  // names elide: the step editor beside the list keeps its room
     seqId_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* seqMem = new QLineEdit(sequenceBox);
     auto* userMem = new QLineEdit(sequenceBox);
