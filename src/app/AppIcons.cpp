@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPointer>
+
+#include <memory>
+#include <utility>
 
 static void InitQorResources()
 {
@@ -12,6 +17,71 @@ static void InitQorResources()
 
 namespace jov::setup::qor {
 
+namespace {
+
+// The icon behind a deferred icon, made at its first use and shared by the copies Qt clones.
+struct DeferredIconSource {
+    std::function<QIcon()> make;
+    QIcon icon;
+    bool made = false;
+
+    const QIcon& Icon()
+    {
+        if (!made) {
+            made = true;
+            icon = make();
+            make = nullptr;
+        }
+        return icon;
+    }
+};
+
+// Answers every question through the made icon. Sizes are asked at the device pixel ratio 1, as
+// QIcon asks its engine, so that a high-resolution screen gets the same pixmaps as before.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::shared_ptr<DeferredIconSource> source) : source_(std::move(source)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        source_->Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return source_->Icon().pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // The pixmap engines and the SVG engine both answer a pixmap request with a pixmap of
+        // their actual size, and keep it for the paint that follows.
+        const QPixmap drawn = pixmap(size, mode, state);
+        return drawn.isNull() ? QSize() : drawn.size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return source_->Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return source_->Icon().name(); }
+    // Widgets ask this as soon as they are given an icon; the icons deferred here (the bundled
+    // files, the style's standard icons) are never null, so the answer waits for the icon only
+    // once it is made.
+    bool isNull() override { return source_->made && source_->icon.isNull(); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(source_); }
+
+private:
+    std::shared_ptr<DeferredIconSource> source_;
+};
+
+}  // namespace
+
+QIcon DeferredIcon(std::function<QIcon()> make)
+{
+    auto source = std::make_shared<DeferredIconSource>();
+    source->make = std::move(make);
+    return QIcon(new DeferredIconEngine(std::move(source)));
+}
+
 void InitAppResources()
 {
     InitQorResources();
@@ -19,11 +89,12 @@ void InitAppResources()
 
 QIcon ThemedIcon(const char* themeName, const char* bundled)
 {
-    const QIcon fallback(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(bundled)));
-    if (themeName == nullptr || *themeName == '\0') {
-        return fallback;
-    }
-    return QIcon::fromTheme(QLatin1String(themeName), fallback);
+    const QString theme = themeName != nullptr ? QLatin1String(themeName) : QString();
+    const QString file = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(bundled));
+    return DeferredIcon([theme, file] {
+        const QIcon fallback(file);
+        return theme.isEmpty() ? fallback : QIcon::fromTheme(theme, fallback);
+    });
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which)
@@ -44,7 +115,12 @@ QIcon StandardIcon(QStyle::StandardPixmap which)
     }
     auto found = made.constFind(int(which));
     if (found == made.constEnd()) {
-        found = made.insert(int(which), style->standardIcon(which));
+        // Made by the style that was current when it was asked for, while that style lives.
+        const QPointer<QStyle> maker = style;
+        found = made.insert(int(which), DeferredIcon([maker, which] {
+                                QStyle* current = maker.isNull() ? QApplication::style() : maker.data();
+                                return current != nullptr ? current->standardIcon(which) : QIcon();
+                            }));
     }
     return *found;
 }

@@ -3,15 +3,25 @@
 #include <QIcon>
 #include <QStyle>
 
+#include <functional>
+
 namespace jov::setup::qor {
 
 // Makes the bundled icons available (the resources live in a static library).
 void InitAppResources();
 
-// The desktop theme's icon of that name, else the bundled one (":/icons/<bundled>.svg").
+// An icon made by `make` only when it is first drawn or asked about: the style's icons decode
+// every size of their images, and SVG icons parse their file, as soon as they are made, which
+// for the many icons of the main window's menus, toolbars and hidden panes weighed on start-up.
+// Once made it answers exactly as the icon `make` returned; before, it counts as not null, so
+// `make` must not give a null icon.
+QIcon DeferredIcon(std::function<QIcon()> make);
+// The desktop theme's icon of that name, else the bundled one (":/icons/<bundled>.svg"); made
+// when first used.
 QIcon ThemedIcon(const char* themeName, const char* bundled);
-// The application style's standard icon, made once per style: the style builds it afresh from
-// files at every call, which for the icons of every row of a tree costs more than the rest.
+// The application style's standard icon, made once per style and only when first used: the
+// style builds it afresh from files at every call, which for the icons of every row of a tree
+// costs more than the rest.
 QIcon StandardIcon(QStyle::StandardPixmap which);
 // The program's own icon: the branding icon file when one is configured, else the bundled one.
 QIcon ProgramIcon(const QString& brandingIconFile = QString());

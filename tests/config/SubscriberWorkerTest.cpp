@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
@@ -121,6 +122,34 @@ TEST(SubscriberWorkerTest, KeepsTheOrderOfEachPosterUnderConcurrentPosts)
             EXPECT_EQ(seen[poster][i], i);
         }
     }
+}
+
+// A message for the worker's next turn wakes no thread: it runs, in its place in the order, with
+// the next message that does, and on its own once the worker's wait ends; none is left behind.
+TEST(SubscriberWorkerTest, AMessageForTheNextTurnRunsInOrderAndIsNeverLeftBehind)
+{
+    Journal journal;
+    SubscriberWorker worker;
+    worker.Start();
+    std::latch idle(1);
+    worker.Post(Note(journal, "first", [&idle] { idle.count_down(); }));
+    idle.wait();
+
+    std::latch woken(1);
+    worker.Post(Note(journal, "quiet 1"), SubscriberWorker::Wake::AtNextTurn);
+    worker.Post(Note(journal, "quiet 2"), SubscriberWorker::Wake::AtNextTurn);
+    worker.Post(Note(journal, "waking", [&woken] { woken.count_down(); }));
+    woken.wait();
+
+    std::promise<void> alone;
+    worker.Post(Note(journal, "quiet alone", [&alone] { alone.set_value(); }), SubscriberWorker::Wake::AtNextTurn);
+    EXPECT_EQ(alone.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    worker.Stop();
+
+    const std::vector<std::string> expected = {
+        "execute first",  "delete first",   "execute quiet 1", "delete quiet 1",      "execute quiet 2",
+        "delete quiet 2", "execute waking", "delete waking",   "execute quiet alone", "delete quiet alone"};
+    EXPECT_EQ(journal.Entries(), expected);
 }
 
 TEST(SubscriberWorkerTest, MessagesPostedWhileStoppedRunAfterTheNextStart)

@@ -30,15 +30,20 @@
 
 #include <boost/program_options.hpp>
 
+#include <dirent.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -54,6 +59,64 @@ double ThreadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What the kernel counted for each thread of this process so far: the time it ran and the time
+// it was ready to run but waited for a processor, and how many times it was put on one
+// (/proc/self/task/<id>/schedstat: nanoseconds, nanoseconds, turns).
+// Both are counted per thread, so a busy machine does not blur what the host's threads spent on
+// the processor; the wait is what a busy machine cost them.
+struct ThreadTime {
+    double ran = 0;     // s
+    double waited = 0;  // s
+    double turns = 0;
+};
+using ThreadTimes = std::map<long, ThreadTime>;
+
+ThreadTimes ReadThreadTimes()
+{
+    ThreadTimes times;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return times;
+    while (const dirent* entry = readdir(tasks)) {
+        const long id = std::strtol(entry->d_name, nullptr, 10);
+        if (id <= 0)
+            continue;
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        double ran = 0;
+        double waited = 0;
+        double turns = 0;
+        if (stat >> ran >> waited >> turns)
+            times[id] = {ran * 1e-9, waited * 1e-9, turns};
+    }
+    closedir(tasks);
+    return times;
+}
+
+// The time the threads not in `excluded` ran and waited between two readings; a thread that
+// began meanwhile counts from 0.
+ThreadTime HostTime(const ThreadTimes& before, const ThreadTimes& after, const std::set<long>& excluded)
+{
+    ThreadTime sum;
+    for (const auto& [id, time] : after) {
+        if (excluded.count(id) != 0)
+            continue;
+        const auto earlier = before.find(id);
+        const ThreadTime start = earlier != before.end() ? earlier->second : ThreadTime{};
+        sum.ran += time.ran - start.ran;
+        sum.waited += time.waited - start.waited;
+        sum.turns += time.turns - start.turns;
+    }
+    return sum;
+}
+
+std::set<long> ThreadIds(const ThreadTimes& times)
+{
+    std::set<long> ids;
+    for (const auto& entry : times)
+        ids.insert(entry.first);
+    return ids;
 }
 
 // A drive collection that also notes the CPU time of the thread its collector
@@ -142,6 +205,10 @@ class BenchDrive {
 public:
     explicit BenchDrive(int signals)
     {
+        // The simulated drive's threads run from here on; every thread made later is the host's.
+        // This thread runs the host's side too (the bare loop), so it is no drive thread.
+        driveThreads = ThreadIds(ReadThreadTimes());
+        driveThreads.erase(mainThread);
         ethernet.SetAddress(0x7F000001);
         ethernet.SetPort(server.server.Port());
         connector.SetChannel(&ethernet);
@@ -182,6 +249,8 @@ public:
     daq::SignalList trace;
     daq::SignalRefs refs;
     daq::RealTriggerConfig trigger;
+    std::set<long> driveThreads;
+    static inline const long mainThread = static_cast<long>(gettid());
 };
 
 struct Capture {
@@ -194,6 +263,9 @@ struct Capture {
     double cpuShare = 0;
     std::int32_t error = 0;
     std::string problem;
+    // What the host's threads (all but the simulated drive's) ran and waited for a processor
+    // during the capture.
+    ThreadTime host;
 };
 
 Capture MeasureCollector(int signals, int rate, double seconds)
@@ -204,6 +276,7 @@ Capture MeasureCollector(int signals, int rate, double seconds)
     collection.AddSubscriber(&counter);
     drive.StartCapture(collection, rate);
     drive.moving.Motion().TakeLongestCatchUp();
+    const ThreadTimes before = ReadThreadTimes();
     const auto start = Clock::now();
     host::ChannelResources& link = drive.Link();
     collection.Start(&drive.trigger,
@@ -212,6 +285,7 @@ Capture MeasureCollector(int signals, int rate, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Capture capture;
     capture.count.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    capture.host = HostTime(before, ReadThreadTimes(), drive.driveThreads);
     collection.Stop();
     collection.RemoveSubscriber(&counter);
     std::lock_guard lock(counter.mutex_);
@@ -235,7 +309,9 @@ Capture MeasureBareLoop(int signals, int rate, double seconds, std::int64_t fill
     daqbench::BareCollector bare(drive.ethernet, step);
     drive.moving.Motion().TakeLongestCatchUp();
     Capture capture;
+    const ThreadTimes before = ReadThreadTimes();
     capture.count = bare.Run(std::chrono::duration<double>(seconds));
+    capture.host = HostTime(before, ReadThreadTimes(), drive.driveThreads);
     capture.driveStall = drive.moving.Motion().TakeLongestCatchUp().count();
     return capture;
 }
@@ -283,6 +359,12 @@ void PrintCapture(const char* name, const Capture& capture, double seconds, std:
         verdict = ", leaving less than a poll step and a block's read of the fill time: the drive itself may have "
                   "overrun";
     std::printf("  the simulated drive stood still for at most %.2f ms%s\n", 1000 * capture.driveStall, verdict);
+    if (count.blocks > 0)
+        std::printf("  the host's threads a block: %.1f us on a processor in %.1f turns, %.1f us ready but waiting for "
+                    "one\n",
+                    1e6 * capture.host.ran / static_cast<double>(count.blocks),
+                    capture.host.turns / static_cast<double>(count.blocks),
+                    1e6 * capture.host.waited / static_cast<double>(count.blocks));
 }
 
 double LoadAverage()

@@ -2,6 +2,10 @@
 // user waits for), next to a bare Qt main window program started the same way in the same run and
 // shown on the same display. A measurement run by hand, not a test.
 //
+// Beside the goal it prints the bare window showing one line of text: the fonts such a window
+// sets up (the font configuration read and matched) are a cost of any window with text, which
+// the bare window without text never pays.
+//
 //   startbench [--rounds N]
 //
 // Both programs run on the display the session has (X11 or Wayland); only without one, or when
@@ -20,14 +24,14 @@
 namespace {
 
 // Milliseconds from the start of the program to its "shown" line; negative when it never came.
-double TimeToShown(const QString& program, const QProcessEnvironment& environment)
+double TimeToShown(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(program, {});
+    process.start(program, arguments);
     QByteArray output;
     while (!output.contains("shown")) {
         if (!process.waitForReadyRead(30000)) {
@@ -85,27 +89,35 @@ int main(int argc, char* argv[])
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("QOR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
 
-    // One run of each first, so that both start from a warm file cache.
+    const QStringList withText = {QStringLiteral("--text")};
+    // One run of each first, so that all start from a warm file cache.
     TimeToShown(bare, environment);
+    TimeToShown(bare, environment, withText);
     TimeToShown(qor, environment);
     std::vector<double> qorTimes;
     std::vector<double> bareTimes;
+    std::vector<double> textTimes;
     for (int round = 0; round < rounds; ++round) {
         const double b = TimeToShown(bare, environment);
+        const double t = TimeToShown(bare, environment, withText);
         const double q = TimeToShown(qor, environment);
-        if (b < 0 || q < 0) {
+        if (b < 0 || t < 0 || q < 0) {
             std::fprintf(stderr, "startbench: a program did not show its window\n");
             return 1;
         }
         bareTimes.push_back(b);
+        textTimes.push_back(t);
         qorTimes.push_back(q);
     }
     const double qorMedian = Median(qorTimes);
     const double bareMedian = Median(bareTimes);
+    const double textMedian = Median(textTimes);
     std::printf("platform        %s\n", qPrintable(platform));
     std::printf("rounds          %d\n", rounds);
     std::printf("bare main window %8.1f ms (median)\n", bareMedian);
     std::printf("QOR              %8.1f ms (median)\n", qorMedian);
     std::printf("ratio            %8.2f (goal: at most 1.50)\n", qorMedian / bareMedian);
+    std::printf("bare main window with a line of text %8.1f ms (median); QOR's ratio to it %.2f\n", textMedian,
+                qorMedian / textMedian);
     return 0;
 }

@@ -77,15 +77,14 @@ CDynamicHelpViewBar::CDynamicHelpViewBar(const QString& product, QString helpFol
     body->setWindowTitle(tr("Articles"));
     auto* toolbar = new QToolBar;
     toolbar->setIconSize(QSize(16, 16));
-    QStyle* style = QApplication::style();
-    back_ = toolbar->addAction(style->standardIcon(QStyle::SP_ArrowBack), tr("Back to page"), this,
-                               &CDynamicHelpViewBar::Back);
+    back_ =
+        toolbar->addAction(StandardIcon(QStyle::SP_ArrowBack), tr("Back to page"), this, &CDynamicHelpViewBar::Back);
     back_->setStatusTip(tr("Return to the page shown before this page."));
     toolbar->addSeparator();
-    forward_ = toolbar->addAction(style->standardIcon(QStyle::SP_ArrowForward), tr("Forward to page"), this,
+    forward_ = toolbar->addAction(StandardIcon(QStyle::SP_ArrowForward), tr("Forward to page"), this,
                                   &CDynamicHelpViewBar::Forward);
     forward_->setStatusTip(tr("Return to the page shown after this page."));
-    pause_ = toolbar->addAction(style->standardIcon(QStyle::SP_MediaPause), tr("Pause Dynamic Help"));
+    pause_ = toolbar->addAction(StandardIcon(QStyle::SP_MediaPause), tr("Pause Dynamic Help"));
     pause_->setCheckable(true);
     pause_->setStatusTip(tr("When pressed, prevents the help contents from following the user interface selection."));
     connect(pause_, &QAction::toggled, this, [this](bool paused) { follow_ = !paused; });

@@ -61,9 +61,8 @@ CStatus::CStatus(QWidget* parent)
     auto* body = new QWidget;
     auto* toolbar = new QToolBar;
     toolbar->setIconSize(QSize(16, 16));
-    QStyle* style = QApplication::style();
     const auto make = [&](int id, QStyle::StandardPixmap icon, const QString& text, const QString& tip) {
-        QAction* action = toolbar->addAction(style->standardIcon(icon), text);
+        QAction* action = toolbar->addAction(StandardIcon(icon), text);
         action->setData(id);
         action->setStatusTip(tip);
         return action;

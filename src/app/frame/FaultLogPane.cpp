@@ -1,5 +1,7 @@
 #include "app/frame/FaultLogPane.h"
 
+#include "app/AppIcons.h"
+
 #include "framework/ControlId.h"
 
 #include <QAction>
@@ -39,13 +41,12 @@ FaultLogPane::FaultLogPane(const QString& title, const QStringList& columns, int
     auto* body = new QWidget;
     auto* toolbar = new QToolBar;
     toolbar->setIconSize(QSize(16, 16));
-    QStyle* style = QApplication::style();
-    refresh_ = toolbar->addAction(style->standardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
+    refresh_ = toolbar->addAction(StandardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
     refresh_->setData(refreshId);
     refresh_->setToolTip(refreshTip);
     refresh_->setStatusTip(refreshTip);
     toolbar->addSeparator();
-    export_ = toolbar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Export"));
+    export_ = toolbar->addAction(StandardIcon(QStyle::SP_DialogSaveButton), tr("Export"));
     export_->setData(exportId);
     export_->setToolTip(exportTip);
     export_->setStatusTip(exportTip);

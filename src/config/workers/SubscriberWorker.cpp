@@ -16,14 +16,16 @@ SubscriberWorker::~SubscriberWorker()
     StopForDestruction();
 }
 
-void SubscriberWorker::Post(std::unique_ptr<IPubSubMessage> message)
+void SubscriberWorker::Post(std::unique_ptr<IPubSubMessage> message, Wake wake)
 {
     if (!message) {
         throw std::invalid_argument("A posted message must not be null.");
     }
     std::lock_guard lock(queueMutex_);
     queue_.push_back(std::move(message));
-    messageQueued_.notify_all();
+    if (wake == Wake::Now) {
+        messageQueued_.notify_all();
+    }
 }
 
 std::size_t SubscriberWorker::GetQueueSize() const

@@ -24,9 +24,15 @@ public:
     // Drains the queue and stops; messages left behind by a failed task are deleted unexecuted.
     ~SubscriberWorker() override;
 
+    // When the worker takes a posted message: at once (its thread is woken), or at its next turn,
+    // with the next message posted to wake it or at the end of its current wait (at most 100 ms),
+    // for messages that need not cost another thread's turn each (a collector's debug texts at
+    // every poll). Either way the messages run in the order they were posted.
+    enum class Wake { Now, AtNextTurn };
+
     // Queues the message, whether or not the worker runs; the worker owns it from then on.
     // Throws std::invalid_argument for a null message.
-    void Post(std::unique_ptr<IPubSubMessage> message);
+    void Post(std::unique_ptr<IPubSubMessage> message, Wake wake = Wake::Now);
     std::size_t GetQueueSize() const;
 
 protected:

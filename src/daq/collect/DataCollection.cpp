@@ -72,10 +72,11 @@ void DataCollectionBase::PostTo(IDataCollectionSubscriber* subscriber, Call call
 }
 
 template <class Call>
-void DataCollectionBase::PostToAll(Call call)
+void DataCollectionBase::PostToAll(Call call, bool wakeNow)
 {
+    const Worker::Wake wake = wakeNow ? Worker::Wake::Now : Worker::Wake::AtNextTurn;
     for (auto& [subscriber, worker] : workers_)
-        worker->Post(MessageOf([call, subscriber = subscriber] { call(*subscriber); }));
+        worker->Post(MessageOf([call, subscriber = subscriber] { call(*subscriber); }), wake);
 }
 
 bool DataCollectionBase::IsCollecting()
@@ -201,8 +202,11 @@ void DataCollectionBase::OnErrorCode(std::int32_t code)
 
 void DataCollectionBase::OnDebugMessage(const std::string& text)
 {
+    // A collector sends one at every poll, five to seven a buffer at the fastest rates: they go
+    // with the next file or error, or at the subscriber's next turn, each one no wake-up of its
+    // own on a machine the capture shares.
     TimedLockGuard guard(workerLock_);
-    PostToAll([text](IDataCollectionSubscriber& subscriber) { subscriber.OnDebugMessage(text); });
+    PostToAll([text](IDataCollectionSubscriber& subscriber) { subscriber.OnDebugMessage(text); }, false);
 }
 
 void DataCollectionBase::OnDataFiles(const std::vector<DataFilePtr>& files)

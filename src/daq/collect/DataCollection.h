@@ -69,8 +69,10 @@ private:
     // Under the worker lock: a call of the subscriber on its worker.
     template <class Call>
     void PostTo(IDataCollectionSubscriber* subscriber, Call call);
+    // `wakeNow` false: the subscribers take the call at their workers' next turn (a debug text),
+    // still in order with the calls posted before and after it.
     template <class Call>
-    void PostToAll(Call call);
+    void PostToAll(Call call, bool wakeNow = true);
 
     std::int32_t type_;
     E_DataAqOperationalMode operationalMode_{};

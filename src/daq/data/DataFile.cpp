@@ -40,6 +40,7 @@ DataFile::DataFile(std::int32_t frameNumber, std::int32_t recordCount, std::vect
                                            103);
         DataRecord record;
         record.recordId = raw.header[0];
+        record.signals.reserve(signalIds_.size());
         std::size_t at = 0;
         for (std::size_t i = 0; i < signalIds_.size(); ++i) {
             record.signals.push_back(CreateSignalFromData(signalIds_[i], raw.data.data() + at, scaling));
