@@ -278,6 +278,10 @@ class ResourceInputs : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The drive configuration's transfer exists before the models are set up, as in a
+        // session: made later (when an earlier test of the process left the program's transfer
+        // environment installed), it would take copy 1's configuration back from copy 0.
+        session.GetTransferSet()->EnsureTransfer(jov::motion::drive::transfer::kDriveConfigurationGroup);
         model0 = session.GetDriveModel0();
         model1 = session.GetDriveModel1();
         model0->GetDigital().GetSignalSet().SetSignalCount(0, 6);

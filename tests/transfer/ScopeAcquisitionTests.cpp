@@ -354,6 +354,47 @@ TEST_F(ScopeAcquisitionTest, SettingsChangedDuringACaptureArmTheDriveAgain)
     EXPECT_EQ(*host.failures, 0);
 }
 
+// The user interface edits the settings while the acquisition runs, never pausing it (the classic
+// scope's set-up pane, a dragged trigger level): each change reaches the drive, the last one
+// stays there, and captures keep coming.
+TEST_F(ScopeAcquisitionTest, SettingsEditedWhileItRunsReachTheDrive)
+{
+    ASSERT_NO_FATAL_FAILURE(EditTrace(2));
+    Trace(1).SetTriggerSignal(&model::GetDriveModel(drive, 1)->GetStatus().signalTable[kPositionSignal]);
+    ScopeAcquisition* acquisition = Set().GetScopeAcquisition();
+    RecordingSubscriber subscriber(Trace(0));
+    acquisition->Subscribe(&subscriber);
+    acquisition->Start();
+    acquisition->Resume();
+    ASSERT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Data) >= 1; }));
+
+    constexpr int kEdits = 12;
+    for (int edit = 1; edit <= kEdits; ++edit) {
+        Trace(1).SetTriggerLevel(10.0 * edit);
+        Trace(1).SetTriggerEdge(edit % 2);
+        const int restarts = subscriber.Count(RecordingSubscriber::Restarted);
+        // Some edits land between two steps, others while one runs.
+        if (edit % 3 == 0)
+            ASSERT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Restarted) > restarts; }));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(7 * edit));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        const model::status::Trace applied = Trace(0);
+        return applied == Trace(1);
+    }));
+    const int captures = subscriber.Count(RecordingSubscriber::Data);
+    EXPECT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Data) >= captures + 2; }));
+    acquisition->Stop();
+
+    auto* converter = dynamic_cast<ISignalConverter*>(Set().GetTransfer(kSignalsGroup));
+    const double scale = converter != nullptr ? converter->ConvertToUserUnits(kPositionSignal, 1.0) : 1.0;
+    EXPECT_EQ(OnDrive<int>(kScopeSetupObject, TraceTransfer::kTriggerLevel),
+              static_cast<int>(10.0 * kEdits / scale + 0.5));
+    EXPECT_EQ(subscriber.Count(RecordingSubscriber::Fault), 0);
+    EXPECT_EQ(*host.failures, 0);
+}
+
 // Single captures: after each capture the acquisition goes idle until Run.
 TEST_F(ScopeAcquisitionTest, SingleCaptureWaitsForRun)
 {

@@ -100,12 +100,10 @@ void CurrentLoopView::ApplyPanes()
     CJOVSetupView::ApplyPanes();
 }
 
-bool CurrentLoopView::SyncWithDrive()
+SyncOutcome CurrentLoopView::SyncWithDrive()
 {
-    bool synced = currentPage_->syncWithDrive();
-    if (fluxPage_ != nullptr)
-        synced = fluxPage_->syncWithDrive() && synced;
-    return synced;
+    const SyncOutcome current = currentPage_->syncWithDrive();
+    return fluxPage_ != nullptr ? Combined(current, fluxPage_->syncWithDrive()) : current;
 }
 
 void CurrentLoopView::OnSynced()

@@ -2,6 +2,7 @@
 
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
+#include "gui/tuning/GainsSync.h"
 
 #include <QPointer>
 
@@ -13,7 +14,6 @@ namespace jov::setup::qor {
 
 class CurrentLoopPage;
 class FluxLoopPage;
-class GainsSync;
 
 // The form "Current Loop": the torque-loop gains and, for an induction motor, the flux-loop gains
 // and the field-weakening speed, each on a slider. The gains are kept in step with the drive every
@@ -45,7 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool SyncWithDrive();
+    SyncOutcome SyncWithDrive();
     void OnSynced();
 
     QGroupBox* fluxGroup_;

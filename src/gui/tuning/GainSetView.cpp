@@ -101,13 +101,13 @@ void GainSetView::ApplyPanes()
     CJOVSetupView::ApplyPanes();
 }
 
-bool GainSetView::SyncWithDrive()
+SyncOutcome GainSetView::SyncWithDrive()
 {
     // A session whose drive went away has nothing to keep in step.
     if (!velocityPage_->editor().isAvailable())
-        return false;
-    bool synced = positionPage_->syncWithDrive();
-    synced = velocityPage_->syncWithDrive() && synced;
+        return SyncOutcome::Failed;
+    const SyncOutcome position = positionPage_->syncWithDrive();
+    const SyncOutcome synced = Combined(position, velocityPage_->syncWithDrive());
     // The status only reads: a drive that does not answer it fails no gains.
     statusPage_->GetEditor()->updateValues();
     return synced;

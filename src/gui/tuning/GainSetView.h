@@ -2,6 +2,7 @@
 
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
+#include "gui/tuning/GainsSync.h"
 
 #include <QPointer>
 
@@ -9,7 +10,6 @@
 
 namespace jov::setup::qor {
 
-class GainsSync;
 class PositionLoopPage;
 class PositionStatusPage;
 class VelocityLoopPage;
@@ -47,7 +47,7 @@ protected:
     GainSetView(int templateId, int number, const QString& title, mfcext::mvc::IFormSession* session, QWidget* parent);
 
 private:
-    bool SyncWithDrive();
+    SyncOutcome SyncWithDrive();
     void OnSynced();
 
     int number_;

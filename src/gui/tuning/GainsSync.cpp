@@ -8,7 +8,16 @@
 
 namespace jov::setup::qor {
 
-GainsSync::GainsSync(std::function<bool()> work, std::function<void(bool)> landed, QObject* parent)
+SyncOutcome Combined(SyncOutcome first, SyncOutcome second)
+{
+    if (first == SyncOutcome::Failed || second == SyncOutcome::Failed)
+        return SyncOutcome::Failed;
+    if (first == SyncOutcome::Reached || second == SyncOutcome::Reached)
+        return SyncOutcome::Reached;
+    return SyncOutcome::NothingSent;
+}
+
+GainsSync::GainsSync(std::function<SyncOutcome()> work, std::function<void(bool)> landed, QObject* parent)
     : QObject(parent), work_(std::move(work)), landed_(std::move(landed))
 {
     timer_.setInterval(kPeriodMs);
@@ -57,15 +66,15 @@ void GainsSync::Tick()
     Join();
     inFlight_ = true;
     worker_ = std::thread([this] {
-        bool succeeded = false;
+        SyncOutcome outcome = SyncOutcome::Failed;
         try {
-            succeeded = work_();
+            outcome = work_();
         } catch (...) {
             // A thread must not end by an exception; a sync that threw failed.
-            succeeded = false;
+            outcome = SyncOutcome::Failed;
         }
-        result_ = succeeded;
-        calls_.Post([this, succeeded] { Land(succeeded); });
+        result_ = outcome;
+        calls_.Post([this, outcome] { Land(outcome); });
     });
 }
 
@@ -96,7 +105,7 @@ void GainsSync::RunDeferred()
         action();
 }
 
-void GainsSync::Land(bool succeeded)
+void GainsSync::Land(SyncOutcome outcome)
 {
     // Landed already by Finish.
     if (!inFlight_)
@@ -106,12 +115,10 @@ void GainsSync::Land(bool succeeded)
     ++completed_;
     RunDeferred();
     if (landed_)
-        landed_(succeeded);
-    if (succeeded) {
+        landed_(outcome != SyncOutcome::Failed);
+    if (outcome == SyncOutcome::Reached)
         failureShown_ = false;
-        return;
-    }
-    if (failureShown_)
+    if (outcome != SyncOutcome::Failed || failureShown_)
         return;
     failureShown_ = true;
     messageOpen_ = true;

@@ -12,23 +12,34 @@
 
 namespace jov::setup::qor {
 
+// What one sync did with the drive.
+enum class SyncOutcome {
+    Failed,       // a write did not reach the drive
+    Reached,      // the changed gains reached the drive
+    NothingSent,  // no gain had changed: the drive was not asked and may be as silent as before
+};
+
+// Two parts of one sync together: failed when either failed, else reached when either reached.
+SyncOutcome Combined(SyncOutcome first, SyncOutcome second);
+
 // The periodic sync of a gains form with its drive: every period a worker thread runs the form's
 // sync work (store the gains, read them back, read the status), and its result lands on the
 // user-interface thread through a call queue, so that a drive that stops answering never freezes the
 // window. While a sync runs, the form's own changes to the drive model wait (Defer) until it has
 // landed: the worker and the widgets never touch the model at once.
 //
-// A failed sync says "Failed to Sync gains." once; it says so again only after a sync succeeded in
-// between. No sync starts while that message is open.
+// A failed sync says "Failed to Sync gains." once; it says so again only after a sync reached the
+// drive in between (a sync with nothing to send tells nothing of the drive). No sync starts while
+// that message is open.
 class GainsSync : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTimerId = 70;
     static constexpr int kPeriodMs = 500;
 
-    // `work` runs on the worker and answers whether the sync succeeded; `landed` runs on the
-    // user-interface thread after it, with that answer.
-    GainsSync(std::function<bool()> work, std::function<void(bool)> landed, QObject* parent = nullptr);
+    // `work` runs on the worker and answers what the sync did; `landed` runs on the
+    // user-interface thread after it, with whether it did not fail.
+    GainsSync(std::function<SyncOutcome()> work, std::function<void(bool)> landed, QObject* parent = nullptr);
     ~GainsSync() override;
 
     void Start();
@@ -50,18 +61,18 @@ public:
 
 private:
     void Tick();
-    void Land(bool succeeded);
+    void Land(SyncOutcome outcome);
     void RunDeferred();
     void Join();
 
-    std::function<bool()> work_;
+    std::function<SyncOutcome()> work_;
     std::function<void(bool)> landed_;
     QTimer timer_;
     // Carries the worker's result to the user-interface thread; outlives the worker.
     mfcext::mvc::CallQueue calls_;
     std::thread worker_;
     std::vector<std::function<void()>> deferred_;
-    std::atomic<bool> result_{false};
+    std::atomic<SyncOutcome> result_{SyncOutcome::Failed};
     bool inFlight_ = false;
     bool halted_ = false;
     bool failureShown_ = false;

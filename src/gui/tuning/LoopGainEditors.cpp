@@ -89,6 +89,11 @@ transfer::TransferSet* LoopGainEditor::transfers() const
     return transfer::TransferSet::Get(session_.GetDriveController());
 }
 
+model::DriveModel& LoopGainEditor::model0() const
+{
+    return *session_.GetDriveModel0();
+}
+
 model::DriveModel& LoopGainEditor::model1() const
 {
     return *session_.GetDriveModel1();
@@ -165,6 +170,11 @@ void CurrentLoopEditor::takeSnapshot()
     const model::CurrentLoop& loop = model1().GetControl().currentLoop;
     snapshot_[Kp] = loop.torqueProportionalGain;
     snapshot_[Ki] = loop.torqueIntegralGain;
+}
+
+bool CurrentLoopEditor::hasChangesToSend() const
+{
+    return !(model0().GetControl().currentLoop == model1().GetControl().currentLoop);
 }
 
 bool CurrentLoopEditor::isModified() const
@@ -305,6 +315,11 @@ void FluxLoopEditor::takeSnapshot()
     snapshot_[FieldWeakening] = loop.fifthValue;
 }
 
+bool FluxLoopEditor::hasChangesToSend() const
+{
+    return !(model0().GetControl().currentLoop == model1().GetControl().currentLoop);
+}
+
 bool FluxLoopEditor::isModified() const
 {
     const model::CurrentLoop& loop = model1().GetControl().currentLoop;
@@ -373,6 +388,12 @@ model::GainSet& GainSetEditor::gainSet() const
     return number_ == 0 ? control.gainSet0 : control.gainSet1;
 }
 
+const model::GainSet& GainSetEditor::driveGainSet() const
+{
+    const model::Control& control = model0().GetControl();
+    return number_ == 0 ? control.gainSet0 : control.gainSet1;
+}
+
 bool GainSetEditor::load()
 {
     for (const int group : groups_)
@@ -398,6 +419,11 @@ bool GainSetEditor::uploadFromDrive()
 void GainSetEditor::takeSnapshot()
 {
     snapshot_ = std::make_unique<model::GainSet>(gainSet());
+}
+
+bool GainSetEditor::hasChangesToSend() const
+{
+    return !(driveGainSet() == gainSet());
 }
 
 bool GainSetEditor::isModified() const
@@ -457,6 +483,12 @@ void VelocityLoopEditor::takeSnapshot()
     const model::VelocityLoop& loop = model1().GetControl().velocityLoop;
     filterSnapshot_ = loop.feedbackFilter;
     filterActiveSnapshot_ = loop.filterActive;
+}
+
+bool VelocityLoopEditor::hasChangesToSend() const
+{
+    return GainSetEditor::hasChangesToSend() ||
+           !(model0().GetControl().velocityLoop == model1().GetControl().velocityLoop);
 }
 
 double VelocityLoopEditor::value(int gain) const

@@ -45,6 +45,8 @@ public:
     virtual bool uploadFromDrive() = 0;
     virtual void takeSnapshot() = 0;
     virtual bool isModified() const = 0;
+    // The working copy holds gains the drive's copy does not: a store sends them to the drive.
+    virtual bool hasChangesToSend() const = 0;
 
     int gainCount() const { return static_cast<int>(ranges_.size()); }
     virtual double value(int gain) const = 0;
@@ -68,6 +70,7 @@ public:
 
 protected:
     motion::drive::transfer::TransferSet* transfers() const;
+    motion::drive::model::DriveModel& model0() const;
     motion::drive::model::DriveModel& model1() const;
     // The gain's range from the drive parameter behind it, in model units times `factor`.
     void readRange(int gain, int group, int objectId, int parameter, double factor = 1.0);
@@ -92,6 +95,7 @@ public:
     bool uploadFromDrive() override;
     void takeSnapshot() override;
     bool isModified() const override;
+    bool hasChangesToSend() const override;
     double value(int gain) const override;
     bool setValue(int gain, double value) override;
 
@@ -135,6 +139,7 @@ public:
     bool uploadFromDrive() override;
     void takeSnapshot() override;
     bool isModified() const override;
+    bool hasChangesToSend() const override;
     double value(int gain) const override;
     bool setValue(int gain, double value) override;
     std::string title(int gain) const override;
@@ -156,12 +161,14 @@ public:
     bool uploadFromDrive() override;
     void takeSnapshot() override;
     bool isModified() const override;
+    bool hasChangesToSend() const override;
     int gainSetNumber() const { return number_; }
     int group() const { return group_; }
 
 protected:
     GainSetEditor(mfcext::mvc::IFormSession& session, int number);
     motion::drive::model::GainSet& gainSet() const;
+    const motion::drive::model::GainSet& driveGainSet() const;
     const motion::drive::model::GainSet& snapshot() const { return *snapshot_; }
 
 private:
@@ -180,6 +187,8 @@ public:
     VelocityLoopEditor(mfcext::mvc::IFormSession& session, int number, Variant variant);
     bool discard() override;
     void takeSnapshot() override;
+    // The gains and the velocity-loop settings.
+    bool hasChangesToSend() const override;
     double value(int gain) const override;
     bool setValue(int gain, double value) override;
     double maximum(int gain) const override;

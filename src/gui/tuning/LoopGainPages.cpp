@@ -102,14 +102,17 @@ void LoopGainsPage::RevertChanges()
         revert();
 }
 
-bool LoopGainsPage::syncWithDrive()
+SyncOutcome LoopGainsPage::syncWithDrive()
 {
     // A session whose drive went away has nothing to keep in step.
     if (!editor_->isAvailable())
-        return false;
+        return SyncOutcome::Failed;
+    const bool sending = editor_->hasChangesToSend();
     const bool stored = editor_->store(true);
     editor_->load();
-    return stored;
+    if (!stored)
+        return SyncOutcome::Failed;
+    return sending ? SyncOutcome::Reached : SyncOutcome::NothingSent;
 }
 
 bool LoopGainsPage::event(QEvent* event)

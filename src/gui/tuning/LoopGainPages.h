@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/views/CJOVSetupPane.h"
+#include "gui/tuning/GainsSync.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +14,6 @@ namespace jov::setup::qor {
 class CJOVGainsSlider;
 class CurrentLoopEditor;
 class FluxLoopEditor;
-class GainsSync;
 class LoopGainEditor;
 class PositionLoopEditor;
 class VelocityLoopEditor;
@@ -47,8 +47,8 @@ public:
     // The snapshot's gains back into the model and to the drive.
     void RevertChanges() override;
 
-    // The sync's work, on its worker: store, then reload in any case; false when the store failed.
-    bool syncWithDrive();
+    // The sync's work, on its worker: store, then reload in any case.
+    SyncOutcome syncWithDrive();
 
 protected:
     bool event(QEvent* event) override;

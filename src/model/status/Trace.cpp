@@ -38,6 +38,7 @@ Trace& Trace::operator=(const Trace& other)
     if (this == &other) {
         return *this;
     }
+    std::scoped_lock lock(settingsMutex_, other.settingsMutex_);
     sampleClock_ = other.sampleClock_;
     capacity_ = other.capacity_;
     channelSlots_ = other.channelSlots_;
@@ -63,6 +64,10 @@ Trace::~Trace()
 
 bool Trace::operator==(const Trace& other) const
 {
+    if (this == &other) {
+        return true;
+    }
+    std::scoped_lock lock(settingsMutex_, other.settingsMutex_);
     return signals_ == other.signals_ && triggerSignal_ == other.triggerSignal_ && sampleClock_ == other.sampleClock_ &&
            capacity_ == other.capacity_ && channelSlots_ == other.channelSlots_ && mode_ == other.mode_ &&
            fixedSampling_ == other.fixedSampling_ && samplePeriod_ == other.samplePeriod_ &&
@@ -113,8 +118,12 @@ std::vector<double> Trace::CopySamples() const
 
 bool Trace::CopySampleRange(std::uint32_t first, std::uint32_t count, std::vector<double>& values) const
 {
+    std::uint64_t signals = 0;
+    {
+        std::lock_guard settings(settingsMutex_);
+        signals = signals_.size();
+    }
     std::lock_guard lock(samplesMutex_);
-    const std::uint64_t signals = signals_.size();
     const std::uint64_t begin = std::uint64_t{first} * signals;
     const std::uint64_t end = (std::uint64_t{first} + count) * signals;
     if (end == begin || end > GetCollectedSampleCount()) {
@@ -137,6 +146,7 @@ bool Trace::CopySampleRange(std::uint32_t first, std::uint32_t count, std::vecto
 
 bool Trace::AddSignal(const SignalsSettings& entry)
 {
+    std::lock_guard lock(settingsMutex_);
     const auto width = static_cast<std::uint32_t>(std::max(entry.GetSizeCode(), 0));
     if (HasSignal(entry.GetSignalNumber()) || GetTotalSignalWidth() + width > channelSlots_) {
         return false;
@@ -147,6 +157,7 @@ bool Trace::AddSignal(const SignalsSettings& entry)
 
 void Trace::RemoveSignal(std::int32_t number)
 {
+    std::lock_guard lock(settingsMutex_);
     std::erase_if(signals_, [number](const TracedSignal& signal) { return signal.number == number; });
 }
 
@@ -233,7 +244,61 @@ std::int64_t Trace::GetDelayTicks() const
     return std::isfinite(ticks) ? static_cast<std::int64_t>(ticks) : 0;
 }
 
+void Trace::ClearSignals()
+{
+    std::lock_guard lock(settingsMutex_);
+    signals_.clear();
+}
+
+void Trace::SetTriggerMode(std::int32_t mode)
+{
+    std::lock_guard lock(settingsMutex_);
+    mode_ = mode;
+}
+
+void Trace::SetCapacity(std::uint32_t samples)
+{
+    std::lock_guard lock(settingsMutex_);
+    capacity_ = samples;
+}
+
+void Trace::SetTriggerPosition(std::int32_t samples)
+{
+    std::lock_guard lock(settingsMutex_);
+    triggerPosition_ = samples;
+}
+
+void Trace::SetTriggerSignal(const SignalsSettings* entry)
+{
+    std::lock_guard lock(settingsMutex_);
+    triggerSignal_ = entry ? entry->GetSignalNumber() : kNoTriggerSignal;
+}
+
+void Trace::SetTriggerLevel(double level)
+{
+    std::lock_guard lock(settingsMutex_);
+    triggerLevel_ = level;
+}
+
+void Trace::SetTriggerEdge(std::int32_t edge)
+{
+    std::lock_guard lock(settingsMutex_);
+    triggerEdge_ = edge;
+}
+
+void Trace::SetFixedSampling(bool on)
+{
+    std::lock_guard lock(settingsMutex_);
+    fixedSampling_ = on;
+}
+
 bool Trace::SetSamplePeriod(double seconds)
+{
+    std::lock_guard lock(settingsMutex_);
+    return SetSamplePeriodLocked(seconds);
+}
+
+bool Trace::SetSamplePeriodLocked(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0.0) {
         return false;
@@ -248,8 +313,9 @@ bool Trace::SetSamplePeriod(double seconds)
 
 bool Trace::SetModeAndPeriod(std::int32_t mode, double seconds)
 {
+    std::lock_guard lock(settingsMutex_);
     mode_ = mode;
-    return SetSamplePeriod(seconds);
+    return SetSamplePeriodLocked(seconds);
 }
 
 void Trace::FitFixedSampling(double seconds)

@@ -23,8 +23,12 @@ struct TracedSignal {
 // copied into the other model copy never points into its source. Samples are interleaved: for
 // each sample time one value per signal, in the order of the signal list; they arrive in blocks
 // from the acquisition thread while the user-interface thread and the analyses read copies. Every
-// sample operation holds the trace's own recursive mutex; the settings are not locked (only the
-// user-interface thread or the procedure owning the drive changes them).
+// sample operation holds the trace's own recursive mutex.
+//
+// The settings have a mutex of their own: every change, copy and comparison holds it, so that one
+// thread (the user interface, or the procedure owning the drive) may change them while another
+// (the scope acquisition) compares or copies them. The getters take no lock: they are for the
+// thread that changes the settings, and another thread reads them through a copy.
 class Trace {
 public:
     // Acquisition modes.
@@ -61,7 +65,7 @@ public:
     // False when the signal is traced already or its width does not fit the free channel slots.
     bool AddSignal(const SignalsSettings& entry);
     void RemoveSignal(std::int32_t number);
-    void ClearSignals() { signals_.clear(); }
+    void ClearSignals();
     bool HasSignal(std::int32_t number) const;
     const std::vector<TracedSignal>& GetSignals() const { return signals_; }
     std::uint32_t GetTotalSignalWidth() const;
@@ -75,7 +79,7 @@ public:
     std::int64_t GetDelayTicks() const;
 
     std::int32_t GetMode() const { return mode_; }
-    void SetTriggerMode(std::int32_t mode) { mode_ = mode; }
+    void SetTriggerMode(std::int32_t mode);
     double GetSamplePeriod() const { return samplePeriod_; }
     // A negative or non-finite period changes nothing and gives false. With fixed sampling on,
     // fits count and divider to the period.
@@ -84,26 +88,23 @@ public:
 
     std::uint32_t GetSampleClock() const { return sampleClock_; }
     std::uint32_t GetCapacity() const { return capacity_; }
-    void SetCapacity(std::uint32_t samples) { capacity_ = samples; }
+    void SetCapacity(std::uint32_t samples);
     std::uint32_t GetChannelSlots() const { return channelSlots_; }
     std::int32_t GetTriggerPosition() const { return triggerPosition_; }
-    void SetTriggerPosition(std::int32_t samples) { triggerPosition_ = samples; }
+    void SetTriggerPosition(std::int32_t samples);
     // The number of the trigger signal, kNoTriggerSignal for none.
     std::int32_t GetTriggerSignal() const { return triggerSignal_; }
-    void SetTriggerSignal(const SignalsSettings* entry)
-    {
-        triggerSignal_ = entry ? entry->GetSignalNumber() : kNoTriggerSignal;
-    }
+    void SetTriggerSignal(const SignalsSettings* entry);
     double GetDelayTime() const { return delayTime_; }
     double GetTriggerLevel() const { return triggerLevel_; }
-    void SetTriggerLevel(double level) { triggerLevel_ = level; }
+    void SetTriggerLevel(double level);
     std::int32_t GetTriggerEdge() const { return triggerEdge_; }
-    void SetTriggerEdge(std::int32_t edge) { triggerEdge_ = edge; }
+    void SetTriggerEdge(std::int32_t edge);
     double GetAuxValue() const { return auxValue_; }
     bool GetFixedSampling() const { return fixedSampling_; }
     // With fixed sampling the count and divider are fitted once, when the period is set, so that
     // count × (divider + 1) ticks come as close to the period as the buffer allows.
-    void SetFixedSampling(bool on) { fixedSampling_ = on; }
+    void SetFixedSampling(bool on);
     std::int32_t GetFixedSampleCount() const { return fixedSampleCount_; }
     std::int32_t GetFixedDivider() const { return fixedDivider_; }
 
@@ -113,6 +114,8 @@ private:
     // Sample-clock ticks in the sample period, rounded.
     std::uint32_t PeriodTicks() const;
     void FitFixedSampling(double seconds);
+    // SetSamplePeriod with the settings' lock held.
+    bool SetSamplePeriodLocked(double seconds);
 
     std::uint32_t sampleClock_ = 20000;
     std::uint32_t capacity_ = 0;
@@ -130,6 +133,7 @@ private:
     std::int32_t fixedDivider_ = 0;
     std::vector<TracedSignal> signals_;
 
+    mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex samplesMutex_;
     std::vector<std::vector<double>> sampleBlocks_;
 };

@@ -27,10 +27,11 @@ namespace jov::motion::drive::transfer::status {
 // the acquisition); any other repeats captures, re-arming the drive after each. Changed settings
 // re-arm the drive in every mode but stop.
 //
-// A new acquisition is paused. Edit the settings (copy 1's trace) only while it is paused or not
-// started: the thread reads them without a lock, and Pause and Resume order the edit against it.
-// Commands take the state lock, which the thread holds except while it waits; the stop request
-// is also seen between drive requests, so Stop returns within one request.
+// A new acquisition is paused. The settings (copy 1's trace) may be edited at any time: the
+// thread only compares and copies them, under the trace's own settings lock, and the next step
+// after a change writes and re-arms. Commands take the state lock, which the thread holds except
+// while it waits; the stop request is also seen between drive requests, so Stop returns within
+// one request.
 class ScopeAcquisition : public IScopeAcquisition {
 public:
     // Set-up writes tried before a step gives up (the acquisition then pauses).

@@ -49,7 +49,9 @@ std::uint16_t TraceTransfer::ModeWord(std::int32_t mode, std::int32_t slope, con
 
 bool TraceTransfer::ToCache(bool writeEachParameter, bool wait)
 {
-    model::status::Trace& edited = Trace(1);
+    // The settings as they are now: the scope acquisition writes them on its thread while the
+    // user interface may go on editing copy 1, and one write sends one consistent set-up.
+    const model::status::Trace edited = Trace(1);
     model::status::Trace& applied = Trace(0);
     if (applied == edited)
         return true;

@@ -66,7 +66,8 @@ protected:
         ScopeDriveFixture::TearDown();
     }
     LegacyPlot& Plot() { return *view->legacyPlot(); }
-    motion::drive::model::status::Trace& Applied() { return session->GetDriveModel0()->GetStatus().trace; }
+    // The settings the acquisition wrote last: a copy, since its thread changes them.
+    motion::drive::model::status::Trace Applied() { return session->GetDriveModel0()->GetStatus().trace; }
     int ChannelOf(std::int32_t signal)
     {
         const std::vector<std::int32_t> channels = view->channelList()->channels();

@@ -277,6 +277,40 @@ TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
     view->close();
 }
 
+// The sync's outcomes in turn, as a form's work reports them: a silent drive is told once, a sync
+// with nothing to send tells nothing of the drive, and only one that reached it lets the next
+// failure say so again.
+TEST(GainsSyncMessage, SaysItAgainOnlyAfterASyncReachedTheDrive)
+{
+    qortest::EnsureApplication();
+    qortest::RecordingApp app;
+    struct Step {
+        SyncOutcome outcome;
+        std::size_t boxes;  // shown after the sync landed
+    };
+    const Step steps[] = {{SyncOutcome::Failed, 1}, {SyncOutcome::NothingSent, 1}, {SyncOutcome::Failed, 1},
+                          {SyncOutcome::Failed, 1}, {SyncOutcome::Reached, 1},     {SyncOutcome::NothingSent, 1},
+                          {SyncOutcome::Failed, 2}};
+    // The work runs on the sync's worker, one sync after the other; later syncs send nothing.
+    std::atomic<std::size_t> runs{0};
+    // The boxes shown before each landing's own: those of the landings before it.
+    std::vector<std::size_t> before;
+    GainsSync sync(
+        [&] {
+            const std::size_t run = runs++;
+            return run < std::size(steps) ? steps[run].outcome : SyncOutcome::NothingSent;
+        },
+        [&](bool) { before.push_back(app.boxes.size()); });
+    sync.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync.Completed() >= static_cast<int>(std::size(steps)); }, 30000));
+    sync.Halt();
+    before.push_back(app.boxes.size());
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(before[i + 1], steps[i].boxes) << "after sync " << i;
+    for (const auto& box : app.boxes)
+        EXPECT_EQ(box.text, "Failed to Sync gains.");
+}
+
 TEST_F(LoopGains, FormOfADriveThatWentAwayStopsKeepingInStep)
 {
     Connect(kCutoffLoops);
