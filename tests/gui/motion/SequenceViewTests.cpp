@@ -278,6 +278,22 @@ TEST_F(SequenceView, TwoBreakpointsAtMostAndNoneOnALabel)
     EXPECT_FALSE(page->GetBreakpoint(0, sequence, held)) << "the label took none";
 }
 
+// The user memory follows the drive's user data while the view is open, not only when it opens.
+TEST_F(SequenceView, TheUserMemoryFollowsTheUserDataOnEveryTick)
+{
+    OpenView();
+    const int size = Drive()->GetStorageAreaSize(0);
+    ASSERT_GT(size, 8);
+    auto* shown = FindControl<QLineEdit>(view, CSeqConfigView::IdUserMem);
+    const std::uint32_t half = static_cast<std::uint32_t>(size / 2);
+    const std::uint8_t length[4] = {std::uint8_t(half), std::uint8_t(half >> 8), std::uint8_t(half >> 16),
+                                    std::uint8_t(half >> 24)};
+    ASSERT_TRUE(Drive()->WriteStorageArea(0, length, sizeof length));  // as another form storing user data
+    EXPECT_NE(shown->text(), QStringLiteral("50%"));
+    view->Tick();
+    EXPECT_EQ(shown->text(), QStringLiteral("50%"));
+}
+
 TEST_F(SequenceView, DragsStopWhenTheSequenceMemoryRunsOut)
 {
     OpenView();
