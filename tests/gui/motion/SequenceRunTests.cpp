@@ -267,6 +267,29 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     EXPECT_EQ(EngineState(), SequenceState::Ready);
 }
 
+// A drive whose host left its motion engine switched on (drivesim --motion-engine-on) runs an
+// applied sequence once the bridge is on: the program switches nothing else on, and enabling the
+// bridge keeps the engine's enable bit the drive reported.
+TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsOnceTheBridgeIsOn)
+{
+    drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+        moving->LeaveMotionEngineOn();
+        return true;
+    });
+    Reconnect();
+    OpenView(1);
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 1"));
+    Apply();
+    view->Tick();
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
+    EXPECT_FALSE(Enabled(CSeqConfigView::IdRun)) << "the bridge is off";
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); })) << EngineState();
+    Press(CSeqConfigView::IdRun);
+    EXPECT_TRUE(TickUntil([&] { return LogicBits() == 1u << 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+}
+
 TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
 {
     OpenView(2);

@@ -30,7 +30,6 @@ constexpr int kImmediateRecord = 114;
 using jov::motion::drive::config::kActiveModeState;
 using jov::motion::drive::config::kHomeOffsetConfig;
 
-constexpr std::uint16_t kEngineEnableBit = 1u << 4;
 constexpr int kStateParameter = 3;
 // "Motion Engine Executing": status word 3, bit 12.
 constexpr int kExecutingWord = 3;
@@ -105,7 +104,7 @@ StoreResult MotionEngineObjects::Write(ObjectAddress address, std::span<const st
 bool MotionEngineObjects::Enabled()
 {
     return dictionary_.WithEditor(
-        [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0; });
+        [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kMotionEngineEnableBit) != 0; });
 }
 
 StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t argument)

@@ -39,6 +39,8 @@ public:
     DriveMotion& Motion() { return motion_; }
     PvtStreamObjects& PvtStream() { return pvt_; }
     MotionEngineObjects& Engine() { return engine_; }
+    // As a host leaves it that switched the motion engine on (SupervisorObjects::LeaveMotionEngineOn).
+    void LeaveMotionEngineOn() { supervisors_.LeaveMotionEngineOn(); }
 
 private:
     DriveMotion motion_;

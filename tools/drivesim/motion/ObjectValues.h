@@ -12,6 +12,8 @@ namespace jov::motion::drivesim {
 // The parameters of the mode control and mode state objects.
 inline constexpr int kModeWord = 0;
 inline constexpr int kModeCode = 1;
+// The motion engine's enable bit of the amplifier control (parameter 0).
+inline constexpr std::uint16_t kMotionEngineEnableBit = 1u << 4;
 
 // The bytes of a value as the protocol carries them: little-endian, as the host is.
 template <typename T>

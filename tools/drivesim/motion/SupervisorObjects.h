@@ -24,11 +24,17 @@ public:
     static constexpr std::uint16_t kAngleTestMode = 14;
     static constexpr std::uint16_t kHomingMode = 16;
     static constexpr std::uint16_t kJogMode = 18;
+    static constexpr std::uint16_t kMotionEngineMode = 17;
 
     SupervisorObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
 
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
+
+    // The state a host leaves the drive in when it switched the motion engine on and went: the
+    // engine's supervisor selected over the position loop around the velocity loop and enabled
+    // (bit 4 of the amplifier control), the motor held where it stands. The bridge stays as it is.
+    void LeaveMotionEngineOn();
 
 private:
     void ApplyModeConfiguration();
