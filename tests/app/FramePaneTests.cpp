@@ -299,12 +299,13 @@ TEST_F(SystemBrowserTest, TheEnginesPagesAreNamedAfterTheIndexesAndSequences)
     BrowserFacts facts;
     facts.motionEngineCanRun = true;
     facts.sequenceFlag = true;
-    facts.programNames.indexes[2] = "Pick";
-    facts.programNames.sequences[5] = "Load Pallet";
-    ProgramNames later = facts.programNames;
+    ProgramNames names;
+    names.indexes[2] = "Pick";
+    names.sequences[5] = "Load Pallet";
     tree.SetFactsSource([&facts] { return facts; });
-    tree.SetProgramNamesSource([&later] { return later; });
+    tree.SetProgramNamesSource([&names] { return names; });
     tree.Rebuild();
+    tree.RefreshProgramNames();
     const QString indexes = QStringLiteral("Motion Engine/Indexes/");
     const QString sequences = QStringLiteral("Motion Engine/Sequences/");
     QStringList shown = Shown(tree);
@@ -313,8 +314,8 @@ TEST_F(SystemBrowserTest, TheEnginesPagesAreNamedAfterTheIndexesAndSequences)
         EXPECT_TRUE(shown.contains(page)) << page.toStdString();
     EXPECT_FALSE(shown.contains(indexes + "Index 2"));
 
-    later.indexes[2] = "Place";
-    later.sequences[5] = "Unload";
+    names.indexes[2] = "Place";
+    names.sequences[5] = "Unload";
     const programs::index::AbsoluteIndex indexTwo(2);
     programs::Jog jog;
     jog.SetNumber(2);
@@ -333,6 +334,14 @@ TEST_F(SystemBrowserTest, TheEnginesPagesAreNamedAfterTheIndexesAndSequences)
         EXPECT_TRUE(shown.contains(c.index)) << c.index.toStdString();
         EXPECT_TRUE(shown.contains(c.sequence)) << c.sequence.toStdString();
     }
+
+    // A drive whose engine cannot run keeps no names for the pages it may offer later.
+    facts.motionEngineCanRun = false;
+    tree.Rebuild();
+    tree.RefreshProgramNames();
+    facts.motionEngineCanRun = true;
+    tree.Rebuild();
+    EXPECT_TRUE(Shown(tree).contains(indexes + "Index 2"));
 }
 
 class HelpPaneTest : public qortest::AppFixture {

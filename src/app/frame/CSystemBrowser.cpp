@@ -208,6 +208,7 @@ void CSystemBrowserNavTree::OnGroupChanged(int group)
 BrowserFacts CSystemBrowserNavTree::ReadFacts() const
 {
     BrowserFacts facts = source_ ? source_() : BrowserFacts{};
+    facts.programNames = facts_.programNames;  // read apart: RefreshProgramNames
     facts.currentLoopChoice = currentLoopChoice_;
     facts.autoCommutateChoice = autoCommutateChoice_;
     facts.velocityLoopChoice = velocityLoopChoice_;
@@ -228,15 +229,36 @@ void CSystemBrowserNavTree::OnAutoTuneItem(int command, bool show)
     Rebuild();
 }
 
+bool CSystemBrowserNavTree::FetchProgramNames()
+{
+    // The engine's pages are hidden while it cannot run: the drive is not asked for their names,
+    // and another drive's names are not kept for them.
+    if (!facts_.motionEngineCanRun || !namesSource_) {
+        facts_.programNames = {};
+        return false;
+    }
+    facts_.programNames = namesSource_();
+    return true;
+}
+
+void CSystemBrowserNavTree::RefreshProgramNames()
+{
+    if (!FetchProgramNames())
+        return;
+    for (int command = kFirstIndex; command <= kLastIndex; ++command)
+        UpdateObject(command);
+    for (int command = kFirstSequence; command <= kLastSequence; ++command)
+        UpdateObject(command);
+}
+
 void CSystemBrowserNavTree::OnMoveChanged(const programs::index::Move* move)
 {
     constexpr int kIndexMove = 1;
-    // The engine's pages are hidden while it cannot run: their names wait for the next rebuild.
-    if (!facts_.motionEngineCanRun || !namesSource_ || (move != nullptr && move->MoveType() != kIndexMove))
+    if (move != nullptr &&
+        (move->MoveType() != kIndexMove || move->Number() < 0 || move->Number() > kLastIndex - kFirstIndex))
         return;
-    if (move != nullptr && (move->Number() < 0 || move->Number() > kLastIndex - kFirstIndex))
+    if (!FetchProgramNames())
         return;
-    facts_.programNames = namesSource_();
     if (move != nullptr) {
         UpdateObject(kFirstIndex + move->Number());
         return;
@@ -469,10 +491,6 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
     BrowserFacts facts = BrowserFacts::From(*model0, *model1, protocol, mode);
     if (auto* engine = session->GetMotionEngineCommander()) {
         facts.motionEngineCanRun = engine->CanRun();
-    }
-    // The engine's pages are named after the programs; a drive without the engine is not asked for them.
-    if (facts.motionEngineCanRun) {
-        facts.programNames = ReadProgramNames(session);
     }
     // "Phase Detect" is offered where the drive cannot tell the motor's electrical angle itself.
     if (auto* drive = session->GetDriveController()) {

@@ -82,9 +82,13 @@ public:
     // Where the facts come from (the application's current session); without a source every
     // page is judged on default facts.
     void SetFactsSource(std::function<BrowserFacts()> source) { source_ = std::move(source); }
-    // Where the names of the indexes and sequences come from when a motion form changed them; the
-    // facts source gives them too.
+    // Where the names of the indexes and sequences come from. They are read apart from the other
+    // facts: when the browser is rebuilt for a session and when a motion form changed them, never
+    // while a parameter group of the drive is moving.
     void SetProgramNamesSource(std::function<ProgramNames()> source) { namesSource_ = std::move(source); }
+    // Names the indexes' and sequences' pages after the programs again (nothing while the engine's
+    // pages are not offered).
+    void RefreshProgramNames();
     void Rebuild() override;
     QIcon ImageIcon(int image) const override;
     // A parameter group of the drive changed: re-reads the facts and re-judges the items that
@@ -107,8 +111,10 @@ protected:
 
 private:
     void AddRecords();
-    // The facts of the source, with the auto-tune choices this tree was told.
+    // The facts of the source, with the auto-tune choices this tree was told and the names it read.
     BrowserFacts ReadFacts() const;
+    // False, reading nothing, while the engine's pages are not offered.
+    bool FetchProgramNames();
     std::function<BrowserFacts()> source_;
     std::function<ProgramNames()> namesSource_;
     BrowserFacts facts_;
@@ -126,7 +132,11 @@ public:
     explicit CSystemBrowser(QWidget* parent = nullptr);
     ~CSystemBrowser() override;
     CSystemBrowserNavTree& Tree() const { return *tree_; }
-    void RebuildTree() { tree_->Rebuild(); }
+    void RebuildTree()
+    {
+        tree_->Rebuild();
+        tree_->RefreshProgramNames();
+    }
     // Follows the parameter groups of the session's drive, from now on the current session.
     void WatchSession(jov::mfcext::mvc::DriveSession* session);
     // Follows the set that replaced the watched session's transfer set (an upload replaces it);
