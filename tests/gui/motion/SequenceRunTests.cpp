@@ -276,7 +276,12 @@ TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsOnceTheBridgeIsOn)
         moving->LeaveMotionEngineOn();
         return true;
     });
+    // The program meets the drive as it was left: connected afresh.
+    qor::drive::DestroyMotionProgramSourceRegistry();
+    programs::MotionCache::ReleaseAll();
+    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
     Reconnect();
+    qor::drive::CreateMotionProgramSourceRegistry();
     OpenView(1);
     ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
     Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 1"));
