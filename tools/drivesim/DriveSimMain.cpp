@@ -154,8 +154,8 @@ int main(int argc, char** argv)
         "the size of the motion-script storage area in bytes (0x208C/19), where a host stores its motion programs")(
         "motion-engine-on",
         "offer the motion engine (bit 12 of the supported-algorithm word) and start as a host that switched it on "
-        "left the drive: the engine's supervisor selected over the position loop and enabled, the motor held "
-        "where it stands once the bridge is on; acts on the first start only");
+        "left the drive: the engine's supervisor selected over the position loop and enabled, the bridge on and "
+        "the motor held where it stands; acts on the first start only");
 
     po::options_description motorOptions("Motor");
     motorOptions.add_options()(
@@ -197,7 +197,7 @@ int main(int argc, char** argv)
         identity.motionEngineVersion = NumberOption<std::uint16_t>(options, "motion-engine-version");
         identity.scriptAreaBytes = NumberOption<std::uint32_t>(options, "script-area");
         if (options.count("motion-engine-on") != 0)
-            identity.supportedAlgorithms |= kMotionEngineAlgorithm;
+            identity.supportedAlgorithms = identity.supportedAlgorithms.value_or(0) | kMotionEngineAlgorithm;
         if (storeMs < 0)
             throw po::validation_error(po::validation_error::invalid_option_value, "store-ms", std::to_string(storeMs));
     } catch (const po::error& error) {

@@ -5,6 +5,7 @@
 #include "app/AppFixture.h"
 #include "app/frame/CSystemBrowser.h"
 #include "control/ControlTestSupport.h"
+#include "framework/CJOVChildFrame.h"
 #include "framework/ControlId.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
@@ -143,7 +144,10 @@ TEST_F(MotionBrowser, SequencesAreListedByTheirNamesAsTypedAsStoredAndAsReadFrom
     Connect(kWithEngine, 0x0101);
     const auto openSequencing = [this](const QString& page) {
         Choose(page);
-        return qobject_cast<CSeqConfigView*>(app_.FindViewByDocName(QStringLiteral("Sequencing")));
+        auto* view = qobject_cast<CSeqConfigView*>(app_.FindViewByDocName(QStringLiteral("Sequencing")));
+        if (view != nullptr)
+            view->Tick();  // its timer's first tick: the engine is idle, the sequences may be edited
+        return view;
     };
     const auto typeName = [](CSeqConfigView* view, const QString& text) {
         auto* name = mfcext::mvc::FindControl<QLineEdit>(view, CSeqConfigView::IdName);
@@ -152,6 +156,15 @@ TEST_F(MotionBrowser, SequencesAreListedByTheirNamesAsTypedAsStoredAndAsReadFrom
         name->selectAll();
         QTest::keyClicks(name, text);
         QTest::keyClick(name, Qt::Key_Return);
+        Settle();
+    };
+    // Closes the form's window as the user does who keeps no changes.
+    const auto close = [](CSeqConfigView* view) {
+        QWidget* frame = view;
+        while (frame != nullptr && qobject_cast<mfcext::mvc::CJOVChildFrame*>(frame) == nullptr)
+            frame = frame->parentWidget();
+        ASSERT_NE(frame, nullptr);
+        static_cast<mfcext::mvc::CJOVChildFrame*>(frame)->CloseWithoutAsking();
         Settle();
     };
     const QString named = QStringLiteral("Load Pallet");
@@ -163,18 +176,21 @@ TEST_F(MotionBrowser, SequencesAreListedByTheirNamesAsTypedAsStoredAndAsReadFrom
     typeName(view, named);
     EXPECT_NE(Item(named), nullptr) << "renamed as typed";
     EXPECT_EQ(Item(QStringLiteral("Sequence 2")), nullptr);
-    view->close();
-    Settle();
+    close(view);
     EXPECT_NE(Item(QStringLiteral("Sequence 2")), nullptr) << "closed without Apply: the drive's programs again";
 
-    view = openSequencing(QStringLiteral("Sequence 2"));
+    // Opened again from the page's command: a second click this soon would be a double-click.
+    Frame().PostCommand(1522);
+    Settle();
+    view = qobject_cast<CSeqConfigView*>(app_.FindViewByDocName(QStringLiteral("Sequencing")));
     ASSERT_NE(view, nullptr);
+    view->Tick();
+    ASSERT_EQ(view->SelectedSequence(), 2);
     ASSERT_TRUE(view->InsertFunction(guitest::functions::kHome, -1));
     typeName(view, named);
     view->OnApplyChanges();
     ASSERT_TRUE(view->LastApplySucceeded());
-    view->close();
-    Settle();
+    close(view);
     EXPECT_NE(Item(named), nullptr) << "as stored";
 
     Attach();

@@ -13,6 +13,7 @@
 
 #include "WaitUntil.h"
 #include "config/cache/ObjectIds.h"
+#include "config/units/UnitCatalogue.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "framework/RequestedItem.h"
@@ -47,6 +48,7 @@ class SequenceRun : public DriveFixture {
 protected:
     void SetUp() override
     {
+        motion::drive::config::UnitCatalogue::Register();  // as the program does at its start
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
         settings = motion::testing::TunedFor(simulation, 42);
         settings.memory.file = memory.Path();
@@ -267,10 +269,9 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     EXPECT_EQ(EngineState(), SequenceState::Ready);
 }
 
-// A drive whose host left its motion engine switched on (drivesim --motion-engine-on) runs an
-// applied sequence once the bridge is on: the program switches nothing else on, and enabling the
-// bridge keeps the engine's enable bit the drive reported.
-TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsOnceTheBridgeIsOn)
+// A drive whose host left its motion engine switched on with the bridge (drivesim
+// --motion-engine-on) runs an applied sequence: the program switches nothing on itself.
+TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsTheAppliedSequence)
 {
     drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
         moving->LeaveMotionEngineOn();
@@ -285,14 +286,15 @@ TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsOnceTheBridgeIsOn)
     OpenView(1);
     ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
     Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 1"));
-    Apply();
     view->Tick();
-    EXPECT_EQ(EngineState(), SequenceState::Ready);
-    EXPECT_FALSE(Enabled(CSeqConfigView::IdRun)) << "the bridge is off";
-    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    EXPECT_FALSE(Enabled(CSeqConfigView::IdRun)) << "not applied yet";
+    const double before = Position();
+    Apply();
     ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); })) << EngineState();
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
     Press(CSeqConfigView::IdRun);
     EXPECT_TRUE(TickUntil([&] { return LogicBits() == 1u << 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_NEAR(Position(), before, 20) << "the bridge holds the motor";
 }
 
 TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)

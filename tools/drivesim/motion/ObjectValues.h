@@ -12,6 +12,8 @@ namespace jov::motion::drivesim {
 // The parameters of the mode control and mode state objects.
 inline constexpr int kModeWord = 0;
 inline constexpr int kModeCode = 1;
+// The event history: each event's bit of the status words, kept once set until a host resets it.
+inline constexpr int kEventHistory = 39;
 // The motion engine's enable bit of the amplifier control (parameter 0).
 inline constexpr std::uint16_t kMotionEngineEnableBit = 1u << 4;
 

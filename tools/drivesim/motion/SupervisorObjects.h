@@ -33,7 +33,8 @@ public:
 
     // The state a host leaves the drive in when it switched the motion engine on and went: the
     // engine's supervisor selected over the position loop around the velocity loop and enabled
-    // (bit 4 of the amplifier control), the motor held where it stands. The bridge stays as it is.
+    // (bit 4 of the amplifier control), the motor held where it stands. The bridge is the native
+    // objects' (NativeMotionObjects::SwitchBridgeOn).
     void LeaveMotionEngineOn();
 
 private:
