@@ -915,12 +915,16 @@ void CSeqConfigView::ShowEditor()
 void CSeqConfigView::CloseEditor()
 {
     if (indexDlg_ != nullptr) {
+        // The dialog edits a copy of the index: what was typed reaches the index table now, or
+        // leaving the step would drop it (an incomplete index stays out, as the dialog keeps it).
         indexDlg_->CommitFocusedEdit();
+        indexDlg_->Commit();
         RemovePane(indexDlg_);
         indexDlg_->OnDetached();
         indexDlg_->hide();
         indexDlg_->deleteLater();
         indexDlg_ = nullptr;
+        RewriteRows();
     }
     if (pane_ != nullptr) {
         pane_->CommitFocusedEdit();

@@ -8,6 +8,7 @@
 
 #include "framework/RequestedItem.h"
 #include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/MovePanes.h"
 #include "gui/motion/SeqConfigView.h"
 #include "gui/motion/StepPanes.h"
 #include "programs/Actions.h"
@@ -135,6 +136,31 @@ TEST_F(SequenceView, DroppingIndexMakesTheFirstIndexOfTheTableOnceAndRefersToIt)
     EXPECT_EQ(RowTexts(), (QStringList{QStringLiteral("Absolute (Index 0)"), QStringLiteral("Absolute (Index 0)")}));
     EXPECT_NE(view->IndexDialog(), nullptr) << "the new row is selected and its index edited";
     EXPECT_TRUE(view->IsMarkedModified());
+}
+
+// The index dialog edits a copy of the index: leaving the step puts what was typed into the index
+// table, where every step that runs the index finds it.
+TEST_F(SequenceView, AnIndexTypedBesideTheListIsKeptWhenAnotherStepIsSelected)
+{
+    OpenView();
+    ASSERT_TRUE(view->InsertFunction(kIndex, -1));
+    ASSERT_TRUE(view->InsertFunction(kHome, -1));
+    view->SelectRow(0);
+    ASSERT_NE(view->IndexDialog(), nullptr);
+    Type(FindControl<QLineEdit>(view->IndexDialog(), indexing::CIndexEditDlg::IdName), QStringLiteral("Advance"));
+    auto* dynamics = view->IndexDialog()->DynamicsPane();
+    for (int id : {indexing::CDynMoveEditPane::IdVelocity, indexing::CDynMoveEditPane::IdAcceleration,
+                   indexing::CDynMoveEditPane::IdDeceleration})
+        Type(FindControl<QLineEdit>(dynamics, id), QStringLiteral("100"));
+    EXPECT_EQ(TableIndex()->Velocity(), 0.0) << "nothing reaches the table while the index is edited";
+
+    view->SelectRow(1);
+    ASSERT_NE(TableIndex(), nullptr);
+    EXPECT_EQ(TableIndex()->Name(), "Advance");
+    EXPECT_GT(TableIndex()->Velocity(), 0.0);
+    EXPECT_EQ(RowTexts().first(), QStringLiteral("Advance (Index 0)"));
+    EXPECT_EQ(List()->topLevelItem(0)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(),
+              CSeqConfigView::kValidImage);
 }
 
 TEST_F(SequenceView, ADropGoesBeforeTheRowUnderItBelowTheLastRowAtTheEndAndOutsideNowhere)
