@@ -105,7 +105,7 @@ StoreResult MotionEngineObjects::Write(ObjectAddress address, std::span<const st
 bool MotionEngineObjects::Enabled()
 {
     return dictionary_.WithEditor(
-        [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kMotionEngineEnableBit) != 0; });
+        [](cfg::CacheEditor& editor) { return (Value16(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0; });
 }
 
 StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t argument)

@@ -155,14 +155,14 @@ void SupervisorObjects::LeaveMotionEngineOn()
             kPositionAroundVelocity);
         // The mode configuration as the host wrote it: one word with the code from protocol index 17.
         if (!editor.setValue<std::uint32_t>(kActiveModeControl, kModeWordAndCode,
-                                            std::uint32_t{kMotionEngineMode} << 16 | word)) {
+                                            std::uint32_t{kMotionEngineModeCode} << 16 | word)) {
             editor.setValue<std::uint16_t>(kActiveModeControl, kModeWord, word);
-            editor.setValue<std::uint16_t>(kActiveModeControl, kModeCode, kMotionEngineMode);
+            editor.setValue<std::uint16_t>(kActiveModeControl, kModeCode, kMotionEngineModeCode);
         }
         editor.setValue<std::uint16_t>(
             kAmplifierControl, 0,
             static_cast<std::uint16_t>(DictionaryValue<std::uint16_t>(editor, kAmplifierControl, 0) |
-                                       kMotionEngineEnableBit));
+                                       kEngineEnableBit));
         return true;
     });
     ApplyModeConfiguration();

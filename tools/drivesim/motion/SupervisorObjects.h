@@ -24,7 +24,6 @@ public:
     static constexpr std::uint16_t kAngleTestMode = 14;
     static constexpr std::uint16_t kHomingMode = 16;
     static constexpr std::uint16_t kJogMode = 18;
-    static constexpr std::uint16_t kMotionEngineMode = 17;
 
     SupervisorObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
 
