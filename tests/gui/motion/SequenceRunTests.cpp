@@ -105,6 +105,16 @@ protected:
         view = nullptr;
     }
     programs::MotionCache& Cache() { return programs::MotionCache::ForDrive(session->GetDriveController()); }
+    // A new connection to the drive, with the motion programs' registries made afresh: what the
+    // drive holds, read again.
+    void ConnectAfresh()
+    {
+        qor::drive::DestroyMotionProgramSourceRegistry();
+        programs::MotionCache::ReleaseAll();
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        Reconnect();
+        qor::drive::CreateMotionProgramSourceRegistry();
+    }
     motion::host::control::MotionEngineCommander& Engine() { return *session->GetMotionEngineCommander(); }
     // The engine on, with the bridge, as the motion panel leaves it; the drive's own mode holds the
     // motor where the engine leaves it.
@@ -277,12 +287,7 @@ TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsTheAppliedSequence)
         moving->LeaveMotionEngineOn();
         return true;
     });
-    // The program meets the drive as it was left: connected afresh.
-    qor::drive::DestroyMotionProgramSourceRegistry();
-    programs::MotionCache::ReleaseAll();
-    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
-    Reconnect();
-    qor::drive::CreateMotionProgramSourceRegistry();
+    ConnectAfresh();  // the program meets the drive as it was left
     OpenView(1);
     ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
     Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 1"));
@@ -314,11 +319,7 @@ TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
     EXPECT_FALSE(Cache().IsModified());
 
     CloseView();
-    qor::drive::DestroyMotionProgramSourceRegistry();
-    programs::MotionCache::ReleaseAll();
-    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
-    Reconnect();
-    qor::drive::CreateMotionProgramSourceRegistry();
+    ConnectAfresh();
     OpenView(2);
     QStringList read;
     for (int i = 0; i < view->StepListWidget()->topLevelItemCount(); ++i)
