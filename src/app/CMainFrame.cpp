@@ -633,6 +633,7 @@ void CMainFrame::CreatePanes()
     };
     systemBrowser_ = new CSystemBrowser(this);
     systemBrowser_->Tree().SetFactsSource([this] { return ReadBrowserFacts(GetSession()); });
+    systemBrowser_->Tree().SetProgramNamesSource([this] { return ReadProgramNames(GetSession()); });
     systemBrowser_->Tree().SetProjectProbe([this] {
         jov::mfcext::mvc::DriveSession* session = GetSession();
         return session != nullptr && session->GetAccessMode() != jov::mfcext::mvc::DriveSession::kNoAccess &&

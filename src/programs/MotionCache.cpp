@@ -363,6 +363,11 @@ bool MotionCache::StepValidator::Visit(Step& item)
 
 // ---- Factories ---------------------------------------------------------------------------------
 
+std::string SequenceDisplayName(const SequenceStep& sequence)
+{
+    return sequence.Comment().empty() ? "Sequence " + std::to_string(sequence.Number()) : sequence.Comment();
+}
+
 std::unique_ptr<Step> MakeMotionItem(int code)
 {
     switch (code) {

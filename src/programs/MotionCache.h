@@ -204,6 +204,10 @@ private:
     bool modified_ = false;
 };
 
+/// The name a sequence of the program is shown by: its name (the step's comment), or "Sequence %d"
+/// with its number when it has none.
+std::string SequenceDisplayName(const SequenceStep& sequence);
+
 /// Item factories; each gives a new item or null.
 std::unique_ptr<Step> MakeMotionItem(int code);
 std::unique_ptr<Step> MakeSequenceItem(int code, int parameter1, int parameter2);

@@ -1,9 +1,11 @@
 #include "qor/FormViews.h"
 
+#include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
 #include "app/FormSession.h"
 #include "app/FormTable.h"
+#include "app/frame/CSystemBrowser.h"
 #include "framework/CJOVDocTemplate.h"
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/CDriveInfoDialog.h"
@@ -51,6 +53,7 @@
 #include "gui/motion/MotionEngineSettingsView.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
+#include "gui/motion/MoveSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/SeqConfigView.h"
 #include "programs/MotionCache.h"
@@ -73,10 +76,23 @@ void AddFormView(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     registry.Add(View::kTemplateId, FormDocName(View::kTemplateId), [] { return new View; });
 }
 
+// The System Browser names the engine's pages after the indexes and sequences: it hears every
+// move the motion forms publish.
+class BrowserMoveListener final : public indexing::IMoveSubscriber {
+public:
+    void OnMoveChanged(indexing::MoveSource*, indexing::Move* move) override
+    {
+        if (CQORApp* app = CQORApp::GetApplication(); app != nullptr && app->Frame() != nullptr)
+            app->Frame()->SystemBrowser().Tree().OnMoveChanged(move);
+    }
+};
+
 }  // namespace
 
 void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
 {
+    static BrowserMoveListener browserMoves;
+    indexing::AddMoveListener(&browserMoves);
     // Each form adds its row here as it is built. A form without a row opens as "not available"
     // (CJOVApp::OpenView).
     AddFormView<CDriveSettingsView>(registry);

@@ -13,6 +13,8 @@
 #include "framework/Settings.h"
 #include "framework/navtree/CNavTree.h"
 #include "model/DriveModel.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,7 +38,9 @@ using jov::setup::qor::CDynamicHelpViewBar;
 using jov::setup::qor::CHtmlHelpView;
 using jov::setup::qor::CSystemBrowser;
 using jov::setup::qor::CSystemBrowserNavTree;
+using jov::setup::qor::ProgramNames;
 namespace model = jov::motion::drive::model;
+namespace programs = jov::motion::drive::programs;
 
 // A tree that hides the records whose name starts with "hidden".
 class FilterTree : public CNavTree {
@@ -261,6 +265,83 @@ TEST_F(SystemBrowserTest, MotionEnginePagesFollowTheEngineAndTheSequenceFlag)
     facts.motionEngineCanRun = false;
     tree.OnGroupChanged(11);
     EXPECT_FALSE(Shown(tree).contains(settings));
+}
+
+// The index table's entries and the program's sequences give the engine's pages their names.
+TEST(ProgramNamesTest, IndexesByTheirStoredNameAndSequencesByTheirDisplayName)
+{
+    programs::MotionCache cache;
+    auto named = programs::index::MakeIndex(1, programs::index::Index::kAbsolute, 2);
+    named->SetName("Pick");
+    auto step = std::make_unique<programs::MoveStep>();
+    step->AdoptIndex(std::move(named));
+    cache.GetStep(0, 2)->Append(std::move(step));
+    auto unnamed = std::make_unique<programs::MoveStep>();
+    unnamed->AdoptIndex(programs::index::MakeIndex(1, programs::index::Index::kRelative, 3));
+    cache.GetStep(0, 3)->Append(std::move(unnamed));
+    cache.GetStep(0, 4)->Append(programs::MakeStepItem(0, 1, 0, 0));  // not a move: no index
+    cache.GetStep(1, 5)->SetComment("Load Pallet");
+    cache.GetStep(1, 6);
+
+    const ProgramNames names = ProgramNames::From(cache);
+    EXPECT_EQ(names.indexes[2], "Pick");
+    EXPECT_EQ(names.indexes[3], "");
+    EXPECT_EQ(names.indexes[4], "");
+    EXPECT_EQ(names.sequences[5], "Load Pallet");
+    EXPECT_EQ(names.sequences[6], "Sequence 6");
+    EXPECT_EQ(names.sequences[7], "") << "a sequence the cache does not hold";
+}
+
+// The engine's pages show the programs' names; a motion form's published move names them again
+// without a rebuild: an index its own page, no move the sequences.
+TEST_F(SystemBrowserTest, TheEnginesPagesAreNamedAfterTheIndexesAndSequences)
+{
+    BrowserFacts facts;
+    facts.motionEngineCanRun = true;
+    facts.sequenceFlag = true;
+    ProgramNames names;
+    names.indexes[2] = "Pick";
+    names.sequences[5] = "Load Pallet";
+    tree.SetFactsSource([&facts] { return facts; });
+    tree.SetProgramNamesSource([&names] { return names; });
+    tree.Rebuild();
+    tree.RefreshProgramNames();
+    const QString indexes = QStringLiteral("Motion Engine/Indexes/");
+    const QString sequences = QStringLiteral("Motion Engine/Sequences/");
+    QStringList shown = Shown(tree);
+    for (const QString& page :
+         {indexes + "Pick", indexes + "Index 3", sequences + "Load Pallet", sequences + "Sequence 4"})
+        EXPECT_TRUE(shown.contains(page)) << page.toStdString();
+    EXPECT_FALSE(shown.contains(indexes + "Index 2"));
+
+    names.indexes[2] = "Place";
+    names.sequences[5] = "Unload";
+    const programs::index::AbsoluteIndex indexTwo(2);
+    programs::Jog jog;
+    jog.SetNumber(2);
+    const struct {
+        const programs::index::Move* move;
+        QString index;
+        QString sequence;
+    } cases[] = {
+        {nullptr, indexes + "Pick", sequences + "Unload"},
+        {&jog, indexes + "Pick", sequences + "Unload"},
+        {&indexTwo, indexes + "Place", sequences + "Unload"},
+    };
+    for (const auto& c : cases) {
+        tree.OnMoveChanged(c.move);
+        shown = Shown(tree);
+        EXPECT_TRUE(shown.contains(c.index)) << c.index.toStdString();
+        EXPECT_TRUE(shown.contains(c.sequence)) << c.sequence.toStdString();
+    }
+
+    // A drive whose engine cannot run keeps no names for the pages it may offer later.
+    facts.motionEngineCanRun = false;
+    tree.Rebuild();
+    tree.RefreshProgramNames();
+    facts.motionEngineCanRun = true;
+    tree.Rebuild();
+    EXPECT_TRUE(Shown(tree).contains(indexes + "Index 2"));
 }
 
 class HelpPaneTest : public qortest::AppFixture {

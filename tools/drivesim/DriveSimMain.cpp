@@ -33,6 +33,8 @@ namespace po = boost::program_options;
 using namespace jov::motion::drivesim;
 
 constexpr std::uint16_t kDrivePort = 4168;
+// The supported-algorithm bit that offers the motion engine.
+constexpr std::uint32_t kMotionEngineAlgorithm = 1u << 12;
 
 // The running server's stop, for the signal handler.
 std::function<void()> stopServer;
@@ -149,7 +151,11 @@ int main(int argc, char** argv)
         "the motion engine's version (0x2090/11): the index table's in the low byte, the sequence program's in "
         "the high byte; 0x0001 runs indexes only")(
         "script-area", po::value<std::string>()->default_value("4096"),
-        "the size of the motion-script storage area in bytes (0x208C/19), where a host stores its motion programs");
+        "the size of the motion-script storage area in bytes (0x208C/19), where a host stores its motion programs")(
+        "motion-engine-on",
+        "offer the motion engine (bit 12 of the supported-algorithm word) and start as a host that switched it on "
+        "left the drive: the engine's supervisor selected over the position loop and enabled, the bridge on and "
+        "the motor held where it stands; acts on the first start only");
 
     po::options_description motorOptions("Motor");
     motorOptions.add_options()(
@@ -190,6 +196,8 @@ int main(int argc, char** argv)
         identity.supportedAlgorithms = NumberOption<std::uint32_t>(options, "supported-algorithms");
         identity.motionEngineVersion = NumberOption<std::uint16_t>(options, "motion-engine-version");
         identity.scriptAreaBytes = NumberOption<std::uint32_t>(options, "script-area");
+        if (options.count("motion-engine-on") != 0)
+            identity.supportedAlgorithms = identity.supportedAlgorithms.value_or(0) | kMotionEngineAlgorithm;
         if (storeMs < 0)
             throw po::validation_error(po::validation_error::invalid_option_value, "store-ms", std::to_string(storeMs));
     } catch (const po::error& error) {
@@ -285,6 +293,11 @@ int main(int argc, char** argv)
         WallClock clock;
         RestartingDrive restarting(drive, withMotor ? std::optional(motor) : std::nullopt, clock, log,
                                    std::chrono::seconds(2), addObjects);
+        if (options.count("motion-engine-on") != 0) {
+            if (!withMotor || identity.bootLoader)
+                throw std::runtime_error("--motion-engine-on needs the main firmware with its motor");
+            restarting.With([](CatalogueDrive&, MovingDrive* moving) { moving->LeaveMotionEngineOn(); });
+        }
         SimulatedDrive simulated(restarting, log, faults);
         simulated.Server().SetNodeAddress(node);
         const std::string playing =

@@ -15,6 +15,8 @@
 #include "framework/CallQueue.h"
 #include "framework/ControlId.h"
 #include "model/DriveModel.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -27,6 +29,7 @@ namespace jov::setup::qor {
 
 using jov::mfcext::mvc::CWorkspaceObject;
 namespace model = jov::motion::drive::model;
+namespace programs = jov::motion::drive::programs;
 
 namespace {
 
@@ -50,6 +53,24 @@ QString Trimmed(const std::string& text)
 }
 
 }  // namespace
+
+ProgramNames ProgramNames::From(programs::MotionCache& cache)
+{
+    // The index table holds index n as the move of its step n; the program's steps are the sequences.
+    ProgramNames names;
+    const programs::MotionSequence* table = cache.GetSequence(0);
+    const programs::MotionSequence* program = cache.GetSequence(1);
+    for (unsigned n = 0; n < names.indexes.size(); ++n) {
+        if (const programs::SequenceStep* entry = table->FindStep(n); entry != nullptr && !entry->Items().empty()) {
+            const auto* move = dynamic_cast<const programs::MoveStep*>(entry->Items().front().get());
+            if (move != nullptr && move->GetIndex() != nullptr)
+                names.indexes[n] = move->GetIndex()->Name();
+        }
+        if (const programs::SequenceStep* sequence = program->FindStep(n); sequence != nullptr)
+            names.sequences[n] = programs::SequenceDisplayName(*sequence);
+    }
+    return names;
+}
 
 BrowserFacts BrowserFacts::From(const model::DriveModel& model0, const model::DriveModel& model1, int protocolIndex,
                                 int activeLoopMode)
@@ -138,11 +159,15 @@ bool CSystemBrowserNavTree::ShouldShow(CWorkspaceObject& record, const BrowserFa
         default: break;
     }
     if (command >= kFirstIndex && command <= kLastIndex) {
-        record.name = QStringLiteral("Index %1").arg(command - kFirstIndex);
+        const int n = command - kFirstIndex;
+        const std::string& stored = facts.programNames.indexes[std::size_t(n)];
+        record.name = stored.empty() ? QStringLiteral("Index %1").arg(n) : QString::fromStdString(stored);
         return facts.motionEngineCanRun;
     }
     if (command >= kFirstSequence && command <= kLastSequence) {
-        record.name = QStringLiteral("Sequence %1").arg(command - kFirstSequence);
+        const int n = command - kFirstSequence;
+        const std::string& shown = facts.programNames.sequences[std::size_t(n)];
+        record.name = shown.empty() ? QStringLiteral("Sequence %1").arg(n) : QString::fromStdString(shown);
         return facts.motionEngineCanRun && facts.sequenceFlag;
     }
     return true;
@@ -183,6 +208,7 @@ void CSystemBrowserNavTree::OnGroupChanged(int group)
 BrowserFacts CSystemBrowserNavTree::ReadFacts() const
 {
     BrowserFacts facts = source_ ? source_() : BrowserFacts{};
+    facts.programNames = facts_.programNames;  // read apart: RefreshProgramNames
     facts.currentLoopChoice = currentLoopChoice_;
     facts.autoCommutateChoice = autoCommutateChoice_;
     facts.velocityLoopChoice = velocityLoopChoice_;
@@ -201,6 +227,44 @@ void CSystemBrowserNavTree::OnAutoTuneItem(int command, bool show)
     }
     // The page appears or goes at once, so that it can be chosen before anything else changes.
     Rebuild();
+}
+
+bool CSystemBrowserNavTree::FetchProgramNames()
+{
+    // The engine's pages are hidden while it cannot run: the drive is not asked for their names,
+    // and another drive's names are not kept for them.
+    if (!facts_.motionEngineCanRun || !namesSource_) {
+        facts_.programNames = {};
+        return false;
+    }
+    facts_.programNames = namesSource_();
+    return true;
+}
+
+void CSystemBrowserNavTree::RefreshProgramNames()
+{
+    if (!FetchProgramNames())
+        return;
+    for (int command = kFirstIndex; command <= kLastIndex; ++command)
+        UpdateObject(command);
+    for (int command = kFirstSequence; command <= kLastSequence; ++command)
+        UpdateObject(command);
+}
+
+void CSystemBrowserNavTree::OnMoveChanged(const programs::index::Move* move)
+{
+    constexpr int kIndexMove = 1;
+    if (move != nullptr &&
+        (move->MoveType() != kIndexMove || move->Number() < 0 || move->Number() > kLastIndex - kFirstIndex))
+        return;
+    if (!FetchProgramNames())
+        return;
+    if (move != nullptr) {
+        UpdateObject(kFirstIndex + move->Number());
+        return;
+    }
+    for (int command = kFirstSequence; command <= kLastSequence; ++command)
+        UpdateObject(command);
 }
 
 void CSystemBrowserNavTree::Rebuild()
@@ -434,6 +498,12 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
         facts.phaseDetectionNeeded = phaseDetect.UpdateNeed();
     }
     return facts;
+}
+
+ProgramNames ReadProgramNames(jov::mfcext::mvc::DriveSession* session)
+{
+    programs::MotionCache* cache = session != nullptr ? session->GetMotionCache() : nullptr;
+    return cache != nullptr ? ProgramNames::From(*cache) : ProgramNames{};
 }
 
 }  // namespace jov::setup::qor

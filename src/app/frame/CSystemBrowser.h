@@ -15,11 +15,27 @@ namespace jov::motion::drive::model {
 class DriveModel;
 }
 
+namespace jov::motion::drive::programs {
+class MotionCache;
+namespace index {
+class Move;
+}
+}  // namespace jov::motion::drive::programs
+
 namespace jov::mfcext::mvc {
 class DriveSession;
 }
 
 namespace jov::setup::qor {
+
+// The names the motion engine's pages take from the drive's motion programs: an index's stored
+// name (empty: it has none) and each sequence's display name.
+struct ProgramNames {
+    std::array<std::string, 16> indexes;
+    std::array<std::string, 16> sequences;
+
+    static ProgramNames From(jov::motion::drive::programs::MotionCache& cache);
+};
 
 // What decides which pages the System Browser lists, read from the session's two drive models.
 struct BrowserFacts {
@@ -46,6 +62,8 @@ struct BrowserFacts {
     bool currentLoopChoice = true;
     bool autoCommutateChoice = true;
     bool velocityLoopChoice = true;
+    // The indexes' and sequences' pages are named after them.
+    ProgramNames programNames;
 
     // `protocolIndex`: the drive's protocol version; `activeLoopMode`: the operating mode of the
     // active configuration.
@@ -64,6 +82,13 @@ public:
     // Where the facts come from (the application's current session); without a source every
     // page is judged on default facts.
     void SetFactsSource(std::function<BrowserFacts()> source) { source_ = std::move(source); }
+    // Where the names of the indexes and sequences come from. They are read apart from the other
+    // facts: when the browser is rebuilt for a session and when a motion form changed them, never
+    // while a parameter group of the drive is moving.
+    void SetProgramNamesSource(std::function<ProgramNames()> source) { namesSource_ = std::move(source); }
+    // Names the indexes' and sequences' pages after the programs again (nothing while the engine's
+    // pages are not offered).
+    void RefreshProgramNames();
     void Rebuild() override;
     QIcon ImageIcon(int image) const override;
     // A parameter group of the drive changed: re-reads the facts and re-judges the items that
@@ -72,6 +97,9 @@ public:
     // The auto-tune set-up view switched one of its pages on or off (1391 current loop, 1752
     // AutoComm, 1394 velocity loop); 4134 selects the motor's parameters instead.
     void OnAutoTuneItem(int command, bool show);
+    // A motion form published a move: an index names its page again; no move (the programs were
+    // read again, or a sequence renamed) names the sequences' pages again.
+    void OnMoveChanged(const jov::motion::drive::programs::index::Move* move);
     // The groups whose changes the browser follows.
     static const std::array<int, 9> kWatchedGroups;
 
@@ -83,9 +111,12 @@ protected:
 
 private:
     void AddRecords();
-    // The facts of the source, with the auto-tune choices this tree was told.
+    // The facts of the source, with the auto-tune choices this tree was told and the names it read.
     BrowserFacts ReadFacts() const;
+    // False, reading nothing, while the engine's pages are not offered.
+    bool FetchProgramNames();
     std::function<BrowserFacts()> source_;
+    std::function<ProgramNames()> namesSource_;
     BrowserFacts facts_;
     bool currentLoopChoice_ = true;
     bool autoCommutateChoice_ = true;
@@ -101,7 +132,11 @@ public:
     explicit CSystemBrowser(QWidget* parent = nullptr);
     ~CSystemBrowser() override;
     CSystemBrowserNavTree& Tree() const { return *tree_; }
-    void RebuildTree() { tree_->Rebuild(); }
+    void RebuildTree()
+    {
+        tree_->Rebuild();
+        tree_->RefreshProgramNames();
+    }
     // Follows the parameter groups of the session's drive, from now on the current session.
     void WatchSession(jov::mfcext::mvc::DriveSession* session);
     // Follows the set that replaced the watched session's transfer set (an upload replaces it);
@@ -127,5 +162,8 @@ private:
 
 // The facts of the session's drive, as the browser reads them; defaults without a session.
 BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session);
+// The names of the session's motion programs (read from the drive the first time); none without
+// a session.
+ProgramNames ReadProgramNames(jov::mfcext::mvc::DriveSession* session);
 
 }  // namespace jov::setup::qor

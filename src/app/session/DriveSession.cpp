@@ -301,6 +301,17 @@ motion::host::control::MotionEngineCommander* DriveSession::GetMotionEngineComma
     return motionEngine_.get();
 }
 
+motion::drive::programs::MotionCache* DriveSession::GetMotionCache()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    if (controller == nullptr)
+        return nullptr;
+    motion::drive::programs::ProgramPacker::ForDrive(controller);
+    auto& cache = motion::drive::programs::MotionCache::ForDrive(controller);
+    jov::persist::storagearea::StorageAreaRegistry::GetArea(controller).AddConsumer(&cache);
+    return &cache;
+}
+
 DriveSession::AutoTuneResultsPtr DriveSession::FindAutoTuneResults(int key) const
 {
     const auto found = autoTuneResults_.find(key);

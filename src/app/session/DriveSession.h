@@ -37,6 +37,10 @@ namespace jov::motion::drive::transfer {
 class TransferSet;
 }
 
+namespace jov::motion::drive::programs {
+class MotionCache;
+}
+
 namespace jov::mfcext::mvc {
 
 // The GUI's handle on one drive and its project: the project's name, the access the user chose
@@ -129,6 +133,10 @@ public:
     // The drive's motion-engine commander, made on first use; made again once the drive objects
     // it was made on are replaced (an upload) or released. Null without a drive controller.
     motion::host::control::MotionEngineCommander* GetMotionEngineCommander();
+    // The drive's motion programs: the drive's program packer is made first, which reads them
+    // from the drive on its first use, and the cache keeps the drive's stored texts. Null without
+    // a drive controller.
+    motion::drive::programs::MotionCache* GetMotionCache();
 
     // --- auto-tune results of this drive, by loop key (0 current, 1 velocity, ...)
     using AutoTuneResultsPtr = std::shared_ptr<motion::host::AutoTune::AutoTuneResults>;

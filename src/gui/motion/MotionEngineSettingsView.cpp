@@ -160,8 +160,7 @@ void CMotionEngineStartUpView::DefaultModeChanged()
                 std::sort(sequences.begin(), sequences.end(),
                           [](const auto* a, const auto* b) { return a->Number() < b->Number(); });
                 for (const auto* step : sequences)
-                    sequence_->addItem(step->Comment().empty() ? QStringLiteral("Sequence %1").arg(step->Number())
-                                                               : QString::fromStdString(step->Comment()),
+                    sequence_->addItem(QString::fromStdString(motion::drive::programs::SequenceDisplayName(*step)),
                                        step->Number());
             }
         sequence_->setCurrentIndex(sequence_->findData(record->field2));

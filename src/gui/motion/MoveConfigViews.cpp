@@ -393,6 +393,7 @@ bool CIndexEditDlg::Apply()
     }
     cache.SetModified(true);
     editor_->setModified(false);
+    Publish();  // the index's name and dynamics are the table's now: its listeners read them again
     return true;
 }
 

@@ -915,12 +915,16 @@ void CSeqConfigView::ShowEditor()
 void CSeqConfigView::CloseEditor()
 {
     if (indexDlg_ != nullptr) {
+        // The dialog edits a copy of the index: what was typed reaches the index table now, or
+        // leaving the step would drop it (an incomplete index stays out, as the dialog keeps it).
         indexDlg_->CommitFocusedEdit();
+        indexDlg_->Commit();
         RemovePane(indexDlg_);
         indexDlg_->OnDetached();
         indexDlg_->hide();
         indexDlg_->deleteLater();
         indexDlg_ = nullptr;
+        RewriteRows();
     }
     if (pane_ != nullptr) {
         pane_->CommitFocusedEdit();
@@ -1210,6 +1214,14 @@ void CSeqConfigView::UpdateMemory()
         const int used = static_cast<int>(packer->SequenceWords(kPage) * 100.0 / packer->PageSize() + 0.5);
         Controls().SetControlText(IdSeqMem, QStringLiteral("%1%").arg(used));
     }
+    // The user data's length is read from the host's copy of the drive's storage area 0 (fetched
+    // from the drive the first time), so following it costs the drive nothing.
+    if (drive != nullptr && GetFormSession()->IsConnected()) {
+        const int size = drive->GetStorageAreaSize(0);
+        if (size > 0)
+            Controls().SetControlText(IdUserMem, QStringLiteral("%1%").arg(static_cast<int>(
+                                                     drive->GetStorageAreaDataSize(0) * 100.0 / size + 0.5)));
+    }
     functions_->setDragEnabled(CanDragFunctions());
 }
 
@@ -1220,14 +1232,6 @@ void CSeqConfigView::RefreshControlsEnabled()
     UpdateStepButtons();
     UpdateRunButtons();
     UpdateMemory();
-    // The user memory is read from the drive: only when the view shows or stored its programs.
-    auto* drive = GetFormSession() != nullptr ? GetFormSession()->GetDriveController() : nullptr;
-    if (drive != nullptr && GetFormSession()->IsConnected()) {
-        const int size = drive->GetStorageAreaSize(0);
-        if (size > 0)
-            Controls().SetControlText(IdUserMem, QStringLiteral("%1%").arg(static_cast<int>(
-                                                     drive->GetStorageAreaDataSize(0) * 100.0 / size + 0.5)));
-    }
 }
 
 void CSeqConfigView::Tick()

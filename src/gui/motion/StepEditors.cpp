@@ -1174,9 +1174,7 @@ int CountCharacters(const QString& text)
 
 QString GetSequenceDisplayName(const SequenceStep& sequence)
 {
-    if (!sequence.Comment().empty())
-        return QString::fromStdString(sequence.Comment());
-    return QStringLiteral("Sequence %1").arg(sequence.Number());
+    return QString::fromStdString(motion::drive::programs::SequenceDisplayName(sequence));
 }
 
 }  // namespace jov::setup::qor::indexing

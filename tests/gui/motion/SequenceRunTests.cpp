@@ -13,6 +13,7 @@
 
 #include "WaitUntil.h"
 #include "config/cache/ObjectIds.h"
+#include "config/units/UnitCatalogue.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "framework/RequestedItem.h"
@@ -47,6 +48,7 @@ class SequenceRun : public DriveFixture {
 protected:
     void SetUp() override
     {
+        motion::drive::config::UnitCatalogue::Register();  // as the program does at its start
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
         settings = motion::testing::TunedFor(simulation, 42);
         settings.memory.file = memory.Path();
@@ -103,6 +105,16 @@ protected:
         view = nullptr;
     }
     programs::MotionCache& Cache() { return programs::MotionCache::ForDrive(session->GetDriveController()); }
+    // A new connection to the drive, with the motion programs' registries made afresh: what the
+    // drive holds, read again.
+    void ConnectAfresh()
+    {
+        qor::drive::DestroyMotionProgramSourceRegistry();
+        programs::MotionCache::ReleaseAll();
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        Reconnect();
+        qor::drive::CreateMotionProgramSourceRegistry();
+    }
     motion::host::control::MotionEngineCommander& Engine() { return *session->GetMotionEngineCommander(); }
     // The engine on, with the bridge, as the motion panel leaves it; the drive's own mode holds the
     // motor where the engine leaves it.
@@ -267,6 +279,29 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     EXPECT_EQ(EngineState(), SequenceState::Ready);
 }
 
+// A drive whose host left its motion engine switched on with the bridge (drivesim
+// --motion-engine-on) runs an applied sequence: the program switches nothing on itself.
+TEST_F(SequenceRun, ADriveLeftWithItsEngineOnRunsTheAppliedSequence)
+{
+    drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+        moving->LeaveMotionEngineOn();
+        return true;
+    });
+    ConnectAfresh();  // the program meets the drive as it was left
+    OpenView(1);
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 1"));
+    view->Tick();
+    EXPECT_FALSE(Enabled(CSeqConfigView::IdRun)) << "not applied yet";
+    const double before = Position();
+    Apply();
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); })) << EngineState();
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
+    Press(CSeqConfigView::IdRun);
+    EXPECT_TRUE(TickUntil([&] { return LogicBits() == 1u << 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_NEAR(Position(), before, 20) << "the bridge holds the motor";
+}
+
 TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
 {
     OpenView(2);
@@ -284,11 +319,7 @@ TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
     EXPECT_FALSE(Cache().IsModified());
 
     CloseView();
-    qor::drive::DestroyMotionProgramSourceRegistry();
-    programs::MotionCache::ReleaseAll();
-    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
-    Reconnect();
-    qor::drive::CreateMotionProgramSourceRegistry();
+    ConnectAfresh();
     OpenView(2);
     QStringList read;
     for (int i = 0; i < view->StepListWidget()->topLevelItemCount(); ++i)

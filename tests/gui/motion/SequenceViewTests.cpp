@@ -8,6 +8,7 @@
 
 #include "framework/RequestedItem.h"
 #include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/MovePanes.h"
 #include "gui/motion/SeqConfigView.h"
 #include "gui/motion/StepPanes.h"
 #include "programs/Actions.h"
@@ -135,6 +136,31 @@ TEST_F(SequenceView, DroppingIndexMakesTheFirstIndexOfTheTableOnceAndRefersToIt)
     EXPECT_EQ(RowTexts(), (QStringList{QStringLiteral("Absolute (Index 0)"), QStringLiteral("Absolute (Index 0)")}));
     EXPECT_NE(view->IndexDialog(), nullptr) << "the new row is selected and its index edited";
     EXPECT_TRUE(view->IsMarkedModified());
+}
+
+// The index dialog edits a copy of the index: leaving the step puts what was typed into the index
+// table, where every step that runs the index finds it.
+TEST_F(SequenceView, AnIndexTypedBesideTheListIsKeptWhenAnotherStepIsSelected)
+{
+    OpenView();
+    ASSERT_TRUE(view->InsertFunction(kIndex, -1));
+    ASSERT_TRUE(view->InsertFunction(kHome, -1));
+    view->SelectRow(0);
+    ASSERT_NE(view->IndexDialog(), nullptr);
+    Type(FindControl<QLineEdit>(view->IndexDialog(), indexing::CIndexEditDlg::IdName), QStringLiteral("Advance"));
+    auto* dynamics = view->IndexDialog()->DynamicsPane();
+    for (int id : {indexing::CDynMoveEditPane::IdVelocity, indexing::CDynMoveEditPane::IdAcceleration,
+                   indexing::CDynMoveEditPane::IdDeceleration})
+        Type(FindControl<QLineEdit>(dynamics, id), QStringLiteral("100"));
+    EXPECT_EQ(TableIndex()->Velocity(), 0.0) << "nothing reaches the table while the index is edited";
+
+    view->SelectRow(1);
+    ASSERT_NE(TableIndex(), nullptr);
+    EXPECT_EQ(TableIndex()->Name(), "Advance");
+    EXPECT_GT(TableIndex()->Velocity(), 0.0);
+    EXPECT_EQ(RowTexts().first(), QStringLiteral("Advance (Index 0)"));
+    EXPECT_EQ(List()->topLevelItem(0)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(),
+              CSeqConfigView::kValidImage);
 }
 
 TEST_F(SequenceView, ADropGoesBeforeTheRowUnderItBelowTheLastRowAtTheEndAndOutsideNowhere)
@@ -276,6 +302,22 @@ TEST_F(SequenceView, TwoBreakpointsAtMostAndNoneOnALabel)
     programs::Step* held = nullptr;
     const auto* page = Cache().GetSequence(1);
     EXPECT_FALSE(page->GetBreakpoint(0, sequence, held)) << "the label took none";
+}
+
+// The user memory follows the drive's user data while the view is open, not only when it opens.
+TEST_F(SequenceView, TheUserMemoryFollowsTheUserDataOnEveryTick)
+{
+    OpenView();
+    const int size = Drive()->GetStorageAreaSize(0);
+    ASSERT_GT(size, 8);
+    auto* shown = FindControl<QLineEdit>(view, CSeqConfigView::IdUserMem);
+    const std::uint32_t half = static_cast<std::uint32_t>(size / 2);
+    const std::uint8_t length[4] = {std::uint8_t(half), std::uint8_t(half >> 8), std::uint8_t(half >> 16),
+                                    std::uint8_t(half >> 24)};
+    ASSERT_TRUE(Drive()->WriteStorageArea(0, length, sizeof length));  // as another form storing user data
+    EXPECT_NE(shown->text(), QStringLiteral("50%"));
+    view->Tick();
+    EXPECT_EQ(shown->text(), QStringLiteral("50%"));
 }
 
 TEST_F(SequenceView, DragsStopWhenTheSequenceMemoryRunsOut)

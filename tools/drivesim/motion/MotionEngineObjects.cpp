@@ -30,9 +30,9 @@ constexpr int kImmediateRecord = 114;
 using jov::motion::drive::config::kActiveModeState;
 using jov::motion::drive::config::kHomeOffsetConfig;
 
-constexpr std::uint16_t kEngineEnableBit = 1u << 4;
 constexpr int kStateParameter = 3;
-// "Motion Engine Executing": status word 3, bit 12.
+// "Motion Engine Executing": status word 3, bit 12, and the same bit of the event history, which
+// keeps it once it was set until a host resets it.
 constexpr int kExecutingWord = 3;
 constexpr std::uint16_t kExecutingBit = 1u << 12;
 
@@ -130,12 +130,12 @@ StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t argum
             motion_.With([this](MotionSimulation& drive) { loadingUntil_ = drive.Time() + kLoadSeconds; });
             return {};
         }
-        case kExecuteImmediate: return Enabled() ? ExecuteImmediate() : refused;
-        case kRun: return Enabled() ? Run(argument) : refused;
+        case kExecuteImmediate: return Latched(Enabled() ? ExecuteImmediate() : refused);
+        case kRun: return Latched(Enabled() ? Run(argument) : refused);
         case kStep:
             if (!Enabled())
                 return refused;
-            return motion_.With([&](MotionSimulation& drive) -> StoreResult {
+            return Latched(motion_.With([&](MotionSimulation& drive) -> StoreResult {
                 SequenceRunner& sequences = program_.Sequences();
                 if (sequences.Paused()) {
                     sequences.Step(drive);
@@ -144,13 +144,25 @@ StoreResult MotionEngineObjects::Command(std::uint16_t code, std::uint16_t argum
                 if (drive.Time() < loadingUntil_ || !program_.StartSingleStep(argument, drive))
                     return {StoreStatus::Refused, application_error::InvalidParameter};
                 return {};
-            });
+            }));
         case kSetBreakpoint:
             program_.Sequences().SetBreakpoint(argument & 0x3u, (argument >> 2) & 0xFu, argument >> 6);
             return {};
         case kArmBreakpoint: program_.Sequences().ArmBreakpoint(argument & 0x3u, (argument & 0x4u) != 0); return {};
         default: return refused;
     }
+}
+
+StoreResult MotionEngineObjects::Latched(StoreResult started)
+{
+    // A program too short for any poll to see it executing has executed all the same.
+    if (started.status == StoreStatus::Done)
+        dictionary_.WithEditor([](cfg::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(
+                kEventHistory, kExecutingWord,
+                static_cast<std::uint16_t>(Value16(editor, kEventHistory, kExecutingWord) | kExecutingBit));
+        });
+    return started;
 }
 
 StoreResult MotionEngineObjects::ExecuteImmediate()

@@ -41,6 +41,8 @@ public:
 
 private:
     StoreResult Command(std::uint16_t code, std::uint16_t argument);
+    // Latches "Motion Engine Executing" in the event history when the command started the engine.
+    StoreResult Latched(StoreResult started);
     StoreResult ExecuteImmediate();
     StoreResult Run(std::uint16_t step);
     bool Enabled();

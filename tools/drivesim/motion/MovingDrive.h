@@ -39,6 +39,13 @@ public:
     DriveMotion& Motion() { return motion_; }
     PvtStreamObjects& PvtStream() { return pvt_; }
     MotionEngineObjects& Engine() { return engine_; }
+    // As a host leaves it that switched the motion engine on, as its motion panel does: the
+    // engine's supervisor on (SupervisorObjects::LeaveMotionEngineOn) and the bridge on.
+    void LeaveMotionEngineOn()
+    {
+        supervisors_.LeaveMotionEngineOn();
+        native_.SwitchBridgeOn();
+    }
 
 private:
     DriveMotion motion_;

@@ -184,6 +184,17 @@ void NativeMotionObjects::LoadSettings()
     });
 }
 
+void NativeMotionObjects::SwitchBridgeOn()
+{
+    dictionary_.WithEditor([](cfg::CacheEditor& editor) {
+        std::uint16_t control = 0;
+        return editor.getValue<std::uint16_t>(kAmplifierControl, 0, control) &&
+               editor.setValue<std::uint16_t>(kAmplifierControl, 0,
+                                              static_cast<std::uint16_t>(control & ~(kDisableBit | kStopBit)));
+    });
+    ApplyAmplifierControl();
+}
+
 void NativeMotionObjects::ApplyAmplifierControl()
 {
     std::uint16_t control = 0;

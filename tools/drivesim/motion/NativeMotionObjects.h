@@ -34,6 +34,10 @@ public:
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
 
+    // The bridge on, as a host enables it through the amplifier control: its disable and stop
+    // bits clear, the drive's other bits as they are.
+    void SwitchBridgeOn();
+
 private:
     void LoadSettings();
     void ApplyAmplifierControl();

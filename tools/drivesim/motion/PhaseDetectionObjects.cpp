@@ -4,6 +4,7 @@
 #include "config/cache/ObjectIds.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 #include <cmath>
 
@@ -14,7 +15,6 @@ namespace {
 using jov::motion::drive::config::kAmplifierControl;
 constexpr std::uint16_t kRequestBit = 1u << 2;
 using jov::motion::drive::config::kStatusState;
-constexpr int kEventHistory = 39;
 constexpr int kEventHistoryReset = 28;
 
 // Where an event is: the status and history words share the parameter.

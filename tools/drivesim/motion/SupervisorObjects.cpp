@@ -145,6 +145,30 @@ void SupervisorObjects::ApplyModeConfiguration()
     StartWaveformWhenDue();
 }
 
+void SupervisorObjects::LeaveMotionEngineOn()
+{
+    constexpr std::uint16_t kLoopField = 0x7u << 1;
+    constexpr std::uint16_t kPositionAroundVelocity = 4u << 1;
+    dictionary_.WithEditor([](cfg::CacheEditor& editor) {
+        const auto word = static_cast<std::uint16_t>(
+            (DictionaryValue<std::uint16_t>(editor, kActiveModeState, kModeWord) & ~kLoopField) |
+            kPositionAroundVelocity);
+        // The mode configuration as the host wrote it: one word with the code from protocol index 17.
+        if (!editor.setValue<std::uint32_t>(kActiveModeControl, kModeWordAndCode,
+                                            std::uint32_t{kMotionEngineModeCode} << 16 | word)) {
+            editor.setValue<std::uint16_t>(kActiveModeControl, kModeWord, word);
+            editor.setValue<std::uint16_t>(kActiveModeControl, kModeCode, kMotionEngineModeCode);
+        }
+        editor.setValue<std::uint16_t>(
+            kAmplifierControl, 0,
+            static_cast<std::uint16_t>(DictionaryValue<std::uint16_t>(editor, kAmplifierControl, 0) |
+                                       kEngineEnableBit));
+        return true;
+    });
+    ApplyModeConfiguration();
+    motion_.With([](MotionSimulation& drive) { drive.SetMode(CommandMode::Position); });
+}
+
 void SupervisorObjects::SelectOpenLoopTest()
 {
     const bool selected = modeCode_ == kOpenLoopTestMode;

@@ -30,6 +30,12 @@ public:
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
 
+    // The state a host leaves the drive in when it switched the motion engine on and went: the
+    // engine's supervisor selected over the position loop around the velocity loop and enabled
+    // (bit 4 of the amplifier control), the motor held where it stands. The bridge is the native
+    // objects' (NativeMotionObjects::SwitchBridgeOn).
+    void LeaveMotionEngineOn();
+
 private:
     void ApplyModeConfiguration();
     // The open-loop test supervisor runs the current-loop tests (0x20C1).
