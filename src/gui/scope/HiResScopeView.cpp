@@ -201,7 +201,7 @@ void HiResScopeView::OnInitialUpdate()
         true, engine_ != nullptr, 0.0,
         std::trunc(10.0 * ScopeSettings::Instance().rateFactor() * ScopeSettings::Instance().divisionMs()));
     AddOwnedPane(setupPane_);
-    // The set-up and, below it, the offline display pane that stands in for it while a file shows.
+    // The set-up, the offline display pane that stands in for it while a file shows, the generator.
     auto* left = new QVBoxLayout;
     left->addWidget(setupPane_);
     static_cast<QHBoxLayout*>(layout())->insertLayout(0, left);
@@ -234,7 +234,7 @@ void HiResScopeView::OnInitialUpdate()
             return std::make_unique<HiResScope::OfflineScopeRenderer>(this, signals, perDivision);
         });
     offlinePane_->InitControls();
-    left->addWidget(offlinePane_);
+    left->insertWidget(1, offlinePane_);
     left->addStretch(1);
     for (IOfflineDisplaySubscriber* subscriber :
          std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
