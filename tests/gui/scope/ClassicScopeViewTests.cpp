@@ -11,6 +11,7 @@
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/LegacyPlot.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
+#include "gui/scope/ScopeSettings.h"
 #include "gui/scope/ScopeSetupEditor.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
 #include "model/DriveModel.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace jov::setup::qor {
@@ -161,6 +163,23 @@ TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
     const double periodSamples = (1.0 / 20.0) / sampleSeconds;
     for (std::size_t i = 1; i < edges.size(); ++i)
         EXPECT_NEAR((edges[i] - edges[i - 1]) / step, periodSamples, 1.0) << "edge " << i;
+
+    // The upper half of the wave, back in the user's units from the plot's half divisions: most
+    // samples at the amplitude (the measured velocity steps by a count a velocity-loop cycle).
+    const ScopeSettings::ChannelRecord& record = ScopeSettings::Instance().channelRecord(kTraceMeasuredVelocity);
+    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(record.scaleStep);
+    std::vector<double> high;
+    QCPGraph* graph = Plot().plot()->graph(channel);
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        const double value = it->value * scale.factor * scale.number / 2.0 - scale.factor * record.offset;
+        if (value > 0.0)
+            high.push_back(value);
+    }
+    ASSERT_FALSE(high.empty());
+    std::nth_element(high.begin(), high.begin() + static_cast<std::ptrdiff_t>(high.size() / 2), high.end());
+    const double amplitude =
+        view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 20000.0);
+    EXPECT_NEAR(high[high.size() / 2], amplitude, amplitude / 4) << "the measured velocity in the user's units";
 }
 
 TEST_F(ClassicScopeViewTest, DraggingTheTriggerLevelMovesBothLinesAndRestartsAtTheNewLevel)
