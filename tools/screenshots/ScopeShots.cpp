@@ -54,6 +54,17 @@ void ChooseText(QComboBox* combo, const char* text)
     Q_EMIT combo->activated(row);
 }
 
+// A current square wave of 20 Hz and half an ampere, ready to be switched on.
+void SetUpCurrentSquareWave(CWaveFormGeneratorPane& pane)
+{
+    using mfcext::mvc::FindControl;
+    ChooseText(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
+    ChooseText(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdType), "Square");
+    pane.editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 20.0);
+    pane.editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 0.5);
+    pane.RefreshControls();
+}
+
 }  // namespace
 
 int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
@@ -98,11 +109,7 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
     ChooseText(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTimeDivision), "20 msec");
     motion::host::control::WaveformCommander commander(served.Forms().GetDriveController());
     CWaveFormGeneratorPane* pane = view->waveformPane();
-    ChooseText(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
-    ChooseText(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdType), "Square");
-    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 20.0);
-    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 0.5);
-    pane->RefreshControls();
+    SetUpCurrentSquareWave(*pane);
     if (commander.GetBridgeController()->SetEnable(true)) {
         FindControl<QCheckBox>(pane, CWaveFormGeneratorPane::IdOnOff)->click();
         Record(1500);
@@ -165,11 +172,7 @@ int RenderClassicScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sa
     Record(2000);
     save(frame, QStringLiteral("classic-scope-live"));
     CWaveFormGeneratorPane* pane = view->waveformPane();
-    ChooseText(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
-    ChooseText(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdType), "Square");
-    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 20.0);
-    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 0.5);
-    pane->RefreshControls();
+    SetUpCurrentSquareWave(*pane);
     QApplication::processEvents();
     save(*pane, QStringLiteral("waveform-generator"));
     // A recorded trace imported again, then the view as a lost drive leaves it.

@@ -51,10 +51,7 @@ protected:
     void SetUp() override
     {
         ScopeDriveFixture::SetUp();
-        // The drive runs the velocity loop, with an over-speed limit that leaves room for velocity waves.
-        session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(2);
-        for (const auto& model : {session->GetDriveModel0(), session->GetDriveModel1()})
-            model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
+        guitest::RunTheVelocityLoop(*session);
         commander = std::make_unique<motion::host::control::WaveformCommander>(session->GetDriveController());
         view = std::make_unique<ClassicView>(formSession.get());
         view->OnInitialUpdate();

@@ -32,9 +32,7 @@ protected:
     {
         ScopeDriveFixture::SetUp();
         engine.reset();  // the view makes its own
-        session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(2);
-        for (const auto& model : {session->GetDriveModel0(), session->GetDriveModel1()})
-            model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
+        guitest::RunTheVelocityLoop(*session);
         commander = std::make_unique<motion::host::control::WaveformCommander>(session->GetDriveController());
         view = std::make_unique<View>(formSession.get());
         view->OnInitialUpdate();

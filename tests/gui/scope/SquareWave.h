@@ -10,6 +10,7 @@
 #include "framework/ControlId.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
+#include "model/DriveModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,16 @@
 #include <vector>
 
 namespace jov::setup::qor::guitest {
+
+// The drive model's configuration 0 runs the velocity loop, with an over-speed limit that leaves
+// room for velocity waves.
+template <class Session>
+void RunTheVelocityLoop(Session& session)
+{
+    session.GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(2);
+    for (const auto& model : {session.GetDriveModel0(), session.GetDriveModel1()})
+        model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
+}
 
 // Target "Velocity Loop", type "Square", the frequency and the amplitude (counts a second, typed in
 // the user's units) given, the bridge on, and On/Off clicked once the pane allows a start; returns
