@@ -27,14 +27,17 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <utility>
 #include <vector>
 #include <string>
 
 namespace jov::motion::drive::transfer::testing {
 
-// In front of the drive: keeps the order of the writes the drive took and, while told to, puts
-// another word count into the blocks the legacy trace's windows return, as a faulty drive might.
+// In front of the drive: keeps the order of the writes the drive took, lets a test act while a
+// write is on its way (after the drive took it, before the host hears so) and, while told to,
+// puts another word count into the blocks the legacy trace's windows return, as a faulty drive
+// might.
 class DriveFront : public drivesim::ObjectStoreDecorator {
 public:
     using ObjectStoreDecorator::ObjectStoreDecorator;
@@ -46,8 +49,12 @@ public:
             std::lock_guard lock(mutex_);
             writes_.push_back(address);
         }
+        if (duringWrite)
+            duringWrite(address);
         return result;
     }
+    // Set and cleared while no request is on its way.
+    std::function<void(drivesim::ObjectAddress)> duringWrite;
     std::vector<drivesim::ObjectAddress> TakeWrites()
     {
         std::lock_guard lock(mutex_);

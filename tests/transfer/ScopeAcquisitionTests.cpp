@@ -239,6 +239,33 @@ TEST_F(ScopeAcquisitionTest, TraceSetupReachesTheDrive)
     EXPECT_EQ(*host.failures, 0);
 }
 
+// The working trace changed while its set-up is on the way to the drive (the user picks another
+// time base while the acquisition's thread writes): the applied trace is what the drive took, so
+// the change is still to be written, and the next write brings it.
+TEST_F(ScopeAcquisitionTest, ASetupChangedWhileItsWriteIsOnTheWayIsWrittenNext)
+{
+    ASSERT_NO_FATAL_FAILURE(EditTrace(2));
+    ClassTransfer* trace = Set().GetTransfer(kTraceGroup);
+    ASSERT_NE(trace, nullptr);
+    const std::int32_t written = Trace(1).GetSampleDivider();
+    host.front.duringWrite = [this](drivesim::ObjectAddress address) {
+        if (address.index == 0x20B1)
+            Trace(1).SetSamplePeriod(0.2);
+    };
+    ASSERT_TRUE(trace->ToCache(false, true));
+    host.front.duringWrite = nullptr;
+    const std::int32_t changed = Trace(1).GetSampleDivider();
+    ASSERT_NE(changed, written);
+    EXPECT_EQ(OnDrive<unsigned short>(kScopeSetupObject, TraceTransfer::kSampleDivider), written);
+    EXPECT_EQ(Trace(0).GetSampleDivider(), written) << "the applied trace is what the drive took";
+    EXPECT_FALSE(Trace(0) == Trace(1));
+
+    ASSERT_TRUE(trace->ToCache(false, true));
+    EXPECT_EQ(OnDrive<unsigned short>(kScopeSetupObject, TraceTransfer::kSampleDivider), changed);
+    EXPECT_TRUE(Trace(0) == Trace(1));
+    EXPECT_EQ(*host.failures, 0);
+}
+
 // A capture of 300 words in rows of 3 is read through the largest window (84 rows) and then the
 // 54-word window (the last 16 rows).
 TEST_F(ScopeAcquisitionTest, CaptureIsReadInWindowsFromTheDrive)

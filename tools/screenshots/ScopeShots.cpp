@@ -5,6 +5,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
+#include "control/commanders/DriveCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "daq/categories/SignalCategories.h"
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/SimulatorLog.h"
@@ -42,6 +44,27 @@ void Record(int milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Chooses the item as a click on it does.
+void ChooseText(QComboBox* combo, const char* text)
+{
+    const int row = combo->findText(QString::fromLatin1(text));
+    if (row < 0)
+        return;
+    combo->setCurrentIndex(row);
+    Q_EMIT combo->activated(row);
+}
+
+// A current square wave of 20 Hz and half an ampere, ready to be switched on.
+void SetUpCurrentSquareWave(CWaveFormGeneratorPane& pane)
+{
+    using mfcext::mvc::FindControl;
+    ChooseText(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
+    ChooseText(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdType), "Square");
+    pane.editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 20.0);
+    pane.editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 0.5);
+    pane.RefreshControls();
+}
+
 }  // namespace
 
 int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
@@ -76,11 +99,24 @@ int RenderScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         Q_EMIT cursor->activated(1);
     }
     for (const char* name : {"Auto", "Normal", "Single", "Roll"}) {
-        const int index = mode->findText(QString::fromLatin1(name));
-        mode->setCurrentIndex(index);
-        Q_EMIT mode->activated(index);
+        ChooseText(mode, name);
         Record(1500);
         save(frame, QStringLiteral("hires-scope-%1").arg(QString::fromLatin1(name).toLower()));
+    }
+    // The generator's current square wave in Auto mode at 20 msec a division, the motor's current
+    // following it.
+    ChooseText(mode, "Auto");
+    ChooseText(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTimeDivision), "20 msec");
+    motion::host::control::WaveformCommander commander(served.Forms().GetDriveController());
+    CWaveFormGeneratorPane* pane = view->waveformPane();
+    SetUpCurrentSquareWave(*pane);
+    if (commander.GetBridgeController()->SetEnable(true)) {
+        FindControl<QCheckBox>(pane, CWaveFormGeneratorPane::IdOnOff)->click();
+        Record(1500);
+        save(frame, QStringLiteral("hires-scope-waveform"));
+        // The bridge off first: the generator then stops without a message.
+        commander.StopTestMode(true);
+        Record(1200);
     }
     // A recorded capture imported again, then the view as a lost drive leaves it.
     QTemporaryDir folder;
@@ -136,18 +172,7 @@ int RenderClassicScopeShots(CQORApp& app, CMainFrame& frame, const ShotSaver& sa
     Record(2000);
     save(frame, QStringLiteral("classic-scope-live"));
     CWaveFormGeneratorPane* pane = view->waveformPane();
-    auto choose = [](QComboBox* combo, const char* text) {
-        const int row = combo->findText(QString::fromLatin1(text));
-        if (row < 0)
-            return;
-        combo->setCurrentIndex(row);
-        Q_EMIT combo->activated(row);
-    };
-    choose(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
-    choose(FindControl<QComboBox>(pane, CWaveFormGeneratorPane::IdType), "Square");
-    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 20.0);
-    pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 0.5);
-    pane->RefreshControls();
+    SetUpCurrentSquareWave(*pane);
     QApplication::processEvents();
     save(*pane, QStringLiteral("waveform-generator"));
     // A recorded trace imported again, then the view as a lost drive leaves it.

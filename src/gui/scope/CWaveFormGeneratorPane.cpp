@@ -92,6 +92,9 @@ CWaveFormGeneratorPane::~CWaveFormGeneratorPane()
 void CWaveFormGeneratorPane::BuildControls()
 {
     auto* outer = new QVBoxLayout(this);
+    // Its group's frame sets it off: no room above and below, where the scopes have none to spare.
+    const QMargins margins = outer->contentsMargins();
+    outer->setContentsMargins(margins.left(), 0, margins.right(), 0);
     auto* group = new QGroupBox(tr("Waveform Generator"));
     auto* grid = new QGridLayout(group);
     auto add = [this](int id, QWidget* control) {

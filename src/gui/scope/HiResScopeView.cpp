@@ -14,6 +14,7 @@
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
+#include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetup.h"
 #include "gui/scope/DataFileReaders.h"
 #include "gui/scope/HiResScopeSetupPane.h"
@@ -163,6 +164,11 @@ CChannelListPane* HiResScopeView::channelList() const
     return channelList_;
 }
 
+CWaveFormGeneratorPane* HiResScopeView::waveformPane() const
+{
+    return waveformPane_;
+}
+
 void HiResScopeView::InitView()
 {
     SetHelpTopic(700, 700);
@@ -195,7 +201,7 @@ void HiResScopeView::OnInitialUpdate()
         true, engine_ != nullptr, 0.0,
         std::trunc(10.0 * ScopeSettings::Instance().rateFactor() * ScopeSettings::Instance().divisionMs()));
     AddOwnedPane(setupPane_);
-    // The set-up and, below it, the offline display pane that stands in for it while a file shows.
+    // The set-up, the offline display pane that stands in for it while a file shows, the generator.
     auto* left = new QVBoxLayout;
     left->addWidget(setupPane_);
     static_cast<QHBoxLayout*>(layout())->insertLayout(0, left);
@@ -207,6 +213,11 @@ void HiResScopeView::OnInitialUpdate()
     AddOwnedPane(channelList_);
     static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
         ->insertWidget(1, channelList_, 1);
+    if (mfcext::mvc::IFormSession* session = GetFormSession()) {
+        waveformPane_ = new CWaveFormGeneratorPane(this, *session);
+        AddOwnedPane(waveformPane_);
+        left->addWidget(waveformPane_);
+    }
     SetEditor(std::make_unique<ScopeEditor>(engine_.get()));
     if (!engine_)
         SetEditor(nullptr);
@@ -223,7 +234,7 @@ void HiResScopeView::OnInitialUpdate()
             return std::make_unique<HiResScope::OfflineScopeRenderer>(this, signals, perDivision);
         });
     offlinePane_->InitControls();
-    left->addWidget(offlinePane_);
+    left->insertWidget(1, offlinePane_);
     left->addStretch(1);
     for (IOfflineDisplaySubscriber* subscriber :
          std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
@@ -845,6 +856,9 @@ void HiResScopeView::onChartRelease(QMouseEvent* event)
     dragKind_ = 0;
 }
 
+// The set-up pane and the waveform generator ask for the renderer reset with one event.
+static_assert(CWaveFormGeneratorPane::kGeneratorStoppedEvent == HiResScopeSetupPane::kResetRendererEvent);
+
 bool HiResScopeView::event(QEvent* event)
 {
     if (event->type() == static_cast<QEvent::Type>(HiResScopeSetupPane::kResetRendererEvent)) {
@@ -892,6 +906,9 @@ void HiResScopeView::shutDown()
     settings.rateCode = 1;
     renderer_.reset();
     rendererMode_ = 0;
+    // Whatever the session's access, a generator left running would keep exciting the loop.
+    if (waveformPane_)
+        waveformPane_->OnDetached();
 }
 
 // --- Capture and import
@@ -968,6 +985,8 @@ void HiResScopeView::setOfflineDisplay(bool on)
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
+        if (waveformPane_)
+            waveformPane_->setEnabled(false);
         offlinePane_->setActive(true);
         Control(IdLiveData)->setVisible(connected);
     } else {
@@ -1002,6 +1021,8 @@ void HiResScopeView::returnToLiveData()
         }
     }
     setupPane_->setEnabled(true);
+    if (waveformPane_)
+        waveformPane_->setEnabled(true);
 }
 
 }  // namespace jov::setup::qor

@@ -30,13 +30,15 @@ class ScopeOfflineDisplayPane;
 namespace jov::setup::qor {
 
 class CChannelListPane;
+class CWaveFormGeneratorPane;
 class HiResScopeSetupPane;
 class ScopeChart;
 
 // The high-resolution oscilloscope: records up to 16 drive signals through the drive's acquisition
 // engine and draws them live with the renderer of the engine's mode, with time and channel cursors,
-// measurements, and trigger levels dragged on the chart. The engine's worker threads only queue:
-// data, mode changes and collection errors reach the view as calls on its own thread.
+// measurements, and trigger levels dragged on the chart, while its waveform generator may excite a
+// loop. The engine's worker threads only queue: data, mode changes and collection errors reach the
+// view as calls on its own thread.
 class HiResScopeView : public mfcext::mvc::CJOVEditView,
                        public IScopeSetupSubscriber,
                        public IChannelListSubscriber,
@@ -135,12 +137,14 @@ public:
 
     HiResScopeSetupPane* setupPane() const;
     CChannelListPane* channelList() const;
+    CWaveFormGeneratorPane* waveformPane() const;
     IScopeRenderer* renderer() const { return renderer_.get(); }
     bool isOffline() const { return offline_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // The set-up pane's renderer reset (wParam 1) after it stopped or re-armed a capture.
+    // The renderer reset (wParam 1) the set-up pane asks for after it stopped or re-armed a
+    // capture, and the waveform generator when it stops.
     bool event(QEvent* event) override;
 
 private:
@@ -160,6 +164,7 @@ private:
     ScopeChart* chart_ = nullptr;
     QPointer<HiResScopeSetupPane> setupPane_;
     QPointer<CChannelListPane> channelList_;
+    QPointer<CWaveFormGeneratorPane> waveformPane_;
     ImportScopeData::ScopeOfflineDisplayPane* offlinePane_ = nullptr;
     ScopeFileChooser chooseFile_;
     std::int32_t captureId_ = 0;

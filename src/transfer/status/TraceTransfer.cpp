@@ -49,8 +49,9 @@ std::uint16_t TraceTransfer::ModeWord(std::int32_t mode, std::int32_t slope, con
 
 bool TraceTransfer::ToCache(bool writeEachParameter, bool wait)
 {
-    // The settings as they are now: the scope acquisition writes them on its thread while the
-    // user interface may go on editing copy 1, and one write sends one consistent set-up.
+    // The set-up is written from a copy: the working trace may change while the write is on its
+    // way (the scope's acquisition writes it from its own thread), and the applied trace must be
+    // what the drive took, so that a change made meanwhile is still to be written next time.
     const model::status::Trace edited = Trace(1);
     model::status::Trace& applied = Trace(0);
     if (applied == edited)

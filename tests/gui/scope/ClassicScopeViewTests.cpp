@@ -1,5 +1,6 @@
 #include "ScopeDriveFixture.h"
 #include "ScopeFileFixture.h"
+#include "SquareWave.h"
 #include "control/commanders/DriveCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
@@ -10,6 +11,7 @@
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/LegacyPlot.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
+#include "gui/scope/ScopeSettings.h"
 #include "gui/scope/ScopeSetupEditor.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
 #include "model/DriveModel.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace jov::setup::qor {
@@ -48,10 +51,7 @@ protected:
     void SetUp() override
     {
         ScopeDriveFixture::SetUp();
-        // The drive runs the velocity loop, with an over-speed limit that leaves room for velocity waves.
-        session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(2);
-        for (const auto& model : {session->GetDriveModel0(), session->GetDriveModel1()})
-            model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
+        guitest::RunTheVelocityLoop(*session);
         commander = std::make_unique<motion::host::control::WaveformCommander>(session->GetDriveController());
         view = std::make_unique<ClassicView>(formSession.get());
         view->OnInitialUpdate();
@@ -87,24 +87,6 @@ protected:
         const int start = view->tracesDrawn();
         return QTest::qWaitFor([&] { return view->tracesDrawn() >= start + count; }, 20000);
     }
-    // A velocity square wave of `hertz` switched on with the bridge enabled.
-    void StartSquareWave(double hertz, double amplitude)
-    {
-        CWaveFormGeneratorPane* pane = view->waveformPane();
-        pane->OnDriveConfigurationStored();
-        Choose(pane, CWaveFormGeneratorPane::IdTarget, "Velocity Loop");
-        Choose(pane, CWaveFormGeneratorPane::IdType, "Square");
-        ASSERT_TRUE(pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, hertz));
-        ASSERT_TRUE(pane->editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, amplitude));
-        ASSERT_TRUE(commander->GetBridgeController()->SetEnable(true));
-        ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->ticks() >= 2; }, 5000));
-        FindControl<QCheckBox>(pane, CWaveFormGeneratorPane::IdOnOff)->click();
-        ASSERT_TRUE(pane->isOn());
-        ASSERT_TRUE(QTest::qWaitFor([this] {
-            commander->GetModeController()->RefreshSupervisor();
-            return commander->IsSupervisorInMode1Or6();
-        }));
-    }
     // Drags the second line of the trigger level to the position (percent of the plot's height).
     void DragTriggerLevel(double to)
     {
@@ -130,7 +112,7 @@ protected:
             editor->getValue<unsigned int>(motion::drive::transfer::status::kScopeTraceObject, 0, status);
         return status & 0xFFFFu;
     }
-    // The x distances between the channel's rising crossings of the middle of its swing.
+    // The x of the channel's rising edges as the plot drew them.
     std::vector<double> RisingEdges(int channel)
     {
         QCPGraph* graph = Plot().plot()->graph(channel);
@@ -140,32 +122,22 @@ protected:
             xs.push_back(it->key);
             ys.push_back(it->value);
         }
-        if (ys.empty())
-            return {};
-        // A rising edge crosses the middle after the velocity was in the lower quarter of its swing:
-        // the measured velocity ripples, and a ripple across the middle is no edge.
-        const auto [low, high] = std::minmax_element(ys.begin(), ys.end());
-        const double swing = *high - *low;
-        const double middle = *low + swing / 2.0;
-        std::vector<double> edges;
-        bool wasLow = false;
-        for (std::size_t i = 1; i < ys.size(); ++i) {
-            wasLow = wasLow || ys[i - 1] < *low + swing / 4.0;
-            if (wasLow && ys[i - 1] < middle && ys[i] >= middle) {
-                edges.push_back(xs[i]);
-                wasLow = false;
-            }
-        }
-        return edges;
+        return guitest::RisingEdges(xs, ys);
+    }
+    void StartSquareWave(double hertz, double amplitude)
+    {
+        guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, hertz, amplitude);
     }
 
     std::unique_ptr<motion::host::control::WaveformCommander> commander;
     std::unique_ptr<ClassicView> view;
 };
 
-// Off until the measured velocity of a velocity-loop square wave at protocol index 17 is understood:
-// on the simulated drive it mostly drifts in steps instead of following the wave.
-TEST_F(ClassicScopeViewTest, DISABLED_TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
+// A 20 Hz velocity square wave seen at 20 msec a division: the 200 ms trace holds four periods,
+// and the measured velocity rises a period apart within a sample. The time base is chosen just
+// before the wave starts, while the acquisition still writes the set-up before it: the drive
+// samples at the new rate all the same.
+TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
 {
     ASSERT_FALSE(view->isOffline());
     ASSERT_NE(view->acquisition(), nullptr);
@@ -174,7 +146,7 @@ TEST_F(ClassicScopeViewTest, DISABLED_TheMeasuredVelocityOfASquareWaveShowsItsPe
     const int channel = ChannelOf(kTraceMeasuredVelocity);
     ASSERT_GE(channel, 0);
     Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "20 msec");
-    StartSquareWave(20.0, 20000.0);
+    ASSERT_NO_FATAL_FAILURE(StartSquareWave(20.0, 20000.0));
     ASSERT_TRUE(TracesArrive(3));
     // The first traces may still show the motor before the wave reached it.
     std::vector<double> edges;
@@ -189,6 +161,23 @@ TEST_F(ClassicScopeViewTest, DISABLED_TheMeasuredVelocityOfASquareWaveShowsItsPe
     const double periodSamples = (1.0 / 20.0) / sampleSeconds;
     for (std::size_t i = 1; i < edges.size(); ++i)
         EXPECT_NEAR((edges[i] - edges[i - 1]) / step, periodSamples, 1.0) << "edge " << i;
+
+    // The upper half of the wave, back in the user's units from the plot's half divisions: most
+    // samples at the amplitude (the measured velocity steps by a count a velocity-loop cycle).
+    const ScopeSettings::ChannelRecord& record = ScopeSettings::Instance().channelRecord(kTraceMeasuredVelocity);
+    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(record.scaleStep);
+    std::vector<double> high;
+    QCPGraph* graph = Plot().plot()->graph(channel);
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        const double value = it->value * scale.factor * scale.number / 2.0 - scale.factor * record.offset;
+        if (value > 0.0)
+            high.push_back(value);
+    }
+    ASSERT_FALSE(high.empty());
+    std::nth_element(high.begin(), high.begin() + static_cast<std::ptrdiff_t>(high.size() / 2), high.end());
+    const double amplitude =
+        view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 20000.0);
+    EXPECT_NEAR(high[high.size() / 2], amplitude, amplitude / 4) << "the measured velocity in the user's units";
 }
 
 TEST_F(ClassicScopeViewTest, DraggingTheTriggerLevelMovesBothLinesAndRestartsAtTheNewLevel)
@@ -288,7 +277,7 @@ TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
 
 TEST_F(ClassicScopeViewTest, ClosingTheViewStopsTheGeneratorAndForgetsThePlot)
 {
-    StartSquareWave(10.0, 100.0);
+    ASSERT_NO_FATAL_FAILURE(StartSquareWave(10.0, 100.0));
     view->close();
     view.reset();
     commander->GetModeController()->RefreshSupervisor();

@@ -5,6 +5,7 @@
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
+#include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeChart.h"
@@ -275,7 +276,8 @@ protected:
     bool LiveAgain()
     {
         return view->renderer() != nullptr && view->engine()->IsCollecting() && !view->offlinePane()->isVisible() &&
-               !Button(View::IdLiveData)->isVisible() && Button(View::IdDataCapture)->isEnabled();
+               !Button(View::IdLiveData)->isVisible() && Button(View::IdDataCapture)->isEnabled() &&
+               view->waveformPane()->isEnabled();
     }
 };
 
@@ -299,6 +301,7 @@ TEST_F(HiResScopeFilesTest, DataCaptureRecordsTheLiveSignalsAndImportPagesThroug
     EXPECT_TRUE(view->offlinePane()->isVisible());
     EXPECT_TRUE(Button(View::IdLiveData)->isVisible());
     EXPECT_FALSE(Button(View::IdDataCapture)->isEnabled());
+    EXPECT_FALSE(view->waveformPane()->isEnabled()) << "no wave while a file shows";
     EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
     // The recorded samples are on the chart.
     int index = -1;

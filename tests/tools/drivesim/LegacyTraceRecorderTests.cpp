@@ -98,11 +98,12 @@ TEST(LegacyTraceRecorderTest, RecordsTheCommutationSignals)
     EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0xC000, 5, 0xFFFE, 0xFFFF, 0x2345, 0x1}));
 }
 
-// The classic scope's 32-bit signals: low word, then high word.
+// The classic scope's 32-bit signals: low word, then high word; the velocities in counts per
+// velocity-loop cycle with 16 fraction bits, as the drive's velocity-loop state holds them.
 TEST(LegacyTraceRecorderTest, RecordsTheClassicScopeSignalsInTwoWords)
 {
     using R = LegacyTraceRecorder;
-    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder recorder(20.0, 10000.0);
     LegacyTraceRecorder::Setup setup;
     setup.mode = 1;
     setup.captureWords = 9;
@@ -110,12 +111,12 @@ TEST(LegacyTraceRecorderTest, RecordsTheClassicScopeSignalsInTwoWords)
                    R::kPositionLowCode, R::kPositionHighCode, R::kPositionTargetLowCode, R::kPositionTargetHighCode};
     recorder.Arm(setup);
     DriveSignals signals;
-    signals.velocity = 70000.4;  // beyond 16 bits
-    signals.velocityTarget = -3.0;
+    signals.velocity = 70000.0;  // 7 counts a cycle
+    signals.velocityTarget = -15000.0;
     signals.position = 0x123456;
     signals.positionTarget = -65536.0;
     recorder.Cycle(signals);
-    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0x1170, 0x1, 0xFFFD, 0xFFFF, 0x3456, 0x12, 0x0, 0xFFFF}));
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0x0, 0x7, 0x8000, 0xFFFE, 0x3456, 0x12, 0x0, 0xFFFF}));
 }
 
 }  // namespace

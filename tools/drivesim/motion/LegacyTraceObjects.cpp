@@ -19,6 +19,14 @@ double CurrentScaleOf(DriveMotion& motion)
     return motion.With([](MotionSimulation& drive) { return drive.Settings().hardware.currentScale; });
 }
 
+double VelocityRateOf(DriveMotion& motion)
+{
+    return motion.With([](MotionSimulation& drive) {
+        const DriveHardware& hardware = drive.Settings().hardware;
+        return hardware.currentLoopRate / hardware.velocityLoopDivider;
+    });
+}
+
 void PutU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
     bytes[at] = static_cast<std::uint8_t>(value);
@@ -28,7 +36,8 @@ void PutU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t valu
 }  // namespace
 
 LegacyTraceObjects::LegacyTraceObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
-    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion), recorder_(CurrentScaleOf(motion))
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion),
+      recorder_(CurrentScaleOf(motion), VelocityRateOf(motion))
 {}
 
 LegacyTraceObjects::~LegacyTraceObjects()

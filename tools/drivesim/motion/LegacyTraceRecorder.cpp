@@ -65,9 +65,9 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
         case kFeedbackLowCode:
         case kFeedbackHighCode: return static_cast<std::int32_t>(signals.position);
         case kVelocityLowCode:
-        case kVelocityHighCode: return static_cast<std::int32_t>(std::llround(signals.velocity));
+        case kVelocityHighCode: return VelocityWord(signals.velocity);
         case kVelocityTargetLowCode:
-        case kVelocityTargetHighCode: return static_cast<std::int32_t>(std::llround(signals.velocityTarget));
+        case kVelocityTargetHighCode: return VelocityWord(signals.velocityTarget);
         case kPositionLowCode:
         case kPositionHighCode: return static_cast<std::int32_t>(signals.position);
         case kPositionTargetLowCode:
@@ -76,6 +76,14 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
         case kIndexCaptureHighCode: return static_cast<std::int32_t>(signals.capturedPosition);
         default: return 0;
     }
+}
+
+std::int64_t LegacyTraceRecorder::VelocityWord(double countsPerSecond) const
+{
+    const double raw = countsPerSecond / velocityRate_ * 65536.0;
+    if (!std::isfinite(raw))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(std::llround(raw), -2147483648LL, 2147483647LL));
 }
 
 std::uint16_t LegacyTraceRecorder::Word(std::uint16_t code, const DriveSignals& signals) const

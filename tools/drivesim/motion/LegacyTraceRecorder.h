@@ -43,7 +43,8 @@ public:
     static constexpr std::uint16_t kFeedbackLowCode = 47;
     static constexpr std::uint16_t kFeedbackHighCode = 48;
     // The 32-bit signals of the classic scope, low and high word: the measured velocity and its
-    // target (counts per second), the measured position and its target (counts).
+    // target (counts per velocity-loop cycle with 16 fraction bits, as the drive's velocity-loop
+    // state holds them), the measured position and its target (counts).
     static constexpr std::uint16_t kVelocityLowCode = 18;
     static constexpr std::uint16_t kVelocityHighCode = 19;
     static constexpr std::uint16_t kVelocityTargetLowCode = 20;
@@ -63,7 +64,10 @@ public:
         std::array<std::uint16_t, kSlotCount> codes{};
     };
 
-    explicit LegacyTraceRecorder(double currentScale) : currentScale_(currentScale) {}
+    // velocityRate: the velocity loop's rate (Hz), 10 kHz on the default drive.
+    explicit LegacyTraceRecorder(double currentScale, double velocityRate = 10000.0)
+        : currentScale_(currentScale), velocityRate_(velocityRate)
+    {}
 
     // Takes the set-up and starts over; the data of an earlier capture is dropped.
     void Arm(const Setup& setup);
@@ -85,11 +89,14 @@ private:
     enum class State { Off, WaitingForTrigger, Capturing, Complete, Streaming };
 
     std::int64_t Value(std::uint16_t code, const DriveSignals& signals) const;
+    // A velocity as the velocity-loop state holds it.
+    std::int64_t VelocityWord(double countsPerSecond) const;
     std::uint16_t Word(std::uint16_t code, const DriveSignals& signals) const;
     void Record(const DriveSignals& signals, std::deque<std::uint16_t>& into) const;
     bool Triggered(const DriveSignals& signals);
 
     double currentScale_;
+    double velocityRate_;
     Setup setup_;
     State state_ = State::Off;
     std::vector<std::uint16_t> slots_;
