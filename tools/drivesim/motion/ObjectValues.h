@@ -12,6 +12,10 @@ namespace jov::motion::drivesim {
 // The parameters of the mode control and mode state objects.
 inline constexpr int kModeWord = 0;
 inline constexpr int kModeCode = 1;
+// The motion engine's supervisor: the enable bit a host sets in the amplifier control's parameter 0
+// to switch the engine on, and the mode code the mode state reports while it is on.
+inline constexpr std::uint16_t kEngineEnableBit = 1u << 4;
+inline constexpr std::uint16_t kMotionEngineModeCode = 17;
 
 // The bytes of a value as the protocol carries them: little-endian, as the host is.
 template <typename T>
