@@ -32,8 +32,9 @@ constexpr int kMotionEngineGroup = 28;
 constexpr std::size_t kEventBridgeActive = 80;
 constexpr int kSessionLink = 1;
 
-// Shared by every status pane: the bridge's state seen last.
+// Shared by every status pane: the bridge's state and the engine-ready indication seen last.
 std::atomic<bool> bridgeSeenActive{false};
+std::atomic<bool> engineSeenReady{false};
 
 QString Significant(double value, int digits)
 {
@@ -113,12 +114,18 @@ void CExecutionStatusPane::SetSession(mfcext::mvc::DriveSession* session)
     Show();
 }
 
+void CExecutionStatusPane::SetEngineReadySource(std::function<bool()> engineReady)
+{
+    engineReady_ = std::move(engineReady);
+}
+
 void CExecutionStatusPane::StopMonitoring()
 {
     poll_->Stop();
     SetCell(Engine, 1, tr("Disconnected"));
     if (session_ != nullptr && !session_->IsConnected()) {
         bridgeSeenActive = false;
+        engineSeenReady = false;
         Q_EMIT RefreshPage();
     }
 }
@@ -182,11 +189,14 @@ void CExecutionStatusPane::Show()
 {
     std::shared_ptr<motion::drive::model::DriveModel> model =
         session_ != nullptr ? session_->GetDriveModel0() : nullptr;
+    const bool ready = engineReady_ && engineReady_();
+    bool changed = ready != engineSeenReady.exchange(ready);
     if (model != nullptr) {
         const bool bridge = model->GetStatus().events.At(kEventBridgeActive).active;
-        if (bridge != bridgeSeenActive.exchange(bridge))
-            Q_EMIT RefreshPage();
+        changed = bridge != bridgeSeenActive.exchange(bridge) || changed;
     }
+    if (changed)
+        Q_EMIT RefreshPage();
     // Active as the drive monitors count it: connected and running its application.
     const bool active = session_ != nullptr && session_->IsDriveReady();
     std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(session_);
