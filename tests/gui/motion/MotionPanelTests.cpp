@@ -135,7 +135,7 @@ constexpr std::uint32_t kScriptAreaBytes = 4096;
 
 class MotionPanelDrive : public ::testing::Test {
 protected:
-    MotionPanelDrive()
+    explicit MotionPanelDrive(drivesim::SimulationSettings settings = {}) : motion(std::move(settings))
     {
         // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode word), a motion-script
         // area, and jog speeds of 20000 and 40000 counts a second.
@@ -645,6 +645,49 @@ TEST_F(MotionPanelDrive, ThePagesTakeTheUsersUnitsWhenTheyAreStored)
     EXPECT_EQ(label(panel->DynamicPane()->MovePane(), CDynMoveEditPane::IdVelocityUnits), "mm/s");
     EXPECT_EQ(label(panel->IndexPane()->MovePane(), CDynMoveEditPane::IdDistanceUnits), "mm");
     EXPECT_EQ(label(panel->JogPane()->MovePane(), CDynMoveEditPane::IdVelocityUnits), "mm/s");
+}
+
+// A serial absolute encoder of 17 bits a turn, whose counts the drive's feedback calibrates: the
+// user's revolutions reach the drive as counts once, not scaled by the calibration twice.
+class MotionPanelOnSerialEncoder : public MotionPanelDrive {
+protected:
+    MotionPanelOnSerialEncoder() : MotionPanelDrive(SerialEncoder()) {}
+    static drivesim::SimulationSettings SerialEncoder()
+    {
+        drivesim::SimulationSettings settings;
+        settings.hardware.serialEncoder = 1;
+        settings.hardware.serialBits = 17;
+        return settings;
+    }
+};
+
+TEST_F(MotionPanelOnSerialEncoder, TheDynamicPageMovesTheDistanceTypedInRevolutions)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    ASSERT_EQ(
+        mfcext::mvc::FindControl<QLabel>(pane->MovePane(), CDynMoveEditPane::IdDistanceUnits)->text().toStdString(),
+        "rev");
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{CDynMoveEditPane::IdDistance, "0.25"},
+                  {CDynMoveEditPane::IdVelocity, "0.5"},
+                  {CDynMoveEditPane::IdAcceleration, "5"},
+                  {CDynMoveEditPane::IdDeceleration, "5"}};
+    for (const auto& field : fields) {
+        auto* edit = mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id);
+        guitest::Type(edit, QString::fromLatin1(field.text));
+        EXPECT_EQ(edit->text().toStdString(), field.text) << "shown as typed";
+    }
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    const double from = Position();
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position() - from, 0.25 * 131072, 3) << "a quarter turn of 2^17 counts";
 }
 
 }  // namespace
