@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "PaintProbe.h"
+#include "control/TunedDrive.h"
 
 #include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
@@ -689,14 +690,7 @@ TEST_F(FrameDriveTest, AutoApplyFollowsTheAccess)
 // A motor commutated on its BiSS encoder: manual commutation is the absolute encoder's form.
 class FrameDriveOnSerialEncoder : public FrameDriveTest {
 protected:
-    FrameDriveOnSerialEncoder() : FrameDriveTest(SerialEncoderMotor()) {}
-    static drivesim::SimulationSettings SerialEncoderMotor()
-    {
-        drivesim::SimulationSettings settings;
-        settings.hardware.serialEncoder = 1;
-        settings.hardware.serialBits = 17;
-        return settings;
-    }
+    FrameDriveOnSerialEncoder() : FrameDriveTest(jov::motion::testing::WithSerialEncoder(17)) {}
 };
 
 TEST_F(FrameDriveOnSerialEncoder, ManualCommutationOpensTheAbsoluteEncodersForm)

@@ -651,14 +651,7 @@ TEST_F(MotionPanelDrive, ThePagesTakeTheUsersUnitsWhenTheyAreStored)
 // user's revolutions reach the drive as counts once, not scaled by the calibration twice.
 class MotionPanelOnSerialEncoder : public MotionPanelDrive {
 protected:
-    MotionPanelOnSerialEncoder() : MotionPanelDrive(SerialEncoder()) {}
-    static drivesim::SimulationSettings SerialEncoder()
-    {
-        drivesim::SimulationSettings settings;
-        settings.hardware.serialEncoder = 1;
-        settings.hardware.serialBits = 17;
-        return settings;
-    }
+    MotionPanelOnSerialEncoder() : MotionPanelDrive(motion::testing::WithSerialEncoder(17)) {}
 };
 
 TEST_F(MotionPanelOnSerialEncoder, TheDynamicPageMovesTheDistanceTypedInRevolutions)
