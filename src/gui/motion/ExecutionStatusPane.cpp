@@ -10,6 +10,7 @@
 #include "framework/DriveStateNotifier.h"
 #include "framework/NumberFormatter.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/MoveEditors.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -210,9 +211,11 @@ void CExecutionStatusPane::Show()
             SetCell(row, 1, QString());
         return;
     }
-    // Drive units to the user's (unchanged without a translation).
-    const auto position = [&](double value) { return units ? units->positionToUser(value) : value; };
-    const auto velocity = [&](double value) { return units ? units->velocityToUser(value) : value; };
+    // The model's base units to the user's (unchanged without a translation), through counts.
+    const double positionPerCount = BaseUnitsPerCount(model.get(), kPositionFeedbackSource);
+    const double velocityPerCount = BaseUnitsPerCount(model.get(), kVelocityFeedbackSource);
+    const auto position = [&](double value) { return units ? units->positionToUser(value / positionPerCount) : value; };
+    const auto velocity = [&](double value) { return units ? units->velocityToUser(value / velocityPerCount) : value; };
     const auto& control = model->GetControl();
     SetCell(Position, 1, FormatStatusPosition(position(control.positionStatus.values[0])));
     SetCell(Error, 1, Significant(position(control.positionStatus.values[3]), 4));

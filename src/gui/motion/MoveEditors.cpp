@@ -101,12 +101,17 @@ std::shared_ptr<DriveModel> MoveEditor::Reference() const
     return session_->GetDriveController() != nullptr ? session_->GetDriveModel0() : nullptr;
 }
 
+double BaseUnitsPerCount(const DriveModel* model, int source)
+{
+    const double scale = model != nullptr ? model->GetSourceScale(source, DriveModel::kDriveLevel) : 1.0;
+    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
 double BaseUnitsPerCount(mfcext::mvc::IFormSession* session, int source)
 {
     const auto model =
         session != nullptr && session->GetDriveController() != nullptr ? session->GetDriveModel0() : nullptr;
-    const double scale = model != nullptr ? model->GetSourceScale(source, DriveModel::kDriveLevel) : 1.0;
-    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+    return BaseUnitsPerCount(model.get(), source);
 }
 
 MoveFactors MoveEditor::Factors() const

@@ -67,9 +67,11 @@ inline constexpr int kPositionFeedbackSource = 3;
 inline constexpr int kVelocityFeedbackSource = 4;
 
 // The base units per count of the drive-level control source (3 the position feedback, 4 the
-// velocity feedback) as the session's reference model calibrates it; 1.0 without a calibration.
-// The user-units translation takes counts and applies this calibration itself: a record's base
-// value is divided by it before the translation converts it, or the calibration counts twice.
+// velocity feedback) as the drive model (the session's reference model) calibrates it; 1.0
+// without a calibration. The user-units translation takes counts and applies this calibration
+// itself: a base value (a move's record, the model's position status) is divided by it before
+// the translation converts it, or the calibration counts twice.
+double BaseUnitsPerCount(const motion::drive::model::DriveModel* model, int source);
 double BaseUnitsPerCount(mfcext::mvc::IFormSession* session, int source);
 
 // Edits one move record in place (the motion cache's, or a new index the index dialog holds until

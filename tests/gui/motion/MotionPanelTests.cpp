@@ -681,6 +681,13 @@ TEST_F(MotionPanelOnSerialEncoder, TheDynamicPageMovesTheDistanceTypedInRevoluti
     pane->Trigger(kForwardCommand);
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     EXPECT_NEAR(Position() - from, 0.25 * 131072, 3) << "a quarter turn of 2^17 counts";
+    // The status list shows where the motor stands in revolutions as well.
+    CExecutionStatusPane* status = panel->StatusPane(CMotionTabPanel::DynamicPage);
+    const double shown = Position() / 131072;
+    EXPECT_TRUE(Until([&] {
+        return std::fabs(status->ValueText(CExecutionStatusPane::Position).toDouble() - shown) < 0.002;
+    })) << status->ValueText(CExecutionStatusPane::Position).toStdString()
+        << " for " << shown;
 }
 
 }  // namespace
