@@ -819,6 +819,7 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::MotionReady:
             case cmd::SwitchConfigurations:
             case cmd::SwitchGains:
+            case cmd::MotionEngineRun:
             case kEmergencyDisable: RunDriveCommand(commandId); break;
             case cmd::Help: ShowContextHelp(); break;
             case cmd::Multimeter: app_.OnMultimeter(); break;
@@ -916,7 +917,6 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::ApplyChanges]->setEnabled(form != nullptr && form->CanApplyChanges());
     actions_[cmd::AutoApply]->setEnabled(app_.UpdateAutoApply());
     actions_[cmd::AutoApply]->setChecked(app_.IsAutoApply());
-    actions_[cmd::MotionEngineRun]->setChecked(false);
 
     // The drive commands follow the drive and the access the user chose.
     const DriveFacts facts = CurrentDriveFacts();
@@ -1128,7 +1128,7 @@ void CMainFrame::CreateDriveStatus()
 
 DriveFacts CMainFrame::CurrentDriveFacts() const
 {
-    return drive_commands::ReadFacts(GetSession(), statusPanes_->SupervisorIdle());
+    return drive_commands::ReadFacts(GetSession(), statusPanes_->SupervisorIdle(), statusPanes_->Engine());
 }
 
 void CMainFrame::UpdateDriveStatus()
@@ -1155,6 +1155,17 @@ void CMainFrame::RunDriveCommand(int commandId)
         case cmd::MotionReady: drive_commands::SetStop(*session, false); break;
         case cmd::SwitchGains: drive_commands::SwitchGains(*session); break;
         case cmd::SwitchConfigurations: drive_commands::SwitchConfigurations(*session); break;
+        case cmd::MotionEngineRun: {
+            bool on = true;
+            if (!drive_commands::SwitchMotionEngine(*session, on)) {
+                QApplication::restoreOverrideCursor();
+                app_.DoMessageBox(on ? tr("Could not switch the motion engine on.")
+                                     : tr("Could not switch the motion engine off. It may still be executing a move."),
+                                  QMessageBox::Ok, QMessageBox::Warning);
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+            break;
+        }
         default: break;
     }
     QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
+#include "app/frame/DriveStatusBar.h"
 #include "app/CaptionBar.h"
 #include "app/FormSession.h"
 #include "app/FormTable.h"
@@ -217,8 +218,14 @@ void RegisterFormDialogs(CQORApp& app)
     static QPointer<indexing::CMotionTabPanel> motionPanel;
     const auto currentFormSession = [&app] { return dynamic_cast<FormSession*>(app.CurrentFormSession()); };
     app.SetMotionPanelRunner([&app, currentFormSession] {
-        if (motionPanel == nullptr)
+        if (motionPanel == nullptr) {
             motionPanel = new indexing::CMotionTabPanel(app.MainFrame());
+            // The status panes follow the main window's motion-engine-ready indication.
+            motionPanel->SetEngineReadySource([&app] {
+                const auto* frame = dynamic_cast<const CMainFrame*>(app.MainFrame());
+                return frame != nullptr && frame->StatusPanes().MotionEngineReady();
+            });
+        }
         if (motionPanel->Session() != currentFormSession())
             motionPanel->SetSession(currentFormSession());
         motionPanel->Toggle();

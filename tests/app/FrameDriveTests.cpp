@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "PaintProbe.h"
+#include "control/TunedDrive.h"
 
 #include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
@@ -19,6 +20,7 @@
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "control/resources/HostResources.h"
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/FaultLogObjects.h"
@@ -49,16 +51,24 @@ namespace drivesim = jov::motion::drivesim;
 namespace texts = jov::setup::qor::status_texts;
 namespace cfg = jov::motion::drive::config;
 
-drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion)
+drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSettings& motion, bool motionEngine = false)
 {
     drivesim::CatalogueDriveSettings settings;
     drivesim::MovingDrive::Prepare(settings, motion);
+    if (motionEngine) {
+        // Licensed for the motion engine, with the inputs and outputs it is started and reports through.
+        settings.identity.supportedAlgorithms = 0x800025FAu | 1u << 12;
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+    }
     return settings;
 }
 
 class FrameDriveTest : public qortest::AppFixture {
 protected:
-    explicit FrameDriveTest(drivesim::SimulationSettings settings = {}) : motion(std::move(settings)) {}
+    explicit FrameDriveTest(drivesim::SimulationSettings settings = {}, bool motionEngine = false)
+        : motion(std::move(settings)), motionEngine(motionEngine)
+    {}
     void SetUp() override
     {
         AppFixture::SetUp();
@@ -117,9 +127,10 @@ protected:
     }
 
     drivesim::SimulationSettings motion;
+    bool motionEngine;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
-    drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
+    drivesim::CatalogueDrive catalogue{TunedFor(motion, motionEngine), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
     drivesim::FaultLogObjects faultLog{moving.Store(), catalogue.Dictionary()};
     drivesim::RunningUdpDrive served{faultLog, "127.0.0.1", 0};
@@ -293,6 +304,58 @@ TEST_F(FrameDriveTest, DriveCommandsOfferWhatTheDriveCanDoNext)
     }
 }
 
+// A drive licensed for the motion engine whose configuration runs the position loop.
+class FrameDriveWithEngine : public FrameDriveTest {
+protected:
+    FrameDriveWithEngine() : FrameDriveTest({}, true) {}
+    void SetUp() override
+    {
+        // Position over the velocity loop: mode 4 in bits 1 to 3 of the mode state's word.
+        ASSERT_TRUE(catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+            std::uint16_t word = 0;
+            return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
+                                                  static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1));
+        }));
+        FrameDriveTest::SetUp();
+    }
+};
+
+TEST_F(FrameDriveWithEngine, RunSwitchesTheMotionEngineOnAndOff)
+{
+    QAction* run = Frame().Action(cmd::MotionEngineRun);
+    Frame().UpdateDriveStatus();
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_FALSE(run->isChecked());
+    EXPECT_FALSE(Frame().StatusPanes().MotionEngineReady());
+
+    run->trigger();
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(run->isChecked()) << "checked while the drive is in the engine's supervisor";
+    EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text().toStdString(), "READY");
+    EXPECT_EQ(Pane(DriveStatusBar::MotionPane).toolTip().toStdString(), "Motion Engine is On and Ready.");
+    EXPECT_TRUE(Frame().StatusPanes().MotionEngineReady());
+
+    run->trigger();
+    EXPECT_FALSE(run->isChecked());
+    EXPECT_TRUE(run->isEnabled()) << "it may be switched on again";
+    EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text().toStdString(), "CONFIG 0");
+    EXPECT_FALSE(Frame().StatusPanes().MotionEngineReady());
+    EXPECT_TRUE(boxes_.empty());
+
+    // Read-only access offers no Run.
+    ASSERT_TRUE(Session().SetAccessMode(DriveSession::kReadOnly));
+    Frame().UpdateDriveStatus();
+    EXPECT_FALSE(run->isEnabled());
+}
+
+TEST_F(FrameDriveTest, RunIsNotOfferedWithoutTheEnginesLicence)
+{
+    Frame().UpdateDriveStatus();
+    EXPECT_FALSE(Frame().Action(cmd::MotionEngineRun)->isEnabled());
+    EXPECT_FALSE(Frame().StatusPanes().Engine().read) << "a drive without the engine is not asked about it";
+}
+
 // The enabling table of the drive commands.
 TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
 {
@@ -304,10 +367,23 @@ TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
     stopped.softwareStop = true;
     DriveFacts gains = running;
     gains.gainSwitchOption = true;
+    DriveFacts engineOff = running;
+    engineOff.engineLicensed = true;
+    engineOff.engineCanSwitchOn = true;
+    DriveFacts engineOn = running;
+    engineOn.engineLicensed = true;
+    engineOn.engineRunning = true;
+    DriveFacts engineBlocked = running;  // under another supervisor, or not in a position mode
+    engineBlocked.engineLicensed = true;
+    DriveFacts engineUnlicensed = engineOn;
+    engineUnlicensed.engineLicensed = false;
+    DriveFacts engineReadOnly = engineOn;
+    engineReadOnly.writable = false;
     struct Row {
         int command;
         const DriveFacts& facts;
         bool enabled;
+        bool checked = false;
     };
     const Row rows[] = {
         {cmd::DisableDrive, none, false},
@@ -325,6 +401,11 @@ TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
         {cmd::SwitchGains, running, false},
         {cmd::SwitchGains, gains, true},
         {cmd::MotionEngineRun, running, false},
+        {cmd::MotionEngineRun, engineOff, true, false},
+        {cmd::MotionEngineRun, engineOn, true, true},
+        {cmd::MotionEngineRun, engineBlocked, false},
+        {cmd::MotionEngineRun, engineUnlicensed, false},
+        {cmd::MotionEngineRun, engineReadOnly, false},
         {jov::setup::qor::kEmergencyDisable, readOnly, true},
         {jov::setup::qor::kEmergencyDisable, none, false},
         {cmd::HotKeySettings, readOnly, true},
@@ -335,6 +416,7 @@ TEST(DriveCommandStateTest, FollowsTheDriveAndTheAccess)
         const auto state = DriveCommandState(row.command, row.facts);
         ASSERT_TRUE(state.has_value()) << row.command;
         EXPECT_EQ(state->enabled, row.enabled) << "command " << row.command;
+        EXPECT_EQ(state->checked, row.checked) << "command " << row.command;
     }
     EXPECT_FALSE(DriveCommandState(cmd::FileOpen, running).has_value());
 }
@@ -350,6 +432,26 @@ TEST(MessagePaneTest, CyclesTheDisableKeyAndTheBuildDate)
     EXPECT_EQ(texts::MotionPane(1, 12, false).text, QStringLiteral("CONFIG 1"));
     EXPECT_EQ(texts::MotionPane(0, 8, false).tip, QStringLiteral("Home is Active."));
     EXPECT_EQ(texts::MotionPane(2, 12, true).text, QStringLiteral("PHASE DETECT"));
+}
+
+TEST(MotionPaneText, NamesWhatTheEngineExecutes)
+{
+    const struct {
+        int supervisor;
+        texts::EngineActivity engine;
+        const char* text;
+        const char* tip;
+    } rows[] = {
+        {9, {}, "READY", "Motion Engine is On and Ready."},
+        {9, {true, 0, 3}, "INDEX: 3", "Index: 3 is Active"},
+        {9, {true, 1, 2}, "SEQUENCE: 2", "Sequence: 2 is Active."},
+        {10, {true, 0, 3}, "JOG", "Jog is Active."},  // the engine's state counts in its supervisor only
+    };
+    for (const auto& row : rows) {
+        const texts::PaneText pane = texts::MotionPane(0, row.supervisor, false, row.engine);
+        EXPECT_EQ(pane.text.toStdString(), row.text);
+        EXPECT_EQ(pane.tip.toStdString(), row.tip);
+    }
 }
 
 }  // namespace
@@ -588,14 +690,7 @@ TEST_F(FrameDriveTest, AutoApplyFollowsTheAccess)
 // A motor commutated on its BiSS encoder: manual commutation is the absolute encoder's form.
 class FrameDriveOnSerialEncoder : public FrameDriveTest {
 protected:
-    FrameDriveOnSerialEncoder() : FrameDriveTest(SerialEncoderMotor()) {}
-    static drivesim::SimulationSettings SerialEncoderMotor()
-    {
-        drivesim::SimulationSettings settings;
-        settings.hardware.serialEncoder = 1;
-        settings.hardware.serialBits = 17;
-        return settings;
-    }
+    FrameDriveOnSerialEncoder() : FrameDriveTest(jov::motion::testing::WithSerialEncoder(17)) {}
 };
 
 TEST_F(FrameDriveOnSerialEncoder, ManualCommutationOpensTheAbsoluteEncodersForm)

@@ -13,9 +13,11 @@
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/commanders/PvtCommander.h"
 #include "control/commanders/PvtPointList.h"
+#include "control/controller/DriveController.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/DriveTransferHost.h"
+#include "control/resources/HostResources.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "model/DriveModel.h"
@@ -126,7 +128,8 @@ protected:
     {
         for (int k = 0; k < 400; ++k) {
             After(milliseconds(10));
-            if (!engine.IsRunning())
+            engine.Release();
+            if (engine.GetMotionEngineState().state != MotionEngineCommander::kStateExecuting)
                 return true;
         }
         return false;
@@ -147,6 +150,7 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kMotionEngine);
     engine.Release();
     EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
+    EXPECT_TRUE(engine.IsRunning()) << "the drive is in the engine's supervisor, idle";
 
     programs::index::AbsoluteIndex index(0);
     index.SetTarget(30000);
@@ -166,6 +170,7 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     EXPECT_NEAR(static_cast<double>(After(milliseconds(0)).position), 30000, 3);
     engine.Release();
     EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateReady);
+    EXPECT_TRUE(engine.IsRunning()) << "the engine stays on after its move";
 
     // Loading takes the drive 100 ms of its time, which passes meanwhile; the drive holds
     // no program, so a run is refused (and its group closed).
@@ -187,6 +192,25 @@ TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
     EXPECT_FALSE(ran);
     EXPECT_TRUE(engine.ConfigureBreakpoints(0)) << "sends nothing";
     EXPECT_TRUE(engine.Enable(false));
+    EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
+    EXPECT_FALSE(engine.IsRunning());
+    engine.Release();
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateDisabled);
+}
+
+// A host that finds the engine on (switched on before it connected) learns it from the drive's
+// mode state and switches it off.
+TEST_F(MotionEngineTest, AnEngineFoundOnIsSwitchedOff)
+{
+    ASSERT_TRUE(engine.Enable(true));
+    // What a host that connects now knows: nothing of its own about the supervisor.
+    engine.GetController()->GetHostResources().GetSupervisorState().activeMode = supervisor::kNone;
+    ASSERT_TRUE(engine.GetModeController()->RefreshSupervisor());
+    EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kMotionEngine)
+        << "as the drive reports it";
+    EXPECT_TRUE(engine.IsRunning());
+    ASSERT_TRUE(engine.Enable(false));
+    EXPECT_FALSE(engine.IsRunning());
     EXPECT_EQ(engine.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
 }
 

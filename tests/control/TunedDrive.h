@@ -19,6 +19,16 @@ inline drivesim::CatalogueDriveSettings TunedFor(const drivesim::SimulationSetti
     return settings;
 }
 
+// The simulated motor with a serial absolute encoder of `bits` a turn in place of the incremental
+// one: the drive's position, velocity and commutation feedback, calibrated by the drive.
+inline drivesim::SimulationSettings WithSerialEncoder(int bits)
+{
+    drivesim::SimulationSettings settings;
+    settings.hardware.serialEncoder = 1;
+    settings.hardware.serialBits = bits;
+    return settings;
+}
+
 // A light rotor that turns freely, with a little viscous friction and no Coulomb friction, on a
 // 48 V drive: the tuning tests' motor file.
 inline constexpr const char* kLightRotorMotor = "type = brushless\n"

@@ -5,12 +5,15 @@
 #include "app/session/HostDriveSession.h"
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "framework/CommandIds.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferSet.h"
+#include "model/digital/Functionality.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/status/EventTransfers.h"
 
 #include <chrono>
@@ -33,9 +36,12 @@ using jov::motion::drive::config::kActiveModeState;
 constexpr int kSupervisorParameters = 3;
 using jov::motion::drive::config::kAmplifierControl;
 constexpr int kControlFields = 2;
+using jov::motion::drive::transfer::kControlBoardFirmwareGroup;
 using jov::motion::drive::transfer::kDriveConfigurationGroup;
 using jov::motion::drive::transfer::kEventActionsGroup;
 using jov::motion::drive::transfer::kEventsGroup;
+using jov::motion::drive::transfer::kMotionEngineGroup;
+using jov::motion::host::control::MotionEngineCommander;
 constexpr unsigned kPositionPresetField = 1;
 constexpr int kPositionAroundCurrent = 3;
 constexpr int kPositionAroundVelocity = 4;
@@ -69,8 +75,11 @@ std::optional<CommandState> DriveCommandState(int commandId, const DriveFacts& f
         case cmd::MotionReady: return CommandState{facts.writable && facts.softwareStop};
         case cmd::SwitchConfigurations: return CommandState{facts.writable && facts.supervisorIdle};
         case cmd::SwitchGains: return CommandState{facts.writable && facts.supervisorIdle && facts.gainSwitchOption};
-        // The motion engine cannot be run from this program yet.
-        case cmd::MotionEngineRun: return CommandState{false, false};
+        case cmd::MotionEngineRun: {
+            const bool offered = facts.writable && facts.engineLicensed;
+            return CommandState{offered && (facts.engineRunning || facts.engineCanSwitchOn),
+                                offered && facts.engineRunning};
+        }
         case kEmergencyDisable: return CommandState{facts.connected};
         case cmd::HotKeySettings:
         case cmd::Scope:
@@ -85,7 +94,7 @@ std::optional<CommandState> DriveCommandState(int commandId, const DriveFacts& f
 
 namespace drive_commands {
 
-DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
+DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle, const EngineReading& engine)
 {
     DriveFacts facts;
     if (session == nullptr) {
@@ -104,7 +113,55 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle)
     }
     facts.gainSwitchOption = SwitchOption(*session, kGainSwitchFlag);
     facts.configurationSwitchOption = SwitchOption(*session, kConfigurationSwitchFlag);
+    facts.engineLicensed = EngineLicensed(*session);
+    facts.engineRunning = facts.connected && engine.read && engine.running;
+    facts.engineCanSwitchOn = facts.connected && engine.read && engine.canSwitchOn;
     return facts;
+}
+
+bool EngineLicensed(DriveSession& session)
+{
+    auto* transfers = session.GetTransferSet();
+    if (transfers == nullptr)
+        return false;
+    transfers->EnsureTransfer(kControlBoardFirmwareGroup);
+    auto model = session.GetDriveModel0();
+    return model != nullptr &&
+           !model->GetDigital().GetFunctionality().IsDisabled(jov::motion::drive::model::Feature::MotionEngine);
+}
+
+EngineReading ReadEngine(DriveSession& session, MotionEngineCommander& engine)
+{
+    EngineReading reading;
+    auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
+    if (transfers == nullptr)
+        return reading;
+    reading.read = true;
+    reading.running = engine.IsRunning();
+    reading.canSwitchOn = !reading.running && engine.CanEnable();
+    transfers->ExchangeTransfer(kMotionEngineGroup, true);
+    return reading;
+}
+
+void TakeEngineState(DriveSession& session)
+{
+    if (auto* transfers = session.GetTransferSet()) {
+        transfers->TransferFromCache(kMotionEngineGroup, 0);
+        transfers->SyncTransfer(kMotionEngineGroup);
+    }
+}
+
+bool SwitchMotionEngine(DriveSession& session, bool& switchedOn)
+{
+    MotionEngineCommander* engine = Link(session) != nullptr ? session.GetMotionEngineCommander() : nullptr;
+    switchedOn = engine == nullptr || !engine->IsRunning();
+    if (engine == nullptr)
+        return false;
+    if (!switchedOn)
+        return engine->Enable(false);
+    // Asked again now: the poll that enabled the command may be two seconds old, and switching on
+    // under another supervisor (a jog, a homing) would stop it.
+    return engine->CanEnable() && engine->Enable(true);
 }
 
 bool RefreshEvents(DriveSession& session)

@@ -8,6 +8,9 @@
 namespace jov::mfcext::mvc {
 class DriveSession;
 }
+namespace jov::motion::host::control {
+class MotionEngineCommander;
+}
 
 namespace jov::setup::qor {
 
@@ -22,6 +25,9 @@ struct DriveFacts {
     bool gainSwitchOption = false;
     bool configurationSwitchOption = false;
     bool permanentMagnetMotor = false;
+    bool engineLicensed = false;     // the functionality mask does not disable the motion engine
+    bool engineRunning = false;      // the drive is in the engine's supervisor
+    bool engineCanSwitchOn = false;  // the engine's commander may switch it on
 };
 
 struct CommandState {
@@ -41,10 +47,18 @@ std::optional<CommandState> DriveCommandState(int commandId, const DriveFacts& f
 // took the command; none of them asks the user anything.
 namespace drive_commands {
 
+// The motion engine as a drive-status tick read it.
+struct EngineReading {
+    bool read = false;
+    bool running = false;      // the drive is in the engine's supervisor
+    bool canSwitchOn = false;  // not running, and the commander may switch it on
+};
+
 // Reads the session's facts: the events (from the session's drive model, as the last status poll
-// left it), the access state and the switch options of the drive configuration (working model).
-// `supervisorIdle` is the last poll's.
-DriveFacts ReadFacts(jov::mfcext::mvc::DriveSession* session, bool supervisorIdle);
+// left it), the access state, the switch options of the drive configuration (working model) and
+// whether the drive's functionality mask leaves the motion engine. `supervisorIdle` and `engine`
+// are the last poll's.
+DriveFacts ReadFacts(jov::mfcext::mvc::DriveSession* session, bool supervisorIdle, const EngineReading& engine = {});
 
 // Reads the drive's event status (group 20) into the drive model; false when the drive did not
 // answer.
@@ -65,6 +79,22 @@ struct SupervisorReading {
 // Reads the supervisor's status and gain set and refreshes the link's supervisor state; touches
 // no widget and no drive model, so a worker thread may run it.
 SupervisorReading ReadSupervisor(jov::mfcext::mvc::DriveSession& session);
+
+// Whether the drive's functionality mask leaves the motion engine (its group made to exist
+// first); false without a drive model.
+bool EngineLicensed(jov::mfcext::mvc::DriveSession& session);
+// Asks the drive whether it is in the engine's supervisor and, when not, whether the engine may be
+// switched on; also reads the engine's state (group 28) into the value cache, for TakeEngineState.
+// Touches no widget and no drive model of the user-interface thread's: a worker thread may run it.
+EngineReading ReadEngine(jov::mfcext::mvc::DriveSession& session,
+                         jov::motion::host::control::MotionEngineCommander& engine);
+// Moves the engine's state that ReadEngine read into the drive model.
+void TakeEngineState(jov::mfcext::mvc::DriveSession& session);
+
+// The Run command of the motion engine: switches the engine off when the drive is in its
+// supervisor, else on when it may be switched on. `switchedOn` tells which was tried; the answer
+// is whether the drive took it.
+bool SwitchMotionEngine(jov::mfcext::mvc::DriveSession& session, bool& switchedOn);
 
 bool Enable(jov::mfcext::mvc::DriveSession& session);
 bool Disable(jov::mfcext::mvc::DriveSession& session);

@@ -33,6 +33,7 @@ namespace {
 constexpr int kStatusPeriodMs = 3000;
 constexpr int kDrivePeriodMs = 2000;
 constexpr int kBridgeActiveEvent = 80;
+constexpr int kEngineSupervisor = jov::motion::host::supervisor::kMotionEngine;
 
 }  // namespace
 
@@ -187,10 +188,11 @@ void DriveStatusBar::StartRead(DriveSession& session)
     readOut_ = true;
     readSession_ = &session;
     const unsigned read = ++readCount_;
-    reader_ = std::thread([this, &session, read] {
+    auto* engine = EngineOf(session);
+    reader_ = std::thread([this, &session, read, engine] {
         DriveReading reading;
         try {
-            reading = ReadDrive(session);
+            reading = ReadDrive(session, engine);
         } catch (...) {
             // A thread must not end by an exception; the read failed.
             reading = DriveReading();
@@ -215,11 +217,20 @@ void DriveStatusBar::Land(unsigned read, const DriveReading& reading)
     ShowReading(*session, reading);
 }
 
-DriveStatusBar::DriveReading DriveStatusBar::ReadDrive(DriveSession& session)
+jov::motion::host::control::MotionEngineCommander* DriveStatusBar::EngineOf(DriveSession& session)
+{
+    return drive_commands::EngineLicensed(session) ? session.GetMotionEngineCommander() : nullptr;
+}
+
+DriveStatusBar::DriveReading DriveStatusBar::ReadDrive(DriveSession& session,
+                                                       jov::motion::host::control::MotionEngineCommander* engine)
 {
     DriveReading reading;
     reading.eventsRead = drive_commands::ReadEvents(session);
     reading.supervisor = drive_commands::ReadSupervisor(session);
+    if (engine != nullptr) {
+        reading.engine = drive_commands::ReadEngine(session, *engine);
+    }
     return reading;
 }
 
@@ -232,7 +243,7 @@ void DriveStatusBar::UpdateDriveStatus()
         Q_EMIT DriveStatusUpdated();
         return;
     }
-    ShowReading(*session, ReadDrive(*session));
+    ShowReading(*session, ReadDrive(*session, EngineOf(*session)));
 }
 
 void DriveStatusBar::ShowReading(DriveSession& session, const DriveReading& reading)
@@ -251,6 +262,10 @@ void DriveStatusBar::ShowReading(DriveSession& session, const DriveReading& read
         SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);
         const texts::PaneText action = texts::ActionPane(model->GetStatus().events, model->GetStatus().eventActions);
         SetPane(ActionPane, action.text, action.tip);
+    }
+    engine_ = reading.engine;
+    if (engine_.read) {
+        drive_commands::TakeEngineState(session);
     }
     UpdateMotionPane(session, reading.supervisor);
     Q_EMIT DriveStatusUpdated();
@@ -280,13 +295,23 @@ void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_command
     const jov::motion::host::ModeConfiguration& configuration = reading.configuration;
     supervisorIdle_ = reading.status == 0;
     const int supervisor = link->GetOwner()->GetSupervisorState().driveMode;
-    if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_) {
+    // What the engine executes changes the pane too: a start or the end of a move leaves the
+    // supervisor as it was.
+    texts::EngineActivity activity;
+    if (auto model = session.GetDriveModel0(); model != nullptr && supervisor == kEngineSupervisor) {
+        const auto& status = model->GetMotion().sequenceStatus;
+        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2};
+    }
+    engineReady_ = supervisor == kEngineSupervisor && !activity.executing;
+    if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_ &&
+        activity == lastEngine_) {
         return;
     }
     motionShown_ = true;
     lastConfiguration_ = configuration.f0;
     lastSupervisor_ = supervisor;
-    const texts::PaneText motion = texts::MotionPane(configuration.f0, supervisor, false);
+    lastEngine_ = activity;
+    const texts::PaneText motion = texts::MotionPane(configuration.f0, supervisor, false, activity);
     SetPane(MotionPane, motion.text, motion.tip);
 }
 
@@ -311,6 +336,8 @@ void DriveStatusBar::ShowNotConnected()
     bridgeShownEnabled_ = false;
     supervisorIdle_ = false;
     supervisor_ = {};
+    engine_ = {};
+    engineReady_ = false;
     motionShown_ = false;
     SetPane(ActionPane, texts::kActionBlank, QString());
     SetPane(AccessPane, QString(), QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame/DriveCommands.h"
+#include "app/frame/DriveStatusTexts.h"
 #include "framework/CallQueue.h"
 
 #include <QColor>
@@ -64,6 +65,11 @@ public:
 
     // The supervisor's state as the last drive tick read it.
     const drive_commands::SupervisorReading& Supervisor() const { return supervisor_; }
+    // The motion engine as the last drive tick read it.
+    const drive_commands::EngineReading& Engine() const { return engine_; }
+    // The drive is in the motion engine's supervisor and the engine executes nothing: the motion
+    // pane shows "READY". The motion forms read it.
+    bool MotionEngineReady() const { return engineReady_; }
 
     // Starts both timers (unless they run); false shows the not-connected state.
     void Monitor(bool on);
@@ -93,9 +99,15 @@ private:
     struct DriveReading {
         bool eventsRead = false;
         drive_commands::SupervisorReading supervisor;
+        drive_commands::EngineReading engine;
     };
-    // Asks the drive; touches no widget and no drive model.
-    static DriveReading ReadDrive(jov::mfcext::mvc::DriveSession& session);
+    // Asks the drive; touches no widget and no drive model. `engine` is the session's engine
+    // commander when the drive has the engine, else null.
+    static DriveReading ReadDrive(jov::mfcext::mvc::DriveSession& session,
+                                  jov::motion::host::control::MotionEngineCommander* engine);
+    // The session's engine commander, made here on the user-interface thread, when the drive's
+    // functionality leaves the engine; null otherwise.
+    static jov::motion::host::control::MotionEngineCommander* EngineOf(jov::mfcext::mvc::DriveSession& session);
     void ShowReading(jov::mfcext::mvc::DriveSession& session, const DriveReading& reading);
     void StartRead(jov::mfcext::mvc::DriveSession& session);
     void Land(unsigned read, const DriveReading& reading);
@@ -115,8 +127,11 @@ private:
     // The motion pane is rewritten only when one of these changes.
     int lastConfiguration_ = 2;
     int lastSupervisor_ = 12;
+    status_texts::EngineActivity lastEngine_;
     bool motionShown_ = false;
+    bool engineReady_ = false;
     drive_commands::SupervisorReading supervisor_;
+    drive_commands::EngineReading engine_;
     // The drive tick's reader; a read is out while readOut_ is set, for readSession_.
     std::thread reader_;
     unsigned readCount_ = 0;

@@ -135,8 +135,15 @@ QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, c
     }
 }
 
-PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting)
+PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting, const EngineActivity& engine)
 {
+    if (supervisor == 9 && engine.executing) {
+        if (engine.programKind == 0)
+            return {QStringLiteral("INDEX: %1").arg(engine.program),
+                    QStringLiteral("Index: %1 is Active").arg(engine.program)};
+        return {QStringLiteral("SEQUENCE: %1").arg(engine.program),
+                QStringLiteral("Sequence: %1 is Active.").arg(engine.program)};
+    }
     switch (supervisor) {
         case 1: return {QStringLiteral("WAVEFORM"), QStringLiteral("Waveform Generator is Active.")};
         case 6: return {QStringLiteral("FLUXREF"), QStringLiteral("Flux Reference is Active.")};

@@ -50,9 +50,19 @@ PaneText AccessPane(int accessState);
 // The connection pane's tip for the link the drive is reached through.
 QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, const QString& usbDevice);
 
+// What the motion engine executes, as its state reports it: the program's kind (0 an index of the
+// index table, any other a sequence) and number.
+struct EngineActivity {
+    bool executing = false;
+    int programKind = 0;
+    int program = 0;
+    bool operator==(const EngineActivity&) const = default;
+};
+
 // The motion pane for the active configuration (0, 1; other values name none), the active
-// supervisor (12 none) and whether phase detection runs.
-PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting);
+// supervisor (12 none), whether phase detection runs and, in the engine's supervisor (9), what the
+// engine executes: "READY" while it executes nothing.
+PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting, const EngineActivity& engine = {});
 
 // The next text of the message pane: the disable key, then (with the hidden features) the build
 // date, then nothing; any other text (a menu prompt) stays.

@@ -104,8 +104,11 @@ bool HomeCommander::Stop()
 
 bool HomeCommander::IsDone() const
 {
+    // The engine stays on once its homing move ends: the move is done when the engine no longer
+    // executes it (the state its last refresh read).
     if (throughEngine_ && engine_ != nullptr)
-        return !engine_->IsRunning();
+        return !engine_->IsConnected() ||
+               engine_->GetMotionEngineState().state != MotionEngineCommander::kStateExecuting;
     return IsStopActive();
 }
 

@@ -31,6 +31,7 @@ public:
     // Disables the homing supervisor (it stays selected until
     // DeactivateIfIdle), or aborts the engine's homing move.
     bool Stop();
+    // Homing in its supervisor ended, or the engine's homing move no longer executes.
     bool IsDone() const;
     // "Home Done" as the drive model holds it.
     bool GetHomedFlag() const { return IsEventActive(kEventHomeDone); }

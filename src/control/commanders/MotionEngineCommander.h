@@ -38,6 +38,7 @@ public:
         kArmBreakpoint = 9,
     };
     // Program states the engine reports.
+    static constexpr std::int32_t kStateDisabled = 0;
     static constexpr std::int32_t kStateReady = 1;
     static constexpr std::int32_t kStateExecuting = 2;
     static constexpr std::int32_t kStateLoading = 3;

@@ -10,6 +10,7 @@
 #include "framework/DriveStateNotifier.h"
 #include "framework/NumberFormatter.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/MoveEditors.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -32,8 +33,9 @@ constexpr int kMotionEngineGroup = 28;
 constexpr std::size_t kEventBridgeActive = 80;
 constexpr int kSessionLink = 1;
 
-// Shared by every status pane: the bridge's state seen last.
+// Shared by every status pane: the bridge's state and the engine-ready indication seen last.
 std::atomic<bool> bridgeSeenActive{false};
+std::atomic<bool> engineSeenReady{false};
 
 QString Significant(double value, int digits)
 {
@@ -113,12 +115,18 @@ void CExecutionStatusPane::SetSession(mfcext::mvc::DriveSession* session)
     Show();
 }
 
+void CExecutionStatusPane::SetEngineReadySource(std::function<bool()> engineReady)
+{
+    engineReady_ = std::move(engineReady);
+}
+
 void CExecutionStatusPane::StopMonitoring()
 {
     poll_->Stop();
     SetCell(Engine, 1, tr("Disconnected"));
     if (session_ != nullptr && !session_->IsConnected()) {
         bridgeSeenActive = false;
+        engineSeenReady = false;
         Q_EMIT RefreshPage();
     }
 }
@@ -182,11 +190,14 @@ void CExecutionStatusPane::Show()
 {
     std::shared_ptr<motion::drive::model::DriveModel> model =
         session_ != nullptr ? session_->GetDriveModel0() : nullptr;
+    const bool ready = engineReady_ && engineReady_();
+    bool changed = ready != engineSeenReady.exchange(ready);
     if (model != nullptr) {
         const bool bridge = model->GetStatus().events.At(kEventBridgeActive).active;
-        if (bridge != bridgeSeenActive.exchange(bridge))
-            Q_EMIT RefreshPage();
+        changed = bridge != bridgeSeenActive.exchange(bridge) || changed;
     }
+    if (changed)
+        Q_EMIT RefreshPage();
     // Active as the drive monitors count it: connected and running its application.
     const bool active = session_ != nullptr && session_->IsDriveReady();
     std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(session_);
@@ -200,9 +211,11 @@ void CExecutionStatusPane::Show()
             SetCell(row, 1, QString());
         return;
     }
-    // Drive units to the user's (unchanged without a translation).
-    const auto position = [&](double value) { return units ? units->positionToUser(value) : value; };
-    const auto velocity = [&](double value) { return units ? units->velocityToUser(value) : value; };
+    // The model's base units to the user's (unchanged without a translation), through counts.
+    const double positionPerCount = BaseUnitsPerCount(model.get(), kPositionFeedbackSource);
+    const double velocityPerCount = BaseUnitsPerCount(model.get(), kVelocityFeedbackSource);
+    const auto position = [&](double value) { return units ? units->positionToUser(value / positionPerCount) : value; };
+    const auto velocity = [&](double value) { return units ? units->velocityToUser(value / velocityPerCount) : value; };
     const auto& control = model->GetControl();
     SetCell(Position, 1, FormatStatusPosition(position(control.positionStatus.values[0])));
     SetCell(Error, 1, Significant(position(control.positionStatus.values[3]), 4));

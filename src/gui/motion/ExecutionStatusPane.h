@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QTableWidget;
 
 namespace jov::setup::qor::indexing {
@@ -20,7 +22,8 @@ QString FormatStatusPosition(double value);
 // The "Status" list under each motion page's execution pane: the drive's position, velocity,
 // torque and position error in the user's units and the motion engine's state. While it monitors
 // an active drive it polls every 500 ms, reading the drive on a worker thread; what was read lands
-// on the user-interface thread. A change of the bridge's state asks the page to refresh.
+// on the user-interface thread. A change of the bridge's state or of the main window's
+// engine-ready indication asks the page to refresh.
 class CExecutionStatusPane : public QWidget, public mfcext::mvc::IDriveMonitor {
     Q_OBJECT
 public:
@@ -32,6 +35,9 @@ public:
     ~CExecutionStatusPane() override;
 
     void SetSession(mfcext::mvc::DriveSession* session);
+    // Where the main window's motion-engine-ready indication is read (the drive is in the
+    // engine's supervisor and the engine executes nothing); none reads false.
+    void SetEngineReadySource(std::function<bool()> engineReady);
     mfcext::mvc::DriveSession* GetSession() const override { return session_; }
     void StopMonitoring() override;
     void Monitor(bool on) override;
@@ -44,7 +50,8 @@ public:
     QString UnitText(int row) const;
 
 Q_SIGNALS:
-    // The bridge went on or off: what the page offers may have changed.
+    // The bridge went on or off, or the engine became ready or stopped being so: what the page
+    // offers may have changed.
     void RefreshPage();
 
 protected:
@@ -56,6 +63,7 @@ private:
     void SetCell(int row, int column, const QString& text);
 
     mfcext::mvc::DriveSession* session_ = nullptr;
+    std::function<bool()> engineReady_;
     QTableWidget* list_;
     DrivePoll* poll_;
     bool subscribed_ = false;

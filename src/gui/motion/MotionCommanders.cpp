@@ -5,8 +5,6 @@
 #include "control/commanders/JogCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/commanders/PvtCommander.h"
-#include "control/modes/ModeControllers.h"
-#include "control/resources/SupervisorState.h"
 #include "programs/MotionCache.h"
 #include "programs/ProgramPacker.h"
 
@@ -77,11 +75,7 @@ bool MotionCommanders::MayCommand() const
 bool MotionCommanders::EngineOn() const
 {
     control::MotionEngineCommander* engine = Engine();
-    if (engine == nullptr || !engine->IsConnected())
-        return false;
-    const control::ModeController* modes = engine->GetModeController();
-    return engine->IsRunning() ||
-           (modes != nullptr && modes->GetActiveSupervisor() == motion::host::supervisor::kMotionEngine);
+    return engine != nullptr && engine->IsRunning();
 }
 
 }  // namespace jov::setup::qor::indexing

@@ -47,8 +47,8 @@ public:
     motion::host::control::PVTCommander* PvtIfMade() const { return pvtMade_.load(); }
     // The session is connected with full access (the panel's commands need both).
     bool MayCommand() const;
-    // The drive's active supervisor is the motion engine: it executes a move, or the host
-    // switched it on.
+    // The drive is in the motion engine's supervisor (its status reads the engine's), executing
+    // or idle.
     bool EngineOn() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "gui/motion/MotionExecPanes.h"
 
 #include "app/controls/CPaneToolBar.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
@@ -176,6 +177,7 @@ void MoveExecPane::Read()
 void MoveExecPane::Land()
 {
     facts_ = read_;
+    FollowMove();
     Watch();
     UpdateButtons();
 }
@@ -365,10 +367,12 @@ CIndexExecPane::CIndexExecPane(mfcext::mvc::IFormSession* session, QWidget* pare
     MovePane()->SetEnabled(false);
     connect(motion_, &QComboBox::currentIndexChanged, this, [this] { Select(); });
     UpdateButtons();
+    AddMoveListener(this);
 }
 
 CIndexExecPane::~CIndexExecPane()
 {
+    RemoveMoveListener(this);
     MovePane()->SetEditor(nullptr);
 }
 
@@ -399,7 +403,6 @@ void CIndexExecPane::Fill()
 {
     const QSignalBlocker block(motion_);
     motion_->clear();
-    CommitMoveSources();
     for (int n = 0; n < kIndexPositions; ++n) {
         const index::Index* cached = CachedIndex(n);
         if (cached == nullptr || !cached->IsValid())
@@ -412,16 +415,28 @@ void CIndexExecPane::Fill()
 
 void CIndexExecPane::Refresh()
 {
+    CommitMoveSources();
+    Rebuild();
+}
+
+void CIndexExecPane::Rebuild()
+{
     const QVariant selected = motion_->currentData();
     Fill();
     if (selected.isValid()) {
         const QSignalBlocker block(motion_);
         motion_->setCurrentIndex(motion_->findData(selected));
     }
-    Select();
+    ShowSelected();
 }
 
 void CIndexExecPane::Select()
+{
+    CommitMoveSources();
+    ShowSelected();
+}
+
+void CIndexExecPane::ShowSelected()
 {
     MovePane()->SetEditor(nullptr);
     editor_.reset();
@@ -429,18 +444,44 @@ void CIndexExecPane::Select()
     type_->clear();
     name_->clear();
     if (motion_->currentIndex() >= 0 && Session() != nullptr) {
-        CommitMoveSources();
         index_ = CachedIndex(motion_->currentData().toInt());
         if (index_ != nullptr) {
             editor_ = CreateMoveEditor(index_, *Session());
-            name_->setText(QString::fromStdString(index_->Name()));
-            QString typeName;
-            GetIndexTypeName(index_->GetKind(), typeName);
-            type_->setText(typeName);
+            Show();
         }
     }
     MovePane()->SetEditor(editor_.get());
     UpdateButtons();
+}
+
+void CIndexExecPane::Show()
+{
+    if (index_ == nullptr)
+        return;
+    name_->setText(QString::fromStdString(index_->Name()));
+    QString typeName;
+    GetIndexTypeName(index_->GetKind(), typeName);
+    type_->setText(typeName);
+}
+
+void CIndexExecPane::OnMoveChanged(MoveSource* source, index::Move* move)
+{
+    // The index shown changed in place: its boxes follow.
+    if (move != nullptr && editor_ != nullptr && move == index_) {
+        Show();
+        MovePane()->OnMoveChanged(source, move);
+        return;
+    }
+    // Another index, or all of them: the list is made again, the selection kept where it can be.
+    // What another window still edits stays there: only a reader of the cache commits it.
+    Rebuild();
+    // The programs were read again, and with them perhaps the user's units.
+    if (move == nullptr && Commanders() != nullptr) {
+        if (std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(&Commanders()->Session()))
+            SetUnits(QString::fromStdString(units->getPositionUnits()),
+                     QString::fromStdString(units->getVelocityUnits()));
+    }
+    MovePane()->OnMoveChanged(source, move);
 }
 
 index::Index* CIndexExecPane::Move() const
@@ -472,6 +513,12 @@ bool CIndexExecPane::StartLeg(bool forward, bool again, bool messages)
     if (!started && messages)
         mfcext::mvc::FormMessageBox(QStringLiteral("Index start failed."), QMessageBox::Ok, QMessageBox::Warning);
     return started;
+}
+
+void CIndexExecPane::FollowMove()
+{
+    if (index_ != nullptr && CachedIndex(motion_->currentData().toInt()) != index_)
+        Rebuild();
 }
 
 void CIndexExecPane::OnOperationChanged()

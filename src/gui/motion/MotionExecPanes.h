@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/views/CJOVSetupPane.h"
+#include "gui/motion/MoveSource.h"
 
 #include <QString>
 
@@ -109,6 +110,8 @@ protected:
     // Starts a leg: forward runs the move, reverse its negated copy. `again` repeats the leg
     // that ran last; `messages` shows why a start failed.
     virtual bool StartLeg(bool forward, bool again, bool messages) = 0;
+    // Before a poll's facts are acted on: the move may have been replaced where it is kept.
+    virtual void FollowMove() {}
     // A further leg of a loop or a cycle failed to start (after the halt).
     virtual void OnLegFailed() {}
     virtual void OnOperationChanged() {}
@@ -145,8 +148,9 @@ private:
 
 // The index page's pane: runs one of the sixteen indexes stored in the drive, chosen in the
 // "Motion:" list, with its type and name beside it and its dynamics in the read-only "Motion" box.
-// Only an index the drive holds as the host shows it (the programs not modified) may run.
-class CIndexExecPane : public MoveExecPane {
+// Only an index the drive holds as the host shows it (the programs not modified) may run. It hears
+// every move source: an index edited elsewhere, or the programs read again, refresh the list.
+class CIndexExecPane : public MoveExecPane, public IMoveSubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 856;
@@ -160,16 +164,26 @@ public:
     QComboBox* MotionList() const { return motion_; }
     QString TypeText() const;
     QString NameText() const;
+    void OnMoveChanged(MoveSource* source, motion::drive::programs::index::Move* move) override;
 
 protected:
     motion::drive::programs::index::Index* Move() const override;
     bool CanExecute() const override;
     bool StartLeg(bool forward, bool again, bool messages) override;
     void OnOperationChanged() override;
+    // The motion cache may hold a new record at the selected place (an index whose type was
+    // changed and applied): the list is made again, so that no replaced index is used.
+    void FollowMove() override;
 
 private:
     void Fill();
+    // The list made again from the motion cache as it stands, the selection kept where it can be.
+    void Rebuild();
+    // The list's choice: what other windows edit reaches the cache first.
     void Select();
+    void ShowSelected();
+    // The selected index's name and type in their boxes.
+    void Show();
     motion::drive::programs::index::Index* CachedIndex(int n) const;
 
     QComboBox* motion_;

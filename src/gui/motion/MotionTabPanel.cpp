@@ -7,6 +7,10 @@
 #include "gui/motion/MotionCommanders.h"
 #include "gui/motion/MotionExecPanes.h"
 #include "gui/motion/PvtExecPane.h"
+#include "model/DriveModel.h"
+#include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <QCloseEvent>
 #include <QTabWidget>
@@ -14,7 +18,19 @@
 
 namespace jov::setup::qor::indexing {
 
-CMotionTabPanel::CMotionTabPanel(QWidget* parent) : QWidget(parent, Qt::Tool), tabs_(new QTabWidget)
+class CMotionTabPanel::UnitsSubscriber : public motion::drive::transfer::ITransferSubscriber {
+public:
+    explicit UnitsSubscriber(CMotionTabPanel& panel) : panel_(panel) {}
+    bool OnTransferChanged(int /*groupId*/) override { return true; }
+    bool OnTransferredToCache(int /*groupId*/) override { return panel_.OnUnitsStored(); }
+    bool OnTransferredFromCache(int /*groupId*/) override { return true; }
+
+private:
+    CMotionTabPanel& panel_;
+};
+
+CMotionTabPanel::CMotionTabPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool), unitsSubscriber_(std::make_unique<UnitsSubscriber>(*this)), tabs_(new QTabWidget)
 {
     setWindowTitle(QStringLiteral("Motion Panel"));
     (new QVBoxLayout(this))->addWidget(tabs_);
@@ -24,6 +40,7 @@ CMotionTabPanel::CMotionTabPanel(QWidget* parent) : QWidget(parent, Qt::Tool), t
 
 CMotionTabPanel::~CMotionTabPanel()
 {
+    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(unitsSubscriber_.get());
     // The pages let go of the commanders (their polls stopped) before the commanders go.
     Activate(active_, false);
     GiveCommanders(nullptr);
@@ -63,6 +80,7 @@ void CMotionTabPanel::Build()
         auto* layout = new QVBoxLayout(widget);
         layout->addWidget(panes[page], 1);
         status_[page] = new CExecutionStatusPane;
+        status_[page]->SetEngineReadySource(engineReady_);
         layout->addWidget(status_[page]);
         connect(status_[page], &CExecutionStatusPane::RefreshPage, this, &CMotionTabPanel::RefreshPages);
         tabs_->addTab(widget, tr(captions[page]));
@@ -80,8 +98,13 @@ void CMotionTabPanel::SetSession(FormSession* session)
 {
     Activate(active_, false);
     GiveCommanders(nullptr);
+    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(unitsSubscriber_.get());
     session_ = session;
     commanders_.reset();
+    if (motion::drive::transfer::TransferSet* transfers = session_ != nullptr ? session_->GetTransferSet() : nullptr) {
+        const int group = motion::drive::transfer::kWorkingUnitsGroup;
+        transfers->Subscribe(unitsSubscriber_.get(), std::span<const int>(&group, 1));
+    }
     Build();
     commanders_ = session_ != nullptr ? std::make_unique<MotionCommanders>(session_->Session()) : nullptr;
     GiveCommanders(commanders_.get());
@@ -97,21 +120,45 @@ void CMotionTabPanel::SetUnits(const QString& position, const QString& velocity)
     jog_->SetUnits(position, velocity);
 }
 
-void CMotionTabPanel::TakeUnits()
+void CMotionTabPanel::SetEngineReadySource(std::function<bool()> engineReady)
+{
+    engineReady_ = std::move(engineReady);
+    for (CExecutionStatusPane* status : status_)
+        status->SetEngineReadySource(engineReady_);
+}
+
+bool CMotionTabPanel::TakeUnits()
 {
     if (session_ == nullptr)
-        return;
-    if (std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(&session_->Session()))
-        SetUnits(QString::fromStdString(units->getPositionUnits()), QString::fromStdString(units->getVelocityUnits()));
+        return false;
+    std::shared_ptr<CUserUnitsTranslation> units = GetUserUnitsTranslation(&session_->Session());
+    if (units == nullptr)
+        return false;
+    SetUnits(QString::fromStdString(units->getPositionUnits()), QString::fromStdString(units->getVelocityUnits()));
+    return true;
+}
+
+bool CMotionTabPanel::OnUnitsStored()
+{
+    auto model = session_ != nullptr ? session_->GetDriveModel0() : nullptr;
+    if (model == nullptr || model->GetApplication().workingUnits.GetWorkingUnits() == nullptr)
+        return false;
+    // Told with the transfer set's lock held, perhaps on another thread: the pages read the drive
+    // (and wait for their polls) once the store is over, on this thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            RefreshPages();
+            TakeUnits();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void CMotionTabPanel::RefreshPages()
 {
     switch (active_) {
-        case IndexPage:
-            index_->Refresh();
-            index_->Poll();
-            break;
+        case IndexPage: index_->Poll(); break;
         case DynamicPage: dynamic_->Poll(); break;
         case JogPage: jog_->Poll(); break;
         case PvtPage: pvt_->Poll(); break;

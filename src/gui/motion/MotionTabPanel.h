@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QTabWidget;
@@ -22,7 +23,8 @@ class MotionCommanders;
 // The "Motion Panel": a window of four pages that move the motor with the drive's motion engine,
 // "Index" (a stored index), "Dynamic" (a move defined on the spot), "Jog" and "PVT" (a PVT file),
 // each an execution pane above a status pane. Only the page shown polls the drive. Leaving a page,
-// hiding the panel or closing it (which only hides it) halts what that page runs.
+// hiding the panel or closing it (which only hides it) halts what that page runs. The pages show
+// the user's units, and take them again whenever the user's units of the session are stored.
 class CMotionTabPanel : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     FormSession* Session() const { return session_; }
     // The user's units for the index, dynamic and jog pages.
     void SetUnits(const QString& position, const QString& velocity);
+    // Where the status panes read the main window's motion-engine-ready indication.
+    void SetEngineReadySource(std::function<bool()> engineReady);
     // The active page reads the drive again.
     void RefreshPages();
     // Shows the panel, or hides it when it is shown (the program's motion-panel command).
@@ -54,15 +58,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class UnitsSubscriber;
+
     void Build();
+    // The user's units were stored: the pages take their names. False without working units.
+    bool OnUnitsStored();
     void GiveCommanders(MotionCommanders* commanders);
-    // The session's unit names to the pages.
-    void TakeUnits();
+    // The session's unit names to the pages; false without the user's units.
+    bool TakeUnits();
     void Activate(int page, bool on);
     void PageChanged(int page);
 
     FormSession* session_ = nullptr;
+    std::function<bool()> engineReady_;
     std::unique_ptr<MotionCommanders> commanders_;
+    // Hears the user's units (group 57) of the session's drive.
+    std::unique_ptr<UnitsSubscriber> unitsSubscriber_;
     QTabWidget* tabs_;
     CIndexExecPane* index_ = nullptr;
     CDynOpExecPane* dynamic_ = nullptr;

@@ -4,6 +4,7 @@
 #include "analysis/path/SCurveSolver.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/motion/MoveEditors.h"
 #include "gui/motion/MoveKinds.h"
 #include "programs/Moves.h"
 
@@ -43,12 +44,16 @@ double MoveCalculator::PositionToUser(double x, bool toUser) const
 {
     if (translation_ == nullptr)
         return x;
-    return toUser ? translation_->positionToUser(x) : translation_->positionFromUser(x);
+    // Profiles hold base units; the translation converts counts.
+    const double perCount = BaseUnitsPerCount(session_, kPositionFeedbackSource);
+    return toUser ? translation_->positionToUser(x / perCount) : translation_->positionFromUser(x) * perCount;
 }
 
 double MoveCalculator::VelocityToUser(double x) const
 {
-    return translation_ != nullptr ? translation_->velocityToUser(x) : x;
+    return translation_ != nullptr
+               ? translation_->velocityToUser(x / BaseUnitsPerCount(session_, kVelocityFeedbackSource))
+               : x;
 }
 
 std::unique_ptr<path::PathSolver> CreatePathSolver(double v, double a, double d, double j)

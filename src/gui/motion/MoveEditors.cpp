@@ -101,16 +101,29 @@ std::shared_ptr<DriveModel> MoveEditor::Reference() const
     return session_->GetDriveController() != nullptr ? session_->GetDriveModel0() : nullptr;
 }
 
+double BaseUnitsPerCount(const DriveModel* model, int source)
+{
+    const double scale = model != nullptr ? model->GetSourceScale(source, DriveModel::kDriveLevel) : 1.0;
+    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+double BaseUnitsPerCount(mfcext::mvc::IFormSession* session, int source)
+{
+    const auto model =
+        session != nullptr && session->GetDriveController() != nullptr ? session->GetDriveModel0() : nullptr;
+    return BaseUnitsPerCount(model.get(), source);
+}
+
 MoveFactors MoveEditor::Factors() const
 {
     MoveFactors f;
-    if (const auto model = Reference(); model != nullptr) {
+    if (const auto model = Reference(); model != nullptr)
         f.loopRate = model->GetElectrical().GetServoTiming().GetPositionLoopRate();
-        f.sourceScale = model->GetSourceScale(3, DriveModel::kDriveLevel);
-    }
+    f.sourceScale = BaseUnitsPerCount(session_, kPositionFeedbackSource);
     if (translation_ != nullptr) {
-        f.dynamics = translation_->velocityToUser(1.0);
-        f.position = translation_->positionToUser(1.0);
+        // Per base unit: the translation converts counts of the feedback it calibrates.
+        f.dynamics = translation_->velocityToUser(1.0) / BaseUnitsPerCount(session_, kVelocityFeedbackSource);
+        f.position = translation_->positionToUser(1.0) / f.sourceScale;
     }
     return f;
 }

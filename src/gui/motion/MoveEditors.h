@@ -58,9 +58,21 @@ enum MoveParam : int {
 struct MoveFactors {
     double loopRate = 1.0;     // R: position-loop samples per second
     double sourceScale = 1.0;  // S: base units per count
-    double dynamics = 1.0;     // U: drive velocity (and velocity per second) to the user's unit
-    double position = 1.0;     // P: drive position to the user's unit
+    double dynamics = 1.0;     // U: base velocity (and velocity per second) to the user's unit
+    double position = 1.0;     // P: base position to the user's unit
 };
+
+// The drive-level control sources of the position and the velocity feedback.
+inline constexpr int kPositionFeedbackSource = 3;
+inline constexpr int kVelocityFeedbackSource = 4;
+
+// The base units per count of the drive-level control source (3 the position feedback, 4 the
+// velocity feedback) as the drive model (the session's reference model) calibrates it; 1.0
+// without a calibration. The user-units translation takes counts and applies this calibration
+// itself: a base value (a move's record, the model's position status) is divided by it before
+// the translation converts it, or the calibration counts twice.
+double BaseUnitsPerCount(const motion::drive::model::DriveModel* model, int source);
+double BaseUnitsPerCount(mfcext::mvc::IFormSession* session, int source);
 
 // Edits one move record in place (the motion cache's, or a new index the index dialog holds until
 // it applies it); every change marks the drive's motion cache modified. The record is not owned.

@@ -6,6 +6,8 @@
 #include "app/FormSession.h"
 #include "app/session/SessionTestSupport.h"
 #include "app/controls/CPaneToolBar.h"
+#include "app/frame/DriveCommands.h"
+#include "app/frame/DriveStatusBar.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
@@ -29,16 +31,22 @@
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/MoveSource.h"
 #include "gui/motion/MovePanes.h"
 #include "gui/motion/PvtExecPane.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
+#include "model/DriveModel.h"
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -127,7 +135,7 @@ constexpr std::uint32_t kScriptAreaBytes = 4096;
 
 class MotionPanelDrive : public ::testing::Test {
 protected:
-    MotionPanelDrive()
+    explicit MotionPanelDrive(drivesim::SimulationSettings settings = {}) : motion(std::move(settings))
     {
         // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode word), a motion-script
         // area, and jog speeds of 20000 and 40000 counts a second.
@@ -194,11 +202,13 @@ protected:
     }
 
     MotionEngineCommander& Engine() { return *session->GetMotionEngineCommander(); }
-    // The bridge on and the engine's supervisor selected, as the program's engine command leaves it.
+    // The bridge on and the engine switched on by the program's Run command.
     void EngineOn()
     {
         ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
-        ASSERT_TRUE(Engine().Enable(true));
+        bool on = false;
+        ASSERT_TRUE(drive_commands::SwitchMotionEngine(*session, on));
+        ASSERT_TRUE(on);
     }
     // Stores a relative index of `distance` counts at place n of the drive's index table.
     void StoreIndex(int n, double distance, double speed)
@@ -395,9 +405,14 @@ TEST_F(MotionPanelDrive, TheJogPageJogsWhileForwardIsHeld)
     QTest::mousePress(forward, Qt::LeftButton);
     EXPECT_EQ(pane->Operation(), kForwardCommand);
     ASSERT_TRUE(Until([&] { return Velocity() > 39000; }));
+    bool on = false;
+    EXPECT_FALSE(drive_commands::SwitchMotionEngine(*session, on)) << "Run does not take the drive from a jog";
+    EXPECT_TRUE(on);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     QApplication::processEvents();
     EXPECT_EQ(pane->Operation(), kForwardCommand) << "the polls leave a held jog alone";
+    // The measured speed comes in whole counts a velocity-loop cycle: one sample may read 30000.
+    EXPECT_TRUE(Until([&] { return Velocity() > 39000; })) << "still jogging at its speed";
     QTest::mouseRelease(forward, Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; })) << "the drive left its jog once at rest";
@@ -517,6 +532,162 @@ TEST_F(MotionPanelDrive, TheStatusPaneShowsTheDriveInTheUsersUnits)
     EXPECT_EQ(status->UnitText(CExecutionStatusPane::Torque).toStdString(), "%");
     EXPECT_FALSE(status->ValueText(CExecutionStatusPane::Position).isEmpty());
     EXPECT_FALSE(panel->StatusPane(CMotionTabPanel::JogPage)->IsPolling()) << "only the page shown polls";
+}
+
+// The program's Run command switches the engine on and off; the main window's status bar shows
+// the engine ready, then the index it runs, and the pages follow what it shows.
+TEST_F(MotionPanelDrive, RunSwitchesTheEngineAndTheStatusBarAndPagesFollow)
+{
+    StoreIndex(3, 200000, 20000);
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    QStatusBar bar;
+    DriveStatusBar status(bar, {[this]() -> mfcext::mvc::DriveSession* { return session.get(); },
+                                [] { return QStringLiteral("F4"); }, [] { return false; }, [] { return QString(); }});
+    const auto motionPane = [&] { return status.Pane(DriveStatusBar::MotionPane)->text().toStdString(); };
+    OpenPanel(CMotionTabPanel::IndexPage);
+    panel->SetEngineReadySource([&] { return status.MotionEngineReady(); });
+    CIndexExecPane* pane = panel->IndexPane();
+    CExecutionStatusPane* statusPane = panel->StatusPane(CMotionTabPanel::IndexPage);
+    QSignalSpy refreshes(statusPane, &CExecutionStatusPane::RefreshPage);
+    pane->MotionList()->setCurrentIndex(0);
+    status.UpdateDriveStatus();
+    EXPECT_EQ(motionPane(), "CONFIG 0");
+    EXPECT_FALSE(status.Engine().running);
+    EXPECT_TRUE(status.Engine().canSwitchOn);
+    const unsigned landed = pane->Landed();
+    ASSERT_TRUE(Until([&] { return pane->Landed() > landed; }));
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand)) << "the engine is off";
+
+    bool on = false;
+    ASSERT_TRUE(drive_commands::SwitchMotionEngine(*session, on));
+    EXPECT_TRUE(on);
+    status.UpdateDriveStatus();
+    EXPECT_EQ(motionPane(), "READY");
+    EXPECT_TRUE(status.MotionEngineReady());
+    EXPECT_TRUE(status.Engine().running);
+    refreshes.clear();
+    ASSERT_TRUE(Until([&] { return !refreshes.isEmpty(); })) << "the status pane saw the engine ready";
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    EXPECT_EQ(statusPane->ValueText(CExecutionStatusPane::Engine).toStdString(), "Ready");
+
+    pane->Trigger(kForwardCommand);
+    ASSERT_EQ(pane->Operation(), kForwardCommand);
+    status.UpdateDriveStatus();
+    EXPECT_EQ(motionPane(), "INDEX: 3");
+    EXPECT_EQ(status.Pane(DriveStatusBar::MotionPane)->toolTip().toStdString(), "Index: 3 is Active");
+    EXPECT_FALSE(status.MotionEngineReady());
+    pane->Trigger(kHaltCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    status.UpdateDriveStatus();
+    EXPECT_EQ(motionPane(), "READY") << "the engine stays on after its move";
+
+    ASSERT_TRUE(drive_commands::SwitchMotionEngine(*session, on));
+    EXPECT_FALSE(on) << "a second Run switches it off";
+    status.UpdateDriveStatus();
+    EXPECT_EQ(motionPane(), "CONFIG 0");
+    EXPECT_FALSE(status.MotionEngineReady());
+    EXPECT_FALSE(status.Engine().running);
+    ASSERT_TRUE(Until([&] { return !Enabled(pane->ToolBar(), kForwardCommand); }));
+    ASSERT_TRUE(
+        Until([&] { return statusPane->ValueText(CExecutionStatusPane::Engine) == QStringLiteral("Disabled"); }));
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// The index page hears the motion programs: an index renamed where it is edited shows its new
+// name, and programs read again from the drive fill the list afresh.
+TEST_F(MotionPanelDrive, TheIndexPageFollowsMovesEditedElsewhere)
+{
+    StoreIndex(3, 1000, 20000);
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CIndexExecPane* pane = panel->IndexPane();
+    ASSERT_EQ(pane->MotionList()->count(), 1);
+    pane->MotionList()->setCurrentIndex(0);
+    auto* move = dynamic_cast<programs::MoveStep*>(
+        programs::MotionCache::ForDrive(session->GetDriveController()).GetStep(0, 3)->Items().front().get());
+    ASSERT_NE(move, nullptr);
+    programs::index::Index* index = move->GetIndex();
+
+    MoveSource editor;  // a window that edits the index
+    RegisterMoveSource(&editor);
+    index->SetName("Feed");
+    editor.SetMove(index);
+    EXPECT_EQ(pane->NameText().toStdString(), "Feed");
+    UnregisterMoveSource(&editor);
+
+    // Stored elsewhere and read back: the list holds both, the selection stays on index 3.
+    StoreIndex(5, 2000, 20000);
+    EXPECT_EQ(pane->MotionList()->count(), 1) << "nothing told the page yet";
+    ASSERT_TRUE(qor::drive::GetMotionProgramSource(session->GetDriveController())->Reload());
+    ASSERT_EQ(pane->MotionList()->count(), 2);
+    EXPECT_EQ(pane->MotionList()->currentData().toInt(), 3);
+    EXPECT_EQ(pane->NameText().toStdString(), "Feed");
+}
+
+// A change of the user's units reaches the unit labels of the pages while the panel is open.
+TEST_F(MotionPanelDrive, ThePagesTakeTheUsersUnitsWhenTheyAreStored)
+{
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    guitest::Choose(panel->DynamicPane()->TypeList(), QStringLiteral("Relative"));
+    const auto label = [](QWidget* pane, int id) {
+        return mfcext::mvc::FindControl<QLabel>(pane, id)->text().toStdString();
+    };
+    auto model = session->GetDriveModel1();
+    auto* units = model->GetApplication().workingUnits.GetWorkingUnits();
+    ASSERT_NE(units, nullptr);
+    units->SetUserScalingOn(true);
+    ASSERT_TRUE(units->SetUserRatio(motion::drive::model::WorkingUnits::kPositionSet, "mm", 1, 1));
+    ASSERT_TRUE(units->SetUserRatio(motion::drive::model::WorkingUnits::kVelocitySet, "mm/s", 1, 1));
+    auto* transfers = session->GetTransferSet();
+    ASSERT_TRUE(transfers->TransferToCache(transfer::kWorkingUnitsGroup, true, true));
+    transfers->TransferFromCache(transfer::kWorkingUnitsGroup, 0);
+    ASSERT_TRUE(
+        Until([&] { return label(panel->DynamicPane()->MovePane(), CDynMoveEditPane::IdDistanceUnits) == "mm"; }));
+    EXPECT_EQ(label(panel->DynamicPane()->MovePane(), CDynMoveEditPane::IdVelocityUnits), "mm/s");
+    EXPECT_EQ(label(panel->IndexPane()->MovePane(), CDynMoveEditPane::IdDistanceUnits), "mm");
+    EXPECT_EQ(label(panel->JogPane()->MovePane(), CDynMoveEditPane::IdVelocityUnits), "mm/s");
+}
+
+// A serial absolute encoder of 17 bits a turn, whose counts the drive's feedback calibrates: the
+// user's revolutions reach the drive as counts once, not scaled by the calibration twice.
+class MotionPanelOnSerialEncoder : public MotionPanelDrive {
+protected:
+    MotionPanelOnSerialEncoder() : MotionPanelDrive(motion::testing::WithSerialEncoder(17)) {}
+};
+
+TEST_F(MotionPanelOnSerialEncoder, TheDynamicPageMovesTheDistanceTypedInRevolutions)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    ASSERT_EQ(
+        mfcext::mvc::FindControl<QLabel>(pane->MovePane(), CDynMoveEditPane::IdDistanceUnits)->text().toStdString(),
+        "rev");
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{CDynMoveEditPane::IdDistance, "0.25"},
+                  {CDynMoveEditPane::IdVelocity, "0.5"},
+                  {CDynMoveEditPane::IdAcceleration, "5"},
+                  {CDynMoveEditPane::IdDeceleration, "5"}};
+    for (const auto& field : fields) {
+        auto* edit = mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id);
+        guitest::Type(edit, QString::fromLatin1(field.text));
+        EXPECT_EQ(edit->text().toStdString(), field.text) << "shown as typed";
+    }
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    const double from = Position();
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position() - from, 0.25 * 131072, 3) << "a quarter turn of 2^17 counts";
+    // The status list shows where the motor stands in revolutions as well.
+    CExecutionStatusPane* status = panel->StatusPane(CMotionTabPanel::DynamicPage);
+    const double shown = Position() / 131072;
+    EXPECT_TRUE(Until([&] {
+        return std::fabs(status->ValueText(CExecutionStatusPane::Position).toDouble() - shown) < 0.002;
+    })) << status->ValueText(CExecutionStatusPane::Position).toStdString()
+        << " for " << shown;
 }
 
 }  // namespace

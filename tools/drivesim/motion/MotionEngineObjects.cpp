@@ -223,8 +223,9 @@ StoreResult MotionEngineObjects::Run(std::uint16_t step)
 void MotionEngineObjects::ReportState()
 {
     const bool enabled = Enabled();
+    bool indexRunning = false;
     // Named copies, not structured bindings: a lambda may not capture a binding in C++20.
-    const auto activity = motion_.With([this, enabled](MotionSimulation& drive) {
+    const auto activity = motion_.With([this, enabled, &indexRunning](MotionSimulation& drive) {
         MotionRoutines& routines = drive.Routines();
         if (!enabled)
             program_.Abort(drive);
@@ -233,6 +234,7 @@ void MotionEngineObjects::ReportState()
             routines.Homing() != MotionRoutines::HomingResult::Running)
             routines.Stop();
         const bool running = program_.Executing(drive);
+        indexRunning = running && program_.LoadedPage() == EngineProgramRunner::kIndexTable;
         return std::pair{running || routines.ByEngine(), drive.Time() < loadingUntil_};
     });
     const SequenceRunner& sequences = program_.Sequences();
@@ -245,7 +247,10 @@ void MotionEngineObjects::ReportState()
                                 : loading   ? kLoading
                                             : kReady;
     const bool active = sequences.Active();
-    const auto program = static_cast<std::uint16_t>(active ? 0x100u | (sequences.Sequence() & 0xFFu) : 0u);
+    // The program word names the sequence (high byte 1) or the index of the table (high byte 0).
+    const auto program = static_cast<std::uint16_t>(active         ? 0x100u | (sequences.Sequence() & 0xFFu)
+                                                    : indexRunning ? program_.Step() & 0xFFu
+                                                                   : 0u);
     const auto step = static_cast<std::uint32_t>(active ? (sequences.StepNumber() & 0xFFu) << 8 | 1u : 0u);
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         editor.setValue<std::uint16_t>(kEngineState, kStateParameter, state);

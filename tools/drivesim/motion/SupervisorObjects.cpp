@@ -140,7 +140,8 @@ void SupervisorObjects::ApplyModeConfiguration()
         editor.setValue<std::uint16_t>(kActiveModeState, kModeWord, modeWord_);
         editor.setValue<std::uint16_t>(kActiveModeState, kModeCode, modeCode_);
     });
-    homingStarted_ = false;  // a new supervisor session
+    homingStarted_ = false;   // a new supervisor session
+    engineReported_ = false;  // the code just written is what the engine's supervisor covers
     SelectOpenLoopTest();
     StartWaveformWhenDue();
 }
@@ -298,13 +299,22 @@ void SupervisorObjects::ReportState()
     });
     const bool homing = activity.first;
     const bool jogging = activity.second;
-    const bool engine = motion_.With([](MotionSimulation& drive) { return drive.Routines().ByEngine(); });
+    const bool engineMove = motion_.With([](MotionSimulation& drive) { return drive.Routines().ByEngine(); });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        const std::uint16_t status = engine    ? kStatusMotionEngine
-                                     : homing  ? kStatusHoming
-                                     : jogging ? kStatusJogging
-                                               : 0;
+        // While its enable bit is set the drive is in the engine's supervisor, executing or not: the
+        // mode state names it and its status reads 3 until the host switches the engine off.
+        const bool engineOn = (DictionaryValue<std::uint16_t>(editor, kAmplifierControl, 0) & kEngineEnableBit) != 0;
+        const std::uint16_t status = engineOn || engineMove ? kStatusMotionEngine
+                                     : homing               ? kStatusHoming
+                                     : jogging              ? kStatusJogging
+                                                            : 0;
         editor.setValue<std::uint16_t>(kActiveModeState, kSupervisorStatus, status);
+        if (engineOn && !engineReported_)
+            codeBeforeEngine_ = DictionaryValue<std::uint16_t>(editor, kActiveModeState, kModeCode);
+        if (engineOn != engineReported_)
+            editor.setValue<std::uint16_t>(kActiveModeState, kModeCode,
+                                           engineOn ? kMotionEngineModeCode : codeBeforeEngine_);
+        engineReported_ = engineOn;
         const std::uint16_t selected = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
         std::uint16_t banks = 0;
         for (int i = 0; i < kBankSelectors; ++i)

@@ -52,6 +52,10 @@ private:
     // A homing bit written set starts homing once a supervisor session: again
     // after the bit was written clear or the mode configuration rewritten.
     bool homingStarted_ = false;
+    // The mode state names the engine's supervisor while the engine is on; the code it named
+    // before comes back when the engine goes off.
+    bool engineReported_ = false;
+    std::uint16_t codeBeforeEngine_ = 0;
 };
 
 }  // namespace jov::motion::drivesim
