@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,16 +50,23 @@ struct RecordedEnvironment {
         environment.productName = "QOR";
         environment.applicationLogPath = (folder / "QOR.log").string();
         environment.commLogFolder = (folder / "logs").string();
-        environment.notify = [this](const SessionNotice& notice) { notices.push_back(notice); };
+        // A drive's worker may report while the test thread reads the notices (a live read's
+        // failure disconnects from the worker).
+        environment.notify = [this](const SessionNotice& notice) {
+            const std::lock_guard lock(mutex);
+            notices.push_back(notice);
+        };
     }
     std::vector<std::string> Texts() const
     {
+        const std::lock_guard lock(mutex);
         std::vector<std::string> texts;
         for (const auto& notice : notices)
             texts.push_back(notice.text);
         return texts;
     }
 
+    mutable std::mutex mutex;
     std::vector<SessionNotice> notices;
     SessionEnvironment environment;
 };
