@@ -315,7 +315,8 @@ TEST_F(CommutationCommanderTest, EachActionHasItsEffectOnTheDrive)
     constexpr double kAmperes = 5;
     const auto sweepForASecond = [this](CommutationCommander& commander) {
         const bool swept = commander.SweepAngleDown();
-        clock.Advance(milliseconds(1000));
+        // The drive runs through the second now, not inside the reply to the next request.
+        After(milliseconds(1000));
         return swept;
     };
     struct ActionCase {

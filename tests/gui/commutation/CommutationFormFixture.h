@@ -9,6 +9,7 @@
 #include "control/TunedDrive.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/FormTestSupport.h"
@@ -43,7 +44,10 @@ inline drivesim::SimulationSettings Wiring(double offset, int hallOrder, int ser
 
 class MovingDriveForm : public DriveFixture {
 protected:
-    explicit MovingDriveForm(drivesim::SimulationSettings settings = {}) : motion(std::move(settings)) {}
+    explicit MovingDriveForm(drivesim::SimulationSettings settings = {}) : motion(std::move(settings))
+    {
+        cycles.Start();
+    }
     void SetUp() override
     {
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
@@ -99,6 +103,10 @@ protected:
     drivesim::WallClock clock;
     drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(motion), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    // The drive's cycles run whether or not the host asks anything, as a real drive's do: a
+    // request after a settle of seconds never waits while the simulation catches up with them,
+    // which a slow host (a sanitizer build, a loaded machine) would take for a drive that is gone.
+    drivesim::ClockFollower cycles{moving.Motion(), std::chrono::microseconds(500)};
     drivesim::RunningUdpDrive servedMoving{moving.Store(), "127.0.0.1", 0};
     motion::fieldbus::EthernetChannel channel;
 };

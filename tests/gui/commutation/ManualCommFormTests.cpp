@@ -501,7 +501,8 @@ TEST_F(ManualCommAbsOnSerialEncoder, ClosingRunsPhaseDetectionAgain)
 // The phase detection a closing form runs on a motor whose routine moves it.
 class ManualCommAbsOnIncrementalEncoder : public ManualCommForm {};
 
-// The wait gives up at its time-out and takes the request back; a routine that fails is said so.
+// The wait gives up at its time-out and takes the request back; a routine that fails is said so,
+// one that ends is seen done.
 TEST_F(ManualCommAbsOnIncrementalEncoder, PhaseDetectionAgainEndsAtItsTimeOutOrOnTheFailure)
 {
     motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
@@ -512,15 +513,26 @@ TEST_F(ManualCommAbsOnIncrementalEncoder, PhaseDetectionAgainEndsAtItsTimeOutOrO
     PhaseDetectionRerun::ShowOutcome(PhaseDetectionRerun::Outcome::Failed);
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_TRUE(app.boxes.front().text.startsWith(QStringLiteral("Phase Detect did not complete successfully.")));
-    // With the bridge the routine settles for half a second: a shorter wait gives up.
+    // With the bridge the routine settles for half a second: a shorter wait gives up. Its first
+    // look at the drive may already take longer than this wait (a slow host), so it need not
+    // report progress.
     ASSERT_NE(drive.GetBridgeController(), nullptr);
     ASSERT_TRUE(drive.GetBridgeController()->SetEnable(true));
+    const auto inRange = [](const std::vector<int>& progress) {
+        return std::all_of(progress.begin(), progress.end(), [](int p) { return p >= 0 && p < 100; });
+    };
     rerun.SetTimeout(std::chrono::milliseconds(50));
     std::vector<int> progress;
     EXPECT_EQ(rerun.RunHere([&](int percent) { progress.push_back(percent); }), PhaseDetectionRerun::Outcome::TimedOut);
     EXPECT_FALSE(drive.ReadRequest());
+    EXPECT_TRUE(inRange(progress));
+    // A wait as long as a form's sees the routine done and reports its progress while it settles.
+    rerun.SetTimeout(PhaseDetectionRerun::kDefaultTimeout);
+    progress.clear();
+    EXPECT_EQ(rerun.RunHere([&](int percent) { progress.push_back(percent); }), PhaseDetectionRerun::Outcome::Done);
+    EXPECT_FALSE(drive.ReadRequest());
     EXPECT_FALSE(progress.empty());
-    EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [](int p) { return p >= 0 && p < 100; }));
+    EXPECT_TRUE(inRange(progress));
     drive.GetBridgeController()->SetEnable(false);
 }
 

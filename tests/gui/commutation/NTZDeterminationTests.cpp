@@ -264,6 +264,7 @@ TEST_F(NTZOnSerialEncoder, FindsTheEncodersOffsetAndGivesTheDriveBack)
     determination.Subscribe(&subscriber);
     determination.SetCurrent(3);
     determination.SetSettleTime(2);
+    moving.Motion().TakeLongestCatchUp();
     determination.Start();
     {
         std::unique_lock guard(subscriber.lock);
@@ -271,6 +272,8 @@ TEST_F(NTZOnSerialEncoder, FindsTheEncodersOffsetAndGivesTheDriveBack)
             guard, 60s, [&] { return subscriber.completed.has_value() || !subscriber.errors.empty(); }));
     }
     determination.Stop();
+    // The drive ran through the settles as they passed, not inside the reply to the next request.
+    EXPECT_LT(moving.Motion().TakeLongestCatchUp(), 1s);
     ASSERT_TRUE(subscriber.errors.empty()) << subscriber.errors.front();
     ASSERT_TRUE(subscriber.completed.has_value());
     EXPECT_NEAR(motion::host::AutoComm::AngleDifference(subscriber.completed->offset, 30), 0, 1);

@@ -7,6 +7,7 @@
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/DriveTransferHost.h"
+#include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "model/DriveModel.h"
@@ -159,6 +160,7 @@ class DriveWithMotor : public ::testing::Test {
 protected:
     explicit DriveWithMotor(drivesim::SimulationSettings settings = Wired(30, 0, 0)) : motion(std::move(settings))
     {
+        cycles.Start();
         TransferSet::SetEnvironment(&host, &factory);
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
@@ -223,6 +225,10 @@ protected:
     drivesim::WallClock clock;
     drivesim::CatalogueDrive catalogue{TunedFor(motion), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
+    // The drive's cycles run whether or not the host asks anything, as a real
+    // drive's do: no request waits while the simulation catches up with a
+    // long wait of the run, which a slow host would take for a silent drive.
+    drivesim::ClockFollower cycles{moving.Motion(), std::chrono::microseconds(500)};
     drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
     fieldbus::EthernetChannel channel;
     host::testing::ConnectedController connected{channel};

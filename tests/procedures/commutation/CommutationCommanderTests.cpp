@@ -1,6 +1,7 @@
 // The commutation procedures' commander on a simulated drive with a motor,
 // reached over UDP. The drive's clock is in the test's hand: every pause the
-// commander takes moves it on by as much.
+// commander takes moves it on by as much, and the drive lives through that
+// time at once, as a real drive's cycles run while its host waits.
 
 #include "control/ControlTestSupport.h"
 
@@ -121,6 +122,11 @@ protected:
     }
     void TearDown() override
     {
+        // A real drive answers within its cycle however long its host was
+        // silent: no request may have waited while the drive caught up with
+        // more than a step of its time (a slow host then ran out of patience).
+        EXPECT_LE(moving.Motion().TakeLongestCatchUp(), 2 * kTimeStep)
+            << "the clock was moved on without the drive living through the time";
         TransferSet::Remove(nullptr);
         TransferSet::SetEnvironment(nullptr, nullptr);
         jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
@@ -135,7 +141,7 @@ protected:
         if (commander == nullptr)
             return nullptr;
         made.release();
-        commander->SetPause([this](milliseconds time) { clock.Advance(time); });
+        commander->SetPause([this](milliseconds time) { Pass(time); });
         return std::unique_ptr<Post1_0CommutationCommander>(commander);
     }
 
@@ -155,13 +161,25 @@ protected:
     {
         return Simulation([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
     }
+    // Moves the drive's clock on and lets the drive run through that time
+    // now, a step at a time, so that the host's next request finds it up to
+    // date instead of waiting for the drive to simulate all of it.
+    void Pass(milliseconds time)
+    {
+        for (milliseconds left = time; left > milliseconds(0); left -= kTimeStep) {
+            clock.Advance(std::min(left, kTimeStep));
+            Simulation([](drivesim::MotionSimulation&) {});
+        }
+    }
     // Lets the drive's time pass until the commander's action is over.
     void WaitIdle(ICommutationCommander& commander)
     {
         for (int step = 0; step < 1000 && commander.IsBusy(); ++step)
-            clock.Advance(milliseconds(10));
+            Pass(kTimeStep);
         ASSERT_FALSE(commander.IsBusy());
     }
+
+    static constexpr milliseconds kTimeStep{10};
 
     drivesim::SimulationSettings motion;
     drivesim::SimulatorLog log;
@@ -197,17 +215,17 @@ TEST_F(ProcedureCommanderTest, InitializeMovesTheFieldAndShutdownGivesTheDriveBa
     const std::int32_t countsBefore = commander->ReadCumulativeCommutationCounts();
     commander->MoveRelative(90, 360);
     WaitIdle(*commander);
-    clock.Advance(milliseconds(500));
+    Pass(milliseconds(500));
     EXPECT_NEAR(AngleDifference(commander->ReadRotorAngle(), start), 90, 5);
     EXPECT_GT(commander->ReadCumulativeCommutationCounts(), countsBefore) << "counts rise with the angle";
     commander->MoveAbsolute(0, 720);
     WaitIdle(*commander);
-    clock.Advance(milliseconds(500));
+    Pass(milliseconds(500));
     EXPECT_NEAR(AngleDifference(commander->ReadRotorAngle(), 0), 0, 5);
 
     // A steady run ends on End.
     commander->MoveVelocity(-360);
-    clock.Advance(milliseconds(50));
+    Pass(milliseconds(50));
     EXPECT_TRUE(commander->IsBusy());
     commander->End();
     EXPECT_FALSE(commander->IsBusy());
@@ -281,7 +299,7 @@ TEST_F(ProcedureCommanderTest, RefusesCallsOutOfStateAndOutOfRange)
     // without current, and a current asked for is refused rather than divided by zero.
     HostResources& drive = connected.controller.GetHostResources();
     Post1_0CommutationCommander unscaled(0.0, 5.0, 0.0, drive.GetLink(drive.SelectLink(0)), &drive);
-    unscaled.SetPause([this](milliseconds time) { clock.Advance(time); });
+    unscaled.SetPause([this](milliseconds time) { Pass(time); });
     unscaled.Initialize();
     ASSERT_TRUE(unscaled.IsInitialized());
     for (const double rampRate : {0.0, 1.0}) {
@@ -336,7 +354,7 @@ protected:
         if (commander == nullptr)
             return {};
         commander->Reinitialize(5.0, 0);
-        clock.Advance(milliseconds(2500));  // the rotor settles on the field
+        Pass(milliseconds(2500));  // the rotor settles on the field
         std::vector<AutoCommDataPoint> points;
         std::int32_t captured = 0;
         std::int64_t previousTurn = 0;
