@@ -3,6 +3,7 @@
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
 #include "comm/ObjectRequester.h"
+#include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
@@ -30,7 +31,10 @@ namespace {
 namespace transfer = motion::drive::transfer;
 
 constexpr int kMotionEngineGroup = 28;
-constexpr std::size_t kEventBridgeActive = 80;
+// The bridge's event (80) is bit 0 of the drive's sixth status word.
+constexpr int kBridgeStatusObject = 13;
+constexpr int kBridgeStatusParameter = 0;
+constexpr unsigned short kBridgeActiveBit = 1u;
 constexpr int kSessionLink = 1;
 
 // Shared by every status pane: the bridge's state and the engine-ready indication seen last.
@@ -184,6 +188,12 @@ void CExecutionStatusPane::Read()
         transfers->TransferFromCache(transfer::kPositionStatusGroup, 0);
     if (requester.TransferParameter(50, 1, true, true))
         transfers->TransferFromCache(transfer::kVelocityStatusGroup, 0);
+    // The status word as the drive's status reads and the commanders' releases left it in the
+    // cache; the cache may be read on any thread.
+    unsigned short status = 0;
+    if (motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
+        cache != nullptr && cache->getValue<unsigned short>(kBridgeStatusObject, kBridgeStatusParameter, status))
+        bridgeActive_ = (status & kBridgeActiveBit) != 0;
 }
 
 void CExecutionStatusPane::Show()
@@ -193,7 +203,7 @@ void CExecutionStatusPane::Show()
     const bool ready = engineReady_ && engineReady_();
     bool changed = ready != engineSeenReady.exchange(ready);
     if (model != nullptr) {
-        const bool bridge = model->GetStatus().events.At(kEventBridgeActive).active;
+        const bool bridge = bridgeActive_.load();
         changed = bridge != bridgeSeenActive.exchange(bridge) || changed;
     }
     if (changed)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 
 class QTableWidget;
@@ -67,6 +68,9 @@ private:
     QTableWidget* list_;
     DrivePoll* poll_;
     bool subscribed_ = false;
+    // The bridge's state as the worker last found it in the parameter cache (the drive model's
+    // events are written by other panes' workers, so the user-interface thread does not read them).
+    std::atomic<bool> bridgeActive_{false};
 };
 
 }  // namespace jov::setup::qor::indexing
