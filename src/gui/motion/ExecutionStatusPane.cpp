@@ -35,6 +35,9 @@ constexpr int kMotionEngineGroup = 28;
 constexpr int kBridgeStatusObject = 13;
 constexpr int kBridgeStatusParameter = 0;
 constexpr unsigned short kBridgeActiveBit = 1u;
+// The motion engine's state (parameter 3 of its state object).
+constexpr int kEngineStateObject = 110;
+constexpr int kEngineStateParameter = 3;
 constexpr int kSessionLink = 1;
 
 // Shared by every status pane: the bridge's state and the engine-ready indication seen last.
@@ -188,12 +191,15 @@ void CExecutionStatusPane::Read()
         transfers->TransferFromCache(transfer::kPositionStatusGroup, 0);
     if (requester.TransferParameter(50, 1, true, true))
         transfers->TransferFromCache(transfer::kVelocityStatusGroup, 0);
-    // The status word as the drive's status reads and the commanders' releases left it in the
-    // cache; the cache may be read on any thread.
+    // The status word and the engine's state as the drive's status reads and the commanders'
+    // releases left them in the cache; the cache may be read on any thread.
     unsigned short status = 0;
     if (motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
         cache != nullptr && cache->getValue<unsigned short>(kBridgeStatusObject, kBridgeStatusParameter, status))
         bridgeActive_ = (status & kBridgeActiveBit) != 0;
+    if (motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
+        cache != nullptr && cache->getValue<unsigned short>(kEngineStateObject, kEngineStateParameter, status))
+        engineState_ = status;
 }
 
 void CExecutionStatusPane::Show()
@@ -231,7 +237,7 @@ void CExecutionStatusPane::Show()
     SetCell(Error, 1, Significant(position(control.positionStatus.values[3]), 4));
     SetCell(Velocity, 1, Significant(velocity(control.velocityStatus.values[1]), 4));
     SetCell(Torque, 1, Significant(control.currentStatus.GetValue(0), 3));
-    SetCell(Engine, 1, EngineStateName(model->GetMotion().sequenceStatus.state));
+    SetCell(Engine, 1, EngineStateName(engineState_.load()));
 }
 
 void CExecutionStatusPane::SetCell(int row, int column, const QString& text)

@@ -68,9 +68,11 @@ private:
     QTableWidget* list_;
     DrivePoll* poll_;
     bool subscribed_ = false;
-    // The bridge's state as the worker last found it in the parameter cache (the drive model's
-    // events are written by other panes' workers, so the user-interface thread does not read them).
+    // The bridge's and the engine's state as the worker last found them in the parameter cache
+    // (the drive model's events and engine status are written by other panes' workers, so the
+    // user-interface thread does not read them).
     std::atomic<bool> bridgeActive_{false};
+    std::atomic<int> engineState_{0};
 };
 
 }  // namespace jov::setup::qor::indexing
