@@ -204,7 +204,14 @@ bool DriveCommander::StopTestMode(bool disableBridge)
 
 bool DriveCommander::IsEventActive(std::size_t event) const
 {
-    return model_ != nullptr && model_->GetStatus().events.At(event).active;
+    if (model_ == nullptr)
+        return false;
+    // Commanders are asked from the motion pages' poll workers while the user-interface thread
+    // takes the events into the model: the set's lock orders the two.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (transfers_ != nullptr)
+        lock = transfers_->Lock();
+    return model_->GetStatus().events.At(event).active;
 }
 
 bool DriveCommander::IsStopActive() const
