@@ -147,23 +147,28 @@ private:
 
 // The writer of a link: single parameters between cache and drive, always
 // waiting, failures reported by the handle's own policy.
+//
+// One writer serves the link's bridge and mode controllers, which the
+// user-interface thread and the motion pages' poll workers both use: each
+// access goes through a copy of the handle, so the writer's own is only read.
 class FilteredRequester {
 public:
     explicit FilteredRequester(ObjectRequester requester) : requester_(std::move(requester)) {}
 
     bool WriteParameter(int objectId, int parameterId)
     {
-        return requester_.TransferParameter(objectId, parameterId, false, true);
+        return GetRequester().TransferParameter(objectId, parameterId, false, true);
     }
     bool ReadParameter(int objectId, int parameterId)
     {
-        return requester_.TransferParameter(objectId, parameterId, true, true);
+        return GetRequester().TransferParameter(objectId, parameterId, true, true);
     }
 
-    ObjectRequester& GetRequester() { return requester_; }
+    // A handle of the writer's link, with a clone of its policy.
+    ObjectRequester GetRequester() const { return requester_; }
 
 private:
-    ObjectRequester requester_;
+    const ObjectRequester requester_;
 };
 
 }  // namespace jov::motion::host::comm
