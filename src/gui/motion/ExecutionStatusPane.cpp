@@ -173,7 +173,8 @@ void CExecutionStatusPane::hideEvent(QHideEvent* event)
 
 void CExecutionStatusPane::Read()
 {
-    // On the worker thread: the four readings into the parameter cache and the model.
+    // On the worker thread: the four readings into the parameter cache and the model, then the
+    // bridge's and the engine's state from the cache.
     mfcext::mvc::DriveSession* session = session_;
     if (session == nullptr || !session->IsDriveReady())
         return;
@@ -193,13 +194,14 @@ void CExecutionStatusPane::Read()
         transfers->TransferFromCache(transfer::kVelocityStatusGroup, 0);
     // The status word and the engine's state as the drive's status reads and the commanders'
     // releases left them in the cache; the cache may be read on any thread.
-    unsigned short status = 0;
-    if (motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
-        cache != nullptr && cache->getValue<unsigned short>(kBridgeStatusObject, kBridgeStatusParameter, status))
-        bridgeActive_ = (status & kBridgeActiveBit) != 0;
-    if (motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
-        cache != nullptr && cache->getValue<unsigned short>(kEngineStateObject, kEngineStateParameter, status))
-        engineState_ = status;
+    motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
+    if (cache == nullptr)
+        return;
+    unsigned short word = 0;
+    if (cache->getValue<unsigned short>(kBridgeStatusObject, kBridgeStatusParameter, word))
+        bridgeActive_ = (word & kBridgeActiveBit) != 0;
+    if (cache->getValue<unsigned short>(kEngineStateObject, kEngineStateParameter, word))
+        engineState_ = word;
 }
 
 void CExecutionStatusPane::Show()
