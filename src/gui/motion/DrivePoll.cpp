@@ -52,8 +52,14 @@ void DrivePoll::Poll()
         } catch (...) {
             // A thread must not end by an exception; the landing acts on what the model holds.
         }
+        ++readsFinished_;
         landings_.Post([this, read] { Land(read); });
     });
+}
+
+void DrivePoll::Supersede()
+{
+    superseded_ = readOut_;
 }
 
 void DrivePoll::Finish()
@@ -62,6 +68,7 @@ void DrivePoll::Finish()
         reader_.join();
     // Its landing, still queued, finds no read out and is dropped.
     readOut_ = false;
+    superseded_ = false;
 }
 
 void DrivePoll::Land(unsigned read)
@@ -70,6 +77,11 @@ void DrivePoll::Land(unsigned read)
         return;
     reader_.join();
     readOut_ = false;
+    if (superseded_) {
+        superseded_ = false;
+        Poll();
+        return;
+    }
     ++landed_;
     land_();
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -26,11 +27,18 @@ public:
     // Stops the timer and waits for a read still out; its landing is dropped.
     void Stop();
     bool IsActive() const;
+    // A read is out (or has finished and waits to land).
+    bool IsReading() const { return readOut_; }
     void SetPeriod(int periodMs);
     // One read now, as a tick makes it.
     void Poll();
+    // The page has just commanded the drive: a read still out may have taken the drive's state
+    // before the drive acted, so its landing is dropped and a new read is made in its place.
+    void Supersede();
     // How many reads have landed (tests wait on it).
     unsigned Landed() const { return landed_; }
+    // How many reads have finished on the worker, landed or not (tests wait on it).
+    unsigned ReadsFinished() const { return readsFinished_.load(); }
 
 private:
     void Land(unsigned read);
@@ -42,7 +50,9 @@ private:
     std::thread reader_;
     unsigned readCount_ = 0;
     bool readOut_ = false;
+    bool superseded_ = false;  // the read out predates a command
     unsigned landed_ = 0;
+    std::atomic<unsigned> readsFinished_{0};
     mfcext::mvc::CallQueue landings_;
 };
 

@@ -209,8 +209,10 @@ void MoveExecPane::UpdateButtons()
 void MoveExecPane::SetOperation(int operation)
 {
     operation_ = operation;
-    if (operation_ != 0)
+    if (operation_ != 0) {
         poll_->Start();
+        poll_->Supersede();
+    }
     OnOperationChanged();
     UpdateButtons();
 }
@@ -298,6 +300,7 @@ void MoveExecPane::Halt()
         Warn(QStringLiteral("The drive did not take the halt command. The motion may still be running."));
     halting_ = true;
     UpdateButtons();
+    poll_->Supersede();
     poll_->Poll();
 }
 

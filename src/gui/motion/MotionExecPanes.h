@@ -96,6 +96,7 @@ public:
     // One poll now; Landed counts the polls that landed.
     void Poll();
     unsigned Landed() const;
+    const DrivePoll& Poller() const { return *poll_; }
     void UpdateButtons();
 
 protected:

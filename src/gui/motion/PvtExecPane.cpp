@@ -230,6 +230,7 @@ void CPVTExecPane::Run(bool repeat)
         operation_ = repeat ? kRepeatCommand : kRunCommand;
         feed_->start(FeedPeriodMs());
         poll_->Start();
+        poll_->Supersede();
     } catch (const std::exception& error) {
         mfcext::mvc::FormMessageBox(ErrorText(error, "Cannot execute motion."), QMessageBox::Ok, QMessageBox::Critical,
                                     repeat ? QStringLiteral("Forward Motion Repeat Error.")
@@ -248,6 +249,7 @@ void CPVTExecPane::Home()
     operation_ = kHomeCommand;
     homeStopRequested_ = false;
     poll_->Start();
+    poll_->Supersede();
     UpdateToolbar();
 }
 
@@ -272,6 +274,7 @@ void CPVTExecPane::Halt()
         }
     }
     operation_ = 0;
+    poll_->Supersede();
     if (!isVisible())
         poll_->Stop();
     UpdateToolbar();

@@ -55,6 +55,7 @@ public:
     CPaneToolBar* ToolBar() const { return toolbar_; }
     void Poll();
     unsigned Landed() const;
+    const DrivePoll& Poller() const { return *poll_; }
     void UpdateToolbar();
 
 private:

@@ -25,6 +25,7 @@
 #include "files/PvtFile.h"
 #include "framework/FormTestSupport.h"
 #include "gui/FormDriveFixture.h"
+#include "gui/motion/DrivePoll.h"
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionExecPanes.h"
@@ -259,6 +260,17 @@ protected:
         });
     }
     static bool Enabled(const CPaneToolBar* toolbar, int command) { return toolbar->ActionOf(command)->isEnabled(); }
+    // A read of the page's poll takes the drive's state now and lands only after what the test
+    // does next: on a slow host a poll's read may come back just after the page commanded the drive.
+    template <class Pane>
+    void ReadNowLandLater(Pane* pane)
+    {
+        const DrivePoll& poll = pane->Poller();
+        ASSERT_TRUE(Until([&] { return !poll.IsReading(); }));
+        const unsigned finished = poll.ReadsFinished();
+        pane->Poll();
+        ASSERT_TRUE(qortest::WaitUntil([&] { return poll.ReadsFinished() > finished; }));
+    }
     QStringList BoxTexts() const
     {
         QStringList texts;
@@ -311,6 +323,7 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
     EXPECT_TRUE(Enabled(pane->ToolBar(), kCycleCommand)) << "a relative index may run both ways";
 
     const double from = Position();
+    ReadNowLandLater(pane);  // its "ready" predates the start: the index has not run yet
     pane->Trigger(kForwardCommand);
     EXPECT_EQ(pane->Operation(), kForwardCommand);
     EXPECT_FALSE(list->isEnabled()) << "no other index is chosen while one runs";
@@ -466,6 +479,7 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
 
     const double from = Position();
     double farthest = from;
+    ReadNowLandLater(pane);  // its "not running" predates the start
     pane->Trigger(kRunCommand);
     ASSERT_EQ(pane->Operation(), kRunCommand);
     ASSERT_TRUE(Until([&] {
