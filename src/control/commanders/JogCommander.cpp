@@ -45,9 +45,10 @@ bool JogCommander::Start(int speedSelection, bool forwards)
 
 bool JogCommander::Stop()
 {
+    // Without a connection nothing was stopped: the drive may still jog.
     ModeController* modes = GetModeController();
     if (modes == nullptr)
-        return true;
+        return false;
     const bool disabled = modes->EnableSupervisor(false);
     const bool deactivated = modes->DeactivateSupervisor();
     return disabled && deactivated;

@@ -18,7 +18,8 @@ public:
     // Starts the jog supervisor unless it jogs already, then (re)enables it
     // with the speed selection and direction (forwards when true).
     bool Start(int speedSelection, bool forwards);
-    // Always tries both the disable and the deactivation.
+    // Always tries both the disable and the deactivation; true once the drive has left its jog.
+    // False without a connection: nothing could be stopped.
     bool Stop();
 };
 

@@ -247,7 +247,9 @@ bool CJogExecPane::StartJog(bool forward)
         return false;
     operation_ = forward ? kForwardCommand : kReverseCommand;
     stopping_ = 0;
+    stopWarned_ = false;
     poll_->Start();
+    poll_->Supersede();
     UpdateButtons();
     return true;
 }
@@ -263,19 +265,27 @@ void CJogExecPane::Stop()
         }
         return;
     }
-    // A jog is stopped whatever the last poll saw. The drive leaves its jog only once the motor
-    // has come to rest, so every poll stops it again until it has; one that has not stopped
-    // after a while is warned of, once, and still stopped again by every poll.
+    // A jog is stopped whatever the last poll saw, and what a read still out saw predates the
+    // stop. The drive leaves its jog only once the motor has come to rest, so every poll stops
+    // it again until it has; one that has not stopped after a while is warned of, once, and
+    // still stopped again by every poll. Without the drive's link nothing stops the jog from
+    // here: that is said at once.
     motion::host::control::JogCommander* jog = commanders_->Jog();
-    if (jog != nullptr && jog->Stop()) {
+    const bool stopped = jog != nullptr && jog->Stop();
+    poll_->Supersede();
+    if (stopped) {
         operation_ = 0;
         stopping_ = 0;
         UpdateButtons();
         return;
     }
-    if (++stopping_ == kStopPollsBeforeWarning)
+    ++stopping_;
+    const bool unreachable = jog == nullptr || !jog->IsConnected();
+    if (!stopWarned_ && (unreachable || stopping_ >= kStopPollsBeforeWarning)) {
+        stopWarned_ = true;
         mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
                                     QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("FAILED STOP"));
+    }
     poll_->Start();
     UpdateButtons();
 }
@@ -290,6 +300,7 @@ void CJogExecPane::Home()
     operation_ = kHomeCommand;
     homeStopRequested_ = false;
     poll_->Start();
+    poll_->Supersede();
     UpdateButtons();
 }
 

@@ -86,6 +86,7 @@ public:
     CDynMoveEditPane* MovePane() const { return dynPane_; }
     void Poll();
     unsigned Landed() const;
+    const DrivePoll& Poller() const { return *poll_; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -121,7 +122,8 @@ private:
     Facts read_;
     int operation_ = 0;
     bool homeStopRequested_ = true;
-    int stopping_ = 0;  // the stops tried since the jog was told to stop
+    int stopping_ = 0;         // the stops tried since the jog was told to stop
+    bool stopWarned_ = false;  // the failed stop of this jog was warned of
 };
 
 }  // namespace jov::setup::qor::indexing

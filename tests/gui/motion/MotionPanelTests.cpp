@@ -10,6 +10,7 @@
 #include "app/frame/DriveStatusBar.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "channel/EthernetChannel.h"
+#include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
 #include "config/units/UnitCatalogue.h"
@@ -402,18 +403,29 @@ TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
     EXPECT_LT(Position(), from + 100000);
 }
 
-TEST_F(MotionPanelDrive, TheJogPageJogsWhileForwardIsHeld)
-{
-    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
-    OpenPanel(CMotionTabPanel::JogPage);
-    CJogExecPane* pane = panel->JogPane();
-    ASSERT_EQ(pane->JogList()->count(), 2);
-    pane->JogList()->setCurrentIndex(1);
-    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
-    auto* forward =
-        qobject_cast<QToolButton*>(pane->ToolBar()->widgetForAction(pane->ToolBar()->ActionOf(kForwardCommand)));
-    ASSERT_NE(forward, nullptr);
+class MotionPanelJog : public MotionPanelDrive {
+protected:
+    // The bridge on, the jog page shown at the faster of its two speeds, Forward offered.
+    void SetUp() override
+    {
+        MotionPanelDrive::SetUp();
+        ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+        OpenPanel(CMotionTabPanel::JogPage);
+        pane = panel->JogPane();
+        ASSERT_EQ(pane->JogList()->count(), 2);
+        pane->JogList()->setCurrentIndex(1);
+        ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+        forward =
+            qobject_cast<QToolButton*>(pane->ToolBar()->widgetForAction(pane->ToolBar()->ActionOf(kForwardCommand)));
+        ASSERT_NE(forward, nullptr);
+    }
 
+    CJogExecPane* pane = nullptr;
+    QToolButton* forward = nullptr;
+};
+
+TEST_F(MotionPanelJog, TheJogPageJogsWhileForwardIsHeld)
+{
     // Held: the motor jogs forward at the chosen speed; released: it stops.
     QTest::mousePress(forward, Qt::LeftButton);
     EXPECT_EQ(pane->Operation(), kForwardCommand);
@@ -442,6 +454,29 @@ TEST_F(MotionPanelDrive, TheJogPageJogsWhileForwardIsHeld)
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     QTest::mouseRelease(forward, Qt::LeftButton);
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfNotTakenForStopped)
+{
+    QTest::mousePress(forward, Qt::LeftButton);
+    ASSERT_EQ(pane->Operation(), kForwardCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 39000; }));
+    // The link is lost while the button is held, as when an exchange fails and the session
+    // disconnects: the release reaches no drive.
+    motion::drive::IDriveConnector* connector = session->GetDriveController()->GetActiveConnector(1);
+    ASSERT_NE(connector, nullptr);
+    connector->Disconnect();
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving.")});
+    EXPECT_EQ(pane->Operation(), kForwardCommand) << "the jog is not taken for stopped";
+    EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand));
+    // The polls go on trying; the warning is given once.
+    const unsigned landed = pane->Landed();
+    ASSERT_TRUE(Until([&] { return pane->Landed() >= landed + 2; }));
+    EXPECT_EQ(pane->Operation(), kForwardCommand);
+    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_GT(Velocity(), 39000) << "the simulated drive jogs on: nothing reached it";
 }
 
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
