@@ -154,9 +154,13 @@ protected:
         });
         // The drive's own mode holds the motor where a routine leaves it.
         moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetMode(drivesim::CommandMode::Position); });
+        // The simulation is kept up with its clock here, as a drive runs whether asked or not: left
+        // to catch up on the next request, a second or two in which nobody asked (the test
+        // sleeping) made that request wait past the link's time-out under the sanitizer's slowdown.
         time = std::thread([this] {
             while (running) {
                 clock.Advance(std::chrono::milliseconds(4));
+                moving.Motion().With([](drivesim::MotionSimulation&) {});
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
