@@ -323,7 +323,7 @@ TEST(MotionCommanderWithoutDriveTest, RefusesWithoutAConnection)
     HomeCommander home(&controller);
     EXPECT_FALSE(jog.CanJog());
     EXPECT_FALSE(jog.Start(0, true));
-    EXPECT_TRUE(jog.Stop()) << "nothing to stop";
+    EXPECT_FALSE(jog.Stop()) << "nothing reached a drive that may still jog";
     EXPECT_FALSE(home.CanHome());
     EXPECT_FALSE(home.IsHoming());
     EXPECT_FALSE(home.DeactivateIfIdle());
