@@ -187,6 +187,15 @@ TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
     ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, speed), 0);
     drive.Wait(milliseconds(300));
     EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), speed, 0.02 * speed);
+    // The velocity-loop state's measured velocity: counts per velocity-loop cycle (10 kHz), 16
+    // fraction bits, as a host's status list reads it.
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select measured;
+    ASSERT_TRUE(set.GetParameterSelect(50, 1, measured));
+    EXPECT_NEAR(drive.Read<std::int32_t>(static_cast<std::uint16_t>(measured.index),
+                                         static_cast<std::uint8_t>(measured.subIndex)) /
+                    65536.0 * 10000,
+                speed, 0.02 * speed);
     const std::int32_t start = drive.Read<std::int32_t>(0x6064);
     drive.Wait(milliseconds(100));
     EXPECT_NEAR(drive.Read<std::int32_t>(0x6064) - start, speed / 10, 0.01 * speed);
