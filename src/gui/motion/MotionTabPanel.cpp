@@ -1,6 +1,7 @@
 #include "gui/motion/MotionTabPanel.h"
 
 #include "app/FormSession.h"
+#include "app/frame/FloatingPanelPlace.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
@@ -171,6 +172,11 @@ void CMotionTabPanel::Toggle()
     if (isVisible()) {
         close();
         return;
+    }
+    if (!placed_) {
+        adjustSize();
+        setGeometry(FloatingPanelRect(parentWidget(), size()));
+        placed_ = true;
     }
     show();
     raise();

@@ -81,6 +81,8 @@ private:
     CPVTExecPane* pvt_ = nullptr;
     CExecutionStatusPane* status_[PageCount] = {};
     int active_ = -1;
+    // Placed beside the main window when first shown; afterwards it opens where it was left.
+    bool placed_ = false;
 };
 
 }  // namespace jov::setup::qor::indexing

@@ -331,6 +331,10 @@ void CIndexEditDlg::TextChanged(int param, int control)
 void CIndexEditDlg::OnMoveChanged(MoveSource* source, Move* move)
 {
     if (move == nullptr && source != this) {
+        // Only a read of the programs replaces the index the editor copied; a source that merely
+        // holds no move (a sequence renamed, a window closed) leaves what was typed to be applied.
+        if (dynamic_cast<drive::MotionProgramSource*>(source) == nullptr)
+            return;
         // The programs were read again: the index is edited afresh from what the cache now holds.
         DropEditor();
         MotionChanged();

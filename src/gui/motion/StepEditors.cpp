@@ -6,6 +6,7 @@
 #include "daq/categories/SignalCategories.h"
 #include "framework/IFormSession.h"
 #include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/motion/MoveEditors.h"
 #include "model/DriveModel.h"
 #include "programs/Actions.h"
 #include "programs/MotionCache.h"
@@ -730,19 +731,17 @@ bool WaitValueEditor::IsPosition() const
 
 double WaitValueEditor::SourceScale() const
 {
-    auto* session = const_cast<WaitValueEditor*>(this)->GetSession();
-    if (session == nullptr || session->GetDriveController() == nullptr)
-        return 1.0;
-    const auto model = session->GetDriveModel0();
-    return model != nullptr ? model->GetSourceScale(3, motion::drive::model::DriveModel::kDriveLevel) : 1.0;
+    return BaseUnitsPerCount(const_cast<WaitValueEditor*>(this)->GetSession(), kPositionFeedbackSource);
 }
 
+// The compare value is in the drive's base units; the user-units translation converts counts (it
+// applies the feedback's calibration itself), so a value passes through counts.
 double WaitValueEditor::toDisplayUnits(int /*id*/, double value)
 {
     if (!IsPosition())
         return value;
     const auto translation = TranslationOf(GetSession());
-    return translation != nullptr ? translation->positionToUser(value) : value;
+    return translation != nullptr ? translation->positionToUser(value / SourceScale()) : value;
 }
 
 double WaitValueEditor::fromDisplayUnits(int /*id*/, double value)
@@ -750,7 +749,7 @@ double WaitValueEditor::fromDisplayUnits(int /*id*/, double value)
     if (!IsPosition())
         return value;
     const auto translation = TranslationOf(GetSession());
-    return translation != nullptr ? translation->positionFromUser(value) : value;
+    return translation != nullptr ? translation->positionFromUser(value) * SourceScale() : value;
 }
 
 bool WaitValueEditor::getUnits(int id, QString& text)

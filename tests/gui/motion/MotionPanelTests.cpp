@@ -8,6 +8,7 @@
 #include "app/controls/CPaneToolBar.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
+#include "app/frame/FloatingPanelPlace.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
@@ -47,6 +48,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -90,6 +92,34 @@ TEST(MotionStatusText, PositionsAndEngineStatesShowAsTheStatusListWritesThem)
                   {14, "Faulted"}, {15, "Aborted"},  {16, "Unknown"},     {-1, "Unknown"}};
     for (const auto& row : states)
         EXPECT_EQ(EngineStateName(row.state).toStdString(), row.name) << row.state;
+}
+
+// The panel opens beside the main window, below its toolbars (at 0,0, without a window manager,
+// it covered the toolbar's Disconnect), like the multimeters, and stays on the screen; later it
+// opens where the user left it.
+TEST(MotionPanelPlace, OpensBesideTheMainWindowBelowItsToolbarsThenWhereItWasLeft)
+{
+    qortest::EnsureApplication();
+    QWidget main;
+    main.setGeometry(0, 0, 700, 560);
+    const QRect screen = main.screen()->availableGeometry();
+    const QRect multimeter = FloatingPanelRect(&main, QSize(270, 240));
+    EXPECT_EQ(multimeter.topLeft(), QPoint(699 - 270 - 40, 197));
+    const QRect tall = FloatingPanelRect(&main, QSize(300, screen.height() - 100));
+    EXPECT_TRUE(screen.contains(tall)) << "moved up to stay on the screen";
+
+    CMotionTabPanel panel(&main);
+    panel.Toggle();
+    ASSERT_TRUE(panel.isVisible());
+    const QRect shown = panel.geometry();
+    EXPECT_EQ(shown, FloatingPanelRect(&main, shown.size()));
+    EXPECT_GT(shown.center().x(), main.geometry().center().x()) << "at the main window's right";
+    EXPECT_GT(shown.top(), 60) << "below the menu and the toolbar";
+    panel.move(30, 80);
+    panel.Toggle();
+    EXPECT_FALSE(panel.isVisible());
+    panel.Toggle();
+    EXPECT_EQ(panel.pos(), QPoint(30, 80));
 }
 
 TEST(PvtFileRead, PointsAndErrorsByLine)

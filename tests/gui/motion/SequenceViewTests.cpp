@@ -139,28 +139,42 @@ TEST_F(SequenceView, DroppingIndexMakesTheFirstIndexOfTheTableOnceAndRefersToIt)
 }
 
 // The index dialog edits a copy of the index: leaving the step puts what was typed into the index
-// table, where every step that runs the index finds it.
+// table, where every step that runs the index finds it. Naming the sequence meanwhile (which tells
+// every move listener that no move is current) keeps what was typed.
 TEST_F(SequenceView, AnIndexTypedBesideTheListIsKeptWhenAnotherStepIsSelected)
 {
     OpenView();
     ASSERT_TRUE(view->InsertFunction(kIndex, -1));
     ASSERT_TRUE(view->InsertFunction(kHome, -1));
-    view->SelectRow(0);
-    ASSERT_NE(view->IndexDialog(), nullptr);
-    Type(FindControl<QLineEdit>(view->IndexDialog(), indexing::CIndexEditDlg::IdName), QStringLiteral("Advance"));
-    auto* dynamics = view->IndexDialog()->DynamicsPane();
-    for (int id : {indexing::CDynMoveEditPane::IdVelocity, indexing::CDynMoveEditPane::IdAcceleration,
-                   indexing::CDynMoveEditPane::IdDeceleration})
-        Type(FindControl<QLineEdit>(dynamics, id), QStringLiteral("100"));
+    const auto typeIndex = [&](const QString& name, const QString& dynamics) {
+        view->SelectRow(0);
+        ASSERT_NE(view->IndexDialog(), nullptr);
+        Type(FindControl<QLineEdit>(view->IndexDialog(), indexing::CIndexEditDlg::IdName), name);
+        for (int id : {indexing::CDynMoveEditPane::IdVelocity, indexing::CDynMoveEditPane::IdAcceleration,
+                       indexing::CDynMoveEditPane::IdDeceleration})
+            Type(FindControl<QLineEdit>(view->IndexDialog()->DynamicsPane(), id), dynamics);
+    };
+    typeIndex(QStringLiteral("Advance"), QStringLiteral("100"));
     EXPECT_EQ(TableIndex()->Velocity(), 0.0) << "nothing reaches the table while the index is edited";
 
     view->SelectRow(1);
     ASSERT_NE(TableIndex(), nullptr);
     EXPECT_EQ(TableIndex()->Name(), "Advance");
-    EXPECT_GT(TableIndex()->Velocity(), 0.0);
+    const double advanceVelocity = TableIndex()->Velocity();
+    EXPECT_GT(advanceVelocity, 0.0);
     EXPECT_EQ(RowTexts().first(), QStringLiteral("Advance (Index 0)"));
     EXPECT_EQ(List()->topLevelItem(0)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(),
               CSeqConfigView::kValidImage);
+
+    typeIndex(QStringLiteral("Return"), QStringLiteral("200"));
+    Type(FindControl<QLineEdit>(view, CSeqConfigView::IdName), QStringLiteral("Shuttle"));
+    EXPECT_EQ(FindControl<QLineEdit>(view->IndexDialog(), indexing::CIndexEditDlg::IdName)->text(),
+              QStringLiteral("Return"))
+        << "the dialog still holds what was typed";
+    view->SelectRow(1);
+    EXPECT_EQ(TableIndex()->Name(), "Return");
+    EXPECT_NEAR(TableIndex()->Velocity(), 2 * advanceVelocity, 1e-6 * advanceVelocity);
+    EXPECT_EQ(Sequence(0)->Comment(), "Shuttle");
 }
 
 TEST_F(SequenceView, ADropGoesBeforeTheRowUnderItBelowTheLastRowAtTheEndAndOutsideNowhere)

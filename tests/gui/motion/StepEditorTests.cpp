@@ -1,11 +1,20 @@
 // The step editors of the sequence view against the simulated drive's motion cache: what each
 // editor accepts and refuses, what it writes into its action, and the list texts it gives.
 #include "MotionDriveFixture.h"
+#include "control/TunedDrive.h"
 #include "gui/motion/MotionTestSupport.h"
 
+#include "app/session/CUserUnitsTranslation.h"
+#include "config/units/UnitCatalogue.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "gui/motion/MoveEditors.h"
 #include "gui/motion/StepEditors.h"
 #include "programs/Actions.h"
 #include "programs/MotionCache.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include <numbers>
 
 namespace jov::setup::qor::guitest {
 namespace {
@@ -283,6 +292,49 @@ TEST_F(StepEditors, AValueWaitStoresTheNearestRawStep)
     EXPECT_TRUE(Message(*editor).startsWith(QStringLiteral("Value must be between ")));
     ASSERT_TRUE(editor->getDoubleParam(7, shown));
     EXPECT_DOUBLE_EQ(shown, 1000.0) << "a refused value keeps the stored one";
+}
+
+// A serial absolute encoder of 17 bits a turn, whose counts the drive's feedback calibrates into
+// revolutions: the value wait compares with the position the user typed in revolutions, converted
+// to counts once.
+class StepEditorsOnSerialEncoder : public StepEditors {
+protected:
+    void SetUp() override
+    {
+        motion::drive::config::UnitCatalogue::Register();  // the units the user's translation names
+        motion::drivesim::MovingDrive::Prepare(settings, motion::testing::WithSerialEncoder(17));
+        StepEditors::SetUp();
+        formSession->GetTransferSet()->EnsureTransfer(transfer::kWorkingUnitsGroup);  // as a form does
+        RegisterUserUnitsTranslations();
+    }
+    void TearDown() override
+    {
+        ReleaseUserUnitsTranslations();
+        StepEditors::TearDown();
+    }
+};
+
+TEST_F(StepEditorsOnSerialEncoder, AValueWaitTakesTheRevolutionsTypedAsCountsOfTheEncoder)
+{
+    auto* wait = static_cast<action::RegisterWait*>(Add(0, programs::MakeStepItem(1, 13, 0, 0)));
+    auto editor = Edit(wait);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->setEnumParam(5, 1));  // "Position Measured"
+    QString units;
+    ASSERT_TRUE(editor->getUnits(7, units));
+    ASSERT_EQ(units, QStringLiteral("rev"));
+    const double perCount = indexing::BaseUnitsPerCount(formSession.get(), indexing::kPositionFeedbackSource);
+    ASSERT_NEAR(perCount, 2 * std::numbers::pi / 131072, 1e-15) << "the drive calibrates the counts into radians";
+
+    ASSERT_TRUE(editor->setDoubleParam(7, 0.25)) << Message(*editor).toStdString();
+    EXPECT_NEAR(wait->Value() / perCount, 32768, 1e-6) << "a quarter turn of 2^17 counts";
+    double shown = 0.0;
+    ASSERT_TRUE(editor->getDoubleParam(7, shown));
+    EXPECT_NEAR(shown, 0.25, 1e-9);
+    // The largest value is the format's largest count, in revolutions.
+    EXPECT_FALSE(editor->setDoubleParam(7, 20000.0));
+    EXPECT_EQ(Message(*editor), QStringLiteral("Value must be between -16384.000000 and 16383.999992 rev."))
+        << "the signed 32-bit counts in revolutions";
 }
 
 TEST_F(StepEditors, LabelsStartsAndJumps)

@@ -7,6 +7,7 @@
 #include "comm/MessageBuffer.h"
 #include "comm/TestGeneratorMessages.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "config/commands/JOVKalmirCommandSet.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
@@ -186,6 +187,15 @@ TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
     ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, speed), 0);
     drive.Wait(milliseconds(300));
     EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), speed, 0.02 * speed);
+    // The velocity-loop state's measured velocity: counts per velocity-loop cycle (10 kHz), 16
+    // fraction bits, as a host's status list reads it.
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select measured;
+    ASSERT_TRUE(set.GetParameterSelect(50, 1, measured));
+    EXPECT_NEAR(drive.Read<std::int32_t>(static_cast<std::uint16_t>(measured.index),
+                                         static_cast<std::uint8_t>(measured.subIndex)) /
+                    65536.0 * 10000,
+                speed, 0.02 * speed);
     const std::int32_t start = drive.Read<std::int32_t>(0x6064);
     drive.Wait(milliseconds(100));
     EXPECT_NEAR(drive.Read<std::int32_t>(0x6064) - start, speed / 10, 0.01 * speed);
@@ -666,6 +676,66 @@ TEST(MovingDrive, Cia402HomingFindsTheIndex)
     ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 21), 0);  // a method the drive does not run
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x2400);
+}
+
+// A host switches the motion engine on with its enable bit in the amplifier control, over the
+// drive's own mode. The mode state names the engine's supervisor (code 17) while the bit is set and
+// the configuration's mode once it is clear, however the host switches it off, as a CiA 402 mode
+// display follows the mode in force. The drive drivesim --motion-engine-on starts as is set up so
+// that the engine can be switched on again: command configuration 0 and the mode configuration
+// run the position loop around the velocity loop, on the motor's encoder.
+TEST(MovingDrive, AnEngineLeftOnIsReportedUntilItsEnableBitIsCleared)
+{
+    constexpr std::uint16_t kEngineBit = 1u << 4;
+    const struct {
+        const char* name;
+        bool configurationRestored;  // as a host leaving a supervisor it did not start writes it
+    } ways[] = {{"the enable bit alone", false}, {"and the mode configuration written", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        MovingLink drive;
+        drive.moving.LeaveMotionEngineOn();
+        cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+        auto read = [&](int object, int parameter) {
+            cfg::CommandSet::Select select;
+            EXPECT_TRUE(set.GetParameterSelect(object, parameter, select));
+            return drive.Read<std::uint16_t>(static_cast<std::uint16_t>(select.index),
+                                             static_cast<std::uint8_t>(select.subIndex));
+        };
+        // What the drive holds of its configuration (a 32-bit or a 16-bit parameter).
+        auto dictionary = [&](int object, int parameter) {
+            std::uint32_t wide = 0;
+            std::uint16_t narrow = 0;
+            drive.catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+                return editor.getValue<std::uint32_t>(object, parameter, wide) ||
+                       editor.getValue<std::uint16_t>(object, parameter, narrow);
+            });
+            return wide != 0 ? wide : narrow;
+        };
+        const auto modeCode = [&] { return read(cfg::kActiveModeState, 1); };
+        const auto supervisorStatus = [&] { return read(cfg::kActiveModeState, 2); };
+        EXPECT_EQ(modeCode(), 17);
+        EXPECT_EQ(supervisorStatus(), 3);
+        const std::uint32_t configuration = dictionary(cfg::kActiveModeControl, 2);
+        EXPECT_EQ(configuration >> 16, 0u) << "no host writes the engine's code";
+        EXPECT_EQ(configuration >> 1 & 0x7, 4u) << "over the position loop around the velocity loop";
+        unsigned short operatingMode = 0;
+        drive.catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getField<unsigned short>(47, 1, 0, operatingMode); });
+        EXPECT_EQ(operatingMode, 4) << "command configuration 0 as well";
+        EXPECT_EQ(dictionary(47, 7), 7u) << "on the encoder of port 0";
+
+        const std::uint16_t control = read(cfg::kAmplifierControl, 0);
+        ASSERT_NE(control & kEngineBit, 0);
+        drive.WriteParameter<std::uint16_t>(cfg::kAmplifierControl, 0, control & ~kEngineBit);
+        if (way.configurationRestored)
+            drive.WriteParameter<std::uint32_t>(cfg::kActiveModeControl, 2, 0);
+        EXPECT_EQ(modeCode(), 0);
+        EXPECT_EQ(supervisorStatus(), 0);
+
+        drive.WriteParameter<std::uint16_t>(cfg::kAmplifierControl, 0, control);
+        EXPECT_EQ(modeCode(), 17) << "switched on again";
+    }
 }
 
 }  // namespace

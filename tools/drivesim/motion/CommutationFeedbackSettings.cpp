@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/commutation/IncCommutationConfigs.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/FactoryValues.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/SerialEncoderFeedback.h"
 
@@ -25,6 +26,13 @@ constexpr int kResistance = 3;
 constexpr int kInductance = 4;
 constexpr std::uint32_t kAllHallStates = 0x7E;  // states 1 to 6
 constexpr std::uint32_t kHallsSelected = 1;
+// The loop feedback source codes of both configurations (velocity, then position), and the codes
+// of the incremental encoder on port 0.
+constexpr int kVelocityFeedbackCodes[] = {5, 6};
+constexpr int kPositionFeedbackCodes[] = {7, 8};
+constexpr unsigned short kEncoderPort0Velocity = 4;
+constexpr unsigned short kEncoderPort0Position = 7;
+constexpr unsigned short kPositionAroundVelocity = 4;
 
 }  // namespace
 
@@ -62,6 +70,24 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
             editor.setValue<float>(kFirstEncoder, kResistance, static_cast<float>(settings.motor.resistance));
             editor.setValue<float>(kFirstEncoder, kInductance, static_cast<float>(settings.motor.inductanceQ));
         }
+        return true;
+    });
+}
+
+void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)
+{
+    dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
+        editor.setField<unsigned short>(kControlObject, kModeWordParameters[0], kOperatingModeField,
+                                        kPositionAroundVelocity);
+        const auto assign = [&editor](int parameter, unsigned short code) {
+            unsigned short present = 1;
+            if (editor.getValue<unsigned short>(kControlObject, parameter, present) && present == 0)
+                editor.setValue<unsigned short>(kControlObject, parameter, code);
+        };
+        for (const int parameter : kVelocityFeedbackCodes)
+            assign(parameter, kEncoderPort0Velocity);
+        for (const int parameter : kPositionFeedbackCodes)
+            assign(parameter, kEncoderPort0Position);
         return true;
     });
 }

@@ -19,4 +19,11 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
 // voltage, the bus-voltage measurement's full scale.
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
+// Command configuration 0 set up for the motion engine, as a host leaves a drive it switched the
+// engine on: the position loop around the velocity loop (operating mode 4 of its mode word), with
+// the motor's encoder on port 0 as the loop feedback of both configurations where none is
+// assigned (a serial encoder is assigned from the factory). The engine's supervisor runs over the drive's
+// configuration, so the drive can take the engine again once a host switched it off.
+void WritePositionLoopConfiguration(CatalogueDictionary& dictionary);
+
 }  // namespace jov::motion::drivesim

@@ -33,6 +33,8 @@ constexpr int kCurrentLoop = 178;
 constexpr int kVelocityLoop = 179;
 constexpr int kPositionLoop = 187;
 constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (counts)
+constexpr int kVelocityLoopState = 50;  // parameter 1 the measured velocity (counts per velocity-loop cycle)
+constexpr int kMeasuredVelocity = 1;
 
 constexpr int kPeakCurrentLimit = 1;   // of the current limits, a fraction of the current scale
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
@@ -270,6 +272,18 @@ void NativeMotionObjects::ReportPosition()
     });
 }
 
+void NativeMotionObjects::ReportVelocity()
+{
+    const double perCycle = motion_.With([](MotionSimulation& drive) {
+        const DriveHardware& hardware = drive.Settings().hardware;
+        return drive.Signals().velocity * hardware.velocityLoopDivider / hardware.currentLoopRate;
+    });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<double>(kVelocityLoopState, kMeasuredVelocity, perCycle);
+        return true;
+    });
+}
+
 StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     if (const EntryTarget* target = EntryTargetOf(dictionary_, address, false); target != nullptr) {
@@ -279,6 +293,8 @@ StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::ui
             ReportBusVoltage();
         else if (target->objectId == kPositionLoopState)
             ReportPosition();
+        else if (target->objectId == kVelocityLoopState)
+            ReportVelocity();
     }
     return Next().Read(address, value);
 }

@@ -46,6 +46,8 @@ private:
     void ReportBusVoltage();
     // The position loop's state reports where the motor stands.
     void ReportPosition();
+    // The velocity-loop state: the measured velocity (parameter 1) in counts per velocity-loop cycle.
+    void ReportVelocity();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;

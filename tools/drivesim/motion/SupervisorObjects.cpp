@@ -4,6 +4,7 @@
 #include "config/cache/ConfigParameter.h"
 #include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/CommutationFeedbackSettings.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/ObjectValues.h"
@@ -125,23 +126,28 @@ StoreResult SupervisorObjects::Write(ObjectAddress address, std::span<const std:
     return result;
 }
 
+void SupervisorObjects::ReadModeConfiguration(cfg::CacheEditor& editor)
+{
+    std::uint32_t both = 0;
+    if (editor.getValue<std::uint32_t>(kActiveModeControl, kModeWordAndCode, both)) {
+        modeWord_ = static_cast<std::uint16_t>(both & 0xFFFF);
+        modeCode_ = static_cast<std::uint16_t>(both >> 16);
+    } else {
+        modeWord_ = DictionaryValue<std::uint16_t>(editor, kActiveModeControl, kModeWord);
+        modeCode_ = DictionaryValue<std::uint16_t>(editor, kActiveModeControl, kModeCode);
+    }
+}
+
 void SupervisorObjects::ApplyModeConfiguration()
 {
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        std::uint32_t both = 0;
-        if (editor.getValue<std::uint32_t>(kActiveModeControl, kModeWordAndCode, both)) {
-            modeWord_ = static_cast<std::uint16_t>(both & 0xFFFF);
-            modeCode_ = static_cast<std::uint16_t>(both >> 16);
-        } else {
-            modeWord_ = DictionaryValue<std::uint16_t>(editor, kActiveModeControl, kModeWord);
-            modeCode_ = DictionaryValue<std::uint16_t>(editor, kActiveModeControl, kModeCode);
-        }
+        ReadModeConfiguration(editor);
         // What the drive runs, as a host reads it back.
         editor.setValue<std::uint16_t>(kActiveModeState, kModeWord, modeWord_);
         editor.setValue<std::uint16_t>(kActiveModeState, kModeCode, modeCode_);
     });
     homingStarted_ = false;   // a new supervisor session
-    engineReported_ = false;  // the code just written is what the engine's supervisor covers
+    engineReported_ = false;  // an engine still on is reported over the configuration just written
     SelectOpenLoopTest();
     StartWaveformWhenDue();
 }
@@ -150,16 +156,17 @@ void SupervisorObjects::LeaveMotionEngineOn()
 {
     constexpr std::uint16_t kLoopField = 0x7u << 1;
     constexpr std::uint16_t kPositionAroundVelocity = 4u << 1;
-    dictionary_.WithEditor([](cfg::CacheEditor& editor) {
+    WritePositionLoopConfiguration(dictionary_);
+    dictionary_.WithEditor([this](cfg::CacheEditor& editor) {
+        // The host selects the engine's supervisor with its enable bit, not with a mode code: the
+        // mode configuration keeps the drive's own mode, over the position loop.
+        ReadModeConfiguration(editor);
         const auto word = static_cast<std::uint16_t>(
             (DictionaryValue<std::uint16_t>(editor, kActiveModeState, kModeWord) & ~kLoopField) |
             kPositionAroundVelocity);
-        // The mode configuration as the host wrote it: one word with the code from protocol index 17.
         if (!editor.setValue<std::uint32_t>(kActiveModeControl, kModeWordAndCode,
-                                            std::uint32_t{kMotionEngineModeCode} << 16 | word)) {
+                                            std::uint32_t{modeCode_} << 16 | word))
             editor.setValue<std::uint16_t>(kActiveModeControl, kModeWord, word);
-            editor.setValue<std::uint16_t>(kActiveModeControl, kModeCode, kMotionEngineModeCode);
-        }
         editor.setValue<std::uint16_t>(
             kAmplifierControl, 0,
             static_cast<std::uint16_t>(DictionaryValue<std::uint16_t>(editor, kAmplifierControl, 0) |
@@ -309,11 +316,12 @@ void SupervisorObjects::ReportState()
                                      : jogging              ? kStatusJogging
                                                             : 0;
         editor.setValue<std::uint16_t>(kActiveModeState, kSupervisorStatus, status);
-        if (engineOn && !engineReported_)
-            codeBeforeEngine_ = DictionaryValue<std::uint16_t>(editor, kActiveModeState, kModeCode);
-        if (engineOn != engineReported_)
-            editor.setValue<std::uint16_t>(kActiveModeState, kModeCode,
-                                           engineOn ? kMotionEngineModeCode : codeBeforeEngine_);
+        // The mode state follows the mode in force, as a CiA 402 mode display does: once the engine
+        // is off, the mode of the drive's configuration.
+        if (engineOn != engineReported_) {
+            ReadModeConfiguration(editor);
+            editor.setValue<std::uint16_t>(kActiveModeState, kModeCode, engineOn ? kMotionEngineModeCode : modeCode_);
+        }
         engineReported_ = engineOn;
         const std::uint16_t selected = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
         std::uint16_t banks = 0;

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace jov::motion::drive::config {
+class CacheEditor;
+}
+
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
@@ -30,13 +34,15 @@ public:
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
 
-    // The state a host leaves the drive in when it switched the motion engine on and went: the
-    // engine's supervisor selected over the position loop around the velocity loop and enabled
-    // (bit 4 of the amplifier control), the motor held where it stands. The bridge is the native
-    // objects' (NativeMotionObjects::SwitchBridgeOn).
+    // The state a host leaves the drive in when it switched the motion engine on and went:
+    // command configuration 0 and the mode configuration over the position loop around the
+    // velocity loop, the engine's supervisor enabled (bit 4 of the amplifier control), the motor
+    // held where it stands. The bridge is the native objects' (NativeMotionObjects::SwitchBridgeOn).
     void LeaveMotionEngineOn();
 
 private:
+    // The mode word and code of the mode configuration, as the host wrote them.
+    void ReadModeConfiguration(drive::config::CacheEditor& editor);
     void ApplyModeConfiguration();
     // The open-loop test supervisor runs the current-loop tests (0x20C1).
     void SelectOpenLoopTest();
@@ -52,10 +58,9 @@ private:
     // A homing bit written set starts homing once a supervisor session: again
     // after the bit was written clear or the mode configuration rewritten.
     bool homingStarted_ = false;
-    // The mode state names the engine's supervisor while the engine is on; the code it named
-    // before comes back when the engine goes off.
+    // The mode state names the engine's supervisor while the engine is on, the configuration's
+    // mode once it is off.
     bool engineReported_ = false;
-    std::uint16_t codeBeforeEngine_ = 0;
 };
 
 }  // namespace jov::motion::drivesim

@@ -1,5 +1,6 @@
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 
+#include "app/frame/FloatingPanelPlace.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
 
 #include <QMainWindow>
@@ -21,7 +22,6 @@ std::vector<CMultiMeterPanel*>& OpenPanels()
 // right of the one before).
 constexpr int kPanelWidth = 270;
 constexpr int kPanelHeight = 240;
-constexpr int kPanelTop = 197;
 constexpr int kPanelStep = 20;
 constexpr int kPanelDrop = 25;
 
@@ -65,9 +65,8 @@ CMultiMeterPanel* CMultiMeterPanel::Open(mfcext::mvc::DriveSession* session, QWi
         window->addDockWidget(Qt::RightDockWidgetArea, panel);
         panel->setFloating(true);
     }
-    const QRect frame = mainWindow != nullptr ? mainWindow->geometry() : QRect();
-    const int left = std::max(frame.left(), frame.right() - kPanelWidth - 40) - kPanelStep * (kMaxOpen - 1 - open);
-    panel->setGeometry(left, frame.top() + kPanelTop + kPanelDrop * open, kPanelWidth, kPanelHeight);
+    panel->setGeometry(FloatingPanelRect(mainWindow, QSize(kPanelWidth, kPanelHeight),
+                                         QPoint(-kPanelStep * (kMaxOpen - 1 - open), kPanelDrop * open)));
     panel->show();
     panel->raise();
     panel->pane_->setFocus();
