@@ -460,7 +460,7 @@ TEST_F(MotionPanelJog, TheJogPageJogsWhileForwardIsHeld)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
-TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfNotTakenForStopped)
+TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOnceItCanBe)
 {
     QTest::mousePress(forward, Qt::LeftButton);
     ASSERT_EQ(pane->Operation(), kForwardCommand);
@@ -481,6 +481,14 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfNotTakenForS
     EXPECT_EQ(pane->Operation(), kForwardCommand);
     EXPECT_EQ(app.boxes.size(), 1u);
     EXPECT_GT(Velocity(), 39000) << "the simulated drive jogs on: nothing reached it";
+
+    // Connected again, the next poll's stop reaches the drive.
+    std::string error;
+    ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_EQ(app.boxes.size(), 1u);
 }
 
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
