@@ -480,7 +480,8 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     ASSERT_TRUE(Until([&] { return pane->Landed() >= landed + 2; }));
     EXPECT_EQ(pane->Operation(), kForwardCommand);
     EXPECT_EQ(app.boxes.size(), 1u);
-    EXPECT_GT(Velocity(), 39000) << "the simulated drive jogs on: nothing reached it";
+    // A sample reads whole counts a velocity-loop cycle (30000 at times); a stopped motor reads 0.
+    EXPECT_GT(Velocity(), 20000) << "the simulated drive jogs on: nothing reached it";
 
     // Connected again, the next poll's stop reaches the drive.
     std::string error;
