@@ -92,6 +92,44 @@ TEST(MotionStatusText, PositionsAndEngineStatesShowAsTheStatusListWritesThem)
         EXPECT_EQ(EngineStateName(row.state).toStdString(), row.name) << row.state;
 }
 
+TEST(DrivePollTest, AReadOutWhenThePageCommandsTheDriveLandsNotAndIsReadAgain)
+{
+    qortest::EnsureApplication();
+    std::atomic<int> reads{0};
+    std::atomic<int> lastRead{0};
+    std::atomic<bool> holdFirst{true};
+    std::vector<int> landed;
+    DrivePoll poll(
+        60000,
+        [&] {
+            const int read = ++reads;
+            while (read == 1 && holdFirst)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lastRead = read;
+        },
+        [&] { landed.push_back(lastRead); });
+    const auto landedCount = [&](unsigned count) {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return poll.Landed() == count;
+        });
+    };
+
+    // The first read is on the worker when the page commands the drive: what it read is dropped.
+    poll.Poll();
+    ASSERT_TRUE(qortest::WaitUntil([&] { return reads == 1; }));
+    poll.Supersede();
+    holdFirst = false;
+    ASSERT_TRUE(landedCount(1));
+    EXPECT_EQ(landed, std::vector<int>{2}) << "only the read made after the command lands";
+
+    // With no read out a command supersedes nothing.
+    poll.Supersede();
+    poll.Poll();
+    ASSERT_TRUE(landedCount(2));
+    EXPECT_EQ(landed, (std::vector<int>{2, 3}));
+}
+
 TEST(PvtFileRead, PointsAndErrorsByLine)
 {
     namespace pvt = motion::persist::pvt_file;
