@@ -122,6 +122,44 @@ TEST(MotionPanelPlace, OpensBesideTheMainWindowBelowItsToolbarsThenWhereItWasLef
     EXPECT_EQ(panel.pos(), QPoint(30, 80));
 }
 
+TEST(DrivePollTest, AReadOutWhenThePageCommandsTheDriveLandsNotAndIsReadAgain)
+{
+    qortest::EnsureApplication();
+    std::atomic<int> reads{0};
+    std::atomic<int> lastRead{0};
+    std::atomic<bool> holdFirst{true};
+    std::vector<int> landed;
+    DrivePoll poll(
+        60000,
+        [&] {
+            const int read = ++reads;
+            while (read == 1 && holdFirst)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lastRead = read;
+        },
+        [&] { landed.push_back(lastRead); });
+    const auto landedCount = [&](unsigned count) {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return poll.Landed() == count;
+        });
+    };
+
+    // The first read is on the worker when the page commands the drive: what it read is dropped.
+    poll.Poll();
+    ASSERT_TRUE(qortest::WaitUntil([&] { return reads == 1; }));
+    poll.Supersede();
+    holdFirst = false;
+    ASSERT_TRUE(landedCount(1));
+    EXPECT_EQ(landed, std::vector<int>{2}) << "only the read made after the command lands";
+
+    // With no read out a command supersedes nothing.
+    poll.Supersede();
+    poll.Poll();
+    ASSERT_TRUE(landedCount(2));
+    EXPECT_EQ(landed, (std::vector<int>{2, 3}));
+}
+
 TEST(PvtFileRead, PointsAndErrorsByLine)
 {
     namespace pvt = motion::persist::pvt_file;
@@ -490,7 +528,7 @@ TEST_F(MotionPanelJog, TheJogPageJogsWhileForwardIsHeld)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
-TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfNotTakenForStopped)
+TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOnceItCanBe)
 {
     QTest::mousePress(forward, Qt::LeftButton);
     ASSERT_EQ(pane->Operation(), kForwardCommand);
@@ -510,7 +548,16 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfNotTakenForS
     ASSERT_TRUE(Until([&] { return pane->Landed() >= landed + 2; }));
     EXPECT_EQ(pane->Operation(), kForwardCommand);
     EXPECT_EQ(app.boxes.size(), 1u);
-    EXPECT_GT(Velocity(), 39000) << "the simulated drive jogs on: nothing reached it";
+    // A sample reads whole counts a velocity-loop cycle (30000 at times); a stopped motor reads 0.
+    EXPECT_GT(Velocity(), 20000) << "the simulated drive jogs on: nothing reached it";
+
+    // Connected again, the next poll's stop reaches the drive.
+    std::string error;
+    ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_EQ(app.boxes.size(), 1u);
 }
 
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
