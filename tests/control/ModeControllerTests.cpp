@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace jov::motion::host::control {
 namespace {
 
@@ -126,6 +129,32 @@ TEST_F(ModeControllerTest, NativeBridgeCommandsAreFieldsOfTheAmplifierControl)
     EXPECT_TRUE(bridge.IsEnabled());
     EXPECT_FALSE(bridge.IsPositiveLimitClear());
     EXPECT_TRUE(bridge.IsNegativeLimitClear());
+}
+
+// The motion pages' poll workers ask whether the bridge is on while the user-interface thread
+// switches it and refreshes the controller's flags.
+TEST_F(ModeControllerTest, TheBridgeStateIsAskedOnOneThreadWhileAnotherSwitchesIt)
+{
+    BridgeController& bridge = link.GetBridgeController();
+    std::atomic<bool> done{false};
+    std::atomic<int> asked{0};
+    std::thread poll([&] {
+        while (!done) {
+            static_cast<void>(bridge.IsEnabled());
+            static_cast<void>(bridge.IsPositiveLimitClear());
+            ++asked;
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(bridge.SetEnable(true));
+        EXPECT_TRUE(bridge.SetLimitFlags(round % 2 == 0, true));
+        EXPECT_TRUE(bridge.SetEnable(false));
+        bridge.Refresh();
+    }
+    done = true;
+    poll.join();
+    EXPECT_GT(asked, 0);
+    EXPECT_FALSE(bridge.IsEnabled()) << "the drive reports the bridge off";
 }
 
 TEST(Cia402StatuswordTest, DecodesTheProfilesStates)

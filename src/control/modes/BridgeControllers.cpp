@@ -41,7 +41,7 @@ BridgeController::BridgeController(DriveController* drive)
     : resources_(HostResources::Find(drive)),
       link_(resources_ != nullptr ? resources_->GetLink(resources_->SelectLink(0)) : nullptr)
 {
-    ReadBridgeState(enabled_, positiveClear_, negativeClear_);
+    Refresh();
 }
 
 bool BridgeController::ReadField(int objectId, int parameterId, unsigned field, unsigned short& value)
@@ -81,7 +81,14 @@ bool BridgeController::ReadBridgeState(bool& enabled, bool& positiveClear, bool&
 
 void BridgeController::Refresh()
 {
-    ReadBridgeState(enabled_, positiveClear_, negativeClear_);
+    // What a failed read leaves unread stays as it was.
+    bool enabled = enabled_;
+    bool positiveClear = positiveClear_;
+    bool negativeClear = negativeClear_;
+    ReadBridgeState(enabled, positiveClear, negativeClear);
+    enabled_ = enabled;
+    positiveClear_ = positiveClear;
+    negativeClear_ = negativeClear;
 }
 
 bool BridgeController::SetLimitFlags(bool positiveClear, bool negativeClear)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace jov::motion::host {
@@ -40,9 +41,11 @@ protected:
     bool ReadField(int objectId, int parameterId, unsigned field, unsigned short& value);
     bool SetAndSend(int objectId, int parameterId, std::uint16_t value);
 
-    bool enabled_ = false;
-    bool positiveClear_ = false;
-    bool negativeClear_ = false;
+    // Atomic: the motion pages' poll workers ask IsEnabled while the user-interface thread
+    // enables, disables and refreshes.
+    std::atomic<bool> enabled_ = false;
+    std::atomic<bool> positiveClear_ = false;
+    std::atomic<bool> negativeClear_ = false;
 
 private:
     HostResources* resources_;
