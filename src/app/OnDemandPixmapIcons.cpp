@@ -69,20 +69,6 @@ QList<std::pair<QIcon::Mode, QIcon::State>> LookupOrder(QIcon::Mode mode, QIcon:
             {QIcon::Selected, other}};
 }
 
-bool HasPngSignature(const QString& file)
-{
-    QFile device(file);
-    return device.open(QIODevice::ReadOnly) && device.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
-}
-
-// An image reader of the file, told it is a PNG file when its first bytes say so (which spares
-// asking every image plug-in whether it knows the file).
-std::unique_ptr<QImageReader> ReaderOf(const QString& file)
-{
-    return HasPngSignature(file) ? std::make_unique<QImageReader>(file, QByteArray("png"))
-                                 : std::make_unique<QImageReader>(file);
-}
-
 // An icon of PNG files that decodes a file only when a pixmap of it is drawn. It makes Qt's own
 // choice of file (by mode and state in Qt's order, then the smallest at least as large as asked,
 // else the largest, a later file winning a tie, sizes as given until the file is read) and puts
@@ -101,7 +87,7 @@ public:
         }
         // A relative name is taken from the current folder now, as Qt's engine does.
         const QString file = fileName.startsWith(u':') ? fileName : QFileInfo(fileName).absoluteFilePath();
-        entries_.append(Entry{file, size, size, mode, state});
+        entries_.append(Entry{file, size, size, QSize(), mode, state});
         if (whole_) {
             AddToWhole(entries_.size() - 1);
         }
@@ -117,11 +103,12 @@ public:
         if (OnDemand()) {
             const std::optional<qsizetype> chosen = Chosen(size, mode, state);
             if (!chosen) {
-                return QPixmap();
+                return whole_ ? Whole().pixmap(size, 1.0, mode, state) : QPixmap();
             }
-            if (Decoded(entries_[*chosen])) {
-                return entries_[*chosen].single.pixmap(size, 1.0, mode, state);
-            }
+            // Qt's engine takes a file's own size once it draws it.
+            Entry& entry = entries_[*chosen];
+            entry.size = entry.read;
+            return entry.single.pixmap(size, 1.0, mode, state);
         }
         return Whole().pixmap(size, 1.0, mode, state);
     }
@@ -140,7 +127,7 @@ public:
             // The size the file is known by, without reading it, as Qt's engine answers.
             const std::optional<qsizetype> chosen = Chosen(size, mode, state);
             if (!chosen) {
-                return QSize();
+                return whole_ ? actualSize(size, mode, state) : QSize();
             }
             QSize actual = entries_[*chosen].size;
             if (actual.width() > size.width() || actual.height() > size.height()) {
@@ -201,8 +188,9 @@ private:
     struct Entry {
         QString file;
         QSize given;
-        // The size given, else the one its header names; once read, the image's own.
+        // The size Qt's engine knows it by: the size given until the file is drawn, then its own.
         QSize size;
+        QSize read;  // the image's own size, once read
         QIcon::Mode mode;
         QIcon::State state;
         // Whether Qt's engine keeps the file (only a file of a known image format); unknown
@@ -212,40 +200,31 @@ private:
         QIcon single = QIcon();
     };
 
-    // Whether the file is one Qt's engine keeps; a file given without a size learns it from its
-    // header (Qt's engine reads the image at once). False for a file whose header names no size,
-    // and then the icon is Qt's whole icon from now on.
+    // Whether the file is one Qt's engine keeps, found by reading it (one reader of the file is
+    // the cost that counts, not its decoding): a file that reads; not one of a given size that is
+    // no image at all. A file that is an image but does not read makes the icon Qt's whole icon
+    // from now on. A file given without a size takes its image's size at once, as Qt's engine
+    // reads it when it is added.
     bool Readable(Entry& entry)
     {
         if (!entry.readable) {
-            const std::unique_ptr<QImageReader> reader = ReaderOf(entry.file);
-            entry.readable = !reader->format().isEmpty();
-            if (*entry.readable && !entry.size.isValid()) {
-                entry.size = reader->size();
-                if (!entry.size.isValid()) {
-                    Whole();
-                    return false;
+            QImageReader reader(entry.file);
+            const QImage image = reader.read();
+            if (!image.isNull()) {
+                entry.readable = true;
+                entry.read = image.size();
+                if (!entry.given.isValid()) {
+                    entry.size = entry.read;
                 }
+                entry.single.addPixmap(QPixmap::fromImage(image), entry.mode, entry.state);
+            } else if (entry.given.isValid() && QImageReader(entry.file).format().isEmpty()) {
+                entry.readable = false;  // no image at all: Qt's engine leaves it out
+            } else {
+                entry.readable = false;
+                Whole();
             }
         }
         return *entry.readable;
-    }
-
-    // Reads the entry's file into its own icon. False when it does not read, and then the icon is
-    // Qt's whole icon from now on.
-    bool Decoded(Entry& entry)
-    {
-        if (!entry.single.isNull()) {
-            return true;
-        }
-        const QImage image = ReaderOf(entry.file)->read();
-        if (image.isNull()) {
-            Whole();
-            return false;
-        }
-        entry.size = image.size();
-        entry.single.addPixmap(QPixmap::fromImage(image), entry.mode, entry.state);
-        return true;
     }
 
     // Whether the icon still answers file by file.
@@ -287,11 +266,12 @@ private:
                 if (!best) {
                     break;  // none of this mode and state: the next in Qt's order
                 }
-                if (Readable(entries_[*best])) {
-                    return best;
-                }
+                const bool readable = Readable(entries_[*best]);
                 if (whole_) {
                     return std::nullopt;
+                }
+                if (readable) {
+                    return best;
                 }
             }
         }

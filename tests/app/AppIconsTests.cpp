@@ -148,6 +148,13 @@ TEST(OnDemandPixmapIcons, AnswerAsQtsOwnIconOfTheSameFiles)
     text.write("no image");
     text.close();
     const QString notAnImage = text.fileName();
+    QFile whole(large);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(folder.filePath(QStringLiteral("damaged.png")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(60));  // the signature and header of a PNG file, and no image
+    cut.close();
+    const QString damaged = cut.fileName();
 
     const IconCase cases[] = {
         {"the style's icon of three sizes", [] { return QApplication::style()->standardIcon(QStyle::SP_ArrowBack); }},
@@ -196,6 +203,14 @@ TEST(OnDemandPixmapIcons, AnswerAsQtsOwnIconOfTheSameFiles)
              icon.addFile(notAnImage, QSize(32, 32));
              return icon;
          }},
+        {"a damaged file beside another",
+         [&] {
+             QIcon icon;
+             icon.addFile(small, QSize(16, 16));
+             icon.addFile(damaged, QSize(32, 32));
+             return icon;
+         }},
+        {"a damaged file without a size", [&] { return QIcon(damaged); }},
         {"a file of another size than it says",
          [&] {
              QIcon icon;
