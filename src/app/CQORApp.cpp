@@ -17,6 +17,7 @@
 #include "app/OpeningScreen.h"
 #include "app/ProgramSessionShell.h"
 #include "app/ProgramVersion.h"
+#include "app/OnDemandPixmapIcons.h"
 #include "app/UpdateCheck.h"
 #include "app/session/CommandConfigMonitor.h"
 #include "app/session/DWReporter.h"
@@ -195,6 +196,7 @@ CQORApp::CQORApp()
 {
     theQorApp = this;
     InitAppResources();
+    InstallOnDemandPixmapIcons();
     SignalCategories::Instance().setHiddenFeaturesQuery([this] { return hiddenFeatures_ != 0; });
     connector_->SetDirectionChooser([this](bool compatible) {
         CSynchronizeDataDialog dialog(compatible, Frame());

@@ -1,12 +1,14 @@
 #include "app/UpdateCheck.h"
 
+#include "app/UpdateFetch.h"
+
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QLibrary>
+#include <QPointer>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -92,8 +94,29 @@ bool ParseVersionFile(const QByteArray& xml, VersionFileContent& content)
     return true;
 }
 
+namespace {
+
+// The network module beside the program, loaded once and kept: its code stays in use while any
+// request it made lives. Null, with the reason, when it cannot be loaded.
+CreateUpdateFetchFunction UpdateFetchFactory(QString& why)
+{
+    static QString failure;
+    static const CreateUpdateFetchFunction create = [] {
+        static QLibrary module(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kUpdateFetchModule)));
+        const auto found = reinterpret_cast<CreateUpdateFetchFunction>(module.resolve(kCreateUpdateFetch));
+        if (found == nullptr)
+            failure = module.errorString();
+        return found;
+    }();
+    why = failure;
+    return create;
+}
+
+}  // namespace
+
 CheckForQORUpdate::CheckForQORUpdate(QString programVersion, QObject* parent)
-    : QObject(parent), programVersion_(std::move(programVersion)), network_(new QNetworkAccessManager(this))
+    : QObject(parent), programVersion_(std::move(programVersion))
 {}
 
 CheckForQORUpdate::~CheckForQORUpdate() = default;
@@ -109,30 +132,31 @@ bool CheckForQORUpdate::start(const QString& host)
         failure_ = tr("The update host \"%1\" is no host name.").arg(host);
         return false;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(static_cast<int>(timeout_.count()));
-    if (!extraAuthorities_.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(extraAuthorities_);
-        request.setSslConfiguration(tls);
+    if (fetch_ == nullptr) {
+        QString why;
+        const CreateUpdateFetchFunction create = UpdateFetchFactory(why);
+        if (create == nullptr) {
+            failure_ = tr("The network module could not be loaded: %1").arg(why);
+            return false;
+        }
+        fetch_.reset(create());
     }
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { answered(reply); });
+    fetch_->Get(url, extraAuthorities_, timeout_,
+                [self = QPointer<CheckForQORUpdate>(this)](const UpdateFetch::Answer& answer) {
+                    if (!self.isNull())
+                        self->answered(answer.status, answer.error, answer.body);
+                });
     return true;
 }
 
-void CheckForQORUpdate::answered(QNetworkReply* reply)
+void CheckForQORUpdate::answered(int status, const QString& error, const QByteArray& body)
 {
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        failure_ = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                            : tr("The update host answered %1.").arg(status);
+    if (!error.isEmpty() || status != 200) {
+        failure_ = !error.isEmpty() ? error : tr("The update host answered %1.").arg(status);
         Q_EMIT finished(false);
         return;
     }
-    if (!ParseVersionFile(reply->readAll(), content_)) {
+    if (!ParseVersionFile(body, content_)) {
         failure_ = tr("The version file is damaged.");
         Q_EMIT finished(false);
         return;

@@ -1,17 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
-#include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 
 #include <chrono>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace jov::setup::qor {
+
+class UpdateFetch;
 
 // Compares two dotted version texts number by number ("1.2024.10.0" is newer than
 // "1.2024.2.0"); a missing part counts as 0 and a part that is no number as -1. Negative when
@@ -29,9 +28,10 @@ bool ParseVersionFile(const QByteArray& xml, VersionFileContent& content);
 
 // The application update check: asks the update host over HTTPS (with the system's certificate
 // checks) for the version file and tells whether it names a newer version than the program's.
-// The request runs in the network layer's own thread; the answer arrives as `finished` on the
-// user-interface thread. Anything that goes wrong (no host, no answer in time, another status, a
-// damaged or missing file) answers "no update", with the reason in `failure`.
+// The request runs in the network layer's own thread (the network module, loaded with the first
+// check); the answer arrives as `finished` on the user-interface thread. Anything that goes wrong
+// (no host, no answer in time, another status, a damaged or missing file) answers "no update",
+// with the reason in `failure`.
 class CheckForQORUpdate : public QObject {
     Q_OBJECT
 public:
@@ -41,12 +41,12 @@ public:
     explicit CheckForQORUpdate(QString programVersion, QObject* parent = nullptr);
     ~CheckForQORUpdate() override;
 
-    // Certificates trusted besides the system's (a test's own authority); checks stay on.
-    void addTrustedAuthorities(const QList<QSslCertificate>& authorities) { extraAuthorities_ << authorities; }
+    // Certificates trusted besides the system's (a test's own authority, PEM); checks stay on.
+    void addTrustedAuthorities(const QByteArray& pem) { extraAuthorities_ += pem; }
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // Starts the check against https://<host>/software_check/; false (and nothing starts) when no
-    // host is set.
+    // host is set, or when the network module cannot be loaded (the reason in `failure`).
     bool start(const QString& host);
 
     const VersionFileContent& latest() const { return content_; }
@@ -56,11 +56,11 @@ Q_SIGNALS:
     void finished(bool newer);
 
 private:
-    void answered(QNetworkReply* reply);
+    void answered(int status, const QString& error, const QByteArray& body);
 
     QString programVersion_;
-    QNetworkAccessManager* network_;
-    QList<QSslCertificate> extraAuthorities_;
+    std::unique_ptr<UpdateFetch> fetch_;
+    QByteArray extraAuthorities_;
     std::chrono::milliseconds timeout_ = kTimeout;
     VersionFileContent content_;
     QString failure_;

@@ -1,10 +1,16 @@
 #include "app/AppIcons.h"
+#include "app/OnDemandPixmapIcons.h"
 #include "framework/QtTestEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +19,7 @@
 namespace {
 
 using jov::setup::qor::DeferredIcon;
+using jov::setup::qor::QtPixmapIconsScope;
 
 // What an icon draws into a square of `side` pixels at a device pixel ratio, through QIcon's own
 // paths: a pixmap asked for, and a paint into a painter.
@@ -74,6 +81,206 @@ TEST(DeferredIcons, DrawNothingUntilUsedThenExactlyAsTheIconItDefers)
         EXPECT_EQ(deferred.isNull(), direct.isNull());
         EXPECT_EQ(made, 1);
     }
+}
+
+// A PNG file of one colour with a mark in its corner, so that scaling and the disabled look show.
+QString WritePng(const QDir& folder, const QString& name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    for (int i = 0; i < std::min(size.width(), size.height()) / 2; ++i) {
+        image.setPixelColor(i, i, Qt::white);
+    }
+    const QString path = folder.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+// Everything a widget asks an icon, asked of ours and of Qt's own icon of the same files.
+void ExpectAnswersAsQtsIcon(const QIcon& ours, const QIcon& qts)
+{
+    EXPECT_EQ(ours.isNull(), qts.isNull());
+    for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            SCOPED_TRACE(int(mode) * 10 + int(state));
+            EXPECT_EQ(ours.availableSizes(mode, state), qts.availableSizes(mode, state));
+            for (const int side : {8, 16, 20, 24, 32, 48, 64, 128, 200}) {
+                SCOPED_TRACE(side);
+                EXPECT_EQ(ours.actualSize(QSize(side, side), mode, state),
+                          qts.actualSize(QSize(side, side), mode, state));
+                for (const qreal ratio : {1.0, 2.0}) {
+                    SCOPED_TRACE(ratio);
+                    const QPixmap mine = ours.pixmap(QSize(side, side), ratio, mode, state);
+                    const QPixmap theirs = qts.pixmap(QSize(side, side), ratio, mode, state);
+                    EXPECT_EQ(mine.size(), theirs.size());
+                    EXPECT_EQ(mine.devicePixelRatio(), theirs.devicePixelRatio());
+                    EXPECT_EQ(mine.toImage(), theirs.toImage());
+                }
+            }
+        }
+    }
+    for (const int side : {16, 22, 24, 32, 40}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(side);
+            SCOPED_TRACE(ratio);
+            EXPECT_EQ(Drawn(ours, side, ratio), Drawn(qts, side, ratio));
+        }
+    }
+}
+
+// PNG icons decode only the file drawn, yet answer every question as Qt's own icon of the same
+// files: the style's icons of three sizes, of two states, and icons whose files are missing, of no
+// image format, of another size than they say, or given without a size.
+TEST(OnDemandPixmapIcons, AnswerAsQtsOwnIconOfTheSameFiles)
+{
+    qortest::QtApplicationEnvironment::Application();
+    jov::setup::qor::InstallOnDemandPixmapIcons();
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    const QString small = WritePng(folder, QStringLiteral("small.png"), QSize(16, 16), Qt::darkBlue);
+    const QString middle = WritePng(folder, QStringLiteral("middle.png"), QSize(32, 32), Qt::darkGreen);
+    const QString large = WritePng(folder, QStringLiteral("large.png"), QSize(128, 128), Qt::darkRed);
+    const QString grey = WritePng(folder, QStringLiteral("grey.png"), QSize(16, 16), Qt::gray);
+    const QString wide = WritePng(folder, QStringLiteral("wide.png"), QSize(48, 24), Qt::darkCyan);
+    const QString missing = folder.filePath(QStringLiteral("missing.png"));
+    QFile text(folder.filePath(QStringLiteral("text.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no image");
+    text.close();
+    const QString notAnImage = text.fileName();
+    QFile whole(large);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(folder.filePath(QStringLiteral("damaged.png")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(60));  // the signature and header of a PNG file, and no image
+    cut.close();
+    const QString damaged = cut.fileName();
+
+    const IconCase cases[] = {
+        {"the style's icon of three sizes", [] { return QApplication::style()->standardIcon(QStyle::SP_ArrowBack); }},
+        {"the style's icon of two states", [] { return QApplication::style()->standardIcon(QStyle::SP_DirIcon); }},
+        {"the style's title bar button",
+         [] { return QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton); }},
+        {"the style's toolbar extension, files without sizes",
+         [] { return QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton); }},
+        {"the style's icon whose files are narrower than it says",
+         [] { return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton); }},
+        {"files of three sizes, largest first",
+         [&] {
+             QIcon icon;
+             icon.addFile(large, QSize(128, 128));
+             icon.addFile(small, QSize(16, 16));
+             icon.addFile(middle, QSize(32, 32));
+             return icon;
+         }},
+        {"a file that is not square",
+         [&] {
+             QIcon icon;
+             icon.addFile(wide, QSize(48, 24));
+             icon.addFile(small, QSize(16, 16));
+             return icon;
+         }},
+        {"a file without a size", [&] { return QIcon(middle); }},
+        {"a missing file beside others",
+         [&] {
+             QIcon icon;
+             icon.addFile(small, QSize(16, 16));
+             icon.addFile(missing, QSize(64, 64));
+             icon.addFile(large, QSize(128, 128));
+             return icon;
+         }},
+        {"a file of no image format beside another",
+         [&] {
+             QIcon icon;
+             icon.addFile(notAnImage, QSize(24, 24));
+             icon.addFile(middle, QSize(32, 32));
+             return icon;
+         }},
+        {"only files that are no images",
+         [&] {
+             QIcon icon;
+             icon.addFile(missing, QSize(16, 16));
+             icon.addFile(notAnImage, QSize(32, 32));
+             return icon;
+         }},
+        {"a damaged file beside another",
+         [&] {
+             QIcon icon;
+             icon.addFile(small, QSize(16, 16));
+             icon.addFile(damaged, QSize(32, 32));
+             return icon;
+         }},
+        {"a damaged file without a size", [&] { return QIcon(damaged); }},
+        {"a file of another size than it says",
+         [&] {
+             QIcon icon;
+             icon.addFile(small, QSize(16, 16));
+             icon.addFile(middle, QSize(64, 64));
+             return icon;
+         }},
+        {"files of one size in two modes",
+         [&] {
+             QIcon icon;
+             icon.addFile(small, QSize(16, 16));
+             icon.addFile(grey, QSize(16, 16), QIcon::Disabled);
+             return icon;
+         }},
+    };
+    for (const IconCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QIcon qts;
+        {
+            QtPixmapIconsScope qt;
+            qts = c.make();
+        }
+        ExpectAnswersAsQtsIcon(c.make(), qts);
+        // Asked the other way round: sizes and null-ness before any pixmap.
+        const QIcon ours = c.make();
+        {
+            QtPixmapIconsScope qt;
+            qts = c.make();
+        }
+        EXPECT_EQ(ours.isNull(), qts.isNull());
+        EXPECT_EQ(ours.actualSize(QSize(20, 20)), qts.actualSize(QSize(20, 20)));
+        EXPECT_EQ(ours.availableSizes(), qts.availableSizes());
+        // Streamed, it reads back as Qt's icon of the same images.
+        QByteArray streamed;
+        QByteArray qtStreamed;
+        QDataStream ourStream(&streamed, QIODevice::WriteOnly);
+        ourStream << ours;
+        QDataStream qtStream(&qtStreamed, QIODevice::WriteOnly);
+        qtStream << qts;
+        EXPECT_EQ(streamed, qtStreamed);
+    }
+}
+
+// An icon reads a file only when it is drawn at that file's size: one made before its files exist
+// draws them, and the files of sizes never drawn are never read.
+TEST(OnDemandPixmapIcons, ReadOnlyTheFileOfTheSizeDrawnWhenItIsDrawn)
+{
+    qortest::QtApplicationEnvironment::Application();
+    jov::setup::qor::InstallOnDemandPixmapIcons();
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    const QString large = folder.filePath(QStringLiteral("large.png"));
+    QIcon ours;
+    ours.addFile(small, QSize(16, 16));
+    ours.addFile(large, QSize(128, 128));
+
+    WritePng(folder, QStringLiteral("small.png"), QSize(16, 16), Qt::darkBlue);
+    WritePng(folder, QStringLiteral("large.png"), QSize(128, 128), Qt::darkRed);
+    QIcon qts;
+    {
+        QtPixmapIconsScope qt;
+        qts.addFile(small, QSize(16, 16));
+        qts.addFile(large, QSize(128, 128));
+    }
+    ASSERT_TRUE(QFile::remove(large));
+    EXPECT_EQ(Drawn(ours, 16, 1.0), Drawn(qts, 16, 1.0));
+    EXPECT_EQ(ours.pixmap(QSize(12, 12)).toImage(), qts.pixmap(QSize(12, 12)).toImage());
+    EXPECT_EQ(ours.pixmap(QSize(16, 16), QIcon::Disabled).toImage(),
+              qts.pixmap(QSize(16, 16), QIcon::Disabled).toImage());
 }
 
 }  // namespace

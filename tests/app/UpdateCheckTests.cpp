@@ -129,8 +129,8 @@ protected:
 
 TEST_F(UpdateCheckServerTest, ANewerVersionIsFoundAndEverythingElseAnswersNoUpdate)
 {
-    const QList<QSslCertificate> authority = QSslCertificate::fromData(ReadTlsFile("ca.pem"));
-    ASSERT_EQ(authority.size(), 1);
+    const QByteArray authority = ReadTlsFile("ca.pem");
+    ASSERT_EQ(QSslCertificate::fromData(authority).size(), 1);
     const struct {
         const char* name;
         std::optional<QByteArray> file;
@@ -172,7 +172,7 @@ TEST_F(UpdateCheckServerTest, AnUntrustedCertificateOrNoServerAnswersNoUpdate)
     const QString host = QStringLiteral("localhost:%1").arg(closed.serverPort());
     closed.close();
     CheckForQORUpdate nobody{QString::fromLatin1(kProgramVersion)};
-    nobody.addTrustedAuthorities(QSslCertificate::fromData(ReadTlsFile("ca.pem")));
+    nobody.addTrustedAuthorities(ReadTlsFile("ca.pem"));
     EXPECT_FALSE(Check(nobody, host));
     EXPECT_FALSE(nobody.failure().isEmpty());
 
