@@ -736,6 +736,18 @@ TEST(MovingDrive, AnEngineLeftOnIsReportedUntilItsEnableBitIsCleared)
         drive.WriteParameter<std::uint16_t>(cfg::kAmplifierControl, 0, control);
         EXPECT_EQ(modeCode(), 17) << "switched on again";
     }
+    // A serial encoder is the loop feedback from the factory, and stays it.
+    SimulationSettings serial;
+    serial.hardware.serialEncoder = 1;
+    MovingLink drive(serial);
+    drive.moving.LeaveMotionEngineOn();
+    std::uint16_t velocity = 0;
+    std::uint16_t position = 0;
+    drive.catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+        return editor.getValue<std::uint16_t>(47, 5, velocity) && editor.getValue<std::uint16_t>(47, 7, position);
+    });
+    EXPECT_EQ(velocity, 33);
+    EXPECT_EQ(position, 31);
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ constexpr int kCurrentLoop = 178;
 constexpr int kVelocityLoop = 179;
 constexpr int kPositionLoop = 187;
 constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (counts)
-constexpr int kVelocityLoopState = 50;  // parameter 1 the measured velocity (counts per velocity-loop cycle)
-constexpr int kMeasuredVelocity = 1;
+// Parameters 0 and 1 the measured velocity before and after the velocity loop's filters (counts per
+// velocity-loop cycle); the drive filters nothing there.
+constexpr int kVelocityLoopState = 50;
+constexpr int kMeasuredVelocities[] = {0, 1};
 
 constexpr int kPeakCurrentLimit = 1;   // of the current limits, a fraction of the current scale
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
@@ -279,7 +281,8 @@ void NativeMotionObjects::ReportVelocity()
         return drive.Signals().velocity * hardware.velocityLoopDivider / hardware.currentLoopRate;
     });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        editor.setValue<double>(kVelocityLoopState, kMeasuredVelocity, perCycle);
+        for (const int parameter : kMeasuredVelocities)
+            editor.setValue<double>(kVelocityLoopState, parameter, perCycle);
         return true;
     });
 }

@@ -46,7 +46,7 @@ private:
     void ReportBusVoltage();
     // The position loop's state reports where the motor stands.
     void ReportPosition();
-    // The velocity-loop state: the measured velocity (parameter 1) in counts per velocity-loop cycle.
+    // The velocity-loop state: the measured velocity (parameters 0 and 1) in counts per velocity-loop cycle.
     void ReportVelocity();
 
     CatalogueDictionary& dictionary_;
