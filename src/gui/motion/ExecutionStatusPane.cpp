@@ -229,11 +229,12 @@ void CExecutionStatusPane::Show()
             SetCell(row, 1, QString());
         return;
     }
-    // The model's base units to the user's (unchanged without a translation), through counts.
+    // Positions: the model's base units to the user's (unchanged without a translation), through
+    // counts. The velocity status is in counts a second already (the loop's counts a cycle times
+    // its rate).
     const double positionPerCount = BaseUnitsPerCount(model.get(), kPositionFeedbackSource);
-    const double velocityPerCount = BaseUnitsPerCount(model.get(), kVelocityFeedbackSource);
     const auto position = [&](double value) { return units ? units->positionToUser(value / positionPerCount) : value; };
-    const auto velocity = [&](double value) { return units ? units->velocityToUser(value / velocityPerCount) : value; };
+    const auto velocity = [&](double value) { return units ? units->velocityToUser(value) : value; };
     const auto& control = model->GetControl();
     SetCell(Position, 1, FormatStatusPosition(position(control.positionStatus.values[0])));
     SetCell(Error, 1, Significant(position(control.positionStatus.values[3]), 4));

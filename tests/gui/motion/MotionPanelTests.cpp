@@ -820,5 +820,42 @@ TEST_F(MotionPanelOnSerialEncoder, TheDynamicPageMovesTheDistanceTypedInRevoluti
         << " for " << shown;
 }
 
+// The status list shows the measured speed in the user's units too: revolutions a second of the
+// encoder's 2^17 counts a turn.
+TEST_F(MotionPanelOnSerialEncoder, TheStatusListShowsTheSpeedOfAMoveInTheUsersUnits)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    // 80000 counts a second: 8 counts a velocity-loop cycle, whose samples read whole counts.
+    const double speed = 80000.0 / 131072;
+    const struct {
+        int id;
+        QString text;
+    } fields[] = {{CDynMoveEditPane::IdDistance, QStringLiteral("3")},
+                  {CDynMoveEditPane::IdVelocity, QString::number(speed, 'g', 10)},
+                  {CDynMoveEditPane::IdAcceleration, QStringLiteral("5")},
+                  {CDynMoveEditPane::IdDeceleration, QStringLiteral("5")}};
+    for (const auto& field : fields)
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id), field.text);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    CExecutionStatusPane* status = panel->StatusPane(CMotionTabPanel::DynamicPage);
+    EXPECT_EQ(status->UnitText(CExecutionStatusPane::Velocity).toStdString(), "rps");
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 70000; }));
+    // What the list shows while the motor runs at its speed, until the move ends.
+    QString shown;
+    Until([&] {
+        const QString text = status->ValueText(CExecutionStatusPane::Velocity);
+        if (Velocity() > 70000 && !text.isEmpty())
+            shown = text;
+        return std::fabs(shown.toDouble() - speed) < 0.2 * speed || pane->Operation() == 0;
+    });
+    EXPECT_NEAR(shown.toDouble(), speed, 0.2 * speed) << shown.toStdString();
+    pane->Trigger(kHaltCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+}
+
 }  // namespace
 }  // namespace jov::setup::qor::indexing
