@@ -162,9 +162,11 @@ bool CommLogger::Enqueue(std::unique_ptr<ILineGenerator> line)
 bool CommLogger::LogBlock(bool sent, std::int32_t node, std::int32_t kind, const std::uint8_t* bytes,
                           std::uint32_t length, bool force)
 {
+    if (!force && !verbose_.load())
+        return false;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (stopped_ || !(verbose_ || force))
+        if (stopped_ || !(verbose_.load() || force))
             return false;
     }
     // The copy of the bytes is made outside the lock; a logger that stops in

@@ -112,7 +112,9 @@ private:
     std::condition_variable wakeup_;
     std::mutex lock_;
     bool stopped_ = true;
-    bool verbose_ = false;
+    // Set under lock_; read without it too, so that a block that is not logged (the most of them:
+    // a reply of every request asks) costs no lock.
+    std::atomic<bool> verbose_{false};
     std::atomic<bool> errorDetail_{false};
     std::deque<std::unique_ptr<ILineGenerator>> queue_;
     // Touched by Open, the destructor and, in between, by the writer thread only.

@@ -137,37 +137,32 @@ ObjectRequester::PreparedRequest ObjectRequester::MakeRequest(const CommandSet::
     fieldbus::SDOAddress address;
     if (!ToAddress(select, address))
         return prepared;
-    void* data = nullptr;
-    std::shared_ptr<std::vector<std::uint8_t>> owned;
-    std::function<void()> deliver;
-    if (useCache) {
-        auto* const cached = reinterpret_cast<std::uint8_t*>(LocateInCache(objectId, parameterId, address.size));
-        if (cached == nullptr)
-            return prepared;
-        // The cache is shared with other threads: the link never reads or writes its words
-        // itself. A write sends the words the cache holds now (the caller may go on editing them
-        // while the request waits for the link); a read receives into a buffer of its own, copied
-        // in whole under the cache's lock, so no reader sees a value half old and half new.
-        const std::size_t size = static_cast<std::size_t>(std::max<std::int32_t>(address.size, 0));
-        drive::config::ValueCache* const cache = link_.valueCache;
-        if (isRead) {
-            owned = std::make_shared<std::vector<std::uint8_t>>(size);
-            deliver = [cache, cached, received = owned.get()] {
-                const auto lock = cache->LockWords();
-                std::copy(received->begin(), received->end(), cached);
-            };
-        } else {
-            const auto lock = cache->LockWords();
-            owned = std::make_shared<std::vector<std::uint8_t>>(cached, cached + size);
-        }
-        data = owned->data();
-    } else {
+    if (!useCache) {
         prepared.buffer = std::make_unique<MessageBuffer>(static_cast<std::uint32_t>(address.size));
-        data = prepared.buffer->GetData();
+        prepared.request =
+            std::make_shared<SDORequest>(objectId, parameterId, isRead, prepared.buffer->GetData(), address);
+        return prepared;
     }
-    prepared.request = std::make_shared<SDORequest>(objectId, parameterId, isRead, data, address);
-    prepared.request->ownedData = std::move(owned);
-    prepared.request->deliver = std::move(deliver);
+    auto* const cached = reinterpret_cast<std::uint8_t*>(LocateInCache(objectId, parameterId, address.size));
+    if (cached == nullptr)
+        return prepared;
+    // The cache is shared with other threads: the link never reads or writes its words itself. A
+    // write sends the words the cache holds now (the caller may go on editing them while the
+    // request waits for the link); a read receives into the request's own bytes, copied in whole
+    // under the cache's lock, so no reader sees a value half old and half new.
+    drive::config::ValueCache* const cache = link_.valueCache;
+    prepared.request = std::make_shared<SDORequest>(objectId, parameterId, isRead, SDORequest::OwnBytes{}, address);
+    auto* const own = static_cast<std::uint8_t*>(prepared.request->data);
+    if (isRead) {
+        // Two pointers: the function holds them without an allocation of its own.
+        prepared.request->deliver = [cache, cached](const SDORequest& request) {
+            const auto lock = cache->LockWords();
+            std::copy_n(static_cast<const std::uint8_t*>(request.data), request.address.size, cached);
+        };
+    } else {
+        const auto lock = cache->LockWords();
+        std::copy_n(cached, address.size, own);
+    }
     return prepared;
 }
 
@@ -189,6 +184,7 @@ bool ObjectRequester::BuildObjectRequests(int objectId, bool isRead, std::vector
     CommandSet::SelectList selects;
     if (link_.commandSet == nullptr || !link_.commandSet->GetObjectSelects(objectId, isRead, selects))
         return false;
+    requests.reserve(selects.size());
     for (const std::shared_ptr<CommandSet::Select>& select : selects) {
         // Each selection is resolved from the object asked for; the command
         // set names the object and parameter whose words it carries.

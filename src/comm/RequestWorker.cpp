@@ -329,7 +329,7 @@ int RequestWorker::Send(SDORequest& request, ICommInterface* channel)
         int received = 0;
         const int status = channel->ReadObject(address.index, address.subIndex, request.data, address.size, &received);
         if (status == status_class::Success && request.deliver)
-            request.deliver();
+            request.deliver(request);
         return status;
     }
     return channel->WriteObject(address.index, address.subIndex, request.data, address.size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,9 +26,21 @@ struct SDOAddress {
 // link's request worker that executes it. The worker writes status, then
 // completes the request exactly once; waiters read status after Wait.
 class SDORequest {
+    // The bytes of a request that owns them; declared first, as data points into them.
+    static constexpr std::size_t kInlineBytes = 64;
+    std::array<std::uint8_t, kInlineBytes> inlineBytes_{};
+    std::unique_ptr<std::uint8_t[]> heapBytes_;
+
 public:
     SDORequest(std::int32_t objectId, std::int32_t parameterId, bool isRead, void* data, SDOAddress address = {})
         : objectId(objectId), parameterId(parameterId), isRead(isRead), address(address), data(data)
+    {}
+
+    // A request that owns the bytes it moves: data points at address.size bytes of its own, zeroed,
+    // within the request itself unless they are many.
+    struct OwnBytes {};
+    SDORequest(std::int32_t objectId, std::int32_t parameterId, bool isRead, OwnBytes, SDOAddress address)
+        : objectId(objectId), parameterId(parameterId), isRead(isRead), address(address), data(OwnStorage(address.size))
     {}
 
     SDORequest(const SDORequest&) = delete;
@@ -81,16 +95,23 @@ public:
     // EnqueuePoll): asked on the worker's thread after each successful run;
     // a time runs the request again then, and none completes it.
     std::function<std::optional<std::chrono::steady_clock::time_point>()> repeatAt;
-    // The storage data lies in when the request owns it (a write's copy of the words it sends,
-    // the buffer a read of cache words receives into).
-    std::shared_ptr<const void> ownedData;
     // Set before the request is queued for a read whose bytes belong in storage other threads
     // share (a drive's value cache): the reply goes into data, the request's own, and this copies
-    // it on under that storage's lock. Called on the thread that ran the request, after a
-    // successful read and before the request completes.
-    std::function<void()> deliver;
+    // it on under that storage's lock. Called with the request on the thread that ran it, after
+    // a successful read and before the request completes.
+    using Delivery = std::function<void(const SDORequest&)>;
+    Delivery deliver;
 
 private:
+    void* OwnStorage(std::int32_t size)
+    {
+        const auto bytes = static_cast<std::size_t>(std::max<std::int32_t>(size, 0));
+        if (bytes <= kInlineBytes)
+            return inlineBytes_.data();
+        heapBytes_ = std::make_unique<std::uint8_t[]>(bytes);
+        return heapBytes_.get();
+    }
+
     std::mutex lock_;
     std::condition_variable doneSignal_;
     bool done_ = false;

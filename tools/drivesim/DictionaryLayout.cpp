@@ -19,6 +19,11 @@ using Select = cfg::CommandSet::Select;
 
 namespace {
 
+std::uint32_t Key(ObjectAddress address)
+{
+    return static_cast<std::uint32_t>(address.index) << 8 | address.subIndex;
+}
+
 std::string Describe(const Select& select, int objectId)
 {
     char text[96];
@@ -183,14 +188,17 @@ DictionaryLayout::DictionaryLayout(const cfg::ConfigVersion& version, const cfg:
     entries_ = std::move(builder.entries);
     objectAddresses_ = std::move(builder.objectAddresses);
     conflicts_ = std::move(builder.conflicts);
-    for (const auto& [address, entry] : entries_)
-        indexes_.insert(address.index);
+    entryByAddress_.reserve(entries_.size());
+    for (const auto& [address, entry] : entries_) {
+        knownIndexes_[address.index] = true;
+        entryByAddress_.emplace(Key(address), &entry);
+    }
 }
 
 const DictionaryEntry* DictionaryLayout::Find(ObjectAddress address) const
 {
-    const auto found = entries_.find(address);
-    return found == entries_.end() ? nullptr : &found->second;
+    const auto found = entryByAddress_.find(Key(address));
+    return found == entryByAddress_.end() ? nullptr : found->second;
 }
 
 std::optional<ObjectAddress> DictionaryLayout::AddressOfObject(int objectId) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,8 +58,11 @@ public:
     DictionaryLayout(const drive::config::ConfigVersion& version, const drive::config::ValueCache& cache,
                      const drive::config::CacheEditor& editor);
 
+    DictionaryLayout(const DictionaryLayout&) = delete;
+    DictionaryLayout& operator=(const DictionaryLayout&) = delete;
+
     const DictionaryEntry* Find(ObjectAddress address) const;
-    bool HasIndex(std::uint16_t index) const { return indexes_.count(index) != 0; }
+    bool HasIndex(std::uint16_t index) const { return knownIndexes_[index]; }
     const std::map<ObjectAddress, DictionaryEntry>& Entries() const { return entries_; }
     // Where the command set addresses the object (its only access, or its
     // first), or nothing when it gives no access for it.
@@ -73,7 +77,10 @@ public:
 
 private:
     std::map<ObjectAddress, DictionaryEntry> entries_;
-    std::set<std::uint16_t> indexes_;
+    // Every request asks for its entry and its index twice: found by hash and by table rather than
+    // by walking the ordered map, whose nodes a reply's time would mostly spend waiting for.
+    std::unordered_map<std::uint32_t, const DictionaryEntry*> entryByAddress_;
+    std::vector<bool> knownIndexes_ = std::vector<bool>(0x10000);
     std::map<int, ObjectAddress> objectAddresses_;
     std::vector<std::string> conflicts_;
 };

@@ -45,6 +45,19 @@ ObjectVersion::ObjectVersion(const ConfigObject& prototype, int versionIndex, co
         wordCount_ += wordCounts_[i];
     }
     groupCount_ = parameters_.empty() ? 0 : parameterTable_.back().group + 1;
+    keyWordCounts_ = wordCounts_;
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        const int key = parameters_[i]->GetGroupKey();
+        if (key == 0) {
+            continue;
+        }
+        keyWordCounts_[i] = 0;
+        for (std::size_t j = 0; j < parameters_.size(); ++j) {
+            if (parameters_[j]->GetGroupKey() == key) {
+                keyWordCounts_[i] += wordCounts_[j];
+            }
+        }
+    }
     std::stable_sort(parameterTable_.begin(), parameterTable_.end(),
                      [](const ParameterSlot& a, const ParameterSlot& b) {
                          return AsUnsigned(a.parameterId) < AsUnsigned(b.parameterId);
@@ -152,20 +165,7 @@ bool ObjectVersion::FindGroupAtOffset(int wordOffset, ParameterSlot& slot) const
 int ObjectVersion::GetGroupWordCount(const ConfigParameter& parameter) const
 {
     const ParameterSlot* slot = FindSlot(parameter.GetParameterId());
-    if (slot == nullptr) {
-        return 0;
-    }
-    const int key = parameter.GetGroupKey();
-    if (key == 0) {
-        return wordCounts_[static_cast<std::size_t>(slot->index)];
-    }
-    int words = 0;
-    for (std::size_t i = 0; i < parameters_.size(); ++i) {
-        if (parameters_[i]->GetGroupKey() == key) {
-            words += wordCounts_[i];
-        }
-    }
-    return words;
+    return slot ? keyWordCounts_[static_cast<std::size_t>(slot->index)] : 0;
 }
 
 const FieldEditor* ObjectVersion::FindFieldEditor(int parameterId) const

@@ -80,6 +80,9 @@ private:
     int versionIndex_;
     std::vector<const ConfigParameter*> parameters_;
     std::vector<int> wordCounts_;  ///< per parameter, as laid out
+    /// Per parameter, the words of every parameter sharing its group key (its own for key 0):
+    /// asked for each parameter of every object transfer, so summed once here.
+    std::vector<int> keyWordCounts_;
     std::vector<const FieldEditor*> fieldEditors_;
     int wordCount_ = 0;
     int groupCount_ = 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <vector>
 
 namespace jov::motion::drive::config {
 
@@ -48,6 +50,48 @@ bool CommandSet::GetActiveParameters(const ObjectVersion& object, std::vector<in
     return true;
 }
 
+namespace {
+
+/// The sub-indexes and word offsets of the selects listed so far. Each transfer of an object lists
+/// its selects anew, so a candidate that shares neither with any listed select is told new at once
+/// instead of by comparing it with every one.
+class ListedPlaces {
+public:
+    explicit ListedPlaces(int objectWords) : offsets_(static_cast<std::size_t>(std::max(objectWords, 0)) + 1) {}
+
+    void Add(const CommandSet::Select& select)
+    {
+        if (IsSmall(select.subIndex, subIndexes_.size())) {
+            subIndexes_.set(static_cast<std::size_t>(select.subIndex));
+        } else {
+            unusual_ = true;
+        }
+        if (IsSmall(select.wordOffset, offsets_.size())) {
+            offsets_[static_cast<std::size_t>(select.wordOffset)] = true;
+        } else {
+            unusual_ = true;
+        }
+    }
+    /// False only when no listed select has the candidate's sub-index or word offset.
+    bool MayBeListed(const CommandSet::Select& select) const
+    {
+        return unusual_ || !IsSmall(select.subIndex, subIndexes_.size()) ||
+               !IsSmall(select.wordOffset, offsets_.size()) ||
+               subIndexes_.test(static_cast<std::size_t>(select.subIndex)) ||
+               offsets_[static_cast<std::size_t>(select.wordOffset)];
+    }
+
+private:
+    static bool IsSmall(int value, std::size_t limit) { return value >= 0 && static_cast<std::size_t>(value) < limit; }
+
+    std::bitset<256> subIndexes_;
+    std::vector<bool> offsets_;
+    /// A listed select lies outside both tables: every candidate is compared.
+    bool unusual_ = false;
+};
+
+}  // namespace
+
 bool CommandSet::ListParameterSelects(const ObjectVersion& object, SelectList& selects,
                                       SameAccessTest carriesSame) const
 {
@@ -55,18 +99,32 @@ bool CommandSet::ListParameterSelects(const ObjectVersion& object, SelectList& s
     if (!GetActiveParameters(object, ids)) {
         return false;
     }
+    std::vector<Select> listed;
+    listed.reserve(selects.size() + ids.size());
+    ListedPlaces places(object.GetWordCount());
+    for (const std::shared_ptr<Select>& select : selects) {
+        listed.push_back(*select);
+        places.Add(*select);
+    }
+    const std::size_t first = listed.size();
     const int objectId = object.GetObject().GetObjectId();
     for (int id : ids) {
         Select select;
         if (!GetParameterSelect(objectId, id, select)) {
             continue;
         }
-        const bool listed = std::any_of(selects.begin(), selects.end(), [&](const std::shared_ptr<Select>& other) {
-            return carriesSame(*other, select);
-        });
-        if (!listed) {
-            selects.push_back(std::make_shared<Select>(select));
+        // The parameters of a group follow one another: the latest listed is looked at first.
+        const bool known =
+            places.MayBeListed(select) && std::any_of(listed.rbegin(), listed.rend(),
+                                                      [&](const Select& other) { return carriesSame(other, select); });
+        if (!known) {
+            listed.push_back(select);
+            places.Add(select);
         }
+    }
+    selects.reserve(listed.size());
+    for (std::size_t i = first; i < listed.size(); ++i) {
+        selects.push_back(std::make_shared<Select>(listed[i]));
     }
     return !selects.empty();
 }
@@ -90,7 +148,15 @@ constexpr std::array kDirectSubIndexIndexes{
 
 bool IsBlockObject(int objectId) noexcept
 {
-    return std::find(kBlockObjects.begin(), kBlockObjects.end(), objectId) != kBlockObjects.end();
+    // Asked for every parameter a transfer lists: a table by id instead of a search.
+    static constexpr auto kIsBlock = [] {
+        std::array<bool, kLastOrdinaryObjectId + 1> table{};
+        for (const int id : kBlockObjects) {
+            table[static_cast<std::size_t>(id)] = true;
+        }
+        return table;
+    }();
+    return objectId >= 0 && objectId <= kLastOrdinaryObjectId && kIsBlock[static_cast<std::size_t>(objectId)];
 }
 
 bool IsProcessDataObject(int objectId) noexcept

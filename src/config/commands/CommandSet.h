@@ -2,7 +2,6 @@
 
 #include "config/cache/ObjectIds.h"
 
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -42,7 +41,7 @@ public:
         bool bySubIndex = false;
         int size = 0;  ///< bytes carried
     };
-    using SelectList = std::list<std::shared_ptr<Select>>;
+    using SelectList = std::vector<std::shared_ptr<Select>>;
 
     enum Kind : int { kKalmirKind = 1, kCANopenKind = 2 };
 
@@ -80,7 +79,8 @@ protected:
     bool GetActiveParameters(const ObjectVersion& object, std::vector<int>& ids) const;
     /// Appends the select of every active parameter unless `carriesSame` finds it listed already
     /// (the parameters of one group share their select, and the group travels once). True when the
-    /// list is not empty.
+    /// list is not empty. `carriesSame` is asked only about listed selects that have the
+    /// candidate's sub-index or word offset: two selects that share neither never carry the same.
     using SameAccessTest = bool (*)(const Select& listed, const Select& candidate);
     bool ListParameterSelects(const ObjectVersion& object, SelectList& selects, SameAccessTest carriesSame) const;
 

@@ -192,10 +192,11 @@ int DriveController::UploadAll()
     cfg::ConfigVersion* version = resources_->GetConfigVersion();
     if (link == nullptr || version == nullptr)
         return 0;
+    // One handle for every object: each transfer binds the link afresh, and the first failure ends the upload.
+    ObjectRequester requester = link->CreateRequester();
     for (const auto& object : version->GetObjects()) {
         if (!object->GetObject().IsStored())
             continue;
-        ObjectRequester requester = link->CreateRequester();
         if (!requester.TransferObject(object->GetObject().GetObjectId(), true, true))
             return 0;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -107,6 +108,45 @@ TEST_P(EveryObjectOfADrive, ListedAccessesMapBackToTheirParameters)
         }
     }
     EXPECT_GT(listed, 50);
+}
+
+// A group travels once: no two accesses an object lists carry the same words (by the set's own
+// rule), and the access of every parameter of an object of fixed parameters is among them.
+TEST_P(EveryObjectOfADrive, ListsTheAccessOfEachGroupOnce)
+{
+    CommandSetDrive d(GetParam().versionIndex, Variants(GetParam().variants));
+    const auto carrySame = [](const CommandSet& set, const Select& a, const Select& b) {
+        return set.GetKind() == CommandSet::kKalmirKind ? a.Equals(b) : a.index == b.index && a.subIndex == b.subIndex;
+    };
+    for (const CommandSet* set :
+         {static_cast<const CommandSet*>(&d.kalmir), static_cast<const CommandSet*>(&d.canOpen)}) {
+        for (const auto& object : d.drive.version.GetObjects()) {
+            const int objectId = object->GetObject().GetObjectId();
+            CommandSet::SelectList selects;
+            if (!set->GetObjectSelects(objectId, true, selects)) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "kind " << set->GetKind() << ", object " << objectId);
+            for (std::size_t i = 0; i < selects.size(); ++i) {
+                for (std::size_t j = i + 1; j < selects.size(); ++j) {
+                    EXPECT_FALSE(carrySame(*set, *selects[i], *selects[j]))
+                        << Describe(*selects[i]) << " and " << Describe(*selects[j]);
+                }
+            }
+            if (object->GetObject().HasVariableParameterSet()) {
+                continue;
+            }
+            for (const ConfigParameter* parameter : object->GetParameters()) {
+                Select own;
+                if (!set->GetParameterSelect(objectId, parameter->GetParameterId(), own)) {
+                    continue;
+                }
+                const auto listed = std::count_if(selects.begin(), selects.end(),
+                                                  [&](const auto& select) { return carrySame(*set, *select, own); });
+                EXPECT_EQ(listed, 1) << "parameter " << parameter->GetParameterId() << " " << Describe(own);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandSetCatalogue, EveryObjectOfADrive,
