@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 
@@ -73,6 +74,18 @@ private:
     std::shared_ptr<DeferredIconSource> source_;
 };
 
+// The style's own picture of a standard icon. The style looks in the desktop theme first
+// whenever the application follows the desktop's settings; that is switched off for the one
+// call (on this thread, nothing else runs meanwhile).
+QIcon BuiltInStandardIcon(const QStyle& style, QStyle::StandardPixmap which)
+{
+    const bool desktopAware = QGuiApplication::desktopSettingsAware();
+    QGuiApplication::setDesktopSettingsAware(false);
+    QIcon icon = style.standardIcon(which);
+    QGuiApplication::setDesktopSettingsAware(desktopAware);
+    return icon;
+}
+
 }  // namespace
 
 QIcon DeferredIcon(std::function<QIcon()> make)
@@ -87,14 +100,10 @@ void InitAppResources()
     InitQorResources();
 }
 
-QIcon ThemedIcon(const char* themeName, const char* bundled)
+QIcon BundledIcon(const char* bundled)
 {
-    const QString theme = themeName != nullptr ? QLatin1String(themeName) : QString();
     const QString file = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(bundled));
-    return DeferredIcon([theme, file] {
-        const QIcon fallback(file);
-        return theme.isEmpty() ? fallback : QIcon::fromTheme(theme, fallback);
-    });
+    return DeferredIcon([file] { return QIcon(file); });
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which)
@@ -119,10 +128,18 @@ QIcon StandardIcon(QStyle::StandardPixmap which)
         const QPointer<QStyle> maker = style;
         found = made.insert(int(which), DeferredIcon([maker, which] {
                                 QStyle* current = maker.isNull() ? QApplication::style() : maker.data();
-                                return current != nullptr ? current->standardIcon(which) : QIcon();
+                                return current != nullptr ? BuiltInStandardIcon(*current, which) : QIcon();
                             }));
     }
     return *found;
+}
+
+void SetThemeIconWhenOpened(QMenu& menu, QAction& action, const char* themeName)
+{
+    const QString name = QLatin1String(themeName);
+    QObject::connect(
+        &menu, &QMenu::aboutToShow, &action, [&action, name] { action.setIcon(QIcon::fromTheme(name)); },
+        Qt::SingleShotConnection);
 }
 
 QIcon ProgramIcon(const QString& brandingIconFile)

@@ -340,31 +340,29 @@ QAction* CMainFrame::MakeAction(int commandId, const QString& text, const QKeySe
 
 void CMainFrame::CreateActions()
 {
-    MakeAction(cmd::FileNew, tr("New Project"), QKeySequence(), ThemedIcon("document-new", "new"));
-    MakeAction(cmd::FileOpen, tr("&Open Project"), QKeySequence(Qt::CTRL | Qt::Key_O),
-               ThemedIcon("document-open", "open"));
-    MakeAction(cmd::FileSave, tr("&Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S),
-               ThemedIcon("document-save", "save"));
+    MakeAction(cmd::FileNew, tr("New Project"), QKeySequence(), BundledIcon("new"));
+    MakeAction(cmd::FileOpen, tr("&Open Project"), QKeySequence(Qt::CTRL | Qt::Key_O), BundledIcon("open"));
+    MakeAction(cmd::FileSave, tr("&Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S), BundledIcon("save"));
     MakeAction(cmd::FileSaveAs, tr("Save Project &As..."));
-    MakeAction(cmd::ApplyChanges, tr("App&ly Changes"), QKeySequence(Qt::CTRL | Qt::Key_L), ThemedIcon("", "apply"));
-    MakeAction(cmd::AutoApply, tr("A&uto Apply"), QKeySequence(Qt::ALT | Qt::Key_U), ThemedIcon("", "autoapply"))
+    MakeAction(cmd::ApplyChanges, tr("App&ly Changes"), QKeySequence(Qt::CTRL | Qt::Key_L), BundledIcon("apply"));
+    MakeAction(cmd::AutoApply, tr("A&uto Apply"), QKeySequence(Qt::ALT | Qt::Key_U), BundledIcon("autoapply"))
         ->setCheckable(true);
-    MakeAction(cmd::AppExit, tr("E&xit"), QKeySequence(), QIcon::fromTheme(QStringLiteral("application-exit")));
+    MakeAction(cmd::AppExit, tr("E&xit"));
 
-    MakeAction(cmd::EnableDrive, tr("&Enable Drive"), QKeySequence(Qt::ALT | Qt::Key_E), ThemedIcon("", "enable"));
-    MakeAction(cmd::DisableDrive, tr("&Disable Drive"), QKeySequence(Qt::ALT | Qt::Key_D), ThemedIcon("", "disable"));
-    MakeAction(cmd::MotionReady, tr("&Motion Ready"), QKeySequence(Qt::ALT | Qt::Key_G), ThemedIcon("", "motionready"));
-    MakeAction(cmd::StopMotion, tr("S&top Motion"), QKeySequence(Qt::ALT | Qt::Key_P), ThemedIcon("", "stop"));
+    MakeAction(cmd::EnableDrive, tr("&Enable Drive"), QKeySequence(Qt::ALT | Qt::Key_E), BundledIcon("enable"));
+    MakeAction(cmd::DisableDrive, tr("&Disable Drive"), QKeySequence(Qt::ALT | Qt::Key_D), BundledIcon("disable"));
+    MakeAction(cmd::MotionReady, tr("&Motion Ready"), QKeySequence(Qt::ALT | Qt::Key_G), BundledIcon("motionready"));
+    MakeAction(cmd::StopMotion, tr("S&top Motion"), QKeySequence(Qt::ALT | Qt::Key_P), BundledIcon("stop"));
     MakeAction(cmd::SwitchConfigurations, tr("Switch Co&nfigurations"), QKeySequence(Qt::ALT | Qt::Key_C));
     MakeAction(cmd::SwitchGains, tr("Switch &Gains"), QKeySequence(Qt::ALT | Qt::Key_A));
-    MakeAction(cmd::Connect, tr("Co&nnect"), QKeySequence(Qt::CTRL | Qt::Key_N), ThemedIcon("", "connect"));
-    MakeAction(cmd::Disconnect, tr("D&isconnect"), QKeySequence(Qt::CTRL | Qt::Key_D), ThemedIcon("", "disconnect"));
-    MakeAction(cmd::StoreToDrive, tr("&Store to Drive"), QKeySequence(Qt::ALT | Qt::Key_O), ThemedIcon("", "store"));
+    MakeAction(cmd::Connect, tr("Co&nnect"), QKeySequence(Qt::CTRL | Qt::Key_N), BundledIcon("connect"));
+    MakeAction(cmd::Disconnect, tr("D&isconnect"), QKeySequence(Qt::CTRL | Qt::Key_D), BundledIcon("disconnect"));
+    MakeAction(cmd::StoreToDrive, tr("&Store to Drive"), QKeySequence(Qt::ALT | Qt::Key_O), BundledIcon("store"));
     MakeAction(cmd::RestoreFromDrive, tr("&Restore from Drive"));
     MakeAction(cmd::ResetDrive, tr("Reset Drive"));
     MakeAction(cmd::FirmwareDownload, tr("&Firmware Download"));
     MakeAction(cmd::AboutDrive, tr("&About Drive"));
-    MakeAction(cmd::MotionEngineRun, tr("&Run"), QKeySequence(Qt::ALT | Qt::Key_R), ThemedIcon("", "run"))
+    MakeAction(cmd::MotionEngineRun, tr("&Run"), QKeySequence(Qt::ALT | Qt::Key_R), BundledIcon("run"))
         ->setCheckable(true);
 
     MakeAction(cmd::Scope, tr("Scop&e"), QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -407,10 +405,8 @@ void CMainFrame::CreateActions()
     MakeAction(cmd::ResetWindowLayout, tr("&Reset Window Layout"));
 
     const auto& config = app_.GetAppConfig();
-    MakeAction(cmd::Help, tr("%1 %2 Help...").arg(config.Abbreviation(), config.Product()), QKeySequence(Qt::Key_F1),
-               QIcon::fromTheme(QStringLiteral("help-contents")));
-    MakeAction(cmd::About, tr("&About %1...").arg(config.Product()), QKeySequence(),
-               QIcon::fromTheme(QStringLiteral("help-about")));
+    MakeAction(cmd::Help, tr("%1 %2 Help...").arg(config.Abbreviation(), config.Product()), QKeySequence(Qt::Key_F1));
+    MakeAction(cmd::About, tr("&About %1...").arg(config.Product()));
 
     // Bound to a key only: Esc disables the drive's bridge at once.
     QAction* emergency = MakeAction(kEmergencyDisable, tr("Disables drive"), QKeySequence(Qt::Key_Escape));
@@ -437,6 +433,7 @@ void CMainFrame::CreateMenus()
     connect(recentMenu_, &QMenu::aboutToShow, this, &CMainFrame::FillRecentFiles);
     file->addSeparator();
     file->addAction(actions_[cmd::AppExit]);
+    SetThemeIconWhenOpened(*file, *actions_[cmd::AppExit], "application-exit");
 
     QMenu* drive = bar->addMenu(tr("D&rive"));
     drive->addActions({actions_[cmd::EnableDrive], actions_[cmd::DisableDrive], actions_[cmd::MotionReady],
@@ -488,6 +485,8 @@ void CMainFrame::CreateMenus()
 
     QMenu* help = bar->addMenu(tr("&Help"));
     help->addActions({actions_[cmd::Help], actions_[cmd::About]});
+    SetThemeIconWhenOpened(*help, *actions_[cmd::Help], "help-contents");
+    SetThemeIconWhenOpened(*help, *actions_[cmd::About], "help-about");
 
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);

@@ -38,16 +38,16 @@ CSynchronizeDataDialog::CSynchronizeDataDialog(bool compatible, QWidget* parent)
     incompatible_->setAlignment(Qt::AlignCenter);
 
     if (compatible_) {
-        download_->setIcon(ThemedIcon("", "download"));
+        download_->setIcon(BundledIcon("download"));
         download_->setText(tr("&Download"));
         download_->setToolTip(tr("Click button to download the active project to the drive"));
         incompatible_->hide();
     } else {
-        download_->setIcon(ThemedIcon("", "disconnect"));
+        download_->setIcon(BundledIcon("disconnect"));
         download_->setText(tr("Dis&connect"));
         download_->setToolTip(tr("Click to disconnect drive which is not compatibe with open project"));
     }
-    upload_->setIcon(ThemedIcon("", "upload"));
+    upload_->setIcon(BundledIcon("upload"));
     upload_->setText(tr("&Upload"));
     upload_->setToolTip(tr("Click button to upload the project data from the drive"));
 

@@ -1,5 +1,6 @@
 #include "app/CaptionBar.h"
 
+#include "app/AppIcons.h"
 #include "app/frame/DriveCommands.h"
 
 #include "app/session/DriveSession.h"
@@ -30,7 +31,7 @@ CaptionBar::CaptionBar(QWidget* parent) : QFrame(parent), text_(new QLabel)
     setBackgroundRole(QPalette::AlternateBase);
     auto* icon = new QLabel;
     const int size = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+    icon->setPixmap(StandardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QHBoxLayout(this);

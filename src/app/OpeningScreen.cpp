@@ -24,14 +24,13 @@ OpeningScreen::OpeningScreen(QWidget* parent, const QString& product, const QIco
         int id;
         QString text;
         QString toolTip;
-        const char* theme;
         const char* bundled;
         int choice;
     };
     const ButtonSpec specs[] = {
-        {IdNew, tr("&New"), tr("Click to create a new project"), "document-new", "new", New},
-        {IdOpen, tr("&Open"), tr("Click to open an existing project file"), "document-open", "open", Open},
-        {IdConnect, tr("&Connect"), tr("Click to connect to a drive"), "", "connect", Connect},
+        {IdNew, tr("&New"), tr("Click to create a new project"), "new", New},
+        {IdOpen, tr("&Open"), tr("Click to open an existing project file"), "open", Open},
+        {IdConnect, tr("&Connect"), tr("Click to connect to a drive"), "connect", Connect},
     };
     auto* buttons = new QHBoxLayout;
     for (const ButtonSpec& spec : specs) {
@@ -39,7 +38,7 @@ OpeningScreen::OpeningScreen(QWidget* parent, const QString& product, const QIco
         SetControlId(button, spec.id);
         button->setText(spec.text);
         button->setToolTip(spec.toolTip);
-        button->setIcon(ThemedIcon(spec.theme, spec.bundled));
+        button->setIcon(BundledIcon(spec.bundled));
         button->setIconSize(QSize(32, 32));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setMinimumSize(QSize(96, 72));

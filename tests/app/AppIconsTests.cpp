@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -281,6 +282,80 @@ TEST(OnDemandPixmapIcons, ReadOnlyTheFileOfTheSizeDrawnWhenItIsDrawn)
     EXPECT_EQ(ours.pixmap(QSize(12, 12)).toImage(), qts.pixmap(QSize(12, 12)).toImage());
     EXPECT_EQ(ours.pixmap(QSize(16, 16), QIcon::Disabled).toImage(),
               qts.pixmap(QSize(16, 16), QIcon::Disabled).toImage());
+}
+
+// A desktop icon theme in a scratch folder, in force while it lives: its icons of the names
+// given are red squares, so that a picture taken from it shows.
+class ScratchIconTheme {
+public:
+    explicit ScratchIconTheme(const QStringList& names)
+        : searchPaths_(QIcon::themeSearchPaths()), themeName_(QIcon::themeName())
+    {
+        const QDir root(folder_.path());
+        root.mkpath(QStringLiteral("scratch/16x16/apps"));
+        QFile index(root.filePath(QStringLiteral("scratch/index.theme")));
+        index.open(QIODevice::WriteOnly);
+        index.write("[Icon Theme]\nName=scratch\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n");
+        index.close();
+        const QDir icons(root.filePath(QStringLiteral("scratch/16x16/apps")));
+        for (const QString& name : names) {
+            WritePng(icons, name + QStringLiteral(".png"), QSize(16, 16), Qt::red);
+        }
+        QIcon::setThemeSearchPaths({folder_.path()});
+        QIcon::setThemeName(QStringLiteral("scratch"));
+    }
+    ~ScratchIconTheme()
+    {
+        QIcon::setThemeName(themeName_);
+        QIcon::setThemeSearchPaths(searchPaths_);
+    }
+
+private:
+    QTemporaryDir folder_;
+    QStringList searchPaths_;
+    QString themeName_;
+};
+
+QImage Picture(const QIcon& icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The main window's standard icons are the style's own pictures even where the desktop theme
+// has one of that name (its first look-up reads the theme's whole index); the menus' theme icons
+// are looked up when their menu first opens, and an action the theme has no icon for keeps none.
+TEST(IconsWithoutTheThemeAtStart, StandardIconsAreTheStylesOwnAndMenuIconsComeWhenTheMenuOpens)
+{
+    qortest::QtApplicationEnvironment::Application();
+    QStyle* style = QApplication::style();
+    const QImage folder = Picture(style->standardIcon(QStyle::SP_DirIcon));
+    const QImage information = Picture(style->standardIcon(QStyle::SP_MessageBoxInformation));
+
+    const ScratchIconTheme theme(
+        {QStringLiteral("folder"), QStringLiteral("dialog-information"), QStringLiteral("application-exit")});
+    const QImage red = Picture(QIcon::fromTheme(QStringLiteral("folder")));
+    ASSERT_EQ(red.pixelColor(8, 8), QColor(Qt::red));
+    // The style itself now draws the theme's picture: what StandardIcon must not do.
+    ASSERT_EQ(Picture(style->standardIcon(QStyle::SP_DirIcon)), red);
+    EXPECT_EQ(Picture(jov::setup::qor::StandardIcon(QStyle::SP_DirIcon)), folder);
+    EXPECT_EQ(Picture(jov::setup::qor::StandardIcon(QStyle::SP_MessageBoxInformation)), information);
+    EXPECT_TRUE(QGuiApplication::desktopSettingsAware());
+
+    QMenu menu;
+    QAction* exit = menu.addAction(QStringLiteral("Exit"));
+    QAction* about = menu.addAction(QStringLiteral("About"));
+    jov::setup::qor::SetThemeIconWhenOpened(menu, *exit, "application-exit");
+    jov::setup::qor::SetThemeIconWhenOpened(menu, *about, "help-about");
+    EXPECT_TRUE(exit->icon().isNull());
+    menu.popup(QPoint(0, 0));
+    menu.close();
+    EXPECT_EQ(Picture(exit->icon()), red);
+    EXPECT_TRUE(about->icon().isNull());
+    // Set once: an icon given afterwards stays when the menu opens again.
+    exit->setIcon(QIcon());
+    menu.popup(QPoint(0, 0));
+    menu.close();
+    EXPECT_TRUE(exit->icon().isNull());
 }
 
 }  // namespace
