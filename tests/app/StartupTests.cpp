@@ -2,6 +2,7 @@
 
 #include "app/CSplashWindow.h"
 #include "app/CaptionBar.h"
+#include "app/frame/FaultLogPane.h"
 #include "app/session/SessionConnect.h"
 #include "framework/CommandIds.h"
 #include "framework/Settings.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@
 namespace {
 
 using jov::setup::qor::CMainFrame;
+using jov::setup::qor::FaultLogPane;
 using jov::setup::qor::OpeningScreen;
 namespace cmd = jov::mfcext::mvc::cmd;
 
@@ -209,6 +212,30 @@ TEST_F(StartupTest, HiddenFeaturesKeyShowsTheDiagnosticPanes)
     Frame().OnCommand(cmd::StatusPanel);
     EXPECT_FALSE(Frame().Pane(CMainFrame::DriveStatusPane)->isVisible());
     EXPECT_FALSE(Frame().Pane(CMainFrame::EventActivityPane)->isVisible());
+}
+
+// A fault-log pane left open comes back open at the next start, whole and at the size it had,
+// though a pane starting hidden builds its list only when it is first shown.
+TEST_F(StartupTest, AFaultLogPaneLeftOpenComesBackWholeAtItsSize)
+{
+    ASSERT_TRUE(Start());
+    Settle();
+    Frame().OnCommand(cmd::HiddenFeatures);
+    Settle();
+    const QSize size = Frame().Pane(CMainFrame::EventCountersPane)->size();
+    ASSERT_TRUE(Restart());
+    for (const int id : {int(CMainFrame::EventActivityPane), int(CMainFrame::EventCountersPane)}) {
+        SCOPED_TRACE(id);
+        auto* pane = qobject_cast<FaultLogPane*>(Frame().Pane(id));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isVisible());
+        auto* list = jov::mfcext::mvc::FindControl<QTreeWidget>(pane, FaultLogPane::IdList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->columnCount(), 2);
+        EXPECT_TRUE(pane->RefreshAction()->isVisible());
+    }
+    EXPECT_EQ(Frame().Pane(CMainFrame::EventCountersPane)->size(), size);
 }
 
 // The developer's current-loop test page is offered in the Tools menu with the hidden features

@@ -58,7 +58,7 @@ void CFaultLogActivityForm::ClearLog()
 {
     lastTime_ = 0;
     pages_.clear();
-    List().clear();
+    ClearList();
 }
 
 void CFaultLogActivityForm::Refresh()

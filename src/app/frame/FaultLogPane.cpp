@@ -36,26 +36,61 @@ private:
 
 FaultLogPane::FaultLogPane(const QString& title, const QStringList& columns, int refreshId, const QString& refreshTip,
                            int exportId, const QString& exportTip, bool* directions, QWidget* parent)
-    : QDockWidget(title, parent), list_(new QTreeWidget), descending_(directions)
+    : QDockWidget(title, parent), columns_(columns), refreshId_(refreshId), refreshTip_(refreshTip),
+      exportId_(exportId), exportTip_(exportTip), descending_(directions)
+{}
+
+void FaultLogPane::setVisible(bool visible)
 {
+    // Built before the pane is laid out, so that it comes up at the size the layout gives it.
+    if (visible) {
+        BuildBody();
+    }
+    QDockWidget::setVisible(visible);
+}
+
+QTreeWidget& FaultLogPane::List()
+{
+    BuildBody();
+    return *list_;
+}
+
+QAction* FaultLogPane::RefreshAction()
+{
+    BuildBody();
+    return refresh_;
+}
+
+QAction* FaultLogPane::ExportAction()
+{
+    BuildBody();
+    return export_;
+}
+
+void FaultLogPane::BuildBody()
+{
+    if (list_ != nullptr) {
+        return;
+    }
+    list_ = new QTreeWidget;
     auto* body = new QWidget;
     auto* toolbar = new QToolBar;
     toolbar->setIconSize(QSize(16, 16));
     refresh_ = toolbar->addAction(StandardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
-    refresh_->setData(refreshId);
-    refresh_->setToolTip(refreshTip);
-    refresh_->setStatusTip(refreshTip);
+    refresh_->setData(refreshId_);
+    refresh_->setToolTip(refreshTip_);
+    refresh_->setStatusTip(refreshTip_);
     toolbar->addSeparator();
     export_ = toolbar->addAction(StandardIcon(QStyle::SP_DialogSaveButton), tr("Export"));
-    export_->setData(exportId);
-    export_->setToolTip(exportTip);
-    export_->setStatusTip(exportTip);
+    export_->setData(exportId_);
+    export_->setToolTip(exportTip_);
+    export_->setStatusTip(exportTip_);
     connect(refresh_, &QAction::triggered, this, [this] { Refresh(); });
     connect(export_, &QAction::triggered, this, &FaultLogPane::ExportWithDialog);
 
     jov::mfcext::mvc::SetControlId(list_, IdList);
     list_->setColumnCount(2);
-    list_->setHeaderLabels(columns);
+    list_->setHeaderLabels(columns_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);
@@ -93,14 +128,21 @@ void FaultLogPane::ClickColumn(int column)
 void FaultLogPane::SortList()
 {
     const Qt::SortOrder order = descending_[sortColumn_] ? Qt::DescendingOrder : Qt::AscendingOrder;
-    list_->sortItems(sortColumn_, order);
+    List().sortItems(sortColumn_, order);
     list_->header()->setSortIndicator(sortColumn_, order);
+}
+
+void FaultLogPane::ClearList()
+{
+    if (list_ != nullptr) {
+        list_->clear();
+    }
 }
 
 QTreeWidgetItem* FaultLogPane::AddRow(const QString& first, const QString& second)
 {
     auto* row = new Row(*this, {first, second});
-    list_->addTopLevelItem(row);
+    List().addTopLevelItem(row);
     return row;
 }
 

@@ -15,13 +15,16 @@ namespace jov::setup::qor {
 
 // What the two fault-log panes share: a toolbar with Refresh and Export over a two-column
 // list that sorts by the column whose header is clicked, each click reversing that column's
-// direction. The pane reads the drive in Refresh and writes its export in WriteExport.
+// direction. The pane reads the drive in Refresh and writes its export in WriteExport. The
+// toolbar and the list are built when the pane is first shown or asked for them: both panes
+// start hidden, and their widgets weighed on the program's start.
 class FaultLogPane : public QDockWidget {
     Q_OBJECT
 public:
     enum Id : int { IdList = 2839 };
 
     void SetSession(jov::mfcext::mvc::DriveSession* session);
+    void setVisible(bool visible) override;
     jov::mfcext::mvc::DriveSession* Session() const { return session_; }
 
     virtual void Refresh() = 0;
@@ -31,9 +34,9 @@ public:
     // telling the user, when the file cannot be created.
     bool Export(const QString& path);
 
-    QTreeWidget& List() const { return *list_; }
-    QAction* RefreshAction() const { return refresh_; }
-    QAction* ExportAction() const { return export_; }
+    QTreeWidget& List();
+    QAction* RefreshAction();
+    QAction* ExportAction();
     // Sorts as a click on the column's header does: reverses its direction first.
     void ClickColumn(int column);
     int SortColumn() const { return sortColumn_; }
@@ -53,6 +56,8 @@ protected:
     virtual QString ExportFailedText() const = 0;
     // Sorts the list by the current column in its current direction.
     void SortList();
+    // Empties the list (nothing to do while it is not built).
+    void ClearList();
     // A row that sorts through the pane's LessThan.
     QTreeWidgetItem* AddRow(const QString& first, const QString& second);
 
@@ -61,10 +66,17 @@ protected:
 private:
     class Row;
 
+    void BuildBody();
+
     jov::mfcext::mvc::DriveSession* session_ = nullptr;
-    QTreeWidget* list_;
-    QAction* refresh_;
-    QAction* export_;
+    QStringList columns_;
+    int refreshId_;
+    QString refreshTip_;
+    int exportId_;
+    QString exportTip_;
+    QTreeWidget* list_ = nullptr;
+    QAction* refresh_ = nullptr;
+    QAction* export_ = nullptr;
     bool* descending_;
     int sortColumn_ = 0;
 };
