@@ -86,6 +86,26 @@ QIcon BuiltInStandardIcon(const QStyle& style, QStyle::StandardPixmap which)
     return icon;
 }
 
+// The icons handed out, one for each file and standard icon, so that all their users share one
+// icon: its file is read once, and each size drawn once for all of them (a window's icon is
+// drawn at four sizes for every window). The user interface's thread only. They go with the
+// application, before the platform they were made on.
+QHash<QString, QIcon>& ApplicationIcons()
+{
+    static QPointer<QCoreApplication> madeFor;
+    static QHash<QString, QIcon> icons;
+    if (madeFor.isNull() || madeFor.data() != QCoreApplication::instance()) {
+        icons.clear();
+        madeFor = QCoreApplication::instance();
+        if (!madeFor.isNull()) {
+            QObject::connect(madeFor.data(), &QObject::destroyed, [] { icons.clear(); });
+        }
+    }
+    return icons;
+}
+
+constexpr QLatin1String kStandardKey("standard:");
+
 }  // namespace
 
 QIcon DeferredIcon(std::function<QIcon()> make)
@@ -103,33 +123,33 @@ void InitAppResources()
 QIcon BundledIcon(const char* bundled)
 {
     const QString file = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(bundled));
-    return DeferredIcon([file] { return QIcon(file); });
+    QHash<QString, QIcon>& icons = ApplicationIcons();
+    auto found = icons.constFind(file);
+    if (found == icons.constEnd()) {
+        found = icons.insert(file, DeferredIcon([file] { return QIcon(file); }));
+    }
+    return *found;
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which)
 {
-    // The user interface's thread only. A new style (a theme change) starts afresh, and the icons
-    // go with the application, before the platform they were made on.
+    // A new style (a theme change) starts afresh.
     static QPointer<QStyle> madeBy;
-    static QPointer<QCoreApplication> madeFor;
-    static QHash<int, QIcon> made;
-    if (madeFor.isNull() || madeFor.data() != QCoreApplication::instance()) {
-        madeFor = QCoreApplication::instance();
-        QObject::connect(madeFor.data(), &QObject::destroyed, [] { made.clear(); });
-    }
+    QHash<QString, QIcon>& icons = ApplicationIcons();
     QStyle* style = QApplication::style();
     if (madeBy.isNull() || madeBy.data() != style) {
-        made.clear();
+        icons.removeIf([](QHash<QString, QIcon>::iterator entry) { return entry.key().startsWith(kStandardKey); });
         madeBy = style;
     }
-    auto found = made.constFind(int(which));
-    if (found == made.constEnd()) {
+    const QString key = QString(kStandardKey) + QString::number(int(which));
+    auto found = icons.constFind(key);
+    if (found == icons.constEnd()) {
         // Made by the style that was current when it was asked for, while that style lives.
         const QPointer<QStyle> maker = style;
-        found = made.insert(int(which), DeferredIcon([maker, which] {
-                                QStyle* current = maker.isNull() ? QApplication::style() : maker.data();
-                                return current != nullptr ? BuiltInStandardIcon(*current, which) : QIcon();
-                            }));
+        found = icons.insert(key, DeferredIcon([maker, which] {
+                                 QStyle* current = maker.isNull() ? QApplication::style() : maker.data();
+                                 return current != nullptr ? BuiltInStandardIcon(*current, which) : QIcon();
+                             }));
     }
     return *found;
 }
@@ -144,13 +164,22 @@ void SetThemeIconWhenOpened(QMenu& menu, QAction& action, const char* themeName)
 
 QIcon ProgramIcon(const QString& brandingIconFile)
 {
+    QHash<QString, QIcon>& icons = ApplicationIcons();
+    const QString bundled = QStringLiteral(":/icons/qor.svg");
     if (!brandingIconFile.isEmpty() && QFileInfo::exists(brandingIconFile)) {
-        QIcon branded(brandingIconFile);
-        if (!branded.isNull()) {
-            return branded;
+        auto found = icons.constFind(brandingIconFile);
+        if (found == icons.constEnd()) {
+            found = icons.insert(brandingIconFile, QIcon(brandingIconFile));
+        }
+        if (!found->isNull()) {
+            return *found;
         }
     }
-    return QIcon(QStringLiteral(":/icons/qor.svg"));
+    auto found = icons.constFind(bundled);
+    if (found == icons.constEnd()) {
+        found = icons.insert(bundled, QIcon(bundled));
+    }
+    return *found;
 }
 
 }  // namespace jov::setup::qor
