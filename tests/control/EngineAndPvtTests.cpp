@@ -30,6 +30,7 @@
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 #include "control/TunedDrive.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,26 @@ protected:
         engine.SetProgram(packer.get(), &cache);
         home.SetMotionEngine(&engine);
     }
+    // Asks over and over on a thread of its own, as a page's poll does on its worker, while `edit`
+    // runs on this thread, which made the commanders and owns the model.
+    template <class Ask, class Edit>
+    void AskWhileEditing(Ask ask, Edit edit)
+    {
+        std::atomic<bool> done{false};
+        std::atomic<int> asked{0};
+        std::thread poll([&] {
+            while (!done) {
+                ask();
+                ++asked;
+            }
+        });
+        EXPECT_TRUE(qortest::WaitUntil([&] { return asked > 0; }));
+        edit();
+        const int before = asked;
+        EXPECT_TRUE(qortest::WaitUntil([&] { return asked > before; }));
+        done = true;
+        poll.join();
+    }
     bool RunUntilIdle()
     {
         for (int k = 0; k < 400; ++k) {
@@ -141,6 +162,26 @@ protected:
     MotionEngineCommander engine{&connected.controller};
     HomeCommander home{&connected.controller};
 };
+
+// The motion pages' poll workers ask the engine commander while the user-interface thread takes the
+// drive's answers into the model.
+TEST_F(MotionEngineTest, TheEngineStateIsReadOnOneThreadWhileAnotherTakesItFromTheDrive)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    std::atomic<std::int32_t> seen{-1};
+    AskWhileEditing([&] { seen = engine.GetMotionEngineState().state; },
+                    [&] {
+                        for (int round = 0; round < 3; ++round) {
+                            EXPECT_TRUE(engine.Enable(true));
+                            engine.Release();
+                            EXPECT_TRUE(engine.Enable(false));
+                            engine.Release();
+                        }
+                        EXPECT_TRUE(qortest::WaitUntil([&] { return seen == MotionEngineCommander::kStateDisabled; }))
+                            << "the poll sees the drive's last state";
+                    });
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateDisabled);
+}
 
 TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
 {

@@ -86,8 +86,9 @@ bool MotionEngineCommander::ExecuteImmediate()
     return executed;
 }
 
-const drive::model::SequenceStatus& MotionEngineCommander::GetMotionEngineState() const
+drive::model::SequenceStatus MotionEngineCommander::GetMotionEngineState() const
 {
+    const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
     return GetDriveModel()->GetMotion().sequenceStatus;
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "control/commanders/DriveCommander.h"
+#include "model/motion/Motion.h"
 
 #include <cstdint>
-
-namespace jov::motion::drive::model {
-struct SequenceStatus;
-}
 
 namespace jov::motion::drive::programs {
 class MotionCache;
@@ -66,7 +63,7 @@ public:
     bool StopSequence();
     // Executes the record in the immediate-move area and reads the state back.
     bool ExecuteImmediate();
-    const drive::model::SequenceStatus& GetMotionEngineState() const;
+    drive::model::SequenceStatus GetMotionEngineState() const;
 
     bool IsRunning() const;
     bool CanEnable() const;
