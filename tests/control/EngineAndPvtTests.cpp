@@ -21,6 +21,8 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "model/DriveModel.h"
+#include "model/digital/Digital.h"
+#include "model/digital/Functionality.h"
 #include "model/DriveModelRegistry.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
@@ -164,7 +166,7 @@ protected:
 };
 
 // The motion pages' poll workers ask the engine commander while the user-interface thread takes the
-// drive's answers into the model.
+// drive's answers into the model and the forms edit its working copy.
 TEST_F(MotionEngineTest, TheEngineStateIsReadOnOneThreadWhileAnotherTakesItFromTheDrive)
 {
     ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
@@ -181,6 +183,43 @@ TEST_F(MotionEngineTest, TheEngineStateIsReadOnOneThreadWhileAnotherTakesItFromT
                             << "the poll sees the drive's last state";
                     });
     EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateDisabled);
+}
+
+TEST_F(MotionEngineTest, TheEngineIsAskedOnOneThreadWhileAFormEditsTheCommandConfiguration)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    drive::model::CommandConfiguration& command =
+        engine.GetDriveModel()->GetControl().driveConfiguration.GetConfiguration(0);
+    const std::int32_t mode = command.GetMode();
+    ASSERT_TRUE(engine.CanEnable()) << "position over the velocity loop";
+    std::atomic<bool> mayEnable{false};
+    AskWhileEditing([&] { mayEnable = engine.CanEnable(); },
+                    [&] {
+                        for (int round = 0; round < 3; ++round) {
+                            command.SetMode(mode == 3 ? 4 : 3);
+                            command.SetMode(mode);
+                        }
+                    });
+    EXPECT_TRUE(mayEnable);
+}
+
+TEST_F(MotionEngineTest, TheEngineIsAskedOnOneThreadWhetherItMayRunWhileTheDigitalModelChanges)
+{
+    drive::model::Digital& digital = engine.GetDriveModel()->GetDigital();
+    const std::int32_t inputs = digital.GetSignalSet().GetSignalCount(drive::model::SignalSet::DigitalInputs);
+    const bool mayRun = engine.CanRun();
+    std::atomic<int> answers{0};
+    AskWhileEditing([&] { answers += engine.CanRun() == mayRun ? 1 : 0; },
+                    [&] {
+                        // The signal set is read again as it stood, and a feature other than the
+                        // engine's is taken away.
+                        for (int round = 0; round < 3; ++round) {
+                            digital.GetSignalSet().SetSignalCount(drive::model::SignalSet::DigitalInputs, inputs);
+                            digital.GetFunctionality().Disable(drive::model::Feature::Capture);
+                        }
+                    });
+    EXPECT_GT(answers, 0) << "the worker answers as the model stood when it was armed";
+    EXPECT_EQ(engine.CanRun(), mayRun);
 }
 
 TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
