@@ -222,6 +222,24 @@ TEST_F(MotionEngineTest, TheEngineIsAskedOnOneThreadWhetherItMayRunWhileTheDigit
     EXPECT_EQ(engine.CanRun(), mayRun);
 }
 
+// A page's poll takes the events into the model on its worker while the sequence editor, on the
+// user-interface thread, asks whether a run has latched and clears the latch before a step.
+TEST_F(MotionEngineTest, TheEventsAreTakenOnOneThreadWhileAnotherClearsTheRunsLatch)
+{
+    std::atomic<int> latched{0};
+    AskWhileEditing([&] { engine.Release(); },
+                    [&] {
+                        for (int round = 0; round < 3; ++round) {
+                            latched += engine.IsExecutionLatched() ? 1 : 0;
+                            // The engine is off and the drive refuses the step; the latch
+                            // is cleared before it is asked.
+                            static_cast<void>(engine.StepFrom(0));
+                        }
+                    });
+    EXPECT_FALSE(engine.IsExecutionLatched()) << "nothing ran";
+    EXPECT_EQ(latched, 0);
+}
+
 TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
 {
     ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));

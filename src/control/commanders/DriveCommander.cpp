@@ -254,6 +254,9 @@ bool DriveCommander::ClearLatchedEvent(std::size_t event)
 {
     if (model_ == nullptr)
         return false;
+    // A poll's release may be taking the events into the model on its worker: the set's lock keeps
+    // it from putting the latch back before the cleared flag has reached the cache.
+    const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
     model_->GetStatus().events.At(event).inHistory = false;
     return transfers_->TransferToCache(drive::transfer::kEventsGroup, true, true);
 }

@@ -155,7 +155,10 @@ void MotionEngineCommander::TakeModel() const
 bool MotionEngineCommander::IsExecutionLatched() const
 {
     const drive::model::DriveModel* model = GetDriveModel();
-    return model != nullptr && model->GetStatus().events.At(kEventExecuting).inHistory;
+    if (model == nullptr)
+        return false;
+    const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
+    return model->GetStatus().events.At(kEventExecuting).inHistory;
 }
 
 bool MotionEngineCommander::LoadSequence(unsigned n)
