@@ -240,6 +240,32 @@ TEST_F(MotionEngineTest, TheEventsAreTakenOnOneThreadWhileAnotherClearsTheRunsLa
     EXPECT_EQ(latched, 0);
 }
 
+// A page's poll asks whether the drive may home and whether homing is done while the user-interface
+// thread binds the engine to the homing commander and starts and stops a homing.
+TEST_F(MotionEngineTest, HomingIsAskedOnOneThreadWhileAnotherStartsAndStopsIt)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    std::atomic<int> asked{0};
+    AskWhileEditing(
+        [&] {
+            engine.Release();
+            asked += home.CanHome() || home.IsDone() ? 1 : 0;
+        },
+        [&] {
+            for (int round = 0; round < 3; ++round) {
+                home.SetMotionEngine(&engine);
+                static_cast<void>(home.Start());
+                EXPECT_TRUE(home.Stop());
+                EXPECT_TRUE(qortest::WaitUntil([&] {
+                    After(milliseconds(20));
+                    return !home.IsHoming();
+                }));
+                EXPECT_TRUE(home.DeactivateIfIdle());
+            }
+        });
+    EXPECT_NE(home.GetModeController()->GetActiveSupervisor(), supervisor::kHoming);
+}
+
 TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
 {
     ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
