@@ -21,6 +21,8 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "model/DriveModel.h"
+#include "model/digital/Digital.h"
+#include "model/digital/Functionality.h"
 #include "model/DriveModelRegistry.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
@@ -30,6 +32,7 @@
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 #include "control/TunedDrive.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,26 @@ protected:
         engine.SetProgram(packer.get(), &cache);
         home.SetMotionEngine(&engine);
     }
+    // Asks over and over on a thread of its own, as a page's poll does on its worker, while `edit`
+    // runs on this thread, which made the commanders and owns the model.
+    template <class Ask, class Edit>
+    void AskWhileEditing(Ask ask, Edit edit)
+    {
+        std::atomic<bool> done{false};
+        std::atomic<int> asked{0};
+        std::thread poll([&] {
+            while (!done) {
+                ask();
+                ++asked;
+            }
+        });
+        EXPECT_TRUE(qortest::WaitUntil([&] { return asked > 0; }));
+        edit();
+        const int before = asked;
+        EXPECT_TRUE(qortest::WaitUntil([&] { return asked > before; }));
+        done = true;
+        poll.join();
+    }
     bool RunUntilIdle()
     {
         for (int k = 0; k < 400; ++k) {
@@ -141,6 +164,107 @@ protected:
     MotionEngineCommander engine{&connected.controller};
     HomeCommander home{&connected.controller};
 };
+
+// The motion pages' poll workers ask the engine commander while the user-interface thread takes the
+// drive's answers into the model and the forms edit its working copy.
+TEST_F(MotionEngineTest, TheEngineStateIsReadOnOneThreadWhileAnotherTakesItFromTheDrive)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    std::atomic<std::int32_t> seen{-1};
+    AskWhileEditing([&] { seen = engine.GetMotionEngineState().state; },
+                    [&] {
+                        for (int round = 0; round < 3; ++round) {
+                            EXPECT_TRUE(engine.Enable(true));
+                            engine.Release();
+                            EXPECT_TRUE(engine.Enable(false));
+                            engine.Release();
+                        }
+                        EXPECT_TRUE(qortest::WaitUntil([&] { return seen == MotionEngineCommander::kStateDisabled; }))
+                            << "the poll sees the drive's last state";
+                    });
+    EXPECT_EQ(engine.GetMotionEngineState().state, MotionEngineCommander::kStateDisabled);
+}
+
+TEST_F(MotionEngineTest, TheEngineIsAskedOnOneThreadWhileAFormEditsTheCommandConfiguration)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    drive::model::CommandConfiguration& command =
+        engine.GetDriveModel()->GetControl().driveConfiguration.GetConfiguration(0);
+    const std::int32_t mode = command.GetMode();
+    ASSERT_TRUE(engine.CanEnable()) << "position over the velocity loop";
+    std::atomic<bool> mayEnable{false};
+    AskWhileEditing([&] { mayEnable = engine.CanEnable(); },
+                    [&] {
+                        for (int round = 0; round < 3; ++round) {
+                            command.SetMode(mode == 3 ? 4 : 3);
+                            command.SetMode(mode);
+                        }
+                    });
+    EXPECT_TRUE(mayEnable);
+}
+
+TEST_F(MotionEngineTest, TheEngineIsAskedOnOneThreadWhetherItMayRunWhileTheDigitalModelChanges)
+{
+    drive::model::Digital& digital = engine.GetDriveModel()->GetDigital();
+    const std::int32_t inputs = digital.GetSignalSet().GetSignalCount(drive::model::SignalSet::DigitalInputs);
+    const bool mayRun = engine.CanRun();
+    std::atomic<int> answers{0};
+    AskWhileEditing([&] { answers += engine.CanRun() == mayRun ? 1 : 0; },
+                    [&] {
+                        // The signal set is read again as it stood, and a feature other than the
+                        // engine's is taken away.
+                        for (int round = 0; round < 3; ++round) {
+                            digital.GetSignalSet().SetSignalCount(drive::model::SignalSet::DigitalInputs, inputs);
+                            digital.GetFunctionality().Disable(drive::model::Feature::Capture);
+                        }
+                    });
+    EXPECT_GT(answers, 0) << "the worker answers as the model stood when it was armed";
+    EXPECT_EQ(engine.CanRun(), mayRun);
+}
+
+// A page's poll takes the events into the model on its worker while the sequence editor, on the
+// user-interface thread, asks whether a run has latched and clears the latch before a step.
+TEST_F(MotionEngineTest, TheEventsAreTakenOnOneThreadWhileAnotherClearsTheRunsLatch)
+{
+    std::atomic<int> latched{0};
+    AskWhileEditing([&] { engine.Release(); },
+                    [&] {
+                        for (int round = 0; round < 3; ++round) {
+                            latched += engine.IsExecutionLatched() ? 1 : 0;
+                            // The engine is off and the drive refuses the step; the latch
+                            // is cleared before it is asked.
+                            static_cast<void>(engine.StepFrom(0));
+                        }
+                    });
+    EXPECT_FALSE(engine.IsExecutionLatched()) << "nothing ran";
+    EXPECT_EQ(latched, 0);
+}
+
+// A page's poll asks whether the drive may home and whether homing is done while the user-interface
+// thread binds the engine to the homing commander and starts and stops a homing.
+TEST_F(MotionEngineTest, HomingIsAskedOnOneThreadWhileAnotherStartsAndStopsIt)
+{
+    ASSERT_TRUE(engine.GetBridgeController()->SetEnable(true));
+    std::atomic<int> asked{0};
+    AskWhileEditing(
+        [&] {
+            engine.Release();
+            asked += home.CanHome() || home.IsDone() ? 1 : 0;
+        },
+        [&] {
+            for (int round = 0; round < 3; ++round) {
+                home.SetMotionEngine(&engine);
+                static_cast<void>(home.Start());
+                EXPECT_TRUE(home.Stop());
+                EXPECT_TRUE(qortest::WaitUntil([&] {
+                    After(milliseconds(20));
+                    return !home.IsHoming();
+                }));
+                EXPECT_TRUE(home.DeactivateIfIdle());
+            }
+        });
+    EXPECT_NE(home.GetModeController()->GetActiveSupervisor(), supervisor::kHoming);
+}
 
 TEST_F(MotionEngineTest, ImmediateIndexReachesItsTarget)
 {

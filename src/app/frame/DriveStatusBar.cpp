@@ -189,6 +189,9 @@ void DriveStatusBar::StartRead(DriveSession& session)
     readSession_ = &session;
     const unsigned read = ++readCount_;
     auto* engine = EngineOf(session);
+    // What the engine's queries evaluate of the drive model is copied for the worker here.
+    if (engine != nullptr)
+        engine->TakeModel();
     reader_ = std::thread([this, &session, read, engine] {
         DriveReading reading;
         try {

@@ -36,9 +36,37 @@ bool IsShapedTarget(int target)
 
 DriveCommander::DriveCommander(DriveController* controller)
     : controller_(controller), model_(drive::model::GetDriveModel(controller, 1)),
-      transfers_(drive::transfer::TransferSet::Get(controller))
+      transfers_(drive::transfer::TransferSet::Get(controller)), modelThread_(std::this_thread::get_id())
 {
     transfers_->EnsureTransfer(drive::transfer::kEventsGroup);
+    TakeCommandPaths();
+}
+
+void DriveCommander::TakeModel() const
+{
+    TakeCommandPaths();
+}
+
+void DriveCommander::TakeCommandPaths() const
+{
+    if (model_ == nullptr)
+        return;
+    std::array<CommandPath, 2> paths;
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        const drive::model::CommandConfiguration& command =
+            model_->GetControl().driveConfiguration.GetConfiguration(static_cast<int>(n));
+        paths[n] = {command.GetSource(0).GetKind(), command.GetMode()};
+    }
+    const std::lock_guard lock(copyLock_);
+    commandPaths_ = paths;
+}
+
+DriveCommander::CommandPath DriveCommander::GetCommandPath(int configuration) const
+{
+    if (OnModelThread())
+        TakeCommandPaths();
+    const std::lock_guard lock(copyLock_);
+    return commandPaths_[configuration == 1 ? 1 : 0];
 }
 
 bool DriveCommander::IsConnected() const
@@ -114,17 +142,15 @@ bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int&
         return true;
     // The drive reports the network and PVT command paths as supervisor 0;
     // the command configuration it runs tells them apart.
-    const drive::model::CommandConfiguration& command =
-        model_->GetControl().driveConfiguration.GetConfiguration(configuration.f0);
+    const CommandPath command = GetCommandPath(configuration.f0);
     if (mode == 0) {
-        const std::int32_t kind = command.GetSource(0).GetKind();
-        if (kind == drive::model::control::SourceKind::Network)
+        if (command.firstSourceKind == drive::model::control::SourceKind::Network)
             mode = 2;
-        else if (kind == drive::model::control::SourceKind::PVT)
+        else if (command.firstSourceKind == drive::model::control::SourceKind::PVT)
             mode = 3;
     }
     if (configuration.f1 == 0)
-        configuration.f1 = command.GetMode();
+        configuration.f1 = command.mode;
     return true;
 }
 
@@ -228,6 +254,9 @@ bool DriveCommander::ClearLatchedEvent(std::size_t event)
 {
     if (model_ == nullptr)
         return false;
+    // A poll's release may be taking the events into the model on its worker: the set's lock keeps
+    // it from putting the latch back before the cleared flag has reached the cache.
+    const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
     model_->GetStatus().events.At(event).inHistory = false;
     return transfers_->TransferToCache(drive::transfer::kEventsGroup, true, true);
 }

@@ -3,10 +3,13 @@
 #include "comm/ObjectRequester.h"
 #include "control/resources/SupervisorState.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace jov::motion::host {
 class DriveController;
@@ -31,6 +34,12 @@ class ModeController;
 // power bridge through the BridgeController of the link the drive selects,
 // and reads and writes single objects through request handles. Bound to one
 // DriveController for its whole life; holds no drive state of its own.
+//
+// The queries are asked on the user-interface thread and on the workers of the
+// pages' polls. What they evaluate of the working model, which forms edit on the
+// user-interface thread, is copied for them (TakeModel): on the thread that made
+// the commander (the model's owner) a query takes a fresh copy first; on any
+// other thread it works from the copy taken there last.
 class DriveCommander {
 public:
     // What callers start a supervisor-configuration read from; F0 stays 2
@@ -70,6 +79,11 @@ public:
     // Reads the drive's mode configuration, active supervisor and status.
     // False when not connected or when the configuration could not be read.
     bool ReadSupervisorStatus(ModeConfiguration& configuration, int& mode, std::uint16_t& status) const;
+
+    // Copies what the queries evaluate of the working model for those asked on
+    // other threads. Only on the thread that made the commander; a poll calls it
+    // when it arms a read on its worker.
+    virtual void TakeModel() const;
 
     // Reads the supervisor state and the events group back from the drive,
     // then runs OnRelease.
@@ -118,11 +132,25 @@ protected:
     bool ClearLatchedEvent(std::size_t event);
     // An event's active flag in the drive model; false without a model.
     bool IsEventActive(std::size_t event) const;
+    // The thread that made the commander, which owns the drive model.
+    bool OnModelThread() const { return std::this_thread::get_id() == modelThread_; }
 
 private:
+    // What a command configuration (0 or 1) tells the supervisor status: the kind of its first
+    // source and its operating mode.
+    struct CommandPath {
+        std::int32_t firstSourceKind = 0;
+        std::int32_t mode = 0;
+    };
+    void TakeCommandPaths() const;
+    CommandPath GetCommandPath(int configuration) const;
+
     DriveController* controller_;
     std::shared_ptr<drive::model::DriveModel> model_;
     drive::transfer::TransferSet* transfers_;
+    std::thread::id modelThread_;
+    mutable std::mutex copyLock_;
+    mutable std::array<CommandPath, 2> commandPaths_{};  // under copyLock_
 };
 
 // The commander of the waveform-generator pane and the closed-loop tuning

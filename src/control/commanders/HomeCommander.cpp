@@ -39,9 +39,10 @@ bool HomeCommander::CanHome() const
         case supervisor::kHoming:
         case supervisor::kJog: return false;
         case supervisor::kMotionEngine: {
-            if (engine_ == nullptr)
+            const MotionEngineCommander* engine = engine_;
+            if (engine == nullptr)
                 return false;
-            const std::int32_t state = engine_->GetMotionEngineState().state;
+            const std::int32_t state = engine->GetMotionEngineState().state;
             return state == MotionEngineCommander::kStateReady || state == MotionEngineCommander::kStateBadProgram;
         }
         default: return IsPositionMode(configuration.f1);
@@ -65,11 +66,15 @@ bool HomeCommander::Start()
     drive::model::DriveModel* model = GetDriveModel();
     if (model == nullptr)
         return false;
-    drive::model::Events& events = model->GetStatus().events;
-    events.At(kEventHomeActive).inHistory = false;
-    events.At(kEventHomeDone).active = false;
-    if (!GetTransferSet()->TransferToCache(drive::transfer::kEventsGroup, true, true))
-        return false;
+    {
+        // A poll's release may be taking the events into the model on its worker meanwhile.
+        const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
+        drive::model::Events& events = model->GetStatus().events;
+        events.At(kEventHomeActive).inHistory = false;
+        events.At(kEventHomeDone).active = false;
+        if (!GetTransferSet()->TransferToCache(drive::transfer::kEventsGroup, true, true))
+            return false;
+    }
 
     ModeController* modes = GetModeController();
     if (modes == nullptr)
@@ -81,22 +86,23 @@ bool HomeCommander::Start()
         modes->EnableSupervisor(true);
         return true;
     }
-    if (engine_ == nullptr)
+    MotionEngineCommander* engine = engine_;
+    if (engine == nullptr)
         return false;
     // The drive's homing as the engine's immediate move.
     constexpr int kMotionCategory = 0;
     constexpr int kHomeCode = 1;
     const std::unique_ptr<drive::programs::Step> item = drive::programs::MakeStepItem(kMotionCategory, kHomeCode, 0, 0);
-    const bool started = item != nullptr && engine_->DownloadImmediate(*item) && engine_->ExecuteImmediate();
+    const bool started = item != nullptr && engine->DownloadImmediate(*item) && engine->ExecuteImmediate();
     throughEngine_ = true;
     return started;
 }
 
 bool HomeCommander::Stop()
 {
-    if (throughEngine_ && engine_ != nullptr)
-        return engine_->GetMotionEngineState().state == MotionEngineCommander::kStateExecuting ? engine_->Abort()
-                                                                                               : true;
+    MotionEngineCommander* engine = engine_;
+    if (throughEngine_ && engine != nullptr)
+        return engine->GetMotionEngineState().state == MotionEngineCommander::kStateExecuting ? engine->Abort() : true;
     if (ModeController* modes = GetModeController())
         modes->EnableSupervisor(false);
     return true;
@@ -106,9 +112,9 @@ bool HomeCommander::IsDone() const
 {
     // The engine stays on once its homing move ends: the move is done when the engine no longer
     // executes it (the state its last refresh read).
-    if (throughEngine_ && engine_ != nullptr)
-        return !engine_->IsConnected() ||
-               engine_->GetMotionEngineState().state != MotionEngineCommander::kStateExecuting;
+    const MotionEngineCommander* engine = engine_;
+    if (throughEngine_ && engine != nullptr)
+        return !engine->IsConnected() || engine->GetMotionEngineState().state != MotionEngineCommander::kStateExecuting;
     return IsStopActive();
 }
 

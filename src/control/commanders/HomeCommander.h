@@ -2,6 +2,8 @@
 
 #include "control/commanders/DriveCommander.h"
 
+#include <atomic>
+
 namespace jov::motion::host::control {
 
 class MotionEngineCommander;
@@ -16,7 +18,8 @@ public:
 
     using DriveCommander::DriveCommander;
 
-    // The engine that homes while its supervisor is on; not owned.
+    // The engine that homes while its supervisor is on; not owned. Set on the user-interface
+    // thread while a poll's worker may be asking the commander.
     void SetMotionEngine(MotionEngineCommander* engine) { engine_ = engine; }
 
     // The bridge is on, no stop is active, the drive neither homes already
@@ -39,9 +42,9 @@ public:
     bool DeactivateIfIdle();
 
 private:
-    MotionEngineCommander* engine_ = nullptr;
+    std::atomic<MotionEngineCommander*> engine_{nullptr};
     // The last homing ran as a move of the motion engine.
-    bool throughEngine_ = false;
+    std::atomic<bool> throughEngine_{false};
 };
 
 }  // namespace jov::motion::host::control

@@ -86,8 +86,9 @@ bool MotionEngineCommander::ExecuteImmediate()
     return executed;
 }
 
-const drive::model::SequenceStatus& MotionEngineCommander::GetMotionEngineState() const
+drive::model::SequenceStatus MotionEngineCommander::GetMotionEngineState() const
 {
+    const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
     return GetDriveModel()->GetMotion().sequenceStatus;
 }
 
@@ -123,26 +124,41 @@ bool MotionEngineCommander::Enable(bool on)
     return modes->EnableSupervisor(false) && modes->DeactivateSupervisor();
 }
 
-bool MotionEngineCommander::CanRun()
+bool MotionEngineCommander::CanRun() const
 {
+    if (OnModelThread())
+        TakeModel();
+    const std::lock_guard lock(runCopyLock_);
+    return mayRun_;
+}
+
+void MotionEngineCommander::TakeModel() const
+{
+    DriveCommander::TakeModel();
     drive::transfer::TransferSet* transfers = GetTransferSet();
     transfers->EnsureTransfer(drive::transfer::kControlBoardGroup);
     transfers->EnsureTransfer(drive::transfer::kControlBoardFirmwareGroup);
     const drive::model::DriveModel* model = GetDriveModel();
-    if (model == nullptr)
-        return false;
-    // The engine is selected and started through digital inputs and reports on digital outputs.
-    const auto& digital = model->GetDigital();
-    const auto& signals = digital.GetSignalSet();
-    return signals.GetSignalCount(drive::model::SignalSet::DigitalInputs) != 0 &&
-           signals.GetSignalCount(drive::model::SignalSet::DigitalOutputs) != 0 &&
-           !digital.GetFunctionality().IsDisabled(drive::model::Feature::MotionEngine);
+    bool mayRun = false;
+    if (model != nullptr) {
+        // The engine is selected and started through digital inputs and reports on digital outputs.
+        const auto& digital = model->GetDigital();
+        const auto& signals = digital.GetSignalSet();
+        mayRun = signals.GetSignalCount(drive::model::SignalSet::DigitalInputs) != 0 &&
+                 signals.GetSignalCount(drive::model::SignalSet::DigitalOutputs) != 0 &&
+                 !digital.GetFunctionality().IsDisabled(drive::model::Feature::MotionEngine);
+    }
+    const std::lock_guard lock(runCopyLock_);
+    mayRun_ = mayRun;
 }
 
 bool MotionEngineCommander::IsExecutionLatched() const
 {
     const drive::model::DriveModel* model = GetDriveModel();
-    return model != nullptr && model->GetStatus().events.At(kEventExecuting).inHistory;
+    if (model == nullptr)
+        return false;
+    const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
+    return model->GetStatus().events.At(kEventExecuting).inHistory;
 }
 
 bool MotionEngineCommander::LoadSequence(unsigned n)

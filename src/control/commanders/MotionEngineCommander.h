@@ -1,12 +1,10 @@
 #pragma once
 
 #include "control/commanders/DriveCommander.h"
+#include "model/motion/Motion.h"
 
 #include <cstdint>
-
-namespace jov::motion::drive::model {
-struct SequenceStatus;
-}
+#include <mutex>
 
 namespace jov::motion::drive::programs {
 class MotionCache;
@@ -66,13 +64,20 @@ public:
     bool StopSequence();
     // Executes the record in the immediate-move area and reads the state back.
     bool ExecuteImmediate();
-    const drive::model::SequenceStatus& GetMotionEngineState() const;
+    // The engine's state as the model last took it from the drive: a copy, taken under the transfer
+    // set's lock, since a poll's worker asks while the user-interface thread takes the drive's
+    // answer into the model (and the other way round).
+    drive::model::SequenceStatus GetMotionEngineState() const;
 
     bool IsRunning() const;
     bool CanEnable() const;
     bool Enable(bool on);
-    // The drive has the signals and the licence a motion engine needs.
-    bool CanRun();
+    // The drive has the signals and the licence a motion engine needs, as the working model's
+    // digital part tells. Off the model's thread: as TakeModel last copied it, false before.
+    bool CanRun() const;
+    // The base's copy, and what CanRun evaluates of the digital model (with the groups it needs,
+    // made on first use).
+    void TakeModel() const override;
     bool IsExecutionLatched() const;
 
     bool LoadSequence(unsigned n);
@@ -101,6 +106,8 @@ private:
 
     drive::programs::ProgramPacker* packer_ = nullptr;
     drive::programs::MotionCache* cache_ = nullptr;
+    mutable std::mutex runCopyLock_;
+    mutable bool mayRun_ = false;  // under runCopyLock_
 };
 
 }  // namespace jov::motion::host::control

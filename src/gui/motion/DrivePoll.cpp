@@ -44,6 +44,8 @@ void DrivePoll::Poll()
 {
     if (readOut_ || mfcext::mvc::BackgroundWork::IsRunning())
         return;
+    if (arm_)
+        arm_();
     readOut_ = true;
     const unsigned read = ++readCount_;
     reader_ = std::thread([this, read] {

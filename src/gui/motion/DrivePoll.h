@@ -23,6 +23,10 @@ public:
     DrivePoll(int periodMs, std::function<void()> read, std::function<void()> land, QObject* parent = nullptr);
     ~DrivePoll() override;
 
+    // Runs on this object's thread just before each read starts: what the read needs of the drive
+    // model is copied for the worker there, since the model belongs to this thread.
+    void SetArm(std::function<void()> arm) { arm_ = std::move(arm); }
+
     void Start();
     // Stops the timer and waits for a read still out; its landing is dropped.
     void Stop();
@@ -44,6 +48,7 @@ private:
     void Land(unsigned read);
     void Finish();
 
+    std::function<void()> arm_;
     std::function<void()> read_;
     std::function<void()> land_;
     QTimer* timer_;

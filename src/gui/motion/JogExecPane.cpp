@@ -108,6 +108,10 @@ CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
       poll_(new DrivePoll(
           kWatchMs, [this] { Read(); }, [this] { Land(); }, this))
 {
+    poll_->SetArm([this] {
+        if (commanders_ != nullptr)
+            commanders_->TakeModel();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     toolbar_ = new CJogToolBar(*this);

@@ -67,6 +67,18 @@ control::PVTCommander& MotionCommanders::Pvt()
     return *pvt_;
 }
 
+void MotionCommanders::TakeModel() const
+{
+    if (control::MotionEngineCommander* engine = Engine())
+        engine->TakeModel();
+    if (home_ != nullptr)
+        home_->TakeModel();
+    if (jog_ != nullptr)
+        jog_->TakeModel();
+    if (pvt_ != nullptr)
+        pvt_->TakeModel();
+}
+
 bool MotionCommanders::MayCommand() const
 {
     return session_.IsConnected() && session_.GetAccessMode() == mfcext::mvc::DriveSession::kReadWrite;

@@ -45,6 +45,9 @@ public:
     motion::host::control::PVTCommander& Pvt();
     // The PVT commander when it was made; null before. Any thread: the page's poll asks on its worker.
     motion::host::control::PVTCommander* PvtIfMade() const { return pvtMade_.load(); }
+    // Copies what every commander's queries evaluate of the drive model for a poll's worker
+    // (user-interface thread, when the poll arms its read).
+    void TakeModel() const;
     // The session is connected with full access (the panel's commands need both).
     bool MayCommand() const;
     // The drive is in the motion engine's supervisor (its status reads the engine's), executing

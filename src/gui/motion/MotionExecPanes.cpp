@@ -80,6 +80,10 @@ MoveExecPane::MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QW
       poll_(new DrivePoll(
           kWatchMs, [this] { Read(); }, [this] { Land(); }, this))
 {
+    poll_->SetArm([this] {
+        if (commanders_ != nullptr)
+            commanders_->TakeModel();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     toolbar_ = new CPaneToolBar(this);

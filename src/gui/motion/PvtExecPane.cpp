@@ -47,6 +47,10 @@ CPVTExecPane::CPVTExecPane(QWidget* parent)
           kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
       feed_(new QTimer(this))
 {
+    poll_->SetArm([this] {
+        if (commanders_ != nullptr)
+            commanders_->TakeModel();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     toolbar_ = new CPaneToolBar(this);

@@ -566,10 +566,12 @@ motion::host::control::MotionEngineCommander* CSeqConfigView::Engine()
     return engine;
 }
 
-const SequenceStatus* CSeqConfigView::Status()
+std::optional<SequenceStatus> CSeqConfigView::Status()
 {
     auto* engine = Engine();
-    return engine != nullptr && engine->GetDriveModel() != nullptr ? &engine->GetMotionEngineState() : nullptr;
+    if (engine == nullptr || engine->GetDriveModel() == nullptr)
+        return std::nullopt;
+    return engine->GetMotionEngineState();
 }
 
 void CSeqConfigView::InitView()
@@ -787,8 +789,8 @@ CSeqConfigView::RowImage CSeqConfigView::ImageOf(int row)
 {
     if (steps_ == nullptr || !steps_->IsValid(row))
         return kInvalidImage;
-    const SequenceStatus* status = viewState_ != kIdle ? Status() : nullptr;
-    if (status != nullptr && StepRunning(*status) && RunningSequence(*status) == SelectedSequence() &&
+    const std::optional<SequenceStatus> status = viewState_ != kIdle ? Status() : std::nullopt;
+    if (status.has_value() && StepRunning(*status) && RunningSequence(*status) == SelectedSequence() &&
         EngineRow(*status) == row) {
         if (QTreeWidgetItem* item = list_->topLevelItem(row); item != nullptr && !item->isSelected()) {
             const QSignalBlocker quiet(list_);
@@ -1183,14 +1185,14 @@ void CSeqConfigView::UpdateRunButtons()
     cache->ValidateSequence(kPage, validator);
     const bool valid = validator.AllValid();
     EnableControl(IdNextInvalid, !valid);
-    const SequenceStatus* status = Status();
-    const int state = status != nullptr ? status->state : SequenceState::Disabled;
+    const std::optional<SequenceStatus> status = Status();
+    const int state = status.has_value() ? status->state : SequenceState::Disabled;
     const bool may = valid &&
                      (state == SequenceState::Ready || state == SequenceState::BadProgram ||
-                      state == SequenceState::Executing || (status != nullptr && status->IsStepping())) &&
+                      state == SequenceState::Executing || (status.has_value() && status->IsStepping())) &&
                      MayRun();
     const bool run = may && state != SequenceState::Executing;
-    const bool stop = may && (state == SequenceState::Executing || (status != nullptr && status->IsStepping()));
+    const bool stop = may && (state == SequenceState::Executing || (status.has_value() && status->IsStepping()));
     EnableControl(IdRun, run);
     EnableControl(IdStop, stop);
     EnableControl(IdSingleStep, run || stop || state == SequenceState::BadFunction);
@@ -1240,7 +1242,7 @@ void CSeqConfigView::Tick()
     if (engine == nullptr)
         return;
     engine->Release();
-    const SequenceStatus& status = engine->GetMotionEngineState();
+    const SequenceStatus status = engine->GetMotionEngineState();
     const ViewState engineState = EngineState(status);
     const ViewState before = viewState_;
     switch (viewState_) {
@@ -1297,8 +1299,8 @@ void CSeqConfigView::Tick()
 void CSeqConfigView::Run()
 {
     auto* engine = Engine();
-    const SequenceStatus* status = Status();
-    if (engine == nullptr || status == nullptr || SelectedSequence() < 0)
+    const std::optional<SequenceStatus> status = Status();
+    if (engine == nullptr || !status.has_value() || SelectedSequence() < 0)
         return;
     if (status->IsReadyOrBad()) {
         if (engine->RunProgram(static_cast<std::uint16_t>(SelectedSequence()))) {
@@ -1318,8 +1320,8 @@ void CSeqConfigView::Run()
 void CSeqConfigView::SingleStep()
 {
     auto* engine = Engine();
-    const SequenceStatus* status = Status();
-    if (engine == nullptr || status == nullptr || SelectedSequence() < 0)
+    const std::optional<SequenceStatus> status = Status();
+    if (engine == nullptr || !status.has_value() || SelectedSequence() < 0)
         return;
     if (status->IsReadyOrBad()) {
         if (engine->StartSingleStep(static_cast<std::uint16_t>(SelectedSequence()))) {
@@ -1340,8 +1342,8 @@ void CSeqConfigView::SingleStep()
 void CSeqConfigView::Stop()
 {
     auto* engine = Engine();
-    const SequenceStatus* status = Status();
-    if (engine == nullptr || status == nullptr)
+    const std::optional<SequenceStatus> status = Status();
+    if (engine == nullptr || !status.has_value())
         return;
     if (!status->IsExecuting() && !status->IsStepping())
         return;
@@ -1402,7 +1404,7 @@ bool CSeqConfigView::Validate()
         Report(QStringLiteral("Cannot apply changes while the Motion Engine is executing."), false);
         return false;
     }
-    if (const SequenceStatus* status = Status(); status != nullptr && status->IsError()) {
+    if (const std::optional<SequenceStatus> status = Status(); status.has_value() && status->IsError()) {
         Report(QStringLiteral("Cannot apply changes while the Motion Engine is faulted."), false);
         return false;
     }

@@ -4,12 +4,14 @@
 #include "framework/views/CJOVSetupView.h"
 #include "gui/motion/MoveSource.h"
 #include "gui/motion/StepEditors.h"
+#include "model/motion/Motion.h"
 #include "programs/MotionCache.h"
 
 #include <QPoint>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -21,9 +23,6 @@ class QTreeWidgetItem;
 
 namespace jov::motion::host::control {
 class MotionEngineCommander;
-}
-namespace jov::motion::drive::model {
-struct SequenceStatus;
 }
 
 namespace jov::setup::qor {
@@ -191,7 +190,7 @@ private:
     motion::drive::programs::MotionCache* Cache() const;
     motion::drive::programs::MotionSequence* Page() const;
     motion::host::control::MotionEngineCommander* Engine();
-    const motion::drive::model::SequenceStatus* Status();
+    std::optional<motion::drive::model::SequenceStatus> Status();
     void FillFunctions();
     void FillIo();
     void FillSequenceBox();
