@@ -70,7 +70,7 @@ FaultInjector::Fault FaultInjector::Draw(bool replies)
     return Fault::None;
 }
 
-void FaultInjector::Garble(std::vector<std::uint8_t>& frame, const char* what, long number)
+void FaultInjector::Garble(std::span<std::uint8_t> frame, const char* what, long number)
 {
     if (frame.empty())
         return;
@@ -82,7 +82,7 @@ void FaultInjector::Garble(std::vector<std::uint8_t>& frame, const char* what, l
                std::to_string(position) + " (xor " + std::to_string(flip) + ")");
 }
 
-bool FaultInjector::PassRequest(std::vector<std::uint8_t>& frame)
+bool FaultInjector::PassRequest(std::span<std::uint8_t> frame)
 {
     std::lock_guard lock(lock_);
     const long number = ++requests_;
