@@ -56,7 +56,11 @@ FaultCounters FaultInjector::Counters() const
 FaultInjector::Fault FaultInjector::Draw(bool replies)
 {
     // One draw per frame of the target, whatever the fractions, so that a
-    // seed gives the same faults to the same frames.
+    // seed gives the same faults to the same frames. Settings that give no
+    // fault at all draw nothing: no frame could meet one, and new settings
+    // start the sequence again from their seed.
+    if (settings_.dropFraction <= 0.0 && settings_.garbleFraction <= 0.0 && settings_.delayFraction <= 0.0)
+        return Fault::None;
     const double draw = std::generate_canonical<double, 32>(random_);
     double bound = settings_.dropFraction;
     if (draw < bound)
