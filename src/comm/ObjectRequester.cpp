@@ -232,9 +232,18 @@ bool ObjectRequester::RunOnCaller(const std::vector<PreparedRequest>& requests)
     return link_.worker->RunOnCaller(batch);
 }
 
-void ObjectRequester::ExecuteAndWait(const std::shared_ptr<SDORequest>& request, bool priority)
+void ObjectRequester::ExecutePriorityAndWait(const std::shared_ptr<SDORequest>& request)
 {
-    Submit(request, priority);
+    Submit(request, true);
+    request->Wait();
+}
+
+void ObjectRequester::RunAndWait(const std::shared_ptr<SDORequest>& request)
+{
+    if (link_.worker == nullptr)
+        request->CompleteWith(status_class::LineFailure);
+    else
+        link_.worker->RunOnCaller(std::span(&request, 1));
     request->Wait();
 }
 
@@ -263,11 +272,13 @@ bool ObjectRequester::TransferParameter(int objectId, int parameterId, bool isRe
     if (IsParameterFileCommand(*prepared.request))
         return ExecuteParameterFileCommand(prepared.request, std::move(policy));
 
-    // A request the worker refused has failed already: it is reported as if
+    // A caller that waits runs the request itself while the worker is idle. A
+    // request the worker refused has failed already: it is reported as if
     // waited for.
-    if (Submit(prepared.request, false) && !wait)
+    if (wait)
+        RunAndWait(prepared.request);
+    else if (Submit(prepared.request, false))
         return true;
-    prepared.request->Wait();
     if (prepared.request->status == status_class::Success)
         return true;
     SDORequestList failed{prepared.request};
@@ -321,7 +332,7 @@ std::unique_ptr<MessageBuffer> ObjectRequester::RequestParameter(int objectId, i
         return nullptr;
     if (IsParameterFileCommand(*prepared.request))
         return ExecuteParameterFileCommand(prepared.request, std::move(policy)) ? std::move(prepared.buffer) : nullptr;
-    ExecuteAndWait(prepared.request, false);
+    RunAndWait(prepared.request);
     if (prepared.request->status == status_class::Success)
         return std::move(prepared.buffer);
     SDORequestList failed{prepared.request};
@@ -364,7 +375,7 @@ bool ObjectRequester::ExecuteParameterFileCommand(const std::shared_ptr<SDOReque
     } hold(worker.get());
 
     SDORequestList failed;
-    ExecuteAndWait(command, true);
+    ExecutePriorityAndWait(command);
     if (command->status != status_class::Success) {
         failed.push_back(command);
         ReportErrors(std::move(policy), failed);
@@ -377,7 +388,7 @@ bool ObjectRequester::ExecuteParameterFileCommand(const std::shared_ptr<SDOReque
             BuildParameterRequest(kFileTransferObjectId, kFileTransferStatusParameter, true, false);
         if (!poll.ok() || poll.buffer->GetSize() < 2)
             return false;
-        ExecuteAndWait(poll.request, true);
+        ExecutePriorityAndWait(poll.request);
         if (poll.request->status != status_class::Success) {
             failed.push_back(poll.request);
             ReportErrors(std::move(policy), failed);
@@ -484,7 +495,7 @@ std::unique_ptr<ErrorMessage> ObjectRequester::Execute(IMessage* message)
     MessageRequest prepared = PrepareMessage(message);
     if (prepared.error != nullptr)
         return std::move(prepared.error);
-    ExecuteAndWait(prepared.request, false);
+    RunAndWait(prepared.request);
     return FinishMessage(*message, prepared);
 }
 

@@ -18,7 +18,9 @@ namespace jov::motion::host::comm {
 // by the host goes through one. Configuration parameters move between the
 // drive and the drive's value cache, one parameter or a whole object at a
 // time; typed messages are executed as single SDOs. Each access becomes an
-// SDORequest that the link's request worker executes on its own thread.
+// SDORequest that the link's request worker executes on its own thread, or,
+// for an access the caller waits for, the caller itself while the worker is
+// idle (a batch always goes to the worker).
 //
 // isRead true moves from the drive into the cache, false from the cache to
 // the drive. Failed requests of an operation go to an error policy: the one
@@ -46,7 +48,8 @@ public:
     ~ObjectRequester() override;
 
     // Moves one parameter. Without waiting the result is true once the request
-    // is queued and its outcome is never reported. A command word that makes
+    // is queued and its outcome is never reported; with waiting, the calling
+    // thread sends the request itself while the link's worker is idle. A command word that makes
     // the drive load or store parameter files holds the link until the drive
     // reports the files done (see SetParameterFileTimeLimit) and always waits.
     bool TransferParameter(int objectId, int parameterId, bool isRead, bool wait,
@@ -60,11 +63,13 @@ public:
     bool TransferObject(int objectId, bool isRead, bool wait, std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
 
     // Reads one parameter into a new buffer instead of the cache; always
-    // waits. Null on failure.
+    // waits, sending the request itself while the link's worker is idle. Null
+    // on failure.
     std::unique_ptr<Messages::MessageBuffer> RequestParameter(int objectId, int parameterId, bool isRead,
                                                               std::unique_ptr<ISDOErrorPolicy> policy = nullptr);
 
-    // Null on success. A refused request gives kind 1 with the text
+    // Waits; the calling thread sends the request itself while the link's
+    // worker is idle. Null on success. A refused request gives kind 1 with the text
     // "SDO Failed with Return Status: <status>, Command: 0x<index>/<sub-index>"
     // and a line end; the message's own encoding or decoding failures kind 0;
     // a message without a request (null, or a sub-index it cannot name) kind 2.
@@ -131,7 +136,12 @@ private:
     // The requests run on this thread while the link's worker is idle, else
     // queued: for a caller that waits for them anyway. False when refused.
     bool RunOnCaller(const std::vector<PreparedRequest>& requests);
-    void ExecuteAndWait(const std::shared_ptr<fieldbus::SDORequest>& request, bool priority);
+    // Queues the request on the worker's priority queue and waits for it.
+    void ExecutePriorityAndWait(const std::shared_ptr<fieldbus::SDORequest>& request);
+    // Runs the request on this thread while the link's worker is idle, else
+    // queues it, and waits for it: two thread hand-offs fewer for a caller
+    // that would only wait.
+    void RunAndWait(const std::shared_ptr<fieldbus::SDORequest>& request);
     static bool IsParameterFileCommand(const fieldbus::SDORequest& request);
     bool ExecuteParameterFileCommand(const std::shared_ptr<fieldbus::SDORequest>& command,
                                      std::unique_ptr<ISDOErrorPolicy> policy);

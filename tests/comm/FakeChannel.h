@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
         // The bytes written, or those the read answered with.
         Bytes bytes;
         int status;
+        // The thread that made the call.
+        std::thread::id thread = std::this_thread::get_id();
     };
 
     // The value a read answers with and a successful write replaces.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,9 @@ TEST_F(ObjectRequesterExecuteTest, ReadsAndWritesOneObjectEach)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[0].isRead);
     EXPECT_FALSE(calls[1].isRead);
+    // The link's worker is idle: the caller, who waits anyway, sends them itself.
+    EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
     EXPECT_EQ(resources.bindings, 2);  // looked up afresh for every operation
 }
 

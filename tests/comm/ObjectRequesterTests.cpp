@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -280,6 +281,23 @@ TEST_F(ObjectRequesterTest, ObjectWithoutWaiting)
     resources.worker->Stop();
     EXPECT_EQ(resources.channel.GetCalls().size(), 3u);  // no repetition without waiting
     EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ObjectRequesterTest, AParameterTheCallerWaitsForIsSentFromItsThreadWhileTheLinkIsIdle)
+{
+    const auto transfer = [this] { return requester.TransferParameter(kObject, 1, true, true); };
+    const auto request = [this] { return requester.RequestParameter(kObject, 1, true) != nullptr; };
+    for (const std::function<bool()>& access : {std::function<bool()>(transfer), std::function<bool()>(request)})
+        ASSERT_TRUE(access());
+    // Without waiting the worker sends it.
+    EXPECT_TRUE(requester.TransferParameter(kObject, 1, true, false));
+    ASSERT_TRUE(resources.channel.WaitForCalls(3));
+    resources.worker->Stop();
+    const std::vector<FakeChannel::Call> calls = resources.channel.GetCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
+    EXPECT_NE(calls[2].thread, std::this_thread::get_id());
 }
 
 TEST_F(ObjectRequesterTest, AWriteSendsTheCacheAsItWasWhenAskedFor)

@@ -92,9 +92,14 @@ std::optional<WordRange> CatalogueDictionary::ObjectWords(int objectId) const
 ObjectLookup CatalogueDictionary::Lookup(ObjectAddress address) const
 {
     ObjectLookup lookup;
-    lookup.indexKnown = layout_->HasIndex(address.index);
-    if (const DictionaryEntry* entry = layout_->Find(address))
+    // The index table is asked only for an address without an entry: a request for an object
+    // touches no more of the dictionary's memory than it must.
+    if (const DictionaryEntry* entry = layout_->Find(address)) {
+        lookup.indexKnown = true;
         lookup.info = ObjectInfo{entry->size, entry->Access()};
+    } else {
+        lookup.indexKnown = layout_->HasIndex(address.index);
+    }
     return lookup;
 }
 

@@ -56,7 +56,11 @@ FaultCounters FaultInjector::Counters() const
 FaultInjector::Fault FaultInjector::Draw(bool replies)
 {
     // One draw per frame of the target, whatever the fractions, so that a
-    // seed gives the same faults to the same frames.
+    // seed gives the same faults to the same frames. Settings that give no
+    // fault at all draw nothing: no frame could meet one, and new settings
+    // start the sequence again from their seed.
+    if (settings_.dropFraction <= 0.0 && settings_.garbleFraction <= 0.0 && settings_.delayFraction <= 0.0)
+        return Fault::None;
     const double draw = std::generate_canonical<double, 32>(random_);
     double bound = settings_.dropFraction;
     if (draw < bound)
@@ -70,7 +74,7 @@ FaultInjector::Fault FaultInjector::Draw(bool replies)
     return Fault::None;
 }
 
-void FaultInjector::Garble(std::vector<std::uint8_t>& frame, const char* what, long number)
+void FaultInjector::Garble(std::span<std::uint8_t> frame, const char* what, long number)
 {
     if (frame.empty())
         return;
@@ -82,7 +86,7 @@ void FaultInjector::Garble(std::vector<std::uint8_t>& frame, const char* what, l
                std::to_string(position) + " (xor " + std::to_string(flip) + ")");
 }
 
-bool FaultInjector::PassRequest(std::vector<std::uint8_t>& frame)
+bool FaultInjector::PassRequest(std::span<std::uint8_t> frame)
 {
     std::lock_guard lock(lock_);
     const long number = ++requests_;

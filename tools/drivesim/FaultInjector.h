@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace jov::motion::drivesim {
@@ -48,7 +49,7 @@ public:
     void SetSettings(const FaultSettings& settings);
 
     // false: the request never reaches the drive. May garble it.
-    bool PassRequest(std::vector<std::uint8_t>& frame);
+    bool PassRequest(std::span<std::uint8_t> frame);
     // false: the reply never reaches the host. May garble it or add to its delay.
     bool PassReply(std::vector<std::uint8_t>& frame, std::chrono::milliseconds& delay);
 
@@ -62,7 +63,7 @@ private:
     static void Validate(const FaultSettings& settings);
 
     Fault Draw(bool replies);
-    void Garble(std::vector<std::uint8_t>& frame, const char* what, long number);
+    void Garble(std::span<std::uint8_t> frame, const char* what, long number);
 
     FaultSettings settings_;
     SimulatorLog& log_;

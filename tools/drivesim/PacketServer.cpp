@@ -70,7 +70,11 @@ std::string ErrorText(DriveError error)
 std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::span<const std::uint8_t> data,
                                           bool withData)
 {
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kSerialHeaderSize), 0);
+    std::vector<std::uint8_t> frame;
+    // One allocation for the whole frame.
+    frame.reserve(static_cast<std::size_t>(kSerialHeaderSize) +
+                  (withData ? data.size() + static_cast<std::size_t>(kCrcSize) : 0));
+    frame.resize(static_cast<std::size_t>(kSerialHeaderSize), 0);
     frame[0] = kStartByte;
     frame[kNodeOffset] = kReplyMarker;
     frame[kReplySequenceOffset] = static_cast<std::uint8_t>(sequence & 0x0F);
@@ -191,7 +195,9 @@ std::optional<ServerReply> PacketServer::HandleRead(int sequence, ObjectAddress 
         return Refuse(sequence, StoreResult{StoreStatus::WrongSize},
                       what() + " asking " + std::to_string(2 * lengthWords) + " bytes of " +
                           std::to_string(lookup.info->size));
-    std::vector<std::uint8_t> value;
+    // The server's own buffer, empty as a fresh one: a read allocates nothing once it has grown.
+    std::vector<std::uint8_t>& value = readValue_;
+    value.clear();
     const StoreResult result = store_.Read(address, value);
     if (result.status != StoreStatus::Done)
         return Refuse(sequence, result, what());

@@ -92,6 +92,8 @@ private:
     // is a retry after a lost acknowledgement, not a second write.
     std::vector<std::uint8_t> lastAppliedWrite_;
     ServerReply lastWriteReply_;
+    // The value a read takes from the store, kept between frames.
+    std::vector<std::uint8_t> readValue_;
 };
 
 // Builds a reply frame: header with the sequence number and error codes,

@@ -8,6 +8,11 @@ SimulatedDrive::SimulatedDrive(IObjectStore& store, SimulatorLog& log, const Fau
 
 std::optional<ServerReply> SimulatedDrive::Receive(std::vector<std::uint8_t> request)
 {
+    return ReceiveInPlace(request);
+}
+
+std::optional<ServerReply> SimulatedDrive::ReceiveInPlace(std::span<std::uint8_t> request)
+{
     if (!faults_.PassRequest(request))
         return std::nullopt;
     std::optional<ServerReply> reply = server_.Handle(request);

@@ -4,6 +4,7 @@
 #include "drivesim/PacketServer.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace jov::motion::drivesim {
@@ -21,6 +22,9 @@ public:
     // A request as it left the host; the reply as it reaches the host, and
     // when, or none when either frame was lost or the drive kept silent.
     std::optional<ServerReply> Receive(std::vector<std::uint8_t> request);
+    // The same for a request in the transport's own buffer, which a fault may garble in place: a
+    // transport that receives into one buffer hands each frame over without a copy.
+    std::optional<ServerReply> ReceiveInPlace(std::span<std::uint8_t> request);
 
     PacketServer& Server() { return server_; }
     FaultInjector& Faults() { return faults_; }

@@ -130,22 +130,24 @@ void UdpDriveServer::Run()
     std::vector<PendingReply> pending;
     while (!stop_.load()) {
         FollowStationAddress();
-        auto now = Clock::now();
-        for (auto it = pending.begin(); it != pending.end();) {
-            if (it->due > now) {
-                ++it;
-                continue;
-            }
-            Send(it->frame, it->destination);
-            it = pending.erase(it);
-        }
         // A request is one blocking receive; its time-out only bounds how
         // long a stop or a held-back reply waits.
         std::chrono::microseconds wait = kStopPoll;
-        for (const PendingReply& reply : pending)
-            wait = std::min(wait, std::chrono::ceil<std::chrono::microseconds>(reply.due - now));
-        if (wait.count() <= 0)
-            continue;
+        if (!pending.empty()) {
+            const auto now = Clock::now();
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (it->due > now) {
+                    ++it;
+                    continue;
+                }
+                Send(it->frame, it->destination);
+                it = pending.erase(it);
+            }
+            for (const PendingReply& reply : pending)
+                wait = std::min(wait, std::chrono::ceil<std::chrono::microseconds>(reply.due - now));
+            if (wait.count() <= 0)
+                continue;
+        }
         if (!SetReceiveTimeout(wait))
             throw std::runtime_error(SystemErrorText("setting the receive time-out failed"));
 
@@ -164,7 +166,7 @@ void UdpDriveServer::Run()
         }
         if (length == 0)
             continue;
-        auto reply = drive_.Receive(std::vector<std::uint8_t>(datagram.begin(), datagram.begin() + length));
+        auto reply = drive_.ReceiveInPlace(std::span(datagram).first(static_cast<std::size_t>(length)));
         if (!reply)
             continue;
         if (reply->delay <= std::chrono::milliseconds(0))

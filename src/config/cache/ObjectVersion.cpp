@@ -196,6 +196,7 @@ void ObjectVersion::GetLeadingParameters(std::vector<int>& ids) const
 void ObjectVersion::GetActiveParameters(std::vector<int>& ids, const CacheEditor& editor) const
 {
     ids.clear();
+    ids.reserve(parameters_.size());
     const bool variable = object_->HasVariableParameterSet();
     for (const ConfigParameter* parameter : parameters_) {
         const int id = parameter->GetParameterId();

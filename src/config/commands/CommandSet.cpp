@@ -44,6 +44,7 @@ bool CommandSet::GetActiveParameters(const ObjectVersion& object, std::vector<in
         return false;
     }
     ids.clear();
+    ids.reserve(object.GetParameters().size());
     for (const ConfigParameter* parameter : object.GetParameters()) {
         ids.push_back(parameter->GetParameterId());
     }

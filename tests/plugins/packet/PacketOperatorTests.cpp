@@ -63,6 +63,28 @@ TEST(Crc16XmodemTest, MatchesTheCheckValueAndChecksToZeroWithItsOwnCrcAppended)
     EXPECT_EQ(Crc16Xmodem(bytes + 4, 5, Crc16Xmodem(bytes, 4)), 0x31C3);
 }
 
+TEST(Crc16XmodemTest, EqualsTheBitwiseDefinitionForEveryLengthAndStart)
+{
+    const auto bitwise = [](const std::uint8_t* data, std::size_t length, std::uint16_t crc) {
+        for (std::size_t i = 0; i < length; ++i) {
+            crc = static_cast<std::uint16_t>(crc ^ (data[i] << 8));
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<std::uint16_t>((crc & 0x8000u) != 0 ? (crc << 1) ^ 0x1021u : crc << 1);
+        }
+        return crc;
+    };
+    Bytes block(300);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : block) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    for (std::size_t length = 0; length <= block.size(); ++length)
+        for (const std::uint16_t start : {0x0000, 0xFFFF, 0x1D0F})
+            ASSERT_EQ(Crc16Xmodem(block.data(), length, start), bitwise(block.data(), length, start))
+                << length << " bytes from " << start;
+}
+
 TEST(SerialPacketOperatorTest, WriteRequestCarriesHeaderDataAndBothCrcsHighByteFirst)
 {
     KALMIRSerialPacketOperator op;
