@@ -13,6 +13,7 @@
 #include "procedures/RecordingSubscriber.h"
 
 #include "daq/acquisition/IDataAcquisition.h"
+#include "drivesim/FaultInjector.h"
 #include "model/control/CommandConfiguration.h"
 #include "model/devices/FeedbackDevices.h"
 #include "procedures/autotune/TuneConversions.h"
@@ -208,23 +209,45 @@ TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveThe
 
 TEST_F(PositionLoopDriveTest, AClosedLoopRunMeasuresTheClosedPositionLoopAndItsStep)
 {
+    struct Line {
+        const char* name;
+        double lateReplies;  // fraction of the drive's replies that come after the link gave up on them
+    };
     const DriveState before = State();
-    RecordingSubscriber subscriber;
-    PositionAroundCurrentAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), {}, {});
-    engine.SetRunMode(1);
-    engine.Start();
-    ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
-    const auto events = subscriber.Events();
-    ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
-    const AutoTuneResults results = engine.GetResults();
-    ASSERT_EQ(results.measuredClosedLoopResponse.size(), 3U);
-    // 3 Hz lies well inside the drive's position loop.
-    EXPECT_NEAR(results.measuredClosedLoopResponse.front().magnitude, 0.0, 0.5);
-    // The machine steps by the sweep's amplitude up to one working unit (here
-    // a count); the drive takes the square wave's half-count levels in whole counts.
-    ASSERT_FALSE(results.measuredClosedLoopStep.empty());
-    EXPECT_NEAR(results.measuredClosedLoopStep.back().input, 1.0, 1.0);
-    EXPECT_EQ(State(), before);
+    // A loaded host answers now and then later than the link waits: the link
+    // asks again, and the late reply must not fail the requests after it (the
+    // scope's polls during the sweep among them).
+    for (const Line& line : {Line{"a quick line", 0.0}, Line{"a line with late replies", 0.05}}) {
+        SCOPED_TRACE(line.name);
+        drivesim::FaultSettings faults;
+        faults.delayFraction = line.lateReplies;
+        faults.delayTime = 350ms;  // the link waits 300 ms
+        faults.target = drivesim::FaultTarget::RepliesOnly;
+        served.drive.Faults().SetSettings(faults);
+        RecordingSubscriber subscriber;
+        PositionAroundCurrentAutoTune engine(&subscriber, settings, {3.0, 12.0, 3}, {10.0, 40.0, 4}, &Resources(), {},
+                                             {});
+        engine.SetRunMode(1);
+        engine.Start();
+        ASSERT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+        served.drive.Faults().SetSettings({});
+        const auto events = subscriber.Events();
+        ASSERT_EQ(events.back(), "results") << ::testing::PrintToString(events);
+        // A run that failed reports its results too, after the error.
+        ASSERT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("error", 0) == 0; }),
+                  0)
+            << ::testing::PrintToString(events);
+        EXPECT_TRUE(connected.Failures().empty()) << ::testing::PrintToString(connected.Failures());
+        const AutoTuneResults results = engine.GetResults();
+        ASSERT_EQ(results.measuredClosedLoopResponse.size(), 3U);
+        // 3 Hz lies well inside the drive's position loop.
+        EXPECT_NEAR(results.measuredClosedLoopResponse.front().magnitude, 0.0, 0.5);
+        // The machine steps by the sweep's amplitude up to one working unit (here
+        // a count); the drive takes the square wave's half-count levels in whole counts.
+        ASSERT_FALSE(results.measuredClosedLoopStep.empty());
+        EXPECT_NEAR(results.measuredClosedLoopStep.back().input, 1.0, 1.0);
+        EXPECT_EQ(State(), before);
+    }
 }
 
 TEST_F(PositionLoopDriveTest, ARefusedStepOfTheClosedLoopSweepOrStepFailsItAndGivesTheDriveBack)

@@ -38,6 +38,8 @@ void FaultInjector::Validate(const FaultSettings& settings)
         throw std::invalid_argument("fault fractions must each lie between 0 and 1 and add up to at most 1");
     if (settings.delayTime.count() < 0)
         throw std::invalid_argument("the fault delay must not be negative");
+    if (settings.replyLatency.count() < 0)
+        throw std::invalid_argument("the reply latency must not be negative");
 }
 
 void FaultInjector::SetSilent(bool silent)
@@ -118,6 +120,7 @@ bool FaultInjector::PassReply(std::vector<std::uint8_t>& frame, std::chrono::mil
 {
     std::lock_guard lock(lock_);
     const long number = ++replies_;
+    delay += settings_.replyLatency;
     if (settings_.target == FaultTarget::RequestsOnly)
         return true;
     switch (Draw(true)) {

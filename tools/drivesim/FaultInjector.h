@@ -23,6 +23,9 @@ struct FaultSettings {
     double garbleFraction = 0.0;
     double delayFraction = 0.0;
     std::chrono::milliseconds delayTime{0};
+    // How long every reply takes on its way back besides (a loaded host, a
+    // slow line); not a fault, so not logged.
+    std::chrono::milliseconds replyLatency{0};
     std::uint32_t seed = 1;
     FaultTarget target = FaultTarget::AllFrames;
     // After this many requests the drive stops answering; negative: never.

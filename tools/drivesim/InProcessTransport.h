@@ -40,6 +40,8 @@ public:
     bool WriteBuffer(const std::uint8_t* frame, int length) override;
     bool ReadBuffer(std::uint8_t* buffer, int capacity, int* received) override;
     void PurgeTransport() override;
+    // Frames pass whole, as datagrams do.
+    bool DeliversWholeFrames() const override { return true; }
     bool CloseTransport() override;
 
 private:

@@ -93,6 +93,11 @@ int BasePacketOperator::VerifyHeader(const std::uint8_t*, int)
     return status_class::Success;
 }
 
+bool BasePacketOperator::AnswersAnotherRequest(const std::uint8_t*, int)
+{
+    return false;
+}
+
 void BasePacketOperator::FinishWriteRequest(std::uint8_t*, const std::uint8_t*, int)
 {}
 

@@ -22,6 +22,8 @@ public:
     std::uint8_t* GetBuffer(unsigned size) override;
     int TotalSize(int payloadLength) const override;
     int Validate(const std::uint8_t* frame, int payloadLength) override;
+    // The plain framing carries no sequence number: never.
+    bool AnswersAnotherRequest(const std::uint8_t* frame, int length) override;
     int VerifyHeader(const std::uint8_t* frame, int length) override;
 
 protected:

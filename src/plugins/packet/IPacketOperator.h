@@ -41,6 +41,10 @@ public:
     // believed: 0, or the CRC class when the framing protects the header and
     // the check fails. length is the number of bytes received.
     virtual int VerifyHeader(const std::uint8_t* frame, int length) = 0;
+    // Whether a received frame of length bytes is an intact reply to another
+    // request than the last one built: a late answer to an earlier request.
+    // False when the framing cannot tell.
+    virtual bool AnswersAnotherRequest(const std::uint8_t* frame, int length) = 0;
 };
 
 }  // namespace jov::motion::fieldbus

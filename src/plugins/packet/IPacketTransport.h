@@ -39,6 +39,10 @@ public:
     virtual bool ReadBuffer(std::uint8_t* buffer, int capacity, int* received) = 0;
     // Discards whatever was received and not yet read (a late reply).
     virtual void PurgeTransport() = 0;
+    // Whether each ReadBuffer takes exactly one frame as it was sent (a
+    // datagram), so that a frame that is not the awaited one can be passed
+    // over and the next one read; a byte stream has no such bounds.
+    virtual bool DeliversWholeFrames() const { return false; }
     // Releases what Bind took hold of.
     virtual bool CloseTransport() = 0;
     // Held across one request and its reply. Transports whose line several

@@ -24,6 +24,8 @@ constexpr std::int32_t kStatusClassKind = 1;
 constexpr int kWriteAttempts = 5;
 // A read is sent at most this often while the line loses or damages its frames.
 constexpr int kReadAttempts = 5;
+// Late replies to earlier requests passed over while one reply is awaited.
+constexpr int kLateRepliesSkipped = 10;
 
 // The failures of a read that the line caused, not the drive: the request or
 // the reply was lost or damaged. A read changes nothing, so it is sent again.
@@ -415,6 +417,22 @@ std::unique_ptr<IPacketOperator> JOVPacketInterface::CreatePacketOperator()
 
 // --- request and reply -----------------------------------------------------
 
+bool JOVPacketInterface::ReadAwaitedFrame(std::uint8_t* buffer, int capacity, int* received)
+{
+    bool receivedOk = transport_->ReadBuffer(buffer, capacity, received);
+    // A late answer to an earlier request (one the link gave up waiting for)
+    // is no answer to this one. Where frames come whole the next one is read:
+    // taking it for this request's reply would fail the request, and its
+    // retry would then read this request's reply, still on its way, and so on.
+    for (int skipped = 0; receivedOk && skipped < kLateRepliesSkipped && transport_->DeliversWholeFrames() &&
+                          operator_->AnswersAnotherRequest(buffer, std::min(*received, capacity));
+         ++skipped) {
+        LogFrame(false, buffer, std::min(*received, capacity), false);
+        receivedOk = transport_->ReadBuffer(buffer, capacity, received);
+    }
+    return receivedOk;
+}
+
 void JOVPacketInterface::DiscardStaleInput()
 {
     if (lineStale_) {
@@ -457,7 +475,7 @@ int JOVPacketInterface::RequestResponse(std::uint16_t index, std::uint8_t subInd
     int expected = 0;
     std::uint8_t* reply = operator_->GetReceiveBuffer(length, &expected);
     int got = 0;
-    const bool receivedOk = transport_->ReadBuffer(reply, expected, &got);
+    const bool receivedOk = ReadAwaitedFrame(reply, expected, &got);
     const int kept = std::clamp(got, 0, expected);
     bool replyLogged = receivedOk && LogFrame(false, reply, kept, false);
 
@@ -571,7 +589,7 @@ int JOVPacketInterface::ReceiveAck(const std::uint8_t* request, int requestLengt
     const int expected = operator_->HeaderSize();
     reply = operator_->GetBuffer(static_cast<unsigned>(expected));
     got = 0;
-    if (transport_->ReadBuffer(reply, expected, &got))
+    if (ReadAwaitedFrame(reply, expected, &got))
         return status_class::Success;
     MarkLineStale();
     const int statusClass = got == 0 ? status_class::NoReply : status_class::LineFailure;

@@ -116,6 +116,9 @@ private:
     // request the operator refused to build fails as Data wrong size.
     int SendNewRequest(const std::uint8_t* frame, int frameLength);
     void DiscardStaleInput();
+    // Receives the reply to the request last sent, passing over late replies
+    // to earlier ones; as IPacketTransport::ReadBuffer otherwise.
+    bool ReadAwaitedFrame(std::uint8_t* buffer, int capacity, int* received);
     // Releases a bound transport; called under the transfer lock.
     bool ReleaseTransport();
     bool Probe();

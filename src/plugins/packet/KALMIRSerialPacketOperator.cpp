@@ -60,6 +60,11 @@ int KALMIRSerialPacketOperator::Validate(const std::uint8_t* frame, int payloadL
     return CheckReply(frame, HeaderSize()).statusClass;
 }
 
+bool KALMIRSerialPacketOperator::AnswersAnotherRequest(const std::uint8_t* frame, int length)
+{
+    return VerifyHeader(frame, length) == status_class::Success && (frame[kReplySequenceOffset] & 0x0F) != sequence_;
+}
+
 bool KALMIRSerialPacketOperator::AllowSequenceRetry()
 {
     return false;

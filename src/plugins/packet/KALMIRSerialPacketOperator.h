@@ -16,6 +16,8 @@ public:
     ReplyCheck CheckReply(const std::uint8_t* frame, int length) override;
     int Validate(const std::uint8_t* frame, int payloadLength) override;
     int VerifyHeader(const std::uint8_t* frame, int length) override;
+    // An intact header whose sequence number is not that of the last request.
+    bool AnswersAnotherRequest(const std::uint8_t* frame, int length) override;
 
     // A reply with a wrong sequence number is never read again.
     bool AllowSequenceRetry() override;

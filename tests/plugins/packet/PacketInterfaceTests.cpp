@@ -361,6 +361,34 @@ TEST_F(PacketInterfaceTest, LateAcknowledgementDoesNotFailTheRequestsAfterIt)
     EXPECT_EQ(Read(sim_, kValue, value), sc::Success);
 }
 
+TEST_F(PacketInterfaceTest, ALateReplyThatComesAfterTheRequestsRetrySucceededFailsNoRequestAfterIt)
+{
+    ASSERT_EQ(sim_.Open(), open_result::Opened);
+    const auto timings = testing::FastTimings();
+    // Every reply takes a few milliseconds, as on a loaded host: a retry's
+    // purge finds nothing yet. The first acknowledgement of the write comes
+    // after the link gave up on it, and after its repeat was acknowledged.
+    FaultSettings slowLine;
+    slowLine.replyLatency = milliseconds(5);
+    sim_.drive.Faults().SetSettings(slowLine);
+    sim_.store.SetWriteBusyTime(kValue, timings.readTimeout + milliseconds(30));
+    ASSERT_EQ(Write(sim_, kValue, {7, 7, 7, 7}), sc::Success);
+    sim_.store.SetWriteBusyTime(kValue, milliseconds(0));
+
+    // The late acknowledgement lands among the reads and writes that follow;
+    // each of them is answered by its own reply and sent once.
+    const int before = sim_.drive.Server().Counters().requests;
+    Bytes value(4);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Read(sim_, kValue, value), sc::Success);
+        EXPECT_THAT(value, ElementsAre(7, 7, 7, 7));
+        EXPECT_EQ(Write(sim_, kValue, {7, 7, 7, 7}), sc::Success);
+    }
+    EXPECT_EQ(sim_.drive.Server().Counters().requests - before, 20);
+    EXPECT_EQ(sim_.logger.ErrorCount(), 1u) << "only the write that timed out";
+}
+
 TEST_F(PacketInterfaceTest, SlowWritesAreWaitedForWithoutSendingThemAgain)
 {
     sim_.store.Add(kConfigStore, 2, ObjectAccess::ReadWrite);
