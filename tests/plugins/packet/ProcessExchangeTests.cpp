@@ -111,11 +111,13 @@ TEST_P(ProcessExchangeTest, ExchangeStartsWithItsCommandAndSendsEveryQueuedBlock
     EXPECT_EQ(sim_.store.AppliedWrites(generation.command), 0) << "the drive is not told to start";
     ASSERT_TRUE(sim_.link->SetProcessTracker(&source_));
 
-    source_.Queue(5);
     ASSERT_TRUE(sim_.link->StartProcessExchange());
+    // Read before any block is queued: an older drive takes its blocks in the
+    // command's own object, so a block sent meanwhile would overwrite it.
     const Bytes command = sim_.store.Value(generation.command);
     EXPECT_EQ(command[command.size() == 16 ? 12 : 0], generation.olderDrive ? 5 : 4);
 
+    source_.Queue(5);
     EXPECT_TRUE(qortest::WaitUntil([&] { return source_.sent.load() == 5; }));
     EXPECT_EQ(source_.lastState.load(), 0x1234);
     EXPECT_FALSE(sim_.link->SetProcessSource(nullptr)) << "refused while the exchange runs";
