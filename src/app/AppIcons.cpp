@@ -104,6 +104,17 @@ QHash<QString, QIcon>& ApplicationIcons()
     return icons;
 }
 
+// The shared icon of that key, made by `make` when first asked for.
+QIcon SharedIcon(const QString& key, const std::function<QIcon()>& make)
+{
+    QHash<QString, QIcon>& icons = ApplicationIcons();
+    auto found = icons.constFind(key);
+    if (found == icons.constEnd()) {
+        found = icons.insert(key, make());
+    }
+    return *found;
+}
+
 constexpr QLatin1String kStandardKey("standard:");
 
 }  // namespace
@@ -123,12 +134,7 @@ void InitAppResources()
 QIcon BundledIcon(const char* bundled)
 {
     const QString file = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(bundled));
-    QHash<QString, QIcon>& icons = ApplicationIcons();
-    auto found = icons.constFind(file);
-    if (found == icons.constEnd()) {
-        found = icons.insert(file, DeferredIcon([file] { return QIcon(file); }));
-    }
-    return *found;
+    return SharedIcon(file, [&file] { return DeferredIcon([file] { return QIcon(file); }); });
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which)
@@ -141,17 +147,14 @@ QIcon StandardIcon(QStyle::StandardPixmap which)
         icons.removeIf([](QHash<QString, QIcon>::iterator entry) { return entry.key().startsWith(kStandardKey); });
         madeBy = style;
     }
-    const QString key = QString(kStandardKey) + QString::number(int(which));
-    auto found = icons.constFind(key);
-    if (found == icons.constEnd()) {
-        // Made by the style that was current when it was asked for, while that style lives.
-        const QPointer<QStyle> maker = style;
-        found = icons.insert(key, DeferredIcon([maker, which] {
-                                 QStyle* current = maker.isNull() ? QApplication::style() : maker.data();
-                                 return current != nullptr ? BuiltInStandardIcon(*current, which) : QIcon();
-                             }));
-    }
-    return *found;
+    // Made by the style that was current when it was asked for, while that style lives.
+    const QPointer<QStyle> maker = style;
+    return SharedIcon(QString(kStandardKey) + QString::number(int(which)), [maker, which] {
+        return DeferredIcon([maker, which] {
+            QStyle* current = maker.isNull() ? QApplication::style() : maker.data();
+            return current != nullptr ? BuiltInStandardIcon(*current, which) : QIcon();
+        });
+    });
 }
 
 void SetThemeIconWhenOpened(QMenu& menu, QAction& action, const char* themeName)
@@ -164,22 +167,14 @@ void SetThemeIconWhenOpened(QMenu& menu, QAction& action, const char* themeName)
 
 QIcon ProgramIcon(const QString& brandingIconFile)
 {
-    QHash<QString, QIcon>& icons = ApplicationIcons();
-    const QString bundled = QStringLiteral(":/icons/qor.svg");
     if (!brandingIconFile.isEmpty() && QFileInfo::exists(brandingIconFile)) {
-        auto found = icons.constFind(brandingIconFile);
-        if (found == icons.constEnd()) {
-            found = icons.insert(brandingIconFile, QIcon(brandingIconFile));
-        }
-        if (!found->isNull()) {
-            return *found;
+        const QIcon branded = SharedIcon(brandingIconFile, [&brandingIconFile] { return QIcon(brandingIconFile); });
+        if (!branded.isNull()) {
+            return branded;
         }
     }
-    auto found = icons.constFind(bundled);
-    if (found == icons.constEnd()) {
-        found = icons.insert(bundled, QIcon(bundled));
-    }
-    return *found;
+    const QString bundled = QStringLiteral(":/icons/qor.svg");
+    return SharedIcon(bundled, [&bundled] { return QIcon(bundled); });
 }
 
 }  // namespace jov::setup::qor
