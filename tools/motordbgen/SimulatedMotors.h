@@ -26,7 +26,7 @@ persist::motordb::motordbio::MotorEntry SimulatedMotorEntry(const drivesim::Simu
 // The simulated drive's motors, as the default motor database ships them: the default motor,
 // then the motor of each file under its file name without the extension. Throws
 // std::runtime_error for a file that cannot be read (ReadMotorFile's texts).
-std::vector<persist::motordb::motordbio::MotorManufacturer> SimulatedMotorDatabase(
-    const std::vector<std::filesystem::path>& motorFiles);
+std::vector<persist::motordb::motordbio::MotorManufacturer>
+SimulatedMotorDatabase(const std::vector<std::filesystem::path>& motorFiles);
 
 }  // namespace jov::motion::tools

@@ -61,7 +61,8 @@ std::string MissingForARunningDrive(const motion::host::HostResources& resources
     std::vector<std::string> missing;
     for (const int parameter : kModeWordParameters) {
         unsigned short mode = 1;
-        if (editor->getField<unsigned short>(kConfigObject_Control, parameter, kOperatingModeField, mode) && mode == 0) {
+        if (editor->getField<unsigned short>(kConfigObject_Control, parameter, kOperatingModeField, mode) &&
+            mode == 0) {
             missing.push_back("no control loop selected");
             break;
         }

@@ -29,7 +29,8 @@ namespace {
 namespace drivesim = motion::drivesim;
 
 // The network each family of the shipped list was made for, by the interface id its drive reports.
-const std::map<std::string, std::uint16_t> kFamilyInterfaces{{"USB", 0}, {"Serial", 1}, {"CANopen", 2}, {"EtherCAT", 3}};
+const std::map<std::string, std::uint16_t> kFamilyInterfaces{
+    {"USB", 0}, {"Serial", 1}, {"CANopen", 2}, {"EtherCAT", 3}};
 
 // The fault the drive runs: its error code, 0 when none.
 std::uint16_t DriveFault(drivesim::RestartingDrive& drive)
