@@ -11,7 +11,7 @@ namespace jov::motion::tools {
 
 namespace {
 
-namespace db = persist::motordb::motordbio;
+namespace db = ::jov::persist::motordb::motordbio;
 using drivesim::MotorKind;
 
 // Volts a thousand revolutions a minute make of one volt second a radian.

@@ -20,13 +20,13 @@ inline constexpr const char* kDefaultSimulatedMotor = "DRIVESIM default";
 // full-scale current at peak, half of it continuously) and the speed at which the motor's back
 // EMF reaches the bus voltage. A serial encoder of a kind the database has no record for (SSI)
 // gives an entry without one.
-persist::motordb::motordbio::MotorEntry SimulatedMotorEntry(const drivesim::SimulationSettings& settings,
-                                                            const std::string& name);
+::jov::persist::motordb::motordbio::MotorEntry SimulatedMotorEntry(const drivesim::SimulationSettings& settings,
+                                                                   const std::string& name);
 
 // The simulated drive's motors, as the default motor database ships them: the default motor,
 // then the motor of each file under its file name without the extension. Throws
 // std::runtime_error for a file that cannot be read (ReadMotorFile's texts).
-std::vector<persist::motordb::motordbio::MotorManufacturer>
+std::vector<::jov::persist::motordb::motordbio::MotorManufacturer>
 SimulatedMotorDatabase(const std::vector<std::filesystem::path>& motorFiles);
 
 }  // namespace jov::motion::tools
