@@ -179,8 +179,10 @@ AutoCommIncEncDetailsPane::AutoCommIncEncDetailsPane(QWidget* parent)
     line("Type:", IdPresentType, Value(group), IdType, typeCombo_);
     line("Sync:", IdPresentSync, Value(group), IdSync, syncCombo_);
     grid->setRowStretch(row, 1);
-    RegisterControls({IdAutoHasEncoder, IdAutoHasIndex, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity,
-                      IdAutoHasHalls, IdAutoPhasing, IdType, IdSync});
+    RegisterControls({IdAutoHasEncoder, IdAutoHasIndex, IdCommPolarity, IdFeedbackPolarity, IdAutoHasHalls,
+                      IdAutoPhasing, IdType, IdSync});
+    // The framework's focus handling: a refused entry is put back with its balloon.
+    Controls().RegisterEditControls({IdAutoResolution});
 
     // The present column is read-only: a click puts the check back.
     for (const int id : {IdPresentHasEncoder, IdPresentHasIndex, IdPresentHasHalls}) {
@@ -445,6 +447,15 @@ void AutoCommIncEncDetailsPane::OnAutoHasIndex()
 bool AutoCommIncEncDetailsPane::CollectChoices()
 {
     CommitFocusedEdit();
+    // What the engineer typed is applied or nothing is: an entry that is no resolution is refused.
+    bool number = false;
+    const double typed = GetControlText(IdAutoResolution).toDouble(&number);
+    if (!number || !(typed >= 1 && typed <= kMaxResolution)) {
+        Controls().ShowInputError(IdAutoResolution, QStringLiteral("Allowed range is 1 <= resolution <= %1 %2.")
+                                                        .arg(kMaxResolution, 0, 'f', 0)
+                                                        .arg(unitLabel_));
+        return false;
+    }
     Pull();
     AutoCommData c = measured_;
     c.counts.numeratorMean = autoResolution_;

@@ -261,6 +261,28 @@ TEST_F(AutoCommPanes, AnEditedResolutionIsCollectedWithTheConfiguredCycle)
     EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The updated resolution value 8000 indicates")));
 }
 
+// An entry that is no resolution is refused with the range; nothing is collected, the measured
+// record stays as the run left it.
+TEST_F(AutoCommPanes, AResolutionThatIsNoCountIsRefusedWithItsRange)
+{
+    auto pane = Incremental(IncrementalMotor());
+    AutoCommData measured = IncrementalMotor();
+    measured.counts.numeratorMean = 3996;
+    pane->ShowMeasured(measured);
+    app.boxes.clear();
+    auto* edit = Control<QLineEdit>(pane.get(), Pane::IdAutoResolution);
+    for (const char* typed : {"-5x", "-5", "0", "", "abc", "3e10"}) {
+        SCOPED_TRACE(typed);
+        edit->setText(QString());
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        EXPECT_FALSE(pane->CollectChoices());
+        EXPECT_EQ(pane->Measured().counts.numeratorMean, 3996);
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.startsWith(QStringLiteral("Allowed range is 1 <= resolution")))
+            << pane->Controls().LastBalloon().text.toStdString();
+    }
+    EXPECT_TRUE(app.boxes.empty()) << "no warning about a value nobody typed";
+}
+
 TEST_F(AutoCommPanes, SerialResolutionsShowInBitsWhereTheyArePowersOfTwo)
 {
     struct Case {
