@@ -562,6 +562,60 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_FALSE(BridgeOn());
 }
 
+// The shipped motor with a 17-bit BiSS encoder whose null torque angle is 25 degrees: holds at any
+// angle find it, with the standard polarity, and the rotor stays within an electrical cycle.
+class ManualCommAbsOnShippedMotor : public ManualCommForm {
+protected:
+    ManualCommAbsOnShippedMotor()
+        : ManualCommForm([] {
+              drivesim::SimulationSettings settings = guitest::Wiring(25, 0, 1);
+              settings.motor.coulombFriction = drivesim::ShippedMotor().motor.coulombFriction;
+              return settings;
+          }())
+    {}
+};
+
+TEST_F(ManualCommAbsOnShippedMotor, HoldsAtAnyAngleFindTheSameNullTorqueAngle)
+{
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    auto* start = mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("1"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("1"));
+    const double countsPerCycle = double(1 << motion.hardware.serialBits) / motion.motor.polePairs;
+    for (const char* angle : {"90", "0"}) {
+        SCOPED_TRACE(angle);
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdPhaseAngle), QString::fromLatin1(angle));
+        const std::int64_t before =
+            Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+        start->click();
+        ASSERT_TRUE(form.IsRunning()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+        ASSERT_TRUE(qortest::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return !form.IsRunning();
+            },
+            std::chrono::seconds(60)));
+        double found = 0;
+        ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, found));
+        EXPECT_NEAR(std::remainder(found - motion.hardware.electricalOffset, 360.0), 0, 2);
+        EXPECT_EQ(mfcext::mvc::FindControl<QComboBox>(&form, AbsForm::IdPolarity)->currentText(),
+                  QStringLiteral("Standard"));
+        const std::int64_t after =
+            Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+        // The encoder counts within a turn.
+        EXPECT_LT(
+            std::abs(std::remainder(static_cast<double>(after - before), double(1 << motion.hardware.serialBits))),
+            countsPerCycle)
+            << "within an electrical cycle";
+    }
+    // The run leaves the drive disabled: the second start asks to enable it.
+    EXPECT_EQ(Boxes(QStringLiteral("ManualComm:Required changes")).size(), app.boxes.size());
+}
+
 // Closing the form runs the drive's phase detection again; the drive with an absolute encoder
 // answers at once, without a box.
 TEST_F(ManualCommAbsOnSerialEncoder, ClosingRunsPhaseDetectionAgain)
