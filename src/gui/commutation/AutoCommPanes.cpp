@@ -312,6 +312,13 @@ void AutoCommIncEncDetailsPane::ShowMeasured(const AutoCommData& m)
     autoHasIndex_ = m.indexInUse ? 1 : 0;
     autoResolution_ = m.counts.numeratorMean;
     autoCountsPerCycle_ = m.counts.denominatorMean;
+    // Counts a revolution that no index pulses confirmed are the counts a cycle times the
+    // configured pole pairs, biased by how the rotor trails the field: they do not replace a
+    // configured resolution unless the engineer types them in.
+    if (!m.countsFromIndex && provided_.counts.numeratorMean >= 1) {
+        autoResolution_ = provided_.counts.numeratorMean;
+        autoCountsPerCycle_ = provided_.counts.denominatorMean;
+    }
     commPolaritySel_ = m.directionFlag1 ? 1 : 0;
     feedbackPolaritySel_ = m.directionFlag2 ? 1 : 0;
     autoHasHalls_ = m.hallsPresent ? 1 : 0;
