@@ -126,7 +126,7 @@ std::vector<db::MotorManufacturer> SimulatedMotorDatabase(const std::vector<std:
 {
     db::MotorManufacturer maker;
     maker.name = kSimulatedMotorMaker;
-    maker.motors.push_back(SimulatedMotorEntry({}, kDefaultSimulatedMotor));
+    maker.motors.push_back(SimulatedMotorEntry(drivesim::ShippedMotor(), kDefaultSimulatedMotor));
     for (const std::filesystem::path& file : motorFiles) {
         std::ifstream in(file);
         if (!in)

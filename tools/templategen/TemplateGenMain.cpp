@@ -121,7 +121,7 @@ std::optional<Project> SaveProject(const NetworkFamily& family, int protocolInde
     drivesim::CatalogueDriveSettings settings;
     settings.protocolIndex = protocolIndex;
     settings.identity.interfaceId = family.interfaceId;
-    drivesim::SimulationSettings motor;
+    drivesim::SimulationSettings motor = drivesim::ShippedMotor();
     motor.hardware.serialEncoder = serialEncoder;
     if (!tools::SaveSimulatedDriveProject(settings, motor, file))
         return std::nullopt;

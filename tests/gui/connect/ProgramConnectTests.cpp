@@ -62,7 +62,7 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
     settings.protocolIndex = 13;
     settings.memory.file = folder / "drive.nvm";
     settings.memory.storeTime = std::chrono::milliseconds(20);
-    motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::SimulationSettings{});
+    motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::ShippedMotor());
     return settings;
 }
 

@@ -380,7 +380,7 @@ protected:
 TEST_F(ShippedMotors, SelectMotorTakesEachSimulatedMotorWithItsEncoder)
 {
     std::vector<std::pair<std::string, motion::drivesim::SimulationSettings>> motors{
-        {motion::tools::kDefaultSimulatedMotor, {}}};
+        {motion::tools::kDefaultSimulatedMotor, motion::drivesim::ShippedMotor()}};
     for (const auto& file : MotorFiles()) {
         std::ifstream in(file);
         motors.emplace_back(file.stem().string(), motion::drivesim::ReadMotorFile(in, file.string()));

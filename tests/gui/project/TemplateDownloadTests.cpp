@@ -86,7 +86,7 @@ TEST_F(TemplateDownload, EveryShippedTemplateRunsOnTheDriveItWasMadeFor)
             settings.memory.storeTime = std::chrono::milliseconds(20);
             drivesim::WallClock clock;
             drivesim::SimulatorLog log;
-            drivesim::RestartingDrive drive(settings, drivesim::SimulationSettings{}, clock, log);
+            drivesim::RestartingDrive drive(settings, drivesim::ShippedMotor(), clock, log);
             drivesim::RunningUdpDrive served(drive, "127.0.0.1", 0);
             motion::fieldbus::EthernetChannel channel;
             channel.SetAddress(0x7F000001);
