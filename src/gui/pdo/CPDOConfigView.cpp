@@ -633,31 +633,6 @@ void CPDOConfigView::DiscardChanges()
 // ---------------------------------------------------------------------------------------------
 // CANopen
 
-namespace {
-
-// The communication defaults of a PDO number: the COB-ID base (the node id is added).
-struct DefaultBase {
-    int first;
-    int last;
-    int receive;   // 0: no default
-    int transmit;  // 0: no default
-};
-constexpr DefaultBase kDefaultBases[] = {
-    {1, 1, 0x200, 0x180},   {2, 2, 0x300, 0},       {3, 5, 0x400, 0x380},
-    {21, 23, 0x400, 0x380}, {24, 24, 0x500, 0x380}, {25, 25, 0x540, 0x480},
-    {26, 26, 0x500, 0x280}, {27, 27, 0x550, 0},     {28, 28, 0x560, 0},
-};
-
-int DefaultBaseOf(int direction, int number)
-{
-    for (const DefaultBase& base : kDefaultBases)
-        if (number >= base.first && number <= base.last)
-            return direction == 0 ? base.receive : base.transmit;
-    return 0;
-}
-
-}  // namespace
-
 CPDOConfigView_CANOpen::CPDOConfigView_CANOpen(int templateId, int direction, mfcext::mvc::IFormSession* session,
                                                QWidget* parent)
     : CPDOConfigView(templateId, direction, session, parent)
@@ -771,7 +746,7 @@ void CPDOConfigView_CANOpen::UpdatePdoRow(QTreeWidgetItem* header)
 bool CPDOConfigView_CANOpen::SetDefaultCommunication(PdoItem& item)
 {
     auto* can = dynamic_cast<CANPDO*>(&item.Pdo());
-    const int base = DefaultBaseOf(Direction(), item.Pdo().GetNumber());
+    const int base = model::protocol::DefaultCobIdBase(Direction(), item.Pdo().GetNumber());
     if (can == nullptr || base == 0)
         return false;
     auto* session = GetFormSession();
