@@ -972,7 +972,10 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
         if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
             const auto profile = mfcext::mvc::UserProfile(config->Company(), config->Product());
             settings.vendorId = profile->value(QStringLiteral("Settings/EtherCATVendorId"), 0u).toUInt();
+            settings.vendorName = config->Company().toStdString();
         }
+        if (const auto reference = session->GetDriveModel0())
+            settings.deviceName = reference->GetDigital().GetSignalSet().GetProductName();
         settings.objectName = [](int id) {
             const auto* entry = MapObjectCategories::Instance().getObject(id);
             return entry != nullptr ? entry->name.toStdString() : std::string();
