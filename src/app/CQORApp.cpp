@@ -892,7 +892,15 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
     // look again once the session has read the drive anew.
     if (session != nullptr)
         sessionShell_->NotifyDetached(session);
+    // The download restarts the drive into its boot loader and back: a request that fails meanwhile
+    // is the download's to judge, and the dialog says how it ended, so the session does not break the
+    // connection and say "Failed data exchange" in the middle of it.
+    auto* host = dynamic_cast<drive::HostDriveSession*>(session);
+    if (host != nullptr)
+        host->enableSDOErrorPolicy(false);
     firmwareDownloadRunner_(*CurrentFormSession());
+    if (host != nullptr)
+        host->enableSDOErrorPolicy(true);
     std::string reason;
     bool reconnected = true;
     if (session != nullptr) {
