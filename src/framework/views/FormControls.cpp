@@ -108,9 +108,12 @@ void FormControls::Commit(int id)
     if (balloon_.control == id && QToolTip::isVisible()) {
         QToolTip::hideText();
     }
+    // Typed back to the text it had: nothing changed (what the handler shows afterwards may be
+    // the new value, so the texts are compared before it runs).
+    const bool typedBack = typedMark_ == id && GetControlText(id) == focusText_;
     found->second();
     committing_ = -1;
-    if (typedMark_ == id && GetControlText(id) == focusText_) {
+    if (typedBack) {
         DropTypedMark(id);
     }
 }
