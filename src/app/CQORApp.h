@@ -134,6 +134,10 @@ public:
     // Commands the application handles.
     void OnFileNew();
     void OnFileOpen();
+    // Answers File > Open's file dialog in place of the user (tests); given the starting folder,
+    // returns the chosen file or nothing.
+    using OpenFileHook = std::function<QString(const QString& folder)>;
+    void SetOpenFileHook(OpenFileHook hook) { openFileHook_ = std::move(hook); }
     // Save Project (Ctrl+S) writes the project to its file; Save Project As asks for the file.
     void OnFileSave();
     void OnFileSaveAs();
@@ -213,6 +217,7 @@ private:
     MotorDatabaseRunner manageMotorDbRunner_;
     FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
+    OpenFileHook openFileHook_;
     DriveCatalogue mappableObjectCatalogue_;
     MultimeterRunner multimeterRunner_;
     MotionPanelRunner motionPanelRunner_;
