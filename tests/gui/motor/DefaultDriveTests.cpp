@@ -15,6 +15,8 @@
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/MotorEditor.h"
 #include "model/DriveModel.h"
+#include "model/electrical/Calibration.h"
+#include "model/units/WorkingUnits.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
@@ -115,7 +117,11 @@ TEST_F(DefaultDrive, TheEncoderIsTheLoopsFeedbackAndTheUnitsFollowItsCounts)
     EXPECT_EQ(text.toStdString(), "rev");
     const model::DriveModel* working = formSession->GetDriveModel1().get();
     EXPECT_EQ(UnitLabel(working, 0).toStdString(), "rev");
-    EXPECT_DOUBLE_EQ(FromUser(working, 0, 0.5), kEncoderCounts / 2);
+    // The drive's counts calibrated: the encoder's counts are one revolution.
+    const auto* counts = WorkingUnitsOf(working)->GetCalibration(0);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_DOUBLE_EQ(counts->Apply(kEncoderCounts, false), 1.0);
+    EXPECT_DOUBLE_EQ(counts->Apply(0.5, true), kEncoderCounts / 2);
 
     // Home: the encoder's index can be homed to.
     app.boxes.clear();
