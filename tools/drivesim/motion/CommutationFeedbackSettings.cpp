@@ -136,23 +136,21 @@ void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings)
 {
     constexpr int kPowerBoard = 25;
-    // The rated peak current in tenths of an ampere: parameter 11 in the
-    // early layout, 57 from the later one.
-    const auto tenths =
-        static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.currentScale * 10, 0.0, 65535.0)));
-    const auto perUnitTenths =
-        static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.busVoltageScale * 10, 0.0, 65535.0)));
     const DriveHardware& hardware = settings.hardware;
-    const auto voltTenths = [](double volts) {
-        return static_cast<std::uint16_t>(std::lround(std::clamp(volts * 10, 0.0, 65535.0)));
+    // Amperes and volts in the board's tenths.
+    const auto tenthsOf = [](double value) {
+        return static_cast<std::uint16_t>(std::lround(std::clamp(value * 10, 0.0, 65535.0)));
     };
+    // The rated peak current: parameter 11 in the early layout, 57 from the later one.
+    const std::uint16_t tenths = tenthsOf(hardware.currentScale);
+    const std::uint16_t perUnitTenths = tenthsOf(hardware.busVoltageScale);
     // The bus voltages the board is built for: its rating, and the hardware's under- and
     // over-voltage trips, a quarter of the rating and a quarter above it (at most the
     // measurement's full scale). The host offers nominal bus voltages between the two.
-    const std::uint16_t ratedTenths = voltTenths(hardware.busVoltage);
-    const std::uint16_t underTenths = voltTenths(hardware.busVoltage * 0.25);
-    const std::uint16_t overTenths = voltTenths(std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale));
-    const std::uint16_t overCurrentTenths = voltTenths(hardware.currentScale * hardware.overCurrentLevel);
+    const std::uint16_t ratedTenths = tenthsOf(hardware.busVoltage);
+    const std::uint16_t underTenths = tenthsOf(hardware.busVoltage * 0.25);
+    const std::uint16_t overTenths = tenthsOf(std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale));
+    const std::uint16_t overCurrentTenths = tenthsOf(hardware.currentScale * hardware.overCurrentLevel);
     // The switching periods in 100 ns: the drive switches at its current-loop rate by default and
     // takes selections up to four times that.
     const auto periodSteps =
