@@ -241,7 +241,8 @@ TEST_F(VelocityLoopAutoTuneTest, TheAnalysisStoresTheGainsComparesTheStepAndStep
     ASSERT_EQ(subscriber.Events().back(), "results") << ::testing::PrintToString(subscriber.Events());
     EXPECT_FALSE(HasError(subscriber.Events()));
     const AutoTuneResults& results = engine->GetResults();
-    EXPECT_EQ(engine->stepAmplitude, 200000.0);
+    // A tenth of the velocity step, 200000 counts a second, in the working units (rev a second).
+    EXPECT_DOUBLE_EQ(engine->stepAmplitude, 200000.0 / (4.0 * motion.hardware.encoderLines));
     EXPECT_EQ(results.gains.values, source.gains.values);
     EXPECT_GT(results.bandwidth, 0.0);
     ASSERT_EQ(results.modelClosedLoopResponse.size(), 3U);

@@ -65,7 +65,7 @@ protected:
 TEST_F(VelocityLoopCommanderTest, TheStepOfTheClosedVelocityLoopIsRecordedAndTheTestModeLeft)
 {
     const int mode = DriveMode();
-    const double amplitude = 20000;  // counts per second
+    const double amplitude = 20000 / (4.0 * motion.hardware.encoderLines);  // 20000 counts a second, in rev a second
     ClosedLoopVelocity_StepResponseCommander step(settings, Callbacks(), amplitude, acquisition.get(), &Resources(),
                                                   Link());
     RunToEnd(step);
