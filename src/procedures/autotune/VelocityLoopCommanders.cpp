@@ -48,7 +48,8 @@ void StartSine(const WaveformAccess& waveform, int target, double amplitude, dou
 
 double WorkingVelocityPerDriveUnit(HostResources* drive)
 {
-    return WorkingVelocityPerDriveUnit(*drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel));
+    return WorkingVelocityPerDriveUnit(
+        *drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel));
 }
 
 double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings)
