@@ -80,8 +80,10 @@ protected:
         settings.busVoltage = motion.hardware.busVoltage;
         settings.maxAmplitude = 1.0;
         settings.peakCurrentLimit = 15.0;
-        settings.velocity1 = 20000;
-        settings.velocity2 = 10000;
+        // 20000 and 10000 counts a second, in radians a second as the drive model holds them.
+        const double radiansPerCount = 2 * std::numbers::pi / (4.0 * motion.hardware.encoderLines);
+        settings.velocity1 = 20000 * radiansPerCount;
+        settings.velocity2 = 10000 * radiansPerCount;
         // The drive's configuration, motor and feedback in the model, as a
         // connected program holds them; the motor's poles and the encoder's
         // lines as the motor file gives them.

@@ -5,8 +5,6 @@
 #include "daq/signals/SignalFactory.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
-#include "model/control/DriveLevelSources.h"
-#include "model/units/WorkingUnits.h"
 #include "procedures/autotune/AutoTuneEventMonitor.h"
 #include "procedures/autotune/AutoTuneException.h"
 #include "transfer/TransferSet.h"
@@ -22,15 +20,6 @@ namespace daq = DataAcquisition;
 void Sleep(long long milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-double WorkingVelocityPerDriveUnit(const drive::model::DriveModel& model)
-{
-    const auto* units = model.GetApplication().workingUnits.GetWorkingUnits();
-    if (units == nullptr)
-        return 1.0;
-    return units->ToUserUnits(kVelocityUnits, 1.0) *
-           model.GetSourceScale(drive::model::kVelocityFeedbackSource, drive::model::DriveModel::kDriveLevel);
 }
 
 void WriteOrFail(const WaveformAccess& waveform, const drive::model::status::Waveform& wave)

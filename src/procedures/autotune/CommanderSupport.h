@@ -101,10 +101,6 @@ void ForEachSample(const std::vector<DataAcquisition::DataFilePtr>& blocks,
 inline constexpr int kFirstTenPeriodSettleIndex = 22;
 // The user-units quantity of velocities.
 inline constexpr int kVelocityUnits = 1;
-// One drive velocity unit (a count a second) in the model's working units: the feedback's
-// calibration takes the count to the base unit the working units convert from (1 without working
-// units), as the scope's signal scaling does.
-double WorkingVelocityPerDriveUnit(const drive::model::DriveModel& model);
 
 // Blocks the calling (procedure) thread.
 void Sleep(long long milliseconds);

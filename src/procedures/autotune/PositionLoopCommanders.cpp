@@ -123,7 +123,9 @@ double HalfElectricalCycle(const drive::model::DriveModel& model, double positio
 
 double TestVelocityAmplitude(const drive::model::DriveModel& model, const AutoTuneTestSettings& settings)
 {
-    return std::max(settings.velocity1, settings.velocity2) * WorkingVelocityPerDriveUnit(model) / 10;
+    const auto* units = model.GetApplication().workingUnits.GetWorkingUnits();
+    const double perUnit = units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
+    return std::max(settings.velocity1, settings.velocity2) * perUnit / 10;
 }
 
 // ------------------------------------------------- open loop around current

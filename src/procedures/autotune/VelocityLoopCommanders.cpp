@@ -48,8 +48,9 @@ void StartSine(const WaveformAccess& waveform, int target, double amplitude, dou
 
 double WorkingVelocityPerDriveUnit(HostResources* drive)
 {
-    return WorkingVelocityPerDriveUnit(
-        *drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel));
+    const auto model = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
+    const auto* units = model->GetApplication().workingUnits.GetWorkingUnits();
+    return units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
 }
 
 double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings)

@@ -61,6 +61,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -74,6 +75,9 @@ namespace transfer = motion::drive::transfer;
 namespace cfg = motion::drive::config;
 namespace programs = motion::drive::programs;
 using motion::host::control::MotionEngineCommander;
+
+// The default motor's encoder counts 65536 a revolution; the drive's working units are rev.
+constexpr double kRadiansPerCount = 2 * std::numbers::pi / 65536;
 
 // ---- Without a drive --------------------------------------------------------------------------
 
@@ -285,8 +289,11 @@ protected:
         ASSERT_TRUE(on);
     }
     // Stores a relative index of `distance` counts at place n of the drive's index table.
-    void StoreIndex(int n, double distance, double speed)
+    // Distance and speed in the encoder's counts (65536 a revolution); an index holds radians.
+    void StoreIndex(int n, double counts, double countsPerSecond)
     {
+        const double distance = counts * kRadiansPerCount;
+        const double speed = countsPerSecond * kRadiansPerCount;
         // The source reads the drive's programs when it is made: first, then the index joins them.
         qor::drive::MotionProgramSource* source = qor::drive::GetMotionProgramSource(session->GetDriveController());
         ASSERT_NE(source, nullptr);

@@ -31,10 +31,9 @@ namespace model = motion::drive::model;
 namespace transfer = motion::drive::transfer;
 
 constexpr int kSweepFrequencyCount = 50;
-// Drive-level source 6 is the position feedback; sources 3 and 4 scale positions and velocities.
+// Drive-level source 6 is the position feedback; source 3 scales it.
 constexpr int kPositionFeedbackSource = 6;
 constexpr int kPositionScaleSource = 3;
-constexpr int kVelocityScaleSource = 4;
 
 const char* const kVelocityMissing = "Cannot Velocity Loop AutoTune without first running Current Loop AutoTune.";
 const char* const kPositionAroundCurrentMissing =
@@ -155,12 +154,7 @@ double LoopResultsPane::UnitFactor(int set) const
     const auto model = session().GetDriveModel1();
     const model::WorkingUnits* units =
         model != nullptr ? model->GetApplication().workingUnits.GetWorkingUnits() : nullptr;
-    if (units == nullptr)
-        return 1.0;
-    // The model holds positions and velocities in the drive's counts; the feedback's calibration takes
-    // them to the base unit the working units convert from.
-    const int source = set == model::WorkingUnits::kVelocitySet ? kVelocityScaleSource : kPositionScaleSource;
-    return units->ToUserUnits(set, 1.0) * model->GetSourceScale(source, model::DriveModel::kDriveLevel);
+    return units != nullptr ? units->ToUserUnits(set, 1.0) : 1.0;
 }
 
 QString LoopResultsPane::UnitName(int set) const
@@ -201,7 +195,9 @@ double LoopResultsPane::HalfElectricalCycle() const
     // Without a feedback device or pole pairs there is no electrical cycle: one count instead.
     if (feedback == nullptr || !(polePairs > 0))
         return UnitFactor(model::WorkingUnits::kPositionSet);
-    return 0.5 * feedback->GetPositionCountsPerUnit() / polePairs * UnitFactor(model::WorkingUnits::kPositionSet);
+    return 0.5 * feedback->GetPositionCountsPerUnit() / polePairs *
+           model->GetSourceScale(kPositionScaleSource, model::DriveModel::kDriveLevel) *
+           UnitFactor(model::WorkingUnits::kPositionSet);
 }
 
 AT::TransferFunctionData LoopResultsPane::InnerLoop(int key, const char* missing) const

@@ -48,7 +48,7 @@ protected:
     // The gains found when the pane was made, back into the editor and to the drive.
     void RestoreFoundGains();
     motion::host::AutoTune::AutoTuneTestSettings TestSettings() const;
-    // One drive position or velocity unit (a count, a count a second) in user units (unit set 0 or 1).
+    // Drive position or velocity unit per user unit (unit set 0 or 1).
     double UnitFactor(int set) const;
     // The user's name of the unit set's unit.
     QString UnitName(int set) const;
