@@ -175,7 +175,7 @@ double WaveFormGeneratorEditor::countScale(int set) const
 {
     const auto model = GetModel0();
     // Without working units the user sees the drive's counts.
-    if (WorkingUnitsOf(model.get()) == nullptr)
+    if (WorkingUnitsOf(model) == nullptr)
         return 1.0;
     const int source = set == kVelocitySet ? kVelocityScaleSource : kPositionScaleSource;
     const double scale = model != nullptr ? model->GetSourceScale(source, model::DriveModel::kDriveLevel) : 1.0;
