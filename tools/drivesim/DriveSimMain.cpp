@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 #include <functional>
@@ -67,6 +68,14 @@ Number NumberOption(const po::variables_map& options, const char* name)
     return static_cast<Number>(value);
 }
 
+// A number as the help shows it: "0x" and at least `digits` upper-case hexadecimal digits.
+std::string Hex(unsigned long long value, int digits = 1)
+{
+    std::ostringstream text;
+    text << "0x" << std::uppercase << std::hex << std::setw(digits) << std::setfill('0') << value;
+    return text.str();
+}
+
 template <typename Server>
 void Serve(Server& server)
 {
@@ -83,6 +92,7 @@ int main(int argc, char** argv)
 {
     CatalogueDriveSettings drive;
     DriveIdentity& identity = drive.identity;
+    const DriveIdentity typical = TypicalDriveIdentity();
     FaultSettings faults;
     std::string address;
     std::string faultTarget;
@@ -139,18 +149,22 @@ int main(int argc, char** argv)
         "firmware packages name)")("hardware-value", po::value<std::string>()->default_value("0"),
                                    "control board hardware value")(
         "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id")(
-        "analog-inputs", po::value<std::string>()->default_value("2"), "the control board's analog inputs")(
-        "analog-outputs", po::value<std::string>()->default_value("1"), "the control board's analog outputs")(
-        "digital-inputs", po::value<std::string>()->default_value("8"), "the control board's digital inputs")(
-        "digital-outputs", po::value<std::string>()->default_value("4"), "the control board's digital outputs")(
-        "supported-algorithms", po::value<std::string>()->default_value("0x800025FA"),
+        "analog-inputs", po::value<std::string>()->default_value(std::to_string(*typical.analogInputs)),
+        "the control board's analog inputs")(
+        "analog-outputs", po::value<std::string>()->default_value(std::to_string(*typical.analogOutputs)),
+        "the control board's analog outputs")(
+        "digital-inputs", po::value<std::string>()->default_value(std::to_string(*typical.digitalInputs)),
+        "the control board's digital inputs")(
+        "digital-outputs", po::value<std::string>()->default_value(std::to_string(*typical.digitalOutputs)),
+        "the control board's digital outputs")(
+        "supported-algorithms", po::value<std::string>()->default_value(Hex(*typical.supportedAlgorithms)),
         "the firmware's supported-algorithm word (0x208E): a set bit offers a feature; the default offers the "
         "velocity and position loops, the command profiler and S-curve, the programmable limit switch (bit 31) "
         "and the features every drive has, not capture, PVT, the motion engine or the thermistor")(
-        "motion-engine-version", po::value<std::string>()->default_value("0x0101"),
+        "motion-engine-version", po::value<std::string>()->default_value(Hex(*typical.motionEngineVersion, 4)),
         "the motion engine's version (0x2090/11): the index table's in the low byte, the sequence program's in "
         "the high byte; 0x0001 runs indexes only")(
-        "script-area", po::value<std::string>()->default_value("4096"),
+        "script-area", po::value<std::string>()->default_value(std::to_string(*typical.scriptAreaBytes)),
         "the size of the motion-script storage area in bytes (0x208C/19), where a host stores its motion programs")(
         "motion-engine-on",
         "offer the motion engine (bit 12 of the supported-algorithm word) and start as a host that switched it on "

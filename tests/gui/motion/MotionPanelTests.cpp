@@ -61,6 +61,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -74,6 +75,10 @@ namespace transfer = motion::drive::transfer;
 namespace cfg = motion::drive::config;
 namespace programs = motion::drive::programs;
 using motion::host::control::MotionEngineCommander;
+
+// The default motor's encoder counts 65536 a revolution; the drive's working units are rev.
+constexpr double kCountsPerRevolution = 65536;
+constexpr double kRadiansPerCount = 2 * std::numbers::pi / kCountsPerRevolution;
 
 // ---- Without a drive --------------------------------------------------------------------------
 
@@ -285,8 +290,11 @@ protected:
         ASSERT_TRUE(on);
     }
     // Stores a relative index of `distance` counts at place n of the drive's index table.
-    void StoreIndex(int n, double distance, double speed)
+    // Distance and speed in the encoder's counts (65536 a revolution); an index holds radians.
+    void StoreIndex(int n, double counts, double countsPerSecond)
     {
+        const double distance = counts * kRadiansPerCount;
+        const double speed = countsPerSecond * kRadiansPerCount;
         // The source reads the drive's programs when it is made: first, then the index joins them.
         qor::drive::MotionProgramSource* source = qor::drive::GetMotionProgramSource(session->GetDriveController());
         ASSERT_NE(source, nullptr);
@@ -424,10 +432,10 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     const struct {
         int id;
         const char* text;
-    } fields[] = {{CDynMoveEditPane::IdDistance, "1000"},
-                  {CDynMoveEditPane::IdVelocity, "20000"},
-                  {CDynMoveEditPane::IdAcceleration, "200000"},
-                  {CDynMoveEditPane::IdDeceleration, "200000"}};
+    } fields[] = {{CDynMoveEditPane::IdDistance, "0.25"},  // rev: 16384 counts
+                  {CDynMoveEditPane::IdVelocity, "5"},
+                  {CDynMoveEditPane::IdAcceleration, "50"},
+                  {CDynMoveEditPane::IdDeceleration, "50"}};
     for (const auto& field : fields)
         guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id), QString::fromLatin1(field.text));
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
@@ -436,10 +444,11 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     pane->Trigger(kCycleCommand);
     ASSERT_EQ(pane->Operation(), kCycleCommand);
     EXPECT_FALSE(pane->TypeList()->isEnabled()) << "the move is not edited while it runs";
-    // Forward to +1000, back, and forward again: the cycle goes on until Halt.
-    ASSERT_TRUE(Until([&] { return Position() > from + 990; }));
+    // Forward a quarter revolution, back, and forward again: the cycle goes on until Halt.
+    const double distance = 0.25 * kCountsPerRevolution;
+    ASSERT_TRUE(Until([&] { return Position() > from + distance - 10; }));
     ASSERT_TRUE(Until([&] { return Position() < from + 10; }));
-    ASSERT_TRUE(Until([&] { return Position() > from + 500; }));
+    ASSERT_TRUE(Until([&] { return Position() > from + distance / 2; }));
     EXPECT_EQ(pane->Operation(), kCycleCommand);
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
     pane->Trigger(kHaltCommand);
@@ -458,13 +467,13 @@ TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
     CDynOpExecPane* pane = panel->DynamicPane();
     guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdDistance),
-                  QStringLiteral("200000"));
+                  QStringLiteral("3"));  // rev: 196608 counts
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdVelocity),
-                  QStringLiteral("20000"));
+                  QStringLiteral("0.3"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdAcceleration),
-                  QStringLiteral("200000"));
+                  QStringLiteral("3"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdDeceleration),
-                  QStringLiteral("200000"));
+                  QStringLiteral("3"));
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
     const double from = Position();
     pane->Trigger(kForwardCommand);
@@ -575,15 +584,15 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     EXPECT_FALSE(pane->ReadFile(QString::fromStdString((folder.Path() / "missing.pvt").string())));
     app.boxes.clear();
 
-    // Out 4000 counts and back in 20 ms segments along a half sine.
+    // Out 4000 counts and back in 20 ms segments along a half sine; the file holds rev and rev/s.
     const std::string path = (folder.Path() / "there-and-back.pvt").string();
     {
         std::ofstream file(path);
         const int segments = 40;
         for (int k = 0; k <= segments; ++k) {
             const double phase = 2 * 3.14159265358979 * k / segments;
-            file << 2000 * (1 - std::cos(phase)) << ';' << 2000 * std::sin(phase) * 2 * 3.14159265358979 / 0.8
-                 << ";20\n";
+            file << 2000 * (1 - std::cos(phase)) / kCountsPerRevolution << ';'
+                 << 2000 * std::sin(phase) * 2 * 3.14159265358979 / 0.8 / kCountsPerRevolution << ";20\n";
         }
     }
     ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));

@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <numbers>
+
 namespace jov::setup::qor::guitest {
 namespace {
 
@@ -134,10 +136,12 @@ protected:
     {
         auto made = index::MakeIndex(1, index::Index::kRelative, 0);
         auto* relative = static_cast<index::RelativeIndex*>(made.get());
-        relative->SetDistance(2000);
-        ASSERT_TRUE(relative->SetVelocity(20000));
-        ASSERT_TRUE(relative->SetAcceleration(200000));
-        ASSERT_TRUE(relative->SetDeceleration(200000));
+        // 2000 counts at 20000 counts a second of the encoder's 65536 a revolution: an index holds radians.
+        const double radiansPerCount = 2 * std::numbers::pi / 65536;
+        relative->SetDistance(2000 * radiansPerCount);
+        ASSERT_TRUE(relative->SetVelocity(20000 * radiansPerCount));
+        ASSERT_TRUE(relative->SetAcceleration(200000 * radiansPerCount));
+        ASSERT_TRUE(relative->SetDeceleration(200000 * radiansPerCount));
         auto owner = std::make_unique<programs::MoveStep>();
         owner->AdoptIndex(std::move(made));
         Cache().GetStep(0, 0)->Append(std::move(owner));

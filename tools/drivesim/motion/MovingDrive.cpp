@@ -8,9 +8,11 @@ namespace jov::motion::drivesim {
 void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSettings& motion)
 {
     drive.identity.capabilities |= SerialEncoderCapabilities(motion.hardware);
+    drive.identity.capabilities = IncrementalEncoderCapabilities(drive.identity.capabilities, motion);
     drive.factorySettings = [motion](CatalogueDictionary& dictionary) {
         NativeMotionObjects::WriteFactorySettings(dictionary, motion);
         WriteCommutationFeedback(dictionary, motion);
+        WriteEncoderLoopFeedback(dictionary, motion);
         WritePowerBoardRating(dictionary, motion);
     };
 }
