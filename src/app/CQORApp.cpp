@@ -157,6 +157,8 @@ public:
     }
 
 protected:
+    void BeforeSessionEnds(jov::mfcext::mvc::DriveSession& /*session*/) override { app_.TellSessionEnding(); }
+
     std::unique_ptr<jov::mfcext::mvc::DriveSession> CreateSession() override
     {
         return std::make_unique<drive::HostDriveSession>(app_.MakeSessionEnvironment());
@@ -657,6 +659,12 @@ bool CQORApp::AttachSession(std::string& error)
     for (const auto& follow : sessionFollowers_)
         follow(session);
     return true;
+}
+
+void CQORApp::TellSessionEnding()
+{
+    for (const auto& follow : sessionFollowers_)
+        follow(nullptr);
 }
 
 void CQORApp::RefreshDriveCatalogues()

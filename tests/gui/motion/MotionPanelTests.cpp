@@ -607,6 +607,36 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
+// With the engine on, as after the other pages: the whole profile is streamed, the drive's buffer
+// of points kept fed, and the motor ends at the last point.
+TEST_F(MotionPanelDrive, ThePvtPageStreamsTheWholeProfileAfterTheEngineRan)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::PvtPage);
+    CPVTExecPane* pane = panel->PvtPane();
+    // 21 points 100 ms apart along half a cosine, 20000 counts out: more than the drive buffers.
+    const std::string path = (folder.Path() / "out.pvt").string();
+    const double distance = 20000;
+    const int segments = 20;
+    {
+        std::ofstream file(path);
+        for (int k = 0; k <= segments; ++k) {
+            const double phase = 3.14159265358979 * k / segments;
+            file << distance * (1 - std::cos(phase)) / 2 << ';'
+                 << distance * 3.14159265358979 / (2 * 0.1 * segments) * std::sin(phase) << ";100\n";
+        }
+    }
+    ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
+    ASSERT_EQ(pane->PointCount(), 21u);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); }));
+    const double from = Position();
+    pane->Trigger(kRunCommand);
+    ASSERT_EQ(pane->Operation(), kRunCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position(), from + distance, 20) << "the motor stands at the profile's last point";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
 TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
 {
     // Home where the motor stands, which then reads the home offset.
