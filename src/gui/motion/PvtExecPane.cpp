@@ -9,6 +9,7 @@
 #include "files/PvtFile.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
 #include "gui/motion/MotionExecPanes.h"
 
@@ -232,6 +233,8 @@ void CPVTExecPane::Run(bool repeat)
         if (!pvt.Start() || !pvt.Engage())
             return;
         operation_ = repeat ? kRepeatCommand : kRunCommand;
+        stopping_ = false;
+        stopWarned_ = false;
         feed_->start(FeedPeriodMs());
         poll_->Start();
         poll_->Supersede();
@@ -259,6 +262,11 @@ void CPVTExecPane::Home()
 
 void CPVTExecPane::Halt()
 {
+    End(true);
+}
+
+void CPVTExecPane::End(bool halt)
+{
     if (operation_ == 0 || commanders_ == nullptr)
         return;
     if (operation_ == kHomeCommand) {
@@ -271,12 +279,23 @@ void CPVTExecPane::Halt()
             stopped = commanders_->Pvt().Stop();
         } catch (const std::exception&) {}
         if (!stopped) {
-            mfcext::mvc::FormMessageBox(
-                QStringLiteral("The drive did not take the halt command. The motion may still be running."),
-                QMessageBox::Ok, QMessageBox::Warning);
-            return;  // the next poll tries again
+            // Every poll stops it again; a halt asked for and not taken is warned of once, and a
+            // link that is gone at once (nothing reaches the drive then: the profile ends here).
+            stopping_ = true;
+            const bool linked = Connected();
+            if ((halt || !linked) && !stopWarned_) {
+                stopWarned_ = true;
+                WarnLater(this, linked ? QStringLiteral("The drive did not take the halt command. The motion may "
+                                                        "still be running.")
+                                       : QStringLiteral("The link to the drive is lost: the halt command could not "
+                                                        "be sent. The motion may still be running."));
+            }
+            if (linked)
+                return;
         }
     }
+    stopping_ = false;
+    stopWarned_ = false;
     operation_ = 0;
     poll_->Supersede();
     if (!isVisible())
@@ -329,8 +348,8 @@ void CPVTExecPane::Land()
     facts_ = read_;
     if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
         Halt();
-    else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && !facts_.running)
-        Halt();
+    else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && (stopping_ || !facts_.running))
+        End(false);  // the profile ran to its end (or a stop is still to be taken)
     UpdateToolbar();
 }
 

@@ -67,6 +67,9 @@ private:
         bool homeDone = false;
         bool homed = false;
     };
+    // Ends the operation: `halt` when asked for (a halt the drive does not take is warned of),
+    // else because the profile ran to its end.
+    void End(bool halt);
     void Read();
     void Land();
     void Feed();
@@ -86,6 +89,8 @@ private:
     Facts read_;
     int operation_ = 0;
     bool homeStopRequested_ = false;
+    bool stopping_ = false;  // a stop the drive did not take yet
+    bool stopWarned_ = false;
 };
 
 }  // namespace jov::setup::qor::indexing

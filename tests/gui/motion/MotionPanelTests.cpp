@@ -46,6 +46,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -451,6 +452,42 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
+// The link is lost while a cycle runs, as when an exchange fails and the session disconnects. The
+// user reads each box while the polls go on landing: one warning says that the halt could not be
+// sent, and the operation ends, since nothing reaches the drive any more.
+TEST_F(MotionPanelDrive, ALinkLostDuringACycleIsWarnedOfOnce)
+{
+    app.SetMessageBoxHook([this](const mfcext::mvc::MessageBoxRequest& request) {
+        app.boxes.push_back(request);
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QMessageBox::Ok;
+    });
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "200000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
+    pane->Trigger(kCycleCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 10000; }));
+
+    motion::drive::IDriveConnector* connector = session->GetDriveController()->GetActiveConnector(1);
+    ASSERT_NE(connector, nullptr);
+    connector->Disconnect();
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    const unsigned landed = pane->Landed();
+    Until([&] { return pane->Landed() >= landed + 3; });
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The link to the drive is lost: the halt command could not be "
+                                                     "sent. The motion may still be running.")});
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kHaltCommand));
+}
+
 TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
 {
     EngineOn();
@@ -539,6 +576,7 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     ASSERT_NE(connector, nullptr);
     connector->Disconnect();
     QTest::mouseRelease(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return !app.boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving.")});
     EXPECT_EQ(pane->Operation(), kForwardCommand) << "the jog is not taken for stopped";
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
@@ -611,7 +649,7 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
 // of points kept fed, and the motor ends at the last point.
 TEST_F(MotionPanelDrive, ThePvtPageStreamsTheWholeProfileAfterTheEngineRan)
 {
-    EngineOn();
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
     OpenPanel(CMotionTabPanel::PvtPage);
     CPVTExecPane* pane = panel->PvtPane();
     // 21 points 100 ms apart along half a cosine, 20000 counts out: more than the drive buffers.
