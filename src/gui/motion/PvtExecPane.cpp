@@ -33,6 +33,7 @@ namespace control = motion::host::control;
 
 constexpr int kToolbarId = 166;
 constexpr int kShortestFeedMs = 10;
+constexpr int kIdlePollsBeforeEnd = 3;
 const char* const kReadError = "Error reading PVT data from file.";
 
 QString ErrorText(const std::exception& error, const char* what)
@@ -233,6 +234,7 @@ void CPVTExecPane::Run(bool repeat)
         if (!pvt.Start() || !pvt.Engage())
             return;
         operation_ = repeat ? kRepeatCommand : kRunCommand;
+        idlePolls_ = 0;
         stopping_ = false;
         stopWarned_ = false;
         feed_->start(FeedPeriodMs());
@@ -296,7 +298,16 @@ void CPVTExecPane::End(bool halt)
     }
     stopping_ = false;
     stopWarned_ = false;
+    const bool streamed = operation_ == kRunCommand || operation_ == kRepeatCommand;
     operation_ = 0;
+    // The profile may be run again: it is queued afresh from its first point.
+    if (streamed && points_ != nullptr && Connected()) {
+        try {
+            commanders_->Pvt().ClearPoints();
+            points_->Rewind();
+            points_->Feed(commanders_->Pvt().GetPointSource()->GetLookAhead());
+        } catch (const std::exception&) {}
+    }
     poll_->Supersede();
     if (!isVisible())
         poll_->Stop();
@@ -338,6 +349,8 @@ void CPVTExecPane::Read()
             pvt->Release();
             facts.running = pvt->IsRunning();
             facts.canStart = pvt->CanStart();
+            facts.queued = pvt->GetPointSource()->GetQueuedCount();
+            facts.buffered = pvt->GetSpooler().GetLevel();
         }
     }
     read_ = facts;
@@ -348,8 +361,15 @@ void CPVTExecPane::Land()
     facts_ = read_;
     if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
         Halt();
-    else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && (stopping_ || !facts_.running))
-        End(false);  // the profile ran to its end (or a stop is still to be taken)
+    else if (operation_ == kRunCommand || operation_ == kRepeatCommand) {
+        // The drive reports no point executing between two points as well (its buffer ran dry for
+        // a moment): the profile has ended once all of it went to the drive, or when the drive
+        // stays stopped (its bridge switched off, say).
+        idlePolls_ = facts_.running ? 0 : idlePolls_ + 1;
+        const bool sent = points_ != nullptr && points_->AllFed() && facts_.queued == 0 && facts_.buffered == 0;
+        if (stopping_ || (!facts_.running && (sent || idlePolls_ >= kIdlePollsBeforeEnd)))
+            End(false);
+    }
     UpdateToolbar();
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -64,6 +65,8 @@ private:
         bool canHome = false;
         bool canStart = false;
         bool running = false;
+        std::uint16_t queued = 0;    // points the spooler has not sent yet
+        std::uint16_t buffered = 0;  // points the drive holds
         bool homeDone = false;
         bool homed = false;
     };
@@ -90,6 +93,7 @@ private:
     int operation_ = 0;
     bool homeStopRequested_ = false;
     bool stopping_ = false;  // a stop the drive did not take yet
+    int idlePolls_ = 0;      // polls in a row that found the profile not running
     bool stopWarned_ = false;
 };
 

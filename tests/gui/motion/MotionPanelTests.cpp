@@ -413,6 +413,8 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
     pane->Trigger(kForwardCommand);
     EXPECT_EQ(pane->Operation(), 0);
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
+    EXPECT_TRUE(session->IsConnected()) << "the drive answered: a refused command leaves the link up";
+    EXPECT_TRUE(recorded.Texts().empty());
 }
 
 TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
@@ -645,9 +647,9 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
-// With the engine on, as after the other pages: the whole profile is streamed, the drive's buffer
-// of points kept fed, and the motor ends at the last point.
-TEST_F(MotionPanelDrive, ThePvtPageStreamsTheWholeProfileAfterTheEngineRan)
+// The whole profile is streamed, the drive's buffer of points kept fed, and the motor ends at the
+// last point; the profile is queued again for another run.
+TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToItsLastPoint)
 {
     ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
     OpenPanel(CMotionTabPanel::PvtPage);
@@ -673,6 +675,24 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsTheWholeProfileAfterTheEngineRan)
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     EXPECT_NEAR(Position(), from + distance, 20) << "the motor stands at the profile's last point";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); })) << "the profile may run again";
+
+    // The stream ended with the PVT supervisor: the engine moves the motor next.
+    EngineOn();
+    panel->Tabs()->setCurrentIndex(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* dynamic = panel->DynamicPane();
+    guitest::Choose(dynamic->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "1000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(dynamic->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(dynamic->ToolBar(), kForwardCommand); }));
+    const double there = Position();
+    dynamic->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return dynamic->Operation() == 0; }));
+    EXPECT_NEAR(Position(), there + 1000, 3);
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(session->IsConnected());
 }
 
 TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
