@@ -136,6 +136,9 @@ public:
 
     bool DoDisconnect() override
     {
+        // What the windows command of the drive (a motion they run) is stopped while the link is up.
+        if (GetSession() != nullptr && GetSession()->IsConnected())
+            app_.TellSessionEnding();
         SessionOperations::DoDisconnect();
         if (auto* session = dynamic_cast<drive::HostDriveSession*>(GetSession())) {
             session->CloseCommLog();
