@@ -69,8 +69,8 @@ TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
         const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
         for (QAction* action : frame.findChildren<QAction*>()) {
             if (action->menu() == nullptr)
-                EXPECT_NE(action->shortcut(), mnemonic) << action->text().toStdString() << " and the menu "
-                                                        << menu->text().toStdString();
+                EXPECT_NE(action->shortcut(), mnemonic)
+                    << action->text().toStdString() << " and the menu " << menu->text().toStdString();
         }
     }
     for (int bar : {CMainFrame::StandardBar, CMainFrame::ConfigurationBar, CMainFrame::CommandBar}) {
