@@ -68,9 +68,10 @@ TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
     for (QAction* menu : frame.menuBar()->actions()) {
         const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
         for (QAction* action : frame.findChildren<QAction*>()) {
-            if (action->menu() == nullptr)
+            if (action->menu() == nullptr) {
                 EXPECT_NE(action->shortcut(), mnemonic)
                     << action->text().toStdString() << " and the menu " << menu->text().toStdString();
+            }
         }
     }
     for (int bar : {CMainFrame::StandardBar, CMainFrame::ConfigurationBar, CMainFrame::CommandBar}) {
