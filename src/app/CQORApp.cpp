@@ -136,6 +136,9 @@ public:
 
     bool DoDisconnect() override
     {
+        // What the windows command of the drive (a motion they run) is stopped while the link is up.
+        if (GetSession() != nullptr && GetSession()->IsConnected())
+            app_.TellSessionEnding();
         SessionOperations::DoDisconnect();
         if (auto* session = dynamic_cast<drive::HostDriveSession*>(GetSession())) {
             session->CloseCommLog();
@@ -157,6 +160,8 @@ public:
     }
 
 protected:
+    void BeforeSessionEnds(jov::mfcext::mvc::DriveSession& /*session*/) override { app_.TellSessionEnding(); }
+
     std::unique_ptr<jov::mfcext::mvc::DriveSession> CreateSession() override
     {
         return std::make_unique<drive::HostDriveSession>(app_.MakeSessionEnvironment());
@@ -666,6 +671,12 @@ bool CQORApp::AttachSession(std::string& error)
     for (const auto& follow : sessionFollowers_)
         follow(session);
     return true;
+}
+
+void CQORApp::TellSessionEnding()
+{
+    for (const auto& follow : sessionFollowers_)
+        follow(nullptr);
 }
 
 void CQORApp::RefreshDriveCatalogues()

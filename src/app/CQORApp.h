@@ -71,8 +71,11 @@ public:
     // follow the current session (the multimeter panels) are told each new one.
     using MultimeterRunner = std::function<void()>;
     void SetMultimeterRunner(MultimeterRunner runner) { multimeterRunner_ = std::move(runner); }
+    // A follower is told each session made current (null: none), and null before the current
+    // session goes, so that it lets go of that session while it can still be read.
     using SessionFollower = std::function<void(jov::mfcext::mvc::DriveSession*)>;
     void AddSessionFollower(SessionFollower follower) { sessionFollowers_.push_back(std::move(follower)); }
+    void TellSessionEnding();
     void OnMultimeter();
     // Shows or hides the motion panel (the motion forms provide it).
     using MotionPanelRunner = std::function<void()>;

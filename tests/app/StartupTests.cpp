@@ -63,7 +63,17 @@ TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
         menus.append(menu->text());
     }
     EXPECT_EQ(menus,
-              (QStringList{"&File", "D&rive", "&Motion Engine", "&Tools", "&Settings", "&View", "&Window", "&Help"}));
+              (QStringList{"&File", "Dr&ive", "&Motion Engine", "&Tools", "&Settings", "&View", "&Window", "&Help"}));
+    // A menu's Alt+letter is no command's shortcut too: a key both claim does neither.
+    for (QAction* menu : frame.menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
+        for (QAction* action : frame.findChildren<QAction*>()) {
+            if (action->menu() == nullptr) {
+                EXPECT_NE(action->shortcut(), mnemonic)
+                    << action->text().toStdString() << " and the menu " << menu->text().toStdString();
+            }
+        }
+    }
     for (int bar : {CMainFrame::StandardBar, CMainFrame::ConfigurationBar, CMainFrame::CommandBar}) {
         ASSERT_NE(frame.ToolBar(bar), nullptr);
         EXPECT_TRUE(frame.ToolBar(bar)->isVisible());

@@ -56,8 +56,10 @@ SessionOperations::~SessionOperations() = default;
 void SessionOperations::SetSession(std::unique_ptr<DriveSession> session)
 {
     // The user-units translation of a session that goes converts nothing any more.
-    if (session_ != nullptr && session_ != session)
+    if (session_ != nullptr && session_ != session) {
+        BeforeSessionEnds(*session_);
         jov::setup::qor::RemoveUserUnitsTranslation(session_.get());
+    }
     session_ = std::move(session);
 }
 
@@ -366,6 +368,7 @@ void SessionOperations::OnTerminate(bool result)
 {
     if (!result || session_ == nullptr)
         return;
+    BeforeSessionEnds(*session_);
     shell_.NotifyDetached(session_.get());
     // The session ends here: its drive is released with it.
     session_->ReleaseDrive();

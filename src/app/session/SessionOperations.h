@@ -101,6 +101,9 @@ protected:
     // The drive restarted and was read again (or could not be): whoever holds its objects takes
     // them afresh, before the subscribers are refreshed.
     virtual void RebindAfterReset() {}
+    // The current session is about to go (ended, or replaced by another): whoever holds it lets go
+    // now, while it can still be read (and a motion it commands still be stopped).
+    virtual void BeforeSessionEnds(DriveSession& /*session*/) {}
 
 private:
     // The file part of the project path becomes the file name, the folder the last project folder.

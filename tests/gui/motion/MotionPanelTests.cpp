@@ -46,6 +46,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -420,6 +421,8 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
     pane->Trigger(kForwardCommand);
     EXPECT_EQ(pane->Operation(), 0);
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
+    EXPECT_TRUE(session->IsConnected()) << "the drive answered: a refused command leaves the link up";
+    EXPECT_TRUE(recorded.Texts().empty());
 }
 
 TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
@@ -458,6 +461,42 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NEAR(Position(), halted, 3) << "the motor stands";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// The link is lost while a cycle runs, as when an exchange fails and the session disconnects. The
+// user reads each box while the polls go on landing: one warning says that the halt could not be
+// sent, and the operation ends, since nothing reaches the drive any more.
+TEST_F(MotionPanelDrive, ALinkLostDuringACycleIsWarnedOfOnce)
+{
+    app.SetMessageBoxHook([this](const mfcext::mvc::MessageBoxRequest& request) {
+        app.boxes.push_back(request);
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QMessageBox::Ok;
+    });
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "200000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
+    pane->Trigger(kCycleCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 10000; }));
+
+    motion::drive::IDriveConnector* connector = session->GetDriveController()->GetActiveConnector(1);
+    ASSERT_NE(connector, nullptr);
+    connector->Disconnect();
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    const unsigned landed = pane->Landed();
+    Until([&] { return pane->Landed() >= landed + 3; });
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The link to the drive is lost: the halt command could not be "
+                                                     "sent. The motion may still be running.")});
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kHaltCommand));
 }
 
 TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
@@ -548,6 +587,7 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     ASSERT_NE(connector, nullptr);
     connector->Disconnect();
     QTest::mouseRelease(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return !app.boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving.")});
     EXPECT_EQ(pane->Operation(), kForwardCommand) << "the jog is not taken for stopped";
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
@@ -614,6 +654,54 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     EXPECT_NEAR(farthest - from, 4000, 200) << "the motor went out along the profile";
     EXPECT_NEAR(Position(), from, 50) << "and came back";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// The whole profile is streamed, the drive's buffer of points kept fed, and the motor ends at the
+// last point; the profile is queued again for another run.
+TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToItsLastPoint)
+{
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    OpenPanel(CMotionTabPanel::PvtPage);
+    CPVTExecPane* pane = panel->PvtPane();
+    // 21 points 100 ms apart along half a cosine, 20000 counts out: more than the drive buffers.
+    const std::string path = (folder.Path() / "out.pvt").string();
+    const double distance = 20000;
+    const int segments = 20;
+    {
+        std::ofstream file(path);
+        for (int k = 0; k <= segments; ++k) {
+            const double phase = 3.14159265358979 * k / segments;
+            file << distance * (1 - std::cos(phase)) / 2 << ';'
+                 << distance * 3.14159265358979 / (2 * 0.1 * segments) * std::sin(phase) << ";100\n";
+        }
+    }
+    ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
+    ASSERT_EQ(pane->PointCount(), 21u);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); }));
+    const double from = Position();
+    pane->Trigger(kRunCommand);
+    ASSERT_EQ(pane->Operation(), kRunCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position(), from + distance, 20) << "the motor stands at the profile's last point";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); })) << "the profile may run again";
+
+    // The stream ended with the PVT supervisor: the engine moves the motor next.
+    EngineOn();
+    panel->Tabs()->setCurrentIndex(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* dynamic = panel->DynamicPane();
+    guitest::Choose(dynamic->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "1000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(dynamic->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(dynamic->ToolBar(), kForwardCommand); }));
+    const double there = Position();
+    dynamic->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return dynamic->Operation() == 0; }));
+    EXPECT_NEAR(Position(), there + 1000, 3);
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(session->IsConnected());
 }
 
 TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
