@@ -189,7 +189,8 @@ TEST_F(DriveInMotion, HomingOnTheIndexEndsAtTheIndexAndReportsHomeDone)
 
     ASSERT_TRUE(formSession->GetTransferSet()->ExchangeTransfer(transfer::kEventsGroup, true));
     ASSERT_TRUE(formSession->GetTransferSet()->TransferFromCache(transfer::kEventsGroup, 0));
-    EXPECT_TRUE(home.GetHomedFlag()) << "Home Done";
+    formSession->GetTransferSet()->SyncTransfer(transfer::kEventsGroup);
+    EXPECT_TRUE(home.GetHomedFlag()) << "Home Done, as the drive status poll reads it";
     const auto [count, position] = moving.Motion().With([](drivesim::MotionSimulation& drive) {
         return std::pair{drive.Encoder().Count(drive.Motor().State().motorAngle), drive.Signals().position};
     });

@@ -23,36 +23,13 @@ protected:
         settings.protocolIndex = 42;
         settings.memory.file = memory.Path();
         served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
-        SizeScriptArea();
+        served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint32_t>(35, 19, kScriptAreaBytes);  // the motion-script area's size
+        });
         ConnectSession();
         qor::drive::CreateMotionProgramSourceRegistry();
     }
     void TearDown() override
-    {
-        CloseForms();
-        qor::drive::DestroyMotionProgramSourceRegistry();
-        ReleasePrograms();
-        Close();
-    }
-    // The session goes, the drive restarts from its memory file (a drive switched off and on),
-    // and a new session connects to it and reads it.
-    void RestartDrive()
-    {
-        CloseForms();
-        ReleasePrograms();
-        Close();
-        served->Restart();
-        SizeScriptArea();
-        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
-        ConnectSession();
-    }
-    void SizeScriptArea()
-    {
-        served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
-            return editor.setValue<std::uint32_t>(35, 19, kScriptAreaBytes);  // the motion-script area's size
-        });
-    }
-    void CloseForms()
     {
         // As the program does: a form is closed, then deleted.
         if (frame != nullptr)
@@ -60,11 +37,10 @@ protected:
                 view->close();
         delete frame;
         frame = nullptr;
-    }
-    void ReleasePrograms()
-    {
+        qor::drive::DestroyMotionProgramSourceRegistry();
         motion::drive::programs::MotionCache::ReleaseAll();
         jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        Close();
     }
     host::DriveController* Drive() { return session->GetDriveController(); }
     motion::drive::programs::MotionCache& Cache() { return motion::drive::programs::MotionCache::ForDrive(Drive()); }

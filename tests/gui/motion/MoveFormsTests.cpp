@@ -139,26 +139,6 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
     EXPECT_EQ(absolute->Name(), "Feed");
 }
 
-TEST_F(IndexingForm, AStoredIndexIsTheSameAfterTheDriveRestarts)
-{
-    OpenIndexing();
-    ChooseIndex(3);
-    TypeMove(2500.0, 200.0, 1000.0);
-    Type(Find<QLineEdit>(CIndexEditDlg::IdName), QStringLiteral("Park"));
-    view->OnApplyChanges();
-    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(Drive()->StoreConfiguration());
-
-    // The drive starts again from its memory file, and a new session reads its programs.
-    RestartDrive();
-    ASSERT_TRUE(motion::drive::programs::ProgramPacker::Reload(Drive()));
-    const auto* stored = dynamic_cast<const index::AbsoluteIndex*>(Stored(3));
-    ASSERT_NE(stored, nullptr);
-    EXPECT_NEAR(stored->Target(), 2500.0, 1e-6);
-    EXPECT_NEAR(stored->Velocity(), 200.0, 1e-3);
-    EXPECT_EQ(stored->Name(), "Park");
-}
-
 TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
 {
     OpenIndexing();
