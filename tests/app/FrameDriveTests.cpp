@@ -589,6 +589,8 @@ TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFau
         clock.Advance(std::chrono::milliseconds(1));
     ASSERT_FALSE(DriveBridgeOn()) << "the drive tripped";
 
+    // The main window's status poll reads the drive's events; the pane shows them on its tick.
+    Frame().UpdateDriveStatus();
     auto& status = Frame().DriveStatus();
     status.Refresh();
     const auto found = status.Tree().findItems(QStringLiteral("Over Current"), Qt::MatchExactly | Qt::MatchRecursive);

@@ -62,7 +62,13 @@ void DriveEventObjects::Update()
     });
     std::uint16_t logged = faultWord_;
     dictionary_.WithEditor([&, code = code, milliseconds = milliseconds](cfg::CacheEditor& editor) {
-        editor.setValue<long long>(cfg::kFaultCounterState, kRunTimeMilliseconds, static_cast<long long>(milliseconds));
+        // The run time goes on from what the counter holds (a drive that ran before).
+        long long runTime = 0;
+        if (editor.getValue<long long>(cfg::kFaultCounterState, kRunTimeMilliseconds, runTime) &&
+            milliseconds > runTimeAt_)
+            editor.setValue<long long>(cfg::kFaultCounterState, kRunTimeMilliseconds,
+                                       runTime + static_cast<long long>(milliseconds - runTimeAt_));
+        runTimeAt_ = milliseconds;
         if (code == faultCode_)
             return true;
         std::uint16_t faultWord = 0;

@@ -15,7 +15,8 @@ class FaultLogObjects;
 // fault reset), its event is active in the event status words (object 13: event 16w + b is bit
 // b of word w, the words in parameters 3, 4, 5, 2, 1, 0, 6), latched in the event history
 // (object 39, the same parameters and bits), counted once each time it becomes active in the
-// fault counters (object 56, whose parameter 0 is the drive's run time in milliseconds), and the
+// fault counters (object 56, whose parameter 0 counts the drive's run time in milliseconds on from
+// what it holds), and the
 // faults of the fault log's status word (bit 3 over current, bit 8 parameter restore error)
 // reach the fault log with the time they changed. Events: 67 "Over Current" (a phase current
 // above the over-current level), 23 "Position Following Error" (the position error beyond its
@@ -46,6 +47,7 @@ private:
     std::mutex lock_;
     std::uint16_t faultCode_ = 0;
     std::uint16_t faultWord_ = 0;
+    std::uint64_t runTimeAt_ = 0;  // the drive's time (ms) the run time was counted up to
 };
 
 }  // namespace jov::motion::drivesim

@@ -26,6 +26,9 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       script_(cia402_, drive.Dictionary(), &drive.Flash()), engine_(script_, drive.Dictionary(), motion_, script_),
       pvt_(engine_, drive.Dictionary(), motion_), inputs_(pvt_, drive.Dictionary(), motion_, settings.inputLevels),
       events_(inputs_, drive.Dictionary(), motion_, faultLog_)
-{}
+{
+    // The drive has just started: the log's next entry says so.
+    faultLog_.Restart();
+}
 
 }  // namespace jov::motion::drivesim
