@@ -83,6 +83,14 @@ std::map<int, std::vector<std::uint8_t>> ReadFlash(const std::filesystem::path& 
     const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     if (input.bad())
         FlashFailure(file, "cannot read");
+    return StorageFlash::Parse(bytes, file);
+}
+
+}  // namespace
+
+std::map<int, std::vector<std::uint8_t>> StorageFlash::Parse(const std::string& bytes,
+                                                             const std::filesystem::path& file)
+{
     if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
         FlashFailure(file, "is no storage file of the simulated drive (it does not begin with \"DSIMFLSH\")");
     if (bytes.size() < kMagic.size() + 12)
@@ -110,7 +118,7 @@ std::map<int, std::vector<std::uint8_t>> ReadFlash(const std::filesystem::path& 
     return areas;
 }
 
-void WriteFlash(const std::filesystem::path& file, const std::map<int, std::vector<std::uint8_t>>& areas)
+std::string StorageFlash::Encode(const std::map<int, std::vector<std::uint8_t>>& areas)
 {
     std::string bytes(kMagic.begin(), kMagic.end());
     PutFlashWord(bytes, kFormat);
@@ -121,6 +129,14 @@ void WriteFlash(const std::filesystem::path& file, const std::map<int, std::vect
         bytes.append(area.begin(), area.end());
     }
     PutFlashWord(bytes, FlashCrc32(bytes));
+    return bytes;
+}
+
+namespace {
+
+void WriteFlash(const std::filesystem::path& file, const std::map<int, std::vector<std::uint8_t>>& areas)
+{
+    const std::string bytes = StorageFlash::Encode(areas);
     // Beside the file first, then moved over it: a failed write leaves the old file whole.
     std::filesystem::path partial = file;
     partial += ".partial";

@@ -35,6 +35,11 @@ public:
     // cut short), and leaves it as it is.
     explicit StorageFlash(std::filesystem::path file = {});
 
+    // The areas a flash file's bytes hold; throws std::runtime_error "<file>: ..." for bytes that
+    // are no flash file. Encode gives the bytes of a file that holds the areas.
+    static std::map<int, std::vector<std::uint8_t>> Parse(const std::string& bytes, const std::filesystem::path& file);
+    static std::string Encode(const std::map<int, std::vector<std::uint8_t>>& areas);
+
     std::optional<std::vector<std::uint8_t>> Area(int id) const;
     // Keeps the area, in the file too; false, with the area and the file as they were and the
     // reason in `error`, when the file cannot be written.
