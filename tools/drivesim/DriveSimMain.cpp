@@ -12,6 +12,7 @@
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/UdpDriveServer.h"
+#include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 
@@ -178,6 +179,16 @@ int main(int argc, char** argv)
         "(see below); without it a 4-pole-pair servo motor of 0.1 Nm/A with 5 mNm of bearing friction on a 48 V, 20 A "
         "drive")("no-motor", "serve the dictionary only: no motor, no loops, no CiA 402 objects");
 
+    std::string inputsText;
+    std::string inputsFile;
+    motorOptions.add_options()(
+        "inputs", po::value(&inputsText)->default_value("0"),
+        "the levels on the digital inputs: bit n is input n + 1 (0x05: inputs 1 and 3 high); the axis's "
+        "switches drive inputs 1 (negative limit), 2 (positive limit) and 3 (home switch) besides")(
+        "inputs-file", po::value(&inputsFile),
+        "read the levels on the digital inputs from this file, one number as for --inputs, again whenever "
+        "the file changes (echo 0x04 > FILE puts input 3 high)");
+
     po::options_description faultOptions("Faults (each frame meets at most one)");
     faultOptions.add_options()("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")(
         "garble", po::value(&faults.garbleFraction)->default_value(0.0), "fraction of frames with a damaged byte")(
@@ -210,6 +221,7 @@ int main(int argc, char** argv)
         identity.supportedAlgorithms = NumberOption<std::uint32_t>(options, "supported-algorithms");
         identity.motionEngineVersion = NumberOption<std::uint16_t>(options, "motion-engine-version");
         identity.scriptAreaBytes = NumberOption<std::uint32_t>(options, "script-area");
+        NumberOption<std::uint32_t>(options, "inputs");
         if (options.count("motion-engine-on") != 0)
             identity.supportedAlgorithms = identity.supportedAlgorithms.value_or(0) | kMotionEngineAlgorithm;
         if (storeMs < 0)
@@ -290,6 +302,10 @@ int main(int argc, char** argv)
                 throw std::runtime_error("cannot read " + motorFile);
             motor = ReadMotorFile(file, motorFile);
         }
+        motor.inputLevels =
+            std::make_shared<DigitalInputLevels>(NumberOption<std::uint32_t>(options, "inputs"), inputsFile);
+        if (const auto problem = motor.inputLevels->Problem())
+            throw std::runtime_error(*problem);
         // Extra objects come back with every restart of the drive: read once, so that a restart cannot fail.
         std::string objects;
         if (!objectsFile.empty()) {

@@ -163,6 +163,7 @@ RestartingDrive::~RestartingDrive()
     if (ownMemoryFile_) {
         std::error_code ignored;
         std::filesystem::remove(memoryFile_, ignored);
+        std::filesystem::remove(StorageFlash::BesideMemory(memoryFile_), ignored);
     }
 }
 
@@ -182,14 +183,26 @@ void RestartingDrive::Start(bool bootLoader) const
     if (!bootLoader && settings.protocolIndex != memoryProtocolIndex_) {
         const std::string version = std::to_string(memoryProtocolIndex_);
         std::error_code error;
+        const std::filesystem::path flash = StorageFlash::BesideMemory(memoryFile_);
         if (ownMemoryFile_) {
             std::filesystem::remove(memoryFile_, error);
-        } else if (std::filesystem::exists(memoryFile_, error)) {
+            std::filesystem::remove(flash, error);
+        } else if (std::filesystem::exists(memoryFile_, error) || std::filesystem::exists(flash, error)) {
             const std::filesystem::path backup = BackupFile(memoryFile_, memoryProtocolIndex_);
-            std::filesystem::rename(memoryFile_, backup, error);
-            log_.Write(error ? "the stored values of protocol version " + version + " could not be kept in " +
-                                   backup.string() + ": " + error.message()
-                             : "the stored values of protocol version " + version + " are kept in " + backup.string());
+            if (std::filesystem::exists(memoryFile_, error)) {
+                std::filesystem::rename(memoryFile_, backup, error);
+                log_.Write(error ? "the stored values of protocol version " + version + " could not be kept in " +
+                                       backup.string() + ": " + error.message()
+                                 : "the stored values of protocol version " + version + " are kept in " +
+                                       backup.string());
+            }
+            // The storage files go with them: the new firmware's host writes its own.
+            if (std::filesystem::exists(flash, error)) {
+                std::filesystem::rename(flash, StorageFlash::BesideMemory(backup), error);
+                if (error)
+                    log_.Write("the storage files of protocol version " + version + " could not be kept beside " +
+                               backup.string() + ": " + error.message());
+            }
         }
         storageFiles_.clear();
         serialAddress_.Forget();
