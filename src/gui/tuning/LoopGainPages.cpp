@@ -57,11 +57,18 @@ void LoopGainsPage::InitControls()
         slider->SetGain(editor_->value(gain));
         slider->SetTitle(QString::fromStdString(editor_->title(gain)));
         slider->SetLabel(QString::fromStdString(editor_->units(gain)));
+        slider->SetTopText(editor_->offAtTop(gain) ? QStringLiteral("Off") : QString());
         if (readOnly)
             slider->Disable();
         else
             slider->Enable();
     }
+}
+
+void LoopGainsPage::disableSliders()
+{
+    for (CJOVGainsSlider* slider : sliders_)
+        slider->Disable();
 }
 
 void LoopGainsPage::UpdateControls()
@@ -109,6 +116,10 @@ SyncOutcome LoopGainsPage::syncWithDrive()
         return SyncOutcome::Failed;
     const bool sending = editor_->hasChangesToSend();
     const bool stored = editor_->store(true);
+    // A drive that went away keeps what was typed on the form: reading the cache back would undo it
+    // without a word.
+    if (!stored && !editor_->session().IsConnected())
+        return SyncOutcome::Failed;
     editor_->load();
     if (!stored)
         return SyncOutcome::Failed;

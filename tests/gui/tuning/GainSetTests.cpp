@@ -89,6 +89,20 @@ TEST_F(GainSets, DampeningIsOffAtTheTopOfItsSlider)
     view->velocityPage()->UpdateControls();
     CJOVGainsSlider* slider = view->velocityPage()->slider(VelocityLoopEditor::Gain3);
     EXPECT_EQ(slider->Trackbar()->value(), slider->IndexFor(top));
+    // Off reads "Off", not the top's frequency; a dampening typed over it reads as a number, and
+    // dragging to the top reads "Off" again.
+    EXPECT_EQ(slider->Edit()->text(), QStringLiteral("Off"));
+    Type(slider->Edit(), QString::number(top / 2, 'g', 6));
+    QApplication::processEvents();
+    EXPECT_NE(slider->Edit()->text(), QStringLiteral("Off"));
+    EXPECT_LT(editor.value(VelocityLoopEditor::Gain3), top);
+    slider->Trackbar()->setValue(slider->Trackbar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(slider->Edit()->text(), QStringLiteral("Off"));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().gainSet0.velocityGain3, 0.0);
+    // The position loop's dampening the same.
+    EXPECT_EQ(view->positionPage()->slider(PositionLoopEditor::Gain3)->Edit()->text() == QStringLiteral("Off"),
+              Model(1).GetControl().gainSet0.positionGain3 == 0.0);
 }
 
 TEST_F(GainSets, GainSetOneLoadsStoresAndWritesItsOwnGroup)
