@@ -6,6 +6,7 @@
 #include "gui/tuning/LoopGainPages.h"
 #include "gui/tuning/PositionStatus.h"
 #include "gui/tuning/TunedDriveFixture.h"
+#include "control/TunedDrive.h"
 #include "model/control/Control.h"
 #include "transfer/TransferGroups.h"
 
@@ -188,6 +189,53 @@ TEST_F(GainSets, FailedPresetSaysSo)
     EXPECT_EQ(app.boxes[0].title, "Write Failure");
     Faults().SetSilent(false);
 }
+
+// A preset typed in the unit the form names reaches the drive's counter as that amount: in
+// revolutions on a drive whose position feedback is calibrated (a serial encoder of 17 bits a turn),
+// in counts where it is not (the drive as it leaves the factory, its position source not set). The
+// drive's positions show in that unit with their fractions, and "Set" changes no gain, so the form
+// stays unmodified.
+class GainSetsPreset : public GainSets, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            simulation = motion::testing::WithSerialEncoder(17);
+        Connect(42);
+    }
+    std::int64_t DriveCount()
+    {
+        return tunedDrive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [](motion::drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+        });
+    }
+};
+
+TEST_P(GainSetsPreset, APresetReachesTheDriveInTheUnitTheFormNames)
+{
+    const auto view = Open<GainSet0View>();
+    PositionStatusPage* status = view->statusPage();
+    const QString unit = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdPresetUnits)->text();
+    ASSERT_EQ(unit, GetParam() ? "rev" : "cnt");
+    EXPECT_EQ(mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasuredUnits)->text(), unit);
+    // 1.3 turns, or 1300 counts.
+    const QString typed = GetParam() ? QStringLiteral("1.3") : QStringLiteral("1300");
+    const double counts = GetParam() ? 1.3 * (1 << 17) : 1300;
+    Type(status->presetEdit(), typed);
+    status->setButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(static_cast<double>(DriveCount()) - counts) < 2; }, 20000))
+        << DriveCount();
+    EXPECT_TRUE(app.boxes.empty());
+    const QLabel* measured = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasured);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return measured->text().startsWith(typed); }, 20000))
+        << measured->text().toStdString();
+    EXPECT_EQ(status->presetEdit()->text(), typed);
+    EXPECT_FALSE(view->IsMarkedModified()) << "no gain changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoEncoders, GainSetsPreset, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SerialEncoder" : "FactoryDrive"; });
 
 }  // namespace
 }  // namespace jov::setup::qor::guitest
