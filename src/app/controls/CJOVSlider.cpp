@@ -161,7 +161,7 @@ void CJOVSlider::OnTrackbarMoved(int position)
     updating_ = false;
 }
 
-void CJOVSlider::CommitEdit()
+bool CJOVSlider::CommitEdit()
 {
     if (edit_->CheckRange(0.0, maximum_)) {
         value_ = edit_->Value();
@@ -169,9 +169,10 @@ void CJOVSlider::CommitEdit()
         trackbar_->setValue(IndexFor(value_));
         updating_ = false;
         ShowValue();
-    } else {
-        edit_->SetValue(value_);
+        return true;
     }
+    ShowValue();
+    return false;
 }
 
 bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)
@@ -183,8 +184,9 @@ bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)
         const bool left = event->type() == QEvent::FocusOut &&
                           static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
                           static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason;
-        if (created_ && (enter || left)) {
-            CommitEdit();
+        // A refused entry changes nothing: the host is not told, so that the gain it holds is not
+        // stored again (and rounded again) with every refusal.
+        if (created_ && (enter || left) && CommitEdit()) {
             NotifyHost();
         }
     }

@@ -52,7 +52,8 @@ protected:
 
 private:
     void OnTrackbarMoved(int position);
-    void CommitEdit();
+    // False for an entry out of range, which leaves the value as it was.
+    bool CommitEdit();
     void NotifyHost();
     void ShowValue();
 

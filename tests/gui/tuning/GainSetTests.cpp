@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -188,6 +189,30 @@ TEST_F(GainSets, FailedPresetSaysSo)
     EXPECT_EQ(app.boxes[0].text, "Failed to set position value.");
     EXPECT_EQ(app.boxes[0].title, "Write Failure");
     Faults().SetSilent(false);
+}
+
+// A gain typed above its range is refused each time alike: the balloon names the bound, and the
+// gain stays exactly where it was (it does not creep by a step with every refusal).
+TEST_F(GainSets, AGainAboveItsRangeIsRefusedEachTimeAndStaysPut)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    LoopGainEditor& editor = view->positionPage()->editor();
+    CJOVGainsSlider* gain = view->positionPage()->slider(PositionLoopEditor::Gain1);
+    const double before = editor.value(PositionLoopEditor::Gain1);
+    const double stored = Model(1).GetControl().gainSet0.positionGain1;
+    const QString shown = gain->Edit()->text();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Type(gain->Edit(), QStringLiteral("99999999"));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(gain->Edit()->LastInvalidMessage().startsWith("Value must be less than")) << attempt;
+        EXPECT_TRUE(QToolTip::isVisible()) << "the balloon, attempt " << attempt;
+        EXPECT_EQ(editor.value(PositionLoopEditor::Gain1), before) << attempt;
+        EXPECT_EQ(Model(1).GetControl().gainSet0.positionGain1, stored) << attempt;
+        EXPECT_EQ(gain->Edit()->text(), shown) << attempt;
+        EXPECT_FALSE(view->IsMarkedModified()) << attempt;
+    }
 }
 
 // A preset typed in the unit the form names reaches the drive's counter as that amount: in
