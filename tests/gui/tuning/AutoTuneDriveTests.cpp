@@ -230,7 +230,9 @@ protected:
     void SetUp() override
     {
         Connect(motion::drive::config::kLastProtocolVersion);
-        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit));
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit, false));
+        ASSERT_GT(Model(0).GetElectrical().GetPowerBoard().ratedContinuousCurrent, 2.0) << "the drive's own rating";
+        ASSERT_NEAR(Model(0).GetStatus().currentIndication.continuousLimit, 2.0, 0.01);
     }
 };
 
