@@ -161,18 +161,15 @@ void CJOVSlider::OnTrackbarMoved(int position)
     updating_ = false;
 }
 
-bool CJOVSlider::CommitEdit()
+void CJOVSlider::CommitEdit()
 {
     if (edit_->CheckRange(0.0, maximum_)) {
         value_ = edit_->Value();
         updating_ = true;
         trackbar_->setValue(IndexFor(value_));
         updating_ = false;
-        ShowValue();
-        return true;
     }
     ShowValue();
-    return false;
 }
 
 bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)
@@ -184,9 +181,8 @@ bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)
         const bool left = event->type() == QEvent::FocusOut &&
                           static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
                           static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason;
-        // A refused entry changes nothing: the host is not told, so that the gain it holds is not
-        // stored again (and rounded again) with every refusal.
-        if (created_ && (enter || left) && CommitEdit()) {
+        if (created_ && (enter || left)) {
+            CommitEdit();
             NotifyHost();
         }
     }

@@ -52,8 +52,7 @@ protected:
 
 private:
     void OnTrackbarMoved(int position);
-    // False for an entry out of range, which leaves the value as it was.
-    bool CommitEdit();
+    void CommitEdit();
     void NotifyHost();
     void ShowValue();
 

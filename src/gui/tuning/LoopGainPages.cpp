@@ -148,7 +148,10 @@ void LoopGainsPage::onSliderChanged(int gain)
     CJOVGainsSlider* slider = sliders_[static_cast<std::size_t>(gain)];
     if (!editor_->isAvailable())
         return;
-    editor_->setValue(gain, slider->GetGain());
+    // The slider tells of a refused entry too, with the gain it kept: storing that again would
+    // round it again and could move it by a step with every refusal.
+    if (slider->GetGain() != editor_->value(gain))
+        editor_->setValue(gain, slider->GetGain());
     slider->SetGain(editor_->value(gain));
     if (editor_->isModified())
         NotifyModified();
