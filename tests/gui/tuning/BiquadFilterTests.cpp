@@ -190,10 +190,14 @@ TEST_F(BiquadForms, DesignAboveNyquistIsRefusedWithTheCalculatorText)
     ASSERT_TRUE(pane->Control(Pane::IdFrequency)->isEnabled());
     const double nyquist = pane->Editor()->nyquistFrequency();
     ASSERT_GT(nyquist, 1.0);
+    auto* slider = qobject_cast<QSlider*>(pane->Control(Pane::IdFrequencySlider));
+    ASSERT_NE(slider, nullptr);
+    const int kept = slider->value();
     Type(Edit(pane, Pane::IdFrequency), QString::number(nyquist * 1.5));
     ASSERT_FALSE(app.boxes.empty());
     EXPECT_EQ(pane->Editor()->frequency(), 1.0);
     EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "1.000");
+    EXPECT_EQ(slider->value(), kept) << "the slider goes back with the edit";
 
     Type(Edit(pane, Pane::IdFrequency), "100");
     EXPECT_EQ(pane->Editor()->frequency(), 100.0);
