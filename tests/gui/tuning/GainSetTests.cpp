@@ -9,6 +9,7 @@
 #include "model/control/Control.h"
 #include "transfer/TransferGroups.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
