@@ -161,8 +161,8 @@ int main(int argc, char** argv)
     motorOptions.add_options()(
         "motor", po::value(&motorFile),
         "the motor, its load and the drive's power stage and sensors, from this file of \"key = value\" lines "
-        "(see below); without it a 4-pole-pair servo motor of 0.1 Nm/A on a 48 V, 20 A drive")(
-        "no-motor", "serve the dictionary only: no motor, no loops, no CiA 402 objects");
+        "(see below); without it a 4-pole-pair servo motor of 0.1 Nm/A with 5 mNm of bearing friction on a 48 V, 20 A "
+        "drive")("no-motor", "serve the dictionary only: no motor, no loops, no CiA 402 objects");
 
     po::options_description faultOptions("Faults (each frame meets at most one)");
     faultOptions.add_options()("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")(
@@ -269,7 +269,7 @@ int main(int argc, char** argv)
 
         // The main firmware runs the motor; its boot loader runs none (RestartingDrive).
         const bool withMotor = options.count("no-motor") == 0;
-        SimulationSettings motor;
+        SimulationSettings motor = ShippedMotor();
         if (!motorFile.empty()) {
             std::ifstream file(motorFile);
             if (!file)

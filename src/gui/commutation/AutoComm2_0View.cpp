@@ -232,17 +232,22 @@ double AutoComm2_0View::Revolutions(double polePairs)
     return ((2 * polePairs + 1) * 360) / 360 / polePairs;
 }
 
+QString AutoComm2_0View::NoCurrentRefusal(double current)
+{
+    // A run without current enables the bridge, moves nothing and ends on a failed analysis.
+    if (current > 0)
+        return {};
+    return QStringLiteral("AutoComm moves the motor at the drive's continuous current limit, which is %1 A, so the "
+                          "motor would not move. Set the continuous current limit (Limits > Current) first.")
+        .arg(current, 0, 'f', 2);
+}
+
 QString AutoComm2_0View::MovementWarning(const AutoCommData& provided, const QString& unitName, QString& refusal)
 {
     refusal.clear();
-    // A run without current enables the bridge, moves nothing and ends on a failed analysis.
-    if (!(provided.commutationCurrent > 0)) {
-        refusal = QStringLiteral("AutoComm moves the motor at the drive's continuous current limit, which is %1 A, so "
-                                 "the motor would not move. Set the continuous current limit (Limits > Current) "
-                                 "first.")
-                      .arg(provided.commutationCurrent, 0, 'f', 2);
+    refusal = NoCurrentRefusal(provided.commutationCurrent);
+    if (!refusal.isEmpty())
         return {};
-    }
     if (provided.linearMotor) {
         if (provided.polePairs.value == 0) {
             refusal = QStringLiteral("The motor's pole pitch is 0, so the travel of AutoComm cannot be worked out. "

@@ -70,6 +70,8 @@ public:
     motion::host::AutoComm::AutoCommutation* Procedure() const { return procedure_.get(); }
     QString LogText() const;
 
+    // Why a run at this current (amperes) is refused: none moves the motor. Empty when it may run.
+    static QString NoCurrentRefusal(double current);
     // The travel warning of a provided record: its text, or an empty text with the reason in
     // `refusal` when the record gives no pole pairs to work it out.
     static QString MovementWarning(const AutoCommData& provided, const QString& unitName, QString& refusal);

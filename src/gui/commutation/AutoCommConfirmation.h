@@ -59,7 +59,7 @@ inline constexpr int kHallConsistent = 0x3B;  // bits 0, 1, 3, 4 and 5
 inline constexpr double kDefaultHallTolerance = 5;
 
 // "60" or "120" when the states follow one of those orders from state 1 on and every state's
-// centre lies within the tolerance of a multiple of 60 degrees (a centre above 350 counts a turn
+// centre (in the commanded field's frame) lies within the tolerance of a multiple of 60 degrees (a centre above 350 counts a turn
 // less); "Other" otherwise.
 std::string HallPhasing(const std::array<int, 6>& sequence, const std::array<double, 8>& centres, double tolerance);
 

@@ -1,5 +1,7 @@
 #include "gui/commutation/AutoCommDataConfirmationView.h"
 
+#include "gui/commutation/AutoComm2_0View.h"
+
 #include "app/CQORApp.h"
 #include "app/CWaitDialog.h"
 #include "control/commanders/PhaseDetectCommander.h"
@@ -289,6 +291,9 @@ View::~CAutoCommDataConfirmationView()
         determination_->Unsubscribe(this);
         determination_->Stop();
     }
+    // A form that goes without being closed (its session ends, the program exits) gives the drive
+    // back as well.
+    RestoreUnappliedRun();
 }
 
 Editor* View::Editor() const
@@ -436,6 +441,11 @@ bool View::CheckReadyToRun()
         return false;
     }
     travel_ = *travel;
+    if (const QString refusal = AutoComm2_0View::NoCurrentRefusal(commander.GetCommutationCurrent());
+        !refusal.isEmpty()) {
+        Critical(refusal);
+        return false;
+    }
     std::vector<std::int32_t> events;
     session->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
     if (events.size() == 1 && events.front() == kDisabledEvent) {
@@ -460,6 +470,20 @@ void View::OnStartAutoComm()
 {
     if (!CheckReadyToRun())
         return;
+    runDone_ = false;
+    // What the run changes for itself goes back to the drive as it is now (an earlier Apply kept).
+    if (!incrementalRun_ && modelSnapshot_ != nullptr && GetFormSession()->GetDriveModel1() != nullptr) {
+        *modelSnapshot_ = *GetFormSession()->GetDriveModel1();
+        applied_ = false;
+    }
+    RunAutoComm();
+    // A run that gave no values leaves the drive as it found it at once, not only on closing.
+    if (!runDone_)
+        RestoreUnappliedRun();
+}
+
+void View::RunAutoComm()
+{
     AutoCommutationConfirmationEditor* editor = Editor();
     auto* session = GetFormSession();
     if (!editor->ClearFeedbackSensorError()) {
@@ -778,7 +802,12 @@ int View::HallCheck()
             checkData_.ClearHallResult();
             return -1;
         }
-        const std::string phasing = c::HallPhasing(checkData_.hallSequence, checkData_.hallCentres, HallTolerance());
+        // The analysis gives each centre on the torque axis, a quarter turn on from the field: the
+        // states of a rightly wired motor lie on multiples of 60 degrees of the field.
+        std::array<double, 8> fieldCentres = checkData_.hallCentres;
+        for (double& centre : fieldCentres)
+            centre = std::fmod(centre + 270, 360.0);
+        const std::string phasing = c::HallPhasing(checkData_.hallSequence, fieldCentres, HallTolerance());
         editor->SetHallMethod(phasing == "120" ? 1 : phasing == "60" ? 0 : 2);
         SelectEnumValue(Editor::kHallAngle, IdAngle);
         return 1;
@@ -1057,15 +1086,21 @@ void View::closeEvent(QCloseEvent* event)
         determination_->Stop();
         determination_.reset();
     }
+    RestoreUnappliedRun();
+    CJOVEditView::closeEvent(event);
+}
+
+void View::RestoreUnappliedRun()
+{
     // A run changed the drive's commutation and index for itself: without Apply they go back.
     AutoCommutationConfirmationEditor* editor = Editor();
-    if (!restored_ && incrementalRun_ && !applied_ && editor != nullptr && modelSnapshot_ != nullptr &&
-        GetFormSession()->IsConnected()) {
-        restored_ = true;
-        *GetFormSession()->GetDriveModel1() = *modelSnapshot_;
-        editor->apply();
-    }
-    CJOVEditView::closeEvent(event);
+    auto* session = GetFormSession();
+    if (!incrementalRun_ || applied_ || editor == nullptr || modelSnapshot_ == nullptr || session == nullptr ||
+        !session->IsConnected())
+        return;
+    incrementalRun_ = false;
+    *session->GetDriveModel1() = *modelSnapshot_;
+    editor->apply();
 }
 
 }  // namespace jov::setup::qor

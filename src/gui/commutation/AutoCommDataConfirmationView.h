@@ -158,6 +158,11 @@ protected:
     bool IsControlEditable(int id) override;
     bool ChangeMarksModified(int) override { return true; }
     void closeEvent(QCloseEvent* event) override;
+    // After a run on an incremental encoder that gave no values, and on closing without Apply,
+    // the configuration the form was opened with is written back (once a run).
+    void RestoreUnappliedRun();
+    // The run of the start button once the drive is ready for it.
+    void RunAutoComm();
 
 private:
     bool CheckReadyToRun();
@@ -189,7 +194,6 @@ private:
     bool runDone_ = false;
     bool applied_ = false;
     bool incrementalRun_ = false;
-    bool restored_ = false;
     int measuredCounts_ = 0;
     bool polarityPositive_ = true;
     bool encoderReversed_ = false;

@@ -179,8 +179,10 @@ AutoCommIncEncDetailsPane::AutoCommIncEncDetailsPane(QWidget* parent)
     line("Type:", IdPresentType, Value(group), IdType, typeCombo_);
     line("Sync:", IdPresentSync, Value(group), IdSync, syncCombo_);
     grid->setRowStretch(row, 1);
-    RegisterControls({IdAutoHasEncoder, IdAutoHasIndex, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity,
-                      IdAutoHasHalls, IdAutoPhasing, IdType, IdSync});
+    RegisterControls({IdAutoHasEncoder, IdAutoHasIndex, IdCommPolarity, IdFeedbackPolarity, IdAutoHasHalls,
+                      IdAutoPhasing, IdType, IdSync});
+    // The framework's focus handling: a refused entry is put back with its balloon.
+    Controls().RegisterEditControls({IdAutoResolution});
 
     // The present column is read-only: a click puts the check back.
     for (const int id : {IdPresentHasEncoder, IdPresentHasIndex, IdPresentHasHalls}) {
@@ -310,6 +312,13 @@ void AutoCommIncEncDetailsPane::ShowMeasured(const AutoCommData& m)
     autoHasIndex_ = m.indexInUse ? 1 : 0;
     autoResolution_ = m.counts.numeratorMean;
     autoCountsPerCycle_ = m.counts.denominatorMean;
+    // Counts a revolution that no index pulses confirmed are the counts a cycle times the
+    // configured pole pairs, biased by how the rotor trails the field: they do not replace a
+    // configured resolution unless the engineer types them in.
+    if (!m.countsFromIndex && provided_.counts.numeratorMean >= 1) {
+        autoResolution_ = provided_.counts.numeratorMean;
+        autoCountsPerCycle_ = provided_.counts.denominatorMean;
+    }
     commPolaritySel_ = m.directionFlag1 ? 1 : 0;
     feedbackPolaritySel_ = m.directionFlag2 ? 1 : 0;
     autoHasHalls_ = m.hallsPresent ? 1 : 0;
@@ -445,6 +454,15 @@ void AutoCommIncEncDetailsPane::OnAutoHasIndex()
 bool AutoCommIncEncDetailsPane::CollectChoices()
 {
     CommitFocusedEdit();
+    // What the engineer typed is applied or nothing is: an entry that is no resolution is refused.
+    bool number = false;
+    const double typed = GetControlText(IdAutoResolution).toDouble(&number);
+    if (!number || !(typed >= 1 && typed <= kMaxResolution)) {
+        Controls().ShowInputError(IdAutoResolution, QStringLiteral("Allowed range is 1 <= resolution <= %1 %2.")
+                                                        .arg(kMaxResolution, 0, 'f', 0)
+                                                        .arg(unitLabel_));
+        return false;
+    }
     Pull();
     AutoCommData c = measured_;
     c.counts.numeratorMean = autoResolution_;

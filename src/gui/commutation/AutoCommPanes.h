@@ -59,6 +59,8 @@ protected:
 class AutoCommIncEncDetailsPane : public AutoCommDetailsBasePane {
     Q_OBJECT
 public:
+    // The most counts a resolution can have (a signed 32-bit count).
+    static constexpr double kMaxResolution = 2147483647;
     static constexpr int kTemplateId = 4222;
     enum ControlIds : int {
         IdCommPolarity = 1173,

@@ -34,6 +34,13 @@ constexpr std::array<std::array<double, 6>, 6> kHallTable{{{90, 210, 150, 330, 3
                                                            {330, 210, 270, 90, 30, 150}}};
 constexpr int kSignificantDigits = 4;
 
+// The angle the dial draws for a commanded field angle: its torque axis.
+double DialAngle(double fieldDegrees)
+{
+    const double angle = std::fmod(fieldDegrees + 90, 360.0);
+    return angle < 0 ? angle + 360 : angle;
+}
+
 // -180 to 180 degrees.
 double Wrapped(double degrees)
 {
@@ -230,7 +237,7 @@ void ManualComm2_0View::DrawConfigured(bool redraw)
 
 void ManualComm2_0View::OnButtonPressed(int buttonId)
 {
-    if (!usable_ || procedure_ == nullptr || starting_)
+    if (!usable_ || procedure_ == nullptr || busy_)
         return;
     ReadControls();
     const bool start = !running_;
@@ -238,48 +245,57 @@ void ManualComm2_0View::OnButtonPressed(int buttonId)
     const double rate = rateEdit_->Value();
     const bool positive = buttonId == 0;
     releasePending_ = false;
-    starting_ = true;
-    if (mover_.joinable())
-        mover_.join();
-    // The ramp waits on the procedure: off the user-interface thread.
-    mover_ = std::thread([this, start, current, rate, positive] {
-        QString failure;
-        try {
+    OffTheUiThread(
+        [this, start, current, rate, positive] {
             if (start)
                 procedure_->StartCommutation(current);
             if (positive)
                 procedure_->MovePositive(rate, current);
             else
                 procedure_->MoveNegative(rate, current);
-        } catch (const std::exception& error) {
-            failure = QString::fromStdString(error.what());
-        }
-        calls_.Post([this, start, failure] {
-            starting_ = false;
-            if (start && failure.isEmpty())
+        },
+        [this, start](bool done) {
+            if (start && done)
                 running_ = true;
-            if (!failure.isEmpty())
-                ShowException(failure);
             if (releasePending_)
                 OnButtonReleased();
         });
-    });
 }
 
 void ManualComm2_0View::OnButtonReleased()
 {
     if (procedure_ == nullptr)
         return;
-    if (starting_) {
+    // The release of a press whose move is still starting comes once that is done.
+    if (busy_) {
         releasePending_ = true;
         return;
     }
     releasePending_ = false;
-    try {
-        procedure_->ZeroCurrent();
-    } catch (const AutoCommError& failure) {
-        ShowException(QString::fromStdString(failure.what()));
-    }
+    OffTheUiThread([this] { procedure_->ZeroCurrent(); }, {});
+}
+
+void ManualComm2_0View::OffTheUiThread(std::function<void()> work, std::function<void(bool)> then)
+{
+    busy_ = true;
+    if (mover_.joinable())
+        mover_.join();
+    // The procedure waits for the drive's current ramps: not on the user-interface thread.
+    mover_ = std::thread([this, work = std::move(work), then = std::move(then)] {
+        QString failure;
+        try {
+            work();
+        } catch (const std::exception& error) {
+            failure = QString::fromStdString(error.what());
+        }
+        calls_.Post([this, failure, then] {
+            busy_ = false;
+            if (!failure.isEmpty())
+                ShowException(failure);
+            if (then)
+                then(failure.isEmpty());
+        });
+    });
 }
 
 void ManualComm2_0View::OnHallSamples(const std::vector<motion::host::AutoComm::HallSample>& samples)
@@ -292,15 +308,16 @@ void ManualComm2_0View::OnHallSamples(const std::vector<motion::host::AutoComm::
 
 void ManualComm2_0View::OnTick()
 {
-    // While a move starts its thread has the procedure.
-    if (procedure_ == nullptr || starting_)
+    // While a move starts or the current ramps down, its thread has the procedure.
+    if (procedure_ == nullptr || busy_)
         return;
     try {
         const auto position = procedure_->ReadCumulativeCommutationCounts();
         const double angle = procedure_->ReadRotorAngle();
         const double current = procedure_->ReadMeasuredCurrent();
         layout_.position->setText(QString::number(position));
-        layout_.angle->setText(QString::number(std::lround(angle)));
+        // In the dial's frame: the needle shows the torque axis, a quarter turn on from the field.
+        layout_.angle->setText(QString::number(std::lround(DialAngle(angle)) % 360));
         // No commutation current: nothing to measure against.
         const double full = settings_.commutationCurrent;
         layout_.progress->setValue(full > 0 ? static_cast<int>(std::lround(current / full * 100)) : 0);
@@ -308,9 +325,13 @@ void ManualComm2_0View::OnTick()
         layout_.movePositive->setEnabled(ready);
         layout_.moveNegative->setEnabled(ready);
         if (!ready && running_) {
-            procedure_->ZeroCurrent();
-            procedure_->Shutdown();
             running_ = false;
+            OffTheUiThread(
+                [this] {
+                    procedure_->ZeroCurrent();
+                    procedure_->Shutdown();
+                },
+                {});
         }
     } catch (const AutoCommError& failure) {
         timer_->stop();
@@ -320,7 +341,7 @@ void ManualComm2_0View::OnTick()
 
 void ManualComm2_0View::Apply()
 {
-    if (procedure_ == nullptr || !usable_ || starting_)
+    if (procedure_ == nullptr || !usable_ || busy_)
         return;
     ReadControls();
     try {

@@ -7,6 +7,7 @@
 #include "procedures/commutation/ManualCommutation.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -22,7 +23,8 @@ class CJOVNumEdit;
 // hands the Hall settings back to the procedure, which writes them into the drive.
 //
 // A move's current ramp waits on the procedure, so a press runs on a thread of its own; the
-// release that comes meanwhile takes the current away once the ramp is done.
+// release that comes meanwhile takes the current away once the ramp is done. A release ramps the
+// current down to zero on that thread too, and the procedure waits for the drive to get there.
 class ManualComm2_0View : public mfcext::mvc::CJOVEditView,
                           public ManualCommButtonCallbacks,
                           public motion::host::AutoComm::IManualCommSubscriber {
@@ -62,7 +64,8 @@ public:
     motion::host::AutoComm::ManualCommutation* Procedure() const { return procedure_.get(); }
     const Settings& EditedSettings() const { return settings_; }
     CPhaseHallsStateCtrl* Dial() const { return layout_.dial; }
-    bool IsStarting() const { return starting_.load(); }
+    // A move starting or the current ramping down: the procedure is busy off the user-interface thread.
+    bool IsBusy() const { return busy_.load(); }
 
     void OnButtonPressed(int buttonId) override;
     void OnButtonReleased() override;
@@ -80,6 +83,9 @@ private:
     void DisableEditing();
     void ShowException(const QString& text);
     void Teardown();
+    // Runs the work on the mover thread, then `then` (whether it went without an exception) on
+    // the user-interface thread; an exception's text is shown.
+    void OffTheUiThread(std::function<void()> work, std::function<void(bool)> then);
     bool IsRunning() const { return running_; }
 
     // Declared first, destroyed last: samples posted by the worker are dropped with it.
@@ -92,7 +98,7 @@ private:
     CJOVNumEdit* offsetEdit_ = nullptr;
     QTimer* timer_;
     std::thread mover_;
-    std::atomic<bool> starting_{false};
+    std::atomic<bool> busy_{false};
     bool releasePending_ = false;
     bool running_ = false;
     bool usable_ = false;

@@ -43,6 +43,9 @@ struct CommutationSettings {
     MeasuredValue indexRegistrationAngles[2];
     bool keepEncoderCommutation = true;
     MeasuredRatio counts;
+    // A run measured the counts a revolution between index pulses, twice each way; otherwise they
+    // are its counts a cycle times the configured pole pairs.
+    bool countsFromIndex = false;
     MeasuredValue polePairs;
     double commutationCurrent = 0;
     // Feedback counts rise with the electrical angle.

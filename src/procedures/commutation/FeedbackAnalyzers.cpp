@@ -321,6 +321,7 @@ void IncEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutation
 
     if (expected.linearMotor || edgeAngles[0].size() < 2 || edgeAngles[1].size() < 2)
         return;
+    result.countsFromIndex = true;
     report << "Estimating counts per range...\r\n";
     index = 0;
     for (const std::vector<AutoCommDataPoint>* segment : {&data.firstSegment, &data.secondSegment}) {

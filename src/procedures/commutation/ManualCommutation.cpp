@@ -23,6 +23,7 @@ constexpr int kRetryCode = 100;
 constexpr int kSlowestSampleRate = 8;
 constexpr std::chrono::milliseconds kBusyPoll{100};
 constexpr std::chrono::milliseconds kFileWait{100};
+constexpr std::chrono::seconds kRampMargin{1};
 
 }  // namespace
 
@@ -64,10 +65,7 @@ ManualCommutation::ManualCommutation(HostResources* drive, IManualCommSubscriber
 ManualCommutation::~ManualCommutation()
 {
     try {
-        if (commander_->IsInitialized()) {
-            commander_->End();
-            commander_->SetCurrent(0, rampRate_);
-        }
+        ZeroCurrent();
     } catch (const AutoCommException&) {
         // The commander's own shutdown below still takes the drive back.
     }
@@ -137,6 +135,17 @@ void ManualCommutation::ZeroCurrent()
         return;
     commander_->End();
     commander_->SetCurrent(0, rampRate_);
+    // The drive ramps the current down by itself. Whatever comes next ends the commander's
+    // action: another move would hold the current where the ramp had got to, a shutdown would
+    // cut it off with the bridge. So the ramp is waited for, at most as long as one from full
+    // scale takes.
+    const double fullScale = commander_->GetMinimumRampRate() * 60;
+    const std::chrono::duration<double> longest = std::chrono::duration<double>(fullScale / rampRate_) + kRampMargin;
+    for (std::chrono::milliseconds waited{0}; commander_->IsBusy(); waited += kBusyPoll) {
+        if (waited > longest)
+            throw AutoCommException("Timeout while waiting for the current to ramp down to zero.", 8);
+        pause_(kBusyPoll);
+    }
 }
 
 double ManualCommutation::ReadMeasuredCurrent()

@@ -60,6 +60,7 @@ public:
     void StartCommutation(double current);
     void MoveNegative(double velocity, double current);
     void MovePositive(double velocity, double current);
+    // Ends the move and ramps the current to zero; returns once the drive has got there.
     void ZeroCurrent();
     double ReadMeasuredCurrent();
     double ReadRotorAngle();

@@ -5,6 +5,7 @@
 #include "app/ModalAnswerer.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
+#include "app/frame/DriveCommands.h"
 #include "framework/ControlId.h"
 #include "gui/commutation/AutoCommConfirmationEditor.h"
 #include "gui/commutation/AutoCommDataConfirmationView.h"
@@ -71,25 +72,62 @@ TEST_F(AutoCommConfirmForm, RefusesARunBeforeTheMotorMoves)
         const char* name;
         std::int32_t type;
         double polePairs;
+        double current;
         const char* message;
     };
     const Case cases[] = {
-        {"a stepper with one pole pair travels nothing", model::electrical::MotorType::Stepper, 1,
+        {"a stepper with one pole pair travels nothing", model::electrical::MotorType::Stepper, 1, 5,
          "AutoComm needs a stepper motor with 2 or more pole pairs."},
-        {"fewer than two poles", model::electrical::MotorType::Brushless, 0.5,
+        {"fewer than two poles", model::electrical::MotorType::Brushless, 0.5, 5,
          "Please enter a number greater than 1 for number of poles in motor data view."},
+        {"no current moves nothing", model::electrical::MotorType::Brushless, 4, 0,
+         "AutoComm moves the motor at the drive's continuous current limit, which is 0.00 A, so the motor would "
+         "not move. Set the continuous current limit (Limits > Current) first."},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         app.boxes.clear();
         SetMotor(test.type, test.polePairs);
+        for (const int copy : {0, 1})
+            Model(copy).GetStatus().currentIndication.continuousLimit = test.current;
         Open();
         Start()->click();
-        ASSERT_FALSE(app.boxes.empty());
+        ASSERT_EQ(app.boxes.size(), 1u) << "refused before any question";
         EXPECT_EQ(app.boxes.back().text.toStdString(), test.message);
         EXPECT_FALSE(BridgeOn());
         EXPECT_FALSE(view->IsRunDone());
     }
+}
+
+// A run that the engineer stops at the movement warning changed the index for itself: it goes back
+// at once and stays so when the form closes.
+TEST_F(AutoCommConfirmForm, AStoppedRunGivesTheIndexBack)
+{
+    auto* encoder =
+        dynamic_cast<model::Device_Feedback_Encoder*>(Model(1).GetDevice(6, model::DriveModel::kDriveLevel));
+    ASSERT_NE(encoder, nullptr);
+    // The engineer's drive syncs on nothing.
+    encoder->SetUseIndex(0);
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(transfer::kFeedbackGroup, false, true));
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    Open();
+    app.boxAnswer = QMessageBox::No;
+    Start()->click();
+    ASSERT_FALSE(Boxes(QStringLiteral("AutoComm: Movement Warning")).empty());
+    EXPECT_FALSE(view->IsRunDone());
+    encoder = dynamic_cast<model::Device_Feedback_Encoder*>(Model(1).GetDevice(6, model::DriveModel::kDriveLevel));
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_FALSE(encoder->UsesIndex()) << "given back when the run ends without values";
+    EXPECT_TRUE(view->close());
+    view.reset();
+    // The groups go to the drive behind the form: read until they have landed.
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        Reconnect();
+        LoadMotorGroups();
+        encoder = dynamic_cast<model::Device_Feedback_Encoder*>(Model(0).GetDevice(6, model::DriveModel::kDriveLevel));
+        return encoder != nullptr && !encoder->UsesIndex();
+    })) << "the drive syncs as it did before the run";
+    EXPECT_FALSE(BridgeOn());
 }
 
 TEST_F(AutoCommConfirmForm, BridgeInhibitingEventsRefuseTheRun)
@@ -189,12 +227,11 @@ TEST_F(AutoCommConfirmProgress, TheWiringCheckEndsWhenItsFlagIsSet)
     EXPECT_EQ(wiring.exec(), 0);
 }
 
-// Hall A rises with the torque axis at 30 degrees: the states' centres sit on multiples of 60.
+// A rightly wired motor: Hall A rises with the torque axis at 0 degrees, so the states' centres sit
+// on multiples of 60 degrees of the commanded field.
 drivesim::SimulationSettings HallsOnTheGrid()
 {
-    drivesim::SimulationSettings settings = guitest::Wiring(30, 0);
-    settings.hardware.hallAngle = 30;
-    return settings;
+    return guitest::Wiring(30, 0);
 }
 
 class AutoCommOnIncrementalConfirmation : public AutoCommConfirmForm {

@@ -33,6 +33,7 @@ AutoCommData IncrementalMotor()
     data.hallsPresent = true;
     data.registrationInUse = true;
     data.counts = {4000, 0, 1000, 0, false};
+    data.countsFromIndex = true;
     data.directionFlag1 = true;
     data.directionFlag2 = true;
     data.commutationCurrent = 2.0;
@@ -259,6 +260,49 @@ TEST_F(AutoCommPanes, AnEditedResolutionIsCollectedWithTheConfiguredCycle)
     EXPECT_EQ(pane->Measured().counts.denominatorMean, 1000) << "the configured counts per cycle";
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The updated resolution value 8000 indicates")));
+}
+
+// Counts a revolution without index pulses to confirm them keep the configured resolution; the
+// difference is said, and typing the measured value in applies it.
+TEST_F(AutoCommPanes, UnconfirmedCountsKeepTheConfiguredResolution)
+{
+    auto pane = Incremental(IncrementalMotor());
+    AutoCommData measured = IncrementalMotor();
+    measured.counts = {3992, 3, 998, 3, false};
+    measured.countsFromIndex = false;
+    pane->ShowMeasured(measured);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Autocomm did not measure the same resolution")));
+    EXPECT_EQ(Text(pane.get(), Pane::IdAutoResolution), QStringLiteral("4000"));
+    ASSERT_TRUE(pane->CollectChoices());
+    EXPECT_EQ(pane->Measured().counts.numeratorMean, 4000);
+    EXPECT_EQ(pane->Measured().counts.denominatorMean, 1000);
+
+    measured.countsFromIndex = true;
+    pane->ShowMeasured(measured);
+    EXPECT_EQ(Text(pane.get(), Pane::IdAutoResolution), QStringLiteral("3992")) << "measured between index pulses";
+}
+
+// An entry that is no resolution is refused with the range; nothing is collected, the measured
+// record stays as the run left it.
+TEST_F(AutoCommPanes, AResolutionThatIsNoCountIsRefusedWithItsRange)
+{
+    auto pane = Incremental(IncrementalMotor());
+    AutoCommData measured = IncrementalMotor();
+    measured.counts.numeratorMean = 3996;
+    pane->ShowMeasured(measured);
+    app.boxes.clear();
+    auto* edit = Control<QLineEdit>(pane.get(), Pane::IdAutoResolution);
+    for (const char* typed : {"-5x", "-5", "0", "", "abc", "3e10"}) {
+        SCOPED_TRACE(typed);
+        edit->setText(QString());
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        EXPECT_FALSE(pane->CollectChoices());
+        EXPECT_EQ(pane->Measured().counts.numeratorMean, 3996);
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.startsWith(QStringLiteral("Allowed range is 1 <= resolution")))
+            << pane->Controls().LastBalloon().text.toStdString();
+    }
+    EXPECT_TRUE(app.boxes.empty()) << "no warning about a value nobody typed";
 }
 
 TEST_F(AutoCommPanes, SerialResolutionsShowInBitsWhereTheyArePowersOfTwo)

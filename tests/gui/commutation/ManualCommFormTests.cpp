@@ -11,6 +11,7 @@
 #include "gui/commutation/PhaseDetectionRerun.h"
 #include "control/commanders/PhaseDetectCommander.h"
 #include "control/modes/BridgeControllers.h"
+#include "app/frame/DriveCommands.h"
 #include "model/devices/SimpleDevices.h"
 #include "model/status/Events.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace jov::setup::qor {
 namespace {
@@ -360,6 +362,7 @@ TEST(ManualComm2HallEdges, MoveTheTableCentresByTheOffset)
 
 class ManualComm2Form : public ManualCommForm {
 protected:
+    using ManualCommForm::ManualCommForm;
     void TearDown() override
     {
         form2.reset();
@@ -422,6 +425,85 @@ TEST_F(ManualComm2Form, SixtyDegreeHallsLeaveTheFormDisabled)
     EXPECT_FALSE(Find2<QPushButton>(ManualView::IdMovePositive)->isEnabled());
 }
 
+// ManualComm2.0 turning the motor on the moving drive as it ships, its Halls 120 degrees apart.
+class ManualCommMoving2 : public ManualComm2Form {
+protected:
+    ManualCommMoving2() : ManualComm2Form(drivesim::ShippedMotor()) {}
+    std::int64_t Position()
+    {
+        return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+    }
+    double CommanderCurrent()
+    {
+        return Simulation([](drivesim::MotionSimulation& drive) {
+            return drive.Commander().Current() * drive.Settings().hardware.currentScale;
+        });
+    }
+    void WaitWhileBusy()
+    {
+        ASSERT_TRUE(qortest::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return !form2->IsBusy();
+            },
+            std::chrono::seconds(30)));
+    }
+    // Holds the button while the field turns, then lets go the way the case says.
+    void Move(CManualCommButton* button, const std::function<void()>& letGo)
+    {
+        QTest::mousePress(button, Qt::LeftButton);
+        ASSERT_TRUE(form2->IsBusy()) << "the press starts the move";
+        WaitWhileBusy();
+        ASSERT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
+        QTest::qWait(800);
+        letGo();
+        ASSERT_TRUE(form2->IsBusy()) << "letting go ramps the current down";
+        WaitWhileBusy();
+    }
+};
+
+// The current is zero when the release's ramp is done, and the rotor stays where the field left it;
+// the Phase Angle reads the angle the dial's needle shows.
+TEST_F(ManualCommMoving2, LettingGoRampsTheCurrentToZeroAndTheRotorStays)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    auto* positive = Find2<CManualCommButton>(ManualView::IdMovePositive);
+    auto* negative = Find2<CManualCommButton>(ManualView::IdMoveNegative);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    })) << "an enabled drive lets the buttons move";
+    guitest::Type(Find2<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    guitest::Type(Find2<QLineEdit>(ManualView::IdRate), QStringLiteral("90"));
+    const double countsPerCycle = 4.0 * motion.hardware.encoderLines / motion.motor.polePairs;
+
+    const struct {
+        const char* how;
+        CManualCommButton* button;
+        std::function<void()> letGo;
+    } cases[] = {
+        {"release", positive, [&] { QTest::mouseRelease(positive, Qt::LeftButton); }},
+        {"focus lost", negative, [&] { Find2<QLineEdit>(ManualView::IdRate)->setFocus(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.button->setFocus();
+        Move(c.button, c.letGo);
+        EXPECT_EQ(CommanderCurrent(), 0) << "the current is down before anything else may happen";
+        const std::int64_t left = Position();
+        QTest::qWait(1500);
+        EXPECT_LT(std::abs(Position() - left), countsPerCycle / 8) << "the rotor stays";
+    }
+    // The needle and the Phase Angle show one frame (the last sample may lag the read-out a little).
+    QTest::qWait(2 * ManualComm2_0View::kTimerPeriodMs);
+    QApplication::processEvents();
+    const double shown = Find2<QLineEdit>(ManualView::IdPhaseAngle)->text().toDouble();
+    EXPECT_NEAR(std::remainder(shown - form2->Dial()->NeedleAngle(), 360.0), 0, 10);
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
+}
+
 using AbsForm = CManualCommutationAbsEncView;
 using AbsEditor = ManualCommutationAbsEncEditor;
 
@@ -478,6 +560,60 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_NEAR(std::remainder(angle - motion.hardware.electricalOffset, 360.0), 0, 1);
     EXPECT_TRUE(form.IsMarkedModified()) << "the result waits for Apply";
     EXPECT_FALSE(BridgeOn());
+}
+
+// The shipped motor with a 17-bit BiSS encoder whose null torque angle is 25 degrees: holds at any
+// angle find it, with the standard polarity, and the rotor stays within an electrical cycle.
+class ManualCommAbsOnShippedMotor : public ManualCommForm {
+protected:
+    ManualCommAbsOnShippedMotor()
+        : ManualCommForm([] {
+              drivesim::SimulationSettings settings = guitest::Wiring(25, 0, 1);
+              settings.motor.coulombFriction = drivesim::ShippedMotor().motor.coulombFriction;
+              return settings;
+          }())
+    {}
+};
+
+TEST_F(ManualCommAbsOnShippedMotor, HoldsAtAnyAngleFindTheSameNullTorqueAngle)
+{
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    auto* start = mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("1"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("1"));
+    const double countsPerCycle = double(1 << motion.hardware.serialBits) / motion.motor.polePairs;
+    for (const char* angle : {"90", "0"}) {
+        SCOPED_TRACE(angle);
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdPhaseAngle), QString::fromLatin1(angle));
+        const std::int64_t before =
+            Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+        start->click();
+        ASSERT_TRUE(form.IsRunning()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+        ASSERT_TRUE(qortest::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return !form.IsRunning();
+            },
+            std::chrono::seconds(60)));
+        double found = 0;
+        ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, found));
+        EXPECT_NEAR(std::remainder(found - motion.hardware.electricalOffset, 360.0), 0, 2);
+        EXPECT_EQ(mfcext::mvc::FindControl<QComboBox>(&form, AbsForm::IdPolarity)->currentText(),
+                  QStringLiteral("Standard"));
+        const std::int64_t after =
+            Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+        // The encoder counts within a turn.
+        EXPECT_LT(
+            std::abs(std::remainder(static_cast<double>(after - before), double(1 << motion.hardware.serialBits))),
+            countsPerCycle)
+            << "within an electrical cycle";
+    }
+    // The run leaves the drive disabled: the second start asks to enable it.
+    EXPECT_EQ(Boxes(QStringLiteral("ManualComm:Required changes")).size(), app.boxes.size());
 }
 
 // Closing the form runs the drive's phase detection again; the drive with an absolute encoder

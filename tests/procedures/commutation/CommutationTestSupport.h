@@ -56,6 +56,7 @@ inline void ExpectWiringFound(const CommutationSettings& result, const drivesim:
 {
     EXPECT_TRUE(result.directionFlag1) << "counts rise with the field";
     EXPECT_EQ(result.counts.denominatorMean, 16384);
+    EXPECT_NEAR(result.counts.numeratorMean, 65536, 1) << "an ideal encoder's counts a revolution";
     EXPECT_EQ(result.polePairs.value, 4);
     EXPECT_TRUE(result.encoderCommutation);
     ASSERT_TRUE(result.indexInUse);

@@ -181,6 +181,13 @@ std::string Trimmed(const std::string& text)
 
 }  // namespace
 
+SimulationSettings ShippedMotor()
+{
+    SimulationSettings settings;
+    settings.motor.coulombFriction = 0.005;
+    return settings;
+}
+
 std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
 {
     std::vector<std::string> problems;

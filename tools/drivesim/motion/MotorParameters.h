@@ -78,6 +78,11 @@ struct SimulationSettings {
     int substeps = 1;
 };
 
+// The motor a simulated drive comes with when it is given none: the defaults above with the
+// bearing friction every real motor has (5 mNm). Without any, a rotor that a held current has
+// pulled into line swings about it for ever and coasts on when the current goes.
+SimulationSettings ShippedMotor();
+
 // What is wrong with the settings, one text each: empty when the drive can
 // simulate them. Values a host can write land here too, so no value gives a
 // NaN or a crash.
