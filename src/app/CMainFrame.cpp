@@ -1098,7 +1098,7 @@ void CMainFrame::CreateDriveStatus()
 {
     DriveStatusBar::Sources sources;
     sources.session = [this] { return GetSession(); };
-    sources.hotKeyName = [this] { return hotKey_->CurrentText(); };
+    sources.hotKeyName = [this] { return hotKey_->StatusText(); };
     sources.hiddenFeatures = [this] { return app_.HiddenFeatures() != 0; };
     // The program file does not change while it runs: its date is read once, not on every tick.
     const QFileInfo program(app_.ExecutablePath());
