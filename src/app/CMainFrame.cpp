@@ -1118,6 +1118,8 @@ void CMainFrame::CreateDriveStatus()
 
     const auto& config = app_.GetAppConfig();
     hotKey_ = new GlobalHotKey(*this, config.Company(), config.Product(), [this] { OnHotKey(); });
+    hotKey_->SetSharedNotice(
+        [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Information); });
     hotKey_->Install();
 
     // A session's monitors poll while its drive is connected and runs its application.

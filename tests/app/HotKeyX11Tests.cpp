@@ -16,11 +16,13 @@
 #include "framework/DriveStateNotifier.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QShortcut>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -116,6 +118,24 @@ public:
         return error == nullptr;
     }
 
+    // Whether an instance of the program holds F4 and has named itself on the root window.
+    bool SeesAnInstanceHoldingF4()
+    {
+        const char name[] = "QOR Hotkey 730000";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof(name) - 1, name), nullptr);
+        const xcb_atom_t id = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        if (id == XCB_ATOM_NONE) {
+            return false;
+        }
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, id, XCB_ATOM_CARDINAL, 0, 3), nullptr);
+        const bool held = property != nullptr && xcb_get_property_value_length(property) == 12;
+        std::free(property);
+        return held;
+    }
+
 private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
@@ -132,14 +152,25 @@ bool PressKey(const char* key)
 
 class HotKeyX11Test : public qortest::AppFixture {
 protected:
-    explicit HotKeyX11Test(bool otherHoldsF4 = false) : otherHoldsF4_(otherHoldsF4) {}
+    enum class F4 { Free, HeldByAnotherProgram, HeldByAnotherInstance };
+    explicit HotKeyX11Test(F4 f4 = F4::Free) : f4_(f4) {}
     void SetUp() override
     {
         AppFixture::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(other.Connected());
-        if (otherHoldsF4_) {
+        if (f4_ == F4::HeldByAnotherProgram) {
             ASSERT_TRUE(other.GrabKey(F4Code()));
+        }
+        if (f4_ == F4::HeldByAnotherInstance) {
+            // A second QOR of its own profile, left at its start screen.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), otherProfile.path());
+            otherInstance.setProcessEnvironment(environment);
+            otherInstance.start(QStringLiteral(QOR_PROGRAM), {});
+            ASSERT_TRUE(otherInstance.waitForStarted(30000));
+            ASSERT_TRUE(
+                qortest::WaitUntil([this] { return other.SeesAnInstanceHoldingF4(); }, std::chrono::seconds(60)));
         }
         ASSERT_TRUE(Start());
         Settle();
@@ -157,6 +188,10 @@ protected:
     {
         Frame().SetSession(nullptr);
         AppFixture::TearDown();
+        if (otherInstance.state() != QProcess::NotRunning) {
+            otherInstance.kill();
+            otherInstance.waitForFinished(30000);
+        }
     }
     DriveSession& Session() { return *app_.CurrentSession(); }
     static xcb_keycode_t F4Code()
@@ -193,8 +228,10 @@ protected:
             std::chrono::seconds(20));
     }
 
-    bool otherHoldsF4_;
+    F4 f4_;
     OtherClient other;
+    QTemporaryDir otherProfile;
+    QProcess otherInstance;
     drivesim::SimulationSettings motion;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
@@ -241,7 +278,7 @@ TEST_F(HotKeyX11Test, TheKeyDisablesTheBridgeWhileAnotherProgramHasTheFocus)
 
 class HotKeyHeldElsewhereTest : public HotKeyX11Test {
 protected:
-    HotKeyHeldElsewhereTest() : HotKeyX11Test(true) {}
+    HotKeyHeldElsewhereTest() : HotKeyX11Test(F4::HeldByAnotherProgram) {}
 };
 
 TEST_F(HotKeyHeldElsewhereTest, TheProgramsOwnShortcutActsAndTheStatusBarSaysSo)
@@ -263,6 +300,48 @@ TEST_F(HotKeyHeldElsewhereTest, TheProgramsOwnShortcutActsAndTheStatusBarSaysSo)
     ASSERT_FALSE(Frame().HotKey().IsSystemWide());
     QTest::keyClick(&Frame(), Qt::Key_F4);
     EXPECT_TRUE(BridgeGoesOff());
+}
+
+// Two instances of the program share the key: the one that started first holds it and passes each
+// press on, so the key disables this one's drive too while a third program has the focus; when the
+// first ends, this one takes the key itself.
+class HotKeySharedTest : public HotKeyX11Test {
+protected:
+    HotKeySharedTest() : HotKeyX11Test(F4::HeldByAnotherInstance) {}
+    int SharingNotices() const
+    {
+        return int(std::count_if(boxes_.begin(), boxes_.end(),
+                                 [](const auto& box) { return box.text == GlobalHotKey::SharedKeyText(); }));
+    }
+};
+
+TEST_F(HotKeySharedTest, TheInstancesShareOneKeyAndTheLastOneTakesItOver)
+{
+    EXPECT_TRUE(Frame().HotKey().IsShared());
+    EXPECT_TRUE(Frame().HotKey().IsSystemWide());
+    EXPECT_EQ(Frame().HotKey().Shortcut(), nullptr);
+    EXPECT_EQ(Frame().HotKey().StatusText().toStdString(), "F4");
+    Settle();
+    EXPECT_EQ(SharingNotices(), 1) << "the sharing is told once";
+
+    other.TakeFocus();
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(PressKey("F4"));
+    EXPECT_TRUE(BridgeGoesOff()) << "the other instance passed the press on";
+
+    otherInstance.kill();
+    ASSERT_TRUE(otherInstance.waitForFinished(30000));
+    ASSERT_TRUE(qortest::WaitUntil(
+        [this] {
+            QApplication::processEvents();
+            return !Frame().HotKey().IsShared() && Frame().HotKey().IsSystemWide();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(Frame().HotKey().Shortcut(), nullptr);
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(PressKey("F4"));
+    EXPECT_TRUE(BridgeGoesOff()) << "this instance holds the key now";
+    EXPECT_EQ(SharingNotices(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace jov::setup::qor {
 // bridge of, or stops, this program's connected drive. It is a safety key, so on X11 it is grabbed
 // system-wide: it acts whichever window has the focus. Where no such grab can be had (another
 // platform, or another client holds the key) it falls back to an application-wide shortcut that
-// acts only while a window of this program has the focus, and `StatusText` says so. The key is kept
+// acts only while a window of this program has the focus, and `StatusText` says so. Running
+// instances share one key: the one that holds it passes every press on to the others. The key is kept
 // in the profile value
 // "Settings/DisableHotKey": the key code in the upper 16 bits, the modifiers in the lower 16
 // (Windows virtual-key codes, F1 = 0x70, so that stored profiles keep their meaning).
@@ -45,6 +46,11 @@ public:
     QString CurrentText() const { return currentText_; }
     // True while the key acts whatever window has the focus.
     bool IsSystemWide() const { return systemWide_; }
+    // True while another running instance holds the key and passes its presses on.
+    bool IsShared() const;
+    // Told once, with `SharedKeyText`, when the key is first shared with another instance.
+    void SetSharedNotice(std::function<void(const QString&)> notice) { sharedNotice_ = std::move(notice); }
+    static QString SharedKeyText();
     // The key as the status bar names it: the key alone while it is system-wide, else the key and
     // why it acts only while this program has the focus.
     QString StatusText() const;
@@ -72,6 +78,10 @@ private:
     QString currentText_;
     std::unique_ptr<X11Grab> x11_;
     bool systemWide_ = false;
+    int key_ = 0;
+    int modifiers_ = 0;
+    std::function<void(const QString&)> sharedNotice_;
+    bool sharedNoticeShown_ = false;
     QString localReason_;
     int action_ = SoftwareDisable;
 };
