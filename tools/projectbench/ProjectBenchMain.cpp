@@ -81,7 +81,7 @@ bool SaveNewestProject(const fs::path& path)
 {
     drivesim::CatalogueDriveSettings settings;
     settings.protocolIndex = kNewestProtocolIndex;
-    return tools::SaveSimulatedDriveProject(settings, path);
+    return tools::SaveSimulatedDriveProject(settings, drivesim::ShippedMotor(), path);
 }
 
 struct Seconds {

@@ -3,7 +3,9 @@
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
+#include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
 
 #include <iostream>
 
@@ -15,11 +17,13 @@ void PrintingReporter::Report(const std::string& source, const std::string& text
         std::cerr << source << ": " << text << '\n';
 }
 
-bool SaveSimulatedDriveProject(const drivesim::CatalogueDriveSettings& settings, const std::filesystem::path& path)
+bool SaveSimulatedDriveProject(const drivesim::CatalogueDriveSettings& settings,
+                               const drivesim::SimulationSettings& motor, const std::filesystem::path& path)
 {
     drivesim::SimulatorLog log;
-    drivesim::CatalogueDrive catalogue(settings, log);
-    drivesim::RunningUdpDrive served(catalogue.Store(), "127.0.0.1", 0);
+    drivesim::WallClock clock;
+    drivesim::RestartingDrive drive(settings, motor, clock, log);
+    drivesim::RunningUdpDrive served(drive, "127.0.0.1", 0);
     fieldbus::EthernetChannel channel;
     channel.SetAddress(0x7F000001);
     channel.SetPort(served.server.Port());

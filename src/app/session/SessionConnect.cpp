@@ -7,6 +7,7 @@
 #include "app/session/SessionOperations.h"
 #include "channel/Channel.h"
 #include "comm/IDriveConnector.h"
+#include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/commanders/DriveCommander.h"
 #include "control/controller/DriveController.h"
@@ -21,6 +22,8 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace jov::setup::qor::drive {
 
@@ -35,6 +38,45 @@ using jov::motion::drive::transfer::kDriveConfigurationGroup;
 // The drive's application target in the configuration version's variant list.
 constexpr int kApplicationTarget = 0;
 constexpr int kBootLoaderRunMode = 0;
+
+// Where the configuration keeps what a drive needs to run at all: the mode words of the two
+// command configurations (the control object, parameters 1 and 2; operating mode 0 names no
+// loop) and the peak current limit (the current loop's object, parameter 4, before protocol
+// index 17; the current limits' object, parameter 1, from it on).
+using jov::motion::drive::config::kConfigObject_Control;
+using jov::motion::drive::config::kCurrentLoopLimitsConfig;
+constexpr int kModeWordParameters[] = {1, 2};
+constexpr unsigned kOperatingModeField = 0;
+constexpr int kCurrentLoopObject = 3;
+constexpr int kFirstCurrentLimitsVersion = 17;
+
+// What of that the configuration in the cache lacks, as the warning before a download says it;
+// empty when it has both.
+std::string MissingForARunningDrive(const motion::host::HostResources& resources)
+{
+    const motion::drive::config::CacheEditor* editor = resources.GetCacheEditor();
+    const auto* version = resources.GetConfigVersion();
+    if (editor == nullptr || version == nullptr)
+        return {};
+    std::vector<std::string> missing;
+    for (const int parameter : kModeWordParameters) {
+        unsigned short mode = 1;
+        if (editor->getField<unsigned short>(kConfigObject_Control, parameter, kOperatingModeField, mode) &&
+            mode == 0) {
+            missing.push_back("no control loop selected");
+            break;
+        }
+    }
+    const bool limitsObject = version->GetProtocolIndex() >= kFirstCurrentLimitsVersion;
+    double peak = 1.0;
+    if (editor->getValue<double>(limitsObject ? kCurrentLoopLimitsConfig : kCurrentLoopObject, limitsObject ? 1 : 4,
+                                 peak) &&
+        peak == 0.0)
+        missing.push_back("a peak current limit of 0");
+    if (missing.empty())
+        return {};
+    return missing.size() == 1 ? missing[0] : missing[0] + " and " + missing[1];
+}
 
 // What a drive in its boot loader is identified by: its control board, then its firmware
 // configuration (object 44 before protocol index 6, object 135 from it on).
@@ -254,6 +296,8 @@ bool SessionConnect::Synchronize(bool hadProject)
                                   "configuration.");
                 return false;
             }
+            if (!ConfirmRunnableConfiguration(*session))
+                return false;
             if (!OfferBackup(*session))
                 return false;
             if (!RunWithProgress("Downloading the project to the drive",
@@ -285,6 +329,22 @@ bool SessionConnect::Synchronize(bool hadProject)
         // The connect answers the user, not its caller: whatever broke the synchronising is said here.
         shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
     }
+    return false;
+}
+
+bool SessionConnect::ConfirmRunnableConfiguration(HostDriveSession& session)
+{
+    const motion::host::HostResources* resources = session.GetHostResources();
+    const std::string missing = resources != nullptr ? MissingForARunningDrive(*resources) : std::string();
+    if (missing.empty())
+        return true;
+    if (shell_.MessageBox("The project has " + missing +
+                              ": a drive given this configuration cannot run its motor and reports a parameter "
+                              "fault.\n\nPress OK to download it anyway, or Cancel to disconnect without "
+                              "downloading.",
+                          Buttons::OkCancel, Icon::Warning) == mfcext::mvc::ISessionShell::kOk)
+        return true;
+    operations_.DoDisconnect();
     return false;
 }
 

@@ -86,6 +86,10 @@ private:
     static bool Compatible(HostDriveSession& current, HostDriveSession& temporary);
     // Closes the link, then tells the user why (so that the text is true when it is read).
     void FailAndDisconnect(const std::string& text);
+    // Before a download: a configuration no drive can run (no loop, no peak current) is warned of;
+    // the user may download it anyway or cancel, which disconnects. False when the download must
+    // not go on.
+    bool ConfirmRunnableConfiguration(HostDriveSession& session);
     // Before a download: offers to save the drive's configuration to a file first. False when the
     // download must not go on.
     bool OfferBackup(HostDriveSession& session);

@@ -68,4 +68,29 @@ void CANPDO_T::AssignCAN(const CANPDO& other)
     rtrAllowed_ = transmit->rtrAllowed_;
 }
 
+namespace {
+
+struct DefaultBase {
+    int first;
+    int last;
+    std::uint16_t receive;
+    std::uint16_t transmit;
+};
+constexpr DefaultBase kDefaultBases[] = {
+    {1, 1, 0x200, 0x180},   {2, 2, 0x300, 0},       {3, 5, 0x400, 0x380},
+    {21, 23, 0x400, 0x380}, {24, 24, 0x500, 0x380}, {25, 25, 0x540, 0x480},
+    {26, 26, 0x500, 0x280}, {27, 27, 0x550, 0},     {28, 28, 0x560, 0},
+};
+
+}  // namespace
+
+std::uint16_t DefaultCobIdBase(std::int32_t direction, std::int32_t number)
+{
+    for (const DefaultBase& base : kDefaultBases) {
+        if (number >= base.first && number <= base.last)
+            return direction == 0 ? base.receive : base.transmit;
+    }
+    return 0;
+}
+
 }  // namespace jov::motion::drive::model::protocol

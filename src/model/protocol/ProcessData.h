@@ -108,4 +108,8 @@ private:
     std::uint8_t rtrAllowed_ = 0;
 };
 
+// The COB-ID base of a PDO number's default communication, to which the drive's node id is added
+// (direction 0 receive, 1 transmit); 0 where the number has no default in that direction.
+std::uint16_t DefaultCobIdBase(std::int32_t direction, std::int32_t number);
+
 }  // namespace jov::motion::drive::model::protocol

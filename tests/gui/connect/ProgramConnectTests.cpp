@@ -11,6 +11,7 @@
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
+#include "drivesim/motion/MovingDrive.h"
 #include "framework/CommandIds.h"
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace jov::setup::qor {
 namespace {
@@ -53,13 +55,14 @@ std::int16_t DriveValue(host::testing::ServedDrive& served, int object, int para
 using qortest::ModalAnswerer;
 
 // A drive whose every stored value passes its own checks, so that a project of it downloads, and
-// that stores quickly.
+// that stores quickly; its values as it leaves the factory set up for its motor (loops, limits).
 motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::path& folder)
 {
     motion::drivesim::CatalogueDriveSettings settings;
     settings.protocolIndex = 13;
     settings.memory.file = folder / "drive.nvm";
     settings.memory.storeTime = std::chrono::milliseconds(20);
+    motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::ShippedMotor());
     return settings;
 }
 
@@ -130,6 +133,23 @@ protected:
                 box->setChecked(false);
         }
         FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+    }
+
+    // A project of the drive as a session uploads it, changed by `edit` before it is saved.
+    void SaveDriveProject(const std::string& path,
+                          const std::function<void(motion::drive::config::CacheEditor&)>& edit = {})
+    {
+        drive::testing::RecordedEnvironment recorded(logs.Path());
+        drive::HostDriveSession maker(recorded.environment);
+        maker.InitPresence();
+        std::string error;
+        ASSERT_TRUE(maker.ConnectDrive(served.Channel(), 1, error)) << error;
+        ASSERT_TRUE(maker.UploadFromDrive());
+        if (edit)
+            edit(*maker.GetCacheEditor());
+        maker.SetName(path);
+        ASSERT_TRUE(maker.SaveProject());
+        maker.Disconnect();
     }
 
     drive::testing::TemporaryFolder logs{"qor-program-connect"};
@@ -214,6 +234,46 @@ TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDri
     EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::Disconnect));
     EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::StoreToDrive));
     EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::Connect));
+}
+
+// What the user let go unsaved is not asked about again until something changes: Disconnect asks,
+// the next Connect does not; the upload it makes is new, so the next Disconnect asks, and File >
+// Open after it does not.
+TEST_F(ProgramConnectTest, UnsavedWorkTheUserLetGoIsNotAskedAboutAgain)
+{
+    ModalAnswerer answerer;
+    int questions = 0;
+    answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+        ++questions;
+        KeepUnsaved(dialog);
+    };
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+    };
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    const QString project = QString::fromStdString((logs.Path() / "axis.qxf").string());
+    app_.SessionShell().SetSaveFileHook([&](const QString&) { return project; });
+    Command(cmd::FileSaveAs);
+    app_.SessionShell().SetSaveFileHook([](const QString&) { return QString(); });
+    ASSERT_TRUE(QFileInfo::exists(project));
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, DriveValue(served, 94, 1) + 3));
+    app_.CurrentFormSession()->RefreshGroupState(0);
+
+    Command(cmd::Disconnect);
+    EXPECT_EQ(questions, 1) << "the edit is not saved";
+    ASSERT_FALSE(session->IsConnected());
+    Command(cmd::Connect);
+    EXPECT_EQ(questions, 1) << "the same project is not asked about again";
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    Command(cmd::Disconnect);
+    EXPECT_EQ(questions, 2) << "the upload since is in no file";
+    app_.SetOpenFileHook([&](const QString&) { return project; });
+    Command(cmd::FileOpen);
+    EXPECT_EQ(questions, 2);
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_EQ(app_.CurrentSession()->GetName(), project.toStdString());
 }
 
 TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
@@ -336,17 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Answer, BackupFailure, ::testing::Values(QMessageBox::O
 TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
 {
     const std::string project = (logs.Path() / "project.qxf").string();
-    {
-        drive::testing::RecordedEnvironment recorded(logs.Path());
-        drive::HostDriveSession maker(recorded.environment);
-        maker.InitPresence();
-        std::string error;
-        ASSERT_TRUE(maker.ConnectDrive(served.Channel(), 1, error)) << error;
-        ASSERT_TRUE(maker.UploadFromDrive());
-        maker.SetName(project);
-        ASSERT_TRUE(maker.SaveProject());
-        maker.Disconnect();
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project));
     ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
     Settle();
     DriveSession* session = app_.CurrentSession();
@@ -365,6 +415,55 @@ TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAft
     EXPECT_FALSE(connectedWhenTold);
     ASSERT_EQ(app_.CurrentSession(), session);
     EXPECT_FALSE(session->IsConnected());
+}
+
+// A project no drive can run (its first configuration without a loop, no peak current, as the
+// shipped templates once were) is warned of before it is downloaded: Cancel disconnects and leaves
+// the drive as it was, OK downloads it.
+TEST_F(ProgramConnectTest, AProjectWithoutALoopOrPeakCurrentIsWarnedOfBeforeTheDownload)
+{
+    constexpr int kControl = 47;
+    constexpr int kCurrentLoop = 3;  // its parameter 4: the peak current limit, at this protocol version
+    const auto drivePeak = [this] {
+        double value = -1;
+        EXPECT_TRUE(served.Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+            return editor.getValue<double>(kCurrentLoop, 4, value);
+        }));
+        return value;
+    };
+    const double factoryPeak = drivePeak();
+    ASSERT_GT(factoryPeak, 0.0);
+    const std::string project = (logs.Path() / "no-loop.qxf").string();
+    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project, [](motion::drive::config::CacheEditor& editor) {
+        ASSERT_TRUE(editor.setValue<unsigned short>(kControl, 1, 0));
+        ASSERT_TRUE(editor.setValue<double>(kCurrentLoop, 4, 0.0));
+    }));
+    const QString warning = QStringLiteral(
+        "The project has no control loop selected and a peak current limit of 0: a drive given this configuration "
+        "cannot run its motor and reports a parameter fault.\n\nPress OK to download it anyway, or Cancel to "
+        "disconnect without downloading.");
+    ModalAnswerer answerer;
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
+    };
+    answerer.sessionSave = KeepUnsaved;
+
+    ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
+    Settle();
+    answer_ = QMessageBox::Cancel;
+    Command(cmd::Connect);
+    EXPECT_EQ(BoxTexts(), QStringList{warning});
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_FALSE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(drivePeak(), factoryPeak) << "nothing was downloaded";
+
+    boxes_.clear();
+    answer_ = QMessageBox::Ok;  // and no backup: OK is no Yes
+    Command(cmd::Connect);
+    EXPECT_EQ(BoxTexts(), (QStringList{warning, kBackupQuestion}));
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(drivePeak(), 0.0);
 }
 
 // A drive of the newest protocol version as it leaves the factory, whose storage records travel as

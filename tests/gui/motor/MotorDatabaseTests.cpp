@@ -1,6 +1,6 @@
 // The motor database dialogs and records on a simulated drive: saving the drive's motor into the
 // user database, finding and taking a motor over, deleting, importing and exporting, with a
-// fixture database and the real widgets.
+// fixture database and the real widgets; the shipped default database on the drives of its motors.
 
 #include "app/controls/CComboCompletion.h"
 #include "config/cache/ConfigVersion.h"
@@ -14,13 +14,18 @@
 #include "model/digital/SignalSet.h"
 #include "persist/motordb/MotorDatabase.h"
 #include "persist/motordb/xml/MotorDBXMLWrapper.h"
+#include "persist/motordb/MotorDbPaths.h"
+#include "motordbgen/SimulatedMotors.h"
 
 #include "gui/FormDriveFixture.h"
+#include "gui/tuning/TunedDriveFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <unistd.h>
@@ -326,6 +331,93 @@ TEST_F(MotorDatabaseDialogs, ImportAndExportRoundTripAFile)
     if (::geteuid() != 0) {
         ASSERT_EQ(app.boxes.size(), 1u);
         EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Could not write the motor database file")));
+    }
+}
+
+// The default motor database the program ships: it holds the simulated drive's motors as
+// motordbgen makes them from the drive's motor files, and on a simulated drive started with each
+// motor, Select Motor finds that motor and takes it over with its encoder.
+
+const std::filesystem::path kMotorFiles = QOR_SIMULATED_MOTOR_FILES;
+
+std::vector<std::filesystem::path> MotorFiles()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(kMotorFiles)) {
+        if (entry.path().extension() == ".motor")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(ShippedMotorDatabase, HoldsTheSimulatedDrivesMotorsAsMotordbgenMakesThem)
+{
+    const auto shipped = persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(
+        persist::motordb::DefaultDatabasePath());
+    const auto made = motion::tools::SimulatedMotorDatabase(MotorFiles());
+    ASSERT_EQ(shipped.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(shipped[i].name, made[i].name);
+        ASSERT_EQ(shipped[i].motors.size(), made[i].motors.size()) << "make it again with motordbgen";
+        for (std::size_t j = 0; j < made[i].motors.size(); ++j)
+            EXPECT_EQ(FieldLines::Of(shipped[i].motors[j]), FieldLines::Of(made[i].motors[j]));
+    }
+}
+
+class ShippedMotors : public guitest::TunedDriveFixture {
+protected:
+    void SetUp() override { MotorDatabase::ReleaseInstance(); }
+    void TearDown() override
+    {
+        TunedDriveFixture::TearDown();
+        MotorDatabase::ReleaseInstance();
+    }
+};
+
+// Each motor of the shipped database on the drive that runs it: found by its name, taken over
+// without a word, and the encoder of the working copy is the drive's.
+TEST_F(ShippedMotors, SelectMotorTakesEachSimulatedMotorWithItsEncoder)
+{
+    std::vector<std::pair<std::string, motion::drivesim::SimulationSettings>> motors{
+        {motion::tools::kDefaultSimulatedMotor, motion::drivesim::ShippedMotor()}};
+    for (const auto& file : MotorFiles()) {
+        std::ifstream in(file);
+        motors.emplace_back(file.stem().string(), motion::drivesim::ReadMotorFile(in, file.string()));
+    }
+    for (const auto& [name, motor] : motors) {
+        SCOPED_TRACE(name);
+        simulation = motor;
+        Connect(motion::drive::config::kLastProtocolVersion);
+        // Select Motor is a button of the motor form, whose groups are loaded first.
+        MotorEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        MotorDbFiles files;
+        files.user = QString::fromStdString((folder.Path() / "user.xml").string());
+        files.defaults = QString::fromStdString(persist::motordb::DefaultDatabasePath());
+        CSearchSelectDBData dialog(*formSession, files);
+        bool selected = false;
+        QObject::connect(&dialog, &CSearchSelectDBData::motorSelected, [&] { selected = true; });
+        dialog.SearchBox()->lineEdit()->setText(QString::fromStdString(name));
+        dialog.OnFindNext();
+        ASSERT_NE(dialog.CurrentMotor(), nullptr);
+        app.boxes.clear();
+        FindControl<QPushButton>(&dialog, CSearchSelectDBData::IdSelect)->click();
+        EXPECT_TRUE(app.boxes.empty()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(Motor().manufacturer, motion::tools::kSimulatedMotorMaker);
+        EXPECT_EQ(Motor().model, name);
+        const auto* device =
+            dynamic_cast<const model::Device_Feedback*>(Model(1).GetDevice(6, model::DriveModel::kDriveLevel));
+        ASSERT_NE(device, nullptr);
+        if (motor.hardware.serialEncoder == 0) {
+            EXPECT_DOUBLE_EQ(device->GetResolution(), motor.hardware.encoderLines);
+        } else {
+            const auto* serial = dynamic_cast<const model::Device_Feedback_DigitalAbsoluteEncoder*>(device);
+            ASSERT_NE(serial, nullptr);
+            EXPECT_EQ(serial->GetSingleTurnResolution(), motor.hardware.serialBits);
+        }
+        Close();
     }
 }
 

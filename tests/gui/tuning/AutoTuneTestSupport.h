@@ -41,10 +41,16 @@ inline bool ApplyTuningLimits(mfcext::mvc::IFormSession& session, double continu
         auto& board = model->GetElectrical().GetPowerBoard();
         board.ratedContinuousCurrent = 0.5 * board.ratedPeakCurrent;
     }
-    auto& status = session.GetDriveModel1()->GetStatus();
+    // The velocity limit comes in the drive's counts a second; the model holds it in the base unit
+    // of the feedback's calibration (radians a second), as the limits form stores it.
+    const auto model = session.GetDriveModel1();
+    constexpr int kVelocityFeedbackSource = 4;
+    const double velocity =
+        velocityLimit * model->GetSourceScale(kVelocityFeedbackSource, motion::drive::model::DriveModel::kDriveLevel);
+    auto& status = model->GetStatus();
     status.currentIndication.continuousLimit = continuousCurrent;
-    status.velocityIndication.positiveVelocityLimit = velocityLimit;
-    status.velocityIndication.negativeVelocityLimit = -velocityLimit;
+    status.velocityIndication.positiveVelocityLimit = velocity;
+    status.velocityIndication.negativeVelocityLimit = -velocity;
     bool applied = true;
     for (const int group : groups)
         applied = mfcext::mvc::FormTransaction(session)

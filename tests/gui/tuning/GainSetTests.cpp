@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <numbers>
 
 namespace jov::setup::qor::guitest {
 namespace {
@@ -147,7 +148,8 @@ TEST_F(GainSets, PresetReachesTheDriveOnlyWithSet)
     ASSERT_GT(std::abs(start - 1000), 1);
     ASSERT_FALSE(BridgeEnabled());
     Type(status->presetEdit(), "1000");
-    EXPECT_DOUBLE_EQ(Model(1).GetStatus().positionIndication.presetPosition, 1000);
+    // 1000 rev, held in the model's base unit (radians).
+    EXPECT_DOUBLE_EQ(Model(1).GetStatus().positionIndication.presetPosition, 1000 * 2 * std::numbers::pi);
     // Typed only: the drive's counter stays where it was.
     ASSERT_TRUE(WaitForSync(*view->sync()));
     EXPECT_NEAR(MeasuredPosition(*view), start, 1);

@@ -38,7 +38,12 @@ constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (co
 constexpr int kVelocityLoopState = 50;
 constexpr int kMeasuredVelocities[] = {0, 1};
 
-constexpr int kPeakCurrentLimit = 1;   // of the current limits, a fraction of the current scale
+constexpr int kPeakCurrentLimit = 1;  // of the current limits, a fraction of the current scale
+constexpr int kContinuousCurrentLimit = 2;
+// Before the current limits had an object of their own, the current loop's object 3 kept them.
+constexpr int kLegacyCurrentLoop = 3;
+constexpr int kLegacyPeakCurrentLimit = 4;
+constexpr int kLegacyContinuousCurrentLimit = 6;
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
 constexpr int kTorqueGain = 1;         // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;       // of the velocity loop, gain set 0; 1 its cutoff
@@ -104,6 +109,10 @@ void NativeMotionObjects::WriteFactorySettings(CatalogueDictionary& dictionary, 
         set(kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward);
         set(kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward);
         set(kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
+        // The continuous limit half the peak, as the power board's continuous rating is.
+        set(kCurrentLimits, kContinuousCurrentLimit, gains.peakCurrent / 2);
+        set(kLegacyCurrentLoop, kLegacyPeakCurrentLimit, gains.peakCurrent);
+        set(kLegacyCurrentLoop, kLegacyContinuousCurrentLimit, gains.peakCurrent / 2);
         set(kCurrentLimits, kCommutationOffset, RawOffset(settings.hardware.electricalOffset));
         // The servo timing a host derives its loop rates from: the PWM period
         // in 10 ns and the current-loop period in ns.
