@@ -1099,7 +1099,7 @@ void CMainFrame::CreateDriveStatus()
 {
     DriveStatusBar::Sources sources;
     sources.session = [this] { return GetSession(); };
-    sources.hotKeyName = [this] { return hotKey_->CurrentText(); };
+    sources.hotKeyName = [this] { return hotKey_->StatusText(); };
     sources.hiddenFeatures = [this] { return app_.HiddenFeatures() != 0; };
     // The program file does not change while it runs: its date is read once, not on every tick.
     const QFileInfo program(app_.ExecutablePath());
@@ -1119,6 +1119,8 @@ void CMainFrame::CreateDriveStatus()
 
     const auto& config = app_.GetAppConfig();
     hotKey_ = new GlobalHotKey(*this, config.Company(), config.Product(), [this] { OnHotKey(); });
+    hotKey_->SetSharedNotice(
+        [this](const QString& text) { app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Information); });
     hotKey_->Install();
 
     // A session's monitors poll while its drive is connected and runs its application.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QShortcut;
 class QWidget;
@@ -11,9 +12,12 @@ class QWidget;
 namespace jov::setup::qor {
 
 // The disable hot key: one function key (F4 unless the user chose another) that disables the
-// bridge of, or stops, this program's connected drive. Linux desktops offer programs no global
-// key grab, so the key is an application-wide shortcut: it acts while any window of this program
-// has the focus, and never on another program's drives. The key is kept in the profile value
+// bridge of, or stops, this program's connected drive. It is a safety key, so on X11 it is grabbed
+// system-wide: it acts whichever window has the focus. Where no such grab can be had (another
+// platform, or another client holds the key) it falls back to an application-wide shortcut that
+// acts only while a window of this program has the focus, and `StatusText` says so. Running
+// instances share one key: the one that holds it passes every press on to the others. The key is kept
+// in the profile value
 // "Settings/DisableHotKey": the key code in the upper 16 bits, the modifiers in the lower 16
 // (Windows virtual-key codes, F1 = 0x70, so that stored profiles keep their meaning).
 class GlobalHotKey : public QObject {
@@ -40,6 +44,16 @@ public:
     // The stored key; the outputs stay as they are when nothing is stored.
     void ReadSaved(int& key, int& modifiers) const;
     QString CurrentText() const { return currentText_; }
+    // True while the key acts whatever window has the focus.
+    bool IsSystemWide() const { return systemWide_; }
+    // True while another running instance holds the key and passes its presses on.
+    bool IsShared() const;
+    // Told once, with `SharedKeyText`, when the key is first shared with another instance.
+    void SetSharedNotice(std::function<void(const QString&)> notice) { sharedNotice_ = std::move(notice); }
+    static QString SharedKeyText();
+    // The key as the status bar names it: the key alone while it is system-wide, else the key and
+    // why it acts only while this program has the focus.
+    QString StatusText() const;
     static QString KeyText(int key, int modifiers);
     // The key as Qt names it; empty for a key this program cannot bind.
     static QKeySequence Sequence(int key, int modifiers);
@@ -48,8 +62,13 @@ public:
     void SetAction(int action) { action_ = action; }
     QShortcut* Shortcut() const { return shortcut_; }
 
+    ~GlobalHotKey() override;
+
+    class X11Grab;
+
 private:
     bool RegisterKey(int key, int modifiers);
+    void Pressed();
 
     QWidget& window_;
     QString company_;
@@ -57,6 +76,13 @@ private:
     std::function<void()> pressed_;
     QShortcut* shortcut_ = nullptr;
     QString currentText_;
+    std::unique_ptr<X11Grab> x11_;
+    bool systemWide_ = false;
+    int key_ = 0;
+    int modifiers_ = 0;
+    std::function<void(const QString&)> sharedNotice_;
+    bool sharedNoticeShown_ = false;
+    QString localReason_;
     int action_ = SoftwareDisable;
 };
 
