@@ -436,7 +436,8 @@ void CMainFrame::CreateMenus()
     file->addAction(actions_[cmd::AppExit]);
     SetThemeIconWhenOpened(*file, *actions_[cmd::AppExit], "application-exit");
 
-    QMenu* drive = bar->addMenu(tr("D&rive"));
+    // Alt+R is Motion Engine > Run's: the menu takes Alt+I.
+    QMenu* drive = bar->addMenu(tr("Dr&ive"));
     drive->addActions({actions_[cmd::EnableDrive], actions_[cmd::DisableDrive], actions_[cmd::MotionReady],
                        actions_[cmd::StopMotion], actions_[cmd::SwitchConfigurations], actions_[cmd::SwitchGains]});
     drive->addSeparator();

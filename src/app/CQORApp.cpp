@@ -104,7 +104,7 @@ public:
         Attach();
         // A load refused while the drive is connected has said why; the file was never read.
         if (!result && !LastLoadRefused())
-            ReportInvalid(QObject::tr("Project file is invalid. See for details:\n%1"));
+            ReportInvalid(QObject::tr("Project file is invalid:"), QString::fromStdString(GetProjectPath()));
     }
 
     void OnLoadTemplate(bool result) override
@@ -112,7 +112,7 @@ public:
         SessionOperations::OnLoadTemplate(result);
         Attach();
         if (!result && !LastLoadRefused())
-            ReportInvalid(QObject::tr("Project template is invalid. See for details:\n%1"));
+            ReportInvalid(QObject::tr("Project template is invalid:"), QString::fromStdString(TemplateListPath()));
     }
 
     bool CanStore(bool ask) override
@@ -136,6 +136,9 @@ public:
 
     bool DoDisconnect() override
     {
+        // What the windows command of the drive (a motion they run) is stopped while the link is up.
+        if (GetSession() != nullptr && GetSession()->IsConnected())
+            app_.TellSessionEnding();
         SessionOperations::DoDisconnect();
         if (auto* session = dynamic_cast<drive::HostDriveSession*>(GetSession())) {
             session->CloseCommLog();
@@ -157,16 +160,27 @@ public:
     }
 
 protected:
+    void BeforeSessionEnds(jov::mfcext::mvc::DriveSession& /*session*/) override { app_.TellSessionEnding(); }
+
     std::unique_ptr<jov::mfcext::mvc::DriveSession> CreateSession() override
     {
         return std::make_unique<drive::HostDriveSession>(app_.MakeSessionEnvironment());
     }
 
 private:
-    // A refused load: the message names the log that says why.
-    void ReportInvalid(const QString& message)
+    // A failed load: one message naming the file, with what the loader found wrong in it (the
+    // file's line where it could not be read) and the log that has the details.
+    void ReportInvalid(const QString& heading, const QString& file)
     {
-        app_.DoMessageBox(message.arg(app_.GetAppConfig().LogFilePath()), QMessageBox::Ok, QMessageBox::Critical);
+        QString text = heading + QLatin1Char('\n') + QDir::toNativeSeparators(file);
+        QStringList reasons;
+        for (const std::string& report : LastLoadReports())
+            reasons << QString::fromStdString(report).replace(QLatin1Char('\t'), QStringLiteral("    "));
+        if (!reasons.isEmpty())
+            text += QStringLiteral("\n\n") + reasons.join(QLatin1Char('\n'));
+        text += QStringLiteral("\n\n") + QObject::tr("The application log has the details:") + QLatin1Char('\n') +
+                app_.GetAppConfig().LogFilePath();
+        app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
     }
 
     void Attach()
@@ -659,6 +673,12 @@ bool CQORApp::AttachSession(std::string& error)
     return true;
 }
 
+void CQORApp::TellSessionEnding()
+{
+    for (const auto& follow : sessionFollowers_)
+        follow(nullptr);
+}
+
 void CQORApp::RefreshDriveCatalogues()
 {
     // In this order: the event catalogue, the mappable objects, the signal catalogue.
@@ -719,9 +739,9 @@ bool CQORApp::IsFileCommandEnabled(int commandId)
     switch (commandId) {
         case cmd::FileNew:
         case cmd::FileOpen: return session == nullptr || !session->IsConnected();
-        case cmd::FileSave:
-            return session != nullptr && !sessions_->GetProjectFileName().empty() &&
-                   !session->IsGroupCurrent(DriveSession::kProjectFile);
+        // A project with changes no file holds can be saved; without a file yet, Save asks for one
+        // as Save As does.
+        case cmd::FileSave: return session != nullptr && !session->IsGroupCurrent(DriveSession::kProjectFile);
         case cmd::FileSaveAs: return session != nullptr;
         default: return false;
     }
@@ -739,10 +759,10 @@ void CQORApp::SetSaveAs(bool on)
 
 bool CQORApp::SaveAndStore(bool saveToFile, bool storeToDrive)
 {
-    sessions_->SaveAndStore(saveToFile, storeToDrive);
+    const bool done = sessions_->SaveAndStore(saveToFile, storeToDrive);
     if (Frame() != nullptr)
         Frame()->UpdateCommandStates();
-    return true;
+    return done;
 }
 
 bool CQORApp::EndSessionForExit()
@@ -779,12 +799,16 @@ CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
 
 void CQORApp::OnFileOpen()
 {
-    QString folder = Folders().project;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QFileInfo(ExecutablePath()).absolutePath();
+    // The dialog starts where Save As does: the last project folder, or the nearest folder above
+    // it that exists (nothing makes the project folder before the first save).
+    const QString folder = ProgramSessionShell::SaveDialogStart(QString::fromStdString(sessions_->GetProjectFolder()));
+    QString path;
+    if (openFileHook_) {
+        path = openFileHook_(folder);
+    } else {
+        const QString filter = tr("%1 Project Files (*.qxf);;All Files (*)").arg(GetAppConfig().Abbreviation());
+        path = QFileDialog::getOpenFileName(Frame(), tr("Open Project"), folder, filter);
     }
-    const QString filter = tr("%1 Project Files (*.qxf);;All Files (*)").arg(GetAppConfig().Abbreviation());
-    const QString path = QFileDialog::getOpenFileName(Frame(), tr("Open Project"), folder, filter);
     if (!path.isEmpty()) {
         OpenProject(path);
     }
@@ -879,7 +903,15 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
     // look again once the session has read the drive anew.
     if (session != nullptr)
         sessionShell_->NotifyDetached(session);
+    // The download restarts the drive into its boot loader and back: a request that fails meanwhile
+    // is the download's to judge, and the dialog says how it ended, so the session does not break the
+    // connection and say "Failed data exchange" in the middle of it.
+    auto* host = dynamic_cast<drive::HostDriveSession*>(session);
+    if (host != nullptr)
+        host->enableSDOErrorPolicy(false);
     firmwareDownloadRunner_(*CurrentFormSession());
+    if (host != nullptr)
+        host->enableSDOErrorPolicy(true);
     std::string reason;
     bool reconnected = true;
     if (session != nullptr) {

@@ -71,8 +71,11 @@ public:
     // follow the current session (the multimeter panels) are told each new one.
     using MultimeterRunner = std::function<void()>;
     void SetMultimeterRunner(MultimeterRunner runner) { multimeterRunner_ = std::move(runner); }
+    // A follower is told each session made current (null: none), and null before the current
+    // session goes, so that it lets go of that session while it can still be read.
     using SessionFollower = std::function<void(jov::mfcext::mvc::DriveSession*)>;
     void AddSessionFollower(SessionFollower follower) { sessionFollowers_.push_back(std::move(follower)); }
+    void TellSessionEnding();
     void OnMultimeter();
     // Shows or hides the motion panel (the motion forms provide it).
     using MotionPanelRunner = std::function<void()>;
@@ -134,6 +137,10 @@ public:
     // Commands the application handles.
     void OnFileNew();
     void OnFileOpen();
+    // Answers File > Open's file dialog in place of the user (tests); given the starting folder,
+    // returns the chosen file or nothing.
+    using OpenFileHook = std::function<QString(const QString& folder)>;
+    void SetOpenFileHook(OpenFileHook hook) { openFileHook_ = std::move(hook); }
     // Save Project (Ctrl+S) writes the project to its file; Save Project As asks for the file.
     void OnFileSave();
     void OnFileSaveAs();
@@ -213,6 +220,7 @@ private:
     MotorDatabaseRunner manageMotorDbRunner_;
     FirmwareUpdateCheck firmwareUpdateCheck_;
     NewProjectRunner newProjectRunner_;
+    OpenFileHook openFileHook_;
     DriveCatalogue mappableObjectCatalogue_;
     MultimeterRunner multimeterRunner_;
     MotionPanelRunner motionPanelRunner_;

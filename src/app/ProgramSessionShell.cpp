@@ -182,12 +182,13 @@ void ProgramSessionShell::SetMainTitle(const std::string& documentTitle)
 
 void ProgramSessionShell::StoreLastProjectFolder(const std::string& folder)
 {
-    // The machine-wide settings may not be writable; the folder is then kept for this run only.
-    auto machine = jov::mfcext::mvc::MachineSettings(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
-    machine->beginGroup(app_.ProgramSettingsGroup());
-    machine->setValue(QStringLiteral("LastProjectPath"), Text(folder));
-    machine->endGroup();
-    jov::mfcext::mvc::Flush(*machine);
+    // The user's own settings keep it: the machine-wide ones are every user's and only read. When
+    // the profile cannot be written the folder is kept for this run only.
+    auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
+    profile->beginGroup(app_.ProgramSettingsGroup());
+    profile->setValue(QStringLiteral("LastProjectPath"), Text(folder));
+    profile->endGroup();
+    jov::mfcext::mvc::Flush(*profile);
 }
 
 void ProgramSessionShell::NotifyDetached(jov::mfcext::mvc::DriveSession* session)

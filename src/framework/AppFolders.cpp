@@ -62,7 +62,15 @@ AppFolders AppFolders::Prepare(const QString& company, const QString& product, c
     if (folders.common.isEmpty()) {
         folders.common = defaultCommon;
     }
-    folders.project = text("LastProjectPath");
+    // The folder a user last worked in is the user's own; the machine-wide one is where every
+    // user starts.
+    auto profile = UserProfile(company, product);
+    profile->setFallbacksEnabled(false);
+    folders.project =
+        WithoutTrailingSlash(profile->value(versionKey + QStringLiteral("/LastProjectPath")).toString().left(260));
+    if (folders.project.isEmpty()) {
+        folders.project = text("LastProjectPath");
+    }
     if (folders.project.isEmpty()) {
         folders.project = folders.common + QStringLiteral("/My Projects");
     }

@@ -78,8 +78,9 @@ bool CJOVDoc::SaveModified()
     if (!view->ValidateAll() || !DoSave()) {
         return false;
     }
-    if ((save || store) && app != nullptr) {
-        app->SaveAndStore(save, store);
+    // A save or store asked for that did not happen keeps the form open.
+    if ((save || store) && app != nullptr && !app->SaveAndStore(save, store)) {
+        return false;
     }
     if (needsReboot && app != nullptr) {
         app->ResetDrive();

@@ -230,9 +230,11 @@ void RegisterFormDialogs(CQORApp& app)
             motionPanel->SetSession(currentFormSession());
         motionPanel->Toggle();
     });
-    app.AddSessionFollower([currentFormSession](jov::mfcext::mvc::DriveSession* /*session*/) {
-        if (motionPanel != nullptr && motionPanel->Session() != currentFormSession())
-            motionPanel->SetSession(currentFormSession());
+    // Told again after every attach: a session whose drive objects were made again (a connect, a
+    // reset) has new ones for the pages as well. Told null before the session goes.
+    app.AddSessionFollower([currentFormSession](jov::mfcext::mvc::DriveSession* session) {
+        if (motionPanel != nullptr)
+            motionPanel->SetSession(session != nullptr ? currentFormSession() : nullptr);
     });
     drive::CreateMotionProgramSourceRegistry();
     app.SetMotionProgramsRelease([] {

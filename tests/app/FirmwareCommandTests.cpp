@@ -9,6 +9,7 @@
 
 #include "app/CWaitDialog.h"
 #include "app/frame/DriveStatusBar.h"
+#include "app/session/DWSDOErrorPolicy.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
@@ -84,6 +85,8 @@ protected:
         app_.SetFirmwareDownloadRunner([this](jov::mfcext::mvc::IFormSession& session) {
             ++dialogs;
             pollingInDialog = Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer);
+            const auto* policy = static_cast<jov::setup::qor::drive::HostDriveSession&>(Session()).GetErrorPolicy();
+            breaksInDialog = policy != nullptr && policy->IsEnabled();
             // Any question means the download failed: the test gives up at once.
             FirmwareDownload::Questions questions;
             questions.confirmRetry = [this](const QString& text) {
@@ -135,6 +138,7 @@ protected:
     QStringList told;
     int dialogs = 0;
     bool pollingInDialog = true;
+    bool breaksInDialog = true;
 };
 
 TEST_F(FirmwareCommandTest, AfterADownloadTheSessionReadsTheRestartedDriveAgain)
@@ -159,6 +163,9 @@ TEST_F(FirmwareCommandTest, AfterADownloadTheSessionReadsTheRestartedDriveAgain)
     ASSERT_EQ(dialogs, 1);
     EXPECT_TRUE(questionsAsked.empty()) << questionsAsked.front().toStdString() << dialogLog.toStdString();
     EXPECT_FALSE(pollingInDialog) << "the drive monitors let go of the drive while it is away";
+    EXPECT_FALSE(breaksInDialog) << "a request failing while the drive restarts does not break the connection";
+    ASSERT_NE(static_cast<jov::setup::qor::drive::HostDriveSession&>(Session()).GetErrorPolicy(), nullptr);
+    EXPECT_TRUE(static_cast<jov::setup::qor::drive::HostDriveSession&>(Session()).GetErrorPolicy()->IsEnabled());
     EXPECT_EQ(drive->ReceivedImages().count(drivesim::firmware_mode::kMainCore1SubIndex), 1u);
     EXPECT_FALSE(drive->InBootLoader());
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();

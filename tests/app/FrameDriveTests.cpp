@@ -132,8 +132,8 @@ protected:
     drivesim::ManualClock clock;
     drivesim::CatalogueDrive catalogue{TunedFor(motion, motionEngine), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
-    drivesim::FaultLogObjects faultLog{moving.Store(), catalogue.Dictionary()};
-    drivesim::RunningUdpDrive served{faultLog, "127.0.0.1", 0};
+    drivesim::FaultLogObjects& faultLog = moving.FaultLog();
+    drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
     jov::motion::fieldbus::EthernetChannel channel;
     QTimer saveAnswerer;
     int saveQuestions = 0;
@@ -559,6 +559,55 @@ TEST_F(FrameDriveTest, CriticalEventActivityReadsTheDrivesFaultLogPageByPage)
     pane.ClearLog();
     pane.Refresh();
     EXPECT_EQ(pane.List().topLevelItemCount(), 0);
+}
+
+// A drive whose over-current level lies below what its command source asks of the motor.
+drivesim::SimulationSettings TrippingMotor()
+{
+    drivesim::SimulationSettings settings;
+    settings.hardware.overCurrentLevel = 0.2;
+    settings.motor.rotorLocked = true;
+    return settings;
+}
+
+class OverCurrentDriveTest : public FrameDriveTest {
+protected:
+    OverCurrentDriveTest() : FrameDriveTest(TrippingMotor()) {}
+};
+
+// The drive trips on over-current: its event words, its counters and its fault log say so, and
+// the "Drive Status", "Event Counters" and "Critical Event Activity" panes show it as they read it.
+TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFaultLog)
+{
+    ASSERT_TRUE(jov::setup::qor::drive_commands::SetStop(Session(), false));
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(DriveBridgeOn());
+    // The current a command source asks for: twice the level at which the drive trips.
+    moving.Motion().With(
+        [this](drivesim::MotionSimulation& drive) { drive.SetCurrentTargets(0.4 * motion.hardware.currentScale); });
+    for (int step = 0; step < 20 && DriveBridgeOn(); ++step)
+        clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_FALSE(DriveBridgeOn()) << "the drive tripped";
+
+    // The main window's status poll reads the drive's events; the pane shows them on its tick.
+    Frame().UpdateDriveStatus();
+    auto& status = Frame().DriveStatus();
+    status.Refresh();
+    const auto found = status.Tree().findItems(QStringLiteral("Over Current"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+
+    auto& counters = Frame().EventCounters();
+    counters.Refresh();
+    const QStringList events = Column(counters.List(), 0);
+    const int row = static_cast<int>(events.indexOf(QStringLiteral("Over Current")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(counters.List().topLevelItem(row)->text(1), QStringLiteral("1"));
+
+    auto& activity = Frame().EventActivity();
+    Frame().ShowDiagnosticPanes();
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
+    activity.RefreshAction()->trigger();
+    EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
 }
 
 TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)

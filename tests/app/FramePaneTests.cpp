@@ -124,6 +124,8 @@ TEST_F(SystemBrowserTest, ShowsOnlyWhatTheDriveHasAndNamesTheDriveAndMotor)
     model0.GetProtocol().network.SetType(model::NetworkType::EtherCAT);
     model0.GetDigital().GetSignalSet().SetSignalCount(0, 2);
     model1.GetControl().driveConfiguration.SetFlag(0, 0);
+    // A stepper: its dynamics are not a permanent magnet's, so no auto-tune.
+    model1.GetElectrical().GetMotor().SetMotorType(model::electrical::MotorType::Stepper);
     tree.Rebuild();
     const QStringList shown = Shown(tree);
     EXPECT_TRUE(shown.contains("Axis 1/Settings"));

@@ -16,6 +16,8 @@
 #include "framework/CJOVDoc.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
+#include "framework/AppFolders.h"
+#include "framework/Settings.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
 #include "model/DriveModel.h"
 
@@ -113,6 +115,7 @@ protected:
         auto session = UploadedSession(served.Channel());
         ASSERT_NE(session, nullptr);
         app_.Sessions().SetSession(std::move(session));
+        app_.Sessions().ForgetProjectFile();  // as the connect's upload does
         std::string error;
         ASSERT_TRUE(app_.AttachSession(error)) << error;
     }
@@ -172,14 +175,20 @@ TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
     EXPECT_FALSE(Enabled(cmd::FileSave)) << "no session";
     EXPECT_FALSE(Enabled(cmd::FileSaveAs));
     ConnectAndUpload();
-    EXPECT_FALSE(Enabled(cmd::FileSave)) << "the uploaded project has no file yet";
+    EXPECT_TRUE(Enabled(cmd::FileSave)) << "the uploaded project is in no file yet";
     EXPECT_TRUE(Enabled(cmd::FileSaveAs));
     EXPECT_FALSE(Enabled(cmd::FileOpen)) << "a connected drive keeps its project";
     EXPECT_FALSE(Enabled(cmd::FileNew));
 
+    // Ctrl+S on the untitled project asks for its file as Save As does; cancelled, nothing is saved.
+    saveTarget.clear();
+    PressCtrlS();
+    EXPECT_EQ(fileQuestions, 1);
+    EXPECT_TRUE(Enabled(cmd::FileSave));
+
     const QString project = Path(QStringLiteral("axis.qxf"));
     SaveAs(project);
-    EXPECT_EQ(fileQuestions, 1);
+    EXPECT_EQ(fileQuestions, 2);
     ASSERT_TRUE(QFileInfo::exists(project));
     EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
     EXPECT_EQ(app_.RecentFiles().Entries().value(0), project);
@@ -191,17 +200,17 @@ TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
     ASSERT_TRUE(Enabled(cmd::FileSave)) << "the project changed after its file";
     const QByteArray before = Contents(project);
     PressCtrlS();
-    EXPECT_EQ(fileQuestions, 1) << "Save writes the project's own file without asking";
+    EXPECT_EQ(fileQuestions, 2) << "Save writes the project's own file without asking";
     EXPECT_NE(Contents(project), before);
     EXPECT_EQ(SavedValue(project), edited);
     EXPECT_FALSE(Enabled(cmd::FileSave));
     EXPECT_TRUE(asked.empty());
 
     SaveAs(Path(QStringLiteral("axis2.qxf")));
-    ASSERT_EQ(offeredFolders.size(), 2u);
+    ASSERT_EQ(offeredFolders.size(), 3u);
     EXPECT_EQ(offeredFolders[0].toStdString(), app_.Folders().project.toStdString())
-        << "the first Save As starts in the project folder, not the working folder";
-    EXPECT_EQ(QDir(offeredFolders[1]), QDir(folder.path())) << "then in the folder of the last saved project";
+        << "the first Save starts in the project folder, not the working folder";
+    EXPECT_EQ(QDir(offeredFolders[2]), QDir(folder.path())) << "then in the folder of the last saved project";
 }
 
 TEST_F(SaveAndExitTest, OpeningAProjectWhileConnectedOnlySaysToDisconnect)
@@ -228,6 +237,145 @@ TEST_F(SaveAndExitTest, OpeningAProjectWhileConnectedOnlySaysToDisconnect)
     EXPECT_EQ(SavedValue(project), ProjectValue());
     EXPECT_EQ(Contents(other), untouched);
     EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
+}
+
+// File > Open over an untitled project with unsaved work: the question saves it under a new name
+// first, and the file chosen to open is the one opened. Cancelling the question, or the file
+// question of its save, opens nothing and keeps the work.
+TEST_F(SaveAndExitTest, OpenAfterSavingTheUntitledProjectOpensTheChosenFile)
+{
+    ConnectAndUpload();
+    const QString chosen = Path(QStringLiteral("chosen.qxf"));
+    SaveAs(chosen);
+    const std::int16_t chosenValue = SavedValue(chosen);
+    Frame().OnCommand(cmd::Disconnect);
+    jov::mfcext::mvc::SessionManager::Instance().Terminate(app_.CurrentSession());
+    ASSERT_EQ(app_.CurrentSession(), nullptr);
+    QStringList openFolders;
+    app_.SetOpenFileHook([&](const QString& start) {
+        openFolders << start;
+        return chosen;
+    });
+
+    const struct {
+        const char* what;
+        bool cancelQuestion;
+        QString saveTarget;
+        bool opened;
+    } cases[] = {
+        {"saved under a new name", false, Path(QStringLiteral("untitled.qxf")), true},
+        {"question cancelled", true, Path(QStringLiteral("never.qxf")), false},
+        {"file question cancelled", false, QString(), false},
+    };
+    std::int16_t work = chosenValue;
+    for (const auto& c : cases) {
+        ++work;
+        SCOPED_TRACE(c.what);
+        // An untitled project off line with an edit nobody saved.
+        if (app_.CurrentSession() == nullptr || app_.CurrentSession()->GetName() == chosen.toStdString()) {
+            jov::mfcext::mvc::SessionManager::Instance().Terminate(app_.CurrentSession());
+            ConnectAndUpload();
+            answer = [](CSessionSaveDlg& dialog) {
+                for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore})
+                    FindControl<QAbstractButton>(&dialog, id)->setChecked(false);
+                Click(dialog, CSessionSaveDlg::IdOk);
+            };
+            Frame().OnCommand(cmd::Disconnect);
+            ASSERT_FALSE(app_.CurrentSession()->IsConnected());
+        }
+        DriveSession* untitled = app_.CurrentSession();
+        EditValue(work);
+        ASSERT_TRUE(app_.Sessions().GetProjectFileName().empty());
+
+        asked.clear();
+        saveTarget = c.saveTarget;
+        answer = [&c](CSessionSaveDlg& dialog) {
+            if (c.cancelQuestion) {
+                Click(dialog, CSessionSaveDlg::IdCancel);
+                return;
+            }
+            FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdSave)->setChecked(true);
+            FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdStore)->setChecked(false);
+            Click(dialog, CSessionSaveDlg::IdOk);
+        };
+        Frame().Action(cmd::FileOpen)->trigger();
+        Settle();
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_NE(app_.CurrentSession(), nullptr);
+        if (c.opened) {
+            EXPECT_EQ(app_.CurrentSession()->GetName(), chosen.toStdString());
+            EXPECT_EQ(ProjectValue(), chosenValue);
+            EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("chosen.qxf")))
+                << Frame().windowTitle().toStdString();
+            EXPECT_EQ(SavedValue(c.saveTarget), work) << "the untitled work went to its new file";
+            EXPECT_EQ(app_.RecentFiles().Entries().value(0), chosen);
+        } else {
+            EXPECT_EQ(app_.CurrentSession(), untitled);
+            EXPECT_EQ(ProjectValue(), work) << "the work is still there";
+            EXPECT_FALSE(QFileInfo::exists(c.saveTarget));
+            EXPECT_EQ(SavedValue(chosen), chosenValue);
+        }
+    }
+    ASSERT_FALSE(openFolders.isEmpty());
+    EXPECT_EQ(QDir(openFolders.constFirst()), QDir(folder.path())) << "Open starts where the last save went";
+}
+
+// A project file damaged in one line: one message names the file and the line, and the window no
+// longer carries the name of the project that was open before.
+TEST_F(SaveAndExitTest, ACorruptProjectIsOneMessageNamingItsFileAndLine)
+{
+    ConnectAndUpload();
+    const QString project = Path(QStringLiteral("axis.qxf"));
+    SaveAs(project);
+    Frame().OnCommand(cmd::Disconnect);
+    ASSERT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf")));
+
+    QList<QByteArray> lines = Contents(project).split('\n');
+    ASSERT_GT(lines.size(), 10);
+    lines.insert(4, "[Broken section");
+    const QString corrupt = Path(QStringLiteral("corrupt.qxf"));
+    {
+        QFile file(corrupt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join('\n'));
+    }
+    app_.SetOpenFileHook([&](const QString&) { return corrupt; });
+    boxes_.clear();
+    asked.clear();
+    Frame().Action(cmd::FileOpen)->trigger();
+    Settle();
+    EXPECT_TRUE(asked.empty()) << "the saved project had nothing to ask about";
+    ASSERT_EQ(boxes_.size(), 1u);
+    const QString text = boxes_[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Project file is invalid:\n") + corrupt)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Line: 5"))) << text.toStdString();
+    EXPECT_EQ(app_.CurrentSession(), nullptr);
+    EXPECT_FALSE(Frame().windowTitle().contains(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
+    EXPECT_FALSE(Enabled(cmd::FileSave));
+}
+
+// The folder of the last project is the user's own: the machine-wide settings are read, never
+// written, and the next start offers the user's folder.
+TEST_F(SaveAndExitTest, TheLastProjectFolderGoesToTheUsersSettingsOnly)
+{
+    const QString machineFile = sandbox_.Path(QStringLiteral("system/Jovtek/QOR.conf"));
+    QDir().mkpath(QFileInfo(machineFile).path());
+    {
+        QFile machine(machineFile);
+        ASSERT_TRUE(machine.open(QIODevice::WriteOnly));
+        machine.write(
+            QStringLiteral("[%1]\nLastProjectPath=/srv/Projects\n").arg(app_.ProgramSettingsGroup()).toUtf8());
+    }
+    const QByteArray machineBefore = Contents(machineFile);
+    ConnectAndUpload();
+    SaveAs(Path(QStringLiteral("axis.qxf")));
+    EXPECT_EQ(Contents(machineFile), machineBefore);
+    auto profile = jov::mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"));
+    EXPECT_EQ(QDir(profile->value(app_.ProgramSettingsGroup() + QStringLiteral("/LastProjectPath")).toString()),
+              QDir(folder.path()));
+    const auto folders = jov::mfcext::mvc::AppFolders::Prepare(QStringLiteral("Jovtek"), QStringLiteral("QOR"),
+                                                               app_.ProgramSettingsGroup(), QStringLiteral("/none"));
+    EXPECT_EQ(QDir(folders.project), QDir(folder.path()));
 }
 
 // Closing the main window asks about what would be lost; Cancel keeps the program running with

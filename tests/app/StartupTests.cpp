@@ -63,7 +63,17 @@ TEST_F(StartupTest, StartsWithoutADriveShowsTheWindowAndTheStartScreenAndExits)
         menus.append(menu->text());
     }
     EXPECT_EQ(menus,
-              (QStringList{"&File", "D&rive", "&Motion Engine", "&Tools", "&Settings", "&View", "&Window", "&Help"}));
+              (QStringList{"&File", "Dr&ive", "&Motion Engine", "&Tools", "&Settings", "&View", "&Window", "&Help"}));
+    // A menu's Alt+letter is no command's shortcut too: a key both claim does neither.
+    for (QAction* menu : frame.menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(menu->text());
+        for (QAction* action : frame.findChildren<QAction*>()) {
+            if (action->menu() == nullptr) {
+                EXPECT_NE(action->shortcut(), mnemonic)
+                    << action->text().toStdString() << " and the menu " << menu->text().toStdString();
+            }
+        }
+    }
     for (int bar : {CMainFrame::StandardBar, CMainFrame::ConfigurationBar, CMainFrame::CommandBar}) {
         ASSERT_NE(frame.ToolBar(bar), nullptr);
         EXPECT_TRUE(frame.ToolBar(bar)->isVisible());
@@ -165,20 +175,20 @@ TEST_F(StartupTest, ProjectsOpenAsFarAsTheProgramCanAndDeletedRecentFilesDropOut
     ASSERT_TRUE(Start({project}));
     Settle();
     EXPECT_EQ(startScreens_, 0);
-    // An empty file is no project: the loader's warning, then where to read why; no session stays.
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("Warning from Project Loader:\n")))
-        << boxes_[0].text.toStdString();
-    EXPECT_TRUE(boxes_[0].text.endsWith(app_.GetAppConfig().LogFilePath())) << boxes_[0].text.toStdString();
-    EXPECT_EQ(boxes_[1].text,
-              QStringLiteral("Project file is invalid. See for details:\n") + app_.GetAppConfig().LogFilePath());
+    // An empty file is no project: one message names the file, says why and where the log is; no
+    // session stays.
+    ASSERT_EQ(boxes_.size(), 1u);
+    const QString text = boxes_[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Project file is invalid:\n") + project)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("does not name the drive it was made for"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(app_.GetAppConfig().LogFilePath())) << text.toStdString();
     EXPECT_EQ(app_.CurrentSession(), nullptr);
     EXPECT_EQ(app_.ProjectPath(), project);
 
     ASSERT_EQ(app_.RecentFiles().Entries().size(), 2);
     Frame().OnCommand(cmd::RecentFile1);
-    ASSERT_EQ(boxes_.size(), 3u);
-    EXPECT_EQ(boxes_[2].title, QStringLiteral("Invalid Project File"));
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].title, QStringLiteral("Invalid Project File"));
     EXPECT_EQ(app_.RecentFiles().Entries(), QStringList{project});
 }
 

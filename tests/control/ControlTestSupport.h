@@ -215,8 +215,14 @@ public:
                                                           std::to_string(reinterpret_cast<std::uintptr_t>(this))))
     {
         std::filesystem::remove(path_);
+        std::filesystem::remove(drivesim::StorageFlash::BesideMemory(path_));
     }
-    ~TemporaryFile() { std::filesystem::remove(path_); }
+    // The simulated drive's flash kept beside a memory file goes with it.
+    ~TemporaryFile()
+    {
+        std::filesystem::remove(path_);
+        std::filesystem::remove(drivesim::StorageFlash::BesideMemory(path_));
+    }
     const std::filesystem::path& Path() const { return path_; }
 
 private:

@@ -184,7 +184,8 @@ TEST_F(ProjectOperationsTest, AFileThatCannotBeLoadedIsReportedAndLeavesTheCache
          "Project Loader: "},
         {"[Project File Schema]\nProject_File_Schema=10\n[Drive Configuration Parameters]\n"
          "Config_Version=0x0 0x00FF0000 0x7FFF0000 0x0\n",
-         "Project Loader: Failed: ProjectFile::DescribeHarwareInfo() (3)"},
+         "Project Loader: The file does not name the drive it was made for: \"Hardware_ID\" or \"Feature Key One\" "
+         "of [Controlboard Section] is missing or not a number. (3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

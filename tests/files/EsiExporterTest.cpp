@@ -169,6 +169,26 @@ TEST_F(EsiExport, WritesWellFormedDescriptionThatReadsBackToTheMapping)
     EXPECT_EQ(Entries(tx), Expected(list, version, {58, 56, 60}));
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary file was left";
+    EXPECT_EQ(text.find("<!--"), std::string::npos) << "the template's notes stay in the template";
+}
+
+// The vendor and the device are named as the program and the drive name them.
+TEST_F(EsiExport, NamesTheVendorAndTheDriveAsTheProgramAndTheDriveDo)
+{
+    EsiExportSettings settings;
+    settings.vendorName = "Jovtek";
+    settings.deviceName = "Dravix Servo Drive";
+    std::istringstream in(ReadFile(kTemplate));
+    std::ostringstream out;
+    EsiExporter(version, list, settings).Export(in, out, &pdos);
+    pt::ptree tree;
+    std::istringstream written(out.str());
+    pt::read_xml(written, tree, pt::xml_parser::trim_whitespace);
+    EXPECT_EQ(tree.get<std::string>("EtherCATInfo.Vendor.Name"), "Jovtek");
+    const pt::ptree& device = tree.get_child("EtherCATInfo.Descriptions.Devices.Device");
+    EXPECT_EQ(device.get<std::string>("Type"), "Dravix Servo Drive");
+    EXPECT_EQ(device.get<std::string>("Name"), "Dravix Servo Drive (CoE)");
+    EXPECT_FALSE(device.get<std::string>("Type.<xmlattr>.ProductCode").empty()) << "the attributes stay";
 }
 
 // A device without mapped objects keeps just the lists' heads; a template device with more than

@@ -306,8 +306,10 @@ TEST_F(FreeRotorTest, TheWindingIsFoundAndTheVelocityLoopTunedAroundItsCurrentLo
     EXPECT_GT(currentLoop.bandwidth, 1000.0);
 
     AutoTuneTestSettings settings = TestSettings();
-    settings.velocity1 = 2e6;  // counts a second: a step of a tenth of it
-    settings.velocity2 = 1e6;
+    // 2e6 counts a second, a step of a tenth of it, in radians a second as the drive model holds them.
+    const double radiansPerCount = 2 * std::numbers::pi / (4.0 * motion.hardware.encoderLines);
+    settings.velocity1 = 2e6 * radiansPerCount;
+    settings.velocity2 = 1e6 * radiansPerCount;
     const FrequencySweepFrequenciesConfig velocitySweep{2.0, 100.0, 12};
     RecordingSubscriber identification;
     VelocityLoopAutoTune velocity(&identification, settings, velocitySweep, velocitySweep, &Resources(),

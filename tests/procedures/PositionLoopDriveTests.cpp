@@ -80,8 +80,10 @@ protected:
         settings.busVoltage = motion.hardware.busVoltage;
         settings.maxAmplitude = 1.0;
         settings.peakCurrentLimit = 15.0;
-        settings.velocity1 = 20000;
-        settings.velocity2 = 10000;
+        // 20000 and 10000 counts a second, in radians a second as the drive model holds them.
+        const double radiansPerCount = 2 * std::numbers::pi / (4.0 * motion.hardware.encoderLines);
+        settings.velocity1 = 20000 * radiansPerCount;
+        settings.velocity2 = 10000 * radiansPerCount;
         // The drive's configuration, motor and feedback in the model, as a
         // connected program holds them; the motor's poles and the encoder's
         // lines as the motor file gives them.
@@ -177,12 +179,13 @@ TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveThe
                                                      acquisition.get());
     RunToEnd(sweep);
     ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorCode() << " " << sweep.GetErrorMessage();
-    // Half an electrical cycle of a four-pole-pair motor on a 65536-count encoder.
-    EXPECT_DOUBLE_EQ(sweep.GetInitialAmplitude(), 8192.0);
+    // Half an electrical cycle of a four-pole-pair motor on a 65536-count encoder, in rev.
+    const double count = 1.0 / (4.0 * motion.hardware.encoderLines);
+    EXPECT_DOUBLE_EQ(sweep.GetInitialAmplitude(), 8192.0 * count);
     ASSERT_EQ(sweep.GetData().size(), 3U);
     // Well inside the loop's bandwidth the motor follows the target's swing.
     const auto [target, measured] = Swing(sweep.GetData().begin()->second);
-    EXPECT_NEAR(target, 8192.0, 1.0);
+    EXPECT_NEAR(target, 8192.0 * count, count);
     EXPECT_NEAR(measured, target, 0.02 * target);
     EXPECT_EQ(State(), before);
 
@@ -195,14 +198,14 @@ TEST_F(PositionLoopDriveTest, TheClosedLoopSweepAndStepFollowTheTargetAndGiveThe
     });
     const std::int64_t start = Position();
     ASSERT_GT(std::llabs(start), 1000) << "the step starts away from 0";
-    const double amplitude = 2000;  // counts
+    const double amplitude = 2000 * count;
     ClosedLoopPosition_StepResponseCommander step(settings, Callbacks(), amplitude, acquisition.get(), &Resources(),
                                                   Link());
     RunToEnd(step);
     ASSERT_FALSE(step.HasFailed()) << step.GetErrorCode() << " " << step.GetErrorMessage();
     const std::vector<StepPoint>& points = step.GetData();
     ASSERT_GT(points.size(), 100U);
-    EXPECT_NEAR(points.back().input, amplitude, 1.0);
+    EXPECT_NEAR(points.back().input, amplitude, count);
     EXPECT_NEAR(points.back().output, amplitude, 0.02 * amplitude) << "the loop reaches its target";
     EXPECT_EQ(State(), before);
 }
@@ -431,11 +434,12 @@ TEST_P(PositionEngineTest, TheEngineAroundTheCurrentLoopIdentifiesTheMechanicsAn
     // peak current allow, slower than the model's, and like the model's never
     // beyond the target.
     ASSERT_FALSE(checked.measuredClosedLoopStep.empty());
-    EXPECT_NEAR(checked.measuredClosedLoopStep.back().input, 8192.0, 1.0);
+    const double count = 1.0 / (4.0 * motion.hardware.encoderLines);
+    EXPECT_NEAR(checked.measuredClosedLoopStep.back().input, 8192.0 * count, count);
     ASSERT_FALSE(checked.modelClosedLoopStep.empty());
     EXPECT_LE(StepOvershoot(checked.modelClosedLoopStep), 0.0);
     EXPECT_LE(StepOvershoot(checked.measuredClosedLoopStep), 0.0);
-    EXPECT_GT(checked.measuredClosedLoopStep.back().output, 0.5 * 8192.0);
+    EXPECT_GT(checked.measuredClosedLoopStep.back().output, 0.5 * 8192.0 * count);
     EXPECT_EQ(State(), before);
 
     // The drive runs the stored gains: current (a fraction of the current

@@ -75,14 +75,17 @@ TransferFunctionData VelocityPlant(double gain, double timeConstant)
     return {{g, g}, {(k - 1) / (k + 1), 1.0}, sampleTime};
 }
 
-AutoTuneTestSettings TestSettings(double velocityStep = 2e6)
+// The velocity step in counts a second of the encoder (the default one: 65536 a revolution); the
+// settings hold it, as the drive model does, in radians a second.
+AutoTuneTestSettings TestSettings(double velocityStep = 2e6, double countsPerRevolution = 65536)
 {
+    const double radiansPerCount = 2 * std::numbers::pi / countsPerRevolution;
     AutoTuneTestSettings settings;
     settings.busVoltage = 48.0;
-    settings.maxAmplitude = 2.0;        // A
-    settings.peakCurrentLimit = 15.0;   // A
-    settings.velocity1 = velocityStep;  // counts per second
-    settings.velocity2 = velocityStep / 2;
+    settings.maxAmplitude = 2.0;       // A
+    settings.peakCurrentLimit = 15.0;  // A
+    settings.velocity1 = velocityStep * radiansPerCount;
+    settings.velocity2 = velocityStep / 2 * radiansPerCount;
     return settings;
 }
 
@@ -241,7 +244,9 @@ TEST_F(VelocityLoopAutoTuneTest, TheAnalysisStoresTheGainsComparesTheStepAndStep
     ASSERT_EQ(subscriber.Events().back(), "results") << ::testing::PrintToString(subscriber.Events());
     EXPECT_FALSE(HasError(subscriber.Events()));
     const AutoTuneResults& results = engine->GetResults();
-    EXPECT_EQ(engine->stepAmplitude, 200000.0);
+    // A tenth of the velocity step, 200000 counts a second, in the working units (rev a second).
+    const double step = 200000.0 / (4.0 * motion.hardware.encoderLines);
+    EXPECT_NEAR(engine->stepAmplitude, step, 1e-12 * step);
     EXPECT_EQ(results.gains.values, source.gains.values);
     EXPECT_GT(results.bandwidth, 0.0);
     ASSERT_EQ(results.modelClosedLoopResponse.size(), 3U);
@@ -323,6 +328,7 @@ protected:
         return countsPerRadian / VelocityLoopRate() * 65536.0;
     }
     double VelocityLoopRate() const { return motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider; }
+    AutoTuneTestSettings DriveSettings() const { return TestSettings(2e6, 4.0 * motion.hardware.encoderLines); }
     double RunningVelocityGain()
     {
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Gains().velocityKp; });
@@ -339,7 +345,7 @@ protected:
     {
         const drivesim::MotorParameters& motor = motion.motor;
         RecordingSubscriber subscriber;
-        VelocityLoopAutoTune engine(&subscriber, TestSettings(), kVelocitySweep, kVelocitySweep, &Resources(),
+        VelocityLoopAutoTune engine(&subscriber, DriveSettings(), kVelocitySweep, kVelocitySweep, &Resources(),
                                     TunedCurrentLoop(), {});
         engine.SetRunMode(0);
         engine.Start();
@@ -367,7 +373,7 @@ protected:
 
         const double factoryGain = RunningVelocityGain();
         RecordingSubscriber analysis;
-        VelocityLoopAutoTune checker(&analysis, TestSettings(), kVelocitySweep, kVelocitySweep, &Resources(),
+        VelocityLoopAutoTune checker(&analysis, DriveSettings(), kVelocitySweep, kVelocitySweep, &Resources(),
                                      TunedCurrentLoop(), results);
         checker.AnalyzeClosedLoop(source);
         const auto analysed = analysis.Events();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numbers>
 #include <thread>
 
 namespace jov::motion::host::AutoTune {
@@ -29,8 +30,10 @@ protected:
         settings.busVoltage = motion.hardware.busVoltage;
         settings.maxAmplitude = 2.0;
         settings.peakCurrentLimit = 15.0;
-        settings.velocity1 = 20000;
-        settings.velocity2 = 10000;
+        // 20000 and 10000 counts a second, in radians a second as the drive model holds them.
+        const double radiansPerCount = 2 * std::numbers::pi / (4.0 * motion.hardware.encoderLines);
+        settings.velocity1 = 20000 * radiansPerCount;
+        settings.velocity2 = 10000 * radiansPerCount;
     }
     void TearDown() override
     {
@@ -65,7 +68,7 @@ protected:
 TEST_F(VelocityLoopCommanderTest, TheStepOfTheClosedVelocityLoopIsRecordedAndTheTestModeLeft)
 {
     const int mode = DriveMode();
-    const double amplitude = 20000;  // counts per second
+    const double amplitude = 20000 / (4.0 * motion.hardware.encoderLines);  // 20000 counts a second, in rev a second
     ClosedLoopVelocity_StepResponseCommander step(settings, Callbacks(), amplitude, acquisition.get(), &Resources(),
                                                   Link());
     RunToEnd(step);

@@ -33,11 +33,25 @@ CatalogueDrive::CatalogueDrive(const CatalogueDriveSettings& settings, Simulator
     : identity_(IdentityForProtocol(settings.protocolIndex, settings.identity, settings.firmwareText)),
       dictionary_(DictionaryProtocolIndex(identity_, settings.protocolIndex), VariantsOf(identity_),
                   identity_.capabilities),
-      memory_(Prepared(dictionary_, settings, identity_), dictionary_, log, settings.memory), overlay_(memory_)
+      memory_(Prepared(dictionary_, settings, identity_), dictionary_, log, settings.memory),
+      flash_(StorageFlash::BesideMemory(settings.memory.file)), overlay_(memory_)
 {
     AddProtocolRecords(overlay_.Objects(), identity_);
-    if (!identity_.bootLoader)
-        SetFactoryRecords(files_, settings.protocolIndex);
+    if (identity_.bootLoader)
+        return;
+    SetFactoryRecords(files_, settings.protocolIndex);
+    // What the host stored replaces the factory's records.
+    for (const int fileType : {StorageFlash::kConfigurationFile, StorageFlash::kSharedDataFile}) {
+        if (auto stored = flash_.Area(fileType))
+            files_.SetFile(fileType, std::move(*stored));
+    }
+    files_.SetKeeper([this, &log](int fileType, const std::vector<std::uint8_t>& bytes) {
+        std::string error;
+        if (flash_.Keep(fileType, bytes, &error))
+            return true;
+        log.Write("a storage file could not be kept: " + error);
+        return false;
+    });
 }
 
 }  // namespace jov::motion::drivesim

@@ -6,6 +6,7 @@
 #include "drivesim/FileTransferStore.h"
 #include "drivesim/NonVolatileMemory.h"
 #include "drivesim/ObjectOverlay.h"
+#include "drivesim/StorageFlash.h"
 
 #include <chrono>
 #include <filesystem>
@@ -38,7 +39,8 @@ struct CatalogueDriveSettings {
 // catalogue: the dictionary of its protocol version (the boot loader's
 // objects in boot-loader mode), holding its identity, behind its
 // non-volatile memory and the records a host reads that are no
-// configuration objects, with the file-transfer service in front. Later concerns (scope data, the motor model,
+// configuration objects, with the file-transfer service in front, whose
+// files are kept in the drive's flash. Later concerns (scope data, the motor model,
 // commanders, firmware download) join the chain as decorators of their own.
 class CatalogueDrive {
 public:
@@ -56,11 +58,15 @@ public:
     const DriveIdentity& Identity() const { return identity_; }
     // The storage files of the file-transfer service (object 0x2200).
     FileTransferStore& Files() { return files_; }
+    // Where the storage files and the motion-script area are kept: beside the memory's file
+    // (StorageFlash::BesideMemory), so that they outlive the drive as its stored values do.
+    StorageFlash& Flash() { return flash_; }
 
 private:
     DriveIdentity identity_;
     CatalogueDictionary dictionary_;
     NonVolatileMemory memory_;
+    StorageFlash flash_;
     ObjectOverlay overlay_;
     FileTransferStore files_{overlay_};
 };

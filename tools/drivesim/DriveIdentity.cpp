@@ -48,6 +48,19 @@ void CheckText(const std::string& text)
 
 }  // namespace
 
+DriveIdentity TypicalDriveIdentity()
+{
+    DriveIdentity identity;
+    identity.analogInputs = 2;
+    identity.analogOutputs = 1;
+    identity.digitalInputs = 8;
+    identity.digitalOutputs = 4;
+    identity.supportedAlgorithms = 0x800025FA;
+    identity.motionEngineVersion = 0x0101;
+    identity.scriptAreaBytes = 4096;
+    return identity;
+}
+
 std::uint8_t DriveIdentity::Mode() const
 {
     return bootLoader ? kBootLoaderMode : applicationMode;

@@ -59,6 +59,13 @@ struct DriveIdentity {
     std::uint8_t OperationMode() const;
 };
 
+// The identity the drivesim program serves unless told otherwise: a typical drive's control board
+// (two analog inputs, one analog output, eight digital inputs, four digital outputs, a 4096-byte
+// motion-script area) and firmware (the velocity and position loops, the command profiler and
+// S-curve, the programmable limit switch and the features every drive has; the motion engine
+// running indexes and sequences, not offered).
+DriveIdentity TypicalDriveIdentity();
+
 // Adds the read-only records that a host reads but that are no configuration
 // objects: the mode words the packet interface probes when a link opens
 // (sub-index 0 of the mode control and operation mode objects, 0x2081 and

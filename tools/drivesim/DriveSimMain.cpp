@@ -12,6 +12,7 @@
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/UdpDriveServer.h"
+#include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 #include <functional>
@@ -67,6 +69,14 @@ Number NumberOption(const po::variables_map& options, const char* name)
     return static_cast<Number>(value);
 }
 
+// A number as the help shows it: "0x" and at least `digits` upper-case hexadecimal digits.
+std::string Hex(unsigned long long value, int digits = 1)
+{
+    std::ostringstream text;
+    text << "0x" << std::uppercase << std::hex << std::setw(digits) << std::setfill('0') << value;
+    return text.str();
+}
+
 template <typename Server>
 void Serve(Server& server)
 {
@@ -83,6 +93,7 @@ int main(int argc, char** argv)
 {
     CatalogueDriveSettings drive;
     DriveIdentity& identity = drive.identity;
+    const DriveIdentity typical = TypicalDriveIdentity();
     FaultSettings faults;
     std::string address;
     std::string faultTarget;
@@ -139,18 +150,22 @@ int main(int argc, char** argv)
         "firmware packages name)")("hardware-value", po::value<std::string>()->default_value("0"),
                                    "control board hardware value")(
         "boot-loader-command-set", po::value<std::string>()->default_value("0x0300"), "boot loader's command set id")(
-        "analog-inputs", po::value<std::string>()->default_value("2"), "the control board's analog inputs")(
-        "analog-outputs", po::value<std::string>()->default_value("1"), "the control board's analog outputs")(
-        "digital-inputs", po::value<std::string>()->default_value("8"), "the control board's digital inputs")(
-        "digital-outputs", po::value<std::string>()->default_value("4"), "the control board's digital outputs")(
-        "supported-algorithms", po::value<std::string>()->default_value("0x800025FA"),
+        "analog-inputs", po::value<std::string>()->default_value(std::to_string(*typical.analogInputs)),
+        "the control board's analog inputs")(
+        "analog-outputs", po::value<std::string>()->default_value(std::to_string(*typical.analogOutputs)),
+        "the control board's analog outputs")(
+        "digital-inputs", po::value<std::string>()->default_value(std::to_string(*typical.digitalInputs)),
+        "the control board's digital inputs")(
+        "digital-outputs", po::value<std::string>()->default_value(std::to_string(*typical.digitalOutputs)),
+        "the control board's digital outputs")(
+        "supported-algorithms", po::value<std::string>()->default_value(Hex(*typical.supportedAlgorithms)),
         "the firmware's supported-algorithm word (0x208E): a set bit offers a feature; the default offers the "
         "velocity and position loops, the command profiler and S-curve, the programmable limit switch (bit 31) "
         "and the features every drive has, not capture, PVT, the motion engine or the thermistor")(
-        "motion-engine-version", po::value<std::string>()->default_value("0x0101"),
+        "motion-engine-version", po::value<std::string>()->default_value(Hex(*typical.motionEngineVersion, 4)),
         "the motion engine's version (0x2090/11): the index table's in the low byte, the sequence program's in "
         "the high byte; 0x0001 runs indexes only")(
-        "script-area", po::value<std::string>()->default_value("4096"),
+        "script-area", po::value<std::string>()->default_value(std::to_string(*typical.scriptAreaBytes)),
         "the size of the motion-script storage area in bytes (0x208C/19), where a host stores its motion programs")(
         "motion-engine-on",
         "offer the motion engine (bit 12 of the supported-algorithm word) and start as a host that switched it on "
@@ -163,6 +178,16 @@ int main(int argc, char** argv)
         "the motor, its load and the drive's power stage and sensors, from this file of \"key = value\" lines "
         "(see below); without it a 4-pole-pair servo motor of 0.1 Nm/A with 5 mNm of bearing friction on a 48 V, 20 A "
         "drive")("no-motor", "serve the dictionary only: no motor, no loops, no CiA 402 objects");
+
+    std::string inputsText;
+    std::string inputsFile;
+    motorOptions.add_options()(
+        "inputs", po::value(&inputsText)->default_value("0"),
+        "the levels on the digital inputs: bit n is input n + 1 (0x05: inputs 1 and 3 high); the axis's "
+        "switches drive inputs 1 (negative limit), 2 (positive limit) and 3 (home switch) besides")(
+        "inputs-file", po::value(&inputsFile),
+        "read the levels on the digital inputs from this file, one number as for --inputs, again whenever "
+        "the file changes (echo 0x04 > FILE puts input 3 high)");
 
     po::options_description faultOptions("Faults (each frame meets at most one)");
     faultOptions.add_options()("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")(
@@ -196,6 +221,7 @@ int main(int argc, char** argv)
         identity.supportedAlgorithms = NumberOption<std::uint32_t>(options, "supported-algorithms");
         identity.motionEngineVersion = NumberOption<std::uint16_t>(options, "motion-engine-version");
         identity.scriptAreaBytes = NumberOption<std::uint32_t>(options, "script-area");
+        NumberOption<std::uint32_t>(options, "inputs");
         if (options.count("motion-engine-on") != 0)
             identity.supportedAlgorithms = identity.supportedAlgorithms.value_or(0) | kMotionEngineAlgorithm;
         if (storeMs < 0)
@@ -276,6 +302,10 @@ int main(int argc, char** argv)
                 throw std::runtime_error("cannot read " + motorFile);
             motor = ReadMotorFile(file, motorFile);
         }
+        motor.inputLevels =
+            std::make_shared<DigitalInputLevels>(NumberOption<std::uint32_t>(options, "inputs"), inputsFile);
+        if (const auto problem = motor.inputLevels->Problem())
+            throw std::runtime_error(*problem);
         // Extra objects come back with every restart of the drive: read once, so that a restart cannot fail.
         std::string objects;
         if (!objectsFile.empty()) {

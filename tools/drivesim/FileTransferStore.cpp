@@ -168,7 +168,11 @@ StoreResult FileTransferStore::Write(ObjectAddress address, std::span<const std:
         (block + 1) * kBlockSize > file->size() || data.size() != 4 + kBlockSize) {
         return Refused();
     }
-    std::copy(data.begin() + 4, data.end(), file->begin() + static_cast<std::ptrdiff_t>(block * kBlockSize));
+    std::vector<std::uint8_t> written = *file;
+    std::copy(data.begin() + 4, data.end(), written.begin() + static_cast<std::ptrdiff_t>(block * kBlockSize));
+    if (keep_ && !keep_(fileType == kSharedDataWrite ? kSharedDataRead : fileType, written))
+        return Refused();
+    *file = std::move(written);
     fileType_ = fileType;
     status_ = kWriteComplete;
     pollsLeft_ = busyPolls_;
@@ -190,6 +194,12 @@ void FileTransferStore::SetFile(int fileType, std::vector<std::uint8_t> bytes)
         bytes.resize(file->size(), 0);
         *file = std::move(bytes);
     }
+}
+
+void FileTransferStore::SetKeeper(std::function<bool(int, const std::vector<std::uint8_t>&)> keep)
+{
+    std::lock_guard lock(lock_);
+    keep_ = std::move(keep);
 }
 
 void FileTransferStore::SetStuckStatus(int status)

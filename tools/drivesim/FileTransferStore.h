@@ -3,6 +3,7 @@
 #include "drivesim/ObjectStoreDecorator.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // The bytes of a stored file by the file type that reads it (3 or 5).
     std::vector<std::uint8_t> File(int fileType) const;
     void SetFile(int fileType, std::vector<std::uint8_t> bytes);
+    // Called with a file's new bytes before a written block is taken (the drive's flash); a false
+    // answer refuses the block and leaves the file as it was.
+    void SetKeeper(std::function<bool(int fileType, const std::vector<std::uint8_t>& bytes)> keep);
     // A file-transfer system that stays in this status whatever the host commands (a drive that
     // never becomes idle); a negative value lets it work normally.
     void SetStuckStatus(int status);
@@ -71,6 +75,7 @@ private:
     int busyPolls_ = 0;
     int pollsLeft_ = 0;
     int resets_ = 0;
+    std::function<bool(int, const std::vector<std::uint8_t>&)> keep_;
 };
 
 }  // namespace jov::motion::drivesim

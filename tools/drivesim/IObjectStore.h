@@ -74,6 +74,9 @@ public:
     virtual std::optional<int> StationAddress() const { return std::nullopt; }
     // The IPv4 address the drive took up itself; none: the UDP server's own setting applies.
     virtual std::optional<std::uint32_t> StationIpAddress() const { return std::nullopt; }
+    // The IPv4 address the drive is served on: a drive that stores no address of its own reports
+    // this one, as a drive reports the address it acts on.
+    virtual void ServedOn(std::uint32_t) {}
     virtual ObjectLookup Lookup(ObjectAddress address) const = 0;
     // Fills value with the object's bytes (exactly its size) when Done.
     virtual StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) = 0;

@@ -16,6 +16,7 @@ public:
     bool Answering() const override { return next_.Answering(); }
     std::optional<int> StationAddress() const override { return next_.StationAddress(); }
     std::optional<std::uint32_t> StationIpAddress() const override { return next_.StationIpAddress(); }
+    void ServedOn(std::uint32_t address) override { next_.ServedOn(address); }
     ObjectLookup Lookup(ObjectAddress address) const override { return next_.Lookup(address); }
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override
     {

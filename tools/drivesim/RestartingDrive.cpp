@@ -78,6 +78,19 @@ std::optional<std::uint32_t> StoredIpAddress(CatalogueDrive& started)
     return address;
 }
 
+// A drive that stores no IP address reports the one it is served on.
+void ReportServedIpAddress(CatalogueDrive& started, std::optional<std::uint32_t> served)
+{
+    if (!served || *served == 0)
+        return;
+    started.Dictionary().WithEditor([&served](drive::config::CacheEditor& editor) {
+        std::uint32_t stored = 0;
+        return editor.getValue<std::uint32_t>(drive::config::kPrimaryChannelConfig, kIpAddressParameter, stored) &&
+               stored == 0 &&
+               editor.setValue<std::uint32_t>(drive::config::kPrimaryChannelConfig, kIpAddressParameter, *served);
+    });
+}
+
 std::string DottedAddress(std::uint32_t address)
 {
     return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -150,6 +163,7 @@ RestartingDrive::~RestartingDrive()
     if (ownMemoryFile_) {
         std::error_code ignored;
         std::filesystem::remove(memoryFile_, ignored);
+        std::filesystem::remove(StorageFlash::BesideMemory(memoryFile_), ignored);
     }
 }
 
@@ -169,14 +183,26 @@ void RestartingDrive::Start(bool bootLoader) const
     if (!bootLoader && settings.protocolIndex != memoryProtocolIndex_) {
         const std::string version = std::to_string(memoryProtocolIndex_);
         std::error_code error;
+        const std::filesystem::path flash = StorageFlash::BesideMemory(memoryFile_);
         if (ownMemoryFile_) {
             std::filesystem::remove(memoryFile_, error);
-        } else if (std::filesystem::exists(memoryFile_, error)) {
+            std::filesystem::remove(flash, error);
+        } else if (std::filesystem::exists(memoryFile_, error) || std::filesystem::exists(flash, error)) {
             const std::filesystem::path backup = BackupFile(memoryFile_, memoryProtocolIndex_);
-            std::filesystem::rename(memoryFile_, backup, error);
-            log_.Write(error ? "the stored values of protocol version " + version + " could not be kept in " +
-                                   backup.string() + ": " + error.message()
-                             : "the stored values of protocol version " + version + " are kept in " + backup.string());
+            if (std::filesystem::exists(memoryFile_, error)) {
+                std::filesystem::rename(memoryFile_, backup, error);
+                log_.Write(error ? "the stored values of protocol version " + version + " could not be kept in " +
+                                       backup.string() + ": " + error.message()
+                                 : "the stored values of protocol version " + version + " are kept in " +
+                                       backup.string());
+            }
+            // The storage files go with them: the new firmware's host writes its own.
+            if (std::filesystem::exists(flash, error)) {
+                std::filesystem::rename(flash, StorageFlash::BesideMemory(backup), error);
+                if (error)
+                    log_.Write("the storage files of protocol version " + version + " could not be kept beside " +
+                               backup.string() + ": " + error.message());
+            }
         }
         storageFiles_.clear();
         serialAddress_.Forget();
@@ -193,6 +219,7 @@ void RestartingDrive::Start(bool bootLoader) const
             catalogue_->Files().SetFile(fileType, bytes);
         if (serialAddress_.Started(StoredSerialAddress(*catalogue_)))
             log_.Write("answers node address " + std::to_string(*serialAddress_.Acting()) + " from now on");
+        ReportServedIpAddress(*catalogue_, servedIpAddress_);
         if (ipAddress_.Started(StoredIpAddress(*catalogue_)))
             log_.Write("takes up IP address " + DottedAddress(*ipAddress_.Acting()) + " from now on");
     }
@@ -297,6 +324,18 @@ std::optional<std::uint32_t> RestartingDrive::StationIpAddress() const
     std::lock_guard lock(lock_);
     Update();
     return ipAddress_.Acting();
+}
+
+void RestartingDrive::ServedOn(std::uint32_t address)
+{
+    std::lock_guard lock(lock_);
+    servedIpAddress_ = address;
+    if (catalogue_ == nullptr || catalogue_->Identity().bootLoader || ipAddress_.Acting())
+        return;
+    // The address the drive reports from now on is the one it started with: it takes up no other.
+    ReportServedIpAddress(*catalogue_, servedIpAddress_);
+    ipAddress_.Forget();
+    ipAddress_.Started(StoredIpAddress(*catalogue_));
 }
 
 ObjectLookup RestartingDrive::Lookup(ObjectAddress address) const

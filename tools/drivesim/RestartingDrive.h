@@ -111,6 +111,7 @@ public:
     // The IPv4 address the main firmware stored (object 70 parameter 2) on a drive of an Ethernet
     // network, under the same rule: none until a restart took up another address.
     std::optional<std::uint32_t> StationIpAddress() const override;
+    void ServedOn(std::uint32_t address) override;
     ObjectLookup Lookup(ObjectAddress address) const override;
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
@@ -148,6 +149,7 @@ private:
     // The serial address and the IP address of the main firmware.
     mutable StoredAddress<int> serialAddress_;
     mutable StoredAddress<std::uint32_t> ipAddress_;
+    std::optional<std::uint32_t> servedIpAddress_;
     bool mainFirmwareValid_ = true;
     bool updaterReceived_ = false;
 };

@@ -68,6 +68,7 @@ UdpDriveServer::UdpDriveServer(SimulatedDrive& drive, SimulatorLog& log, const s
     ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
     port_ = ntohs(local.sin_port);
     address_ = ntohl(parsed.s_addr);
+    drive_.Store().ServedOn(address_);
 }
 
 UdpDriveServer::~UdpDriveServer()

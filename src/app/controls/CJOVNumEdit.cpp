@@ -29,6 +29,14 @@ void CJOVNumEdit::RefreshText()
     settingText_ = false;
 }
 
+void CJOVNumEdit::ShowText(const QString& text)
+{
+    settingText_ = true;
+    accepted_ = text;
+    setText(text);
+    settingText_ = false;
+}
+
 QString CJOVNumEdit::FormatNumber() const
 {
     const double v = value_;

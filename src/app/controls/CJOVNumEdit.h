@@ -15,6 +15,8 @@ public:
     double Value() const { return value_; }
     void SetValue(double value);
     void RefreshText();
+    // Shows a word in place of the value (the value stays): a setting's "Off".
+    void ShowText(const QString& text);
     // 0 as 0.0; below 0.0001 (every negative value) or above 10000 in exponent form; otherwise
     // with as many decimals as make up the significant digits.
     QString FormatNumber() const;

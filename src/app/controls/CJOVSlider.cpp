@@ -108,8 +108,21 @@ void CJOVSlider::SetGain(double value)
     updating_ = true;
     value_ = value;
     trackbar_->setValue(IndexFor(value));
-    edit_->SetValue(value);
+    ShowValue();
     updating_ = false;
+}
+
+void CJOVSlider::SetTopText(const QString& text)
+{
+    topText_ = text;
+    ShowValue();
+}
+
+void CJOVSlider::ShowValue()
+{
+    edit_->SetValue(value_);
+    if (!topText_.isEmpty() && value_ >= maximum_)
+        edit_->ShowText(topText_);
 }
 
 void CJOVSlider::Enable()
@@ -142,7 +155,7 @@ void CJOVSlider::OnTrackbarMoved(int position)
     if (!scale_.empty()) {
         const int last = static_cast<int>(scale_.size()) - 1;
         value_ = scale_[static_cast<std::size_t>(std::clamp(position, 0, last))];
-        edit_->SetValue(value_);
+        ShowValue();
         NotifyHost();
     }
     updating_ = false;
@@ -155,10 +168,8 @@ void CJOVSlider::CommitEdit()
         updating_ = true;
         trackbar_->setValue(IndexFor(value_));
         updating_ = false;
-        edit_->SetValue(value_);
-    } else {
-        edit_->SetValue(value_);
     }
+    ShowValue();
 }
 
 bool CJOVSlider::eventFilter(QObject* watched, QEvent* event)

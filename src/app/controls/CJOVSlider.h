@@ -29,6 +29,9 @@ public:
     void SetLinearScale(double minimum, double maximum, double step);
     // Shows the value, without telling the host.
     void SetGain(double value);
+    // The word the edit shows while the value is at the top of the scale (a gain whose top means
+    // off); empty shows the number.
+    void SetTopText(const QString& text);
     double GetGain() const { return value_; }
     void Enable();
     void Disable();
@@ -51,6 +54,7 @@ private:
     void OnTrackbarMoved(int position);
     void CommitEdit();
     void NotifyHost();
+    void ShowValue();
 
     QWidget* parentPane_;
     double minimum_ = 0.0;
@@ -61,6 +65,7 @@ private:
     QSlider* trackbar_;
     std::vector<double> scale_ = std::vector<double>(500, 0.0);
     bool created_ = false;
+    QString topText_;
     std::atomic<bool> updating_{false};
 };
 

@@ -92,7 +92,12 @@ BrowserFacts BrowserFacts::From(const model::DriveModel& model0, const model::Dr
     facts.disabledFeatures = model0.GetDigital().GetFunctionality().GetDisabledMask();
     facts.networkType = model0.GetProtocol().network.GetType();
     const auto& motor1 = model1.GetElectrical().GetMotor();
-    facts.autoTuneAvailable = motor1.GetMotorType() == 1 && motor1.GetDynamics().GetKind() == 0 && protocolIndex > 17;
+    // Auto-tune runs on every motor with permanent-magnet dynamics (brushed, voice coil, brushless,
+    // linear brushless) of a drive whose scope records at the rates the tuning needs. The motor type
+    // does not take part: the motor form stores a voice coil as a brushed motor with the linear flag,
+    // so a test of the voice-coil type would never hold.
+    facts.autoTuneAvailable =
+        motor1.GetDynamics().GetKind() == model::electrical::MotorDynamics::kMagnet && protocolIndex > 17;
     const int dynamics = motor.GetDynamics().GetKind();
     const int commutation = configuration.GetControlSource(kCommutationSource).GetKind();
     facts.commutationRule =

@@ -89,6 +89,27 @@ void DWReporter::WriteLine(const std::string& source, const std::string& text, i
 void DWReporter::Report(const std::string& source, const std::string& text, int level)
 {
     WriteLine(source, text, level);
+    motion::host::DriveController* controller = session_.ExistingDriveController();
+    const bool connected = controller != nullptr && controller->IsConnected();
+    if (level == kSerious && connected) {
+        // An unsafe connection is broken at once, whether the message waits or not.
+        if (motion::drive::IDriveConnector* connector = controller->GetActiveConnector(1))
+            connector->Disconnect();
+    }
+    if (level < kWarn || level > kSerious)
+        return;
+    {
+        std::lock_guard lock(lock_);
+        if (holding_) {
+            held_.push_back({source, text, level});
+            return;
+        }
+    }
+    Notify(source, text, level, connected);
+}
+
+void DWReporter::Notify(const std::string& source, const std::string& text, int level, bool connected)
+{
     using Icon = SessionNotice::Icon;
     switch (level) {
         case kWarn: environment_.Notify(text + "\n\n", Icon::None); break;
@@ -97,15 +118,12 @@ void DWReporter::Report(const std::string& source, const std::string& text, int 
                 Printf("Warning from %s:\n%s\n\nConsult the application log for details.\n%s", source, text, path_),
                 Icon::Warning);
             break;
-        case kSerious: {
-            motion::host::DriveController* controller = session_.ExistingDriveController();
-            if (controller != nullptr && controller->IsConnected()) {
+        case kSerious:
+            if (connected) {
                 environment_.Notify(Printf("%s has detected a serious failure.\nBreaking connection to avoid unsafe "
                                            "operation.\n\nConsult the application log for details:\n%s",
                                            environment_.productName, path_),
                                     Icon::Error);
-                if (motion::drive::IDriveConnector* connector = controller->GetActiveConnector(1))
-                    connector->Disconnect();
             } else {
                 environment_.Notify(Printf("%s has detected a serious failure.\nThe configuration may be "
                                            "corrupted.\n\nConsult the application log for details.\n%s",
@@ -113,9 +131,31 @@ void DWReporter::Report(const std::string& source, const std::string& text, int 
                                     Icon::Error);
             }
             break;
-        }
         default: break;
     }
+}
+
+void DWReporter::HoldNotices()
+{
+    std::lock_guard lock(lock_);
+    holding_ = true;
+}
+
+std::vector<std::string> DWReporter::ReleaseNotices(bool show)
+{
+    std::vector<HeldNotice> held;
+    {
+        std::lock_guard lock(lock_);
+        holding_ = false;
+        held.swap(held_);
+    }
+    std::vector<std::string> texts;
+    for (const HeldNotice& notice : held) {
+        texts.push_back(notice.text);
+        if (show)
+            Notify(notice.source, notice.text, notice.level, false);
+    }
+    return texts;
 }
 
 }  // namespace jov::setup::qor::drive

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace jov::setup::qor::drive {
 
@@ -35,6 +36,12 @@ public:
 
     void Report(const std::string& source, const std::string& text, int level) override;
 
+    // While held, the warnings and failures reported are logged (and a serious one still breaks a
+    // connection) but kept instead of shown. Releasing shows them as they would have been shown,
+    // or, without `show`, drops them; either way it hands back their texts, in report order.
+    void HoldNotices();
+    std::vector<std::string> ReleaseNotices(bool show);
+
     // The level's name as the log shows it, five characters wide.
     static const char* LevelName(int level);
     // One log line without its line end.
@@ -44,7 +51,13 @@ public:
     static motion::drive::config::DebugSink LogSink(const std::string& path, Clock clock);
 
 private:
+    struct HeldNotice {
+        std::string source;
+        std::string text;
+        int level;
+    };
     void WriteLine(const std::string& source, const std::string& text, int level);
+    void Notify(const std::string& source, const std::string& text, int level, bool connected);
 
     HostDriveSession& session_;
     const SessionEnvironment& environment_;
@@ -52,6 +65,8 @@ private:
     std::unique_ptr<std::ofstream> stream_;
     std::mutex lock_;
     Clock clock_;
+    bool holding_ = false;
+    std::vector<HeldNotice> held_;
 };
 
 }  // namespace jov::setup::qor::drive

@@ -63,6 +63,7 @@ void DriveSession::MarkGroupChanged(int group)
 {
     if (group < 0 || group >= kGroupCount)
         return;
+    ++changes_;
     SetColumn(group, true);
     // What travels on from the changed group: group -> groups it feeds.
     const auto stale = [this](int row, int fed) {
@@ -82,6 +83,7 @@ void DriveSession::MarkGroupChanged(int group)
 
 void DriveSession::RefreshGroupState(int kind)
 {
+    ++changes_;
     const auto stale = [this](int group) { status_[0][static_cast<std::size_t>(group)] = !IsGroupPresent(group); };
     switch (kind) {
         case kDriveParameters:
@@ -138,6 +140,7 @@ void DriveSession::MarkDriveGroupsCurrent()
 
 void DriveSession::MarkSynchronized(bool uploaded)
 {
+    ++changes_;
     for (int group : {kDriveWorking, kDriveNonVolatile, kNonVolatileStorageArea, kNonVolatileMotionStorage})
         presence_[static_cast<std::size_t>(group)] = true;
     MarkDriveGroupsCurrent();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace jov::motion::host {
 class ChannelResources;
@@ -85,6 +86,11 @@ public:
     // The drive controller, created on first use: the key of every per-drive registry.
     virtual motion::host::DriveController* GetDriveController() = 0;
     virtual void ReleaseDriveController() = 0;
+    // While held, the warnings and failures the drive controller reports are kept rather than
+    // shown (a project load gathers them into one message); releasing shows them or drops them and
+    // hands back their texts. A session that shows no reports keeps none.
+    virtual void HoldReports() {}
+    virtual std::vector<std::string> ReleaseReports(bool /*show*/) { return {}; }
 
     // --- group status
     // The group now holds the current data; the groups it feeds become stale where present.
@@ -104,6 +110,10 @@ public:
     void MarkStored();
     // Marks the project file current for every source (after a successful save).
     void MarkProjectSaved();
+    // The user was asked about the project and drive parameters not saved or stored, and let them
+    // go as they are: until the next change the question is not asked again.
+    void LetUnsavedGo() { letGoAt_ = changes_; }
+    bool IsUnsavedLetGo() const { return letGoAt_ == changes_; }
 
     // --- name and access
     const std::string& GetName() const { return name_; }
@@ -208,6 +218,10 @@ private:
     std::array<bool, kGroupCount> presence_{};
     std::array<std::array<bool, kGroupCount>, kGroupCount> status_{};
     std::string name_;
+    // Counts the changes that put a copy of the configuration behind; the count at which the user
+    // let the unsaved work go.
+    unsigned changes_ = 0;
+    std::optional<unsigned> letGoAt_;
     int accessState_ = kNoAccess;
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
     unsigned transferSetCount_ = 0;

@@ -61,6 +61,17 @@ motion::host::DriveController* HostDriveSession::GetDriveController()
     return controller_.get();
 }
 
+void HostDriveSession::HoldReports()
+{
+    GetDriveController();
+    reporter_->HoldNotices();
+}
+
+std::vector<std::string> HostDriveSession::ReleaseReports(bool show)
+{
+    return reporter_ != nullptr ? reporter_->ReleaseNotices(show) : std::vector<std::string>{};
+}
+
 void HostDriveSession::ReleaseDriveController()
 {
     if (controller_ == nullptr)

@@ -32,6 +32,8 @@ public:
     bool SavesCurrentVersion() const override { return true; }
     motion::host::DriveController* GetDriveController() override;
     void ReleaseDriveController() override;
+    void HoldReports() override;
+    std::vector<std::string> ReleaseReports(bool show) override;
 
     // The controller when one was created; never creates one.
     motion::host::DriveController* ExistingDriveController() const { return controller_.get(); }

@@ -55,7 +55,7 @@ public:
     virtual std::string AskSaveProjectFile(const std::string& folder) = 0;
     virtual void AddRecentFile(const std::string& path) = 0;
     virtual void SetMainTitle(const std::string& documentTitle) = 0;
-    // Keeps the folder of the last project in the machine-wide settings.
+    // Keeps the folder of the last project in the user's own settings.
     virtual void StoreLastProjectFolder(const std::string& folder) = 0;
     // Tells the session's drive monitors to stop polling, or to poll as the drive allows.
     virtual void NotifyDetached(DriveSession* session) = 0;

@@ -56,8 +56,10 @@ SessionOperations::~SessionOperations() = default;
 void SessionOperations::SetSession(std::unique_ptr<DriveSession> session)
 {
     // The user-units translation of a session that goes converts nothing any more.
-    if (session_ != nullptr && session_ != session)
+    if (session_ != nullptr && session_ != session) {
+        BeforeSessionEnds(*session_);
         jov::setup::qor::RemoveUserUnitsTranslation(session_.get());
+    }
     session_ = std::move(session);
 }
 
@@ -93,7 +95,14 @@ bool SessionOperations::CanLoad()
             shell_.MessageBox("You must disconnect from the drive to open a project file.", Buttons::Ok, Icon::Warning);
             return false;
         }
+        // The save question may save the project under a new name first: the file chosen to open
+        // stays the one that is opened.
+        const std::string toOpen = projectPath_;
         SessionManager::Instance().Terminate(session_.get());
+        projectPath_ = toOpen;
+        // Cancel (or a save that did not happen) keeps the session and its project as they were.
+        if (session_ != nullptr)
+            return false;
     }
     return true;
 }
@@ -109,9 +118,13 @@ bool SessionOperations::DoLoad()
         session_->InitPresence();
     }
     session_->SetName(projectPath_);
+    loadReports_.clear();
     if (session_->GetName().empty() || session_->IsConnected())
         return false;
+    // What the load reports goes into one message when it fails, and is shown as usual when not.
+    session_->HoldReports();
     const bool loaded = session_->GetDriveController()->LoadProject(session_->GetName());
+    loadReports_ = session_->ReleaseReports(loaded);
     session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
     if (loaded) {
         for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
@@ -152,9 +165,12 @@ bool SessionOperations::DoLoadTemplate()
         session_->InitPresence();
     }
     session_->SetName(templateListPath_);
+    loadReports_.clear();
     if (session_->GetName().empty() || session_->IsConnected())
         return false;
+    session_->HoldReports();
     const bool loaded = session_->GetDriveController()->LoadProjectTemplate(session_->GetName(), templateSelection_);
+    loadReports_ = session_->ReleaseReports(loaded);
     session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
     if (loaded) {
         for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
@@ -352,6 +368,7 @@ void SessionOperations::OnTerminate(bool result)
 {
     if (!result || session_ == nullptr)
         return;
+    BeforeSessionEnds(*session_);
     shell_.NotifyDetached(session_.get());
     // The session ends here: its drive is released with it.
     session_->ReleaseDrive();
@@ -376,29 +393,39 @@ bool SessionOperations::SaveModifiedCheck(bool ending)
                 return true;
             }
         }
-        ISessionShell::SaveQuestion question;
-        question.project = true;
-        question.hideList = true;
-        question.keepBlocked = session_->IsConnected();
-        const ISessionShell::SaveAnswer answer = shell_.AskSessionSave(question, {});
-        if (answer.result == ISessionShell::kOk)
-            SaveAndStore(answer.saveToFile, answer.storeToDrive);
-        else if (answer.result == ISessionShell::kCancel)
-            return false;
+        // The user let this project and these parameters go when last asked, and nothing changed
+        // since: the question is not asked again (a disconnect, then a connect or an open).
+        if (modified || !session_->IsUnsavedLetGo()) {
+            ISessionShell::SaveQuestion question;
+            question.project = true;
+            question.hideList = true;
+            question.keepBlocked = session_->IsConnected();
+            const ISessionShell::SaveAnswer answer = shell_.AskSessionSave(question, {});
+            if (answer.result == ISessionShell::kCancel)
+                return false;
+            // A save or store asked for that did not happen (its file question cancelled, the drive
+            // refusing) keeps everything as it was: nothing unsaved is let go.
+            if (answer.result == ISessionShell::kOk && !SaveAndStore(answer.saveToFile, answer.storeToDrive))
+                return false;
+            if (session_ != nullptr)
+                session_->LetUnsavedGo();
+        }
     }
     if (ending)
         shell_.CloseAllDocuments();
     return true;
 }
 
-void SessionOperations::SaveAndStore(bool save, bool store)
+bool SessionOperations::SaveAndStore(bool save, bool store)
 {
     if (session_ == nullptr)
-        return;
-    if (save && !session_->IsGroupCurrent(DriveSession::kProjectFile))
-        SessionManager::Instance().Save(session_.get());
-    if (store && session_ != nullptr)
-        SessionManager::Instance().Store(session_.get());
+        return !save && !store;
+    if (save && !session_->IsGroupCurrent(DriveSession::kProjectFile) &&
+        !SessionManager::Instance().Save(session_.get()))
+        return false;
+    if (store && (session_ == nullptr || !SessionManager::Instance().Store(session_.get())))
+        return false;
+    return true;
 }
 
 bool SessionOperations::BootLoaderRebootsOnRequest(const std::string& bootLoaderText)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace jov::mfcext::mvc {
 
@@ -55,7 +56,9 @@ public:
     // what to do with it; false when the user cancelled. With `ending` every document is closed
     // when it answers true.
     bool SaveModifiedCheck(bool ending);
-    void SaveAndStore(bool save, bool store);
+    // Saves the project (when it is behind its file) and stores the drive's parameters, as asked;
+    // false when a save or store asked for did not happen.
+    bool SaveAndStore(bool save, bool store);
     // Reboots the drive and takes it up again (only the power-cycle warning on old drives); true
     // when the drive came back and was read again.
     bool ResetDrive();
@@ -75,6 +78,8 @@ public:
     // The last load (or template load) was refused before it ran (a drive is connected): the
     // session and its project stay as they were.
     bool LastLoadRefused() const { return lastLoadRefused_; }
+    // What the last load (or template load) reported, in report order: why a failed one failed.
+    const std::vector<std::string>& LastLoadReports() const { return loadReports_; }
     // The project template the next template load starts from: the template list and the path
     // chosen in it (File New).
     void SetSelectedTemplate(std::string listPath, motion::persist::TemplateSelection selection)
@@ -83,6 +88,7 @@ public:
         templateSelection_ = std::move(selection);
     }
     void SetLastProjectPath(const std::string& folder);
+    const std::string& TemplateListPath() const { return templateListPath_; }
 
     // Whether a boot loader of this text takes a programmatic reboot (newer than 1.3.0 by
     // version, not by text).
@@ -95,6 +101,9 @@ protected:
     // The drive restarted and was read again (or could not be): whoever holds its objects takes
     // them afresh, before the subscribers are refreshed.
     virtual void RebindAfterReset() {}
+    // The current session is about to go (ended, or replaced by another): whoever holds it lets go
+    // now, while it can still be read (and a motion it commands still be stopped).
+    virtual void BeforeSessionEnds(DriveSession& /*session*/) {}
 
 private:
     // The file part of the project path becomes the file name, the folder the last project folder.
@@ -111,6 +120,7 @@ private:
     // Set while a load runs, so that a load refused before it ran does not end the session.
     bool loadRan_ = false;
     bool lastLoadRefused_ = false;
+    std::vector<std::string> loadReports_;
 };
 
 }  // namespace jov::mfcext::mvc

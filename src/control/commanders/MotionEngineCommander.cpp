@@ -2,7 +2,10 @@
 
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
+#include "channel/StatusClass.h"
+#include "comm/ISDOErrorPolicy.h"
 #include "control/modes/ModeControllers.h"
+#include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
 #include "model/digital/Functionality.h"
@@ -31,6 +34,22 @@ constexpr std::int32_t kRefusedRun = 0xFF;
 // Supervisor status while the engine runs.
 constexpr std::uint16_t kEngineStatus = 3;
 
+// The link's error policy, except that the drive's refusal of a command is no failure of the
+// link: the drive answered, and the caller says that the command was refused.
+std::unique_ptr<comm::ISDOErrorPolicy> RefusalTolerantPolicy(DriveController& controller)
+{
+    HostResources& resources = controller.GetHostResources();
+    ChannelResources* link = resources.GetLink(resources.SelectLink(0));
+    std::unique_ptr<comm::ISDOErrorPolicy> policy = link != nullptr ? link->ClonePolicy() : nullptr;
+    if (policy != nullptr) {
+        namespace status = fieldbus::status_class;
+        for (const std::int32_t refusal : {status::NoWriteAccess, status::CannotWriteParameter, status::DataInvalid,
+                                           status::CommandError, status::ApplicationError, status::DriveNotReady})
+            policy->Ignore(refusal);
+    }
+    return policy;
+}
+
 }  // namespace
 
 MotionEngineCommander::MotionEngineCommander(DriveController* controller) : DriveCommander(controller)
@@ -55,7 +74,7 @@ bool MotionEngineCommander::SendCommand(std::uint16_t code, std::uint16_t argume
     drive::config::CacheEditor* editor = GetController()->GetHostResources().GetCacheEditor();
     return editor != nullptr && editor->setValue<std::uint16_t>(kEngineControl, 1, argument) &&
            editor->setValue<std::uint16_t>(kEngineControl, 0, code) &&
-           requester->TransferObject(kEngineControl, false, true);
+           requester->TransferObject(kEngineControl, false, true, RefusalTolerantPolicy(*GetController()));
 }
 
 bool MotionEngineCommander::StopSequence()

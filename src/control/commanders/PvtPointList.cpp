@@ -90,6 +90,12 @@ void PVTPointList::Clear()
     cursor_ = 0;
 }
 
+void PVTPointList::Rewind()
+{
+    nextIndex_ = 0;
+    cursor_ = 0;
+}
+
 bool PVTPointList::IsClosed() const
 {
     return !points_.empty() && points_.front().position2 == points_.back().position2;

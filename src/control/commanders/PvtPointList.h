@@ -30,6 +30,10 @@ public:
     void SetLoop(bool loop) { loop_ = loop; }
     // The first and the last point stand at the same position.
     bool IsClosed() const;
+    // Every point has been given to the spooler (never while looping).
+    bool AllFed() const { return !loop_ && cursor_ >= points_.size(); }
+    // The next feed starts again at the first point (a profile run again).
+    void Rewind();
     // Gives the spooler the next points while it holds less than the
     // look-ahead (seconds) of motion; false once there is nothing to feed.
     bool Feed(double lookAhead);

@@ -8,9 +8,12 @@
 #include "control/project/ProjectStorageRecords.h"
 #include "control/resources/HostResources.h"
 #include "files/ProjectFile.h"
+#include "files/ProjectFileNames.h"
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace jov::motion::host {
 namespace {
@@ -75,7 +78,10 @@ bool DriveController::CopyOpenedProject(persist::ProjectFile& project, ProjectSt
     try {
         const persist::ProjectDriveDescription description = project.ApplyDriveVersion();
         if (!description.described)
-            throw std::runtime_error("Failed: ProjectFile::DescribeHarwareInfo()");
+            throw std::runtime_error(std::string("The file does not name the drive it was made for: \"") +
+                                     persist::project_names::kHardwareIdKey + "\" or \"" +
+                                     persist::project_names::kFeatureKeyOneKey + "\" of [" +
+                                     persist::project_names::kControlBoardSection + "] is missing or not a number.");
         const DriveVersionInfo version = ReadProjectDriveVersion(project.GetDocument(), description.schema,
                                                                  static_cast<std::uint16_t>(description.hardwareId),
                                                                  static_cast<std::uint32_t>(description.featureKeyOne));

@@ -278,15 +278,39 @@ void DcfExporter::CollectDriveObjects()
     for (const auto& objectVersion : version_.GetObjects()) {
         const cfg::ConfigObject& object = objectVersion->GetObject();
         const int id = object.GetObjectId();
-        // Only what the user configures: read-write objects outside the skipped records.
+        // Only the configuration: read-write objects outside the skipped records, and every PDO
+        // mapping, also one the drive fixes (read-only for the host), which a master reads here.
+        const bool mapping = cfg::command_set_rules::IsProcessDataObject(id);
         if (std::find(std::begin(kSkippedObjects), std::end(kSkippedObjects), id) != std::end(kSkippedObjects) ||
-            object.GetAccess() != cfg::ObjectAccess::ReadWrite)
+            (object.GetAccess() != cfg::ObjectAccess::ReadWrite && !mapping) ||
+            (mapping && identity_.pdoMappings.has_value()))
             continue;
-        CollectObject(commandSet, id);
+        CollectObject(commandSet, id,
+                      object.GetAccess() == cfg::ObjectAccess::ReadWrite ? DcfAccess::ReadWrite : DcfAccess::ReadOnly);
+    }
+    if (identity_.pdoMappings)
+        CollectMappings(*identity_.pdoMappings);
+}
+
+void DcfExporter::CollectMappings(const std::vector<DcfPdoMapping>& mappings)
+{
+    for (const DcfPdoMapping& mapping : mappings) {
+        DcfObject& object = FindOrCreate(mapping.index);
+        object.subObjects.clear();
+        int subIndex = 0;
+        for (const std::uint32_t entry : mapping.entries) {
+            DcfSubObject sub;
+            sub.subIndex = ++subIndex;
+            sub.name = std::string(DcfSubIndexName(static_cast<int>(mapping.index), subIndex));
+            sub.access = mapping.writable ? DcfAccess::ReadWrite : DcfAccess::ReadOnly;
+            sub.dataType = data_type::kUnsigned32;
+            sub.parameterValue = std::to_string(entry);
+            object.subObjects.push_back(std::move(sub));
+        }
     }
 }
 
-void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id)
+void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id, DcfAccess access)
 {
     cfg::CommandSet::SelectList selects;
     if (!commandSet.GetObjectSelects(id, false, selects))
@@ -302,7 +326,7 @@ void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id
         DcfSubObject sub;
         sub.subIndex = select->subIndex;
         sub.name = std::string(DcfSubIndexName(select->index, select->subIndex));
-        sub.access = DcfAccess::ReadWrite;
+        sub.access = access;
 
         const cfg::ObjectVersion* objectVersion = version_.FindObjectVersion(objectId);
         const cfg::ConfigParameter* parameter =

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jov::motion::drive::config {
 class CacheEditor;
@@ -17,6 +18,15 @@ class ConfigVersion;
 }  // namespace jov::motion::drive::config
 
 namespace jov::motion::files::dcf {
+
+// The mapping of one PDO as the drive model holds it: its mapping object's index (0x1600..,
+// 0x1A00..), the mapping entries (index × 65536 + sub-index × 256 + bit length) and whether the
+// host may change it (a mapping the drive's firmware fixes is read-only).
+struct DcfPdoMapping {
+    std::uint32_t index = 0;
+    std::vector<std::uint32_t> entries;
+    bool writable = true;
+};
 
 // What the export takes from the drive model: the board's texts, the CANopen network settings
 // and the process-data set. The defaults are those of a model never loaded from a drive.
@@ -27,6 +37,10 @@ struct DcfDriveIdentity {
     int bitRate = 0;           // CAN bit rate, bit/s
     int receivePdoCount = 0;   // receive PDOs of the process-data set
     int transmitPdoCount = 0;  // transmit PDOs of the process-data set
+    // The PDO mappings of the process-data set. Given, they are the file's mapping objects (the
+    // cache holds no entries of a mapping the firmware fixes); without them the mapping objects
+    // come from the cache like every other object.
+    std::optional<std::vector<DcfPdoMapping>> pdoMappings;
 };
 
 // What the export takes from the program's configuration.
@@ -69,7 +83,10 @@ public:
 private:
     // Collects the drive's objects into objects_ (once per export).
     void CollectDriveObjects();
-    void CollectObject(const drive::config::CANOpenCommandSet& commandSet, int objectId);
+    // `access` is what the sub-objects of the object say of it (a mapping the drive fixes is read-only).
+    void CollectObject(const drive::config::CANOpenCommandSet& commandSet, int objectId, DcfAccess access);
+    // The mapping objects of the identity's PDO mappings.
+    void CollectMappings(const std::vector<DcfPdoMapping>& mappings);
     DcfObject& FindOrCreate(std::uint32_t index);
 
     const drive::config::ConfigVersion& version_;

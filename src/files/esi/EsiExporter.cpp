@@ -146,7 +146,12 @@ void EsiExporter::Export(std::istream& templ, std::ostream& out, const ProcessDa
 {
     pt::ptree tree = ReadTemplate(templ);
     try {
+        // The template's notes to its maintainer are no part of the user's file.
+        for (auto child = tree.begin(); child != tree.end();)
+            child = child->first == "<xmlcomment>" ? tree.erase(child) : std::next(child);
         tree.put("EtherCATInfo.Vendor.Id", std::to_string(settings_.vendorId));
+        if (!settings_.vendorName.empty())
+            tree.put("EtherCATInfo.Vendor.Name", settings_.vendorName);
         pt::ptree inputs;
         inputs.put("Index", "#x1A00");
         inputs.put("Name", "Inputs");
@@ -167,6 +172,10 @@ void EsiExporter::Export(std::istream& templ, std::ostream& out, const ProcessDa
         }
 
         pt::ptree device = tree.get_child(kDevicePath);
+        if (!settings_.deviceName.empty()) {
+            device.put("Type", settings_.deviceName);
+            device.put("Name", settings_.deviceName + " (CoE)");
+        }
         PutPdoList(device, "RxPdo", outputs, 2);
         PutPdoList(device, "TxPdo", inputs, 3);
         tree.put_child(kDevicePath, device);

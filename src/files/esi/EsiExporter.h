@@ -24,6 +24,10 @@ inline constexpr const char* kEsiTemplateFileName = "JOV_EtherCAT_Template.xml";
 struct EsiExportSettings {
     /// The maker's EtherCAT vendor id, written as decimal text.
     std::uint32_t vendorId = 0;
+    /// The vendor's name (the program's company name) and the drive's product name, as the
+    /// program and the drive name them; the template's own stay where these are empty.
+    std::string vendorName;
+    std::string deviceName;
     /// The display name of a mappable object; when absent or empty, the object is named by its address.
     std::function<std::string(int id)> objectName;
 };

@@ -14,6 +14,14 @@ namespace jov::mfcext::mvc {
 CJOVSetupPane::CJOVSetupPane(QWidget* parent) : QWidget(parent), controls_(this)
 {
     controls_.SetChangeHandler([this](int id) { OnEditChanged(id); });
+    controls_.SetUnmarkHandler([this](int) {
+        if (tracker_ != nullptr) {
+            tracker_->OnEditsDropped();
+        } else if (parentWidget() != nullptr) {
+            FormEvent event(kDataModifiedEvent, 0, 0);
+            QCoreApplication::sendEvent(parentWidget(), &event);
+        }
+    });
 }
 
 CJOVSetupPane::~CJOVSetupPane() = default;
@@ -49,6 +57,10 @@ void CJOVSetupPane::EnableControl(int id, bool on)
 void CJOVSetupPane::OnEditChanged(int id)
 {
     if (id == controls_.FocusedEdit() && controls_.IsEditTextChanged(id)) {
+        const auto* host = qobject_cast<const CJOVFormView*>(HostView());
+        if (host != nullptr && !host->IsMarkedModified()) {
+            controls_.NoteTypedMark(id);
+        }
         NotifyModified();
     }
 }

@@ -17,6 +17,7 @@ CJOVSetupView::CJOVSetupView(int templateId, int kind, IFormSession* session, QW
     : CJOVFormView(templateId, kind, session, parent), controls_(this)
 {
     controls_.SetChangeHandler([this](int id) { OnEditChange(id); });
+    controls_.SetUnmarkHandler([this](int) { MarkModified(false); });
 }
 
 CJOVSetupView::~CJOVSetupView()
@@ -239,6 +240,9 @@ bool CJOVSetupView::IsRegisteredEdit(int id) const
 void CJOVSetupView::OnEditChange(int id)
 {
     if (id == controls_.FocusedEdit() && controls_.IsEditTextChanged(id) && ChangeMarksModified(id)) {
+        if (!IsMarkedModified()) {
+            controls_.NoteTypedMark(id);
+        }
         MarkModified(true);
     }
 }

@@ -58,7 +58,9 @@ void FormControls::BindCommit(int id, std::function<void()> handler)
 {
     commits_[id] = std::move(handler);
     if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) {
-        connect(edit, &QLineEdit::textChanged, this, [this, id] {
+        // Only what the user types: a text the form shows (a value put back or reformatted) is
+        // no edit.
+        connect(edit, &QLineEdit::textEdited, this, [this, id] {
             if (changed_ && !settingText_) {
                 changed_(id);
             }
@@ -83,6 +85,8 @@ int FormControls::FocusedTrackedEdit() const
 
 void FormControls::OnEditSetFocus(int id)
 {
+    // A new start of the edit, or a value it committed: what typing marked stays.
+    typedMark_ = -1;
     if (id >= 0 && IsTrackedEdit(id)) {
         focusedEdit_ = id;
         focusText_ = GetControlText(id);
@@ -100,8 +104,29 @@ void FormControls::Commit(int id)
     }
     // A commit may move the focus (an error puts it back): that must not commit again.
     committing_ = id;
+    // The balloon of an earlier commit of the edit goes; this commit shows its own, if any.
+    if (balloon_.control == id && QToolTip::isVisible()) {
+        QToolTip::hideText();
+    }
+    // Typed back to the text it had: nothing changed (what the handler shows afterwards may be
+    // the new value, so the texts are compared before it runs).
+    const bool typedBack = typedMark_ == id && GetControlText(id) == focusText_;
     found->second();
     committing_ = -1;
+    if (typedBack) {
+        DropTypedMark(id);
+    }
+}
+
+void FormControls::DropTypedMark(int id)
+{
+    if (typedMark_ != id) {
+        return;
+    }
+    typedMark_ = -1;
+    if (unmark_) {
+        unmark_(id);
+    }
 }
 
 bool FormControls::CommitFocusedEdit()
@@ -201,6 +226,7 @@ void FormControls::ShowInputError(int id, const QString& message)
         return;
     }
     edit->setText(focusText_);
+    DropTypedMark(id);
     AfterFocusChange([edit = QPointer<QLineEdit>(edit)] {
         if (!edit.isNull()) {
             edit->setFocus();

@@ -49,6 +49,11 @@ public:
     void BindCommit(int id, std::function<void()> handler);
     // Runs on every text change of a tracked edit.
     void SetChangeHandler(std::function<void(int)> handler) { changed_ = std::move(handler); }
+    // Typing into the edit marked a form modified that had no other change. When its commit
+    // leaves the text as it was (refused and put back, or typed back), the unmark handler takes
+    // the mark away again; an accepted value keeps it.
+    void NoteTypedMark(int id) { typedMark_ = id; }
+    void SetUnmarkHandler(std::function<void(int)> handler) { unmark_ = std::move(handler); }
 
     // The tracked edit that has the focus now, or -1.
     int FocusedTrackedEdit() const;
@@ -85,6 +90,7 @@ protected:
 private:
     int TrackedIdOf(const QObject* object) const;
     void Commit(int id);
+    void DropTypedMark(int id);
 
     QWidget* owner_;
     std::map<int, QPointer<QWidget>> controls_;
@@ -92,6 +98,8 @@ private:
     std::vector<int> tracked_;
     std::map<int, std::function<void()>> commits_;
     std::function<void(int)> changed_;
+    std::function<void(int)> unmark_;
+    int typedMark_ = -1;
     QString focusText_;
     int focusedEdit_ = -1;
     int committing_ = -1;

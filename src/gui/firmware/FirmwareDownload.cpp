@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QMessageBox>
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -130,6 +131,10 @@ QLineEdit* ReadOnlyBox(QWidget* parent, int id, const QString& text = {})
 {
     auto* box = new QLineEdit(text, parent);
     box->setReadOnly(true);
+    // It shows, it takes no input: on the dialog's own background rather than an edit's.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box->setPalette(palette);
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     SetControlId(box, id);
     return box;

@@ -6,6 +6,7 @@
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
 #include "gui/motion/MotionExecPanes.h"
 #include "gui/motion/MoveEditors.h"
@@ -287,8 +288,8 @@ void CJogExecPane::Stop()
     const bool unreachable = jog == nullptr || !jog->IsConnected();
     if (!stopWarned_ && (unreachable || stopping_ >= kStopPollsBeforeWarning)) {
         stopWarned_ = true;
-        mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
-                                    QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("FAILED STOP"));
+        WarnLater(this, QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
+                  QStringLiteral("FAILED STOP"));
     }
     poll_->Start();
     UpdateButtons();

@@ -8,6 +8,7 @@
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
 #include "gui/motion/MoveEditors.h"
 #include "gui/motion/MoveKinds.h"
@@ -299,19 +300,34 @@ void MoveExecPane::Halt()
         return;
     }
     // Whatever state the last poll read: the engine is told to halt, and watched until it stands.
-    MotionEngineCommander* engine = commanders_->Engine();
-    if (engine == nullptr || !engine->Abort())
-        Warn(QStringLiteral("The drive did not take the halt command. The motion may still be running."));
+    // A halt the drive did not take is sent again at every poll, and warned of once.
     halting_ = true;
+    if (!SendHalt() && !haltWarned_) {
+        haltWarned_ = true;
+        WarnLater(this,
+                  commanders_->Session().IsConnected()
+                      ? QStringLiteral("The drive did not take the halt command. The motion may still be running.")
+                      : QStringLiteral("The link to the drive is lost: the halt command could not be sent. "
+                                       "The motion may still be running."));
+    }
     UpdateButtons();
     poll_->Supersede();
     poll_->Poll();
+}
+
+bool MoveExecPane::SendHalt()
+{
+    MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
+    haltSent_ = engine != nullptr && commanders_->Session().IsConnected() && engine->Abort();
+    return haltSent_;
 }
 
 void MoveExecPane::Finish()
 {
     operation_ = 0;
     halting_ = false;
+    haltSent_ = false;
+    haltWarned_ = false;
     reverse_.reset();
     if (!isVisible())
         poll_->Stop();
@@ -330,8 +346,11 @@ void MoveExecPane::Watch()
     }
     const int state = facts_.engineState;
     if (halting_) {
+        // Without the link nothing more reaches the drive: the halt ends here (it was warned of).
         if (!facts_.mayCommand || (state != MotionEngineCommander::kStateExecuting && state != kHaltingState))
             Finish();
+        else if (!haltSent_)
+            SendHalt();
         return;
     }
     motion::drive::model::SequenceStatus status;
@@ -594,7 +613,9 @@ bool CDynOpExecPane::StartLeg(bool forward, bool /*again*/, bool messages)
 
 void CDynOpExecPane::OnLegFailed()
 {
-    Warn(QStringLiteral("Failed motion store to the drive."));
+    // Without the link the halt's warning has said that nothing reaches the drive.
+    if (Session() != nullptr && Session()->IsConnected())
+        WarnLater(this, QStringLiteral("Failed motion store to the drive."));
 }
 
 void CDynOpExecPane::OnOperationChanged()

@@ -129,6 +129,8 @@ private:
     void Land();
     void Watch();
     void Finish();
+    // Tells the engine to halt; false when the drive did not take it (or cannot be reached).
+    bool SendHalt();
     void Home();
     void Run(int command);
 
@@ -142,6 +144,8 @@ private:
     MotionFacts read_;  // written by the poll's worker, taken when it lands
     int operation_ = 0;
     bool halting_ = false;
+    bool haltSent_ = false;    // the drive took the halt of the operation
+    bool haltWarned_ = false;  // a halt it did not take was warned of
     bool homeStopRequested_ = false;
     bool forwardLeg_ = true;
     std::unique_ptr<motion::drive::programs::index::RelativeIndex> reverse_;

@@ -539,9 +539,13 @@ void CIndexOnlyConfigView::Apply()
     drive::MotionProgramSource* source =
         session != nullptr ? drive::GetMotionProgramSource(session->GetDriveController()) : nullptr;
     std::string error;
-    if (source == nullptr || !source->Store(error)) {
-        mfcext::mvc::FormMessageBox(QStringLiteral("Could not save the indexing parameters."), QMessageBox::Ok,
-                                    QMessageBox::Critical);
+    bool programsStored = false;
+    if (source == nullptr || !source->Store(error, &programsStored)) {
+        // The programs reached the drive but their texts did not: what was applied runs.
+        mfcext::mvc::FormMessageBox(
+            programsStored ? QStringLiteral("Could not save display-only data.\nNote: indexes will execute!")
+                           : QStringLiteral("Could not save the indexing parameters."),
+            QMessageBox::Ok, QMessageBox::Critical);
         SetLastApplySucceeded(false);
         MarkModified(true);
     }

@@ -9,6 +9,7 @@
 #include "files/PvtFile.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
 #include "gui/motion/MotionExecPanes.h"
 
@@ -32,6 +33,7 @@ namespace control = motion::host::control;
 
 constexpr int kToolbarId = 166;
 constexpr int kShortestFeedMs = 10;
+constexpr int kIdlePollsBeforeEnd = 3;
 const char* const kReadError = "Error reading PVT data from file.";
 
 QString ErrorText(const std::exception& error, const char* what)
@@ -232,6 +234,9 @@ void CPVTExecPane::Run(bool repeat)
         if (!pvt.Start() || !pvt.Engage())
             return;
         operation_ = repeat ? kRepeatCommand : kRunCommand;
+        idlePolls_ = 0;
+        stopping_ = false;
+        stopWarned_ = false;
         feed_->start(FeedPeriodMs());
         poll_->Start();
         poll_->Supersede();
@@ -259,6 +264,11 @@ void CPVTExecPane::Home()
 
 void CPVTExecPane::Halt()
 {
+    End(true);
+}
+
+void CPVTExecPane::End(bool halt)
+{
     if (operation_ == 0 || commanders_ == nullptr)
         return;
     if (operation_ == kHomeCommand) {
@@ -271,13 +281,33 @@ void CPVTExecPane::Halt()
             stopped = commanders_->Pvt().Stop();
         } catch (const std::exception&) {}
         if (!stopped) {
-            mfcext::mvc::FormMessageBox(
-                QStringLiteral("The drive did not take the halt command. The motion may still be running."),
-                QMessageBox::Ok, QMessageBox::Warning);
-            return;  // the next poll tries again
+            // Every poll stops it again; a halt asked for and not taken is warned of once, and a
+            // link that is gone at once (nothing reaches the drive then: the profile ends here).
+            stopping_ = true;
+            const bool linked = Connected();
+            if ((halt || !linked) && !stopWarned_) {
+                stopWarned_ = true;
+                WarnLater(this, linked ? QStringLiteral("The drive did not take the halt command. The motion may "
+                                                        "still be running.")
+                                       : QStringLiteral("The link to the drive is lost: the halt command could not "
+                                                        "be sent. The motion may still be running."));
+            }
+            if (linked)
+                return;
         }
     }
+    stopping_ = false;
+    stopWarned_ = false;
+    const bool streamed = operation_ == kRunCommand || operation_ == kRepeatCommand;
     operation_ = 0;
+    // The profile may be run again: it is queued afresh from its first point.
+    if (streamed && points_ != nullptr && Connected()) {
+        try {
+            commanders_->Pvt().ClearPoints();
+            points_->Rewind();
+            points_->Feed(commanders_->Pvt().GetPointSource()->GetLookAhead());
+        } catch (const std::exception&) {}
+    }
     poll_->Supersede();
     if (!isVisible())
         poll_->Stop();
@@ -319,6 +349,8 @@ void CPVTExecPane::Read()
             pvt->Release();
             facts.running = pvt->IsRunning();
             facts.canStart = pvt->CanStart();
+            facts.queued = pvt->GetPointSource()->GetQueuedCount();
+            facts.buffered = pvt->GetSpooler().GetLevel();
         }
     }
     read_ = facts;
@@ -329,8 +361,15 @@ void CPVTExecPane::Land()
     facts_ = read_;
     if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
         Halt();
-    else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && !facts_.running)
-        Halt();
+    else if (operation_ == kRunCommand || operation_ == kRepeatCommand) {
+        // The drive reports no point executing between two points as well (its buffer ran dry for
+        // a moment): the profile has ended once all of it went to the drive, or when the drive
+        // stays stopped (its bridge switched off, say).
+        idlePolls_ = facts_.running ? 0 : idlePolls_ + 1;
+        const bool sent = points_ != nullptr && points_->AllFed() && facts_.queued == 0 && facts_.buffered == 0;
+        if (stopping_ || (!facts_.running && (sent || idlePolls_ >= kIdlePollsBeforeEnd)))
+            End(false);
+    }
     UpdateToolbar();
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -64,9 +65,14 @@ private:
         bool canHome = false;
         bool canStart = false;
         bool running = false;
+        std::uint16_t queued = 0;    // points the spooler has not sent yet
+        std::uint16_t buffered = 0;  // points the drive holds
         bool homeDone = false;
         bool homed = false;
     };
+    // Ends the operation: `halt` when asked for (a halt the drive does not take is warned of),
+    // else because the profile ran to its end.
+    void End(bool halt);
     void Read();
     void Land();
     void Feed();
@@ -86,6 +92,9 @@ private:
     Facts read_;
     int operation_ = 0;
     bool homeStopRequested_ = false;
+    bool stopping_ = false;  // a stop the drive did not take yet
+    int idlePolls_ = 0;      // polls in a row that found the profile not running
+    bool stopWarned_ = false;
 };
 
 }  // namespace jov::setup::qor::indexing

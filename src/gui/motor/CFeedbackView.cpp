@@ -63,6 +63,7 @@ struct CFeedbackView::SideInfo {
     int direction;
     int place;
     int sameAs;  // the text shown on this side when the other side's pane serves both
+    int unassigned;
     int slot;
     int param;
     int use;  // of an analog-input pane
@@ -72,10 +73,10 @@ struct CFeedbackView::SideInfo {
 const CFeedbackView::SideInfo& CFeedbackView::Info(int side) const
 {
     static const SideInfo sides[] = {
-        {IdVelocitySource, IdVelocityDirection, IdVelocityPlace, IdSameAsPosition, model::kVelocityFeedbackSource,
-         FE::kVelocitySource, AI_Dialog::kVelocityFeedback, "Velocity"},
-        {IdPositionSource, IdPositionDirection, IdPositionPlace, IdSameAsVelocity, model::kPositionFeedbackSource,
-         FE::kPositionSource, AI_Dialog::kPositionFeedback, "Position"}};
+        {IdVelocitySource, IdVelocityDirection, IdVelocityPlace, IdSameAsPosition, IdVelocityUnassigned,
+         model::kVelocityFeedbackSource, FE::kVelocitySource, AI_Dialog::kVelocityFeedback, "Velocity"},
+        {IdPositionSource, IdPositionDirection, IdPositionPlace, IdSameAsVelocity, IdPositionUnassigned,
+         model::kPositionFeedbackSource, FE::kPositionSource, AI_Dialog::kPositionFeedback, "Position"}};
     return sides[side];
 }
 
@@ -104,6 +105,10 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
                                                     : QStringLiteral("Same as velocity feedback."),
                                   settings);
         sameAs->hide();
+        unassigned_[side] = new QLabel(settings);
+        unassigned_[side]->setWordWrap(true);
+        unassigned_[side]->hide();
+        settingsLayout->addWidget(unassigned_[side]);
         settingsLayout->addWidget(sameAs);
         settingsLayout->addWidget(place);
         settingsLayout->addStretch(1);
@@ -113,6 +118,7 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
         AddControl(info.direction, direction);
         AddControl(info.place, place);
         AddControl(info.sameAs, sameAs);
+        AddControl(info.unassigned, unassigned_[side]);
         connect(combos_[side], &QComboBox::activated, this, [this, side] {
             try {
                 OnSourceChanged(side);
@@ -169,11 +175,16 @@ void CFeedbackView::OnInitialUpdate()
                                           std::pair{int(FE::kVelocitySource), int(IdVelocitySource)},
                                           std::pair{int(FE::kPositionSource), int(IdPositionSource)}})
             SelectEnumValue(id, control);
+        const auto* version = FeedbackVersionOf(session);
         try {
-            OnSourceChanged(kVelocity);
-            OnSourceChanged(kPosition);
-            lastIndex_[kVelocity] = combos_[kVelocity]->currentIndex();
-            lastIndex_[kPosition] = combos_[kPosition]->currentIndex();
+            for (int side : {kVelocity, kPosition}) {
+                if (version == nullptr || version->FindCapability(SelectedCapability(side)) == nullptr) {
+                    ShowUnassigned(side);
+                    continue;
+                }
+                OnSourceChanged(side);
+                lastIndex_[side] = combos_[side]->currentIndex();
+            }
         } catch (const std::exception& error) {
             mfcext::mvc::FormMessageBox(
                 QStringLiteral("View initializing failed.\n\nError: \n%1").arg(ErrorText(error)), QMessageBox::Ok,
@@ -185,6 +196,19 @@ void CFeedbackView::OnInitialUpdate()
     setWindowTitle(QStringLiteral("Loop Feedback"));
     if (QWidget* frame = TitleWindow(); frame != nullptr && frame != this)
         frame->setWindowTitle(QStringLiteral("Loop Feedback"));
+}
+
+void CFeedbackView::ShowUnassigned(int side)
+{
+    const QString loop = QString::fromLatin1(Info(side).name).toLower();
+    const bool offered = combos_[side]->count() > 0;
+    unassigned_[side]->setText(
+        offered ? QStringLiteral("No feedback is assigned to the %1 loop. Choose the device that measures it from "
+                                 "the Source list.")
+                      .arg(loop)
+                : QStringLiteral("The drive reports no feedback device that can serve the %1 loop.").arg(loop));
+    unassigned_[side]->show();
+    combos_[side]->setEnabled(offered);
 }
 
 int CFeedbackView::SelectedCapability(int side) const
@@ -199,6 +223,7 @@ void CFeedbackView::OnSourceChanged(int side)
     const auto* capability = version != nullptr ? version->FindCapability(SelectedCapability(side)) : nullptr;
     if (capability == nullptr || Editor() == nullptr)
         throw std::invalid_argument("Invalid project: Loop Feedback is not assigned.");
+    unassigned_[side]->hide();
     const SideInfo& info = Info(side);
     const int kind = capability->GetKind();
     if (lastKind_[side] == config::kDeviceAnalogInput && kind != config::kDeviceAnalogInput)

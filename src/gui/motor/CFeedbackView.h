@@ -32,6 +32,9 @@ public:
         IdPositionPlace = 3565,
         IdSameAsPosition = 4116,
         IdSameAsVelocity = 4117,
+        // What a side says while no feedback serves its loop.
+        IdVelocityUnassigned = 4118,
+        IdPositionUnassigned = 4119,
     };
     enum Side : int { kVelocity = 0, kPosition = 1 };
 
@@ -63,6 +66,8 @@ private:
     void DestroyPane(int side);
     void LayoutPanes(int side);
     int SelectedCapability(int side) const;
+    // A side whose loop no feedback serves says so and offers every source it lists.
+    void ShowUnassigned(int side);
     // The choice of a side again as it was before a change that failed; a further failure is
     // not reported, the first one is.
     void RestoreChoice(int side);
@@ -78,6 +83,7 @@ private:
     void SyncCommandAndStorage();
 
     QComboBox* combos_[2];
+    QLabel* unassigned_[2];
     QPointer<mfcext::mvc::CJOVSetupPane> panes_[2];
     int lastKind_[2] = {-1, -1};
     // The combo index of each side's last choice that succeeded.

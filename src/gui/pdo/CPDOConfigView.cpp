@@ -1,7 +1,9 @@
 #include "gui/pdo/CPDOConfigView.h"
 
 #include "app/session/FormTransaction.h"
+#include "config/commands/CANOpenCommandSet.h"
 #include "config/objects/MappableObjectList.h"
+#include "config/objects/ProcessDataConfig.h"
 #include "control/resources/HostResources.h"
 #include "files/dcf/DcfExporter.h"
 #include "files/esi/EsiExporter.h"
@@ -646,8 +648,48 @@ CPDOConfigView_CANOpen::CPDOConfigView_CANOpen(int templateId, int direction, mf
     connect(ExportButton(), &QPushButton::clicked, this, [this] { OnExportDcf(); });
 }
 
+std::vector<motion::files::dcf::DcfPdoMapping>
+CPDOConfigView_CANOpen::PdoMappings(const model::ProcessDataSet& set,
+                                    const motion::drive::config::ConfigVersion& version)
+{
+    const auto& objects = motion::drive::config::protocol::MappableObjectList::Instance();
+    std::vector<motion::files::dcf::DcfPdoMapping> mappings;
+    for (const auto& pdo : set.GetPdos()) {
+        const int index = motion::drive::config::CANOpenCommandSet::GetMappingIndex(
+            motion::drive::config::protocol::ProcessDataObjectId(pdo->GetDirection(), pdo->GetNumber()));
+        if (index < 0)
+            continue;
+        motion::files::dcf::DcfPdoMapping mapping;
+        mapping.index = static_cast<std::uint32_t>(index);
+        mapping.writable = pdo->GetConfigurableMapping() != 0;
+        for (const std::int32_t id : pdo->GetMappedObjects()) {
+            std::uint32_t entry = 0;
+            if (objects.GetMappingEntry(id, version, entry))
+                mapping.entries.push_back(entry);
+        }
+        mappings.push_back(std::move(mapping));
+    }
+    return mappings;
+}
+
 void CPDOConfigView_CANOpen::OnExportDcf()
 {
+    // The file holds the configuration the drive has been given: a mapping shown here and not yet
+    // applied is applied first, or left out at the user's word.
+    if (IsMarkedModified()) {
+        const auto answer = mfcext::mvc::FormMessageBox(
+            QString::fromLatin1("The file holds the applied configuration, and this form has changes that are not "
+                                "applied.\n\nYes applies them before the export; No exports without them."),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+            QStringLiteral("Export DCF"));
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            OnApplyChanges();
+            if (IsMarkedModified())
+                return;  // the apply said why it did not take the changes
+        }
+    }
     const QString path = AskExportPath(QStringLiteral("Export DCF"),
                                        QStringLiteral("Device Configuration Files (*.dcf)"), QStringLiteral("dcf"));
     if (path.isEmpty())
@@ -668,9 +710,13 @@ void CPDOConfigView_CANOpen::OnExportDcf()
             identity.nodeId = network.address;
             identity.bitRate = network.baudRate;
         }
-        if (const model::ProcessDataSet* set = PdoSet()) {
+        // The applied mapping, the fixed ones among it as the firmware fixes them (the drive's
+        // cache holds no entries of those).
+        const auto reference = session->GetDriveModel0();
+        if (const model::ProcessDataSet* set = reference != nullptr ? &reference->GetProtocol().processData : nullptr) {
             identity.receivePdoCount = set->CountPdos(ProcessData::kReceive);
             identity.transmitPdoCount = set->CountPdos(ProcessData::kTransmit);
+            identity.pdoMappings = PdoMappings(*set, *resources->GetConfigVersion());
         }
         motion::files::dcf::DcfExportSettings settings;
         const auto* app = mfcext::mvc::CJOVApp::Instance();
@@ -687,11 +733,13 @@ void CPDOConfigView_CANOpen::OnExportDcf()
         }
         QApplication::restoreOverrideCursor();
     }
-    // A file that could not be written is said so; the export is otherwise silent.
     if (!written)
         mfcext::mvc::FormMessageBox(
             QStringLiteral("Failed to create the DCF file %1:\n%2").arg(path, QString::fromStdString(error)),
             QMessageBox::Ok, QMessageBox::Critical);
+    else
+        mfcext::mvc::FormMessageBox(QStringLiteral("Successfully created file at ") + path, QMessageBox::Ok,
+                                    QMessageBox::Information);
 }
 
 CPDOConfigView_CANOpen::~CPDOConfigView_CANOpen()
@@ -899,7 +947,10 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
         if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
             const auto profile = mfcext::mvc::UserProfile(config->Company(), config->Product());
             settings.vendorId = profile->value(QStringLiteral("Settings/EtherCATVendorId"), 0u).toUInt();
+            settings.vendorName = config->Company().toStdString();
         }
+        if (const auto reference = session->GetDriveModel0())
+            settings.deviceName = reference->GetDigital().GetSignalSet().GetProductName();
         settings.objectName = [](int id) {
             const auto* entry = MapObjectCategories::Instance().getObject(id);
             return entry != nullptr ? entry->name.toStdString() : std::string();

@@ -20,6 +20,14 @@ namespace jov::motion::drive::model {
 class ProcessDataSet;
 }
 
+namespace jov::motion::drive::config {
+class ConfigVersion;
+}
+
+namespace jov::motion::files::dcf {
+struct DcfPdoMapping;
+}
+
 namespace jov::setup::qor {
 
 class CPDOConfigView;
@@ -169,6 +177,9 @@ public:
     void OnLoadDefaults() override;
     // Writes the drive's device configuration file (DCF); a failure is reported.
     void OnExportDcf();
+    // The mapping object of every PDO of the set, with its entries as the set holds them.
+    static std::vector<motion::files::dcf::DcfPdoMapping>
+    PdoMappings(const motion::drive::model::ProcessDataSet& set, const motion::drive::config::ConfigVersion& version);
     // The communication defaults of a PDO number: disabled, base + node id, "Async". False (and
     // nothing changed) for a number without defaults.
     bool SetDefaultCommunication(PdoItem& item);

@@ -7,6 +7,7 @@
 #include "transfer/TransferSet.h"
 
 #include <array>
+#include <cmath>
 
 namespace jov::setup::qor {
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kPositionSet = 0;
 constexpr int kVelocitySet = 1;
+// Drive-level sources 3 and 4 calibrate the position and velocity feedback.
+constexpr int kPositionScaleSource = 3;
+constexpr int kVelocityScaleSource = 4;
 // The waveform object's fields, as the range checks find them.
 constexpr int kWaveformObject = 46;
 const std::array<mfcext::mvc::TransferEditor::ParamRow, 6> kParams{{
@@ -165,12 +169,25 @@ bool WaveFormGeneratorEditor::getEnumParam(int id, int& value)
     }
 }
 
+// The wave holds positions and velocities in the drive's counts (a count, a count a second); the
+// feedback's calibration takes them to the base unit the user's units convert from.
+double WaveFormGeneratorEditor::countScale(int set) const
+{
+    const auto model = GetModel0();
+    // Without working units the user sees the drive's counts.
+    if (WorkingUnitsOf(model) == nullptr)
+        return 1.0;
+    const int source = set == kVelocitySet ? kVelocityScaleSource : kPositionScaleSource;
+    const double scale = model != nullptr ? model->GetSourceScale(source, model::DriveModel::kDriveLevel) : 1.0;
+    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
 double WaveFormGeneratorEditor::toDisplayUnits(int /*id*/, double value)
 {
     if (isPositionTarget())
-        return ToUser(GetModel0(), kPositionSet, value);
+        return ToUser(GetModel0(), kPositionSet, value * countScale(kPositionSet));
     if (isVelocityTarget())
-        return ToUser(GetModel0(), kVelocitySet, value);
+        return ToUser(GetModel0(), kVelocitySet, value * countScale(kVelocitySet));
     return value;
 }
 
@@ -178,9 +195,9 @@ double WaveFormGeneratorEditor::toDisplayUnits(int /*id*/, double value)
 double WaveFormGeneratorEditor::fromDisplayUnits(int /*id*/, double value)
 {
     if (isPositionTarget())
-        return FromUser(GetModel0(), kPositionSet, value);
+        return FromUser(GetModel0(), kPositionSet, value) / countScale(kPositionSet);
     if (isVelocityTarget())
-        return FromUser(GetModel0(), kVelocitySet, value);
+        return FromUser(GetModel0(), kVelocitySet, value) / countScale(kVelocitySet);
     return value;
 }
 

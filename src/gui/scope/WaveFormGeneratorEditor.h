@@ -72,6 +72,8 @@ public:
 private:
     const motion::drive::model::CommandConfiguration* configuration() const;
     bool validate(int id, double value);
+    // Base units a drive count of set 0 or 1 stands for (1 without a calibration or working units).
+    double countScale(int set) const;
 
     std::int32_t configurationIndex_ = 0;
     std::int32_t signalType_ = 4;

@@ -69,6 +69,7 @@ void CurrentLoopView::InitView()
     currentPage_->setSync(sync_.get());
     if (fluxPage_ != nullptr)
         fluxPage_->setSync(sync_.get());
+    sync_->SetConnection([session] { return session->IsConnected(); }, [this] { OnDriveLost(); });
     MarkModified(false);
     if (IsEditAllowed())
         sync_->Start();
@@ -104,6 +105,13 @@ SyncOutcome CurrentLoopView::SyncWithDrive()
 {
     const SyncOutcome current = currentPage_->syncWithDrive();
     return fluxPage_ != nullptr ? Combined(current, fluxPage_->syncWithDrive()) : current;
+}
+
+void CurrentLoopView::OnDriveLost()
+{
+    currentPage_->disableSliders();
+    if (fluxPage_ != nullptr)
+        fluxPage_->disableSliders();
 }
 
 void CurrentLoopView::OnSynced()

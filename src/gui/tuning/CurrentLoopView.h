@@ -43,10 +43,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Not once its drive went away while it was open: nothing it shows can reach the drive.
+    bool IsEditable() override { return sync_ == nullptr || !sync_->IsLost(); }
 
 private:
     SyncOutcome SyncWithDrive();
     void OnSynced();
+    void OnDriveLost();
 
     QGroupBox* fluxGroup_;
     QPointer<CurrentLoopPage> currentPage_;

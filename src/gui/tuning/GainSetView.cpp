@@ -65,6 +65,7 @@ void GainSetView::InitView()
     velocityPage_->setSync(sync_.get());
     positionPage_->setSync(sync_.get());
     statusPage_->setSync(sync_.get());
+    sync_->SetConnection([session] { return session->IsConnected(); }, [this] { OnDriveLost(); });
     MarkModified(false);
     if (IsEditAllowed())
         sync_->Start();
@@ -111,6 +112,13 @@ SyncOutcome GainSetView::SyncWithDrive()
     // The status only reads: a drive that does not answer it fails no gains.
     statusPage_->GetEditor()->updateValues();
     return synced;
+}
+
+void GainSetView::OnDriveLost()
+{
+    velocityPage_->disableSliders();
+    positionPage_->disableSliders();
+    statusPage_->setEnabled(false);
 }
 
 void GainSetView::OnSynced()

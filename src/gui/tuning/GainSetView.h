@@ -44,11 +44,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Not once its drive went away while it was open: nothing it shows can reach the drive.
+    bool IsEditable() override { return sync_ == nullptr || !sync_->IsLost(); }
     GainSetView(int templateId, int number, const QString& title, mfcext::mvc::IFormSession* session, QWidget* parent);
 
 private:
     SyncOutcome SyncWithDrive();
     void OnSynced();
+    void OnDriveLost();
 
     int number_;
     QString title_;

@@ -31,9 +31,15 @@ GainsSync::~GainsSync()
     Join();
 }
 
+void GainsSync::SetConnection(std::function<bool()> connected, std::function<void()> lost)
+{
+    connected_ = std::move(connected);
+    lostAction_ = std::move(lost);
+}
+
 void GainsSync::Start()
 {
-    if (!halted_)
+    if (!halted_ && !lost_)
         timer_.start();
 }
 
@@ -116,6 +122,13 @@ void GainsSync::Land(SyncOutcome outcome)
     RunDeferred();
     if (landed_)
         landed_(outcome != SyncOutcome::Failed);
+    if (connected_ && !connected_()) {
+        lost_ = true;
+        timer_.stop();
+        if (lostAction_)
+            lostAction_();
+        return;
+    }
     if (outcome == SyncOutcome::Reached)
         failureShown_ = false;
     if (outcome != SyncOutcome::Failed || failureShown_)

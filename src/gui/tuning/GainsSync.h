@@ -56,6 +56,12 @@ public:
     // loses the focus on the close). The form's session may go right after, before the form is
     // deleted.
     void Halt();
+    // How the sync learns that its drive went away: a sync after which `connected` answers false
+    // ends the syncs for good and runs `lost` instead of a message of its own (the session said why
+    // it broke the connection).
+    void SetConnection(std::function<bool()> connected, std::function<void()> lost);
+    // The drive went away while the form was open.
+    bool IsLost() const { return lost_; }
     // Completed syncs since the start (for the forms' tests and status).
     int Completed() const { return completed_; }
 
@@ -77,6 +83,9 @@ private:
     bool halted_ = false;
     bool failureShown_ = false;
     bool messageOpen_ = false;
+    bool lost_ = false;
+    std::function<bool()> connected_;
+    std::function<void()> lostAction_;
     int completed_ = 0;
 };
 

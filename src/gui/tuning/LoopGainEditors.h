@@ -57,6 +57,8 @@ public:
     double resolution(int gain) const;
     // The low end of the gain's slider: 0, or one step for a gain whose top is "off".
     virtual double sliderMinimum(int gain) const;
+    // The top of the gain's slider turns it off.
+    bool offAtTop(int gain) const { return sliderMinimum(gain) > 0.0; }
     virtual std::string title(int gain) const = 0;
     virtual std::string units(int gain) const = 0;
 

@@ -57,11 +57,18 @@ void LoopGainsPage::InitControls()
         slider->SetGain(editor_->value(gain));
         slider->SetTitle(QString::fromStdString(editor_->title(gain)));
         slider->SetLabel(QString::fromStdString(editor_->units(gain)));
+        slider->SetTopText(editor_->offAtTop(gain) ? QStringLiteral("Off") : QString());
         if (readOnly)
             slider->Disable();
         else
             slider->Enable();
     }
+}
+
+void LoopGainsPage::disableSliders()
+{
+    for (CJOVGainsSlider* slider : sliders_)
+        slider->Disable();
 }
 
 void LoopGainsPage::UpdateControls()
@@ -109,6 +116,10 @@ SyncOutcome LoopGainsPage::syncWithDrive()
         return SyncOutcome::Failed;
     const bool sending = editor_->hasChangesToSend();
     const bool stored = editor_->store(true);
+    // A drive that went away keeps what was typed on the form: reading the cache back would undo it
+    // without a word.
+    if (!stored && !editor_->session().IsConnected())
+        return SyncOutcome::Failed;
     editor_->load();
     if (!stored)
         return SyncOutcome::Failed;
@@ -137,7 +148,10 @@ void LoopGainsPage::onSliderChanged(int gain)
     CJOVGainsSlider* slider = sliders_[static_cast<std::size_t>(gain)];
     if (!editor_->isAvailable())
         return;
-    editor_->setValue(gain, slider->GetGain());
+    // The slider tells of a refused entry too, with the gain it kept: storing that again would
+    // round it again and could move it by a step with every refusal.
+    if (slider->GetGain() != editor_->value(gain))
+        editor_->setValue(gain, slider->GetGain());
     slider->SetGain(editor_->value(gain));
     if (editor_->isModified())
         NotifyModified();

@@ -47,8 +47,11 @@ public:
     // The snapshot's gains back into the model and to the drive.
     void RevertChanges() override;
 
-    // The sync's work, on its worker: store, then reload in any case.
+    // The sync's work, on its worker: store, then reload, unless the drive went away (what was
+    // typed stays).
     SyncOutcome syncWithDrive();
+    // The drive went away: the gains stay shown and take no edit.
+    void disableSliders();
 
 protected:
     bool event(QEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace jov::setup::qor {
@@ -73,8 +74,12 @@ int PositionStatusPageEditor::GetTransferIndex(int id)
 bool PositionStatusPageEditor::getUnits(int, QString& text)
 {
     const model::WorkingUnits* units = PositionUnits(session_);
-    text = units != nullptr ? QString::fromStdString(units->WriteUnitDescription(model::WorkingUnits::kPositionSet))
-                            : QStringLiteral("cnt");
+    // Without a calibration of the position feedback the positions stay the drive's counts: the
+    // display unit's name would claim a conversion that is not made.
+    constexpr int kSet = model::WorkingUnits::kPositionSet;
+    const bool converted =
+        units != nullptr && (units->GetCalibration(kSet) != nullptr || units->UserRatioApplies(kSet));
+    text = converted ? QString::fromStdString(units->WriteUnitDescription(kSet)) : QStringLiteral("cnt");
     return true;
 }
 
@@ -120,10 +125,12 @@ double PositionStatusPageEditor::toDisplayUnits(int, double value)
     return units != nullptr ? units->ToUserUnits(model::WorkingUnits::kPositionSet, value) : value;
 }
 
-double PositionStatusPageEditor::fromDisplayUnits(int, double value)
+double PositionStatusPageEditor::fromDisplayUnits(int id, double value)
 {
-    const model::WorkingUnits* units = PositionUnits(session_);
-    return units != nullptr ? units->FromUserUnits(model::WorkingUnits::kPositionSet, value) : value;
+    // The inverse of the factor the positions are shown with, so that a preset typed as shown
+    // (a fraction of a revolution among them) becomes the counts it reads as.
+    const double factor = toDisplayUnits(id, 1.0);
+    return factor != 0.0 && std::isfinite(factor) ? value / factor : value;
 }
 
 // --- pane ---

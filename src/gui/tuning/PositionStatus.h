@@ -69,6 +69,9 @@ public:
     // Measured and target position only: what the drive changes by itself.
     void ShowPositions();
     void RevertChanges() override;
+    // The preset is a command that "Set" sends, not a setting the form keeps: typing it leaves the
+    // form unmodified.
+    void NotifyModified() override {}
 
     QLineEdit* presetEdit() const { return preset_; }
     QPushButton* setButton() const { return set_; }

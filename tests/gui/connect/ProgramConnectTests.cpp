@@ -236,6 +236,46 @@ TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDri
     EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::Connect));
 }
 
+// What the user let go unsaved is not asked about again until something changes: Disconnect asks,
+// the next Connect does not; the upload it makes is new, so the next Disconnect asks, and File >
+// Open after it does not.
+TEST_F(ProgramConnectTest, UnsavedWorkTheUserLetGoIsNotAskedAboutAgain)
+{
+    ModalAnswerer answerer;
+    int questions = 0;
+    answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+        ++questions;
+        KeepUnsaved(dialog);
+    };
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+    };
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    const QString project = QString::fromStdString((logs.Path() / "axis.qxf").string());
+    app_.SessionShell().SetSaveFileHook([&](const QString&) { return project; });
+    Command(cmd::FileSaveAs);
+    app_.SessionShell().SetSaveFileHook([](const QString&) { return QString(); });
+    ASSERT_TRUE(QFileInfo::exists(project));
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, DriveValue(served, 94, 1) + 3));
+    app_.CurrentFormSession()->RefreshGroupState(0);
+
+    Command(cmd::Disconnect);
+    EXPECT_EQ(questions, 1) << "the edit is not saved";
+    ASSERT_FALSE(session->IsConnected());
+    Command(cmd::Connect);
+    EXPECT_EQ(questions, 1) << "the same project is not asked about again";
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    Command(cmd::Disconnect);
+    EXPECT_EQ(questions, 2) << "the upload since is in no file";
+    app_.SetOpenFileHook([&](const QString&) { return project; });
+    Command(cmd::FileOpen);
+    EXPECT_EQ(questions, 2);
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_EQ(app_.CurrentSession()->GetName(), project.toStdString());
+}
+
 TEST_F(ProgramConnectTest, UploadThenDownloadThroughTheSynchroniseDialog)
 {
     // Upload, change a value, disconnect with the change kept in the project.

@@ -14,14 +14,19 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/FormTestSupport.h"
+#include "model/devices/SimpleDevices.h"
+#include "model/digital/ControlSignal.h"
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/io/DigitalIOViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
 #include "transfer/DriveTransferFactory.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
@@ -43,6 +48,14 @@ constexpr int kConfigurationObject = 47;
 constexpr double kMotorTurn = 65536;         // counts
 constexpr double kVelocityLoopRate = 10000;  // velocity-loop cycles a second
 constexpr int kFirstCommandSourceCode = 9;
+
+// The control board of a typical drive: 8 digital inputs and 4 outputs.
+drivesim::CatalogueDriveSettings WithInputsAndOutputs(drivesim::CatalogueDriveSettings settings)
+{
+    settings.identity.digitalInputs = 8;
+    settings.identity.digitalOutputs = 4;
+    return settings;
+}
 
 class DriveInMotion : public ::testing::Test {
 protected:
@@ -105,16 +118,27 @@ protected:
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
     }
     motion::host::DriveController* Controller() { return session->GetDriveController(); }
+    // Homing to the index, searching forwards (method 34) at two turns a second.
+    void HomeToTheIndex()
+    {
+        catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(cfg::kHomingConfig, 2, 34) &&
+                   editor.setValue<double>(cfg::kHomingConfig, 1, 2 * kMotorTurn / kVelocityLoopRate);
+        });
+    }
 
     QApplication& qtApp = qortest::EnsureApplication();
-    drivesim::SimulationSettings motion = [] {
+    // What a test puts on the drive's digital inputs.
+    std::shared_ptr<drivesim::DigitalInputLevels> inputs = std::make_shared<drivesim::DigitalInputLevels>();
+    drivesim::SimulationSettings motion = [this] {
         drivesim::SimulationSettings settings;
         settings.hardware.indexCount = 20000;
+        settings.inputLevels = inputs;
         return settings;
     }();
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
-    drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(motion), log};
+    drivesim::CatalogueDrive catalogue{WithInputsAndOutputs(motion::testing::TunedFor(motion)), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
     drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
     motion::fieldbus::EthernetChannel channel;
@@ -131,10 +155,7 @@ protected:
 TEST_F(DriveInMotion, HomingIsNotChangedWhileTheDriveHomes)
 {
     // To the index, searching at two turns a second: the drive homes until its clock moves.
-    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
-        return editor.setValue<std::uint16_t>(cfg::kHomingConfig, 2, 34) &&
-               editor.setValue<double>(cfg::kHomingConfig, 1, 2 * kMotorTurn / kVelocityLoopRate);
-    });
+    HomeToTheIndex();
     motion::host::control::HomeCommander home(Controller());
     ASSERT_TRUE(home.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(home.Start());
@@ -152,6 +173,53 @@ TEST_F(DriveInMotion, HomingIsNotChangedWhileTheDriveHomes)
     EXPECT_EQ(OnDrive<std::int32_t>(cfg::kHomeOffsetConfig, 0), offset) << "nothing written";
     EXPECT_TRUE(home.IsHoming());
     home.Stop();
+}
+
+TEST_F(DriveInMotion, HomingOnTheIndexEndsAtTheIndexAndReportsHomeDone)
+{
+    HomeToTheIndex();
+    motion::host::control::HomeCommander home(Controller());
+    ASSERT_TRUE(home.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(home.Start());
+    ASSERT_TRUE(home.IsHoming());
+    // A turn is half a second away at most; the host asks as the drive's clock moves on.
+    for (int step = 0; step < 200 && home.IsHoming(); ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    ASSERT_FALSE(home.IsHoming()) << "homing ended";
+
+    ASSERT_TRUE(formSession->GetTransferSet()->ExchangeTransfer(transfer::kEventsGroup, true));
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferFromCache(transfer::kEventsGroup, 0));
+    formSession->GetTransferSet()->SyncTransfer(transfer::kEventsGroup);
+    EXPECT_TRUE(home.GetHomedFlag()) << "Home Done, as the drive status poll reads it";
+    const auto [count, position] = moving.Motion().With([](drivesim::MotionSimulation& drive) {
+        return std::pair{drive.Encoder().Count(drive.Motor().State().motorAngle), drive.Signals().position};
+    });
+    const auto turn = static_cast<std::int64_t>(kMotorTurn);
+    EXPECT_NEAR(static_cast<double>((count % turn + turn) % turn), 20000, 2) << "the motor stands at the index";
+    EXPECT_NEAR(static_cast<double>(position), OnDrive<std::int32_t>(cfg::kHomeOffsetConfig, 0), 2)
+        << "where the position reads the home position";
+    home.Stop();
+    home.DeactivateIfIdle();
+}
+
+// A level put on an input reaches the "Digital Inputs" form's lamp within its poll.
+TEST_F(DriveInMotion, ASetDigitalInputIsSeenLiveByTheDigitalInputsForm)
+{
+    auto* form = Open<CIO_DigitalInputsView>();
+    ASSERT_TRUE(form->IsTimerRunning());
+    const auto stateOf = [this](int input) {
+        const motion::drive::model::digital::ControlSignal key(motion::drive::model::digital::SignalKind::DigitalInput,
+                                                               input);
+        const auto* pin = dynamic_cast<const motion::drive::model::Device_PDIO*>(
+            formSession->GetDriveModel0()->GetElectrical().GetDeviceSet().FindDeviceBySignal(&key, 2));
+        return pin != nullptr ? static_cast<int>(pin->GetState()) : -1;
+    };
+    EXPECT_EQ(stateOf(2), 0);
+    inputs->Set(1u << 2);  // input 3 high
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stateOf(2) == 1; }, 5000)) << "the form's poll read it";
+    EXPECT_EQ(stateOf(1), 0);
+    inputs->Set(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stateOf(2) == 0; }, 5000));
 }
 
 class JoggingDrive : public DriveInMotion {

@@ -322,5 +322,25 @@ TEST_F(EthernetNetworkResetTest, AStoredIpAddressActsAfterTheResetAndTheSessionF
     ExpectUsable();
 }
 
+// A drive that stores no IP address of its own reports the one it is served on, and keeps being
+// served there after a reset.
+TEST_F(EthernetNetworkResetTest, ADriveWithoutAStoredAddressReportsTheOneItIsServedOn)
+{
+    auto* view = qobject_cast<CNetworkConfigView*>(app_.OpenView(CNetworkConfigView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->IpPane(), nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(view->IpPane(), CIPConfigPane::IdIpAddress)->text().toStdString(), "127.0.0.1");
+    Frame().Action(cmd::StoreToDrive)->trigger();
+    Session().MarkProjectSaved();
+    boxes_.clear();
+
+    Frame().Action(cmd::ResetDrive)->trigger();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(served->server.Address(), 0x7F000001u);
+    EXPECT_EQ(SessionIpAddress(), 0x7F000001u);
+    ExpectUsable();
+}
+
 }  // namespace
 }  // namespace jov::setup::qor

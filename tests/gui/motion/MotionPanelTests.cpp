@@ -46,6 +46,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -61,6 +62,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -74,6 +76,10 @@ namespace transfer = motion::drive::transfer;
 namespace cfg = motion::drive::config;
 namespace programs = motion::drive::programs;
 using motion::host::control::MotionEngineCommander;
+
+// The default motor's encoder counts 65536 a revolution; the drive's working units are rev.
+constexpr double kCountsPerRevolution = 65536;
+constexpr double kRadiansPerCount = 2 * std::numbers::pi / kCountsPerRevolution;
 
 // ---- Without a drive --------------------------------------------------------------------------
 
@@ -285,8 +291,11 @@ protected:
         ASSERT_TRUE(on);
     }
     // Stores a relative index of `distance` counts at place n of the drive's index table.
-    void StoreIndex(int n, double distance, double speed)
+    // Distance and speed in the encoder's counts (65536 a revolution); an index holds radians.
+    void StoreIndex(int n, double counts, double countsPerSecond)
     {
+        const double distance = counts * kRadiansPerCount;
+        const double speed = countsPerSecond * kRadiansPerCount;
         // The source reads the drive's programs when it is made: first, then the index joins them.
         qor::drive::MotionProgramSource* source = qor::drive::GetMotionProgramSource(session->GetDriveController());
         ASSERT_NE(source, nullptr);
@@ -412,6 +421,8 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
     pane->Trigger(kForwardCommand);
     EXPECT_EQ(pane->Operation(), 0);
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
+    EXPECT_TRUE(session->IsConnected()) << "the drive answered: a refused command leaves the link up";
+    EXPECT_TRUE(recorded.Texts().empty());
 }
 
 TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
@@ -424,10 +435,10 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     const struct {
         int id;
         const char* text;
-    } fields[] = {{CDynMoveEditPane::IdDistance, "1000"},
-                  {CDynMoveEditPane::IdVelocity, "20000"},
-                  {CDynMoveEditPane::IdAcceleration, "200000"},
-                  {CDynMoveEditPane::IdDeceleration, "200000"}};
+    } fields[] = {{CDynMoveEditPane::IdDistance, "0.25"},  // rev: 16384 counts
+                  {CDynMoveEditPane::IdVelocity, "5"},
+                  {CDynMoveEditPane::IdAcceleration, "50"},
+                  {CDynMoveEditPane::IdDeceleration, "50"}};
     for (const auto& field : fields)
         guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id), QString::fromLatin1(field.text));
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
@@ -436,10 +447,11 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     pane->Trigger(kCycleCommand);
     ASSERT_EQ(pane->Operation(), kCycleCommand);
     EXPECT_FALSE(pane->TypeList()->isEnabled()) << "the move is not edited while it runs";
-    // Forward to +1000, back, and forward again: the cycle goes on until Halt.
-    ASSERT_TRUE(Until([&] { return Position() > from + 990; }));
+    // Forward a quarter revolution, back, and forward again: the cycle goes on until Halt.
+    const double distance = 0.25 * kCountsPerRevolution;
+    ASSERT_TRUE(Until([&] { return Position() > from + distance - 10; }));
     ASSERT_TRUE(Until([&] { return Position() < from + 10; }));
-    ASSERT_TRUE(Until([&] { return Position() > from + 500; }));
+    ASSERT_TRUE(Until([&] { return Position() > from + distance / 2; }));
     EXPECT_EQ(pane->Operation(), kCycleCommand);
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
     pane->Trigger(kHaltCommand);
@@ -451,6 +463,42 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
+// The link is lost while a cycle runs, as when an exchange fails and the session disconnects. The
+// user reads each box while the polls go on landing: one warning says that the halt could not be
+// sent, and the operation ends, since nothing reaches the drive any more.
+TEST_F(MotionPanelDrive, ALinkLostDuringACycleIsWarnedOfOnce)
+{
+    app.SetMessageBoxHook([this](const mfcext::mvc::MessageBoxRequest& request) {
+        app.boxes.push_back(request);
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QMessageBox::Ok;
+    });
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "200000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
+    pane->Trigger(kCycleCommand);
+    ASSERT_TRUE(Until([&] { return Velocity() > 10000; }));
+
+    motion::drive::IDriveConnector* connector = session->GetDriveController()->GetActiveConnector(1);
+    ASSERT_NE(connector, nullptr);
+    connector->Disconnect();
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    const unsigned landed = pane->Landed();
+    Until([&] { return pane->Landed() >= landed + 3; });
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The link to the drive is lost: the halt command could not be "
+                                                     "sent. The motion may still be running.")});
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kHaltCommand));
+}
+
 TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
 {
     EngineOn();
@@ -458,13 +506,13 @@ TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
     CDynOpExecPane* pane = panel->DynamicPane();
     guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdDistance),
-                  QStringLiteral("200000"));
+                  QStringLiteral("3"));  // rev: 196608 counts
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdVelocity),
-                  QStringLiteral("20000"));
+                  QStringLiteral("0.3"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdAcceleration),
-                  QStringLiteral("200000"));
+                  QStringLiteral("3"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdDeceleration),
-                  QStringLiteral("200000"));
+                  QStringLiteral("3"));
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
     const double from = Position();
     pane->Trigger(kForwardCommand);
@@ -539,6 +587,7 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     ASSERT_NE(connector, nullptr);
     connector->Disconnect();
     QTest::mouseRelease(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return !app.boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving.")});
     EXPECT_EQ(pane->Operation(), kForwardCommand) << "the jog is not taken for stopped";
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
@@ -575,15 +624,15 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     EXPECT_FALSE(pane->ReadFile(QString::fromStdString((folder.Path() / "missing.pvt").string())));
     app.boxes.clear();
 
-    // Out 4000 counts and back in 20 ms segments along a half sine.
+    // Out 4000 counts and back in 20 ms segments along a half sine; the file holds rev and rev/s.
     const std::string path = (folder.Path() / "there-and-back.pvt").string();
     {
         std::ofstream file(path);
         const int segments = 40;
         for (int k = 0; k <= segments; ++k) {
             const double phase = 2 * 3.14159265358979 * k / segments;
-            file << 2000 * (1 - std::cos(phase)) << ';' << 2000 * std::sin(phase) * 2 * 3.14159265358979 / 0.8
-                 << ";20\n";
+            file << 2000 * (1 - std::cos(phase)) / kCountsPerRevolution << ';'
+                 << 2000 * std::sin(phase) * 2 * 3.14159265358979 / 0.8 / kCountsPerRevolution << ";20\n";
         }
     }
     ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
@@ -605,6 +654,54 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     EXPECT_NEAR(farthest - from, 4000, 200) << "the motor went out along the profile";
     EXPECT_NEAR(Position(), from, 50) << "and came back";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// The whole profile is streamed, the drive's buffer of points kept fed, and the motor ends at the
+// last point; the profile is queued again for another run.
+TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToItsLastPoint)
+{
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    OpenPanel(CMotionTabPanel::PvtPage);
+    CPVTExecPane* pane = panel->PvtPane();
+    // 21 points 100 ms apart along half a cosine, 20000 counts out: more than the drive buffers.
+    const std::string path = (folder.Path() / "out.pvt").string();
+    const double distance = 20000;
+    const int segments = 20;
+    {
+        std::ofstream file(path);
+        for (int k = 0; k <= segments; ++k) {
+            const double phase = 3.14159265358979 * k / segments;
+            file << distance * (1 - std::cos(phase)) / 2 << ';'
+                 << distance * 3.14159265358979 / (2 * 0.1 * segments) * std::sin(phase) << ";100\n";
+        }
+    }
+    ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
+    ASSERT_EQ(pane->PointCount(), 21u);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); }));
+    const double from = Position();
+    pane->Trigger(kRunCommand);
+    ASSERT_EQ(pane->Operation(), kRunCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    EXPECT_NEAR(Position(), from + distance, 20) << "the motor stands at the profile's last point";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); })) << "the profile may run again";
+
+    // The stream ended with the PVT supervisor: the engine moves the motor next.
+    EngineOn();
+    panel->Tabs()->setCurrentIndex(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* dynamic = panel->DynamicPane();
+    guitest::Choose(dynamic->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "1000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(dynamic->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(dynamic->ToolBar(), kForwardCommand); }));
+    const double there = Position();
+    dynamic->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return dynamic->Operation() == 0; }));
+    EXPECT_NEAR(Position(), there + 1000, 3);
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(session->IsConnected());
 }
 
 TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)

@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <numbers>
+
 namespace jov::setup::qor::guitest {
 namespace {
 
@@ -57,6 +59,13 @@ protected:
         settings.identity.digitalOutputs = 4;
         settings.identity.supportedAlgorithms = 0x800025FAu | (1u << 12);  // with the motion engine
         settings.identity.motionEngineVersion = 0x0101;
+        StartDrive();
+        ConnectSession();
+        qor::drive::CreateMotionProgramSourceRegistry();
+    }
+    // The drive program starts (again) from its memory file, served on a port of its own.
+    void StartDrive()
+    {
         drive = std::make_unique<motion::drivesim::RestartingDrive>(
             settings, simulation, clock, log, std::nullopt, [](motion::drivesim::CatalogueDrive& catalogue) {
                 // A motion-script area, and position over the velocity loop.
@@ -71,8 +80,6 @@ protected:
         servedDrive = std::make_unique<motion::drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
         channel.SetAddress(0x7F000001);
         channel.SetPort(servedDrive->server.Port());
-        ConnectSession();
-        qor::drive::CreateMotionProgramSourceRegistry();
     }
     void TearDown() override
     {
@@ -134,10 +141,12 @@ protected:
     {
         auto made = index::MakeIndex(1, index::Index::kRelative, 0);
         auto* relative = static_cast<index::RelativeIndex*>(made.get());
-        relative->SetDistance(2000);
-        ASSERT_TRUE(relative->SetVelocity(20000));
-        ASSERT_TRUE(relative->SetAcceleration(200000));
-        ASSERT_TRUE(relative->SetDeceleration(200000));
+        // 2000 counts at 20000 counts a second of the encoder's 65536 a revolution: an index holds radians.
+        const double radiansPerCount = 2 * std::numbers::pi / 65536;
+        relative->SetDistance(2000 * radiansPerCount);
+        ASSERT_TRUE(relative->SetVelocity(20000 * radiansPerCount));
+        ASSERT_TRUE(relative->SetAcceleration(200000 * radiansPerCount));
+        ASSERT_TRUE(relative->SetDeceleration(200000 * radiansPerCount));
         auto owner = std::make_unique<programs::MoveStep>();
         owner->AdoptIndex(std::move(made));
         Cache().GetStep(0, 0)->Append(std::move(owner));
@@ -328,6 +337,44 @@ TEST_F(SequenceRun, ApplyStoresTheSequencesAndANewConnectionReadsThemBack)
     EXPECT_EQ(view->StepListWidget()->topLevelItem(1)->text(CSeqConfigView::kCommentColumn), QStringLiteral("lamp"));
     EXPECT_EQ(Cache().GetStep(1, 2)->Comment(), "Blink");
     EXPECT_FALSE(view->IsMarkedModified());
+}
+
+// The index table and the sequences live in the drive's motion-script area, which the drive keeps
+// beside its memory file: the drive program started again from that file holds them.
+TEST_F(SequenceRun, TheIndexTableAndSequencesAreTheSameAfterTheDriveProgramStartsAgain)
+{
+    OpenView(2);
+    StoreIndexZero();
+    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Top"));
+    ASSERT_TRUE(view->InsertFunction(kJump, -1));
+    Type(FindControl<QLineEdit>(view, CSeqConfigView::IdName), QStringLiteral("Loop"));
+    Apply();
+    CloseView();
+
+    qor::drive::DestroyMotionProgramSourceRegistry();
+    programs::MotionCache::ReleaseAll();
+    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+    Close();
+    servedDrive.reset();
+    drive.reset();
+    StartDrive();
+    transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+    ConnectSession();
+    qor::drive::CreateMotionProgramSourceRegistry();
+
+    OpenView(2);
+    EXPECT_EQ(Cache().GetStep(1, 2)->Comment(), "Loop");
+    ASSERT_EQ(view->StepListWidget()->topLevelItemCount(), 2);
+    ASSERT_TRUE(programs::ProgramPacker::Reload(session->GetDriveController()));
+    auto* index = Cache().GetStep(0, 0);
+    ASSERT_NE(index, nullptr);
+    ASSERT_FALSE(index->Items().empty());
+    const auto* move = dynamic_cast<const programs::MoveStep*>(index->Items().front().get());
+    ASSERT_NE(move, nullptr);
+    const auto* relative = dynamic_cast<const index::RelativeIndex*>(move->GetIndex());
+    ASSERT_NE(relative, nullptr);
+    EXPECT_NEAR(relative->Distance(), 2000, 0.5);
 }
 
 }  // namespace

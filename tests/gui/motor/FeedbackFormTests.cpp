@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <ostream>
+#include <tuple>
 
 namespace jov::setup::qor {
 namespace {
@@ -193,14 +194,30 @@ TEST_F(FeedbackForm, EveryConnectTakesTheDrivesFeedbackCapabilitiesAgain)
     EXPECT_FALSE(items.contains(QStringLiteral("EnDat"))) << items.toStdString();
 }
 
-TEST_F(FeedbackForm, ADriveWithoutFeedbackCapabilitiesSaysTheProjectHasNone)
+TEST_F(FeedbackForm, ADriveWithoutFeedbackCapabilitiesSaysNoFeedbackIsAssignedAndOffersWhatItHas)
 {
     Start(0);
     auto view = Open();
-    ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_EQ(app.boxes[0].text,
-              QStringLiteral("View initializing failed.\n\nError: \nInvalid project: Loop Feedback is not assigned."));
+    qortest::ShowActive(*view);
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes[0].text.toStdString();
     EXPECT_EQ(view->SidePane(CFeedbackView::kVelocity), nullptr);
+    for (const auto& [side, control, notice, loop] :
+         {std::tuple{CFeedbackView::kVelocity, CFeedbackView::IdVelocitySource, CFeedbackView::IdVelocityUnassigned,
+                     "velocity"},
+          std::tuple{CFeedbackView::kPosition, CFeedbackView::IdPositionSource, CFeedbackView::IdPositionUnassigned,
+                     "position"}}) {
+        auto* label = FindControl<QLabel>(view.get(), notice);
+        EXPECT_TRUE(label->isVisible()) << loop;
+        EXPECT_EQ(label->text().toStdString(), std::string("No feedback is assigned to the ") + loop +
+                                                   " loop. Choose the device that measures it from the Source list.");
+        // The network interface is all such a drive offers: it can still be chosen.
+        auto* source = Source(*view, side);
+        EXPECT_TRUE(source->isEnabled()) << loop;
+        EXPECT_EQ(source->currentIndex(), -1) << loop;
+        Choose(FindControl<QComboBox>(view.get(), control), QStringLiteral("Network Interface"));
+        EXPECT_FALSE(label->isVisible()) << loop;
+    }
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes[0].text.toStdString();
 }
 
 TEST_F(FeedbackForm, AnAppliedChoiceReachesTheDriveAndIsReviewedOnce)

@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -388,7 +391,10 @@ TEST_F(PdoForms, CanOpenViewsExportTheDcf)
     const std::filesystem::path out = folder.Path() / "drive.dcf";
     view->SetPathQuestion([&] { return QString::fromStdString(out.string()); });
     exportButton->click();
-    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("Successfully created file at ") + QString::fromStdString(out.string()));
+    app.boxes.clear();
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -400,6 +406,58 @@ TEST_F(PdoForms, CanOpenViewsExportTheDcf)
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Failed to create the DCF file")))
         << app.boxes[0].text.toStdString();
+}
+
+// A CANopen project's DCF, exported after Load Defaults with a mapping dropped on the form and not
+// yet applied: the export offers to apply it first, and the file holds every PDO's mapping object
+// with the entries the form shows, the mapping the drive fixes as read-only.
+TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
+{
+    Connect(kCANInterface);
+    auto* view = Open<CPDOConfigView_CANOpen_Tx>();
+    FindControl<QPushButton>(view, CPDOConfigView::IdLoadDefaults)->click();
+    ASSERT_TRUE(DragOnto(*view, view->FindHeader(26), kStatusWord));
+    ASSERT_TRUE(DragOnto(*view, view->FindHeader(26)->child(0), kActualPosition));
+    ASSERT_TRUE(view->IsMarkedModified());
+
+    QStringList asked;
+    app.SetMessageBoxHook([&](const mfcext::mvc::MessageBoxRequest& request) {
+        asked << request.text;
+        return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    const std::filesystem::path out = folder.Path() / "project.dcf";
+    view->SetPathQuestion([&] { return QString::fromStdString(out.string()); });
+    FindControl<QPushButton>(view, CPDOConfigView::IdExport)->click();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.front().contains(QStringLiteral("not applied"))) << asked.front().toStdString();
+    EXPECT_EQ(asked.back(), QStringLiteral("Successfully created file at ") + QString::fromStdString(out.string()));
+    EXPECT_FALSE(view->IsMarkedModified()) << "the changes were applied before the export";
+
+    boost::property_tree::ptree dcf;
+    boost::property_tree::ini_parser::read_ini(out.string(), dcf);
+    const auto value = [&](const std::string& section, const std::string& key) {
+        return dcf.get<std::string>(boost::property_tree::ptree::path_type(section + "/" + key, '/'), "");
+    };
+    // TPDO 26 maps the status word (0x6041, 16 bits) and the actual position (0x6064, 32 bits).
+    EXPECT_EQ(value("1a19sub0", "ParameterValue"), "2");
+    EXPECT_EQ(value("1a19sub1", "ParameterValue"), std::to_string(0x60410010u));
+    EXPECT_EQ(value("1a19sub2", "ParameterValue"), std::to_string(0x60640020u));
+    EXPECT_EQ(value("1a19sub1", "AccessType"), "rw");
+    // Every PDO the drive has, in either direction, has its mapping object, as the model holds it.
+    int receive = 0;
+    int transmit = 0;
+    for (const auto& [section, keys] : dcf) {
+        const bool record = section.size() == 4 && keys.count("SubNumber") == 1;
+        receive += record && section.rfind("16", 0) == 0;
+        transmit += record && section.rfind("1a", 0) == 0;
+    }
+    EXPECT_EQ(std::to_string(receive), value("DeviceInfo", "NrOfRXPDO"));
+    EXPECT_EQ(std::to_string(transmit), value("DeviceInfo", "NrOfTXPDO"));
+    EXPECT_GT(transmit, 1);
+    const protocol::ProcessData* first = Pdo(0, 1, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(value("1a00sub0", "ParameterValue"), std::to_string(first->GetMappedObjects().size()));
+    EXPECT_EQ(value("1a00sub1", "AccessType"), "ro") << "the drive fixes the first PDO's mapping";
 }
 
 // A mapped object that the drive's version does not know has no address or size: its row is left

@@ -226,7 +226,8 @@ TEST_F(HiResScopeCaptureTest, ASingleCaptureOfAVelocityStepTriggersAtTheLevelAnd
     TypeLevel(jogSpeed / 2);
     guitest::Type(Edit(Pane::IdLocation), "30");
     EXPECT_EQ(Edit(Pane::IdLocation)->text(), "30%");
-    EXPECT_EQ(DriveThreshold(), RawLevel(jogSpeed / 2));
+    EXPECT_EQ(DriveThreshold(), RawLevel(settings.triggerLevel1))
+        << "the level typed (three decimals), in the drive's raw units";
     auto* run = FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop);
     ASSERT_EQ(run->text(), "Run");
     EXPECT_FALSE(view->engine()->IsCollecting()) << "a single capture waits for Run";

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace jov::setup::qor {
 namespace {
 
@@ -85,7 +87,7 @@ protected:
         Choose(WavePane::IdTarget, "Velocity Loop");
         Choose(WavePane::IdType, "Square");
         ASSERT_TRUE(pane->editor()->setDoubleParam(WaveEditor::Frequency, 5.0)) << Message();
-        ASSERT_TRUE(pane->editor()->setDoubleParam(WaveEditor::Amplitude, 2.0)) << Message();
+        ASSERT_TRUE(pane->editor()->setDoubleParam(WaveEditor::Amplitude, 1.0)) << Message();  // rev a second
         pane->RefreshControls();
     }
 
@@ -151,7 +153,9 @@ TEST_F(WaveformGeneratorPaneTest, OffersTheLoopsOfTheOperatingMode)
     session->GetDriveModel0()->GetControl().positionStatus.values[0] = 1234.0;
     Choose(WavePane::IdTarget, "Position Loop");
     EXPECT_EQ(Message(), "");
-    EXPECT_DOUBLE_EQ(pane->editor()->waveform()->GetOffset(), 1234.0);
+    // The model holds the measured position in radians, the wave its offset in the encoder's counts
+    // (65536 a revolution).
+    EXPECT_NEAR(pane->editor()->waveform()->GetOffset(), 1234.0 / (2 * std::numbers::pi) * 65536, 1e-6);
     Choose(WavePane::IdTarget, "Not Connected");
     Choose(WavePane::IdTarget, "Current Loop");
     EXPECT_EQ(pane->editor()->waveform()->GetOffset(), 0.0);

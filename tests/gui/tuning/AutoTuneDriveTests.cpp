@@ -4,6 +4,7 @@
 // without Apply gives the drive its gains back.
 
 #include "app/controls/CJOVSlider.h"
+#include "config/version/ProtocolVersions.h"
 #include "control/controller/DriveController.h"
 #include "daq/acquisition/IDataAcquisition.h"
 #include "drivesim/motion/MotorParameters.h"
@@ -219,6 +220,40 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGains)
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
     TheDriveRunsThePagesGains<AutoTunePosVelView>();
+}
+
+// The drive as it leaves the factory (its own motor, the newest protocol version), as drivesim
+// serves it without options: the current loop tuned from its page, the gains on the sliders, and
+// Apply gives them to the drive.
+class AutoTuneOnTheFactoryDrive : public AutoTuneOnTheDrive {
+protected:
+    void SetUp() override
+    {
+        Connect(motion::drive::config::kLastProtocolVersion);
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit, false));
+        ASSERT_GT(Model(0).GetElectrical().GetPowerBoard().ratedContinuousCurrent, 2.0) << "the drive's own rating";
+        ASSERT_NEAR(Model(0).GetStatus().currentIndication.continuousLimit, 2.0, 0.01);
+    }
+};
+
+TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentLoopTunedFromItsPageIsAppliedToTheDrive)
+{
+    const auto page = Open<AutoTuneCurView>();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
+    const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+    const auto record = page->resultsPane()->record();
+    EXPECT_GT(record->bandwidth, 0.0);
+    EXPECT_NEAR(page->gainsPane()->slider(0)->GetGain(), record->gains.values[0],
+                page->gainsPane()->editor().resolution(0));
+    page->MarkModified(true);
+    page->OnApplyChanges();
+    EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
+    const double kp = Running([](const auto& gains) { return gains.currentKp; });
+    EXPECT_NEAR(kp, record->gains.values[0] * PeakCurrent(), 1.0 / 256);
+    EXPECT_NE(kp, factoryKp);
+    page->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoMotors, AutoTuneOnTheDrive, ::testing::Values(kLightRotor, kHeavyRotor),

@@ -29,22 +29,31 @@ std::unique_ptr<View> OpenPage(mfcext::mvc::IFormSession& session, Extra&&... ex
     return view;
 }
 
-// False when the drive refused a limit.
-inline bool ApplyTuningLimits(mfcext::mvc::IFormSession& session, double continuousCurrent, double velocityLimit)
+// False when the drive refused a limit. `ratingFromTheModel`: a drive built in a test reports no
+// continuous rating, which would cap the limit at 0, and gets one in the model; a drive as it leaves
+// the factory reports its own.
+inline bool ApplyTuningLimits(mfcext::mvc::IFormSession& session, double continuousCurrent, double velocityLimit,
+                              bool ratingFromTheModel = true)
 {
     namespace transfer = motion::drive::transfer;
     const std::vector<int> groups{transfer::kCurrentIndicationGroup, transfer::kVelocityIndicationGroup};
     for (const int group : groups)
         session.GetTransferSet()->EnsureTransfer(group);
-    // The simulated drive reports no continuous rating, which would cap the limit at 0.
     for (const auto& model : {session.GetDriveModel0(), session.GetDriveModel1()}) {
         auto& board = model->GetElectrical().GetPowerBoard();
-        board.ratedContinuousCurrent = 0.5 * board.ratedPeakCurrent;
+        if (ratingFromTheModel)
+            board.ratedContinuousCurrent = 0.5 * board.ratedPeakCurrent;
     }
-    auto& status = session.GetDriveModel1()->GetStatus();
+    // The velocity limit comes in the drive's counts a second; the model holds it in the base unit
+    // of the feedback's calibration (radians a second), as the limits form stores it.
+    const auto model = session.GetDriveModel1();
+    constexpr int kVelocityFeedbackSource = 4;
+    const double velocity =
+        velocityLimit * model->GetSourceScale(kVelocityFeedbackSource, motion::drive::model::DriveModel::kDriveLevel);
+    auto& status = model->GetStatus();
     status.currentIndication.continuousLimit = continuousCurrent;
-    status.velocityIndication.positiveVelocityLimit = velocityLimit;
-    status.velocityIndication.negativeVelocityLimit = -velocityLimit;
+    status.velocityIndication.positiveVelocityLimit = velocity;
+    status.velocityIndication.negativeVelocityLimit = -velocity;
     bool applied = true;
     for (const int group : groups)
         applied = mfcext::mvc::FormTransaction(session)

@@ -1,11 +1,16 @@
 #include "gui/tuning/TunedDriveFixture.h"
+#include "framework/ControlId.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/tuning/filters/BiquadEditor.h"
+#include "transfer/TransferGroups.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
 #include "model/control/Control.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
@@ -48,6 +53,20 @@ protected:
     {
         settings.identity.hardwareValue = hardwareOptions;
         Connect(protocolIndex);
+    }
+    // The newest drive with a velocity feedback the host knows: it reads the command configurations
+    // only behind one.
+    void ConnectWithVelocityFeedback()
+    {
+        settings.factorySettings = [](motion::drivesim::CatalogueDictionary& dictionary) {
+            dictionary.WithEditor([](motion::drive::config::CacheEditor& editor) {
+                constexpr int kDriveConfiguration = 47;
+                constexpr std::uint16_t kKnownVelocityFeedback = 12;
+                return editor.setValue<std::uint16_t>(kDriveConfiguration, 5, kKnownVelocityFeedback) &&
+                       editor.setValue<std::uint16_t>(kDriveConfiguration, 6, kKnownVelocityFeedback);
+            });
+        };
+        ConnectPlain(42);
     }
 };
 
@@ -171,10 +190,14 @@ TEST_F(BiquadForms, DesignAboveNyquistIsRefusedWithTheCalculatorText)
     ASSERT_TRUE(pane->Control(Pane::IdFrequency)->isEnabled());
     const double nyquist = pane->Editor()->nyquistFrequency();
     ASSERT_GT(nyquist, 1.0);
+    auto* slider = qobject_cast<QSlider*>(pane->Control(Pane::IdFrequencySlider));
+    ASSERT_NE(slider, nullptr);
+    const int kept = slider->value();
     Type(Edit(pane, Pane::IdFrequency), QString::number(nyquist * 1.5));
     ASSERT_FALSE(app.boxes.empty());
     EXPECT_EQ(pane->Editor()->frequency(), 1.0);
     EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "1.000");
+    EXPECT_EQ(slider->value(), kept) << "the slider goes back with the edit";
 
     Type(Edit(pane, Pane::IdFrequency), "100");
     EXPECT_EQ(pane->Editor()->frequency(), 100.0);
@@ -183,16 +206,7 @@ TEST_F(BiquadForms, DesignAboveNyquistIsRefusedWithTheCalculatorText)
 
 TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
 {
-    // The host reads the command configurations only behind a velocity feedback it knows.
-    settings.factorySettings = [](motion::drivesim::CatalogueDictionary& dictionary) {
-        dictionary.WithEditor([](motion::drive::config::CacheEditor& editor) {
-            constexpr int kDriveConfiguration = 47;
-            constexpr std::uint16_t kKnownVelocityFeedback = 12;
-            return editor.setValue<std::uint16_t>(kDriveConfiguration, 5, kKnownVelocityFeedback) &&
-                   editor.setValue<std::uint16_t>(kDriveConfiguration, 6, kKnownVelocityFeedback);
-        });
-    };
-    ConnectPlain(42);
+    ConnectWithVelocityFeedback();
     {
         const auto view = Open<Biquad2FiltersView>();
         Pane* pane = view->Pane(1);
@@ -212,6 +226,60 @@ TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
     EXPECT_EQ(Combo(pane, Pane::IdType)->currentText().toStdString(), "Low-Pass");
     EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "250.000");
     EXPECT_EQ(Combo(view->Pane(0), Pane::IdLocation)->currentText().toStdString(), "Disabled");
+}
+
+// The filter's design and the user units live in the drive's private storage record, which the
+// drive keeps beside its stored values: a drive started again from its memory file shows them.
+TEST_F(BiquadForms, AStoredDesignAndUserUnitsOutliveARestartOfTheDrive)
+{
+    ConnectWithVelocityFeedback();
+    {
+        const auto view = Open<Biquad2FiltersView>();
+        Pane* pane = view->Pane(1);
+        Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
+        Choose(Combo(pane, Pane::IdType), "Notch");
+        Type(Edit(pane, Pane::IdFrequency), "800");
+        ASSERT_TRUE(view->ValidateAll());
+        view->ApplyPanes();
+        ASSERT_TRUE(view->LastApplySucceeded()) << LastBox().toStdString();
+        view->close();
+    }
+    {
+        QWidget frame;
+        auto* units = new CUserUnitsView(formSession.get());
+        (new QVBoxLayout(&frame))->addWidget(units);
+        units->OnInitialUpdate();
+        qortest::ShowActive(frame);
+        Choose(mfcext::mvc::FindControl<QComboBox>(units, CUserUnitsView::IdUnitSystem), "Linear");
+        Choose(mfcext::mvc::FindControl<QComboBox>(units, CUserUnitsView::IdLoadPositionUnit), "mm");
+        Type(mfcext::mvc::FindControl<QLineEdit>(units, CUserUnitsView::IdLoadPositionAmount), "5");
+        units->OnApplyChanges();
+        ASSERT_TRUE(units->LastApplySucceeded()) << LastBox().toStdString();
+    }
+    ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
+
+    Close();
+    served->Restart();
+    transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+    ConnectSession();
+    {
+        const auto view = Open<Biquad2FiltersView>();
+        Pane* pane = view->Pane(1);
+        EXPECT_EQ(Combo(pane, Pane::IdLocation)->currentText().toStdString(), "Velocity Feedback");
+        EXPECT_EQ(Combo(pane, Pane::IdType)->currentText().toStdString(), "Notch");
+        EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "800.000");
+    }
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kWorkingUnitsGroup);
+    UserUnitsEditor units(*formSession);
+    ASSERT_TRUE(units.initialize());
+    QString text;
+    ASSERT_TRUE(units.getEnumText(UserUnitsEditor::UnitSystem, text));
+    EXPECT_EQ(text.toStdString(), "Linear");
+    ASSERT_TRUE(units.getEnumText(UserUnitsEditor::LoadPositionUnit, text));
+    EXPECT_EQ(text.toStdString(), "mm");
+    double load = 0.0;
+    ASSERT_TRUE(units.getDoubleParam(UserUnitsEditor::LoadPositionAmount, load));
+    EXPECT_DOUBLE_EQ(load, 5.0);
 }
 
 TEST_F(BiquadForms, CommandSourceStageRunsAtTheRateOfTheConfigurationMode)

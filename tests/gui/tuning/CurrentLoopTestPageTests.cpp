@@ -35,6 +35,14 @@ protected:
         Choose(Control<QComboBox>(page, Page::IdTestType), type);
     }
     static void SetText(Page& page, int id, const QString& text) { Control<QLineEdit>(page, id)->setText(text); }
+    bool BridgeEnabled()
+    {
+        return tunedDrive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With([](motion::drivesim::MotionSimulation& drive) {
+                return drive.PowerState().Current() == motion::drivesim::Cia402StateMachine::State::OperationEnabled;
+            });
+        });
+    }
     // The first byte of the drive's test control: 1 while its generator runs.
     int GeneratorState()
     {
@@ -123,7 +131,19 @@ TEST_F(CurrentLoopTestPage, ThePageRunsTheDrivesTestGeneratorAndStopsIt)
     SetText(*page, Page::IdOffset, "0");
     auto* initialize = Control<QPushButton>(*page, Page::IdInitialize);
     auto* start = Control<QPushButton>(*page, Page::IdStart);
+    // Initialize asks before it enables the drive; No leaves the drive as it was.
+    app.boxAnswer = QMessageBox::No;
     initialize->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_FALSE(page->commander()->IsInitialized());
+    EXPECT_FALSE(BridgeEnabled());
+    EXPECT_EQ(initialize->text(), "Initialize");
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::Yes;
+    initialize->click();
+    ASSERT_EQ(app.boxes.size(), 1u) << "asked again";
+    app.boxes.clear();
     ASSERT_TRUE(page->commander()->IsInitialized()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
     EXPECT_EQ(initialize->text(), "Shutdown");
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 2000));

@@ -6,13 +6,17 @@
 #include "gui/tuning/LoopGainPages.h"
 #include "gui/tuning/PositionStatus.h"
 #include "gui/tuning/TunedDriveFixture.h"
+#include "control/TunedDrive.h"
 #include "model/control/Control.h"
 #include "transfer/TransferGroups.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <cmath>
+#include <numbers>
 
 namespace jov::setup::qor::guitest {
 namespace {
@@ -89,6 +93,20 @@ TEST_F(GainSets, DampeningIsOffAtTheTopOfItsSlider)
     view->velocityPage()->UpdateControls();
     CJOVGainsSlider* slider = view->velocityPage()->slider(VelocityLoopEditor::Gain3);
     EXPECT_EQ(slider->Trackbar()->value(), slider->IndexFor(top));
+    // Off reads "Off", not the top's frequency; a dampening typed over it reads as a number, and
+    // dragging to the top reads "Off" again.
+    EXPECT_EQ(slider->Edit()->text(), QStringLiteral("Off"));
+    Type(slider->Edit(), QString::number(top / 2, 'g', 6));
+    QApplication::processEvents();
+    EXPECT_NE(slider->Edit()->text(), QStringLiteral("Off"));
+    EXPECT_LT(editor.value(VelocityLoopEditor::Gain3), top);
+    slider->Trackbar()->setValue(slider->Trackbar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(slider->Edit()->text(), QStringLiteral("Off"));
+    EXPECT_DOUBLE_EQ(Model(1).GetControl().gainSet0.velocityGain3, 0.0);
+    // The position loop's dampening the same.
+    EXPECT_EQ(view->positionPage()->slider(PositionLoopEditor::Gain3)->Edit()->text() == QStringLiteral("Off"),
+              Model(1).GetControl().gainSet0.positionGain3 == 0.0);
 }
 
 TEST_F(GainSets, GainSetOneLoadsStoresAndWritesItsOwnGroup)
@@ -147,7 +165,8 @@ TEST_F(GainSets, PresetReachesTheDriveOnlyWithSet)
     ASSERT_GT(std::abs(start - 1000), 1);
     ASSERT_FALSE(BridgeEnabled());
     Type(status->presetEdit(), "1000");
-    EXPECT_DOUBLE_EQ(Model(1).GetStatus().positionIndication.presetPosition, 1000);
+    // 1000 rev, held in the model's base unit (radians).
+    EXPECT_DOUBLE_EQ(Model(1).GetStatus().positionIndication.presetPosition, 1000 * 2 * std::numbers::pi);
     // Typed only: the drive's counter stays where it was.
     ASSERT_TRUE(WaitForSync(*view->sync()));
     EXPECT_NEAR(MeasuredPosition(*view), start, 1);
@@ -174,6 +193,77 @@ TEST_F(GainSets, FailedPresetSaysSo)
     EXPECT_EQ(app.boxes[0].title, "Write Failure");
     Faults().SetSilent(false);
 }
+
+// A gain typed above its range is refused each time alike: the balloon names the bound, and the
+// gain stays exactly where it was (it does not creep by a step with every refusal).
+TEST_F(GainSets, AGainAboveItsRangeIsRefusedEachTimeAndStaysPut)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    LoopGainEditor& editor = view->positionPage()->editor();
+    CJOVGainsSlider* gain = view->positionPage()->slider(PositionLoopEditor::Gain1);
+    const double before = editor.value(PositionLoopEditor::Gain1);
+    const double stored = Model(1).GetControl().gainSet0.positionGain1;
+    const QString shown = gain->Edit()->text();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Type(gain->Edit(), QStringLiteral("99999999"));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(gain->Edit()->LastInvalidMessage().startsWith("Value must be less than")) << attempt;
+        EXPECT_TRUE(QToolTip::isVisible()) << "the balloon, attempt " << attempt;
+        EXPECT_EQ(editor.value(PositionLoopEditor::Gain1), before) << attempt;
+        EXPECT_EQ(Model(1).GetControl().gainSet0.positionGain1, stored) << attempt;
+        EXPECT_EQ(gain->Edit()->text(), shown) << attempt;
+        EXPECT_FALSE(view->IsMarkedModified()) << attempt;
+    }
+}
+
+// A preset typed in the unit the form names reaches the drive's counter as that amount: in
+// revolutions on a drive whose position feedback is calibrated (a serial encoder of 17 bits a turn),
+// in counts where it is not (the drive as it leaves the factory, its position source not set). The
+// drive's positions show in that unit with their fractions, and "Set" changes no gain, so the form
+// stays unmodified.
+class GainSetsPreset : public GainSets, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            simulation = motion::testing::WithSerialEncoder(17);
+        Connect(42);
+    }
+    std::int64_t DriveCount()
+    {
+        return tunedDrive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [](motion::drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+        });
+    }
+};
+
+TEST_P(GainSetsPreset, APresetReachesTheDriveInTheUnitTheFormNames)
+{
+    const auto view = Open<GainSet0View>();
+    PositionStatusPage* status = view->statusPage();
+    const QString unit = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdPresetUnits)->text();
+    ASSERT_EQ(unit, GetParam() ? "rev" : "cnt");
+    EXPECT_EQ(mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasuredUnits)->text(), unit);
+    // 1.3 turns, or 1300 counts.
+    const QString typed = GetParam() ? QStringLiteral("1.3") : QStringLiteral("1300");
+    const double counts = GetParam() ? 1.3 * (1 << 17) : 1300;
+    Type(status->presetEdit(), typed);
+    status->setButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(static_cast<double>(DriveCount()) - counts) < 2; }, 20000))
+        << DriveCount();
+    EXPECT_TRUE(app.boxes.empty());
+    const QLabel* measured = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasured);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return measured->text().startsWith(typed); }, 20000))
+        << measured->text().toStdString();
+    EXPECT_EQ(status->presetEdit()->text(), typed);
+    EXPECT_FALSE(view->IsMarkedModified()) << "no gain changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoEncoders, GainSetsPreset, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SerialEncoder" : "FactoryDrive"; });
 
 }  // namespace
 }  // namespace jov::setup::qor::guitest

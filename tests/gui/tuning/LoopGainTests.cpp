@@ -17,6 +17,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -260,19 +261,33 @@ std::string ShownBoxes(const std::vector<mfcext::mvc::MessageBoxRequest>& boxes)
     return shown.join(QStringLiteral(" | ")).toStdString();
 }
 
-TEST_F(LoopGains, DroppedConnectionSaysSoOnce)
+// A drive that stops answering while a gain is typed: the user is told once, by the session that
+// breaks the connection (no second box of the form's own), the typed gain stays on its slider, and
+// the form takes no more edits and offers no Apply.
+TEST_F(LoopGains, DroppedConnectionSaysSoOnceAndKeepsTheTypedGain)
 {
     Connect(kCutoffLoops);
     const auto view = OpenCurrentLoop();
     Faults().SetSilent(true);
     LoopGainEditor& editor = view->currentPage()->editor();
-    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), editor.maximum(CurrentLoopEditor::Ki) / 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.boxes.empty(); }, 120000));
-    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Ki), editor.maximum(CurrentLoopEditor::Ki) / 3);
-    ASSERT_TRUE(WaitForSync(*view->sync()));
-    ASSERT_EQ(app.boxes.size(), 1u) << ShownBoxes(app.boxes);
-    EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
-    EXPECT_EQ(app.boxes[0].title, "Communication Error");
+    CJOVGainsSlider* ki = view->currentPage()->slider(CurrentLoopEditor::Ki);
+    const double before = editor.value(CurrentLoopEditor::Ki);
+    TypeGain(ki, editor.maximum(CurrentLoopEditor::Ki) / 2);
+    const double typed = ki->GetGain();
+    ASSERT_NE(typed, before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sync()->IsLost(); }, 120000)) << ShownBoxes(app.boxes);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    std::vector<std::string> told = recorded.Texts();
+    for (const auto& box : app.boxes)
+        told.push_back(box.text.toStdString());
+    ASSERT_EQ(told.size(), 1u) << ShownBoxes(app.boxes);
+    EXPECT_NE(told[0].find("Disconnecting"), std::string::npos) << told[0];
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_EQ(ki->GetGain(), typed) << "the typed gain is not silently undone";
+    EXPECT_EQ(editor.value(CurrentLoopEditor::Ki), typed);
+    EXPECT_FALSE(ki->IsSliderEnabled());
+    EXPECT_FALSE(view->CanApplyChanges());
     Faults().SetSilent(false);
     view->close();
 }
@@ -320,11 +335,14 @@ TEST_F(LoopGains, FormOfADriveThatWentAwayStopsKeepingInStep)
     transfer::TransferSet::Remove(session->GetDriveController());
     session->Disconnect();
     view->sync()->Start();
-    ASSERT_TRUE(WaitForSync(*view->sync()));
-    ASSERT_EQ(app.boxes.size(), 1u) << ShownBoxes(app.boxes);
-    EXPECT_EQ(app.boxes[0].text, "Failed to Sync gains.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sync()->IsLost(); }, 20000));
+    // The disconnect was the user's own: nothing failed that the form need tell.
+    EXPECT_TRUE(app.boxes.empty()) << ShownBoxes(app.boxes);
+    EXPECT_FALSE(view->sync()->IsRunning());
     // The sliders stay as they were and take no edit.
-    TypeGain(view->currentPage()->slider(CurrentLoopEditor::Kp), 0.1);
+    CJOVGainsSlider* kp = view->currentPage()->slider(CurrentLoopEditor::Kp);
+    EXPECT_FALSE(kp->IsSliderEnabled());
+    TypeGain(kp, 0.1);
     view->close();
 }
 

@@ -16,6 +16,7 @@
 #include "drivesim/FirmwarePackage.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
+#include "drivesim/StorageFlash.h"
 #include "drivesim/ValueImageFile.h"
 #include "firmware/FirmwareTestSupport.h"
 #include "plugins/packet/SimulatedLink.h"
@@ -377,6 +378,49 @@ TEST(CatalogueDriveTest, StoredConfigurationSurvivesARestart)
         ADD_FAILURE() << "a memory of another version was taken";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), HasSubstr(file.string()));
+    }
+}
+
+// The storage files a host writes are kept beside the memory file as soon as they are written; a
+// damaged file of them stops the drive from starting, with the file's name, and is left as it was.
+TEST(CatalogueDriveTest, StorageFilesOutliveTheDriveAndADamagedFlashIsRefused)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "drive.nvm";
+    Bytes block = LittleEndian32(0x0731);  // write, file 3, 2048 words, block 1
+    block[2] = 1;
+    block.resize(4 + FileTransferStore::kBlockSize, 0x5A);
+    {
+        CatalogueLink sim(WithMemory(file));
+        EXPECT_EQ(sim.Write({0x2200, 10}, block), sc::Success);
+    }
+    const std::filesystem::path flash = StorageFlash::BesideMemory(file);
+    ASSERT_TRUE(std::filesystem::exists(flash));
+    {
+        CatalogueLink restarted(WithMemory(file));
+        const Bytes kept = restarted.drive.Files().File(FileTransferStore::kConfigurationFile);
+        ASSERT_EQ(kept.size(), 2 * FileTransferStore::kBlockSize);
+        EXPECT_EQ(Bytes(kept.begin() + FileTransferStore::kBlockSize, kept.end()),
+                  Bytes(FileTransferStore::kBlockSize, 0x5A));
+        EXPECT_NE(kept[0], 0x5A) << "the first block is the factory's record";
+    }
+
+    const auto contents = [&flash] {
+        std::ifstream input(flash, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    };
+    const std::string whole = contents();
+    for (const std::string& damaged : {whole.substr(0, whole.size() / 2), whole.substr(0, 5),
+                                       std::string(whole).replace(40, 1, 1, static_cast<char>(whole[40] ^ 1))}) {
+        std::ofstream(flash, std::ios::binary | std::ios::trunc) << damaged;
+        SimulatorLog log;
+        try {
+            CatalogueDrive drive(WithMemory(file), log);
+            ADD_FAILURE() << "a damaged flash was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), HasSubstr(flash.string()));
+        }
+        EXPECT_EQ(contents(), damaged) << "the file is left as it was";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace jov::motion::drivesim {
 namespace {
@@ -139,6 +140,65 @@ TEST_F(Routines, HomingOnTheLimitAndHomeSwitches)
     }
 }
 
+// The methods on the home switch's edge (3 to 14 with the index beyond it, 19 to 30 without): the
+// search reaches the edge from the side the method names, turning at the limit switch it names;
+// a limit switch it cannot turn at ends it with a homing error, as does a limit before the index.
+// The home switch is on at and above its place (raw counts); the motor starts near 0.
+TEST_F(Routines, HomingOnTheHomeSwitchEdgeFromTheMethodsSide)
+{
+    struct Case {
+        int method;
+        double homeSwitch;
+        std::optional<double> home;  // raw counts; none: a homing error
+    };
+    settings.hardware.encoderLines = 4096;  // 16384 counts a turn: indexes at -20768, -4384, 12000, 28384
+    settings.hardware.indexCount = 12000;
+    settings.hardware.negativeLimit = -30000;
+    settings.hardware.positiveLimit = 30000;
+    const Case cases[] = {
+        {3, 8000, -4384},         {4, 8000, 12000},         {5, 8000, std::nullopt},  {6, 8000, std::nullopt},
+        {7, 8000, -4384},         {8, 8000, 12000},         {9, 8000, std::nullopt},  {10, 8000, std::nullopt},
+        {11, 8000, std::nullopt}, {12, 8000, std::nullopt}, {13, 8000, 12000},        {14, 8000, -4384},
+        {3, -8000, -20768},       {4, -8000, -4384},        {23, 8000, 8000},         {24, 8000, 8000},
+        {29, 8000, 8000},         {30, -8000, -8000},       {22, 8000, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        settings.hardware.homeSwitch = c.homeSwitch;
+        MotionSimulation& sim = Enabled();
+        const std::int64_t start = sim.Signals().position;
+        HomingSettings homing{c.method, 4 * countsPerTurn, 200 * countsPerTurn, 500};
+        ASSERT_TRUE(sim.Routines().StartHoming(homing, static_cast<double>(start))) << c.method;
+        const HomingResult expected = c.home ? HomingResult::Attained : HomingResult::Error;
+        ASSERT_TRUE(RunUntil([&] { return sim.Routines().Homing() == expected; }, 3))
+            << "method " << c.method << " switch " << c.homeSwitch << ": " << static_cast<int>(sim.Routines().Homing());
+        if (!c.home)
+            continue;
+        EXPECT_NEAR(static_cast<double>(sim.Signals().position), 500, 3) << c.method;
+        EXPECT_NEAR(static_cast<double>(RawCount()), *c.home, c.method <= 14 ? 3 : 60)
+            << "method " << c.method << " switch " << c.homeSwitch;
+    }
+}
+
+// Hard-stop homing drives the axis onto its mechanical stop, backwards (254) or forwards (255); once
+// it stands there, home lies the back-off distance back. Without a criterion to detect the stop
+// the drive does not start.
+TEST_F(Routines, HardStopHomingBacksOffFromTheStop)
+{
+    settings.hardware.negativeStop = -10000;
+    settings.hardware.positiveStop = 12000;
+    for (const int method : {254, 255}) {
+        MotionSimulation& sim = Enabled();
+        HomingSettings homing{method, 2 * countsPerTurn, 200 * countsPerTurn, 500, 2000, false};
+        EXPECT_FALSE(sim.Routines().StartHoming(homing, static_cast<double>(sim.Signals().position)));
+        EXPECT_EQ(sim.Routines().Homing(), HomingResult::Error);
+        homing.hardStopDetection = true;
+        ASSERT_TRUE(sim.Routines().StartHoming(homing, static_cast<double>(sim.Signals().position)));
+        ASSERT_TRUE(RunUntil([&] { return sim.Routines().Homing() == HomingResult::Attained; }, 3)) << method;
+        EXPECT_NEAR(static_cast<double>(sim.Signals().position), 500, 3) << method;
+        EXPECT_NEAR(static_cast<double>(RawCount()), method == 254 ? -8000 : 10000, 3) << method;
+    }
+}
+
 TEST_F(Routines, HomingHereAndHomingItCannotRun)
 {
     MotionSimulation& sim = Enabled();
@@ -147,8 +207,8 @@ TEST_F(Routines, HomingHereAndHomingItCannotRun)
     EXPECT_EQ(sim.Routines().Homing(), HomingResult::Attained);
     EXPECT_NEAR(static_cast<double>(sim.Signals().position), -500, 2);
 
-    // A method the drive does not run; no speed to search with.
-    EXPECT_FALSE(sim.Routines().StartHoming({21, countsPerTurn, 0, 0}, 0));
+    // A method the drive does not run (15 is reserved); no speed to search with.
+    EXPECT_FALSE(sim.Routines().StartHoming({15, countsPerTurn, 0, 0}, 0));
     EXPECT_EQ(sim.Routines().Homing(), HomingResult::Error);
     EXPECT_FALSE(sim.Routines().StartHoming({34, 0, 0, 0}, 0));
 

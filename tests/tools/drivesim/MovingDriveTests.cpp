@@ -269,6 +269,39 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
 }
 
+// A fault is an active event in the drive's event words until it is reset, stays in their history,
+// is counted once and reaches the fault log with its status word (bit 8, parameter restore error).
+TEST(MovingDrive, AParameterFaultReachesTheEventWordsTheCountersAndTheFaultLog)
+{
+    MovingLink drive(BlockedMotor());
+    drive.EnableOperation();
+    const auto value = [&drive](int object, int parameter) {
+        std::uint16_t word = 0;
+        drive.catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(object, parameter, word); });
+        return word;
+    };
+    constexpr int kStatus = 13, kHistory = 39, kCounters = 56, kFaultWord = 2, kBit = 1;  // event 48
+    drive.WriteParameter(178, 1, -1.0);
+    drive.Wait(milliseconds(5));
+    ASSERT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+    EXPECT_EQ(value(kStatus, kFaultWord) & kBit, kBit);
+    EXPECT_EQ(value(kHistory, kFaultWord) & kBit, kBit);
+    EXPECT_EQ(value(kCounters, 8), 1);
+
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x80), 0);  // fault reset
+    drive.Wait(milliseconds(5));
+    drive.Read<std::uint16_t>(0x6041);
+    EXPECT_EQ(value(kStatus, kFaultWord) & kBit, 0) << "no longer active";
+    EXPECT_EQ(value(kHistory, kFaultWord) & kBit, kBit) << "in the history until it is reset";
+    EXPECT_EQ(value(kCounters, 8), 1);
+    // The log's first entry: the fault, then none.
+    drive.WriteParameter<std::uint16_t>(57, 0, 0);
+    EXPECT_NE(value(58, 0), 0xFFFF);
+    EXPECT_EQ(value(58, 3), DriveEventObjects::kParameterRestoreFault);
+    EXPECT_EQ(value(58, 6), 0);
+}
+
 // A biquad stage written to 0x203B filters the velocity loop's current
 // command at once: a stage of gain one half halves the loop's gain and slows
 // the velocity step; an unstable stage is a parameter fault.
@@ -673,7 +706,7 @@ TEST(MovingDrive, Cia402HomingFindsTheIndex)
     EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), -1234, 3);
 
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
-    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 21), 0);  // a method the drive does not run
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 15), 0);  // a method the drive does not run: 15 is reserved
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x2400);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace jov::motion::drivesim {
 
@@ -25,7 +26,6 @@ constexpr int kPolePairs = 2;
 constexpr int kResistance = 3;
 constexpr int kInductance = 4;
 constexpr std::uint32_t kAllHallStates = 0x7E;  // states 1 to 6
-constexpr std::uint32_t kHallsSelected = 1;
 // The loop feedback source codes of both configurations (velocity, then position), and the codes
 // of the incremental encoder on port 0.
 constexpr int kVelocityFeedbackCodes[] = {5, 6};
@@ -46,7 +46,7 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
     }
     drive::config::SineIncCommutationConfig commutation(kFirstEncoder);
     commutation.SetHallStateMask(kAllHallStates);
-    commutation.SetSourceSelect1(kHallsSelected);
+    // The first source select stays 0: set, it would make the Halls the velocity feedback.
     dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
         // Only what the version has: a look first, which fails quietly.
         unsigned short code = 0;
@@ -74,20 +74,61 @@ void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationS
     });
 }
 
+namespace {
+
+// The incremental encoder on port 0 as the velocity and position feedback of both
+// configurations, where none is assigned.
+void AssignEncoderLoopFeedback(drive::config::CacheEditor& editor)
+{
+    const auto assign = [&editor](int parameter, unsigned short code) {
+        unsigned short present = 1;
+        if (editor.getValue<unsigned short>(kControlObject, parameter, present) && present == 0)
+            editor.setValue<unsigned short>(kControlObject, parameter, code);
+    };
+    for (const int parameter : kVelocityFeedbackCodes)
+        assign(parameter, kEncoderPort0Velocity);
+    for (const int parameter : kPositionFeedbackCodes)
+        assign(parameter, kEncoderPort0Position);
+}
+
+// Sets a kind's 3-bit port code in a capability word unless the word already gives one.
+std::uint64_t WithPortCode(std::uint64_t word, int kind, std::uint64_t code)
+{
+    const int shift = 1 + 3 * kind;
+    return (word >> shift & 7u) != 0 ? word : word | code << shift;
+}
+
+}  // namespace
+
+std::uint64_t IncrementalEncoderCapabilities(std::uint64_t word, const SimulationSettings& settings)
+{
+    if (settings.hardware.serialEncoder != 0)
+        return word;
+    constexpr int kHallsKind = 0;
+    constexpr int kIncrementalKind = 1;
+    constexpr std::uint64_t kFirstPortOnly = 1;
+    word = WithPortCode(word, kIncrementalKind, kFirstPortOnly);
+    if (settings.motor.kind == MotorKind::Brushless)
+        word = WithPortCode(word, kHallsKind, kFirstPortOnly);
+    return word;
+}
+
+void WriteEncoderLoopFeedback(CatalogueDictionary& dictionary, const SimulationSettings& settings)
+{
+    if (settings.hardware.serialEncoder != 0)
+        return;
+    dictionary.WithEditor([](drive::config::CacheEditor& editor) {
+        AssignEncoderLoopFeedback(editor);
+        return true;
+    });
+}
+
 void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)
 {
     dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
         editor.setField<unsigned short>(kControlObject, kModeWordParameters[0], kOperatingModeField,
                                         kPositionAroundVelocity);
-        const auto assign = [&editor](int parameter, unsigned short code) {
-            unsigned short present = 1;
-            if (editor.getValue<unsigned short>(kControlObject, parameter, present) && present == 0)
-                editor.setValue<unsigned short>(kControlObject, parameter, code);
-        };
-        for (const int parameter : kVelocityFeedbackCodes)
-            assign(parameter, kEncoderPort0Velocity);
-        for (const int parameter : kPositionFeedbackCodes)
-            assign(parameter, kEncoderPort0Position);
+        AssignEncoderLoopFeedback(editor);
         return true;
     });
 }
@@ -95,32 +136,53 @@ void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings)
 {
     constexpr int kPowerBoard = 25;
-    // The rated peak current in tenths of an ampere: parameter 11 in the
-    // early layout, 57 from the later one.
-    const auto tenths =
-        static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.currentScale * 10, 0.0, 65535.0)));
-    const auto perUnitTenths =
-        static_cast<std::uint16_t>(std::lround(std::clamp(settings.hardware.busVoltageScale * 10, 0.0, 65535.0)));
+    const DriveHardware& hardware = settings.hardware;
+    // Amperes and volts in the board's tenths.
+    const auto tenthsOf = [](double value) {
+        return static_cast<std::uint16_t>(std::lround(std::clamp(value * 10, 0.0, 65535.0)));
+    };
+    // The rated peak current: parameter 11 in the early layout, 57 from the later one.
+    const std::uint16_t tenths = tenthsOf(hardware.currentScale);
+    const std::uint16_t perUnitTenths = tenthsOf(hardware.busVoltageScale);
+    // The bus voltages the board is built for: its rating, and the hardware's under- and
+    // over-voltage trips, a quarter of the rating and a quarter above it (at most the
+    // measurement's full scale). The host offers nominal bus voltages between the two.
+    const std::uint16_t ratedTenths = tenthsOf(hardware.busVoltage);
+    const std::uint16_t underTenths = tenthsOf(hardware.busVoltage * 0.25);
+    const std::uint16_t overTenths = tenthsOf(std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale));
+    const std::uint16_t overCurrentTenths = tenthsOf(hardware.currentScale * hardware.overCurrentLevel);
+    // The switching periods in 100 ns: the drive switches at its current-loop rate by default and
+    // takes selections up to four times that.
+    const auto periodSteps =
+        static_cast<std::uint16_t>(std::lround(std::clamp(1e7 / hardware.currentLoopRate, 1.0, 65535.0)));
+    const auto shortestSteps = static_cast<std::uint16_t>(std::max(1, periodSteps / 4));
     dictionary.WithEditor([&](drive::config::CacheEditor& editor) {
-        for (const int parameter : {11, 57}) {
-            std::uint16_t present = 0;
-            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
-                editor.setValue<std::uint16_t>(kPowerBoard, parameter, tenths);
-        }
+        const auto write = [&editor](std::initializer_list<int> parameters, std::uint16_t value) {
+            for (const int parameter : parameters) {
+                std::uint16_t present = 0;
+                if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
+                    editor.setValue<std::uint16_t>(kPowerBoard, parameter, value);
+            }
+        };
+        write({11, 57}, tenths);
         // The continuous rating, half the peak as on a servo drive's power stage: parameter 12
         // early, 58 later. (Without one a host caps every continuous current at 0 A.)
-        for (const int parameter : {12, 58}) {
-            std::uint16_t present = 0;
-            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
-                editor.setValue<std::uint16_t>(kPowerBoard, parameter, static_cast<std::uint16_t>(tenths / 2));
-        }
+        write({12, 58}, static_cast<std::uint16_t>(tenths / 2));
         // The bus voltage that reads as one per unit (the measurement's full
         // scale), in tenths of a volt: parameter 45 early, 55 later.
-        for (const int parameter : {45, 55}) {
-            std::uint16_t present = 0;
-            if (editor.getValue<std::uint16_t>(kPowerBoard, parameter, present))
-                editor.setValue<std::uint16_t>(kPowerBoard, parameter, perUnitTenths);
-        }
+        write({45, 55}, perUnitTenths);
+        // Rated, under- and over-voltage: parameters 6 to 8 early, 52 to 54 later.
+        write({6, 52}, ratedTenths);
+        write({7, 53}, underTenths);
+        write({8, 54}, overTenths);
+        write({15, 59}, overCurrentTenths);
+        // The later layout's longest, shortest, nominal and default PWM periods.
+        write({65, 67, 68}, periodSteps);
+        write({66}, shortestSteps);
+        // The early layout reports the default PWM frequency in kHz.
+        double kilohertz = 0;
+        if (editor.getValue<double>(kPowerBoard, 35, kilohertz))
+            editor.setValue<double>(kPowerBoard, 35, hardware.currentLoopRate / 1000.0);
         return true;
     });
 }

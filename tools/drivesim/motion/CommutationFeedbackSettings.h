@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
@@ -14,9 +16,23 @@ struct SimulationSettings;
 // a serial encoder has that encoder wired instead (SerialEncoderFeedback.h).
 void WriteCommutationFeedback(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
-// The power board's rated peak current (object 25) as the drive's full-scale
-// current: the unit in which hosts write current fractions; and its per-unit
-// voltage, the bus-voltage measurement's full scale.
+// What a drive whose motor has an incremental encoder reports in its capability word: the
+// incremental encoder on the first feedback port and, for a brushless motor, its Hall sensors
+// there too; kinds the word already gives a port code keep theirs. A serial encoder is reported
+// instead (SerialEncoderFeedback.h): the word is left as it is.
+std::uint64_t IncrementalEncoderCapabilities(std::uint64_t word, const SimulationSettings& settings);
+
+// How such a drive comes from the factory: its incremental encoder on port 0 is the velocity
+// and position feedback of both command configurations (the drive configuration's source codes).
+// Working units then follow the encoder's counts a turn. Nothing for a serial encoder, which
+// is assigned on its own.
+void WriteEncoderLoopFeedback(CatalogueDictionary& dictionary, const SimulationSettings& settings);
+
+// The power board's ratings (object 25) as a real board reports them: its rated peak current
+// as the drive's full-scale current (the unit in which hosts write current fractions), half of
+// it continuous, the over-current trip; its per-unit voltage, the bus-voltage measurement's full
+// scale; the rated bus voltage and the hardware's under- and over-voltage trips; and its PWM
+// periods (default, nominal, longest and shortest).
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
 // Command configuration 0 set up for the motion engine, as a host leaves a drive it switched the

@@ -7,6 +7,7 @@
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/EngineRecords.h"
+#include "drivesim/motion/HomingConfiguration.h"
 #include "drivesim/motion/MotionScriptArea.h"
 #include "drivesim/motion/ObjectValues.h"
 
@@ -22,13 +23,11 @@ namespace cfg = drive::config;
 namespace {
 
 using jov::motion::drive::config::kAmplifierControl;
-using jov::motion::drive::config::kHomingConfig;
 using jov::motion::drive::config::kStatusState;
 constexpr int kEngineControl = 109;
 constexpr int kEngineState = 110;
 constexpr int kImmediateRecord = 114;
 using jov::motion::drive::config::kActiveModeState;
-using jov::motion::drive::config::kHomeOffsetConfig;
 
 constexpr int kStateParameter = 3;
 // "Motion Engine Executing": status word 3, bit 12, and the same bit of the event history, which
@@ -180,10 +179,7 @@ StoreResult MotionEngineObjects::ExecuteImmediate()
             record[2 * word] = static_cast<std::uint8_t>(value);
             record[2 * word + 1] = static_cast<std::uint8_t>(value >> 8);
         }
-        homing.method = Value16(editor, kHomingConfig, 2);
-        homing.searchSpeed = DictionaryValue<double>(editor, kHomingConfig, 1) * velocityRate;
-        homing.acceleration = DictionaryValue<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
-        homing.homeOffset = DictionaryValue<std::int32_t>(editor, kHomeOffsetConfig, 0);
+        homing = ReadHomingSettings(editor, velocityRate);
         return true;
     });
     return motion_.With([&](MotionSimulation& drive) -> StoreResult {

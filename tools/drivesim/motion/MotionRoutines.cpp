@@ -13,6 +13,29 @@ namespace {
 constexpr double kHomeWindow = 2;
 constexpr double kHomeSettling = 0.01;
 
+// The CiA 402 methods on the home switch's edge, 3 to 14 (then the first index beyond the edge)
+// and 19 to 30 (the edge itself) in the same order: the edge (rising: the switch comes on as the
+// motor moves in the final direction), the limit switch the search turns at (0 none, 1 positive,
+// 2 negative) and the final direction.
+struct SwitchMethod {
+    bool rising;
+    int limit;
+    double direction;
+};
+constexpr SwitchMethod kSwitchMethods[] = {
+    {false, 0, -1}, {true, 0, 1},  {false, 0, 1}, {true, 0, -1}, {false, 1, -1}, {true, 1, 1},
+    {true, 1, -1},  {false, 1, 1}, {false, 2, 1}, {true, 2, -1}, {true, 2, 1},   {false, 2, -1},
+};
+
+std::optional<SwitchMethod> SwitchMethodOf(int method)
+{
+    if (method >= 3 && method <= 14)
+        return kSwitchMethods[method - 3];
+    if (method >= 21 && method <= 30)
+        return kSwitchMethods[method - 19];
+    return std::nullopt;
+}
+
 }  // namespace
 
 void MotionRoutines::StartWaveform(CommandMode loop, double time)
@@ -26,7 +49,10 @@ void MotionRoutines::StartWaveform(CommandMode loop, double time)
 bool MotionRoutines::StartHoming(const HomingSettings& settings, double position)
 {
     const bool searches = settings.method != 35 && settings.method != 37;
-    if (!CanHome(settings.method) || (searches && !(std::fabs(settings.searchSpeed) > 0))) {
+    const bool hardStop = settings.method == kHardStopBackwards || settings.method == kHardStopForwards;
+    // A hard stop is only found by a criterion that detects it.
+    if (!CanHome(settings.method) || (searches && !(std::fabs(settings.searchSpeed) > 0)) ||
+        (hardStop && !settings.hardStopDetection)) {
         routine_ = Routine::None;
         homing_ = HomingResult::Error;
         return false;
@@ -38,6 +64,8 @@ bool MotionRoutines::StartHoming(const HomingSettings& settings, double position
     homeFound_ = false;
     homingPrimed_ = false;
     limitReached_ = false;
+    approaching_ = passSwitch_ = edgePassed_ = false;
+    stalled_ = 0;
     homePosition_ = position;
     settled_ = 0;
     velocityCommand_ = 0;
@@ -182,7 +210,37 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
             found = feedback.index;
             atIndex = true;
             break;
-        default: found = true; break;  // 35 and 37: home is here
+        case 35:
+        case 37: found = true; break;  // home is here
+        case kHardStopBackwards:
+        case kHardStopForwards: {
+            // Driven at the search speed, the motor stands still: it is against the stop. Home
+            // lies the back-off distance back from it.
+            direction = s.method == kHardStopForwards ? 1 : -1;
+            const bool driven = std::fabs(velocityCommand_) >= std::fabs(s.searchSpeed) * 0.999;
+            stalled_ = driven && std::fabs(feedback.velocity) < 0.02 * std::fabs(s.searchSpeed)
+                           ? stalled_ + feedback.period
+                           : 0.0;
+            if (stalled_ >= kStallTime) {
+                homeFound_ = true;
+                homePosition_ = s.homeOffset;
+                velocityCommand_ = 0;
+                return Command{CommandMode::Position, homePosition_, s.homeOffset + direction * s.backoff};
+            }
+            break;
+        }
+        default: {
+            const std::optional<std::pair<bool, double>> search = SwitchSearch(s.method, feedback);
+            if (!search) {
+                routine_ = Routine::None;
+                homing_ = HomingResult::Error;
+                return std::nullopt;
+            }
+            found = search->first;
+            direction = search->second;
+            atIndex = s.method <= 14;
+            break;
+        }
     }
     if (found) {
         // Home here (or at the index just crossed): the position reads the home offset there.
@@ -195,6 +253,51 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
     }
     return Command{
         CommandMode::Velocity, Ramp(direction * std::fabs(s.searchSpeed), s.acceleration, feedback.period), {}};
+}
+
+std::optional<std::pair<bool, double>> MotionRoutines::SwitchSearch(int method, const Feedback& feedback)
+{
+    const SwitchMethod m = *SwitchMethodOf(method);
+    // The switch's state on the near side of the edge, as the final direction meets it.
+    const bool near = !m.rising;
+    const bool index = method <= 14;
+    const auto limitAt = [&feedback](double direction) {
+        return direction > 0 ? feedback.positiveLimit : feedback.negativeLimit;
+    };
+    const auto turnsAt = [&m](double direction) { return m.limit == (direction > 0 ? 1 : 2); };
+    if (!approaching_) {
+        // Away from the edge, to the side the final direction reaches it from (through the switch
+        // when a limit turned the search round).
+        if (passSwitch_ && feedback.homeSwitch != near)
+            passSwitch_ = false;
+        if (!passSwitch_ && feedback.homeSwitch == near) {
+            approaching_ = true;
+        } else if (limitAt(-m.direction)) {
+            if (!turnsAt(-m.direction))
+                return std::nullopt;
+            approaching_ = true;
+        }
+        switchBefore_ = feedback.homeSwitch;
+        if (!approaching_)
+            return std::pair{false, -m.direction};
+    }
+    if (!edgePassed_) {
+        edgePassed_ = switchBefore_ == near && feedback.homeSwitch != near;
+        switchBefore_ = feedback.homeSwitch;
+        if (!edgePassed_ && limitAt(m.direction)) {
+            if (!turnsAt(m.direction))
+                return std::nullopt;
+            approaching_ = false;
+            passSwitch_ = true;
+            return std::pair{false, -m.direction};
+        }
+        if (edgePassed_ && !index)
+            return std::pair{true, m.direction};
+        return std::pair{false, m.direction};
+    }
+    if (limitAt(m.direction))
+        return std::nullopt;  // no index between the edge and the limit
+    return std::pair{feedback.index, m.direction};
 }
 
 std::optional<MotionRoutines::Command> MotionRoutines::CycleMove(const Feedback& feedback)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace jov::motion::drivesim {
 
@@ -13,12 +14,15 @@ enum class CommandMode;
 
 // How the drive looks for its home (the CiA 402 homing methods it can run:
 // on the limit switches, with or without the index beyond them, on the home
-// switch's edge, on the index pulse, or where the motor stands).
+// switch's edge, on the index pulse, or where the motor stands; and its own
+// hard-stop homing, 254 backwards and 255 forwards onto a mechanical stop).
 struct HomingSettings {
     int method = 35;
-    double searchSpeed = 0;   // counts/s, towards the index
-    double acceleration = 0;  // counts/s^2; 0: at once
-    double homeOffset = 0;    // counts: what the position reads at home
+    double searchSpeed = 0;          // counts/s, towards the index
+    double acceleration = 0;         // counts/s^2; 0: at once
+    double homeOffset = 0;           // counts: what the position reads at home
+    double backoff = 0;              // counts home lies back from the hard stop
+    bool hardStopDetection = false;  // a criterion to detect the hard stop is set
 };
 
 // A point-to-point move of the motion engine: a trapezoidal profile to an
@@ -108,10 +112,16 @@ public:
     // None when no routine runs.
     std::optional<Command> Cycle(const Feedback& feedback);
 
+    static constexpr int kHardStopBackwards = 254;
+    static constexpr int kHardStopForwards = 255;
+    // The search has run into a hard stop once the motor stood still this long (s) while it
+    // was driven at the search speed.
+    static constexpr double kStallTime = 0.05;
+
     static bool CanHome(int method)
     {
-        return method == 1 || method == 2 || method == 17 || method == 18 || method == 19 || method == 20 ||
-               method == 33 || method == 34 || method == 35 || method == 37;
+        return (method >= 1 && method <= 14) || (method >= 17 && method <= 30) || method == 33 || method == 34 ||
+               method == 35 || method == 37 || method == kHardStopBackwards || method == kHardStopForwards;
     }
 
 private:
@@ -128,6 +138,17 @@ private:
     bool homingPrimed_ = false;  // the switches' state at the start is known
     bool homeSwitchAtStart_ = false;
     bool limitReached_ = false;  // methods 1 and 2: the limit switch was found
+    // Methods 3 to 14 and 21 to 30: moving towards the edge (else away from it, to its far side),
+    // whether the way back must first pass the switch (after a limit turned the search round),
+    // the switch's state in the cycle before, and whether the edge was crossed.
+    bool approaching_ = false;
+    bool passSwitch_ = false;
+    bool switchBefore_ = false;
+    bool edgePassed_ = false;
+    double stalled_ = 0;  // s the motor stood still, driven against a hard stop
+    // A method of the home switch's edge: where home is found, and the direction until then;
+    // none once the search failed (a limit switch it cannot turn at).
+    std::optional<std::pair<bool, double>> SwitchSearch(int method, const Feedback& feedback);
     double homePosition_ = 0;
     double settled_ = 0;  // s the motor has stood at home
 

@@ -4,6 +4,7 @@
 #include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
+#include "drivesim/StorageFlash.h"
 #include "drivesim/motion/ObjectValues.h"
 
 #include <algorithm>
@@ -20,9 +21,14 @@ constexpr int kAreaSizeParameter = 19;
 
 }  // namespace
 
-MotionScriptArea::MotionScriptArea(IObjectStore& next, CatalogueDictionary& dictionary)
-    : ObjectStoreDecorator(next), dictionary_(dictionary)
-{}
+MotionScriptArea::MotionScriptArea(IObjectStore& next, CatalogueDictionary& dictionary, StorageFlash* flash)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), flash_(flash)
+{
+    if (flash_ != nullptr) {
+        if (auto stored = flash_->Area(StorageFlash::kMotionScriptArea))
+            area_ = std::move(*stored);
+    }
+}
 
 int MotionScriptArea::ObjectOf(ObjectAddress address, bool reading) const
 {
@@ -80,11 +86,16 @@ StoreResult MotionScriptArea::Write(ObjectAddress address, std::span<const std::
     if (!window || offset % 2 != 0 || offset >= area.size())
         return {StoreStatus::Refused, application_error::InvalidParameter};
     const std::vector<std::uint16_t> words = dictionary_.Words();
-    for (int i = 0; i < window->count && offset + 2 * static_cast<std::size_t>(i) + 1 < area.size(); ++i) {
+    std::vector<std::uint8_t> written = area;
+    for (int i = 0; i < window->count && offset + 2 * static_cast<std::size_t>(i) + 1 < written.size(); ++i) {
         const std::uint16_t word = words[static_cast<std::size_t>(window->offset + i)];
-        area[offset + 2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word);
-        area[offset + 2 * static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(word >> 8);
+        written[offset + 2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word);
+        written[offset + 2 * static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(word >> 8);
     }
+    // A block the flash could not keep is refused: the area stays as it was.
+    if (flash_ != nullptr && !flash_->Keep(StorageFlash::kMotionScriptArea, written))
+        return {StoreStatus::Refused, application_error::NonVolatileMemoryFailure};
+    area = std::move(written);
     return result;
 }
 

@@ -8,16 +8,19 @@
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
+class StorageFlash;
 
 // The drive's motion-script storage area, where a host stores its motion
 // program: a block window of 128 words (0x20DE) onto the area at the byte
 // offset last written to 0x20DD. A write of the window stores the block there,
 // a read gives the block there. The area is as large as the control board's
 // configuration says (0x208C parameter 19) and holds zeros until written; it
-// is kept while the drive runs.
+// is kept in the drive's flash (StorageFlash), so that a drive started again
+// from it finds the program it stored.
 class MotionScriptArea : public ObjectStoreDecorator {
 public:
-    MotionScriptArea(IObjectStore& next, CatalogueDictionary& dictionary);
+    // flash: where the area is kept (none: while the object lives).
+    MotionScriptArea(IObjectStore& next, CatalogueDictionary& dictionary, StorageFlash* flash = nullptr);
 
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
     StoreResult Write(ObjectAddress address, std::span<const std::uint8_t> data) override;
@@ -31,6 +34,7 @@ private:
     std::vector<std::uint8_t>& Area();
 
     CatalogueDictionary& dictionary_;
+    StorageFlash* flash_;
     std::vector<std::uint8_t> area_;
 };
 

@@ -205,15 +205,45 @@ void MotionSimulation::RunCommander()
     vBeta_ = out.d * sine + out.q * cosine;
 }
 
+void MotionSimulation::HoldAtEndStops()
+{
+    const DriveHardware& hardware = settings_.hardware;
+    if (hardware.negativeStop <= -DriveHardware::kNoSwitch && hardware.positiveStop >= DriveHardware::kNoSwitch)
+        return;
+    MotorState state = motor_.State();
+    const auto count = static_cast<double>(encoder_.Count(state.motorAngle));
+    const double beyond = count < hardware.negativeStop   ? count - hardware.negativeStop
+                          : count > hardware.positiveStop ? count - hardware.positiveStop
+                                                          : 0.0;
+    if (beyond == 0)
+        return;
+    // The axis stands at the stop: put back to it, its motion into the stop taken up.
+    const double back = beyond * 2 * std::numbers::pi / static_cast<double>(encoder_.CountsPerTurn());
+    state.motorAngle -= back;
+    state.loadAngle -= back;
+    if (state.motorVelocity * beyond > 0)
+        state.motorVelocity = 0;
+    if (state.loadVelocity * beyond > 0)
+        state.loadVelocity = 0;
+    motor_.SetState(state);
+}
+
+MotionSimulation::Switches MotionSimulation::AxisSwitches() const
+{
+    const auto raw = static_cast<double>(signals_.position - positionShift_);
+    return {raw <= settings_.hardware.negativeLimit, raw >= settings_.hardware.positiveLimit,
+            raw >= settings_.hardware.homeSwitch};
+}
+
 MotionSimulation::Targets MotionSimulation::RunRoutine()
 {
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
     const std::int64_t count = signals_.position - positionShift_;
     MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
-    const auto raw = static_cast<double>(count);
-    feedback.negativeLimit = raw <= settings_.hardware.negativeLimit;
-    feedback.positiveLimit = raw >= settings_.hardware.positiveLimit;
-    feedback.homeSwitch = raw >= settings_.hardware.homeSwitch;
+    const Switches axis = AxisSwitches();
+    feedback.negativeLimit = axis.negativeLimit || inputSwitches_.negativeLimit;
+    feedback.positiveLimit = axis.positiveLimit || inputSwitches_.positiveLimit;
+    feedback.homeSwitch = axis.homeSwitch || inputSwitches_.homeSwitch;
     // The index pulse may lie between two cycles' counts at speed; only homing looks for it.
     const bool homing = routines_.Active() == MotionRoutines::Routine::Homing;
     for (std::int64_t c = std::min(lastCount_, count) + (count > lastCount_ ? 1 : 0),
@@ -381,6 +411,7 @@ void MotionSimulation::Step()
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
         motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, period_ / substeps, bridgeOn);
+    HoldAtEndStops();
     ++cycles_;
     Supervise();
 }

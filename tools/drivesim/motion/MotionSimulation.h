@@ -139,6 +139,17 @@ public:
     // keeps (targets, the loops' memory) moves with it, so the motor stays.
     void PresetPosition(std::int64_t counts);
 
+    // Limit and home switches: the axis's own (the motor file's, where the
+    // motor stands) and those the drive's digital inputs give through their
+    // functions, which homing takes beside the axis's.
+    struct Switches {
+        bool negativeLimit = false;
+        bool positiveLimit = false;
+        bool homeSwitch = false;
+    };
+    Switches AxisSwitches() const;
+    void SetInputSwitches(const Switches& switches) { inputSwitches_ = switches; }
+
     // One current-loop cycle, or many.
     void Step();
     void Run(std::int64_t cycles);
@@ -176,6 +187,8 @@ private:
     // Homing and jogging need the bridge; the waveform waits for it.
     void EndPoweredRoutines();
     void RunCommander();
+    // The motor file's mechanical end stops: the rotor cannot pass them.
+    void HoldAtEndStops();
     // Bridge off and nothing moving: a cycle changes nothing.
     bool AtRest() const;
 
@@ -193,6 +206,7 @@ private:
     std::int64_t positionShift_ = 0;  // what homing added to the encoder's count
     std::int64_t lastCount_ = 0;      // the encoder's count in the cycle before
     std::int64_t measuredCount_ = 0;  // the count Measure saw last, for the index capture
+    Switches inputSwitches_;
     std::optional<CommandMode> routineMode_;
     CommandMode effectiveMode_ = CommandMode::Current;
     double effectivePositionTarget_ = 0;

@@ -154,6 +154,10 @@ const std::vector<MotorKey>& Keys()
         drive("positive_limit", "counts: the positive limit switch (none by default)", &DriveHardware::positiveLimit);
         drive("home_switch", "counts: the home switch, active at or above it (none by default)",
               &DriveHardware::homeSwitch);
+        drive("negative_stop", "counts: a mechanical end stop the rotor cannot pass backwards (none by default)",
+              &DriveHardware::negativeStop);
+        drive("positive_stop", "counts: a mechanical end stop the rotor cannot pass forwards (none by default)",
+              &DriveHardware::positiveStop);
         list.push_back({"seed", "seed of the measurement noise",
                         [](SimulationSettings& s, const std::string& t) {
                             const int value = ParseInteger(t);
@@ -237,9 +241,11 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     notNegative(drive.currentNoise, "current_noise", drive.currentScale);
     for (const auto& [value, name] :
          {std::pair{drive.negativeLimit, "negative_limit"}, std::pair{drive.positiveLimit, "positive_limit"},
-          std::pair{drive.homeSwitch, "home_switch"}})
+          std::pair{drive.homeSwitch, "home_switch"}, std::pair{drive.negativeStop, "negative_stop"},
+          std::pair{drive.positiveStop, "positive_stop"}})
         need(std::fabs(value) <= DriveHardware::kNoSwitch, std::string(name) + " must be a number of counts");
     need(drive.negativeLimit < drive.positiveLimit, "negative_limit must lie below positive_limit");
+    need(drive.negativeStop < drive.positiveStop, "negative_stop must lie below positive_stop");
     need(settings.substeps >= 1 && settings.substeps <= 1000, "substeps must be 1 to 1000");
     if (problems.empty()) {
         // The fixed-step integration must resolve the fastest modes: the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,20 @@ struct DriveHardware {
     double negativeLimit = -kNoSwitch;
     double positiveLimit = kNoSwitch;
     double homeSwitch = kNoSwitch;
+    // Mechanical end stops the rotor cannot pass, at encoder counts as the switches (none by default).
+    double negativeStop = -kNoSwitch;
+    double positiveStop = kNoSwitch;
     static constexpr double kNoSwitch = 1e18;
 };
+
+class DigitalInputLevels;
 
 struct SimulationSettings {
     MotorParameters motor;
     DriveHardware hardware;
+    // What someone puts on the drive's digital inputs (none: nothing); shared by the drives that
+    // follow one another over restarts.
+    std::shared_ptr<DigitalInputLevels> inputLevels;
     unsigned seed = 1;
     // Integration steps per current-loop cycle.
     int substeps = 1;

@@ -5,8 +5,11 @@
 #include "drivesim/motion/Cia402Objects.h"
 #include "drivesim/motion/CommutationCommanderObjects.h"
 #include "drivesim/motion/CommutationSupervisorObjects.h"
+#include "drivesim/motion/DigitalInputObjects.h"
+#include "drivesim/motion/DriveEventObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/EncoderMemoryObjects.h"
+#include "drivesim/motion/FaultLogObjects.h"
 #include "drivesim/motion/LegacyTraceObjects.h"
 #include "drivesim/motion/MotionEngineObjects.h"
 #include "drivesim/motion/MotionScriptArea.h"
@@ -19,10 +22,11 @@
 
 namespace jov::motion::drivesim {
 
-// A catalogue drive with a motor: in front of the catalogue drive's chain the
-// drive's own motion objects, its supervisors, phase detection, position preset, encoder memory and
-// commutation supervisor, its test generator and commutation commander, its acquisition module, its legacy trace, then the CiA 402
-// objects, over one motion simulation kept up with the clock.
+// A catalogue drive with a motor: in front of the catalogue drive's chain its
+// fault log, the drive's own motion objects, its supervisors, phase detection, position preset, encoder memory and
+// commutation supervisor, its test generator and commutation commander, its acquisition module, its legacy trace, the CiA 402
+// objects, the motion engine and PVT stream, and in front of all its digital inputs and the events of its faults, over
+// one motion simulation kept up with the clock.
 class MovingDrive {
 public:
     // What the catalogue drive needs to start as a drive tuned for this motor;
@@ -35,7 +39,7 @@ public:
                 SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
 
     // The front of the chain: what the packet server serves.
-    IObjectStore& Store() { return pvt_; }
+    IObjectStore& Store() { return events_; }
     DriveMotion& Motion() { return motion_; }
     PvtStreamObjects& PvtStream() { return pvt_; }
     MotionEngineObjects& Engine() { return engine_; }
@@ -47,8 +51,11 @@ public:
         native_.SwitchBridgeOn();
     }
 
+    FaultLogObjects& FaultLog() { return faultLog_; }
+
 private:
     DriveMotion motion_;
+    FaultLogObjects faultLog_;
     NativeMotionObjects native_;
     SupervisorObjects supervisors_;
     PhaseDetectionObjects phaseDetection_;
@@ -63,6 +70,9 @@ private:
     MotionScriptArea script_;
     MotionEngineObjects engine_;
     PvtStreamObjects pvt_;
+    // In front of all, so that every access sees the inputs and faults of its moment.
+    DigitalInputObjects inputs_;
+    DriveEventObjects events_;
 };
 
 }  // namespace jov::motion::drivesim

@@ -59,6 +59,20 @@ bool PvtStreamObjects::PvtSelected()
     });
 }
 
+void PvtStreamObjects::EndStreamWhenLeft()
+{
+    // A write that took the drive out of the PVT supervisor (a mode change) ends the stream at
+    // once, not only when the buffer's status is read next: no other routine may start before.
+    if (!motion_.With(
+            [](MotionSimulation& drive) { return drive.Routines().Active() == MotionRoutines::Routine::Pvt; }))
+        return;
+    if (!PvtSelected())
+        motion_.With([](MotionSimulation& drive) {
+            if (drive.Routines().Active() == MotionRoutines::Routine::Pvt)
+                drive.Routines().Stop();
+        });
+}
+
 void PvtStreamObjects::ReportBufferEmpty()
 {
     const bool empty = motion_.With([](MotionSimulation& drive) { return !drive.Routines().PvtExecuting(); });
@@ -117,8 +131,11 @@ StoreResult PvtStreamObjects::Write(ObjectAddress address, std::span<const std::
         });
         return {};
     }
-    if (address.index != kPointIndex)
-        return Next().Write(address, data);
+    if (address.index != kPointIndex) {
+        const StoreResult result = Next().Write(address, data);
+        EndStreamWhenLeft();
+        return result;
+    }
     if (address.subIndex == kCommandSubIndex)
         return data.size() == 2 ? StoreResult{} : StoreResult{StoreStatus::WrongSize};
     if (address.subIndex != kPointSubIndex)

@@ -45,6 +45,7 @@ private:
     bool PvtSelected();
     // "PVT Buffer Empty" in the status, set while no point executes.
     void ReportBufferEmpty();
+    void EndStreamWhenLeft();
     StoreResult AddPoint(std::span<const std::uint8_t> block);
 
     CatalogueDictionary& dictionary_;

@@ -7,6 +7,7 @@
 #include "drivesim/motion/CommutationFeedbackSettings.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/HomingConfiguration.h"
 #include "drivesim/motion/ObjectValues.h"
 
 #include <algorithm>
@@ -24,11 +25,9 @@ namespace {
 using jov::motion::drive::config::kAmplifierControl;
 using jov::motion::drive::config::kStatusState;
 constexpr int kWaveformControl = 46;
-using jov::motion::drive::config::kHomingConfig;
 constexpr int kJoggingConfig = 115;
 using jov::motion::drive::config::kActiveModeControl;
 using jov::motion::drive::config::kActiveModeState;
-using jov::motion::drive::config::kHomeOffsetConfig;
 
 // Mode configuration: parameters 0 (word) and 1 (code), or from protocol
 // index 17 parameter 2 with the code in its upper half.
@@ -54,6 +53,8 @@ constexpr int kJogParameter = 2;
 // Status bits: "Home Active" (parameter 4 bit 12), "Jog Active" (parameter 6 bit 3).
 constexpr int kHomeActiveWord = 4;
 constexpr std::uint16_t kHomeActiveBit = 1u << 12;
+// "Home Done" (event 30: parameter 4 bit 14), from a homing that found home until the next one starts.
+constexpr std::uint16_t kHomeDoneBit = 1u << 14;
 constexpr int kJogActiveWord = 6;
 constexpr std::uint16_t kJogActiveBit = 1u << 3;
 
@@ -257,10 +258,7 @@ void SupervisorObjects::ApplyAmplifierControl(bool controlWritten, bool jogWritt
         control = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, 0);
         jog = DictionaryValue<std::uint16_t>(editor, kAmplifierControl, kJogParameter);
         // Speeds in counts per velocity-loop cycle, accelerations in counts per velocity-loop cycle squared.
-        homing.method = DictionaryValue<std::uint16_t>(editor, kHomingConfig, 2);
-        homing.searchSpeed = DictionaryValue<double>(editor, kHomingConfig, 1) * velocityRate;
-        homing.acceleration = DictionaryValue<double>(editor, kHomingConfig, 3) * velocityRate * velocityRate;
-        homing.homeOffset = DictionaryValue<std::int32_t>(editor, kHomeOffsetConfig, 0);
+        homing = ReadHomingSettings(editor, velocityRate);
         const unsigned selector = jog >> 5 & 0x7;
         jogSpeed = selector < 4
                        ? std::fabs(DictionaryValue<double>(editor, kJoggingConfig, 2 + static_cast<int>(selector))) *
@@ -307,6 +305,8 @@ void SupervisorObjects::ReportState()
     const bool homing = activity.first;
     const bool jogging = activity.second;
     const bool engineMove = motion_.With([](MotionSimulation& drive) { return drive.Routines().ByEngine(); });
+    const bool homed = motion_.With(
+        [](MotionSimulation& drive) { return drive.Routines().Homing() == MotionRoutines::HomingResult::Attained; });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         // While its enable bit is set the drive is in the engine's supervisor, executing or not: the
         // mode state names it and its status reads 3 until the host switches the engine off.
@@ -335,6 +335,7 @@ void SupervisorObjects::ReportState()
                                                static_cast<std::uint16_t>(on ? value | bit : value & ~bit));
         };
         setBit(kHomeActiveWord, kHomeActiveBit, homing);
+        setBit(kHomeActiveWord, kHomeDoneBit, homed);
         setBit(kJogActiveWord, kJogActiveBit, jogging);
     });
 }

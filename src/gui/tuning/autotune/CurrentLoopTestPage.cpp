@@ -262,6 +262,12 @@ void CurrentLoopTestCommander_TestPage::OnInitialize()
     if (current_ == nullptr)
         return;
     AT::CurrentLoopTestCommander* commander = current_;
+    // Initializing switches the drive's power stage on: the user says so first.
+    if (!commander->IsInitialized() &&
+        mfcext::mvc::FormMessageBox(tr("Initialize enables the drive's power stage for the current loop test. "
+                                       "Make sure that the motor may be energized.\n\nEnable the drive now?"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) != QMessageBox::Yes)
+        return;
     Guarded([commander] {
         if (commander->IsInitialized())
             commander->RestoreInitialState();

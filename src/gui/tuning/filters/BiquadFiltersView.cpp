@@ -114,7 +114,7 @@ BiquadSettingPane::BiquadSettingPane(mfcext::mvc::IFormSession& session, int fil
                                            {IdA2, BiquadEditor::A2}, {IdB0, BiquadEditor::B0},
                                            {IdB1, BiquadEditor::B1}, {IdB2, BiquadEditor::B2}};
     for (const auto& [control, id] : commits) {
-        Controls().BindCommit(control, [this, control, id] {
+        Controls().BindCommit(control, [this, control = control, id = id] {
             OnDoubleEditKillFocus(id, control);
             ShowDoubleValue(id, 12, "%14.12g", control);
         });
@@ -315,12 +315,24 @@ void BiquadSettingPane::OnDesignEdited(int id)
     if (editor == nullptr || !NumericEditChanged(id == BiquadEditor::Frequency ? IdFrequency : IdQ, nullptr))
         return;
     const double typed = edit->text().trimmed().toDouble();
+    // A refused value goes back to the kept one in the edit and on the slider, which followed the
+    // typing.
+    const auto keep = [&] {
+        const double kept = id == BiquadEditor::Frequency ? editor->frequency() : editor->q();
+        edit->setText(DesignText(kept));
+        if (id == BiquadEditor::Frequency)
+            SetSlider(frequencySlider_, frequencyScale_.IndexFor(kept));
+        else
+            SetSlider(qSlider_, qScale_.IndexFor(kept));
+    };
     try {
-        if (!editor->setDesign(id, typed))
+        if (!editor->setDesign(id, typed)) {
+            keep();
             return;
+        }
     } catch (const std::invalid_argument& error) {
         mfcext::mvc::FormMessageBox(QString::fromUtf8(error.what()), QMessageBox::Ok, QMessageBox::Critical);
-        edit->setText(DesignText(id == BiquadEditor::Frequency ? editor->frequency() : editor->q()));
+        keep();
         return;
     }
     edit->setText(DesignText(typed));

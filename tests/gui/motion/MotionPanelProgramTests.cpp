@@ -1,0 +1,149 @@
+// The Motion Panel in the whole program, against a simulated drive over UDP: the panel is made once
+// and follows the program's session, so that closing the session (a disconnect, another project)
+// leaves nothing of the panel reading through the session that went.
+
+#include "app/AppFixture.h"
+#include "app/CSessionSaveDlg.h"
+#include "app/ModalAnswerer.h"
+#include "app/ProgramSessionShell.h"
+#include "app/session/SessionTestSupport.h"
+#include "control/ControlTestSupport.h"
+#include "framework/CommandIds.h"
+#include "framework/ControlId.h"
+#include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionTabPanel.h"
+#include "qor/FormViews.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace host = motion::host;
+namespace cmd = mfcext::mvc::cmd;
+using mfcext::mvc::FindControl;
+
+// The simulated drive's supported-algorithm word with the motion engine (bit 12).
+constexpr std::uint32_t kEngineLicensed = 0x800025FAu | (1u << 12);
+
+class MotionPanelProgram : public qortest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        app_.SetFormRegistration(RegisterFormViews);
+        RegisterFormDialogs(app_);
+        ASSERT_TRUE(Start());
+        Settle();
+        motion::drivesim::CatalogueDriveSettings settings;
+        settings.identity.supportedAlgorithms = kEngineLicensed;
+        settings.identity.digitalInputs = 8;
+        settings.identity.digitalOutputs = 4;
+        served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+        // A save the user is asked for is cancelled in the file dialog.
+        app_.SessionShell().SetSaveFileHook([](const QString&) { return QString(); });
+    }
+    void TearDown() override
+    {
+        if (mfcext::mvc::DriveSession* session = app_.CurrentSession())
+            session->Disconnect();
+        AppFixture::TearDown();
+        served.reset();
+    }
+    // The program connected to the served drive, as after Connect without a project.
+    void Connect()
+    {
+        auto session = UploadedSession(served->Channel());
+        ASSERT_NE(session, nullptr);
+        app_.Sessions().SetSession(std::move(session));
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+    }
+    // A project of the served drive saved to a file.
+    std::string SavedProject()
+    {
+        const std::string project = (folder.Path() / "project.qxf").string();
+        drive::testing::RecordedEnvironment recorded(folder.Path());
+        drive::HostDriveSession maker(recorded.environment);
+        maker.InitPresence();
+        std::string error;
+        EXPECT_TRUE(maker.ConnectDrive(served->Channel(), 1, error)) << error;
+        EXPECT_TRUE(maker.UploadFromDrive());
+        maker.SetName(project);
+        EXPECT_TRUE(maker.SaveProject());
+        maker.Disconnect();
+        return project;
+    }
+    void Command(int id)
+    {
+        Frame().OnCommand(id);
+        Settle();
+    }
+    indexing::CMotionTabPanel* Panel() const
+    {
+        const auto panels = app_.MainFrame()->findChildren<indexing::CMotionTabPanel*>();
+        return panels.size() == 1 ? panels.first() : nullptr;
+    }
+    // The session-save question answered with neither save nor store.
+    static void KeepUnsaved(CSessionSaveDlg& dialog)
+    {
+        for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore}) {
+            if (auto* box = FindControl<QAbstractButton>(&dialog, id))
+                box->setChecked(false);
+        }
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+    }
+
+    drive::testing::TemporaryFolder folder{"qor-motion-panel-program"};
+    std::unique_ptr<host::testing::ServedDrive> served;
+};
+
+TEST_F(MotionPanelProgram, AProjectOpensAfterThePanelWasShownAndHiddenAndThePanelFollowsIt)
+{
+    const std::string project = SavedProject();
+    Connect();
+    qortest::ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+
+    // Ctrl+T shows the panel on the session; closing it only hides it.
+    Command(cmd::MotionPanel);
+    indexing::CMotionTabPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(&panel->Session()->Session(), app_.CurrentSession());
+    panel->close();
+    Settle();
+    ASSERT_FALSE(panel->isVisible());
+
+    Command(cmd::Disconnect);
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    ASSERT_FALSE(app_.CurrentSession()->IsConnected());
+
+    // Another project: the session the panel had goes, and the panel takes the new one.
+    ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
+    Settle();
+    mfcext::mvc::DriveSession* opened = app_.CurrentSession();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(Panel(), panel);
+    ASSERT_NE(panel->Session(), nullptr);
+    EXPECT_EQ(&panel->Session()->Session(), opened);
+    // The hidden panel's pages read the new session's programs, the index list among them.
+    panel->IndexPane()->Refresh();
+    EXPECT_EQ(panel->IndexPane()->MotionList()->count(), 0);
+
+    // Shown again on the opened project, and hidden again.
+    Command(cmd::MotionPanel);
+    EXPECT_TRUE(panel->isVisible());
+    Command(cmd::MotionPanel);
+    EXPECT_FALSE(panel->isVisible());
+    // And closed altogether: the panel holds no session.
+    ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
+    Settle();
+    ASSERT_NE(panel->Session(), nullptr);
+    EXPECT_EQ(&panel->Session()->Session(), app_.CurrentSession());
+}
+
+}  // namespace
+}  // namespace jov::setup::qor

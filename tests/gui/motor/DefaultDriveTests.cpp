@@ -1,0 +1,160 @@
+// The simulated drive as it leaves the factory, started as the drivesim program starts it with no
+// options (its motor, a 16384-line incremental encoder with index and Halls, a typical control
+// board), served on UDP and opened through a drive session: the forms an engineer opens first
+// find the encoder as the loops' feedback, the loops it serves, and units that follow it.
+
+#include "channel/EthernetChannel.h"
+#include "drivesim/RestartingDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
+#include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/limits/LimitEditors.h"
+#include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
+#include "gui/motor/CFeedbackView.h"
+#include "gui/motor/MotorEditor.h"
+#include "model/DriveModel.h"
+#include "model/electrical/Calibration.h"
+#include "model/units/WorkingUnits.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
+
+#include "gui/FormDriveFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QVBoxLayout>
+
+namespace jov::setup::qor {
+namespace {
+
+namespace drivesim = motion::drivesim;
+namespace transfer = motion::drive::transfer;
+namespace model = motion::drive::model;
+using mfcext::mvc::FindControl;
+
+// The encoder's counts a turn: 16384 lines, four edges a line.
+constexpr double kEncoderCounts = 65536;
+constexpr const char* kEncoder = "FB1 - Incremental";
+
+// The drive as drivesim serves it: the fixture's session connects to it in place of a plain one.
+class DefaultDrive : public guitest::DriveFixture {
+protected:
+    void SetUp() override
+    {
+        transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(running.server.Port());
+        ConnectSession();
+    }
+    void TearDown() override
+    {
+        delete frame;
+        DriveFixture::TearDown();
+    }
+    motion::fieldbus::Channel& DriveChannel() override { return channel; }
+    static drivesim::CatalogueDriveSettings Settings()
+    {
+        drivesim::CatalogueDriveSettings settings;
+        settings.identity = drivesim::TypicalDriveIdentity();
+        return settings;
+    }
+    template <class Form>
+    Form* Open()
+    {
+        delete frame;
+        frame = new QWidget;
+        auto* form = new Form(formSession.get());
+        (new QVBoxLayout(frame))->addWidget(form);
+        form->OnInitialUpdate();
+        qortest::ShowActive(*frame);
+        return form;
+    }
+    std::string Boxes() const
+    {
+        std::string texts;
+        for (const auto& box : app.boxes)
+            texts += box.text.toStdString() + "\n";
+        return texts;
+    }
+
+    drivesim::SimulatorLog log;
+    drivesim::ManualClock clock;
+    drivesim::RestartingDrive drive{Settings(), drivesim::SimulationSettings{}, clock, log};
+    drivesim::RunningUdpDrive running{drive, "127.0.0.1", 0};
+    motion::fieldbus::EthernetChannel channel;
+    QWidget* frame = nullptr;
+};
+
+TEST_F(DefaultDrive, TheEncoderIsTheLoopsFeedbackAndTheUnitsFollowItsCounts)
+{
+    // Loop Feedback: the encoder is offered and chosen for both loops, without an error.
+    auto* feedback = Open<CFeedbackView>();
+    EXPECT_TRUE(app.boxes.empty()) << Boxes();
+    for (const int control : {CFeedbackView::IdVelocitySource, CFeedbackView::IdPositionSource}) {
+        auto* source = FindControl<QComboBox>(feedback, control);
+        EXPECT_TRUE(source->isEnabled());
+        EXPECT_GE(source->findText(QString::fromLatin1(kEncoder)), 0);
+        EXPECT_EQ(source->currentText().toStdString(), kEncoder);
+    }
+    EXPECT_NE(feedback->SidePane(CFeedbackView::kVelocity), nullptr);
+
+    // Motor: the encoder is the motor's feedback.
+    MotorEditor motor(*formSession);
+    ASSERT_TRUE(motor.initialize());
+    int capability = -1;
+    ASSERT_TRUE(motor.getEnumParam(MotorEditor::kCommutationFeedback, capability));
+    QString text;
+    ASSERT_TRUE(motor.getEnumText(MotorEditor::kCommutationFeedback, text));
+    EXPECT_EQ(text.toStdString(), kEncoder);
+
+    // User Units: positions in revolutions of the encoder's counts.
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kWorkingUnitsGroup);
+    UserUnitsEditor units(*formSession);
+    ASSERT_TRUE(units.initialize());
+    ASSERT_TRUE(units.getEnumText(UserUnitsEditor::FeedbackPositionUnit, text));
+    EXPECT_EQ(text.toStdString(), "rev");
+    const model::DriveModel* working = formSession->GetDriveModel1().get();
+    EXPECT_EQ(UnitLabel(working, 0).toStdString(), "rev");
+    // The drive's counts calibrated: the encoder's counts are one revolution.
+    const auto* counts = WorkingUnitsOf(working)->GetCalibration(0);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_DOUBLE_EQ(counts->Apply(kEncoderCounts, false), 1.0);
+    EXPECT_DOUBLE_EQ(counts->Apply(0.5, true), kEncoderCounts / 2);
+
+    // Home: the encoder's index can be homed to.
+    app.boxes.clear();
+    auto* home = Open<CHomingParametersPage>();
+    EXPECT_TRUE(app.boxes.empty()) << Boxes();
+    EXPECT_TRUE(FindControl<QCheckBox>(home, CHomingParametersPage::IdIndex)->isEnabled());
+
+    // Configure Command Source: the velocity loop and the position loops are taken.
+    auto* command = Open<CCommandSource0View>();
+    auto* loops = FindControl<QComboBox>(command, CCommandSourceView::IdLoopConfiguration);
+    for (const char* loop : {"Velocity", "Position Around Velocity", "Position Around Current"}) {
+        app.boxes.clear();
+        guitest::Choose(loops, QString::fromLatin1(loop));
+        EXPECT_TRUE(app.boxes.empty()) << loop << ": " << Boxes();
+        EXPECT_EQ(loops->currentText().toStdString(), loop);
+    }
+}
+
+TEST_F(DefaultDrive, ThePowerBoardReportsItsBusVoltageAndRatings)
+{
+    // The voltage limits form: a nominal bus voltage between the board's trips is taken.
+    VoltageLimitsEditor voltages(*formSession);
+    ASSERT_TRUE(voltages.initialize());
+    const auto& board = formSession->GetDriveModel1()->GetElectrical().GetPowerBoard();
+    EXPECT_DOUBLE_EQ(board.ratedBusVoltage, 48.0);
+    EXPECT_DOUBLE_EQ(board.ratedPeakCurrent, 20.0);
+    EXPECT_DOUBLE_EQ(board.ratedContinuousCurrent, 10.0);
+    EXPECT_LT(board.hardwareUnderVoltage, board.ratedBusVoltage);
+    EXPECT_GT(board.hardwareOverVoltage, board.ratedBusVoltage);
+    EXPECT_DOUBLE_EQ(board.GetDefaultPwmFrequency(), 20000.0);
+    EXPECT_TRUE(voltages.setDoubleParam(0, 48.0));
+    EXPECT_FALSE(voltages.setDoubleParam(0, board.hardwareOverVoltage + 1)) << "above the board's trip";
+}
+
+}  // namespace
+}  // namespace jov::setup::qor
