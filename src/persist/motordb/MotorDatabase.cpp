@@ -97,9 +97,15 @@ bool MotorDatabase::Save()
 
 bool MotorDatabase::SaveAs(const std::string& path)
 {
-    if (!Open(path) && IsDamaged()) {
-        lastError_ = damage_ + "\nThe file was not overwritten.";
-        return false;
+    if (path != path_) {
+        // The list is written as it is, but never over a file that cannot be read unasked.
+        ManufacturerList present;
+        if (Read(path, present) == ReadResult::Failed) {
+            lastError_ += "\nThe file was not overwritten.";
+            return false;
+        }
+        path_ = path;
+        damage_.clear();
     }
     return Save();
 }

@@ -39,8 +39,8 @@ public:
     /// Writes the user list to the database's path; false when that fails, no path is set or the
     /// file there could not be read (IsDamaged).
     bool Save();
-    /// Takes `path` as the database's path, then saves. A path other than the open database's
-    /// is read first (see Open), so that what the file holds is kept.
+    /// Takes `path` as the database's path, then saves the user list there. Refused (false,
+    /// nothing written) when `path` is another file that exists but cannot be read.
     bool SaveAs(const std::string& path);
     /// Makes `path` the user's database, reading it unless it is the open one already. False
     /// when the file could not be read (a missing file is a new, empty database: true).
