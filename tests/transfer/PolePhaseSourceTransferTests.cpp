@@ -85,13 +85,41 @@ TEST_F(PolePhaseSourceTransferTest, HallAnglesRoundTrip)
     unsigned int word = 0;
     ASSERT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 0, word));
     EXPECT_EQ(word >> 24, sensor->GetHallMask());
-    EXPECT_NE(word & (1u << 21), 0u);  // Hall velocity
 
     auto loaded = Load(4);
     ASSERT_NE(loaded, nullptr);
     EXPECT_DOUBLE_EQ(loaded->GetHallAngle(1), std::numbers::pi / 2);
     EXPECT_EQ(loaded->GetHallMask(), sensor->GetHallMask());
     EXPECT_EQ(Load(5), nullptr);
+}
+
+// The sinusoidal word's Hall-velocity bit (21) says the Halls feed the velocity loop: storing the
+// Halls sets it only when they do, and an encoder's velocity stays the encoder's.
+TEST_F(PolePhaseSourceTransferTest, HallVelocityFollowsTheVelocityFeedback)
+{
+    struct Case {
+        const char* name;
+        model::control::ControlSource velocity;
+        int slot;
+        bool hallVelocity;
+    };
+    const Case cases[] = {
+        {"encoder velocity", {SourceKind::Encoder, 0}, 7, false},
+        {"Hall velocity", {SourceKind::CommutationSensor, 0}, 7, true},
+        {"stored as the velocity feedback", {SourceKind::Encoder, 0}, 4, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(
+            host.editor.setValue<unsigned int>(kFeedback, 0, config::SineIncCommutationConfig(kFeedback).Encode()));
+        Model(1).GetControl().driveConfiguration.SetControlSource(4, row.velocity);
+        auto sensor = Load(7);
+        ASSERT_NE(sensor, nullptr);
+        ASSERT_TRUE(transfer.StoreSourceDevice(*sensor, row.slot, halls, 2));
+        unsigned int word = 0;
+        ASSERT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 0, word));
+        EXPECT_EQ((word & (1u << 21)) != 0, row.hallVelocity);
+    }
 }
 
 // Loading finds the Hall sequence the drive's angles follow: 60-degree Halls whose angles are

@@ -472,12 +472,10 @@ double CScopeView::signalValueForPlot(std::int32_t signalNumber, double value)
 {
     if (!units_ || signalNumber < 0 || signalNumber >= transfer::status::SignalTable::kSignalCount)
         return value;
-    int kind = 0;
+    // The signal's own unit column: a loaded table holds the feedback calibration's unit there
+    // instead, once the drive has one.
+    int kind = transfer::status::SignalTable::BaseUnitSource(signalNumber);
     mfcext::mvc::IFormSession* session = GetFormSession();
-    if (auto* signals = transfers() ? dynamic_cast<transfer::status::SignalsTransfer*>(
-                                          transfers()->GetTransfer(transfer::kSignalsGroup))
-                                    : nullptr)
-        kind = signals->GetTable()[signalNumber][transfer::status::SignalTable::UnitSource];
     // The command signal is in the units of the loop the configuration in force commands.
     if (signalNumber == 1 && session && session->GetDriveModel0()) {
         const std::int32_t index =
@@ -490,10 +488,20 @@ double CScopeView::signalValueForPlot(std::int32_t signalNumber, double value)
             default: break;
         }
     }
-    // The acquisition hands the samples over in the drive's units already: only the user's units
-    // remain to be applied, and no scale is divided by here.
-    if (kind == kPositionKind)
+    // The acquisition hands the samples over in the drive's units already, but for the positions
+    // the position status scales: those are in base units through the feedback's calibration, and
+    // go back to counts first.
+    if (kind == kPositionKind) {
+        const transfer::status::SignalTable::Row row = transfer::status::SignalTable::ForProtocol(0)[signalNumber];
+        if (row[transfer::status::SignalTable::ScaleGroup] == transfer::kPositionStatusGroup && session &&
+            session->GetDriveModel0()) {
+            const double scale =
+                session->GetDriveModel0()->GetSourceScale(3, motion::drive::model::DriveModel::kDriveLevel);
+            if (scale != 0.0)
+                value /= scale;
+        }
         return units_->positionToUser(value);
+    }
     if (kind == kVelocityKind)
         return units_->velocityToUser(value);
     return value;

@@ -158,7 +158,8 @@ bool PolePhaseSourceTransfer::WriteAngle(int objectId, int state, double degrees
     return GetCacheEditor()->setValue<unsigned short>(objectId, kHallAngles, raw, state);
 }
 
-bool PolePhaseSourceTransfer::StoreHallData(const model::Device_Simple_CommutationSensor& sensor, int objectId)
+bool PolePhaseSourceTransfer::StoreHallData(const model::Device_Simple_CommutationSensor& sensor, int objectId,
+                                            bool velocityFeedback)
 {
     config::CacheEditor* editor = GetCacheEditor();
     unsigned int word = 0;
@@ -176,7 +177,11 @@ bool PolePhaseSourceTransfer::StoreHallData(const model::Device_Simple_Commutati
         auto* sine = dynamic_cast<config::SineIncCommutationConfig*>(config.get());
         if (sine == nullptr)
             return false;
-        sine->SetSourceSelect1(kHallVelocity);
+        // The first source select makes the Halls the velocity loop's feedback: set only when they
+        // are, otherwise left as the drive configuration wrote it (an encoder's velocity must not
+        // turn into the Halls' because their angles were stored).
+        if (velocityFeedback)
+            sine->SetSourceSelect1(kHallVelocity);
         sine->SetHallStateMask(sensor.GetHallMask());
     }
     if (!editor->setValue<unsigned int>(objectId, kCommutationWord, config->Encode()))
@@ -200,7 +205,11 @@ bool PolePhaseSourceTransfer::StoreSourceDevice(model::Device& device, int slot,
     if (GetCacheEditor() == nullptr)
         return false;
     try {
-        return StoreHallData(*sensor, feedback.objectId);
+        const model::control::ControlSource velocity =
+            GetModel(1).GetControl().driveConfiguration.GetControlSource(kVelocitySource);
+        const bool velocityFeedback =
+            slot == kVelocitySlot || velocity.GetKind() == model::control::SourceKind::CommutationSensor;
+        return StoreHallData(*sensor, feedback.objectId, velocityFeedback);
     } catch (const std::invalid_argument& error) {
         Report("Caught invalid argument storing device: ", error.what());
     } catch (const std::out_of_range& error) {

@@ -36,7 +36,8 @@ private:
 
     // False when the commutation word does not read or carries no Hall data of its kind.
     bool LoadHallData(model::Device_Simple_CommutationSensor& sensor, int objectId);
-    bool StoreHallData(const model::Device_Simple_CommutationSensor& sensor, int objectId);
+    // `velocityFeedback`: the Halls feed the velocity loop (a sinusoidal word then says so).
+    bool StoreHallData(const model::Device_Simple_CommutationSensor& sensor, int objectId, bool velocityFeedback);
     bool ClearHallData(int objectId);
     bool WriteAngle(int objectId, int state, double degrees);
     void Report(const std::string& text, const char* what);

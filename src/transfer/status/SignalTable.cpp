@@ -215,4 +215,11 @@ std::uint32_t SignalTable::GetSignalSelector(int signalId)
     return static_cast<std::uint32_t>(row[HighCode]) * 65536u + static_cast<std::uint32_t>(row[LowCode]);
 }
 
+int SignalTable::BaseUnitSource(int signalId)
+{
+    if (signalId < 0 || signalId >= static_cast<int>(kBaseRows.size()))
+        return -1;
+    return kBaseRows[static_cast<std::size_t>(signalId)][UnitSource];
+}
+
 }  // namespace jov::motion::drive::transfer::status

@@ -42,6 +42,9 @@ public:
     int FindSignalId(int code) const;
     // Upper-word code × 65536 + lower-word code of the unpatched table.
     static std::uint32_t GetSignalSelector(int signalId);
+    // The signal's own unit column (8 / 9: the unit of drive-level source 3 / 4), whatever unit a
+    // loaded table put in its place; -1 outside the table.
+    static int BaseUnitSource(int signalId);
 
 private:
     std::array<Row, kSignalCount> rows_{};

@@ -480,10 +480,12 @@ TEST_F(MotionPanelDrive, ALinkLostDuringACycleIsWarnedOfOnce)
     OpenPanel(CMotionTabPanel::DynamicPage);
     CDynOpExecPane* pane = panel->DynamicPane();
     guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
-    for (const auto& [id, text] :
-         {std::pair{CDynMoveEditPane::IdDistance, "200000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
-          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
-        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id), QString::fromLatin1(text));
+    // 200000 counts at 20000 counts a second, typed in rev.
+    for (const auto& [id, counts] :
+         {std::pair{CDynMoveEditPane::IdDistance, 200000.0}, std::pair{CDynMoveEditPane::IdVelocity, 20000.0},
+          std::pair{CDynMoveEditPane::IdAcceleration, 200000.0}, std::pair{CDynMoveEditPane::IdDeceleration, 200000.0}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id),
+                      QString::number(counts / kCountsPerRevolution, 'g', 10));
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kCycleCommand); }));
     pane->Trigger(kCycleCommand);
     ASSERT_TRUE(Until([&] { return Velocity() > 10000; }));
@@ -663,7 +665,8 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToIts
     ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
     OpenPanel(CMotionTabPanel::PvtPage);
     CPVTExecPane* pane = panel->PvtPane();
-    // 21 points 100 ms apart along half a cosine, 20000 counts out: more than the drive buffers.
+    // 21 points 100 ms apart along half a cosine, 20000 counts out (the file in rev): more than the
+    // drive buffers.
     const std::string path = (folder.Path() / "out.pvt").string();
     const double distance = 20000;
     const int segments = 20;
@@ -671,8 +674,9 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToIts
         std::ofstream file(path);
         for (int k = 0; k <= segments; ++k) {
             const double phase = 3.14159265358979 * k / segments;
-            file << distance * (1 - std::cos(phase)) / 2 << ';'
-                 << distance * 3.14159265358979 / (2 * 0.1 * segments) * std::sin(phase) << ";100\n";
+            file << distance * (1 - std::cos(phase)) / 2 / kCountsPerRevolution << ';'
+                 << distance * 3.14159265358979 / (2 * 0.1 * segments) * std::sin(phase) / kCountsPerRevolution
+                 << ";100\n";
         }
     }
     ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
@@ -691,15 +695,16 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToIts
     panel->Tabs()->setCurrentIndex(CMotionTabPanel::DynamicPage);
     CDynOpExecPane* dynamic = panel->DynamicPane();
     guitest::Choose(dynamic->TypeList(), QStringLiteral("Relative"));
+    // A quarter revolution (16384 counts), in rev.
     for (const auto& [id, text] :
-         {std::pair{CDynMoveEditPane::IdDistance, "1000"}, std::pair{CDynMoveEditPane::IdVelocity, "20000"},
-          std::pair{CDynMoveEditPane::IdAcceleration, "200000"}, std::pair{CDynMoveEditPane::IdDeceleration, "200000"}})
+         {std::pair{CDynMoveEditPane::IdDistance, "0.25"}, std::pair{CDynMoveEditPane::IdVelocity, "5"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "50"}, std::pair{CDynMoveEditPane::IdDeceleration, "50"}})
         guitest::Type(mfcext::mvc::FindControl<QLineEdit>(dynamic->MovePane(), id), QString::fromLatin1(text));
     ASSERT_TRUE(Until([&] { return Enabled(dynamic->ToolBar(), kForwardCommand); }));
     const double there = Position();
     dynamic->Trigger(kForwardCommand);
     ASSERT_TRUE(Until([&] { return dynamic->Operation() == 0; }));
-    EXPECT_NEAR(Position(), there + 1000, 3);
+    EXPECT_NEAR(Position(), there + 0.25 * kCountsPerRevolution, 3);
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
     EXPECT_TRUE(session->IsConnected());
 }

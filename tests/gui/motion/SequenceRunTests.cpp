@@ -374,7 +374,8 @@ TEST_F(SequenceRun, TheIndexTableAndSequencesAreTheSameAfterTheDriveProgramStart
     ASSERT_NE(move, nullptr);
     const auto* relative = dynamic_cast<const index::RelativeIndex*>(move->GetIndex());
     ASSERT_NE(relative, nullptr);
-    EXPECT_NEAR(relative->Distance(), 2000, 0.5);
+    // The 2000 counts StoreIndexZero gave, in the radians an index holds.
+    EXPECT_NEAR(relative->Distance(), 2000 * 2 * std::numbers::pi / 65536, 1e-6);
 }
 
 }  // namespace

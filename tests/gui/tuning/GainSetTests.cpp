@@ -219,10 +219,9 @@ TEST_F(GainSets, AGainAboveItsRangeIsRefusedEachTimeAndStaysPut)
 }
 
 // A preset typed in the unit the form names reaches the drive's counter as that amount: in
-// revolutions on a drive whose position feedback is calibrated (a serial encoder of 17 bits a turn),
-// in counts where it is not (the drive as it leaves the factory, its position source not set). The
-// drive's positions show in that unit with their fractions, and "Set" changes no gain, so the form
-// stays unmodified.
+// revolutions of the drive's position feedback (the factory drive's 16384-line encoder, 65536 counts
+// a turn, or a serial encoder of 17 bits a turn). The drive's positions show in that unit with their
+// fractions, and "Set" changes no gain, so the form stays unmodified.
 class GainSetsPreset : public GainSets, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
@@ -245,11 +244,11 @@ TEST_P(GainSetsPreset, APresetReachesTheDriveInTheUnitTheFormNames)
     const auto view = Open<GainSet0View>();
     PositionStatusPage* status = view->statusPage();
     const QString unit = mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdPresetUnits)->text();
-    ASSERT_EQ(unit, GetParam() ? "rev" : "cnt");
+    ASSERT_EQ(unit, "rev");
     EXPECT_EQ(mfcext::mvc::FindControl<QLabel>(status, PositionStatusPage::IdMeasuredUnits)->text(), unit);
-    // 1.3 turns, or 1300 counts.
-    const QString typed = GetParam() ? QStringLiteral("1.3") : QStringLiteral("1300");
-    const double counts = GetParam() ? 1.3 * (1 << 17) : 1300;
+    // 1.3 turns.
+    const QString typed = QStringLiteral("1.3");
+    const double counts = 1.3 * (GetParam() ? (1 << 17) : 65536);
     Type(status->presetEdit(), typed);
     status->setButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(static_cast<double>(DriveCount()) - counts) < 2; }, 20000))
