@@ -19,6 +19,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/SessionManager.h"
 #include "model/DriveModel.h"
+#include "persist/motordb/MotorDatabase.h"
 #include "model/devices/FeedbackDevices.h"
 #include "app/LogFileLocDlg.h"
 #include "app/MotorDbFileLocDlg.h"
@@ -808,7 +809,15 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::MotorDbFileLocation: {
                 MotorDbFileLocDlg dialog(app_, this);
                 if (dialog.exec() == QDialog::Accepted) {
-                    app_.GetAppConfig().SetMotorDbPath(dialog.Selected());
+                    const QString path = dialog.Selected();
+                    app_.GetAppConfig().SetMotorDbPath(path);
+                    // The chosen file becomes the database at once: one that cannot be read is said now.
+                    auto& database = persist::motordb::MotorDatabase::Instance();
+                    database.Load(path.toStdString(), false);
+                    if (database.IsDamaged())
+                        app_.DoMessageBox(QStringLiteral("%1\n\nThe file is left as it is.")
+                                              .arg(QString::fromStdString(database.GetDamage())),
+                                          QMessageBox::Ok, QMessageBox::Warning);
                 }
                 break;
             }

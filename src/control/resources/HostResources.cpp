@@ -68,6 +68,21 @@ bool SameDrive(cfg::TargetVariantList a, cfg::TargetVariantList b)
     return SameVariants(std::move(a), std::move(b));
 }
 
+// Whether a capability word names the devices an installed version was made for. Two drives of
+// one model and firmware may carry other feedback hardware (an EnDat port on one, BiSS on the
+// other); that shows only here.
+bool SameCapabilities(const cfg::CapabilityInventory& installed, std::uint64_t capabilityWord)
+{
+    const cfg::CapabilityInventory reported(capabilityWord);
+    if (installed.HasAnalogInput() != reported.HasAnalogInput())
+        return false;
+    for (int kind = 0; installed.GetDeviceCount(kind) >= 0; ++kind) {
+        if (installed.GetDeviceCount(kind) != reported.GetDeviceCount(kind))
+            return false;
+    }
+    return true;
+}
+
 // The request handles of every drive bind their links through the registry,
 // afresh before each operation.
 class RegistryRequesterResources : public comm::IRequesterResources {
@@ -308,7 +323,10 @@ bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
         throw std::runtime_error("Drive Version is not supported: " + info.protocol.name);
 
     if (configVersion_ != nullptr && SameDrive(configVersion_->GetTargetVariants(), info.targetVariants)) {
-        if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1) {
+        // The version is kept only for the same feedback hardware: every connect takes the
+        // drive's capabilities afresh.
+        if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1 &&
+            SameCapabilities(configVersion_->GetCapabilities(), info.capabilityWord)) {
             offlineProjectVersion_.reset();
             return true;
         }

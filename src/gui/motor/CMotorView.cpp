@@ -596,6 +596,10 @@ void CMotorView::OnSaveMotor()
         FormMessageBox(QString::fromStdString(unstorable), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
+    // The motor joins what the file holds; a file that cannot be read is replaced only when asked.
+    auto& database = persist::motordb::MotorDatabase::Instance();
+    if (!database.Open(path.toStdString()) && !MayReplaceDamagedDatabase(QStringLiteral("Saving the motor")))
+        return;
     // A failed write is said: the engineer would otherwise believe the motor kept.
     if (!exporter.SaveCurrentMotor(path.toStdString()))
         FormMessageBox(

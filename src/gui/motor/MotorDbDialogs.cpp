@@ -180,10 +180,38 @@ void MotorDBTree::OnItemChanged(QTreeWidgetItem* item)
 void MotorDbFiles::Load() const
 {
     auto& database = MotorDatabase::Instance();
-    if (!user.isEmpty() && QFileInfo::exists(user))
+    if (!user.isEmpty()) {
         database.Load(user.toStdString(), false);
+        if (database.IsDamaged())
+            mfcext::mvc::FormMessageBox(
+                QStringLiteral("%1\n\nThe user database is shown empty; the file is left as it is.")
+                    .arg(FromUtf8(database.GetDamage())),
+                QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("Motor Database"));
+    }
     if (!defaults.isEmpty() && QFileInfo::exists(defaults))
         database.Load(defaults.toStdString(), true);
+}
+
+bool MayReplaceDamagedDatabase(const QString& action)
+{
+    auto& database = MotorDatabase::Instance();
+    if (!database.IsDamaged())
+        return true;
+    const QString file = FromUtf8(database.GetPath());
+    if (mfcext::mvc::FormMessageBox(QStringLiteral("%1\n\n%2 replaces this file with a new motor database. A copy of "
+                                                   "the damaged file is kept beside it (\"%3.bak\").\n\nDo you "
+                                                   "want to replace the damaged motor database?")
+                                        .arg(FromUtf8(database.GetDamage()), action, QFileInfo(file).fileName()),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                                    QStringLiteral("Motor Database")) != QMessageBox::Yes)
+        return false;
+    if (database.KeepDamagedCopy().empty()) {
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral("%1\nThe motor database was not replaced.").arg(FromUtf8(database.GetLastError())),
+            QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("Motor Database"));
+        return false;
+    }
+    return true;
 }
 
 // --- management
@@ -242,8 +270,9 @@ void CManageDB::OnDelete()
         return;
     DeleteChecked();
     if (!MotorDatabase::Instance().Save())
-        mfcext::mvc::FormMessageBox(QStringLiteral("Could not write to motor database file."), QMessageBox::Ok,
-                                    QMessageBox::Warning, QStringLiteral("XML: Write Error"));
+        mfcext::mvc::FormMessageBox(QStringLiteral("Could not write to motor database file.\n%1")
+                                        .arg(FromUtf8(MotorDatabase::Instance().GetLastError())),
+                                    QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("XML: Write Error"));
     tree_->Rebuild();
 }
 
@@ -293,6 +322,8 @@ void CManageDB::OnImport()
     if (path.isEmpty())
         return;
     auto& database = MotorDatabase::Instance();
+    if (!MayReplaceDamagedDatabase(QStringLiteral("Importing")))
+        return;
     if (database.Import(path.toStdString())) {
         tree_->SyncAll();
         tree_->Rebuild();
@@ -469,9 +500,6 @@ void RunManageMotorDatabase(mfcext::mvc::CJOVApp& app, QWidget* parent)
     MotorDbFiles files;
     files.user = path;
     files.defaults = QString::fromStdString(persist::motordb::DefaultDatabasePath());
-    // A file that does not exist yet is a new, empty database: its path is taken for the saves.
-    if (!QFileInfo::exists(path))
-        MotorDatabase::Instance().Load(path.toStdString(), false);
     CManageDB dialog(files, parent);
     dialog.exec();
 }

@@ -70,10 +70,17 @@ private:
 struct MotorDbFiles {
     QString user;
     QString defaults;
-    // Loads the files that exist: the user's replaces the user list, the default merges into the
-    // default list.
+    // Loads the files: the user's replaces the user list (a file not there yet is a new, empty
+    // database), the default merges into the default list when it exists. A user database that
+    // could not be read is said in a box naming the file and line; it is shown empty and left
+    // as it is.
     void Load() const;
 };
+
+// Before `action` (a sentence such as "Saving the motor") writes the user's database: when its
+// file could not be read, asks whether to replace it, keeping a copy of the damaged file first.
+// True when the database may be written.
+bool MayReplaceDamagedDatabase(const QString& action);
 
 // "Manage Database": deletes motors and manufacturers of the user database, imports a database
 // file into it and exports the checked motors of both databases into a new file.

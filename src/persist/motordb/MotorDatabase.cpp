@@ -4,6 +4,8 @@
 #include "persist/motordb/xml/MotorDBXMLWrapper.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace jov::persist::motordb {
 
@@ -50,9 +52,18 @@ bool MotorDatabase::Load(const std::string& path, bool append)
             if (!append) {
                 userList_.clear();
                 path_ = path;
+                damage_.clear();
             }
             return false;
-        case ReadResult::Failed: return false;
+        case ReadResult::Failed:
+            // The file is the database still: showing or saving the previous list there would
+            // pass another database off as this one, or overwrite what the file holds.
+            if (!append) {
+                userList_.clear();
+                path_ = path;
+                damage_ = lastError_;
+            }
+            return false;
     }
     if (append) {
         MergeManufacturerLists(std::move(loaded), defaultList_);
@@ -60,6 +71,7 @@ bool MotorDatabase::Load(const std::string& path, bool append)
         userList_.clear();
         MergeManufacturerLists(std::move(loaded), userList_);
         path_ = path;
+        damage_.clear();
     }
     return true;
 }
@@ -69,6 +81,10 @@ bool MotorDatabase::Save()
     lastError_.clear();
     if (path_.empty()) {
         lastError_ = "No motor database file is chosen.";
+        return false;
+    }
+    if (IsDamaged()) {
+        lastError_ = damage_ + "\nThe file was not overwritten.";
         return false;
     }
     MotorDBXMLWrapper* files = MotorDBXMLWrapper::Instance();
@@ -81,8 +97,52 @@ bool MotorDatabase::Save()
 
 bool MotorDatabase::SaveAs(const std::string& path)
 {
-    path_ = path;
+    if (path != path_) {
+        // The list is written as it is, but never over a file that cannot be read unasked.
+        ManufacturerList present;
+        if (Read(path, present) == ReadResult::Failed) {
+            lastError_ += "\nThe file was not overwritten.";
+            return false;
+        }
+        path_ = path;
+        damage_.clear();
+    }
     return Save();
+}
+
+bool MotorDatabase::Open(const std::string& path)
+{
+    if (!path_.empty() && path == path_) {
+        return !IsDamaged();
+    }
+    if (Load(path, false)) {
+        return true;
+    }
+    return !IsDamaged() && path_ == path;
+}
+
+std::string MotorDatabase::KeepDamagedCopy()
+{
+    lastError_.clear();
+    if (!IsDamaged()) {
+        return {};
+    }
+    std::error_code status;
+    for (int number = 1; number < 1000; ++number) {
+        const std::string copy = path_ + ".bak" + (number > 1 ? std::to_string(number) : std::string());
+        if (std::filesystem::exists(copy, status)) {
+            continue;
+        }
+        if (!std::filesystem::copy_file(path_, copy, std::filesystem::copy_options::none, status)) {
+            lastError_ = "Could not keep a copy of the motor database file \"" + path_ + "\" as \"" + copy +
+                         "\": " + status.message();
+            return {};
+        }
+        damage_.clear();
+        return copy;
+    }
+    lastError_ = "Could not keep a copy of the motor database file \"" + path_ + "\": too many copies exist.";
+    return {};
 }
 
 bool MotorDatabase::Import(const std::string& path)
@@ -90,6 +150,10 @@ bool MotorDatabase::Import(const std::string& path)
     lastError_.clear();
     if (path_.empty()) {
         lastError_ = "No motor database is open to import into.";
+        return false;
+    }
+    if (IsDamaged()) {
+        lastError_ = damage_ + "\nNothing was imported.";
         return false;
     }
     ManufacturerList loaded;

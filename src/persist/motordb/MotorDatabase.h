@@ -27,22 +27,40 @@ public:
     /// Without `append` the file is the user's database: on success the user list is replaced by
     /// the file's content and the path becomes the database's path. A file that does not exist
     /// yet is a new, empty database: the list is emptied and the path taken, and the answer is
-    /// false (GetLastError says so). A file that cannot be read or is damaged changes nothing,
-    /// so that a later Save never overwrites it.
+    /// false (GetLastError says so). A file that cannot be read or is damaged is the database
+    /// all the same, but an unreadable one: the list is emptied (nothing of another file is shown
+    /// as its content), the path taken, and IsDamaged holds until KeepDamagedCopy, so that no
+    /// Save, SaveAs on that path or Import overwrites the file unasked.
     ///
     /// With `append` the file is merged into the default list, and the user list and path stay
     /// as they are; a file that cannot be read changes nothing.
     bool Load(const std::string& path, bool append);
 
-    /// Writes the user list to the database's path; false when that fails or no path is set.
+    /// Writes the user list to the database's path; false when that fails, no path is set or the
+    /// file there could not be read (IsDamaged).
     bool Save();
-    /// Takes `path` as the database's path, then saves.
+    /// Takes `path` as the database's path, then saves the user list there. Refused (false,
+    /// nothing written) when `path` is another file that exists but cannot be read.
     bool SaveAs(const std::string& path);
+    /// Makes `path` the user's database, reading it unless it is the open one already. False
+    /// when the file could not be read (a missing file is a new, empty database: true).
+    bool Open(const std::string& path);
 
     /// Reads a file, merges it into the user list and saves the user list to the database's path.
-    /// Refused (false, nothing read) while no database path is set. A file that cannot be read
-    /// or is damaged merges nothing. Answers the result of the save.
+    /// Refused (false, nothing read) while no database path is set or the database could not be
+    /// read. A file that cannot be read or is damaged merges nothing. Answers the result of the
+    /// save.
     bool Import(const std::string& path);
+
+    /// Whether the user's database file exists but could not be read; GetDamage says why.
+    bool IsDamaged() const noexcept { return !damage_.empty(); }
+    /// Why the user's database file could not be read (its name and, for damage, the line);
+    /// empty while it could.
+    const std::string& GetDamage() const noexcept { return damage_; }
+    /// Copies the unreadable database file beside itself ("<file>.bak", or "<file>.bak2" and so
+    /// on when that exists: no backup is overwritten), after which the database may be saved over
+    /// it. Answers the copy's path, empty when the copy failed (GetLastError says why).
+    std::string KeepDamagedCopy();
 
     /// Removes the first manufacturer of the user list whose name equals `name` byte for byte,
     /// with its motors. Nothing happens when there is none.
@@ -72,6 +90,7 @@ private:
     ManufacturerList defaultList_;
     std::string path_;
     std::string lastError_;
+    std::string damage_;
 
     static std::unique_ptr<MotorDatabase> instance_;
 };

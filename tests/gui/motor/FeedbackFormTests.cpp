@@ -5,6 +5,7 @@
 
 #include "app/ModalAnswerer.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -152,6 +153,45 @@ TEST_F(FeedbackForm, OneEncoderForBothLoopsIsShownOnce)
     // The Halls have no settings.
     Choose(position, QStringLiteral("FB2 - Incremental"));
     EXPECT_FALSE(FindControl<QLabel>(view.get(), CFeedbackView::IdSameAsVelocity)->isVisible());
+}
+
+// One program session connected to an EnDat drive, disconnected and connected to a drive of the
+// same model with a BiSS port: the form offers the second drive's feedback, not the first's.
+TEST_F(FeedbackForm, EveryConnectTakesTheDrivesFeedbackCapabilitiesAgain)
+{
+    // Halls and incremental encoders on both ports and a BiSS port, no EnDat.
+    constexpr std::uint64_t kBissCapabilities = 185;
+    const auto offered = [&] {
+        auto view = Open();
+        QStringList items;
+        QComboBox* source = Source(*view, CFeedbackView::kPosition);
+        for (int i = 0; i < source->count(); ++i)
+            items << source->itemText(i);
+        return items.join(QLatin1Char('|'));
+    };
+    Start(kFeedbackCapabilities);
+    ASSERT_TRUE(offered().contains(QStringLiteral("EnDat"))) << offered().toStdString();
+
+    // The first drive stays on its line, as a drive on the bench does.
+    const auto first = std::move(served);
+    settings.identity.capabilities = kBissCapabilities;
+    served = std::make_unique<guitest::host::testing::ServedDrive>(guitest::host::testing::Line::Udp, settings);
+    // Disconnected and connected again as the program does, on the session it keeps.
+    app.SetCurrentFormSession(nullptr);
+    formSession.reset();
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kNoAccess));
+    ASSERT_TRUE(session->Disconnect());
+    session->ResetDriveState();
+    std::string error;
+    ASSERT_TRUE(session->ConnectDrive(DriveChannel(), 1, error)) << error;
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    ASSERT_TRUE(session->UploadFromDrive());
+    formSession = std::make_unique<FormSession>(*session);
+    app.SetCurrentFormSession(formSession.get());
+    EXPECT_EQ(Resources().GetConfigVersion()->GetPrimaryCapability(), 1) << "BiSS";
+    const QString items = offered();
+    EXPECT_TRUE(items.contains(QStringLiteral("BiSS"))) << items.toStdString();
+    EXPECT_FALSE(items.contains(QStringLiteral("EnDat"))) << items.toStdString();
 }
 
 TEST_F(FeedbackForm, ADriveWithoutFeedbackCapabilitiesSaysNoFeedbackIsAssignedAndOffersWhatItHas)

@@ -3,6 +3,9 @@
 // at once.
 
 #include "app/AppFixture.h"
+#include "app/LocationDialog.h"
+#include "app/MotorDbFileLocDlg.h"
+#include "framework/ControlId.h"
 #include "app/ModalAnswerer.h"
 #include "framework/AppConfig.h"
 #include "framework/CommandIds.h"
@@ -12,9 +15,13 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace jov::setup::qor {
@@ -100,6 +107,44 @@ TEST_F(ManageDatabaseCommand, CancellingTheFileQuestionOpensNothingAndSetsNothin
     Run();
     EXPECT_EQ(answerer->seen, QStringList{QStringLiteral("QFileDialog")});
     EXPECT_TRUE(app_.GetAppConfig().MotorDbPath().isEmpty());
+}
+
+// Tools > "Motor DB File Location" pointed at a database cut off in the middle: said at once with
+// the file's name and line, the file left as it was.
+TEST_F(ManageDatabaseCommand, ChoosingADamagedDatabaseSaysSoAndLeavesTheFile)
+{
+    std::filesystem::copy_file(std::filesystem::path(QOR_MOTOR_FIXTURES) / "motors-truncated.xml",
+                               chosen.toStdString());
+    const auto bytes = [&] {
+        std::ifstream file(chosen.toStdString(), std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    };
+    const std::string before = bytes();
+    QDialog* location = nullptr;
+    answerer->other = [&](QWidget& window) {
+        if (auto* dialog = qobject_cast<MotorDbFileLocDlg*>(&window)) {
+            location = dialog;
+            auto* choose = mfcext::mvc::FindControl<QPushButton>(dialog, LocationDialog::IdChoose);
+            QTimer::singleShot(0, choose, &QPushButton::click);
+        } else if (auto* files = qobject_cast<QFileDialog*>(&window)) {
+            files->selectFile(chosen);
+            static_cast<QDialog*>(files)->accept();  // as the dialog's Open button does
+            QTimer::singleShot(0, location, &QDialog::accept);
+        } else {
+            window.close();
+        }
+    };
+    QAction* action = Frame().Action(cmd::MotorDbFileLocation);
+    ASSERT_NE(action, nullptr);
+    boxes_.clear();
+    action->trigger();
+    EXPECT_EQ(app_.GetAppConfig().MotorDbPath(), chosen);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(
+        boxes_[0].text.startsWith(QStringLiteral("Motor database file \"%1\" is damaged at line 11").arg(chosen)))
+        << boxes_[0].text.toStdString();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_TRUE(MotorDatabase::Instance().IsDamaged());
 }
 
 }  // namespace

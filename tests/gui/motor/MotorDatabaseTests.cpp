@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <unistd.h>
@@ -331,6 +332,51 @@ TEST_F(MotorDatabaseDialogs, ImportAndExportRoundTripAFile)
     if (::geteuid() != 0) {
         ASSERT_EQ(app.boxes.size(), 1u);
         EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("Could not write the motor database file")));
+    }
+}
+
+// "Manage Database" on a user database cut off in the middle: it says so and shows the user
+// database empty; Import asks before it replaces the file and keeps the damaged one beside it.
+TEST_F(MotorDatabaseDialogs, ImportIntoADamagedDatabaseAsksAndKeepsTheDamagedFile)
+{
+    const auto bytesOf = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    };
+    const auto damaged = folder.Path() / "damaged.xml";
+    std::filesystem::copy_file(kFixture.parent_path() / "motors-truncated.xml", damaged);
+    const std::string damagedBytes = bytesOf(damaged);
+    files.Load();  // the good database is open first
+    files.user = QString::fromStdString(damaged.string());
+    app.boxes.clear();
+    CManageDB dialog(files);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith(
+        QStringLiteral("Motor database file \"%1\" is damaged at line 11").arg(files.user)))
+        << app.boxes[0].text.toStdString();
+    EXPECT_EQ(dialog.Tree()->DatabaseItem(MotorDBTree::kUser)->childCount(), 0);
+
+    dialog.SetFileChooser([&](bool) { return QString::fromStdString(kFixture.string()); });
+    const auto backup = folder.Path() / "damaged.xml.bak";
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool replaced;
+    };
+    for (const Case& c : {Case{QMessageBox::No, false}, Case{QMessageBox::Yes, true}}) {
+        SCOPED_TRACE(c.replaced);
+        app.boxes.clear();
+        app.boxAnswer = c.answer;
+        dialog.OnImport();
+        ASSERT_EQ(app.boxes.size(), 1u);
+        EXPECT_EQ(app.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(std::filesystem::exists(backup), c.replaced);
+        if (!c.replaced) {
+            EXPECT_EQ(bytesOf(damaged), damagedBytes);
+            continue;
+        }
+        EXPECT_EQ(bytesOf(backup), damagedBytes);
+        EXPECT_EQ(ReadFile(damaged).size(), 2u);
+        EXPECT_EQ(dialog.Tree()->DatabaseItem(MotorDBTree::kUser)->childCount(), 2);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "gui/motor/MotorDbDialogs.h"
 #include "gui/motor/MotorDbRecords.h"
 #include "persist/motordb/MotorDatabase.h"
+#include "persist/motordb/xml/MotorDBXMLWrapper.h"
 #include "model/devices/FeedbackDevices.h"
 #include "gui/motor/CommutationEditor.h"
 #include "framework/views/FormEvents.h"
@@ -33,6 +34,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace jov::setup::qor {
@@ -385,6 +387,78 @@ TEST_F(MotorDatabaseRoundTrip, TheDrivesMotorSavedAndSelectedBackIsWhatTheDriveH
         auto again = Open();
         EXPECT_DOUBLE_EQ(Encoder(0)->GetResolution(), c.lines);
     }
+}
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A user database cut off in the middle is said with its name and line wherever it is opened,
+// shown empty rather than as the database opened before, and replaced by "Save" only when the
+// engineer agrees, after a copy of it was kept.
+TEST_F(MotorDatabaseRoundTrip, ADamagedDatabaseIsSaidAndReplacedOnlyWhenAskedWithACopyKept)
+{
+    const std::filesystem::path fixtures(QOR_MOTOR_FIXTURES);
+    const std::filesystem::path good = folder.Path() / "good.xml";
+    const std::filesystem::path damaged = folder.Path() / "motors.xml";
+    std::filesystem::copy_file(fixtures / "motors.xml", good);
+    std::filesystem::copy_file(fixtures / "motors-truncated.xml", damaged);
+    const std::string damagedBytes = FileBytes(damaged);
+    UseMotorType(CMotorView::kBrushlessIndex);
+    Motor().manufacturer = "Acme";
+    Motor().model = "Saved";
+    auto view = Open();
+    // Opens "Select Motor" and answers how many manufacturers its user database shows.
+    const auto userManufacturersShown = [&] {
+        int shown = -1;
+        qortest::ModalAnswerer answerer;
+        answerer.other = [&](QWidget& window) {
+            if (auto* dialog = qobject_cast<CSearchSelectDBData*>(&window)) {
+                shown = dialog->Tree()->DatabaseItem(MotorDBTree::kUser)->childCount();
+                dialog->reject();
+            }
+        };
+        FindControl<QPushButton>(view.get(), CMotorView::IdSelectMotor)->click();
+        return shown;
+    };
+    ASSERT_TRUE(app.GetAppConfig().SetMotorDbPath(QString::fromStdString(good.string())));
+    app.boxes.clear();
+    EXPECT_EQ(userManufacturersShown(), 2);
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+
+    ASSERT_TRUE(app.GetAppConfig().SetMotorDbPath(QString::fromStdString(damaged.string())));
+    app.boxes.clear();
+    EXPECT_EQ(userManufacturersShown(), 0) << "the database opened before is not passed off as this one";
+    ASSERT_EQ(app.boxes.size(), 1u);
+    const QString said = app.boxes[0].text;
+    EXPECT_TRUE(said.contains(QString::fromStdString(damaged.string()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("is damaged at line 11"))) << said.toStdString();
+
+    // "Save" asks; "No" leaves the file as it was and keeps no copy.
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::No;
+    FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("is damaged at line 11"))) << app.boxes[0].text.toStdString();
+    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("motors.xml.bak"))) << app.boxes[0].text.toStdString();
+    EXPECT_EQ(FileBytes(damaged), damagedBytes);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "motors.xml.bak"));
+
+    // "Yes" keeps the damaged file as it was beside the new database holding the motor.
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::Yes;
+    FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+    ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(FileBytes(folder.Path() / "motors.xml.bak"), damagedBytes);
+    const auto saved =
+        persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(damaged.string());
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].motors.size(), 1u);
+    EXPECT_EQ(saved[0].motors[0].name, "Saved");
+    // The good database was never written.
+    EXPECT_EQ(FileBytes(good), FileBytes(fixtures / "motors.xml"));
 }
 
 TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTypedOrSelected)

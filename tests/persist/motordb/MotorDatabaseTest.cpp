@@ -134,12 +134,24 @@ TEST_F(MotorDatabaseTest, ADamagedFileIsRefusedAndNothingOfItIsMerged)
     EXPECT_FALSE(db.Import(damaged.string()));
     EXPECT_NE(db.GetLastError().find("is damaged at line 4"), std::string::npos) << db.GetLastError();
     EXPECT_FALSE(db.Load(damaged.string(), true));
-    EXPECT_FALSE(db.Load(damaged.string(), false));
-
     EXPECT_EQ(DatabaseListing(db.GetUserList()), (std::vector<std::string>{"Acme/M1"}));
     EXPECT_TRUE(db.GetDefaultList().empty());
-    EXPECT_EQ(db.GetPath(), user.string());  // a later save does not overwrite the damaged file
+
+    // Opened as the user's database it is that database, shown empty (not as the one before),
+    // and no save overwrites it until a copy is kept.
+    const std::string damagedBefore = ReadFile(damaged);
+    EXPECT_FALSE(db.Load(damaged.string(), false));
+    EXPECT_TRUE(db.IsDamaged());
+    EXPECT_NE(db.GetDamage().find("is damaged at line 4"), std::string::npos) << db.GetDamage();
+    EXPECT_TRUE(db.GetUserList().empty());
+    EXPECT_EQ(db.GetPath(), damaged.string());
+    EXPECT_FALSE(db.Save());
+    EXPECT_FALSE(db.Import(user.string()));
+    EXPECT_EQ(ReadFile(damaged), damagedBefore);
     EXPECT_EQ(ReadFile(user), before);
+    EXPECT_EQ(db.KeepDamagedCopy(), damaged.string() + ".bak");
+    EXPECT_EQ(ReadFile(damaged.string() + ".bak"), damagedBefore);
+    EXPECT_TRUE(db.Save());
 }
 
 TEST_F(MotorDatabaseTest, AMissingUserDatabaseStartsEmptyAndTheFirstSaveCreatesIt)
