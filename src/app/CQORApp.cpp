@@ -351,7 +351,7 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
     if (config.IsDefaultCompany()) {
         CSplashWindow::ShowSplash(nullptr, config.Company(), config.Product(), ProgramVersion());
     }
-    return new CMainFrame(*this);
+    return new CMainFrame(*this, *this);
 }
 
 void CQORApp::OnMainFrameShown()
