@@ -3,7 +3,6 @@
 #include "framework/RequestedItem.h"
 
 #include "app/AppIcons.h"
-#include "app/CQORApp.h"
 #include "app/CaptionBar.h"
 #include "app/FormTable.h"
 #include "app/frame/CDynamicHelpViewBar.h"
@@ -15,6 +14,7 @@
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/GlobalHotKey.h"
+#include "app/frame/IMainFrameHost.h"
 #include "app/frame/ToolbarCustomizeDialog.h"
 #include "app/session/DriveSession.h"
 #include "app/session/SessionManager.h"
@@ -27,6 +27,7 @@
 #include "config/support/DebugLog.h"
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
+#include "framework/CJOVApp.h"
 #include "framework/CJOVChildFrame.h"
 #include "framework/CommandIds.h"
 #include "framework/FormTemplateIds.h"
@@ -277,7 +278,8 @@ private:
     CMainFrame& frame_;
 };
 
-CMainFrame::CMainFrame(CQORApp& app) : app_(app), follower_(std::make_unique<SessionFollower>(*this))
+CMainFrame::CMainFrame(jov::mfcext::mvc::CJOVApp& app, IMainFrameHost& host)
+    : app_(app), host_(host), follower_(std::make_unique<SessionFollower>(*this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon(app.GetAppConfig().MainIconFile()));
@@ -462,7 +464,7 @@ void CMainFrame::CreateMenus()
     commanderTestPage_ = commutation->addAction(tr("Commutation Commander &Test Page"), this, [this] {
         app_.OpenView(jov::mfcext::mvc::form::CommutationCommanderTestPage);
     });
-    commanderTestPage_->setVisible(app_.HiddenFeatures() != 0);
+    commanderTestPage_->setVisible(host_.HiddenFeatures() != 0);
 
     QMenu* settings = bar->addMenu(tr("&Settings"));
     settings->addActions({actions_[cmd::HotKeySettings], actions_[cmd::LogFileLocation],
@@ -760,7 +762,7 @@ void CMainFrame::OnCommand(int commandId)
     if (DeferWhileBusy([this, commandId] { OnCommand(commandId); }))
         return;
     // A command given in the window answers the start screen in its place.
-    app_.CloseStartScreen();
+    host_.CloseStartScreen();
     int templateId = 0;
     if (OpensView(commandId, templateId)) {
         // The index or sequence the command names, for the form it opens.
@@ -782,20 +784,20 @@ void CMainFrame::OnCommand(int commandId)
         app_.OpenRecentFile(commandId - cmd::RecentFile1);
     } else {
         switch (commandId) {
-            case cmd::FileNew: app_.OnFileNew(); break;
-            case cmd::FileOpen: app_.OnFileOpen(); break;
-            case cmd::FileSave: app_.OnFileSave(); break;
-            case cmd::FileSaveAs: app_.OnFileSaveAs(); break;
-            case cmd::Connect: app_.OnConnectCommand(); break;
+            case cmd::FileNew: host_.OnFileNew(); break;
+            case cmd::FileOpen: host_.OnFileOpen(); break;
+            case cmd::FileSave: host_.OnFileSave(); break;
+            case cmd::FileSaveAs: host_.OnFileSaveAs(); break;
+            case cmd::Connect: host_.OnConnectCommand(); break;
             case cmd::Disconnect:
             case cmd::StoreToDrive:
             case cmd::RestoreFromDrive:
             case cmd::ResetDrive:
-            case cmd::FirmwareDownload: app_.OnSessionCommand(commandId); break;
+            case cmd::FirmwareDownload: host_.OnSessionCommand(commandId); break;
             case cmd::AppExit: close(); break;
-            case cmd::About: app_.OnAppAbout(); break;
-            case cmd::AboutDrive: app_.OnAboutDrive(); break;
-            case cmd::ManageMotorDatabase: app_.OnManageMotorDatabase(); break;
+            case cmd::About: host_.OnAppAbout(); break;
+            case cmd::AboutDrive: host_.OnAboutDrive(); break;
+            case cmd::ManageMotorDatabase: host_.OnManageMotorDatabase(); break;
             case cmd::ApplyChanges:
                 if (auto* view = ActiveFormView()) {
                     view->OnApplyChanges();
@@ -831,8 +833,8 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::MotionEngineRun:
             case kEmergencyDisable: RunDriveCommand(commandId); break;
             case cmd::Help: ShowContextHelp(); break;
-            case cmd::Multimeter: app_.OnMultimeter(); break;
-            case cmd::MotionPanel: app_.OnMotionPanel(); break;
+            case cmd::Multimeter: host_.OnMultimeter(); break;
+            case cmd::MotionPanel: host_.OnMotionPanel(); break;
             case cmd::HotKeySettings: {
                 const int access = GetSession() != nullptr ? GetSession()->GetAccessMode() : 3;
                 CInhibitActionDialog dialog(*hotKey_, access, this);
@@ -863,7 +865,7 @@ void CMainFrame::OnCommand(int commandId)
                 break;
             case cmd::ResetWindowLayout: ResetWindowLayout(); break;
             case cmd::HiddenFeatures:
-                app_.SetHiddenFeatures(1);
+                host_.SetHiddenFeatures(1);
                 ShowDiagnosticPanes();
                 commanderTestPage_->setVisible(true);
                 break;
@@ -913,13 +915,13 @@ void CMainFrame::UpdateCommandStates()
     for (int id : needSession) {
         actions_[id]->setEnabled(session);
     }
-    actions_[cmd::CurrentLoopTest]->setVisible(app_.HiddenFeatures() != 0);
+    actions_[cmd::CurrentLoopTest]->setVisible(host_.HiddenFeatures() != 0);
     for (int id : {cmd::Connect, cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive,
                    cmd::FirmwareDownload}) {
-        actions_[id]->setEnabled(app_.IsSessionCommandEnabled(id));
+        actions_[id]->setEnabled(host_.IsSessionCommandEnabled(id));
     }
     for (int id : {cmd::FileNew, cmd::FileOpen, cmd::FileSave, cmd::FileSaveAs}) {
-        actions_[id]->setEnabled(app_.IsFileCommandEnabled(id));
+        actions_[id]->setEnabled(host_.IsFileCommandEnabled(id));
     }
     // Apply Changes belongs to the active form: enabled while it may edit and has changes.
     auto* form = ActiveFormView();
@@ -955,7 +957,7 @@ void CMainFrame::UpdateCommandStates()
     }
 
     // A recent project opens whenever no drive is connected.
-    recentMenu_->setEnabled(app_.IsFileCommandEnabled(cmd::FileOpen) && !app_.RecentFiles().Entries().isEmpty());
+    recentMenu_->setEnabled(host_.IsFileCommandEnabled(cmd::FileOpen) && !app_.RecentFiles().Entries().isEmpty());
     QMdiSubWindow* active = Tabs().ActiveFrame();
     const int group = Tabs().GroupOf(active);
     const bool canSplit = group >= 0 && Tabs().Group(group)->subWindowList().size() > 1;
@@ -1109,7 +1111,7 @@ void CMainFrame::CreateDriveStatus()
     DriveStatusBar::Sources sources;
     sources.session = [this] { return GetSession(); };
     sources.hotKeyName = [this] { return hotKey_->StatusText(); };
-    sources.hiddenFeatures = [this] { return app_.HiddenFeatures() != 0; };
+    sources.hiddenFeatures = [this] { return host_.HiddenFeatures() != 0; };
     // The program file does not change while it runs: its date is read once, not on every tick.
     const QFileInfo program(app_.ExecutablePath());
     const QString buildDate =

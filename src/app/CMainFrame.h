@@ -9,8 +9,9 @@
 #include <memory>
 
 namespace jov::mfcext::mvc {
+class CJOVApp;
 class CJOVFormView;
-}
+}  // namespace jov::mfcext::mvc
 
 class QAction;
 class QDockWidget;
@@ -19,7 +20,7 @@ class QToolBar;
 
 namespace jov::setup::qor {
 
-class CQORApp;
+class IMainFrameHost;
 class CaptionBar;
 class CDynamicHelpViewBar;
 class CFaultLogActivityForm;
@@ -46,7 +47,8 @@ public:
     };
     enum ToolBarId { StandardBar = 128, ConfigurationBar = 839, CommandBar = 846 };
 
-    explicit CMainFrame(CQORApp& app);
+    // The program's application is both `app` and `host`.
+    CMainFrame(jov::mfcext::mvc::CJOVApp& app, IMainFrameHost& host);
     ~CMainFrame() override;
 
     QAction* Action(int commandId) const { return actions_.value(commandId); }
@@ -130,7 +132,8 @@ private:
     // The help topic and page of the window (or its nearest parent that has one).
     bool HelpTopicOf(QWidget* widget, int& topic, int& page) const;
 
-    CQORApp& app_;
+    jov::mfcext::mvc::CJOVApp& app_;
+    IMainFrameHost& host_;
     std::unique_ptr<SessionFollower> follower_;
     CaptionBar* caption_ = nullptr;
     DriveStatusBar* statusPanes_ = nullptr;

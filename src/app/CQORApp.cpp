@@ -203,7 +203,8 @@ bool RunWithProgressWindow(QWidget* parent, const QString& what, const std::func
 }  // namespace
 
 CQORApp::CQORApp()
-    : sessionShell_(std::make_unique<ProgramSessionShell>(*this)),
+    : sessionShell_(std::make_unique<ProgramSessionShell>(
+          *this, [this] { return CurrentSession(); }, [this] { return ProgramSettingsGroup(); })),
       sessions_(std::make_unique<ProgramSessionOperations>(*this, *sessionShell_)),
       connector_(std::make_unique<drive::SessionConnect>(*sessions_, *sessionShell_,
                                                          [this] { return MakeSessionEnvironment(); }))
@@ -351,7 +352,7 @@ jov::mfcext::mvc::CJOVMainFrame* CQORApp::CreateMainFrame()
     if (config.IsDefaultCompany()) {
         CSplashWindow::ShowSplash(nullptr, config.Company(), config.Product(), ProgramVersion());
     }
-    return new CMainFrame(*this);
+    return new CMainFrame(*this, *this);
 }
 
 void CQORApp::OnMainFrameShown()

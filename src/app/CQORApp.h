@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLineOptions.h"
+#include "app/frame/IMainFrameHost.h"
 #include "files/TemplateSelection.h"
 #include "framework/CJOVApp.h"
 #include "framework/CallQueue.h"
@@ -36,7 +37,7 @@ class SessionMonitors;
 
 // The program's application: its forms, its command line, its main window, the start screen after
 // start-up and the release of the process-wide registries at exit.
-class CQORApp : public jov::mfcext::mvc::CJOVApp {
+class CQORApp : public jov::mfcext::mvc::CJOVApp, public IMainFrameHost {
     Q_OBJECT
 public:
     // Adds the view of every form that this build has to the template registry.
@@ -76,11 +77,11 @@ public:
     using SessionFollower = std::function<void(jov::mfcext::mvc::DriveSession*)>;
     void AddSessionFollower(SessionFollower follower) { sessionFollowers_.push_back(std::move(follower)); }
     void TellSessionEnding();
-    void OnMultimeter();
+    void OnMultimeter() override;
     // Shows or hides the motion panel (the motion forms provide it).
     using MotionPanelRunner = std::function<void()>;
     void SetMotionPanelRunner(MotionPanelRunner runner) { motionPanelRunner_ = std::move(runner); }
-    void OnMotionPanel();
+    void OnMotionPanel() override;
     // Releases the motion programs' registries at exit (the motion forms make them at start).
     void SetMotionProgramsRelease(std::function<void()> release) { motionProgramsRelease_ = std::move(release); }
     // The drive-configuration monitors of the current session; null without one.
@@ -118,8 +119,8 @@ public:
     bool IsStandaloneName(const QString& docName) const override;
     bool IsStandaloneView(int templateId) const override;
 
-    int HiddenFeatures() const { return hiddenFeatures_; }
-    void SetHiddenFeatures(int flag) { hiddenFeatures_ = flag; }
+    int HiddenFeatures() const override { return hiddenFeatures_; }
+    void SetHiddenFeatures(int flag) override { hiddenFeatures_ = flag; }
     bool IsVoltageMode() const { return voltageMode_; }
     void SetCaptionMessage(const QString& text);
 
@@ -135,17 +136,17 @@ public:
     QString ProgramSettingsGroup() const { return GetRegistryKeyPath(); }
 
     // Commands the application handles.
-    void OnFileNew();
-    void OnFileOpen();
+    void OnFileNew() override;
+    void OnFileOpen() override;
     // Answers File > Open's file dialog in place of the user (tests); given the starting folder,
     // returns the chosen file or nothing.
     using OpenFileHook = std::function<QString(const QString& folder)>;
     void SetOpenFileHook(OpenFileHook hook) { openFileHook_ = std::move(hook); }
     // Save Project (Ctrl+S) writes the project to its file; Save Project As asks for the file.
-    void OnFileSave();
-    void OnFileSaveAs();
+    void OnFileSave() override;
+    void OnFileSaveAs() override;
     // Whether a project command (New, Open, Save, Save As) may run now.
-    bool IsFileCommandEnabled(int commandId);
+    bool IsFileCommandEnabled(int commandId) override;
     bool IsSaveAs() const override;
     void SetSaveAs(bool on) override;
     // Saves the project and stores the drive's parameters as the session-save dialog chose.
@@ -153,19 +154,19 @@ public:
     // Runs the session's terminate operation (which asks about unsaved work); false when the
     // user cancelled.
     bool EndSessionForExit() override;
-    void OnConnectCommand();
+    void OnConnectCommand() override;
     // The drive commands of the main menu (disconnect, store, restore, reset, firmware download)
     // and whether each may run now.
-    void OnSessionCommand(int commandId);
-    bool IsSessionCommandEnabled(int commandId);
+    void OnSessionCommand(int commandId) override;
+    bool IsSessionCommandEnabled(int commandId) override;
     // Hands the current session (or none) to the main window and the forms.
     bool AttachSession(std::string& error);
     // Forgets the drive objects of the current session so that the forms rebuild them.
     bool RebindSession(std::string& error);
-    void OnAppAbout();
+    void OnAppAbout() override;
     // The drive information dialog of the current session.
-    void OnAboutDrive();
-    void OnManageMotorDatabase();
+    void OnAboutDrive() override;
+    void OnManageMotorDatabase() override;
     // The firmware download dialog of the current session; the session reconnects afterwards.
     // Started by the update check after a connect, it asks nothing about unsaved changes (the
     // connect has just synchronised them).
@@ -173,7 +174,7 @@ public:
     // Shows the start screen, which posts the command of the user's choice to the main window.
     // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
-    void CloseStartScreen();
+    void CloseStartScreen() override;
 
 protected:
     void RegisterDocTemplates() override;

@@ -1,9 +1,8 @@
 #include "app/ProgramSessionShell.h"
 
-#include "app/CMainFrame.h"
-#include "app/CQORApp.h"
 #include "app/CWaitDialog.h"
 #include "app/session/DriveSession.h"
+#include "framework/CJOVApp.h"
 #include "framework/BackgroundWork.h"
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
@@ -26,7 +25,9 @@ QString Text(const std::string& text)
 
 }  // namespace
 
-ProgramSessionShell::ProgramSessionShell(CQORApp& app) : app_(app)
+ProgramSessionShell::ProgramSessionShell(jov::mfcext::mvc::CJOVApp& app, CurrentSession currentSession,
+                                         SettingsGroup settingsGroup)
+    : app_(app), currentSession_(std::move(currentSession)), settingsGroup_(std::move(settingsGroup))
 {}
 
 ProgramSessionShell::~ProgramSessionShell()
@@ -77,7 +78,7 @@ void ProgramSessionShell::ShowWaitDialog(const std::string& what)
 {
     const QString message = QObject::tr("Please wait: %1...").arg(Text(what));
     if (waitDialog_ == nullptr) {
-        waitDialog_ = new CWaitDialog(app_.GetAppConfig().Product(), message, app_.Frame());
+        waitDialog_ = new CWaitDialog(app_.GetAppConfig().Product(), message, app_.MainFrame());
         // The operation it waits for runs behind it: the rest of the program is inert meanwhile.
         waitDialog_->setWindowModality(Qt::ApplicationModal);
     }
@@ -109,7 +110,7 @@ void ProgramSessionShell::RefreshWhenIdle(jov::mfcext::mvc::DriveSession* sessio
     QTimer::singleShot(jov::mfcext::mvc::BackgroundWork::IsRunning() ? kIdleRetryMs : 0, &app_, [this, session] {
         if (jov::mfcext::mvc::BackgroundWork::IsRunning())
             RefreshWhenIdle(session);
-        else if (session == app_.CurrentSession())
+        else if (session == currentSession_())
             RefreshSubscribers(session);
     });
 }
@@ -159,7 +160,7 @@ std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
         path = saveFileHook_(Text(folder));
     } else {
         QFileDialog dialog(
-            app_.Frame(), QObject::tr("Save Project"), SaveDialogStart(Text(folder)),
+            app_.MainFrame(), QObject::tr("Save Project"), SaveDialogStart(Text(folder)),
             QObject::tr("%1 Project Files (*.qxf);;All Files (*)").arg(app_.GetAppConfig().Abbreviation()));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("qxf"));
@@ -185,7 +186,7 @@ void ProgramSessionShell::StoreLastProjectFolder(const std::string& folder)
     // The user's own settings keep it: the machine-wide ones are every user's and only read. When
     // the profile cannot be written the folder is kept for this run only.
     auto profile = jov::mfcext::mvc::UserProfile(app_.GetAppConfig().Company(), app_.GetAppConfig().Product());
-    profile->beginGroup(app_.ProgramSettingsGroup());
+    profile->beginGroup(settingsGroup_());
     profile->setValue(QStringLiteral("LastProjectPath"), Text(folder));
     profile->endGroup();
     jov::mfcext::mvc::Flush(*profile);

@@ -8,9 +8,12 @@
 
 #include <functional>
 
+namespace jov::mfcext::mvc {
+class CJOVApp;
+}
+
 namespace jov::setup::qor {
 
-class CQORApp;
 class CWaitDialog;
 
 // The session operations' view of the program: message boxes through the application, the wait
@@ -21,7 +24,12 @@ public:
     // Answers the save-file dialog in place of the user (tests); given the starting folder.
     using SaveFileHook = std::function<QString(const QString& folder)>;
 
-    explicit ProgramSessionShell(CQORApp& app);
+    // The application's current session and its group in the machine-wide settings, as the
+    // application gives them at the time of asking.
+    using CurrentSession = std::function<jov::mfcext::mvc::DriveSession*()>;
+    using SettingsGroup = std::function<QString()>;
+
+    ProgramSessionShell(jov::mfcext::mvc::CJOVApp& app, CurrentSession currentSession, SettingsGroup settingsGroup);
     ~ProgramSessionShell() override;
 
     void SetSaveFileHook(SaveFileHook hook) { saveFileHook_ = std::move(hook); }
@@ -54,7 +62,9 @@ private:
     void RefreshWhenIdle(jov::mfcext::mvc::DriveSession* session);
     int ShowMessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title);
 
-    CQORApp& app_;
+    jov::mfcext::mvc::CJOVApp& app_;
+    CurrentSession currentSession_;
+    SettingsGroup settingsGroup_;
     QPointer<CWaitDialog> waitDialog_;
     int waitCursors_ = 0;
     SaveFileHook saveFileHook_;

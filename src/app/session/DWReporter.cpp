@@ -1,6 +1,5 @@
 #include "app/session/DWReporter.h"
 
-#include "app/session/HostDriveSession.h"
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
 
@@ -23,8 +22,8 @@ std::string Printf(const char* format, const std::string& a, const std::string& 
 
 }  // namespace
 
-DWReporter::DWReporter(HostDriveSession& session, const SessionEnvironment& environment)
-    : session_(session), environment_(environment), clock_([] { return std::time(nullptr); })
+DWReporter::DWReporter(DriveControllerLookup controller, const SessionEnvironment& environment)
+    : controller_(std::move(controller)), environment_(environment), clock_([] { return std::time(nullptr); })
 {}
 
 DWReporter::~DWReporter() = default;
@@ -89,7 +88,7 @@ void DWReporter::WriteLine(const std::string& source, const std::string& text, i
 void DWReporter::Report(const std::string& source, const std::string& text, int level)
 {
     WriteLine(source, text, level);
-    motion::host::DriveController* controller = session_.ExistingDriveController();
+    motion::host::DriveController* controller = controller_();
     const bool connected = controller != nullptr && controller->IsConnected();
     if (level == kSerious && connected) {
         // An unsafe connection is broken at once, whether the message waits or not.

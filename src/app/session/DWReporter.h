@@ -13,8 +13,6 @@
 
 namespace jov::setup::qor::drive {
 
-class HostDriveSession;
-
 // The drive reporter of a host session: writes every report as one line of the application log
 // ("yy-mm-dd hh:mm:ss | FAIL  | source | text") and tells the user about warnings and failures.
 // A serious failure (level 4) on a connected drive breaks the connection. Reports are shown and
@@ -25,7 +23,7 @@ public:
     static constexpr int kSerious = 4;
     using Clock = std::function<std::time_t()>;
 
-    DWReporter(HostDriveSession& session, const SessionEnvironment& environment);
+    DWReporter(DriveControllerLookup controller, const SessionEnvironment& environment);
     ~DWReporter() override;
 
     // Opens the log for appending; false (and no log) when it cannot be opened.
@@ -59,7 +57,7 @@ private:
     void WriteLine(const std::string& source, const std::string& text, int level);
     void Notify(const std::string& source, const std::string& text, int level, bool connected);
 
-    HostDriveSession& session_;
+    DriveControllerLookup controller_;
     const SessionEnvironment& environment_;
     std::string path_;
     std::unique_ptr<std::ofstream> stream_;

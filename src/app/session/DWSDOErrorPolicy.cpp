@@ -1,6 +1,5 @@
 #include "app/session/DWSDOErrorPolicy.h"
 
-#include "app/session/HostDriveSession.h"
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
 
@@ -18,18 +17,19 @@ constexpr const char* kDisconnectText =
 
 }  // namespace
 
-DWSDOErrorPolicy::DWSDOErrorPolicy(HostDriveSession& session)
-    : DWSDOErrorPolicy(session, std::make_shared<bool>(true), {})
+DWSDOErrorPolicy::DWSDOErrorPolicy(DriveControllerLookup controller, const SessionEnvironment& environment)
+    : DWSDOErrorPolicy(std::move(controller), environment, std::make_shared<bool>(true), {})
 {}
 
-DWSDOErrorPolicy::DWSDOErrorPolicy(HostDriveSession& session, std::shared_ptr<bool> enabled,
-                                   std::vector<std::int32_t> ignored)
-    : session_(session), enabled_(std::move(enabled)), ignored_(std::move(ignored))
+DWSDOErrorPolicy::DWSDOErrorPolicy(DriveControllerLookup controller, const SessionEnvironment& environment,
+                                   std::shared_ptr<bool> enabled, std::vector<std::int32_t> ignored)
+    : controller_(std::move(controller)), environment_(environment), enabled_(std::move(enabled)),
+      ignored_(std::move(ignored))
 {}
 
 std::unique_ptr<motion::host::comm::ISDOErrorPolicy> DWSDOErrorPolicy::Clone() const
 {
-    return std::unique_ptr<DWSDOErrorPolicy>(new DWSDOErrorPolicy(session_, enabled_, ignored_));
+    return std::unique_ptr<DWSDOErrorPolicy>(new DWSDOErrorPolicy(controller_, environment_, enabled_, ignored_));
 }
 
 void DWSDOErrorPolicy::HandleError(const motion::fieldbus::SDORequestList& failed)
@@ -40,12 +40,12 @@ void DWSDOErrorPolicy::HandleError(const motion::fieldbus::SDORequestList& faile
         for (const auto& request : failed) {
             if (request == nullptr || std::find(ignored_.begin(), ignored_.end(), request->status) != ignored_.end())
                 continue;
-            motion::host::DriveController* controller = session_.ExistingDriveController();
+            motion::host::DriveController* controller = controller_();
             motion::drive::IDriveConnector* connector =
                 controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
             if (connector == nullptr)
                 continue;
-            session_.Environment().Notify(kDisconnectText, SessionNotice::Icon::None);
+            environment_.Notify(kDisconnectText, SessionNotice::Icon::None);
             connector->Disconnect();
         }
     }

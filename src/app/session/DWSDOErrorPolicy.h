@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/SessionEnvironment.h"
 #include "comm/ISDOErrorPolicy.h"
 
 #include <memory>
@@ -11,8 +12,6 @@ class IDriveReporter;
 
 namespace jov::setup::qor::drive {
 
-class HostDriveSession;
-
 // The error policy a host session installs on its drive's link: a failed data exchange leaves
 // host and drive out of step, so the user is told and the connection is closed, once, however
 // many requests of the operation failed. Statuses the caller expects are tolerated silently.
@@ -20,7 +19,7 @@ class HostDriveSession;
 // from being handled again.
 class DWSDOErrorPolicy : public motion::host::comm::ISDOErrorPolicy {
 public:
-    explicit DWSDOErrorPolicy(HostDriveSession& session);
+    DWSDOErrorPolicy(DriveControllerLookup controller, const SessionEnvironment& environment);
 
     std::unique_ptr<motion::host::comm::ISDOErrorPolicy> Clone() const override;
     void HandleError(const motion::fieldbus::SDORequestList& failed) override;
@@ -32,9 +31,11 @@ public:
     bool IsEnabled() const { return *enabled_; }
 
 private:
-    DWSDOErrorPolicy(HostDriveSession& session, std::shared_ptr<bool> enabled, std::vector<std::int32_t> ignored);
+    DWSDOErrorPolicy(DriveControllerLookup controller, const SessionEnvironment& environment,
+                     std::shared_ptr<bool> enabled, std::vector<std::int32_t> ignored);
 
-    HostDriveSession& session_;
+    DriveControllerLookup controller_;
+    const SessionEnvironment& environment_;
     std::shared_ptr<bool> enabled_;
     std::vector<std::int32_t> ignored_;
 };

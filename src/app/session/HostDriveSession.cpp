@@ -53,7 +53,7 @@ motion::host::DriveController* HostDriveSession::GetDriveController()
 {
     if (controller_ == nullptr) {
         controller_ = std::make_unique<motion::host::DriveController>();
-        reporter_ = std::make_unique<DWReporter>(*this, environment_);
+        reporter_ = std::make_unique<DWReporter>([this] { return ExistingDriveController(); }, environment_);
         reporter_->OpenLog(environment_.applicationLogPath);
         // The reporter tells the user and breaks an unsafe connection also without a log.
         controller_->SetReporter(reporter_.get());
@@ -192,7 +192,7 @@ void HostDriveSession::CloseCommLog()
 void HostDriveSession::InstallErrorPolicy()
 {
     GetDriveController();
-    auto policy = std::make_unique<DWSDOErrorPolicy>(*this);
+    auto policy = std::make_unique<DWSDOErrorPolicy>([this] { return ExistingDriveController(); }, environment_);
     errorPolicy_ = policy.get();
     controller_->GetHostResources().GetLink(kSessionLink)->SetErrorPolicy(std::move(policy));
 }

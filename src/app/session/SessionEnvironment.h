@@ -3,7 +3,15 @@
 #include <functional>
 #include <string>
 
+namespace jov::motion::host {
+class DriveController;
+}
+
 namespace jov::setup::qor::drive {
+
+// How the reporter and the error policy of a session find its drive controller when they act:
+// null while the session has none.
+using DriveControllerLookup = std::function<motion::host::DriveController*()>;
 
 // One message the session layer wants the user to see.
 struct SessionNotice {
