@@ -2,6 +2,7 @@
 
 #include "ScopeDriveFixture.h"
 #include "ScopeFileFixture.h"
+#include "gui/charts/ChartContextMenu.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
@@ -72,6 +73,16 @@ TEST_F(HiResScopeViewTest, RecordsTheFirstPresetLiveInAutoMode)
     EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
     ASSERT_GE(Chart().seriesCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+TEST_F(HiResScopeViewTest, ARightClickOnTheLiveChartOffersTheExportsAndGrabsNothing)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    // The fixed axes have no zoom to reset; the press lands near the trigger level at 0.
+    EXPECT_EQ(guitest::RightClickMenuEntries(Chart()), guitest::ExportEntries());
+    EXPECT_EQ(Chart().mouseTrackingState(), BaseQORChart::Idle);
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
