@@ -1,6 +1,7 @@
 #include "gui/scope/HiResScopeView.h"
 
 #include "ScopeDriveFixture.h"
+#include "ScaleEditChecks.h"
 #include "ScopeFileFixture.h"
 #include "gui/charts/ChartContextMenu.h"
 #include "daq/signals/SignalCatalogue.h"
@@ -84,6 +85,13 @@ TEST_F(HiResScopeViewTest, ARightClickOnTheLiveChartOffersTheExportsAndGrabsNoth
     EXPECT_EQ(guitest::RightClickMenuEntries(Chart()), guitest::ExportEntries());
     EXPECT_EQ(Chart().mouseTrackingState(), BaseQORChart::Idle);
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+TEST_F(HiResScopeViewTest, TheScaleIsShownOnlyAndItsSpinStepsTheSelectedChannel)
+{
+    Open();
+    guitest::ExpectScaleShownAndStepped(*view->setupPane(), *view->channelList(), HiResScopeSetupPane::IdScale,
+                                        HiResScopeSetupPane::IdStepScale);
 }
 
 TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)
