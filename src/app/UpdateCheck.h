@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/VersionFile.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QObject>
@@ -11,20 +13,6 @@
 namespace jov::setup::qor {
 
 class UpdateFetch;
-
-// Compares two dotted version texts number by number ("1.2024.10.0" is newer than
-// "1.2024.2.0"); a missing part counts as 0 and a part that is no number as -1. Negative when
-// `a` is older, 0 when equal, positive when newer.
-int CompareVersions(const QString& a, const QString& b);
-
-// What the version file names: the latest version and its release date. Empty latest version: the
-// file names another product or no version.
-struct VersionFileContent {
-    QString latestVersion;
-    QString releaseDate;
-};
-// Reads "JOV_QOR_Version.xml"; false when it is no XML document with an element.
-bool ParseVersionFile(const QByteArray& xml, VersionFileContent& content);
 
 // The application update check: asks the update host over HTTPS (with the system's certificate
 // checks) for the version file and tells whether it names a newer version than the program's.

@@ -614,21 +614,29 @@ void ProjectFile::MarkFiltersValid()
 bool ProjectFile::CopyToCache()
 {
     bool allRead = true;
-    const auto fail = [&](const std::string& path) {
-        Report("Invalid value for " + path, IDriveReporter::kInfo);
+    // A file may miss most keys: the text is made only when someone reads it.
+    const auto fail = [&](const std::string& section, const std::string& key) {
+        if (drive_.reporter != nullptr) {
+            Report("Invalid value for " + JoinPath(section, key), IDriveReporter::kInfo);
+        }
         allRead = false;
     };
 
     if (!ReadConfigVersion()) {
-        fail(JoinPath(names::kDriveConfigurationSection, names::kConfigVersionKey));
+        fail(names::kDriveConfigurationSection, names::kConfigVersionKey);
     }
     if (schema_ < 2) {
         ReadLegacyScaleInputs();
     }
     if (schema_ < 3) {
-        auto moved = std::make_shared<ProjectKeyMap>(*keyMap_);
-        moved->SetSection(kServoTimingStateObject, names::kLegacyServoTimingSection);
-        keyMap_ = std::move(moved);
+        // Older files keep the servo timing's state in a section of its own: that map too is made
+        // once for the process.
+        static const std::shared_ptr<const ProjectKeyMap> legacy = [] {
+            auto moved = std::make_shared<ProjectKeyMap>(*ProjectKeyMap::Shared());
+            moved->SetSection(kServoTimingStateObject, names::kLegacyServoTimingSection);
+            return std::shared_ptr<const ProjectKeyMap>(std::move(moved));
+        }();
+        keyMap_ = legacy;
     } else if (drive_.storageRecords != nullptr && Version().FindObjectVersion(kStorageRecordObject) != nullptr &&
                !drive_.storageRecords->ReadSections(document_, Version().GetProtocolIndex())) {
         Report("Failed copying QOR FT Data to cache.", IDriveReporter::kInfo);
@@ -675,7 +683,7 @@ bool ProjectFile::CopyToCache()
             const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
             const std::size_t keySectionIndex = elsewhere ? document_.FindSection(keySection) : sectionIndex;
             if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
-                fail(JoinPath(keySection, entry.key));
+                fail(keySection, entry.key);
             }
         }
     }

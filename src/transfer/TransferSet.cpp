@@ -108,6 +108,10 @@ TransferSet::TransferSet(DriveController* drive, ITransferHost* host, const ITra
 
 TransferSet::~TransferSet()
 {
+    {
+        std::lock_guard guard(lock_);
+        scopeAcquisitionHolds_ = 0;
+    }
     ReleaseScopeAcquisition();
     std::lock_guard guard(lock_);
     // The subscribers belong to forms and monitors: they are let go, never deleted.
@@ -130,15 +134,27 @@ status::ScopeAcquisition* TransferSet::GetScopeAcquisition()
     return scopeAcquisition_.get();
 }
 
-void TransferSet::ReleaseScopeAcquisition()
+status::ScopeAcquisition* TransferSet::HoldScopeAcquisition()
+{
+    std::lock_guard guard(lock_);
+    status::ScopeAcquisition* acquisition = GetScopeAcquisition();
+    if (acquisition != nullptr)
+        ++scopeAcquisitionHolds_;
+    return acquisition;
+}
+
+bool TransferSet::ReleaseScopeAcquisition()
 {
     std::unique_ptr<status::ScopeAcquisition> released;
     {
         std::lock_guard guard(lock_);
+        if (scopeAcquisitionHolds_ > 0 && --scopeAcquisitionHolds_ > 0)
+            return false;
         released.swap(scopeAcquisition_);
     }
     if (released != nullptr)
         released->Stop();
+    return true;
 }
 
 bool TransferSet::HasTransfer(int index) const

@@ -116,9 +116,14 @@ public:
     // The drive's scope acquisition, made on first request with its scope transfer and the
     // signals group's conversion; it starts paused and its thread only with Start.
     status::ScopeAcquisition* GetScopeAcquisition();
-    // Stops the acquisition and deletes it; its thread is joined outside the set's lock, since
-    // it may be storing the trace group.
-    void ReleaseScopeAcquisition();
+    // The acquisition for a form that keeps it until it closes (the scopes, the commutation
+    // forms): each hold is given back with ReleaseScopeAcquisition, and the acquisition lives
+    // while one is held, so one form closing never deletes it under another.
+    status::ScopeAcquisition* HoldScopeAcquisition();
+    // Gives back one hold; once none is held, stops the acquisition and deletes it (its thread is
+    // joined outside the set's lock, since it may be storing the trace group). True when the
+    // acquisition went, false while another form still holds it.
+    bool ReleaseScopeAcquisition();
 
 private:
     TransferSet(DriveController* drive, ITransferHost* host, const ITransferFactory* factory);
@@ -140,6 +145,7 @@ private:
     std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
     mutable std::recursive_mutex lock_;
     std::unique_ptr<status::ScopeAcquisition> scopeAcquisition_;
+    int scopeAcquisitionHolds_ = 0;
 };
 
 }  // namespace jov::motion::drive::transfer

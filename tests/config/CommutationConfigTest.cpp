@@ -78,7 +78,8 @@ TEST(CommutationConfigTest, FamilyAndTypeChooseTheClass)
             EXPECT_EQ(config, nullptr) << c.raw << " " << c.feedbackObject;
         } else {
             ASSERT_NE(config, nullptr) << c.raw << " " << c.feedbackObject;
-            EXPECT_EQ(typeid(*config), *c.expected);
+            const CommutationConfigBase& made = *config;
+            EXPECT_EQ(typeid(made), *c.expected);
             EXPECT_EQ(config->Encode(), c.raw);
             EXPECT_EQ(config->GetFeedbackObject(), c.feedbackObject);
         }

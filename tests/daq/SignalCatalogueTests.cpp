@@ -72,7 +72,8 @@ TEST(SignalCatalogue, IdsGiveTheirClassAndName)
         SCOPED_TRACE(c.id);
         SignalPtr signal = CreateSignal(c.id, scaling);
         ASSERT_NE(signal, nullptr);
-        EXPECT_EQ(typeid(*signal), c.type);
+        const auto& made = *signal;
+        EXPECT_EQ(typeid(made), c.type);
         EXPECT_EQ(signal->GetId(), c.id);
         EXPECT_EQ(signal->GetName(), c.name);
         EXPECT_EQ(signal->GetRaw(), 0);

@@ -1,6 +1,6 @@
 // Feeds project-file key texts to the storage records' flat key reader, one key a line
 // ("section.key=text"). Beyond what the sanitizers catch, it checks that every text converts to
-// the same value, or is refused, exactly as the property tree converts it, and that a whole record
+// the same value, or is refused, exactly as the property tree's conversion takes it, and that a whole record
 // read from the keys either succeeds or fails with the errors a record reader may raise.
 
 #include "storage/RecordKeyReader.h"
@@ -15,11 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -44,23 +45,45 @@ bool Same(T a, T b)
     }
 }
 
-// The flat reader and the tree agree on a key: the same value, or both refuse it.
+// The flat reader and the tree's conversion of the key's text agree: the same value, or both refuse
+// it. Refusals are told apart without exceptions (the tree's optional conversion, the flat reader's
+// value with two fallbacks),
+// since an exception under the sanitizers costs as much as reading a whole record; the flat reader's
+// own refusal, its exception, is checked for the first few refused texts of an input.
 template <class T>
-void CompareConversion(const RecordKeyReader& keys, const pt::ptree& tree, const std::string& path)
+void CompareConversion(const RecordKeyReader& keys, const std::string& path, const std::string& text,
+                       int& refusalsToThrow)
 {
-    std::optional<T> flat;
-    std::optional<T> stream;
-    try {
-        flat = keys.Value<T>(path);
-    } catch (const pt::ptree_error&) {}
-    try {
-        stream = tree.get<T>(pt::ptree::path_type(path));
-    } catch (const pt::ptree_error&) {}
-    Require(flat.has_value() == stream.has_value(), "the flat reader and the tree disagree on refusing a text");
-    if (flat) {
+    // The translator a tree converts its texts with, without a tree around the text.
+    const boost::optional<T> stream = typename pt::translator_between<std::string, T>::type().get_value(text);
+    if (stream) {
+        std::optional<T> flat;
+        try {
+            flat = keys.Value<T>(path);
+        } catch (const pt::ptree_error&) {}
+        Require(flat.has_value(), "the flat reader refuses a text the tree converts");
         Require(Same(*flat, *stream), "the flat reader and the tree convert a text to different values");
+        return;
+    }
+    const T first = keys.ValueOr<T>(path, T(0));
+    const T second = keys.ValueOr<T>(path, T(1));
+    Require(Same(first, T(0)) && Same(second, T(1)), "the flat reader converts a text the tree refuses");
+    if (refusalsToThrow > 0) {
+        --refusalsToThrow;
+        bool refused = false;
+        try {
+            (void)keys.Value<T>(path);
+        } catch (const pt::ptree_error&) {
+            refused = true;
+        }
+        Require(refused, "the flat reader's value of a text it refuses raised no error");
     }
 }
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
 
 template <class Read>
 void ReadRecord(Read read)
@@ -86,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int protocolIndex = 14 + data[0] % 32;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    std::map<std::string, std::string, std::less<>> flatKeys;
-    pt::ptree tree;
+    // Hashed: a record reads hundreds of keys, and an ordered map's comparisons are each one
+    // intercepted by the fuzzer.
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> flatKeys;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -100,14 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (equals == std::string_view::npos || equals == 0) {
             continue;
         }
-        std::string path(line.substr(0, equals));
-        // Paths the tree cannot hold as the flat document does (empty levels) are left out.
-        if (path.front() == '.' || path.back() == '.' || path.find("..") != std::string::npos) {
-            continue;
-        }
-        std::string value(line.substr(equals + 1));
-        tree.put(pt::ptree::path_type(path), value);
-        flatKeys[path] = std::move(value);
+        flatKeys[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
     }
 
     const RecordKeyReader keys([&flatKeys](std::string_view path) -> std::optional<std::string_view> {
@@ -118,16 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::string_view(found->second);
     });
 
+    // Each key's text is converted to one of the five types, the type following the key's
+    // position, so that every type meets every kind of text over the inputs.
+    int refusalsToThrow = 8;
+    std::size_t position = 0;
     for (const auto& [path, value] : flatKeys) {
-        // A key that is also a section in the tree holds its children: its text may differ.
-        if (!tree.get_child(pt::ptree::path_type(path)).empty()) {
-            continue;
+        switch ((position++ + data[0]) % 5) {
+            case 0: CompareConversion<int>(keys, path, value, refusalsToThrow); break;
+            case 1: CompareConversion<unsigned short>(keys, path, value, refusalsToThrow); break;
+            case 2: CompareConversion<float>(keys, path, value, refusalsToThrow); break;
+            case 3: CompareConversion<double>(keys, path, value, refusalsToThrow); break;
+            default: CompareConversion<bool>(keys, path, value, refusalsToThrow); break;
         }
-        CompareConversion<int>(keys, tree, path);
-        CompareConversion<unsigned short>(keys, tree, path);
-        CompareConversion<float>(keys, tree, path);
-        CompareConversion<double>(keys, tree, path);
-        CompareConversion<bool>(keys, tree, path);
     }
 
     ReadRecord([&] {

@@ -1,6 +1,6 @@
 // The update check's version file and the versions it names: any input gives an answer and never
 // a crash.
-#include "app/UpdateCheck.h"
+#include "app/VersionFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -186,7 +186,7 @@ TEST_F(CurrentLoopSweepTest, TheOpenLoopSweepRecordsTheWindingsResponseAndGivesT
         // Each capture starts its own time axis.
         std::vector<std::pair<double, double>> voltage;
         std::vector<std::pair<double, double>> current;
-        const auto compare = [&] {
+        const auto compare = [&, frequency = frequency] {
             if (voltage.size() < 100)
                 return;
             const double w = 2 * std::numbers::pi * frequency;

@@ -199,22 +199,48 @@ TEST_P(DriveConfigurationTransferTest, AnInvalidCommutationWordIsReported)
                                             "Invalid Enum Value - 7 - for CommutationType.");
 }
 
-// A velocity code that cannot be a velocity feedback ends the load after the commutation source;
-// no velocity feedback (code 0, a drive not set up yet) is loaded like any other source.
-TEST_P(DriveConfigurationTransferTest, AnImpossibleVelocityCodeEndsTheLoadAndNoneDoesNot)
+// Every velocity code a drive takes loads the whole configuration, none (code 0, a drive not set up
+// yet) among them: the sources after it are the drive's all the same. A code that names no source
+// known here is kept as it stands and stored back unchanged.
+TEST_P(DriveConfigurationTransferTest, EveryVelocityCodeLoadsTheWholeConfiguration)
 {
-    SetCached<unsigned short>(kControl, 5, 34);
-    SetCached<unsigned short>(kControl, 3, 20);
-    SetCached<unsigned short>(kControl, 7, 14);
-    EXPECT_FALSE(transfer.FromCache(0));
-    const model::DriveConfiguration& loaded = Configuration(drive, 0);
-    EXPECT_TRUE(loaded.GetControlSource(3) == ControlSource(kind::Encoder, 1));
-    EXPECT_TRUE(loaded.GetControlSource(2) == ControlSource());  // never reached
+    struct Case {
+        int code;
+        ControlSource source;
+    };
+    const Case cases[] = {
+        {0, ControlSource()},
+        {18, ControlSource(kind::StepAndDirection, 0)},
+        {24, ControlSource(kind::InterfaceInput, 0)},
+        {25, ControlSource(kind::InterfaceInput, 1)},
+        {26, ControlSource(kind::InterfaceInput, 2)},
+        {27, ControlSource(kind::InterfaceInput, 3)},
+        {28, ControlSource(kind::Network, 0)},
+        {34, ControlSource(kind::UnknownCode, 34)},
+    };
+    std::uintptr_t key = 0x1900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetCached<unsigned short>(kControl, 5, static_cast<unsigned short>(c.code));
+        SetCached<unsigned short>(kControl, 3, 20);
+        SetCached<unsigned short>(kControl, 7, 14);
+        SetCached<unsigned short>(kControl, 9, 21);
+        DriveController* fresh = DriveKey(++key);
+        DriveConfigurationTransfer load{fresh, &host};
+        load.FromCache(0);
+        const model::DriveConfiguration& loaded = Configuration(fresh, 0);
+        EXPECT_TRUE(loaded.GetControlSource(3) == ControlSource(kind::Encoder, 1));
+        EXPECT_TRUE(loaded.GetControlSource(4) == c.source);
+        EXPECT_TRUE(loaded.GetControlSource(2) == ControlSource(kind::AnalogInput, 0));
+        EXPECT_TRUE(loaded.GetConfiguration(0).GetSource(0) == ControlSource(kind::AnalogInput, 1));
 
-    SetCached<unsigned short>(kControl, 5, 0);
-    transfer.FromCache(0);
-    EXPECT_TRUE(loaded.GetControlSource(4) == ControlSource());
-    EXPECT_TRUE(loaded.GetControlSource(2) == ControlSource(kind::AnalogInput, 0));
+        // Stored back, the drive keeps its codes.
+        load.Sync();
+        EXPECT_TRUE(load.ToCache(false, true));
+        EXPECT_EQ(Cached<unsigned short>(kControl, 5), c.code);
+        EXPECT_EQ(Cached<unsigned short>(kControl, 6), c.code);
+        EXPECT_EQ(Cached<unsigned short>(kControl, 3), 20);
+    }
 }
 
 // Storing Hall sensors as velocity feedback gives the Hall-velocity bit to their port and takes

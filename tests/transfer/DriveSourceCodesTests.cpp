@@ -80,8 +80,10 @@ TEST_F(SourceCodesTest, AliasesAndSideEffects)
     Decode(32);
     EXPECT_EQ(model.GetDigital().GetFunctionality().GetFeedbackSubtype(0), 2);
 
-    // A code without meaning leaves the source; a source without code gives 255.
-    EXPECT_EQ(Decode(99, {kind::StepAndDirection, 0}), (ControlSource{kind::StepAndDirection, 0}));
+    // A code without meaning here is kept as it stands and gives itself back; a source without
+    // code gives 255.
+    EXPECT_EQ(Decode(99, {kind::StepAndDirection, 0}), (ControlSource{kind::UnknownCode, 99}));
+    EXPECT_EQ(codes.CodeFromSource({kind::UnknownCode, 99}, 4), 99);
     EXPECT_EQ(codes.CodeFromSource({kind::CurrentSense, 0}, 0), DriveSourceCodes::kNoCode);
     EXPECT_EQ(codes.CodeFromSource({kind::Homing, 0}, 0), DriveSourceCodes::kNoCode);
     // The encoder on port 0 is coded by the device serving the slot; without one there is no code.

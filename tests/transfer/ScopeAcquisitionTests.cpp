@@ -350,6 +350,31 @@ TEST_F(ScopeAcquisitionTest, RepeatedCapturesReachTheSubscribers)
     EXPECT_EQ(*host.failures, 0);
 }
 
+// Two forms record the drive's trace at once (a scope beside a commutation form): the one that
+// closes first gives back its hold, and the acquisition keeps running for the other.
+TEST_F(ScopeAcquisitionTest, AFormClosingLeavesTheAcquisitionToAnotherThatHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(EditTrace(2));
+    ScopeAcquisition* scope = Set().HoldScopeAcquisition();
+    ScopeAcquisition* commutation = Set().HoldScopeAcquisition();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_EQ(commutation, scope);
+    RecordingSubscriber subscriber(Trace(0));
+    scope->Subscribe(&subscriber);
+    scope->Start();
+    scope->Resume();
+    ASSERT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Data) >= 1; }));
+
+    EXPECT_FALSE(Set().ReleaseScopeAcquisition());
+    EXPECT_EQ(Set().GetScopeAcquisition(), scope);
+    const int before = subscriber.Count(RecordingSubscriber::Data);
+    ASSERT_TRUE(WaitFor([&] { return subscriber.Count(RecordingSubscriber::Data) > before; }));
+
+    scope->Unsubscribe(&subscriber);
+    EXPECT_TRUE(Set().ReleaseScopeAcquisition());
+    EXPECT_EQ(*host.failures, 0);
+}
+
 // Settings changed while the drive's capture is still in progress: the drive, stopped while its
 // set-up changes, is armed again with the new one and captures keep coming.
 TEST_F(ScopeAcquisitionTest, SettingsChangedDuringACaptureArmTheDriveAgain)

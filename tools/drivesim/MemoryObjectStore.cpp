@@ -3,6 +3,7 @@
 #include "plugins/packet/PacketFrame.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace jov::motion::drivesim {
 
@@ -14,7 +15,7 @@ void MemoryObjectStore::Add(ObjectAddress address, int size, ObjectAccess access
                                     std::to_string(fieldbus::packet_frame::kMaxPayloadLength));
     value.resize(static_cast<std::size_t>(size), 0);
     std::lock_guard lock(lock_);
-    objects_[address] = Entry{ObjectInfo{size, access}, std::move(value), {}, 0};
+    objects_[address] = Entry{ObjectInfo{size, access}, std::move(value), {}, {}, 0};
 }
 
 namespace {
@@ -35,6 +36,12 @@ void MemoryObjectStore::SetWriteBusyTime(ObjectAddress address, std::chrono::mil
 {
     std::lock_guard lock(lock_);
     ExistingEntry(objects_, address).writeBusyTime = busyFor;
+}
+
+void MemoryObjectStore::DelayNextRead(ObjectAddress address, std::chrono::milliseconds busyFor)
+{
+    std::lock_guard lock(lock_);
+    ExistingEntry(objects_, address).nextReadBusyTime = busyFor;
 }
 
 std::vector<std::uint8_t> MemoryObjectStore::Value(ObjectAddress address) const
@@ -87,7 +94,7 @@ StoreResult MemoryObjectStore::Read(ObjectAddress address, std::vector<std::uint
     if (found->second.info.access == ObjectAccess::WriteOnly)
         return {StoreStatus::NotReadable};
     value = found->second.value;
-    return {};
+    return {StoreStatus::Done, 0, std::exchange(found->second.nextReadBusyTime, std::chrono::milliseconds(0))};
 }
 
 StoreResult MemoryObjectStore::Write(ObjectAddress address, std::span<const std::uint8_t> data)

@@ -17,6 +17,8 @@ public:
     // to size. Throws std::invalid_argument for a size that no frame carries.
     void Add(ObjectAddress address, int size, ObjectAccess access, std::vector<std::uint8_t> value = {});
     void SetWriteBusyTime(ObjectAddress address, std::chrono::milliseconds busyFor);
+    // The next read of the object is answered only after busyFor (once).
+    void DelayNextRead(ObjectAddress address, std::chrono::milliseconds busyFor);
 
     // Throws std::out_of_range for an object not in the store.
     std::vector<std::uint8_t> Value(ObjectAddress address) const;
@@ -34,6 +36,7 @@ private:
         ObjectInfo info;
         std::vector<std::uint8_t> value;
         std::chrono::milliseconds writeBusyTime{0};
+        std::chrono::milliseconds nextReadBusyTime{0};
         int appliedWrites = 0;
     };
 

@@ -10,7 +10,7 @@ class Device_Simple_CommutationSensor;
 class DriveModel;
 namespace electrical {
 class Commutation;
-class CommutationChannel;
+struct CommutationChannel;
 class IncrementalCommutation;
 class Motor;
 }  // namespace electrical

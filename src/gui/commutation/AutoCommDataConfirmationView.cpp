@@ -590,7 +590,7 @@ int View::Record()
     samplesReceived_ = 0;
     reversedAt_ = 0;
     progress_ = 0;
-    acquisition_ = session->GetTransferSet()->GetScopeAcquisition();
+    acquisition_ = session->GetTransferSet()->HoldScopeAcquisition();
     if (acquisition_ == nullptr)
         return CAutoCommProgressDialog::kLostConnection;
     acquisition_->Subscribe(this);
@@ -610,13 +610,14 @@ void View::EndRecording()
     if (acquisition_ == nullptr)
         return;
     acquisition_->Unsubscribe(this);
-    acquisition_->Stop();
     acquisition_ = nullptr;
     auto* session = GetFormSession();
-    if (session != nullptr && session->GetTransferSet() != nullptr && session->GetDriveModel1() != nullptr) {
+    // The recording's hold goes back first; the drive's trace stops only when no other form (a
+    // scope open beside it) still records.
+    transfer::TransferSet* set = session != nullptr ? session->GetTransferSet() : nullptr;
+    if (set != nullptr && set->ReleaseScopeAcquisition() && session->GetDriveModel1() != nullptr) {
         session->GetDriveModel1()->GetStatus().trace.SetTriggerMode(kStopTraceMode);
-        session->GetTransferSet()->TransferToCache(transfer::kTraceGroup, false, false);
-        session->GetTransferSet()->ReleaseScopeAcquisition();
+        set->TransferToCache(transfer::kTraceGroup, false, false);
     }
 }
 

@@ -54,13 +54,14 @@ ManualCommutationController::~ManualCommutationController()
     stopRequested_ = true;
     if (mover_.joinable())
         mover_.join();
+    // The acquisition is shared with a scope that may be open beside the form: the form gives
+    // back its own hold, and stops the drive's trace only when no other form still records it.
     if (acquisition_ != nullptr) {
         acquisition_->Unsubscribe(this);
-        acquisition_->Stop();
-    }
-    if (GetTransferSet() != nullptr && GetModel1() != nullptr) {
-        SetTraceMode(kStopTraceMode);
-        GetTransferSet()->ReleaseScopeAcquisition();
+        const bool released = GetTransferSet() == nullptr || GetTransferSet()->ReleaseScopeAcquisition();
+        acquisition_ = nullptr;
+        if (released && GetTransferSet() != nullptr && GetModel1() != nullptr)
+            SetTraceMode(kStopTraceMode);
     }
     // The drive leaves the commutation mode and goes back to the mode it had.
     if (GetDriveController() != nullptr)
@@ -120,7 +121,7 @@ motion::host::control::ManualCommCommander& ManualCommutationController::GetComm
 motion::drive::transfer::status::ScopeAcquisition* ManualCommutationController::GetAcquisition()
 {
     if (acquisition_ == nullptr && GetTransferSet() != nullptr)
-        acquisition_ = GetTransferSet()->GetScopeAcquisition();
+        acquisition_ = GetTransferSet()->HoldScopeAcquisition();
     return acquisition_;
 }
 

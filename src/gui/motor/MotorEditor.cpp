@@ -16,6 +16,8 @@
 #include "transfer/TransferSet.h"
 #include "transfer/UnitCodes.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace jov::setup::qor {

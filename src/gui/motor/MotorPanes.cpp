@@ -140,7 +140,7 @@ CMotorPMPane::CMotorPMPane(mfcext::mvc::IFormSession& session, bool brushless, Q
                                          {MotorPMEditor::kKt, IdKt},
                                          {MotorPMEditor::kMaxTemperature, IdMaxTemperature}};
     for (const auto& [id, control] : plain) {
-        Controls().BindCommit(control, [this, id, control] {
+        Controls().BindCommit(control, [this, id = id, control = control] {
             OnDoubleEditKillFocus(id, control);
             ShowDoubleValue(id, kMotorDigits, kMotorFormat, control);
         });
@@ -346,7 +346,7 @@ CMotorACInductionPane::CMotorACInductionPane(mfcext::mvc::IFormSession& session,
                                          {E::kEfficiency, IdEfficiency}};
     for (const auto& [id, control] : plain) {
         const int digits = id == E::kNoLoadCurrent || id == E::kRatedCurrent ? 3 : 7;
-        Controls().BindCommit(control, [this, id, control, digits] {
+        Controls().BindCommit(control, [this, id = id, control = control, digits] {
             OnDoubleEditKillFocus(id, control);
             ShowDoubleValue(id, digits, kMotorFormat, control);
         });
@@ -495,7 +495,7 @@ CMotorBrakingPane::CMotorBrakingPane(mfcext::mvc::IFormSession& session, QWidget
     RegisterControls({IdBrake});
     for (const auto& [id, control] : {std::pair{int(MotorBrakingEditor::kApplyDelay), int(IdApplyDelay)},
                                       std::pair{int(MotorBrakingEditor::kReleaseDelay), int(IdReleaseDelay)}}) {
-        Controls().BindCommit(control, [this, id, control] {
+        Controls().BindCommit(control, [this, id = id, control = control] {
             OnIntEditKillFocus(id, control);
             ShowIntValue(id, control);
         });

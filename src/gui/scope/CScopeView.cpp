@@ -253,7 +253,7 @@ void CScopeView::OnInitialUpdate()
         return;
     }
     transfer::TransferSet* set = transfers();
-    acquisition_ = set ? set->GetScopeAcquisition() : nullptr;
+    acquisition_ = set ? set->HoldScopeAcquisition() : nullptr;
     if (acquisition_) {
         acquisition_->Subscribe(this);
         acquisition_->Start();

@@ -22,6 +22,9 @@ inline constexpr std::int32_t Jogging = 12;
 inline constexpr std::int32_t MotionEngine = 13;
 inline constexpr std::int32_t Network = 14;
 inline constexpr std::int32_t PVT = 15;
+// A code of the drive's that names no source known here: the number is the code, written back as
+// it stands.
+inline constexpr std::int32_t UnknownCode = 16;
 }  // namespace SourceKind
 
 // A (kind, number) pair naming a physical or logical input of the drive: analog input 1,

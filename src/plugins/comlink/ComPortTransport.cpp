@@ -207,6 +207,16 @@ bool ComPortTransport::ReadInto(std::uint8_t* bytes, int& held, int capacity, Cl
     while (held < capacity) {
         if (stopAtRefusal && IsRefusalHeader(bytes, held))
             return true;
+        if (!readAhead_.empty()) {
+            // Up to the end of a header at most, which may be a refusal that ends the frame.
+            int count = std::min(static_cast<int>(readAhead_.size()), capacity - held);
+            if (stopAtRefusal && held < frame::kSerialHeaderSize)
+                count = std::min(count, frame::kSerialHeaderSize - held);
+            std::copy_n(readAhead_.begin(), count, bytes + held);
+            readAhead_.erase(readAhead_.begin(), readAhead_.begin() + count);
+            held += count;
+            continue;
+        }
         const ssize_t length = ::read(port_->fd, bytes + held, static_cast<std::size_t>(capacity - held));
         if (length > 0) {
             held += static_cast<int>(length);
@@ -223,7 +233,7 @@ bool ComPortTransport::ReadInto(std::uint8_t* bytes, int& held, int capacity, Cl
     return true;
 }
 
-bool ComPortTransport::SkipEcho(int count, Clock::time_point deadline)
+bool ComPortTransport::DropBytes(int count, Clock::time_point deadline)
 {
     std::array<std::uint8_t, 256> scrap{};
     while (count > 0) {
@@ -261,7 +271,7 @@ bool ComPortTransport::ReadBuffer(std::uint8_t* buffer, int capacity, int* recei
     } else {
         const int echoRest = std::max(lastFrameLength_ - 2, 0);
         const auto echoTimeout = TransferTimeout(std::max(echoRest, capacity), port_->baud, lineMargin_.load());
-        if (!SkipEcho(echoRest, Clock::now() + echoTimeout))
+        if (!DropBytes(echoRest, Clock::now() + echoTimeout))
             return false;
         held = 0;
         lastReadOk = ReadInto(buffer, held, capacity, Clock::now() + timeout, true);
@@ -272,8 +282,21 @@ bool ComPortTransport::ReadBuffer(std::uint8_t* buffer, int capacity, int* recei
     return lastReadOk;
 }
 
+bool ComPortTransport::PassOver(const std::uint8_t* bytes, int held, int frameLength)
+{
+    if (!port_ || port_->baud <= 0 || frameLength <= 0 || held < 0)
+        return false;
+    if (held > frameLength) {
+        readAhead_.insert(readAhead_.begin(), bytes + frameLength, bytes + held);
+        return true;
+    }
+    const int rest = frameLength - held;
+    return rest == 0 || DropBytes(rest, Clock::now() + TransferTimeout(rest, port_->baud, lineMargin_.load()));
+}
+
 void ComPortTransport::PurgeTransport()
 {
+    readAhead_.clear();
     if (port_)
         ::tcflush(port_->fd, TCIOFLUSH);
 }
@@ -283,6 +306,7 @@ bool ComPortTransport::CloseTransport()
     if (!port_)
         return false;
     open_ = false;
+    readAhead_.clear();
     const bool released = ComPortRegistry::Instance().Release(port_);
     port_.reset();
     return released;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace jov::motion::fieldbus::comlink {
 
@@ -39,6 +40,7 @@ public:
     bool SetTimeouts(bool setRead, int readMs, bool setWrite, int writeMs) override;
     bool WriteBuffer(const std::uint8_t* frame, int length) override;
     bool ReadBuffer(std::uint8_t* buffer, int capacity, int* received) override;
+    bool PassOver(const std::uint8_t* bytes, int held, int frameLength) override;
     void PurgeTransport() override;
     bool CloseTransport() override;
     std::unique_lock<std::mutex> LockLine() override;
@@ -52,8 +54,8 @@ private:
     // request, since nothing follows such a header: a refusal is known at
     // once, not after the whole time-out.
     bool ReadInto(std::uint8_t* bytes, int& held, int capacity, Clock::time_point deadline, bool stopAtRefusal);
-    // Skips count bytes of the echo of the request.
-    bool SkipEcho(int count, Clock::time_point deadline);
+    // Reads and drops count bytes (the echo of the request, the rest of a late reply).
+    bool DropBytes(int count, Clock::time_point deadline);
     // Waits until the frame just written is on the wire: the port has sent
     // all it holds and the frame's time on the line (carried) has passed. A
     // driver, and a pseudo-terminal above all, takes a frame long before the
@@ -66,6 +68,8 @@ private:
     std::atomic<bool> open_{false};
     std::atomic<std::chrono::milliseconds> lineMargin_{kDefaultLineMargin};
     int lastFrameLength_ = 0;
+    // Bytes read beyond a late reply that was passed over: the start of the next frame, read first.
+    std::vector<std::uint8_t> readAhead_;
 };
 
 }  // namespace jov::motion::fieldbus::comlink

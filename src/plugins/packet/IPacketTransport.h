@@ -43,6 +43,12 @@ public:
     // datagram), so that a frame that is not the awaited one can be passed
     // over and the next one read; a byte stream has no such bounds.
     virtual bool DeliversWholeFrames() const { return false; }
+    // On a byte stream: the input starts with a frame of frameLength bytes that
+    // answers no request being awaited (a late reply), and its first held
+    // bytes were just read into bytes. Drops the rest of that frame from the
+    // line, or keeps what was read beyond it for the next ReadBuffer. False
+    // when the transport cannot (its rest does not come in time).
+    virtual bool PassOver(const std::uint8_t* /*bytes*/, int /*held*/, int /*frameLength*/) { return false; }
     // Releases what Bind took hold of.
     virtual bool CloseTransport() = 0;
     // Held across one request and its reply. Transports whose line several

@@ -148,6 +148,7 @@ int JOVPacketInterface::Open(const Channel* channel)
         operator_ = CreatePacketOperator();
         // Whatever the line held before belongs to no request of this link.
         lineStale_ = true;
+        replyLengths_.fill(0);
     }
     if (!Probe()) {
         std::lock_guard lock(transferLock_);
@@ -421,16 +422,38 @@ bool JOVPacketInterface::ReadAwaitedFrame(std::uint8_t* buffer, int capacity, in
 {
     bool receivedOk = transport_->ReadBuffer(buffer, capacity, received);
     // A late answer to an earlier request (one the link gave up waiting for)
-    // is no answer to this one. Where frames come whole the next one is read:
-    // taking it for this request's reply would fail the request, and its
-    // retry would then read this request's reply, still on its way, and so on.
-    for (int skipped = 0; receivedOk && skipped < kLateRepliesSkipped && transport_->DeliversWholeFrames() &&
-                          operator_->AnswersAnotherRequest(buffer, std::min(*received, capacity));
-         ++skipped) {
-        LogFrame(false, buffer, std::min(*received, capacity), false);
+    // is no answer to this one, and the next frame is read: taking it for this
+    // request's reply would fail the request, and its retry would then read
+    // this request's reply, still on its way, and so on. Where frames come
+    // whole the next one is simply read; on a byte stream the late reply's
+    // length is that of the reply its request awaited.
+    for (int skipped = 0; receivedOk && skipped < kLateRepliesSkipped; ++skipped) {
+        const int held = std::min(*received, capacity);
+        if (!operator_->AnswersAnotherRequest(buffer, held))
+            break;
+        int lateLength = held;
+        if (!transport_->DeliversWholeFrames()) {
+            lateLength = LateReplyLength(buffer);
+            if (lateLength == 0 || !transport_->PassOver(buffer, held, lateLength))
+                break;
+        }
+        LogFrame(false, buffer, std::min(held, lateLength), false);
         receivedOk = transport_->ReadBuffer(buffer, capacity, received);
     }
     return receivedOk;
+}
+
+void JOVPacketInterface::NoteReplyLength(int frameLength)
+{
+    if (request_.size() > static_cast<std::size_t>(packet_frame::kSequenceOffset))
+        replyLengths_[request_[packet_frame::kSequenceOffset] % replyLengths_.size()] = frameLength;
+}
+
+int JOVPacketInterface::LateReplyLength(const std::uint8_t* frame) const
+{
+    if (frame[packet_frame::kCommandErrorOffset] != 0 || frame[packet_frame::kApplicationErrorOffset] != 0)
+        return operator_->HeaderSize();
+    return replyLengths_[frame[packet_frame::kReplySequenceOffset] % replyLengths_.size()];
 }
 
 void JOVPacketInterface::DiscardStaleInput()
@@ -474,6 +497,7 @@ int JOVPacketInterface::RequestResponse(std::uint16_t index, std::uint8_t subInd
 
     int expected = 0;
     std::uint8_t* reply = operator_->GetReceiveBuffer(length, &expected);
+    NoteReplyLength(expected);
     int got = 0;
     const bool receivedOk = ReadAwaitedFrame(reply, expected, &got);
     const int kept = std::clamp(got, 0, expected);
@@ -551,6 +575,7 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
     if (const int sendClass = SendNewRequest(frame, frameLength); sendClass != status_class::Success)
         return sendClass;
     LogFrame(true, request_.data(), frameLength, false);
+    NoteReplyLength(operator_->HeaderSize());
 
     if (IsSlowWrite(index, subIndex)) {
         // The drive answers once the store or the block is done; sending the

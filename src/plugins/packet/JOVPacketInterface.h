@@ -3,8 +3,10 @@
 #include "channel/ICommInterface.h"
 #include "plugins/packet/IPacketOperator.h"
 #include "plugins/packet/IPacketTransport.h"
+#include "plugins/packet/PacketFrame.h"
 #include "plugins/packet/PacketTimings.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -119,6 +121,12 @@ private:
     // Receives the reply to the request last sent, passing over late replies
     // to earlier ones; as IPacketTransport::ReadBuffer otherwise.
     bool ReadAwaitedFrame(std::uint8_t* buffer, int capacity, int* received);
+    // Notes how long the reply to the request just sent will be, under its
+    // sequence number, so that a late reply to it can be passed over on a byte stream.
+    void NoteReplyLength(int frameLength);
+    // The length of a late reply whose intact header is in frame: a refusal
+    // is its header alone, any other the length noted for its request; 0 when unknown.
+    int LateReplyLength(const std::uint8_t* frame) const;
     // Releases a bound transport; called under the transfer lock.
     bool ReleaseTransport();
     bool Probe();
@@ -143,6 +151,8 @@ private:
     // The request being exchanged, kept apart from the operator's buffer that
     // the reply is received into, for retries and for logging a failure.
     std::vector<std::uint8_t> request_;
+    // By sequence number, the reply length of the last request sent with it (0: none since the open).
+    std::array<int, packet_frame::kSequenceModulus> replyLengths_{};
     PacketTimings timings_;
 
     std::atomic<int> node_{0};

@@ -30,6 +30,9 @@ public:
     bool WriteBuffer(const std::uint8_t* frame, int length) override;
     bool ReadBuffer(std::uint8_t* buffer, int capacity, int* received) override;
     void PurgeTransport() override;
+    // A bulk read ends with the short packet that ends the drive's frame: each
+    // read takes one whole reply, so a late one is passed over by reading the next.
+    bool DeliversWholeFrames() const override { return true; }
     bool CloseTransport() override;
 
 private:

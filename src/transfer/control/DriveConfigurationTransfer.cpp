@@ -76,8 +76,6 @@ constexpr int kEncoderOutputKind = 9;
 constexpr int kThermistorKind = 14;
 constexpr int kAnalogOutputCount = 1;
 
-// The velocity-feedback code of no source.
-constexpr int kNoVelocityFeedback = 0;
 // Codes whose meaning depends on the commutation words.
 constexpr int kEncoderPort0Velocity = 4;
 constexpr int kEncoderPort1Velocity = 5;
@@ -279,21 +277,12 @@ bool DriveConfigurationTransfer::CheckAndAssignHallSensor(int port)
 
 bool DriveConfigurationTransfer::InterpretFeedbackSource(int& code)
 {
-    switch (code) {
-        // No velocity feedback (a drive not set up yet) is a source like the others: the drive-level
-        // sources and both command configurations after it are the drive's all the same, and a form
-        // that showed them as none would write none back over them.
-        case kNoVelocityFeedback:
-        case 12:
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 33: return true;
-        case kEncoderPort0Velocity:
-        case kEncoderPort1Velocity: break;
-        default: return false;
-    }
+    // Every code the drive holds is loaded, whatever it names: the drive-level sources and both
+    // command configurations after it are the drive's all the same, and a form that showed them as
+    // none would write none back over them. Only an encoder port's code asks whether its Hall
+    // sensors give the velocity.
+    if (code != kEncoderPort0Velocity && code != kEncoderPort1Velocity)
+        return true;
     const int object = FeedbackObjectOfPort(code == kEncoderPort0Velocity ? 0 : 1);
     unsigned int word = 0;
     if (!GetCacheEditor()->getValue<unsigned int>(object, kCommutationWordParameter, word))

@@ -64,7 +64,8 @@ void DriveSourceCodes::SourceFromCode(int code, model::control::ControlSource& s
             source = {kind::Encoder, 0};
             SetPortFeedback(0, kSerialEncoder, version_ != nullptr ? version_->GetPrimaryCapability() : 0);
             break;
-        default: break;
+        // A code the drive took but this table does not know is kept as it stands.
+        default: source = {kind::UnknownCode, code}; break;
     }
 }
 
@@ -82,6 +83,7 @@ int DriveSourceCodes::CodeFromSource(const model::control::ControlSource& source
         case kind::StepAndDirection: return kStepAndDirection;
         case kind::Network: return kHostController;
         case kind::PVT: return 19;
+        case kind::UnknownCode: return number;
         case kind::Encoder: break;
         default: return kNoCode;
     }

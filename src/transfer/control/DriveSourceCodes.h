@@ -37,7 +37,8 @@ public:
     {}
 
     // Sets source to what code stands for; code 29 (Hall sensors) takes hallNumber as its number,
-    // code 16 keeps the source's number, and a code without meaning leaves the source as it is.
+    // code 16 keeps the source's number, and a code without meaning here becomes an unknown code
+    // that gives the same code back.
     void SourceFromCode(int code, model::control::ControlSource& source, int hallNumber);
     // The code of the source in the drive-level slot (feedback devices depend on the slot).
     int CodeFromSource(const model::control::ControlSource& source, int slot) const;

@@ -67,8 +67,8 @@ Function Resolve(const char* name)
 // The library's function of that name, looked up once; null when it cannot be had.
 #define TUNECORE_FUNCTION(name)                                                                                        \
     [] {                                                                                                               \
-        static const auto function = Resolve<decltype(&::name)>(#name);                                                \
-        return function;                                                                                               \
+        static const auto resolved = Resolve<decltype(&::name)>(#name);                                                \
+        return resolved;                                                                                               \
     }()
 
 extern "C" {

@@ -91,7 +91,7 @@ TEST_F(ManageDatabaseCommand, AsksForTheFileWhenNoneIsSetThenOpensTheDialogOnIt)
 
 TEST_F(ManageDatabaseCommand, CancellingTheFileQuestionOpensNothingAndSetsNothing)
 {
-    answerer->other = [this](QWidget& window) {
+    answerer->other = [](QWidget& window) {
         if (auto* files = qobject_cast<QFileDialog*>(&window))
             static_cast<QDialog*>(files)->reject();
         else

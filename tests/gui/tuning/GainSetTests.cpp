@@ -10,6 +10,7 @@
 #include "model/control/Control.h"
 #include "transfer/TransferGroups.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolTip>

@@ -17,6 +17,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>

@@ -189,6 +189,47 @@ TEST(ComLinkSlowLineTest, AFrameLongerThanTheMarginIsWrittenAtTheFirstAttempt)
     EXPECT_EQ(drive.store.Value(kBlock), block);
 }
 
+// A reply that comes after the link gave up on its request is passed over by the requests after it:
+// each of them is answered by its own reply and sent once, and the link stays open. On the line a
+// read is answered with 16 bytes and a write with 10, so the late reply is read short of its end
+// or together with the start of the next reply.
+TEST(ComLinkLateReplyTest, AReplyLaterThanItsTimeOutIsPassedOverByTheRequestsAfterIt)
+{
+    constexpr int kBaud = 115200;
+    constexpr milliseconds kLate = kShortMargin + milliseconds(200);
+    for (const bool lateRead : {true, false}) {
+        SCOPED_TRACE(lateRead ? "a read's reply" : "a write's acknowledgement");
+        RunningPtyDrive drive(drivesim::DriveIdentity{}, kBaud);
+        drive.store.Add(kValue, 4, ObjectAccess::ReadWrite, {1, 2, 3, 4});
+        auto link = MakeLink(1);
+        const auto channel = MakeChannel<RS232Channel>(drive.server.DevicePath(), kBaud);
+        ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
+
+        Bytes value(4);
+        const auto delayedAt = Clock::now();
+        if (lateRead) {
+            // Given up once, the read is sent again and answered at once.
+            drive.store.DelayNextRead(kValue, kLate);
+            EXPECT_EQ(Read(*link, kValue, value), sc::Success);
+        } else {
+            // The write's repeat is acknowledged at once, as a repeat.
+            drive.store.SetWriteBusyTime(kValue, kLate);
+            EXPECT_EQ(Write(*link, kValue, {1, 2, 3, 4}), sc::Success);
+            drive.store.SetWriteBusyTime(kValue, milliseconds(0));
+        }
+        const int before = drive.drive.Server().Counters().requests;
+        int sent = 0;
+        while (Clock::now() < delayedAt + kLate + milliseconds(100)) {
+            EXPECT_EQ(Read(*link, kValue, value), sc::Success);
+            EXPECT_THAT(value, ElementsAre(1, 2, 3, 4));
+            EXPECT_EQ(Write(*link, kValue, {1, 2, 3, 4}), sc::Success);
+            sent += 2;
+        }
+        EXPECT_EQ(drive.drive.Server().Counters().requests - before, sent) << "no request was sent again";
+        EXPECT_TRUE(link->IsOpen());
+    }
+}
+
 TEST_F(ComLinkTest, DrivesOfAnRs485LineShareThePort)
 {
     auto first = MakeLink(1);

@@ -65,7 +65,7 @@ TEST(PacketFaultRunTest, EveryObjectSurvivesALossyLineAndNoFailureIsSilent)
     for (auto& [address, value] : host) {
         UntilSuccess(
             sim, address,
-            [&] {
+            [&, &address = address, &value = value] {
                 int received = 0;
                 return sim.link->ReadObject(address.index, address.subIndex, value.data(),
                                             static_cast<int>(value.size()), &received);
@@ -79,7 +79,7 @@ TEST(PacketFaultRunTest, EveryObjectSurvivesALossyLineAndNoFailureIsSilent)
             byte = static_cast<std::uint8_t>(~byte);
         UntilSuccess(
             sim, address,
-            [&] {
+            [&, &address = address, &value = value] {
                 return sim.link->WriteObject(address.index, address.subIndex, value.data(),
                                              static_cast<int>(value.size()));
             },

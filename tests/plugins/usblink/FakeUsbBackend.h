@@ -3,14 +3,19 @@
 #include "drivesim/SimulatedDrive.h"
 #include "plugins/usblink/IUsbBackend.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace jov::motion::fieldbus::usblink::testing {
 
 // A USB layer with drives of the test's choosing. A drive opened through it
 // passes each frame sent on its OUT pipe to a simulated drive and hands the
-// reply back on its IN pipe. Every transfer is noted with its time-out.
+// reply back on its IN pipe once the drive's delay for it has passed (replies
+// in the order they are due; a reply not due within a read's time-out times
+// the read out). Every transfer is noted with its time-out.
 class FakeUsbBackend : public IUsbBackend {
 public:
     struct Transfer {
@@ -68,7 +73,11 @@ private:
     drivesim::SimulatedDrive* drive_;
     std::mutex lock_;
     std::vector<Transfer> transfers_;
-    std::deque<std::vector<std::uint8_t>> replies_;
+    struct Reply {
+        std::vector<std::uint8_t> frame;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::deque<Reply> replies_;
     std::pair<std::uint16_t, std::uint16_t> askedIds_{};
     int openDevices_ = 0;
     std::string openedTopology_;
@@ -100,15 +109,27 @@ public:
             lock.lock();
             if (reply) {
                 reply->frame.resize(reply->frame.size() + static_cast<std::size_t>(backend_.extraReplyBytes), 0xEE);
-                backend_.replies_.push_back(std::move(reply->frame));
+                const auto due = std::chrono::steady_clock::now() + reply->delay;
+                const auto later = std::find_if(backend_.replies_.begin(), backend_.replies_.end(),
+                                                [&](const Reply& queued) { return queued.due > due; });
+                backend_.replies_.insert(later, Reply{std::move(reply->frame), due});
             }
             *transferred = length;
             return usb_result::Success;
         }
         if (backend_.replies_.empty())
             return usb_result::Timeout;
-        const std::vector<std::uint8_t> reply = std::move(backend_.replies_.front());
+        const auto timeout = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (backend_.replies_.front().due > timeout) {
+            lock.unlock();
+            std::this_thread::sleep_until(timeout);
+            return usb_result::Timeout;
+        }
+        const std::vector<std::uint8_t> reply = std::move(backend_.replies_.front().frame);
+        const auto due = backend_.replies_.front().due;
         backend_.replies_.pop_front();
+        lock.unlock();
+        std::this_thread::sleep_until(due);
         if (static_cast<int>(reply.size()) > length)
             return usb_result::Overflow;
         std::copy(reply.begin(), reply.end(), data);

@@ -13,8 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <thread>
 
 namespace jov::motion::fieldbus::usblink {
 namespace {
@@ -201,6 +203,35 @@ TEST_F(UsbLinkTest, AReplyLongerThanAskedForHasTheWrongSize)
     int received = 0;
     EXPECT_EQ(link->ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), sc::DataWrongSize);
     EXPECT_THAT(value, ElementsAre(0, 0, 0, 0));
+}
+
+TEST_F(UsbLinkTest, AReplyLaterThanItsTimeOutIsPassedOverByTheNextRequest)
+{
+    UsbLinkSettings settings;
+    settings.transferMargin = std::chrono::milliseconds(100);
+    UseBackend(backend_, settings);
+    backend_->present = {{"1-4.2", "SN123"}};
+    const auto channel = DiscoveredChannel();
+    auto link = MakeLink();
+    ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
+
+    // Given up once, the read is sent again and answered at once; its first reply comes later.
+    constexpr auto kLate = std::chrono::milliseconds(250);
+    const auto delayedAt = std::chrono::steady_clock::now();
+    store_.DelayNextRead(kValue, kLate);
+    Bytes value(4);
+    int received = 0;
+    EXPECT_EQ(link->ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), sc::Success);
+    std::this_thread::sleep_until(delayedAt + kLate);
+
+    // The late reply comes ahead of the next request's own: each request is sent once.
+    const int before = drive_.Server().Counters().requests;
+    const Bytes written{4, 3, 2, 1};
+    EXPECT_EQ(link->WriteObject(kValue.index, kValue.subIndex, written.data(), 4), sc::Success);
+    EXPECT_EQ(link->ReadObject(kValue.index, kValue.subIndex, value.data(), 4, &received), sc::Success);
+    EXPECT_EQ(value, written);
+    EXPECT_EQ(drive_.Server().Counters().requests - before, 2);
+    EXPECT_TRUE(link->IsOpen());
 }
 
 TEST_F(UsbLinkTest, ADriveThatCannotBeOpenedIsReleasedAtOnce)

@@ -6,6 +6,7 @@
 #include "procedures/autotune/AutoTuneRecords.h"
 #include "procedures/autotune/IAutoTuneSubscriber.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 

@@ -114,7 +114,7 @@ BiquadSettingPane::BiquadSettingPane(mfcext::mvc::IFormSession& session, int fil
                                            {IdA2, BiquadEditor::A2}, {IdB0, BiquadEditor::B0},
                                            {IdB1, BiquadEditor::B1}, {IdB2, BiquadEditor::B2}};
     for (const auto& [control, id] : commits) {
-        Controls().BindCommit(control, [this, control, id] {
+        Controls().BindCommit(control, [this, control = control, id = id] {
             OnDoubleEditKillFocus(id, control);
             ShowDoubleValue(id, 12, "%14.12g", control);
         });
