@@ -154,6 +154,31 @@ TEST(CsvDataWriter, WritesOneHeaderAndEveryMatchingRecordWithFullPrecision)
     // The header is written once per file, whatever later batches hold.
     writer.WriteDataFiles({MakeFile({kCurrent}, {{3, 3.0, {kCurrent}, {0x4000}}})});
     EXPECT_EQ(out.str(), expected);
+
+    // A time of 170 ticks reads 0.0085, not its 16 digits 0.008500000000000001.
+    std::ostringstream ticks;
+    CsvDataWriter tickTimes(ticks);
+    tickTimes.WriteDataFiles({MakeFile({kCurrent}, {{17, 170 / 20000.0, {kCurrent}, {0x4000}}})});
+    EXPECT_EQ(ticks.str(), "RECORD_ID, TIME (s), " + ColumnOf(kCurrent) + "\n17, 0.0085, 50\n");
+}
+
+TEST(CsvDataWriter, NumberTextsAreExactWithoutNoise)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.1 + 0.2, -1, "0.30000000000000004"},  // shortest text that reads back as the value
+        {0.1 + 0.2, 9, "0.3"},
+        {1000000.05, 6, "1000000.05"},  // a long classic capture, in ms
+        {2.5, 9, "2.5"},
+        {-5.0, 9, "-5"},
+        {-1e-12, 9, "0"},
+        {123456789.0, -1, "123456789"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvNumberText(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
 }
 
 TEST(CsvDataWriter, ReportsAStreamThatCannotBeWritten)

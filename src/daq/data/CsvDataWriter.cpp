@@ -3,17 +3,35 @@
 #include "daq/DataAcquisitionException.h"
 
 #include <algorithm>
-#include <ios>
+#include <charconv>
+#include <cmath>
 
 namespace jov::motion::host::DataAcquisition {
 
-namespace {
-constexpr int kPrecision = 16;
+std::string CsvNumberText(double value, int decimals)
+{
+    if (decimals >= 0 && std::isfinite(value) && std::abs(value) < 1e15) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+        if (result.ec == std::errc()) {
+            std::string text(buffer, result.ptr);
+            if (text.find('.') != std::string::npos) {
+                text.erase(text.find_last_not_of('0') + 1);
+                if (text.back() == '.')
+                    text.pop_back();
+            }
+            if (text == "-0")
+                text = "0";
+            return text;
+        }
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 void CsvDataWriter::WriteDataFiles(const std::vector<DataFilePtr>& files)
 {
-    stream_.precision(kPrecision);
     for (const DataFilePtr& file : files) {
         if (!file)
             continue;
@@ -25,11 +43,11 @@ void CsvDataWriter::WriteDataFiles(const std::vector<DataFilePtr>& files)
             }
             if (!MatchesHeader(*record))
                 continue;
-            stream_ << record->recordId << ", " << record->time << ", ";
+            stream_ << record->recordId << ", " << CsvNumberText(record->time) << ", ";
             for (std::size_t i = 0; i < record->signals.size(); ++i) {
                 if (i > 0)
                     stream_ << ", ";
-                stream_ << record->signals[i]->GetValue();
+                stream_ << CsvNumberText(record->signals[i]->GetValue());
             }
             stream_ << '\n';
         }

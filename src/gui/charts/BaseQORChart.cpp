@@ -35,7 +35,11 @@ BaseQORChart::BaseQORChart(QWidget* parent) : QWidget(parent), plot_(new QCustom
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot_);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    plot_->setContextMenuPolicy(Qt::NoContextMenu);
+    // QCustomPlot keeps its mouse events to itself (no propagation to the parent), context menu
+    // requests included: the plot asks for the menu, the chart shows it.
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showContextMenu(plot_->mapToGlobal(pos)); });
     connect(plot_, &QCustomPlot::beforeReplot, this, [this] { drawing_ = true; });
     connect(plot_, &QCustomPlot::afterReplot, this, [this] { drawing_ = false; });
     connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
@@ -191,6 +195,11 @@ void BaseQORChart::exportWithDialog(const QString& filter, bool (BaseQORChart::*
 
 void BaseQORChart::contextMenuEvent(QContextMenuEvent* event)
 {
+    showContextMenu(event->globalPos());
+}
+
+void BaseQORChart::showContextMenu(const QPoint& globalPos)
+{
     QMenu menu(this);
     // A chart with fixed axes has no zoom to reset.
     if (plot_->interactions() & (QCP::iRangeDrag | QCP::iRangeZoom)) {
@@ -203,7 +212,7 @@ void BaseQORChart::contextMenuEvent(QContextMenuEvent* event)
                    [this] { exportWithDialog(tr("PDF Documents (*.pdf)"), &BaseQORChart::exportPdf); });
     menu.addAction(tr("Export to &CSV..."), this,
                    [this] { exportWithDialog(tr("CSV Files (*.csv)"), &BaseQORChart::exportCsv); });
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }
 
 }  // namespace jov::setup::qor

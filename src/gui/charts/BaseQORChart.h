@@ -74,6 +74,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void showContextMenu(const QPoint& globalPos);
     void exportWithDialog(const QString& filter, bool (BaseQORChart::*writer)(const QString&, QString&));
 
     QCustomPlot* plot_;

@@ -47,6 +47,8 @@ public:
     ~CScopeSetupPane() override;
 
     void SetEnabled(bool enabled) override;
+    // The scale edit shows the channel's scale; only its spin button changes it.
+    bool IsControlEnabled(int id) override { return id != IdScale; }
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     int GetTemplateId() const override { return kTemplateId; }

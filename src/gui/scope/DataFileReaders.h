@@ -26,8 +26,8 @@ private:
 
 namespace jov::setup::qor::ImportScopeData {
 
-// Reads the CSV files the classic scope records (TraceLogger): "Time, name (unit), ..." then one
-// row per sample, times in ms. Pages hold 100 lines with record ids 1 to 100; each page's times
+// Reads the CSV files the classic scope records (TraceLogger): "Time (ms), name (unit), ..." ("Time"
+// alone in older files) then one row per sample, times in ms. Pages hold 100 lines with record ids 1 to 100; each page's times
 // count from the last line of the page before. Signal ids are the catalogue's.
 class LegacyDataFileReader : public DataFileOrganizer {
 public:

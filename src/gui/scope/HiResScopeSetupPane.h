@@ -78,6 +78,8 @@ public:
 
     // The set-up stays usable in every access state.
     void SetEnabled(bool enabled) override;
+    // The scale edit shows the channel's scale; only its spin button changes it.
+    bool IsControlEnabled(int id) override { return id != IdScale; }
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     int GetTemplateId() const override { return kTemplateId; }

@@ -42,6 +42,8 @@ public:
     ScopeOfflineDisplayPane(QWidget* parent, OfflineRendererFactory factory);
     ~ScopeOfflineDisplayPane() override;
 
+    // The scale edit shows the channel's scale; only its spin button changes it.
+    bool IsControlEnabled(int id) override { return id != IdScale; }
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     int GetTemplateId() const override { return kTemplateId; }

@@ -1,8 +1,15 @@
 #include "gui/scope/TraceLogger.h"
 
+#include "daq/data/CsvDataWriter.h"
+
 #include <algorithm>
 
 namespace jov::setup::qor {
+
+namespace {
+// Row times in ms, to the nanosecond: every sample period is a multiple of 50 us.
+constexpr int kTimeDecimals = 6;
+}  // namespace
 
 TraceLogger::~TraceLogger()
 {
@@ -21,7 +28,7 @@ void TraceLogger::writeHeader(const std::vector<std::string>& names, const std::
     if (!file_.is_open() || channelCount_ != 0)
         return;
     channelCount_ = static_cast<std::int32_t>(names.size());
-    file_ << "Time";
+    file_ << "Time (ms)";
     for (std::size_t i = 0; i < names.size(); ++i)
         file_ << ", " << names[i] << " (" << (i < units.size() ? units[i] : std::string()) << ")";
     file_ << std::endl;
@@ -100,11 +107,11 @@ void TraceLogger::writeRows()
             row = std::move(rows_.front());
             rows_.pop_front();
         }
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i != 0)
-                file_ << ", ";
-            file_ << row[i];
-        }
+        // The time is written exactly, whatever the length of the capture; the values with the
+        // stream's six significant digits.
+        file_ << motion::host::DataAcquisition::CsvNumberText(row.front(), kTimeDecimals);
+        for (std::size_t i = 1; i < row.size(); ++i)
+            file_ << ", " << row[i];
         file_ << std::endl;
     }
 }

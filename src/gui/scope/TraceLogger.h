@@ -13,7 +13,7 @@
 
 namespace jov::setup::qor {
 
-// Writes the classic scope's capture file: "Time, name (unit), ..." and then one row per sample,
+// Writes the classic scope's capture file: "Time (ms), name (unit), ..." and then one row per sample,
 // the time in ms and one value per channel, each line flushed. The live renderer hands it every
 // plotted value (addSample, restart) on the acquisition's thread; whole rows are queued and a
 // writer thread of its own appends them, so a slow disk never holds up the trace. Deleting the

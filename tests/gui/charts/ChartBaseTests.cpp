@@ -1,3 +1,4 @@
+#include "ChartContextMenu.h"
 #include "framework/QtTestEnvironment.h"
 #include "gui/charts/BaseQORChart.h"
 #include "gui/charts/ChartSeries.h"
@@ -114,6 +115,19 @@ TEST_F(ChartBase, ZoomResetsToTheFixedRange)
     chart.plot()->xAxis->scaleRange(0.5);
     chart.resetZoom();
     EXPECT_EQ(chart.plot()->xAxis->range(), QCPRange(-1, 9));
+}
+
+TEST_F(ChartBase, ARightClickOnThePlotOpensTheMenuWithZoomAndExports)
+{
+    chart.resize(400, 300);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    QStringList expected{"Reset &Zoom"};
+    expected << guitest::ExportEntries();
+    EXPECT_EQ(guitest::RightClickMenuEntries(chart), expected);
+    // Fixed axes: nothing to reset.
+    chart.plot()->setInteractions(QCP::Interactions());
+    EXPECT_EQ(guitest::RightClickMenuEntries(chart), guitest::ExportEntries());
 }
 
 TEST_F(ChartBase, ExportsPictureDocumentAndColumns)

@@ -1,3 +1,4 @@
+#include "ScaleEditChecks.h"
 #include "ScopeDriveFixture.h"
 #include "ScopeFileFixture.h"
 #include "SquareWave.h"
@@ -178,6 +179,12 @@ TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
     const double amplitude =
         view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 20000.0);
     EXPECT_NEAR(high[high.size() / 2], amplitude, amplitude / 4) << "the measured velocity in the user's units";
+}
+
+TEST_F(ClassicScopeViewTest, TheScaleIsShownOnlyAndItsSpinStepsTheSelectedChannel)
+{
+    guitest::ExpectScaleShownAndStepped(*view->setupPane(), *view->channelList(), CScopeSetupPane::IdScale,
+                                        CScopeSetupPane::IdScaleSpin);
 }
 
 TEST_F(ClassicScopeViewTest, DraggingTheTriggerLevelMovesBothLinesAndRestartsAtTheNewLevel)

@@ -241,7 +241,7 @@ TEST_F(ScopeFileTest, TraceLoggerRowsReadBackThroughTheLegacyReader)
     }
     const std::vector<std::string> lines = Lines(path);
     ASSERT_EQ(lines.size(), 101u);
-    EXPECT_EQ(lines[0], "Time, Current Measured (A), Velocity Measured (rpm), Position Measured (cnt)");
+    EXPECT_EQ(lines[0], "Time (ms), Current Measured (A), Velocity Measured (rpm), Position Measured (cnt)");
     EXPECT_EQ(lines[2], "0.05, 10, 11, 12");
 
     auto reader = Opened(path, 1);
@@ -276,8 +276,8 @@ TEST_F(ScopeFileTest, TraceLoggerFormsRowsOnlyFromWholeSetsOfChannelValues)
         logger.addSample(6.0, 0);
         logger.addSample(7.0, 1);
     }
-    EXPECT_EQ(Lines(path), (std::vector<std::string>{"Time, Current Measured (A), Velocity Measured (rpm)", "0, 1, 3",
-                                                     "2, 2, 4", "0, 6, 7"}));
+    EXPECT_EQ(Lines(path), (std::vector<std::string>{"Time (ms), Current Measured (A), Velocity Measured (rpm)",
+                                                     "0, 1, 3", "2, 2, 4", "0, 6, 7"}));
 
     TraceLogger nowhere;
     EXPECT_FALSE(nowhere.open(Path("missing/folder/trace.csv")));
@@ -285,6 +285,27 @@ TEST_F(ScopeFileTest, TraceLoggerFormsRowsOnlyFromWholeSetsOfChannelValues)
     EXPECT_EQ(nowhere.channelCount(), 0);
     nowhere.addSample(1.0, 0);
     EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+}
+
+TEST_F(ScopeFileTest, TraceLoggerTimesStayExactInASlowTrace)
+{
+    // A sample every 1638.45 ms, (32768 + 1) x 0.05 ms: by the eighth row six significant digits
+    // would read 11469.2, and the summed time carries binary noise.
+    const std::string path = Path("slow.csv");
+    {
+        TraceLogger logger;
+        ASSERT_TRUE(logger.open(path));
+        logger.writeHeader({"Current Measured"}, {"A"});
+        logger.setTimeStep(1638.45);
+        logger.start();
+        for (int row = 0; row < 8; ++row)
+            logger.addSample(row * 0.25, 0);
+    }
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[2], "1638.45, 0.25");
+    EXPECT_EQ(lines[3], "3276.9, 0.5");
+    EXPECT_EQ(lines[8], "11469.15, 1.75");
 }
 
 TEST_F(ScopeFileTest, DeletingTheTraceLoggerRightAfterTheLastSampleWritesEveryRow)

@@ -1,7 +1,9 @@
 #include "gui/scope/HiResScopeView.h"
 
 #include "ScopeDriveFixture.h"
+#include "ScaleEditChecks.h"
 #include "ScopeFileFixture.h"
+#include "gui/charts/ChartContextMenu.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
@@ -73,6 +75,23 @@ TEST_F(HiResScopeViewTest, RecordsTheFirstPresetLiveInAutoMode)
     ASSERT_GE(Chart().seriesCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+TEST_F(HiResScopeViewTest, ARightClickOnTheLiveChartOffersTheExportsAndGrabsNothing)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    // The fixed axes have no zoom to reset; the press lands near the trigger level at 0.
+    EXPECT_EQ(guitest::RightClickMenuEntries(Chart()), guitest::ExportEntries());
+    EXPECT_EQ(Chart().mouseTrackingState(), BaseQORChart::Idle);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+TEST_F(HiResScopeViewTest, TheScaleIsShownOnlyAndItsSpinStepsTheSelectedChannel)
+{
+    Open();
+    guitest::ExpectScaleShownAndStepped(*view->setupPane(), *view->channelList(), HiResScopeSetupPane::IdScale,
+                                        HiResScopeSetupPane::IdStepScale);
 }
 
 TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)

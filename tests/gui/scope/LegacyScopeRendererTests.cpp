@@ -124,7 +124,7 @@ TEST_F(LegacyScopeRendererTest, FeedsTheCaptureAndRestartsItsTimeWithEveryTraceO
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     EXPECT_EQ(lines,
-              (std::vector<std::string>{"Time, Current Measured (A), Velocity Measured (rpm)", "0, 0, 2",
+              (std::vector<std::string>{"Time (ms), Current Measured (A), Velocity Measured (rpm)", "0, 0, 2",
                                         "0.05, 20, 22", "0.1, 40, 42", "0, 0, 2", "0.05, 20, 22", "0.1, 40, 42"}));
 }
 

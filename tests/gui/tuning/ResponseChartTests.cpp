@@ -1,3 +1,4 @@
+#include "gui/charts/ChartContextMenu.h"
 #include "framework/QtTestEnvironment.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/tuning/AutoTuneChartsDlg.h"
@@ -174,6 +175,13 @@ TEST_F(ResponseCharts, ChartsDialogDrawsCopies)
     EXPECT_EQ(dialog.phaseChart()->seriesAt(1)->data()->size(), 1);
     ASSERT_EQ(dialog.legend()->plot()->legend->itemCount(), 2);
     EXPECT_EQ(dialog.legend()->plot()->graph(1)->name(), "Measured Response");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (AutoTuneScopeChart* chart :
+         std::initializer_list<AutoTuneScopeChart*>{dialog.magnitudeChart(), dialog.phaseChart()}) {
+        const QStringList entries = guitest::RightClickMenuEntries(*chart);
+        for (const QString& entry : guitest::ExportEntries())
+            EXPECT_TRUE(entries.contains(entry)) << chart->title().toStdString() << " " << entry.toStdString();
+    }
     dialog.close();
     EXPECT_DOUBLE_EQ(model[1].magnitude, -12);
 }
