@@ -128,7 +128,8 @@ TEST_F(ManageDatabaseCommand, ChoosingADamagedDatabaseSaysSoAndLeavesTheFile)
             QTimer::singleShot(0, choose, &QPushButton::click);
         } else if (auto* files = qobject_cast<QFileDialog*>(&window)) {
             files->selectFile(chosen);
-            static_cast<QDialog*>(files)->accept();  // as the dialog's Open button does
+            // The file is taken as chosen: accept() would ask first whether to replace it.
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
             QTimer::singleShot(0, location, &QDialog::accept);
         } else {
             window.close();
