@@ -332,6 +332,28 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
     EXPECT_EQ(readDisabled == 1, !disabled);
 }
 
+// An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
+// as it tells every other adjustment; an entry kept as typed has no word.
+TEST_F(PositionForm, ARoundedEntryIsAnnounced)
+{
+    using PV = CDriveConfPositionLimitsView;
+    Open();
+    // The window is a whole number of counts.
+    guitest::Type(Find<QLineEdit>(PV::IdInPosition), QStringLiteral("7"));
+    EXPECT_EQ(Text(PV::IdInPosition).toStdString(), "7");
+    EXPECT_TRUE(Balloon().isEmpty()) << Balloon().toStdString();
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case c : {Case{"0.5", "1"}, Case{"0.01", "0"}, Case{"100.4", "100"}}) {
+        guitest::Type(Find<QLineEdit>(PV::IdInPosition), QString::fromLatin1(c.typed));
+        EXPECT_EQ(Text(PV::IdInPosition).toStdString(), c.stored) << c.typed;
+        EXPECT_EQ(this->view->Controls().LastBalloon().title.toStdString(), "Data Modified") << c.typed;
+        EXPECT_EQ(Balloon().toStdString(), QStringLiteral("The value was rounded to %1.").arg(c.stored).toStdString());
+    }
+}
+
 class VelocityForm : public LimitFormFixture<CDriveConfVelocityLimitsView> {};
 
 TEST_F(VelocityForm, ALimitAboveTheOverSpeedIsRefusedAndAWindowIsKept)
