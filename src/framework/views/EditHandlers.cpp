@@ -110,17 +110,8 @@ void EditHandlers::OnDoubleEditKillFocus(int id, int control)
     double value = 0.0;
     ReadLeadingNumber(controls.GetControlText(control), value);
     if (editor_->setDoubleParam(id, value)) {
-        // A value the parameter cannot hold is stored as the nearest one it can: say so, as any
-        // other adjustment of an entry is told. (A form's own edits; panes' edits are not told yet.)
         double stored = value;
-        if (host_ == Host::View && !editor_->hasNotice() && editor_->getDoubleParam(id, stored) &&
-            IsRounded(value, stored)) {
-            controls.ShowBalloon(control, QStringLiteral("Data Modified"), RoundedNotice(stored));
-            controls.OnEditSetFocus(control);
-            return;
-        }
-        ShowNotice(control);
-        controls.OnEditSetFocus(control);
+        ShowEntryNotice(control, value, editor_->getDoubleParam(id, stored), stored);
         return;
     }
     const QString message = TakeMessage();
@@ -151,14 +142,7 @@ void EditHandlers::OnIntEditKillFocus(int id, int control, const char* format)
     }
     if (editor_->setIntParam(id, value)) {
         int stored = value;
-        if (host_ == Host::View && !editor_->hasNotice() && editor_->getIntParam(id, stored) &&
-            IsRounded(typed, stored)) {
-            controls.ShowBalloon(control, QStringLiteral("Data Modified"), RoundedNotice(stored));
-            controls.OnEditSetFocus(control);
-            return;
-        }
-        ShowNotice(control);
-        controls.OnEditSetFocus(control);
+        ShowEntryNotice(control, typed, editor_->getIntParam(id, stored), stored);
         return;
     }
     const QString message = TakeMessage();
@@ -349,6 +333,19 @@ void EditHandlers::ShowEditorError(const QString& title, int control)
     if (editor_ != nullptr) {
         Controls().ShowBalloon(control, title, TakeMessage());
     }
+}
+
+void EditHandlers::ShowEntryNotice(int control, double typed, bool readBack, double stored)
+{
+    FormControls& controls = Controls();
+    // A value the parameter cannot hold is stored as the nearest one it can: say so, as any other
+    // adjustment of an entry is told. (A form's own edits; panes' edits are not told yet.)
+    if (host_ == Host::View && readBack && !editor_->hasNotice() && IsRounded(typed, stored)) {
+        controls.ShowBalloon(control, QStringLiteral("Data Modified"), RoundedNotice(stored));
+    } else {
+        ShowNotice(control);
+    }
+    controls.OnEditSetFocus(control);
 }
 
 void EditHandlers::ShowNotice(int control)
