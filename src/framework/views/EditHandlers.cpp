@@ -111,7 +111,8 @@ void EditHandlers::OnDoubleEditKillFocus(int id, int control)
     ReadLeadingNumber(controls.GetControlText(control), value);
     if (editor_->setDoubleParam(id, value)) {
         double stored = value;
-        ShowEntryNotice(control, value, editor_->getDoubleParam(id, stored), stored);
+        const bool readBack = editor_->getDoubleParam(id, stored);
+        ShowEntryNotice(control, value, readBack, stored);
         return;
     }
     const QString message = TakeMessage();
@@ -142,7 +143,8 @@ void EditHandlers::OnIntEditKillFocus(int id, int control, const char* format)
     }
     if (editor_->setIntParam(id, value)) {
         int stored = value;
-        ShowEntryNotice(control, typed, editor_->getIntParam(id, stored), stored);
+        const bool readBack = editor_->getIntParam(id, stored);
+        ShowEntryNotice(control, typed, readBack, stored);
         return;
     }
     const QString message = TakeMessage();
