@@ -212,8 +212,8 @@ std::optional<Reference> SciPyCoherence(const std::vector<std::string>& interpre
 {
     for (const std::string& python : interpreters) {
         const std::vector<char*> environment = ReferenceEnvironment();
-        const auto output = OutputOf({python, "-c", scipyScript, std::to_string(samples), std::to_string(rounds)},
-                                     true, environment.data());
+        const auto output = OutputOf({python, "-c", scipyScript, std::to_string(samples), std::to_string(rounds)}, true,
+                                     environment.data());
         Reference reference;
         std::istringstream text(output.value_or(""));
         if (text >> reference.seconds >> reference.version) {
