@@ -13,10 +13,8 @@ MotorModel::MotorModel(const MotorParameters& parameters)
       compliantLoad_(parameters.loadInertia > 0 && parameters.shaftStiffness > 0),
       // A rigidly coupled load turns with the rotor.
       rotorInertia_(compliantLoad_ ? parameters.inertia : parameters.inertia + parameters.loadInertia),
-      inverseInductanceD_(1 / parameters.inductanceD),
-      inverseInductanceQ_(1 / parameters.inductanceQ),
-      inverseRotorInertia_(1 / rotorInertia_),
-      inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0)
+      inverseInductanceD_(1 / parameters.inductanceD), inverseInductanceQ_(1 / parameters.inductanceQ),
+      inverseRotorInertia_(1 / rotorInertia_), inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0)
 {}
 
 bool MotorModel::HasCompliantLoad() const
@@ -83,7 +81,8 @@ MotorModel::Derivative MotorModel::Slope(const MotorState& state, Rotation rotat
     const MotorParameters& p = parameters_;
     if (bridgeOn) {
         if (p.kind == MotorKind::BrushedDc) {
-            slope.id = (voltageAlpha - p.resistance * state.id - fluxLinkage_ * state.motorVelocity) * inverseInductanceD_;
+            slope.id =
+                (voltageAlpha - p.resistance * state.id - fluxLinkage_ * state.motorVelocity) * inverseInductanceD_;
         } else {
             const double cosine = rotation.cosine;
             const double sine = rotation.sine;
