@@ -643,7 +643,8 @@ TEST_F(OverCurrentDriveTest, TheViewMenuOpensTheFaultLogPanesWhichListTheFault)
         EXPECT_FALSE(entry->isChecked());
         entry->trigger();
         EXPECT_TRUE(pane->isVisible()) << entry->text().toStdString();
-        EXPECT_TRUE(Frame().tabifiedDockWidgets(Frame().Pane(jov::setup::qor::CMainFrame::DriveStatusPane)).contains(pane));
+        EXPECT_TRUE(
+            Frame().tabifiedDockWidgets(Frame().Pane(jov::setup::qor::CMainFrame::DriveStatusPane)).contains(pane));
         EXPECT_TRUE(entry->isChecked());
     }
     EXPECT_EQ(Frame().Action(cmd::EventActivity)->text().toStdString(), "Critical &Event Activity");
