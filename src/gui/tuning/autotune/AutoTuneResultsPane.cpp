@@ -337,6 +337,16 @@ bool AutoTuneResultsPaneBase::ConfirmStart(const QString& text)
     return box.clickedButton() == start;
 }
 
+bool AutoTuneResultsPaneBase::LimitsAllowRun()
+{
+    ReloadDriveData();
+    const QString refusal = LimitsRefusal();
+    if (refusal.isEmpty())
+        return true;
+    ShowError(refusal);
+    return false;
+}
+
 bool AutoTuneResultsPaneBase::FrequenciesInOrder()
 {
     if (maxFrequency_->Value() > minFrequency_->Value())
@@ -347,7 +357,7 @@ bool AutoTuneResultsPaneBase::FrequenciesInOrder()
 
 void AutoTuneResultsPaneBase::OnIdentify()
 {
-    if (!FrequenciesInOrder())
+    if (!FrequenciesInOrder() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     NotifyModified();
@@ -369,7 +379,7 @@ void AutoTuneResultsPaneBase::OnIdentify()
 
 void AutoTuneResultsPaneBase::OnAutoTune()
 {
-    if (!FrequenciesInOrder())
+    if (!FrequenciesInOrder() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     NotifyModified();
@@ -416,6 +426,8 @@ void AutoTuneResultsPaneBase::VerifyFrequencyResponse()
 
 void AutoTuneResultsPaneBase::RunClosedLoopCheck(const QString& question, const std::function<bool()>& run)
 {
+    if (!LimitsAllowRun())
+        return;
     errorFlag_ = false;
     mode_ = 1;
     if (!ConfirmStart(question))
