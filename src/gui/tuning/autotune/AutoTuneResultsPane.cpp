@@ -585,6 +585,10 @@ void AutoTuneResultsPaneBase::HandleError(int, const QString& message)
         return;
     errorFlag_ = true;
     transferFunc_->hide();
+    // A drive that stopped answering has been told of by the session ("Failed data exchange.
+    // Disconnecting..."); the exchange of the run that failed with it is no news.
+    if (!session_.IsConnected())
+        return;
     ShowError(message);
 }
 

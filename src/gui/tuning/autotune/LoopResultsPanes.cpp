@@ -269,6 +269,28 @@ void AutoTuneCurResultsPane::BuildTexts()
                     QStringLiteral("Current Measured (CL Model)"),
                     QStringLiteral("Current Measured (Actual)")};
     const double amplitude = driveData_.currentAmplitude;
+    // Type 0 is a brushed motor (a voice coil when linear), 1 a voice coil: nothing is aligned, and
+    // the held current makes torque.
+    const auto model = session().GetDriveModel1();
+    const int type = model != nullptr ? model->GetElectrical().GetMotor().GetMotorType() : 2;
+    if (type == 0 || type == 1) {
+        const char* const moves = " The motor has no commutation and is not aligned first: the current makes "
+                                  "torque, so the motor may move.";
+        identifyText_ = Format("AutoTune will enable the bridge and command a voltage excitation to generate up to "
+                               "%.2f Amps of current.%s",
+                               amplitude, moves);
+        autoTuneText_ = Format("AutoTune will enable the bridge and command a voltage excitation to generate up to "
+                               "%.2f Amps of current. Upon completion of identification the closed loop current step "
+                               "response of %.2f Amps will be collected.%s",
+                               amplitude, GetStepAmplitude(1), moves);
+        stepText_ = Format("AutoTune will enable the bridge and command a closed loop current step input of %.2f "
+                           "Amps.%s",
+                           GetStepAmplitude(1), moves);
+        sweepText_ = Format("AutoTune will enable the bridge and command a closed loop frequency sweep of up to "
+                            "%.2f Amps.%s",
+                            amplitude, moves);
+        return;
+    }
     identifyText_ = Format("AutoTune will enable the bridge, move the motor to 0 electrical degrees, and command a "
                            "voltage excitation to generate up to %.2f Amps of current. After the move to 0 electrical "
                            "degrees the motor should not move.",
