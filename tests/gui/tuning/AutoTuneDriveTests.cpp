@@ -10,6 +10,7 @@
 #include "control/controller/DriveController.h"
 #include "daq/acquisition/IDataAcquisition.h"
 #include "drivesim/motion/MotorParameters.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/tuning/TunedDriveFixture.h"
@@ -317,8 +318,7 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGains)
 }
 
 // The drive as it leaves the factory (its own motor, the newest protocol version), as drivesim
-// serves it without options: the current loop tuned from its page, the gains on the sliders, and
-// Apply gives them to the drive.
+// serves it without options, with the limits a run needs set.
 class AutoTuneOnTheFactoryDrive : public AutoTuneOnTheDrive {
 protected:
     void SetUp() override
@@ -330,24 +330,55 @@ protected:
     }
 };
 
-TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentLoopTunedFromItsPageIsAppliedToTheDrive)
+// The factory's drive runs the current loop alone; the engineer chooses the velocity loop on the
+// configuration's form (which offers the velocity page), tunes the current loop and then the
+// velocity loop around it.
+TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheirPagesAndApplied)
 {
-    const auto page = Open<AutoTuneCurView>();
+    {
+        const auto form = OpenPage<CCommandSource0View>(*formSession);
+        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(loop, QStringLiteral("Velocity"));
+        app.boxAnswer = QMessageBox::Ok;
+        form->OnApplyChanges();
+        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
+    }
+    {
+        const auto page = Open<AutoTuneCurView>();
+        ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled())
+            << Boxes();
+        const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+        AutoTune(*page);
+        ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        const auto record = page->resultsPane()->record();
+        EXPECT_GT(record->bandwidth, 0.0);
+        EXPECT_NEAR(page->gainsPane()->slider(0)->GetGain(), record->gains.values[0],
+                    page->gainsPane()->editor().resolution(0));
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        ASSERT_TRUE(page->LastApplySucceeded()) << Boxes();
+        const double kp = Running([](const auto& gains) { return gains.currentKp; });
+        EXPECT_NEAR(kp, record->gains.values[0] * PeakCurrent(), 1.0 / 256);
+        EXPECT_NE(kp, factoryKp);
+        page->close();
+    }
+    const auto page = Open<AutoTuneVelView>();
     ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
-    const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+    const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
     const auto record = page->resultsPane()->record();
     EXPECT_GT(record->bandwidth, 0.0);
-    EXPECT_NEAR(page->gainsPane()->slider(0)->GetGain(), record->gains.values[0],
-                page->gainsPane()->editor().resolution(0));
+    EXPECT_FALSE(record->measuredClosedLoopStep.empty());
     page->MarkModified(true);
     page->OnApplyChanges();
     EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
-    const double kp = Running([](const auto& gains) { return gains.currentKp; });
-    EXPECT_NEAR(kp, record->gains.values[0] * PeakCurrent(), 1.0 / 256);
-    EXPECT_NE(kp, factoryKp);
+    EXPECT_NE(Running([](const auto& gains) { return gains.velocityKp; }), factoryKp);
     page->close();
+    Reconnect();
+    const auto editor = CreateVelocityLoopEditor(*formSession, 0);
+    EXPECT_NEAR(editor->value(0), record->gains.values[0], editor->resolution(0));
 }
 
 // A brushed motor and a voice coil have no commutation: nothing is aligned before the current
