@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -452,6 +453,24 @@ TEST_F(AutoTunePages, TheVelocityExcitationIsTheCurrentAmplitudeUpToOneAmpere)
         EXPECT_TRUE(pane.GetIdentifyText().startsWith(QString::asprintf(
             "AutoTune will enable the bridge, and command an excitation wave of %.2f Amps.", c.amplitude)));
     }
+}
+
+// The velocity page's dampening at the top of its slider is off, and reads so, as on the gain-set
+// form.
+TEST_F(AutoTunePages, TheVelocityPagesDampeningAtTheTopReadsOff)
+{
+    const auto view = OpenVelocityPage();
+    CJOVGainsSlider* dampening = nullptr;
+    for (int i = 0; i < view->gainsPane()->sliderCount(); ++i) {
+        auto* title = mfcext::mvc::FindControl<QLabel>(view->gainsPane()->slider(i), CJOVSlider::IdTitle);
+        if (title != nullptr && title->text().startsWith("Dampening"))
+            dampening = view->gainsPane()->slider(i);
+    }
+    ASSERT_NE(dampening, nullptr);
+    const LoopGainEditor& editor = view->gainsPane()->editor();
+    ASSERT_TRUE(editor.offAtTop(VelocityLoopEditor::Gain3));
+    ASSERT_EQ(dampening->GetGain(), editor.maximum(VelocityLoopEditor::Gain3)) << "the drive's dampening is off";
+    EXPECT_EQ(dampening->Edit()->text(), QStringLiteral("Off"));
 }
 
 TEST_F(AutoTunePages, SetupPageShowsTheMotorAndTheCaptureSwitchOnlyWithHiddenFeatures)
