@@ -758,10 +758,19 @@ void HiResScopeSetupPane::OnRunStop()
         return;
     }
     button->setText(tr("Stop"));
+    // Only a single capture is stopped by the button; Run after a failure starts the others again.
+    button->setEnabled(setupEditor() && setupEditor()->engineMode() == Setup::kEngineSingle);
     // The capture shown gives way to the next one.
     if (parentWidget())
         QApplication::postEvent(parentWidget(), new mfcext::mvc::FormEvent(kResetRendererEvent, 1, 0));
     Guarded([this] { engine_->Start(link_); });
+}
+
+void HiResScopeSetupPane::OnAcquisitionStopped()
+{
+    auto* button = static_cast<QPushButton*>(Control(IdRunStop));
+    button->setText(tr("Run"));
+    button->setEnabled(true);
 }
 
 void HiResScopeSetupPane::singleCaptureEnded()

@@ -427,7 +427,7 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
         case kNetworkTooSlow:
             if (engine_ && engine_->GetCaptureMode() == 4 && ScopeSettings::Instance().rateCode < kRollRestartLimit) {
                 message +=
-                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a higher "
+                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a lower "
                                    "SampleRate.\n");
                 restart = true;
             }
@@ -435,8 +435,17 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
         default: break;
     }
     mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Critical);
-    if (!restart || !engine_)
+    if (!engine_)
         return;
+    if (!restart) {
+        // Nothing starts it again by itself: the set-up pane offers Run, in every mode.
+        if (!engine_->IsCollecting()) {
+            const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+            for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+                subscriber->OnAcquisitionStopped();
+        }
+        return;
+    }
     const int next = ScopeSettings::Instance().rateCode + 1;
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
     for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
@@ -904,6 +913,8 @@ void HiResScopeView::shutDown()
     ScopeSettings& settings = ScopeSettings::Instance();
     settings.timeDivision = {0.001, 1};
     settings.rateCode = 1;
+    // A slower rate a slow link needed is not the next scope's.
+    settings.rollRateCode = ScopeSettings::kDefaultRollRateCode;
     renderer_.reset();
     rendererMode_ = 0;
     // Whatever the session's access, a generator left running would keep exciting the loop.

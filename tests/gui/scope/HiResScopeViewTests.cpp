@@ -195,6 +195,58 @@ TEST_F(HiResScopeViewTest, ATooSlowLinkInRollModeRestartsAtTheNextRate)
     }
 }
 
+// The engine reports a link too slow for Roll (code 100) from its worker: each report moves the
+// rate one step slower for that Roll run only. A later Roll run, and the next scope, start at
+// "1 msec" again; at "10 msec" the acquisition stays stopped and the set-up pane offers Run.
+TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRun)
+{
+    const auto slowLink = [this] {
+        const std::size_t boxes = app.boxes.size();
+        std::thread worker([this] { view->OnErrorCode(100); });
+        worker.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() > boxes; }, 10000));
+    };
+    QComboBox* rate = nullptr;
+    const auto chooseMode = [&](const QString& mode) {
+        guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), mode);
+        rate = FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdSampleRate);
+    };
+    Open();
+    chooseMode("Roll");
+    ASSERT_EQ(rate->currentText(), "1 msec");
+    ASSERT_NO_FATAL_FAILURE(slowLink());
+    EXPECT_EQ(rate->currentText(), "2 msec");
+    EXPECT_TRUE(view->engine()->IsCollecting());
+
+    chooseMode("Auto");
+    chooseMode("Roll");
+    EXPECT_EQ(rate->currentText(), "1 msec") << "a later Roll run starts at the default rate";
+    EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), 4);
+
+    for (const char* next : {"2 msec", "5 msec", "10 msec"}) {
+        ASSERT_NO_FATAL_FAILURE(slowLink());
+        EXPECT_EQ(rate->currentText(), next);
+    }
+    auto* runStop = FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop);
+    EXPECT_FALSE(runStop->isEnabled());
+    app.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(slowLink());
+    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\n"});
+    EXPECT_FALSE(view->engine()->IsCollecting());
+    EXPECT_EQ(runStop->text(), "Run");
+    ASSERT_TRUE(runStop->isEnabled()) << "a stopped acquisition is offered to run again";
+    runStop->click();
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_EQ(runStop->text(), "Stop");
+    EXPECT_FALSE(runStop->isEnabled()) << "Roll runs until its set-up changes";
+
+    view->close();
+    view.reset();
+    Open();
+    chooseMode("Roll");
+    EXPECT_EQ(rate->currentText(), "1 msec") << "the next scope starts at the default rate";
+}
+
 TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
 {
     Open();
