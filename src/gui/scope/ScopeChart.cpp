@@ -179,9 +179,10 @@ void ScopeChart::setTimeAxis(double xMin, double xMax, double majorUnit, int /*y
     division_ = majorUnit;
     plot()->xAxis->setRange(xMin, xMax);
     auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    // The major unit is the time division: a grid line at every division, however many divisions
+    // the window spans.
     ticker->setTickStep(majorUnit);
-    // A wide window labels every few divisions, so that the labels stay apart.
-    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
     plot()->xAxis->setTicker(ticker);
     plot()->xAxis->grid()->setVisible(true);
     setDirty();

@@ -314,6 +314,32 @@ TEST_F(HiResScopeViewTest, ACollectionErrorFromTheWorkerStopsReportsAndRestarts)
     EXPECT_TRUE(view->engine()->IsCollecting());
 }
 
+// The grid's division is the time division whatever the window spans: an Auto capture of two, four
+// or six channels spans another time at 1 msec a division, and a grid line stands at each ms.
+TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
+{
+    Open();
+    for (const std::vector<std::int32_t>& added : {std::vector<std::int32_t>{}, {5, 9}, {15, 20}}) {
+        for (std::int32_t channel : added)
+            view->channelList()->AddChannel(channel);
+        for (const QString mode : {"Auto", "Normal", "Single"}) {
+            guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), mode);
+            if (mode == "Auto") {
+                ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+            }
+            // Normal and Single wait for a trigger that a motor at rest never fires: the window the
+            // set-up drew stays.
+            Chart().plot()->replot();
+            const QVector<double> ticks = Chart().plot()->xAxis->tickVector();
+            ASSERT_GE(ticks.size(), 10) << qPrintable(mode) << " " << added.size();
+            for (qsizetype i = 1; i < ticks.size(); ++i)
+                EXPECT_NEAR(ticks[i] - ticks[i - 1], 1.0, 1e-9) << qPrintable(mode) << " " << added.size();
+        }
+        guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Auto");
+    }
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
 // Auto captures keep coming and each is drawn in place of the one before.
 TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
 {
