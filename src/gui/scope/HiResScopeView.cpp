@@ -790,6 +790,9 @@ void HiResScopeView::checkCursorSignals()
 
 void HiResScopeView::onChartPress(QMouseEvent* event)
 {
+    // A press while a file pages by itself only stops the paging.
+    if (offlinePane_ && offlinePane_->stopFastForwardIfRunning())
+        return;
     dragKind_ = 0;
     dragged_ = false;
     if (!renderer_ || event->button() != Qt::LeftButton)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <fstream>
 #include <thread>
@@ -338,6 +339,28 @@ TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
         guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Auto");
     }
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A file paging by itself (fast forward) stops at a press on the chart, and the press grabs
+// nothing else.
+TEST_F(HiResScopeViewTest, APressOnTheChartStopsTheFastForwardOfAFile)
+{
+    Open();
+    // Three pages of a capture.
+    const guitest::ScopeFileFolder folder;
+    const QString path = QString::fromStdString(folder.WriteCapture(10000, 0.0001));
+    view->setFileChooser([&path](bool) { return path; });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    ImportScopeData::ScopeOfflineDisplayPane& pane = *view->offlinePane();
+    FindControl<QToolButton>(&pane, ImportScopeData::ScopeOfflineDisplayPane::IdFastForward)->click();
+    ASSERT_TRUE(pane.fastForwardRunning());
+    QCustomPlot* plot = Chart().plot();
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->center());
+    EXPECT_FALSE(pane.fastForwardRunning());
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->center());
+    EXPECT_EQ(Chart().mouseTrackingState(), BaseQORChart::Idle);
+    EXPECT_TRUE(FindControl<QToolButton>(&pane, ImportScopeData::ScopeOfflineDisplayPane::IdNext)->isEnabled());
 }
 
 // Auto captures keep coming and each is drawn in place of the one before.
