@@ -592,14 +592,9 @@ void HiResScopeView::OnChannelAdded()
     Control(IdCursor2Signal)->setEnabled(true);
 }
 
-void HiResScopeView::applyChannelSignals()
+void HiResScopeView::showLiveSeries(const daq::SignalList& signals)
 {
-    if (!engine_ || !GetEditor())
-        return;
-    chart_->resetSeriesData();
-    const bool wasCollecting = engine_->IsCollecting();
-    engine_->Stop();
-    const daq::SignalList signals = engine_->GetSelectedSignals();
+    // The n-th signal in the colour of the channel list's n-th swatch.
     for (std::size_t n = 0; n < signals.size(); ++n) {
         const QColor colour = ChannelColour(static_cast<int>(n) + 1);
         int index = -1;
@@ -610,6 +605,17 @@ void HiResScopeView::applyChannelSignals()
             chart_->addSignalSeries(QString::fromStdString(signals[n]->GetName()), signals[n]->GetId(), colour);
         }
     }
+}
+
+void HiResScopeView::applyChannelSignals()
+{
+    if (!engine_ || !GetEditor())
+        return;
+    chart_->resetSeriesData();
+    const bool wasCollecting = engine_->IsCollecting();
+    engine_->Stop();
+    const daq::SignalList signals = engine_->GetSelectedSignals();
+    showLiveSeries(signals);
     if (signals.empty())
         return;
     ScopeSettings& settings = ScopeSettings::Instance();
@@ -1024,6 +1030,8 @@ void HiResScopeView::returnToLiveData()
     setOfflineDisplay(false);
     if (!isConnected() || !engine_)
         return;
+    // The file drew its signals in its own order of colours.
+    showLiveSeries(engine_->GetSelectedSignals());
     selectRenderer();
     if (Link()) {
         try {

@@ -11,6 +11,7 @@
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeChart.h"
+#include "gui/scope/ScopeColours.h"
 #include "gui/scope/ScopeSettings.h"
 
 #include <QCheckBox>
@@ -361,6 +362,26 @@ TEST_F(HiResScopeViewTest, APressOnTheChartStopsTheFastForwardOfAFile)
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->center());
     EXPECT_EQ(Chart().mouseTrackingState(), BaseQORChart::Idle);
     EXPECT_TRUE(FindControl<QToolButton>(&pane, ImportScopeData::ScopeOfflineDisplayPane::IdNext)->isEnabled());
+}
+
+// A file draws its signals in its own order of colours; back on live data every trace is again in
+// the colour of its swatch in the channel list.
+TEST_F(HiResScopeViewTest, BackOnLiveDataEveryTraceHasItsSwatchColour)
+{
+    Open();
+    ASSERT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    const std::vector<std::int32_t> live = view->channelList()->channels();
+    ASSERT_EQ(live, (std::vector<std::int32_t>{25, 30}));
+    for (std::size_t n = 0; n < live.size(); ++n) {
+        int index = -1;
+        const SignalSeries* series = Chart().findSeries(daq::ToHiResSignalId(live[n]), index);
+        ASSERT_NE(series, nullptr) << live[n];
+        EXPECT_EQ(series->pen().color(), ChannelColour(static_cast<int>(n) + 1)) << live[n];
+    }
 }
 
 // Auto captures keep coming and each is drawn in place of the one before.
