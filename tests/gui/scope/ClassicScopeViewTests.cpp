@@ -264,6 +264,21 @@ TEST_F(ClassicScopeViewTest, ANormalTriggerOnTheMeasuredVelocityFiresAtTheLocati
     EXPECT_NEAR(*nearest, location, 1.5 * step) << "the crossing is not at the trigger location";
 }
 
+// The time cursors read the time between them as soon as they show, not only once dragged.
+TEST_F(ClassicScopeViewTest, TheTimeCursorsReadTheirSpanAsTheyShow)
+{
+    auto* check = FindControl<QCheckBox>(view.get(), ClassicView::IdTimeCheck);
+    check->click();
+    ASSERT_TRUE(Plot().limitShown(ClassicView::TimeLimit));
+    const double divisions =
+        std::abs(Plot().limitPosition(ClassicView::TimeLimit, 0) - Plot().limitPosition(ClassicView::TimeLimit, 1)) /
+        10.0;
+    ASSERT_GT(divisions, 0.0);
+    const double perDivision = ScopeSettings::Instance().timeDivision.count;
+    EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdTimeValue)->text(),
+              QString::asprintf("%.3f msec", divisions * perDivision));
+}
+
 TEST_F(ClassicScopeViewTest, TheScaleIsShownOnlyAndItsSpinStepsTheSelectedChannel)
 {
     guitest::ExpectScaleShownAndStepped(*view->setupPane(), *view->channelList(), CScopeSetupPane::IdScale,
