@@ -183,6 +183,9 @@ void HiResScopeSetupPane::BuildControls()
     outer->addWidget(trigger1);
 
     auto* enable2 = new QCheckBox(tr("Enable Trigger &2"));
+    // The engine combines the two triggers: a capture starts only where both fire at once.
+    enable2->setToolTip(tr("Trigger 1 AND Trigger 2: a capture starts only when both triggers fire at the same "
+                           "sample."));
     outer->addWidget(enable2);
     AddControl(IdEnableTrigger2, enable2);
     auto* trigger2 = new QGroupBox(tr("Trigger 2"));
