@@ -6,6 +6,7 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "gui/charts/QCustomPlot.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CScopeSetupPane.h"
 #include "gui/scope/CScopeView.h"
@@ -22,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -277,6 +280,39 @@ TEST_F(ClassicScopeViewTest, TheTimeCursorsReadTheirSpanAsTheyShow)
     const double perDivision = ScopeSettings::Instance().timeDivision.count;
     EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdTimeValue)->text(),
               QString::asprintf("%.3f msec", divisions * perDivision));
+}
+
+// A preset the high-resolution scope stored with a bit trigger (the settings are shared): the
+// classic scope, which has no bit signals, asks before it loads the preset's default trigger.
+TEST_F(ClassicScopeViewTest, APresetWithABitTriggerIsLoadedWithItsDefaultTriggerOnlyIfTheUserAgrees)
+{
+    ScopeSettings& settings = ScopeSettings::Instance();
+    const std::vector<std::int32_t> before = view->channelList()->channels();
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        const std::int32_t source = settings.trigger.triggerSource1;
+        settings.trigger.triggerSource1 = 1090;  // "Zero Velocity"
+        settings.storePreset(1, "Bits");
+        settings.trigger.triggerSource1 = source;
+        app.boxes.clear();
+        app.boxAnswer = answer;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CCustomPresetOptions*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        view->channelList()->presetsMenu()->actions().at(1)->trigger();
+        EXPECT_EQ(BoxTexts(), QStringList{"The Custom Preset is not supported by the Scope.\n Would you like to load "
+                                          "the default preset's Trigger?"});
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(settings.hasPreset(1));
+            EXPECT_EQ(view->channelList()->channels(), before) << "nothing loaded";
+        } else {
+            EXPECT_FALSE(settings.hasPreset(1));
+            EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{15, 20}));
+            EXPECT_EQ(settings.trigger.triggerSource1, 15) << "the preset's default trigger";
+            EXPECT_NE(view->channelList()->presetsMenu()->actions().at(1)->text(), "Bits");
+        }
+    }
 }
 
 TEST_F(ClassicScopeViewTest, TheScaleIsShownOnlyAndItsSpinStepsTheSelectedChannel)
