@@ -398,6 +398,22 @@ void HiResScopeView::selectRenderer()
     time->setEnabled(allowed);
 }
 
+void HiResScopeView::onChannelCount(int count)
+{
+    // The channel list took back a channel the acquisition failed on: the scope runs again with
+    // the channels it kept.
+    if (count == 0 || restartPending_ || !engine_ || closing_ || offline_)
+        return;
+    if (static_cast<std::size_t>(count) != engine_->GetSelectedSignals().size() || engine_->IsCollecting())
+        return;
+    try {
+        engine_->WriteConfiguration(Link());
+        engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+    }
+}
+
 void HiResScopeView::restartAcquisition()
 {
     if (!engine_)
@@ -879,6 +895,10 @@ static_assert(CWaveFormGeneratorPane::kGeneratorStoppedEvent == HiResScopeSetupP
 
 bool HiResScopeView::event(QEvent* event)
 {
+    if (event->type() == static_cast<QEvent::Type>(CChannelListPane::kChannelTakenBackEvent)) {
+        onChannelCount(static_cast<int>(static_cast<mfcext::mvc::FormEvent*>(event)->WParam()));
+        return true;
+    }
     if (event->type() == static_cast<QEvent::Type>(HiResScopeSetupPane::kResetRendererEvent)) {
         if (static_cast<mfcext::mvc::FormEvent*>(event)->WParam() == 1 && renderer_)
             renderer_->reset();

@@ -153,6 +153,8 @@ private:
     void createAcquisition();
     motion::host::ChannelResources* Link() const;
     void applyChannelSignals();
+    // The channel list's row count after it took a channel back.
+    void onChannelCount(int count);
     void showLiveSeries(const motion::host::DataAcquisition::SignalList& signals);
     void applyTriggerSource(int which);
     void handleData(std::vector<motion::host::DataAcquisition::DataFilePtr> carried);

@@ -384,6 +384,28 @@ TEST_F(HiResScopeViewTest, BackOnLiveDataEveryTraceHasItsSwatchColour)
     }
 }
 
+// A channel added while the drive does not answer: the acquisition cannot start with it, the
+// channel list takes it back, and once the drive answers again the scope runs with the channels it
+// kept.
+TEST_F(HiResScopeViewTest, AChannelTakenBackAfterAFailedStartLeavesTheScopeRunning)
+{
+    Open();
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    motion::drivesim::FaultSettings silent;
+    silent.dropFraction = 1.0;
+    shared_->served->drive.Faults().SetSettings(silent);
+    view->channelList()->AddChannel(20);
+    shared_->served->drive.Faults().SetSettings({});
+    EXPECT_FALSE(BoxTexts().isEmpty());
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30})) << "taken back";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000))
+        << qPrintable(BoxTexts().join("|"));
+    int index = -1;
+    ASSERT_NE(Chart().findSeries(daq::ToHiResSignalId(30), index), nullptr);
+    Chart().seriesAt(index)->data()->clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PointsOf(index) > 0; }, 20000)) << "drawn again";
+}
+
 // Auto captures keep coming and each is drawn in place of the one before.
 TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
 {
