@@ -1022,6 +1022,11 @@ void HiResScopeView::setOfflineDisplay(bool on)
         renderer_.reset();
         rendererMode_ = 0;
         chart_->hideAllCursors();
+        // A file has no trigger levels, and the live read-outs measure nothing of it.
+        chart_->showFirstTriggerMarker(false);
+        chart_->showSecondTriggerMarker(false);
+        for (int id : {int(IdTimeValue), int(IdCursor1Value), int(IdCursor2Value)})
+            Controls().SetControlText(id, QString());
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
@@ -1039,6 +1044,8 @@ void HiResScopeView::setOfflineDisplay(bool on)
         const ScopeSettings& settings = ScopeSettings::Instance();
         chart_->showChannelCursors1(settings.cursorSignal1 > 0);
         chart_->showChannelCursors2(settings.cursorSignal2 > 0);
+        chart_->showFirstTriggerMarker(true);
+        chart_->showSecondTriggerMarker(settings.trigger.triggerSource2 != 0);
     }
     clearTraces(true);
 }

@@ -320,6 +320,17 @@ void ScopeChart::showSecondTriggerMarker(bool show)
         markers_[1]->setVisible(show);
 }
 
+void ScopeChart::showFirstTriggerMarker(bool show)
+{
+    if (markers_[0])
+        markers_[0]->setVisible(show);
+}
+
+bool ScopeChart::firstTriggerMarkerShown() const
+{
+    return markers_[0] && markers_[0]->visible();
+}
+
 bool ScopeChart::secondTriggerMarkerShown() const
 {
     return markers_[1] && markers_[1]->visible();

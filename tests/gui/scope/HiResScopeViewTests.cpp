@@ -364,6 +364,26 @@ TEST_F(HiResScopeViewTest, APressOnTheChartStopsTheFastForwardOfAFile)
     EXPECT_TRUE(FindControl<QToolButton>(&pane, ImportScopeData::ScopeOfflineDisplayPane::IdNext)->isEnabled());
 }
 
+// A file shown offline has no trigger level and nothing the live read-outs measured; back on live
+// data the trigger level is there again.
+TEST_F(HiResScopeViewTest, AnImportedFileShowsNoLiveTriggerLevelOrReadOuts)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    ASSERT_TRUE(Chart().firstTriggerMarkerShown());
+    ASSERT_FALSE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_FALSE(Chart().firstTriggerMarkerShown());
+    EXPECT_FALSE(Chart().secondTriggerMarkerShown());
+    for (int id : {View::IdTimeValue, View::IdCursor1Value, View::IdCursor2Value})
+        EXPECT_TRUE(FindControl<QLineEdit>(view.get(), id)->text().isEmpty()) << id;
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    EXPECT_TRUE(Chart().firstTriggerMarkerShown());
+    EXPECT_FALSE(Chart().secondTriggerMarkerShown()) << "trigger 2 is off";
+}
+
 // A file draws its signals in its own order of colours; back on live data every trace is again in
 // the colour of its swatch in the channel list.
 TEST_F(HiResScopeViewTest, BackOnLiveDataEveryTraceHasItsSwatchColour)
