@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -60,6 +61,19 @@ protected:
         view->show();
     }
     ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
+    // Where the time axis has grid lines: its labelled ticks and, shown as a grid of its own, the
+    // sub-ticks between them.
+    QVector<double> GridLines()
+    {
+        QCPAxis* axis = Chart().plot()->xAxis;
+        QVector<double> ticks;
+        QVector<double> subTicks;
+        axis->ticker()->generate(axis->range(), QLocale(), QLatin1Char('g'), 6, ticks, &subTicks, nullptr);
+        if (axis->grid()->subGridVisible())
+            ticks += subTicks;
+        std::sort(ticks.begin(), ticks.end());
+        return ticks;
+    }
     int PointsOf(int series) { return Chart().seriesAt(series)->dataCount(); }
 
     std::unique_ptr<View> view;
@@ -332,13 +346,24 @@ TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
             // Normal and Single wait for a trigger that a motor at rest never fires: the window the
             // set-up drew stays.
             Chart().plot()->replot();
-            const QVector<double> ticks = Chart().plot()->xAxis->tickVector();
+            // Grid lines at the labelled ticks and at the sub-ticks between them.
+            const QVector<double> ticks = GridLines();
             ASSERT_GE(ticks.size(), 10) << qPrintable(mode) << " " << added.size();
             for (qsizetype i = 1; i < ticks.size(); ++i)
                 EXPECT_NEAR(ticks[i] - ticks[i - 1], 1.0, 1e-9) << qPrintable(mode) << " " << added.size();
         }
         guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Auto");
     }
+    // Roll's window of 24 divisions of 200 msec: a grid line at each, the labels a few apart.
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    Chart().plot()->replot();
+    const QVector<double> ticks = GridLines();
+    ASSERT_GE(ticks.size(), 24);
+    for (qsizetype i = 1; i < ticks.size(); ++i)
+        EXPECT_NEAR(ticks[i] - ticks[i - 1], 200.0, 1e-6) << "Roll";
+    EXPECT_LE(Chart().plot()->xAxis->tickVector().size(), 13) << "the labels stay apart";
+    EXPECT_TRUE(Chart().plot()->xAxis->grid()->subGridVisible());
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
