@@ -393,10 +393,64 @@ TEST_P(BackupFailure, AskWhetherToDownloadWithoutTheBackup)
 
 INSTANTIATE_TEST_SUITE_P(Answer, BackupFailure, ::testing::Values(QMessageBox::Ok, QMessageBox::Cancel));
 
+// Connecting with a project asks Download or Upload only when the drive does not hold the project
+// already: a project saved from the drive connects with no question, keeps its name and file and
+// leaves the drive as it was; one value apart, and the question is asked.
+TEST_F(ProgramConnectTest, AProjectTheDriveHoldsAlreadyConnectsWithoutTheDownloadUploadQuestion)
+{
+    struct Case {
+        const char* name;
+        std::int16_t change;  // added to the drive's value of 94.1 in the project
+        bool asked;
+    };
+    for (const Case& c : {Case{"saved from the drive", 0, false}, Case{"one value apart", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string project = (logs.Path() / (std::string(c.name) + ".qxf")).string();
+        const std::int16_t driveValue = DriveValue(served, 94, 1);
+        ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project, [&](motion::drive::config::CacheEditor& editor) {
+            ASSERT_TRUE(editor.setValue<std::int16_t>(94, 1, static_cast<std::int16_t>(driveValue + c.change)));
+        }));
+        ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
+        Settle();
+        DriveSession* session = app_.CurrentSession();
+        ASSERT_NE(session, nullptr);
+        ModalAnswerer answerer;
+        int questions = 0;
+        answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+            ++questions;
+            KeepUnsaved(dialog);
+        };
+        answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+            FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+        };
+        Command(cmd::Connect);
+
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")), c.asked);
+        ASSERT_EQ(app_.CurrentSession(), session);
+        EXPECT_TRUE(session->IsConnected());
+        EXPECT_EQ(DriveValue(served, 94, 1), driveValue) << "nothing is written into the drive";
+        if (!c.asked) {
+            EXPECT_EQ(session->GetName(), project);
+            EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kProjectFile));
+            EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kParameterCache));
+            EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::StoreToDrive));
+        }
+        // Nothing is unsaved or unstored when the drive held the project.
+        Command(cmd::Disconnect);
+        EXPECT_EQ(questions, c.asked ? 1 : 0);
+        EXPECT_FALSE(session->IsConnected());
+        boxes_.clear();
+    }
+}
+
 TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
 {
     const std::string project = (logs.Path() / "project.qxf").string();
-    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project));
+    // One value apart from the drive, so that the question is asked.
+    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project, [&](motion::drive::config::CacheEditor& editor) {
+        ASSERT_TRUE(editor.setValue<std::int16_t>(94, 1, static_cast<std::int16_t>(DriveValue(served, 94, 1) + 3)));
+    }));
     ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
     Settle();
     DriveSession* session = app_.CurrentSession();
