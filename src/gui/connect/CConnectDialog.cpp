@@ -223,8 +223,9 @@ void CConnectDialog::accept()
 
 bool CConnectDialog::connectDrive()
 {
-    if (!pane_->validate()) {
-        showError_(tr("Please correct the connection parameters."));
+    if (QString reason; !pane_->validate(reason)) {
+        showError_(reason.isEmpty() ? tr("Please correct the connection parameters.")
+                                    : tr("Please correct the connection parameters.\n\n%1").arg(reason));
         return false;
     }
     if (auto* usb = dynamic_cast<ChannelEditor_USB*>(editor_)) {
@@ -246,9 +247,13 @@ bool CConnectDialog::connectDrive()
     motion::fieldbus::Channel& channel = *editor_->channel();
     const bool connected = mfcext::mvc::BackgroundWork::Run(
         this, [&] { return session_.ConnectDrive(channel, node, error, pluginFolder_); });
-    if (!connected)
-        showError_(error.empty() ? tr("Could not connect to drive")
-                                 : tr("Cannot connect.\n\nError: %1.").arg(QString::fromStdString(error)));
+    if (!connected) {
+        const QString target = pane_->target();
+        const QString where = target.isEmpty() ? QString() : tr(" at %1").arg(target);
+        showError_(error.empty()
+                       ? tr("Could not connect to drive%1: no drive answered.").arg(where)
+                       : tr("Cannot connect to drive%1.\n\nError: %2.").arg(where, QString::fromStdString(error)));
+    }
     return connected;
 }
 
