@@ -154,6 +154,12 @@ void DriveSession::MarkSynchronized(bool uploaded)
     }
 }
 
+void DriveSession::LogActivity(const std::string& text)
+{
+    if (motion::host::DriveController* controller = GetDriveController())
+        controller->LogActivity("Session", text);
+}
+
 void DriveSession::MarkDriveHoldsProject()
 {
     const bool saved = IsGroupCurrent(kProjectFile);

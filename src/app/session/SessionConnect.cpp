@@ -177,6 +177,7 @@ bool SessionConnect::Connect()
     session.InstallErrorPolicy();
     if (session.GetDriveController()->GetRunMode() == kBootLoaderRunMode)
         return IdentifyBootLoaderDrive(session);
+    session.LogActivity("Connected to the drive: " + session.DescribeConnection() + ".");
     const bool synchronized = Synchronize(hadProject);
     if (synchronized)
         shell_.RefreshSubscribers(operations_.GetSession());
@@ -299,6 +300,8 @@ bool SessionConnect::Synchronize(bool hadProject)
             const std::optional<std::string> drive = std::exchange(driveConfiguration_, std::nullopt);
             if (drive.has_value() && ConfigurationText(*session) == drive) {
                 session->MarkDriveHoldsProject();
+                session->LogActivity("The drive holds the project's configuration already: nothing uploaded or "
+                                     "downloaded.");
                 return true;
             }
             direction = chooser_ ? chooser_(true) : kCancel;
@@ -322,11 +325,13 @@ bool SessionConnect::Synchronize(bool hadProject)
                 return false;
             if (!RunWithProgress("Downloading the project to the drive",
                                  [session] { return session->DownloadToDrive(); })) {
+                session->LogActivity("Downloading the project into the drive failed.");
                 FailAndDisconnect("Failed download. Disconnecting from drive.");
                 return false;
             }
             // The forms rebuild their drive objects from the written cache.
             session->ReleaseDriveObjects();
+            session->LogActivity("Downloaded the project into the drive.");
             mfcext::mvc::SessionManager::Instance().Store(session);
             return true;
         }
@@ -335,12 +340,14 @@ bool SessionConnect::Synchronize(bool hadProject)
         session->SetName({});
         shell_.SetMainTitle({});
         if (!RunWithProgress("Uploading the drive configuration", [session] { return session->UploadFromDrive(); })) {
+            session->LogActivity("Uploading the drive's configuration failed.");
             mfcext::mvc::SessionManager::Instance().Terminate(session);
             shell_.MessageBox("Failed upload. Project may be corrupt.\nDisconnecting from drive.", Buttons::Ok,
                               Icon::Error);
             return false;
         }
         session->ReleaseDriveObjects();
+        session->LogActivity("Uploaded the drive's configuration.");
         return true;
     } catch (const std::exception& failure) {
         const std::string text = failure.what();

@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <cstdint>
+
 namespace jov::setup::qor {
 
 namespace channel_type = jov::motion::fieldbus::channel_type;
@@ -34,7 +36,7 @@ constexpr int kSessionLink = 1;
 constexpr int kModeControlObject = 32;
 constexpr int kVoltageProtectionObject = 26;
 // Modes up to this one take no test write.
-constexpr double kLastBasicMode = 3;
+constexpr std::uint16_t kLastBasicMode = 3;
 }  // namespace
 
 CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSet& editors, QSettings& profile,
@@ -276,9 +278,10 @@ bool CConnectDialog::applyAccessMode()
     // succeeded. The cache keeps the value it had.
     motion::drive::config::CacheEditor* editor = session_.GetCacheEditor();
     motion::host::ChannelResources* link = session_.GetLink(kSessionLink);
-    double mode = 0;
+    // The mode is a 16-bit word.
+    std::uint16_t mode = 0;
     if (editor == nullptr || link == nullptr || access != DriveSession::kReadWrite ||
-        !editor->getValue<double>(kModeControlObject, 0, mode) || mode <= kLastBasicMode)
+        !editor->getValue<std::uint16_t>(kModeControlObject, 0, mode) || mode <= kLastBasicMode)
         return true;
     double kept = 0;
     const bool cached = editor->getValue<double>(kVoltageProtectionObject, 0, kept);

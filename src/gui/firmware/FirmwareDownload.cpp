@@ -947,6 +947,9 @@ void FirmwareDownload::ShowOutcome()
         ShowCurrentFirmware();
     }
     LogMessage(text.toStdString());
+    if (drive_.controller != nullptr && outcome != fw::DownloadOutcome::Selecting)
+        drive_.controller->LogActivity("Firmware Download",
+                                       text.toStdString() + " The drive runs " + drive_.main1Version + ".");
     outcome_->setText(text);
     if (outcome == fw::DownloadOutcome::Complete && closeOnComplete_->isChecked()) {
         questions_.tellOutcome(text);

@@ -9,6 +9,7 @@
 #include "app/ProgramSessionShell.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionTestSupport.h"
+#include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -35,6 +36,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace jov::setup::qor {
 namespace {
@@ -234,6 +236,54 @@ TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDri
     EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::Disconnect));
     EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::StoreToDrive));
     EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::Connect));
+}
+
+// The application log tells what was done with the drive and how it ended, each trace once; the
+// communication log says when its times start.
+TEST_F(ProgramConnectTest, TheLogsTellWhatWasDoneWithTheDrive)
+{
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Connect);
+    auto* session = static_cast<drive::HostDriveSession*>(app_.CurrentSession());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    const std::string commLog = session->GetCommLogPath();
+    Command(cmd::StoreToDrive);
+    Command(cmd::Disconnect);
+    ASSERT_FALSE(session->IsConnected());
+
+    const std::string port =
+        std::to_string(static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort());
+    std::ifstream file(app_.MakeSessionEnvironment().applicationLogPath);
+    ASSERT_TRUE(file.is_open());
+    std::vector<std::string> activity;
+    std::set<std::string> traces;
+    for (std::string line; std::getline(file, line);) {
+        const auto text = line.find(" | ", line.find(" | ", line.find(" | ") + 3) + 3);
+        ASSERT_NE(text, std::string::npos) << line;
+        if (line.find("| Session | ") != std::string::npos)
+            activity.push_back(line.substr(text + 3));
+        if (line.find("| TRACE | ") != std::string::npos) {
+            EXPECT_TRUE(traces.insert(line.substr(line.find(" | "))).second) << "logged twice: " << line;
+        }
+    }
+    ASSERT_EQ(activity.size(), 4u) << ::testing::PrintToString(activity);
+    EXPECT_EQ(activity[0].rfind("Connected to the drive: Ethernet 127.0.0.1 port " + port + ", firmware ", 0), 0u)
+        << activity[0];
+    EXPECT_EQ(activity[1], "Uploaded the drive's configuration.");
+    EXPECT_EQ(activity[2], "Stored the drive's settings in its non-volatile memory.");
+    EXPECT_EQ(activity[3], "Disconnected from the drive.");
+
+    std::ifstream comm(commLog);
+    std::string first;
+    ASSERT_TRUE(std::getline(comm, first)) << commLog;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^ +\\d+\\.\\d{3} \\| Log opened \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} "
+                                          "[+-]\\d{4}: times are milliseconds since\\.$"))
+            .match(QString::fromStdString(first))
+            .hasMatch())
+        << first;
 }
 
 // What the user let go unsaved is not asked about again until something changes: Disconnect asks,
