@@ -21,6 +21,16 @@ constexpr int kControlBoard = 35;
 constexpr int kHardwareTypeParameter = 0;
 constexpr int kBoardNameParameter = 1;
 constexpr int kHardwareValueParameter = 23;
+constexpr int kBoardVersionParameter = 2;
+constexpr int kBoardSerialParameter = 3;
+constexpr int kPartNumberParameter = 13;
+constexpr int kSerialNumberParameter = 15;
+// The power board (0x20D8): name, version and serial number from parameter 1, from parameter 47
+// in the grouped layout (protocol index 7 on).
+constexpr int kPowerBoard = 25;
+constexpr int kLegacyPowerBoardTexts = 1;
+constexpr int kGroupedPowerBoardTexts = 47;
+constexpr int kFirstGroupedPowerBoardIndex = 7;
 constexpr int kDigitalInputsParameter = 6;
 constexpr int kDigitalOutputsParameter = 7;
 constexpr int kAnalogInputsParameter = 8;
@@ -151,6 +161,16 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         SetIfPresent(editor, kOperationMode, kModeParameter, std::uint16_t{identity.OperationMode()});
         SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
         SetIfPresent(editor, kControlBoard, kBoardNameParameter, identity.boardName);
+        SetIfPresent(editor, kControlBoard, kBoardVersionParameter, identity.boardVersion);
+        SetIfPresent(editor, kControlBoard, kBoardSerialParameter, identity.boardSerialNumber);
+        SetIfPresent(editor, kControlBoard, kPartNumberParameter, identity.partNumber);
+        SetIfPresent(editor, kControlBoard, kSerialNumberParameter, identity.serialNumber);
+        // The power board's texts moved when its object took the grouped layout.
+        const bool grouped = editor.GetConfigVersion().GetProtocolIndex() >= kFirstGroupedPowerBoardIndex;
+        const int powerTexts = grouped ? kGroupedPowerBoardTexts : kLegacyPowerBoardTexts;
+        SetIfPresent(editor, kPowerBoard, powerTexts, identity.powerBoardName);
+        SetIfPresent(editor, kPowerBoard, powerTexts + 1, identity.powerBoardVersion);
+        SetIfPresent(editor, kPowerBoard, powerTexts + 2, identity.powerBoardSerialNumber);
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
         SetIfGiven(editor, kControlBoard, kDigitalInputsParameter, identity.digitalInputs);
         SetIfGiven(editor, kControlBoard, kDigitalOutputsParameter, identity.digitalOutputs);

@@ -180,6 +180,13 @@ TEST_F(DriveSettingsForm, InformationDialogShowsTheDrivesIdentity)
     EXPECT_EQ(dialog.Text(CDriveInfoDialog::IdBootLoader), QString::fromStdString(identity.bootLoaderText));
     EXPECT_FALSE(dialog.Text(CDriveInfoDialog::IdMainFirmware).isEmpty());
     EXPECT_FALSE(dialog.Text(CDriveInfoDialog::IdMotionEngine).isEmpty()) << "a project is open";
+    // What the drive reports of its boards is shown, none left blank.
+    for (const int id : {CDriveInfoDialog::IdPartNumber, CDriveInfoDialog::IdSerialNumber,
+                         CDriveInfoDialog::IdControlBoard, CDriveInfoDialog::IdControlBoardVersion,
+                         CDriveInfoDialog::IdControlBoardSerial, CDriveInfoDialog::IdPowerBoardName,
+                         CDriveInfoDialog::IdPowerBoardVersion, CDriveInfoDialog::IdPowerBoardSerial}) {
+        EXPECT_FALSE(dialog.Text(id).trimmed().isEmpty()) << id;
+    }
     EXPECT_FALSE(dialog.IsExpanded());
     dialog.ToggleDetails();
     EXPECT_TRUE(dialog.IsExpanded());
