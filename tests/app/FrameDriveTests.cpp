@@ -36,6 +36,7 @@
 #include <QTreeWidget>
 #include <QLabel>
 #include <QShortcut>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -258,6 +259,32 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
     EXPECT_FALSE(Frame().Action(cmd::DisableDrive)->isEnabled());
     EXPECT_TRUE(Frame().Action(jov::setup::qor::kEmergencyDisable)->isEnabled());
     QTest::keyClick(&Frame(), Qt::Key_Escape);
+    EXPECT_FALSE(DriveBridgeOn());
+}
+
+// Esc in an open list closes the list and goes no further; the next Esc disables the drive.
+TEST_F(FrameDriveTest, EscInAnOpenListClosesTheListAndLeavesTheDriveEnabled)
+{
+    auto* list = new QComboBox(&Frame());
+    list->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    list->move(40, 80);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    list->show();
+    list->setFocus();
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(DriveBridgeOn());
+
+    list->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : popup;
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+    EXPECT_TRUE(DriveBridgeOn()) << "Esc closed the list and did not disable the drive";
+
+    QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(DriveBridgeOn());
 }
 
