@@ -217,8 +217,8 @@ bool SessionOperations::CanRestore()
     if (shell_.MessageBox("Press OK to restore drive parameters to the value in non-volatile memory.",
                           Buttons::OkCancel, Icon::Question) != ISessionShell::kOk)
         return false;
-    SaveModifiedCheck(true);
-    return true;
+    // Cancel in the save question cancels the restore, which would replace the unsaved work.
+    return SaveModifiedCheck(true);
 }
 
 bool SessionOperations::DoRestore()

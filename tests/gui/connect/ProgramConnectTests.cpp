@@ -286,6 +286,37 @@ TEST_F(ProgramConnectTest, TheLogsTellWhatWasDoneWithTheDrive)
         << first;
 }
 
+// Restore from Drive asks about the unsaved work first: Cancel there cancels the restore, which
+// would replace the work with the drive's stored values.
+TEST_F(ProgramConnectTest, CancellingTheSaveQuestionOfARestoreKeepsTheWork)
+{
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    const std::int16_t edited = static_cast<std::int16_t>(DriveValue(served, 94, 1) + 3);
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, edited));
+    app_.CurrentFormSession()->RefreshGroupState(0);
+
+    int questions = 0;
+    answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+        ++questions;
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdCancel)->click();
+    };
+    Command(cmd::RestoreFromDrive);
+
+    EXPECT_EQ(questions, 1);
+    // Only the restore's own question was shown: no word of a restore that did not happen.
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QStringLiteral("Press OK to restore drive parameters to the value in non-volatile memory.")});
+    ASSERT_EQ(app_.CurrentSession(), session);
+    EXPECT_TRUE(session->IsConnected());
+    std::int16_t cached = 0;
+    ASSERT_TRUE(session->GetCacheEditor()->getValue<std::int16_t>(94, 1, cached));
+    EXPECT_EQ(cached, edited) << "the unsaved work is kept";
+}
+
 // What the user let go unsaved is not asked about again until something changes: Disconnect asks,
 // the next Connect does not; the upload it makes is new, so the next Disconnect asks, and File >
 // Open after it does not.
