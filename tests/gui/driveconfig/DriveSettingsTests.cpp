@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,20 @@ TEST_F(DriveSettingsForm, ChangesTheSwitchingFrequencyWithStoreAndReset)
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Drive Settings"));
     EXPECT_TRUE(qortest::WaitUntil([&] { return DrivePwmSelection() == chosen; }))
         << "the drive restarted from its memory with the new frequency";
+}
+
+// A name longer than the drive keeps is cut to its 32 characters, and the form says so.
+TEST_F(DriveSettingsForm, ANameLongerThanTheDriveKeepsIsCutWithAWord)
+{
+    CDriveSettingsView view(formSession.get());
+    view.OnInitialUpdate();
+    auto* name = FindControl<QLineEdit>(&view, CDriveSettingsView::IdName);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Axis 3 of the left gantry, upper carriage"));
+    EXPECT_EQ(name->text(), QStringLiteral("Axis 3 of the left gantry, upper"));
+    EXPECT_EQ(view.Controls().LastBalloon().text, QStringLiteral("The drive keeps names of up to 32 characters."));
 }
 
 TEST_F(DriveSettingsForm, GroupsThisBuildCannotTransferStayDisabled)
