@@ -7,6 +7,8 @@
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ProgramSessionShell.h"
+#include "app/frame/DriveStatusBar.h"
+#include "app/frame/DriveStatusTexts.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionTestSupport.h"
 #include "channel/EthernetChannel.h"
@@ -227,6 +229,10 @@ TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDri
     EXPECT_NE(app_.CurrentFormSession(), nullptr);
     for (int id : {cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive, cmd::FirmwareDownload})
         EXPECT_TRUE(app_.IsSessionCommandEnabled(id)) << id;
+    // The status bar and the toolbar show the connected drive at once, not after the first poll.
+    EXPECT_EQ(Frame().StatusPanes().Pane(DriveStatusBar::ConnectionPane)->text(), status_texts::kConnected);
+    EXPECT_TRUE(Frame().Action(cmd::Disconnect)->isEnabled());
+    EXPECT_TRUE(Frame().Action(cmd::StoreToDrive)->isEnabled());
 
     // Disconnect: the unsaved upload is offered for saving; the user keeps it unsaved.
     answerer.sessionSave = KeepUnsaved;
