@@ -703,7 +703,7 @@ void CMainFrame::CreatePanes()
     resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
-    // The help pane follows the window that gets the focus: a form's own topic, the panes' 707.
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' own.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         int topic = 0;
         int page = 0;
@@ -716,6 +716,7 @@ void CMainFrame::CreatePanes()
 bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
 {
     constexpr int kStatusTopic = 707;
+    constexpr int kSystemBrowserTopic = 719;
     for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
         if (qobject_cast<CHtmlHelpView*>(up) != nullptr || up == helpBar_) {
             return false;
@@ -725,7 +726,12 @@ bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
             page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
             return topic != 0;
         }
-        if (up == systemBrowser_ || up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
+        // The System Browser has a page of its own; the status panes share theirs.
+        if (up == systemBrowser_) {
+            topic = page = kSystemBrowserTopic;
+            return true;
+        }
+        if (up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
             topic = page = kStatusTopic;
             return true;
         }
