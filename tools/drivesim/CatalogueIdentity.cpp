@@ -84,6 +84,17 @@ void SetIfGiven(cfg::CacheEditor& editor, int objectId, int parameterId, const s
         SetIfPresent(editor, objectId, parameterId, *value);
 }
 
+// The factory's text for a board's name or number, unless the drive's own settings (a test's
+// factory settings, an image) already hold one.
+void SetTextIfEmpty(cfg::CacheEditor& editor, int objectId, int parameterId, const std::string& text)
+{
+    std::string held;
+    if (editor.GetConfigVersion().FindParameter(objectId, parameterId) &&
+        editor.getValue<std::string>(objectId, parameterId, held) && !held.empty())
+        return;
+    SetIfPresent(editor, objectId, parameterId, text);
+}
+
 }  // namespace
 
 int ParseProtocolVersion(std::string_view text)
@@ -161,16 +172,16 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         SetIfPresent(editor, kOperationMode, kModeParameter, std::uint16_t{identity.OperationMode()});
         SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
         SetIfPresent(editor, kControlBoard, kBoardNameParameter, identity.boardName);
-        SetIfPresent(editor, kControlBoard, kBoardVersionParameter, identity.boardVersion);
-        SetIfPresent(editor, kControlBoard, kBoardSerialParameter, identity.boardSerialNumber);
-        SetIfPresent(editor, kControlBoard, kPartNumberParameter, identity.partNumber);
-        SetIfPresent(editor, kControlBoard, kSerialNumberParameter, identity.serialNumber);
+        SetTextIfEmpty(editor, kControlBoard, kBoardVersionParameter, identity.boardVersion);
+        SetTextIfEmpty(editor, kControlBoard, kBoardSerialParameter, identity.boardSerialNumber);
+        SetTextIfEmpty(editor, kControlBoard, kPartNumberParameter, identity.partNumber);
+        SetTextIfEmpty(editor, kControlBoard, kSerialNumberParameter, identity.serialNumber);
         // The power board's texts moved when its object took the grouped layout.
         const bool grouped = editor.GetConfigVersion().GetProtocolIndex() >= kFirstGroupedPowerBoardIndex;
         const int powerTexts = grouped ? kGroupedPowerBoardTexts : kLegacyPowerBoardTexts;
-        SetIfPresent(editor, kPowerBoard, powerTexts, identity.powerBoardName);
-        SetIfPresent(editor, kPowerBoard, powerTexts + 1, identity.powerBoardVersion);
-        SetIfPresent(editor, kPowerBoard, powerTexts + 2, identity.powerBoardSerialNumber);
+        SetTextIfEmpty(editor, kPowerBoard, powerTexts, identity.powerBoardName);
+        SetTextIfEmpty(editor, kPowerBoard, powerTexts + 1, identity.powerBoardVersion);
+        SetTextIfEmpty(editor, kPowerBoard, powerTexts + 2, identity.powerBoardSerialNumber);
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
         SetIfGiven(editor, kControlBoard, kDigitalInputsParameter, identity.digitalInputs);
         SetIfGiven(editor, kControlBoard, kDigitalOutputsParameter, identity.digitalOutputs);

@@ -36,7 +36,7 @@ struct DriveIdentity {
     // What a drive's factory writes on its boards and the drive itself, as About Drive shows it:
     // the control board's version and serial number (0x208C sub-indexes 2 and 3), the drive's part
     // number and serial number (13 and 15), and the power board's name, version and serial number
-    // (0x20D8).
+    // (0x20D8); each written where the drive's settings hold no text of their own.
     std::string boardVersion = "B";
     std::string boardSerialNumber = "CB-000101";
     std::string partNumber = "DRIVESIM-10A-48V";
