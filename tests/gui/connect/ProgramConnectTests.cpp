@@ -16,6 +16,7 @@
 #include "control/controller/DriveController.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "framework/CommandIds.h"
+#include "framework/IFormSession.h"
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareUpdateCheck.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
