@@ -47,6 +47,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QLabel>
@@ -73,6 +74,35 @@ namespace cmd = jov::mfcext::mvc::cmd;
 namespace form = jov::mfcext::mvc::form;
 
 namespace {
+
+// Esc in an open pop-up (a list, a menu) closes the pop-up. Qt would then also run the main
+// window's Esc shortcut, the emergency disable, on the same key once the pop-up has closed: the
+// filter marks such a key, for the time of its delivery, so that the disable leaves it alone.
+class PopupEscapeFilter : public QObject {
+public:
+    explicit PopupEscapeFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    bool ClosedAPopup() const { return closedPopup_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool key = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return QObject::eventFilter(watched, event);
+        if (type == QEvent::KeyRelease) {
+            closedPopup_ = false;  // the key that closed the pop-up is over
+        } else if (QApplication::activePopupWidget() != nullptr && !closedPopup_) {
+            closedPopup_ = true;
+            // Also over when its release goes astray.
+            QTimer::singleShot(0, this, [this] { closedPopup_ = false; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool closedPopup_ = false;
+};
 
 // Commands that only open a form: command id, template id.
 constexpr std::array<std::pair<int, int>, 36> kViewCommands{{
@@ -414,7 +444,8 @@ void CMainFrame::CreateActions()
     MakeAction(cmd::Help, tr("%1 %2 Help...").arg(config.Abbreviation(), config.Product()), QKeySequence(Qt::Key_F1));
     MakeAction(cmd::About, tr("&About %1...").arg(config.Product()));
 
-    // Bound to a key only: Esc disables the drive's bridge at once.
+    // Bound to a key only: Esc disables the drive's bridge at once (not an Esc that closes a pop-up).
+    popupEscape_ = new PopupEscapeFilter(this);
     QAction* emergency = MakeAction(kEmergencyDisable, tr("Disables drive"), QKeySequence(Qt::Key_Escape));
     emergency->setStatusTip(tr("Emergency Stop"));
     addAction(emergency);
@@ -675,7 +706,7 @@ void CMainFrame::CreatePanes()
     resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
-    // The help pane follows the window that gets the focus: a form's own topic, the panes' 707.
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' own.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         int topic = 0;
         int page = 0;
@@ -688,6 +719,7 @@ void CMainFrame::CreatePanes()
 bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
 {
     constexpr int kStatusTopic = 707;
+    constexpr int kSystemBrowserTopic = 719;
     for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
         if (qobject_cast<CHtmlHelpView*>(up) != nullptr || up == helpBar_) {
             return false;
@@ -697,7 +729,12 @@ bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
             page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
             return topic != 0;
         }
-        if (up == systemBrowser_ || up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
+        // The System Browser has a page of its own; the status panes share theirs.
+        if (up == systemBrowser_) {
+            topic = page = kSystemBrowserTopic;
+            return true;
+        }
+        if (up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
             topic = page = kStatusTopic;
             return true;
         }
@@ -833,8 +870,11 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::MotionReady:
             case cmd::SwitchConfigurations:
             case cmd::SwitchGains:
-            case cmd::MotionEngineRun:
-            case kEmergencyDisable: RunDriveCommand(commandId); break;
+            case cmd::MotionEngineRun: RunDriveCommand(commandId); break;
+            case kEmergencyDisable:
+                if (!static_cast<PopupEscapeFilter*>(popupEscape_)->ClosedAPopup())
+                    RunDriveCommand(commandId);
+                break;
             case cmd::Help: ShowContextHelp(); break;
             case cmd::Multimeter: host_.OnMultimeter(); break;
             case cmd::MotionPanel: host_.OnMotionPanel(); break;

@@ -140,6 +140,8 @@ private:
     CaptionBar* caption_ = nullptr;
     DriveStatusBar* statusPanes_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
+    // Tells an Esc that closed a pop-up from the emergency disable's Esc.
+    QObject* popupEscape_ = nullptr;
     CSystemBrowser* systemBrowser_ = nullptr;
     CStatus* driveStatus_ = nullptr;
     CDynamicHelpViewBar* helpBar_ = nullptr;

@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 #include <QLabel>
 #include <QShortcut>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -261,6 +262,32 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
     EXPECT_FALSE(Frame().Action(cmd::DisableDrive)->isEnabled());
     EXPECT_TRUE(Frame().Action(jov::setup::qor::kEmergencyDisable)->isEnabled());
     QTest::keyClick(&Frame(), Qt::Key_Escape);
+    EXPECT_FALSE(DriveBridgeOn());
+}
+
+// Esc in an open list closes the list and goes no further; the next Esc disables the drive.
+TEST_F(FrameDriveTest, EscInAnOpenListClosesTheListAndLeavesTheDriveEnabled)
+{
+    auto* list = new QComboBox(&Frame());
+    list->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    list->move(40, 80);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    list->show();
+    list->setFocus();
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(DriveBridgeOn());
+
+    list->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : popup;
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+    EXPECT_TRUE(DriveBridgeOn()) << "Esc closed the list and did not disable the drive";
+
+    QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(DriveBridgeOn());
 }
 
@@ -692,6 +719,17 @@ TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
     EXPECT_EQ(named("Axis 4"), 1) << "the browser follows the set that replaced the uploaded one";
 }
 
+// The events the Drive Status pane lists.
+int ListedEvents(jov::setup::qor::CStatus& status)
+{
+    int listed = 0;
+    QTreeWidget& tree = status.Tree();
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        listed += tree.topLevelItem(i)->childCount();
+    }
+    return listed;
+}
+
 // After Disconnect every status field says so at once: the polls that would have found out are
 // stopped with the connection.
 TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
@@ -703,14 +741,7 @@ TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
     Frame().DriveStatus().Refresh();
     ASSERT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kConnected);
     ASSERT_EQ(Pane(DriveStatusBar::MotionPane).text(), QStringLiteral("CONFIG 0"));
-    const auto listedEvents = [this] {
-        int listed = 0;
-        QTreeWidget& tree = Frame().DriveStatus().Tree();
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-            listed += tree.topLevelItem(i)->childCount();
-        }
-        return listed;
-    };
+    const auto listedEvents = [this] { return ListedEvents(Frame().DriveStatus()); };
     ASSERT_GT(listedEvents(), 0);
     Frame().Action(cmd::AutoApply)->trigger();
     ASSERT_TRUE(app_.IsAutoApply());
@@ -743,6 +774,10 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     Frame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     ASSERT_TRUE(Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer));
+    SetDriveEvents(1, 1u << 3);  // event 67 active: the Drive Status pane lists it
+    Frame().UpdateDriveStatus();
+    Frame().DriveStatus().Refresh();
+    ASSERT_GT(ListedEvents(Frame().DriveStatus()), 0);
     const qortest::PaintProbe<jov::setup::qor::CMainFrame> probe(&Frame());
     served.server.Stop();
 
@@ -755,6 +790,9 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }, 5000));
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    // The lost drive's events are not shown as if they were still the drive's.
+    Frame().DriveStatus().Refresh();
+    EXPECT_EQ(ListedEvents(Frame().DriveStatus()), 0);
 }
 
 // Auto Apply is offered while the drive is connected with read/write access, and switched off

@@ -115,6 +115,12 @@ void DriveController::Report(const std::string& text, int level)
         reporter_->Report(kReportSource, text, level);
 }
 
+void DriveController::LogActivity(const std::string& source, const std::string& text)
+{
+    if (reporter_ != nullptr)
+        reporter_->Report(source, text, drive::IDriveReporter::kInfo);
+}
+
 BlockStoreExchange* DriveController::GetStoreExchange(int area) const
 {
     return area >= 0 && area < static_cast<int>(exchanges_.size()) ? exchanges_[static_cast<std::size_t>(area)].get()
