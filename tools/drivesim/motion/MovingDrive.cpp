@@ -15,6 +15,9 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
         WriteEncoderLoopFeedback(dictionary, motion);
         WritePowerBoardRating(dictionary, motion);
     };
+    drive.factoryRecords = [motion](FileTransferStore& files, int protocolIndex) {
+        WriteMotorRecords(files, protocolIndex, motion);
+    };
 }
 
 MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
