@@ -483,9 +483,15 @@ double CScopeView::signalValueForPlot(std::int32_t signalNumber, double value)
 {
     if (!units_ || signalNumber < 0 || signalNumber >= transfer::status::SignalTable::kSignalCount)
         return value;
-    // The signal's own unit column: a loaded table holds the feedback calibration's unit there
-    // instead, once the drive has one.
+    // The kind of the signal's values, not its unit column: a loaded table holds the feedback
+    // calibration's unit there instead, once the drive has one. A filter stage takes the kind of
+    // the place it filters.
     int kind = transfer::status::SignalTable::BaseUnitSource(signalNumber);
+    if (transfer::TransferSet* set = transfers()) {
+        if (const auto* signals =
+                dynamic_cast<const transfer::status::SignalsTransfer*>(set->GetTransfer(transfer::kSignalsGroup)))
+            kind = signals->UnitKindOf(signalNumber);
+    }
     mfcext::mvc::IFormSession* session = GetFormSession();
     // The command signal is in the units of the loop the configuration in force commands.
     if (signalNumber == 1 && session && session->GetDriveModel0()) {

@@ -33,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -181,9 +182,30 @@ TEST_F(DriveInMotion, HomingIsNotChangedWhileTheDriveHomes)
     home.Stop();
 }
 
+// The Home form set up as an engineer does: to the index, no switch, in the positive direction
+// (method 34), searching at two turns a second; applied, the drive homes onto its index.
 TEST_F(DriveInMotion, HomingOnTheIndexEndsAtTheIndexAndReportsHomeDone)
 {
-    HomeToTheIndex();
+    auto* form = Open<CHomingParametersPage>();
+    auto* index = FindControl<QCheckBox>(form, CHomingParametersPage::IdIndex);
+    ASSERT_TRUE(index->isEnabled()) << "the factory drive's encoder has an index";
+    if (!index->isChecked())
+        index->click();
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdHomeSwitch), QStringLiteral("None"));
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdLimitSwitch), QStringLiteral("None"));
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdDirection), QStringLiteral("Positive"));
+    for (const int field : {CHomingParametersPage::IdFastVelocity, CHomingParametersPage::IdSlowVelocity})
+        guitest::Type(FindControl<QLineEdit>(form, field), QStringLiteral("2"));  // rps
+    guitest::Type(FindControl<QLineEdit>(form, CHomingParametersPage::IdAcceleration), QStringLiteral("100"));
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    // The apply's download reaches the drive as the program's event loop runs it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kHomingConfig, 2) == 34; }, 5000));
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kHomingConfig, 2), 34);
+    EXPECT_NEAR(OnDrive<double>(cfg::kHomingConfig, 1), 2 * kMotorTurn / kVelocityLoopRate, 1e-3)
+        << "two turns a second, in counts a velocity-loop cycle";
+
     motion::host::control::HomeCommander home(Controller());
     ASSERT_TRUE(home.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(home.Start());
