@@ -295,11 +295,15 @@ CPhaseDetectionView::CPhaseDetectionView(mfcext::mvc::IFormSession* session, QWi
     grid->setColumnStretch(3, 1);
     start_ = new QPushButton(QStringLiteral("Phase Detect"), this);
     start_->setEnabled(false);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("phaseDetectStatus"));
+    status_->setWordWrap(true);
     auto* row = new QHBoxLayout;
     row->addWidget(configuration);
     row->addWidget(parameters, 1);
     outer->addLayout(row);
     outer->addWidget(start_, 0, Qt::AlignLeft);
+    outer->addWidget(status_);
     outer->addStretch(1);
 
     AddControl(IdDisablePositive, positive);
@@ -436,6 +440,7 @@ void CPhaseDetectionView::UpdateControls()
 {
     if (commander_ == nullptr) {
         EnableControls(false);
+        status_->setText(QStringLiteral("The drive is not connected."));
         return;
     }
     commander_->Release();
@@ -445,10 +450,15 @@ void CPhaseDetectionView::UpdateControls()
         start_->setText(QStringLiteral("End Phase Detect"));
         EnableControls(false);
         EnableControl(IdStart, true);
+        status_->setText(QStringLiteral("Phase detection is running."));
         return;
     }
     start_->setText(QStringLiteral("Phase Detect"));
-    EnableControl(IdStart, commander_->CanStart());
+    // A greyed button says why; the last outcome stays in sight until something keeps the next
+    // run from starting.
+    const QString blocker = QString::fromStdString(commander_->StartBlocker());
+    EnableControl(IdStart, blocker.isEmpty());
+    status_->setText(blocker.isEmpty() ? outcome_ : (outcome_.isEmpty() ? blocker : outcome_ + u'\n' + blocker));
     const bool editable = commander_->IsNeeded() && commander_->NeedsBridge();
     const bool restrict = qobject_cast<QCheckBox*>(Control(IdRestrictMotion))->isChecked();
     EnableControl(IdDisablePositive, editable && limitOptions_);
@@ -484,8 +494,11 @@ void CPhaseDetectionView::OnStartEnd()
         return;
     if (commander_->IsPhaseDetecting())
         End();
-    else
-        commander_->StartDetection();
+    else {
+        outcome_.clear();
+        if (!commander_->StartDetection())
+            outcome_ = QStringLiteral("Phase detection could not be started: the drive did not take the request.");
+    }
     UpdateControls();
 }
 
@@ -493,9 +506,19 @@ void CPhaseDetectionView::Poll()
 {
     auto* session = GetFormSession();
     if (session != nullptr && session->GetAccessState() == mfcext::mvc::IFormSession::ReadWrite &&
-        commander_ != nullptr && commander_->IsPhaseDetecting() && commander_->IsFinished())
+        commander_ != nullptr && commander_->IsPhaseDetecting() && commander_->IsFinished()) {
+        outcome_ = commander_->HasFailed()
+                       ? QStringLiteral("Phase detection failed: the drive reported a phase detection or feedback "
+                                        "sensor error (see Drive Status).")
+                       : QStringLiteral("Phase detection done.");
         End();
+    }
     UpdateControls();
+}
+
+QString CPhaseDetectionView::StatusText() const
+{
+    return status_->text();
 }
 
 }  // namespace jov::setup::qor

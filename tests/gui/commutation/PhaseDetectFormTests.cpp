@@ -140,6 +140,7 @@ TEST_F(PhaseDetectForm, RunsTheDrivesRoutineUntilItReportsDone)
     motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
     EXPECT_FALSE(drive.IsPhaseDetecting());
     EXPECT_FALSE(Failed());
+    EXPECT_EQ(view->StatusText(), QStringLiteral("Phase detection done.")) << "the outcome shows on the form";
     EXPECT_TRUE(BridgeOn());
     EXPECT_TRUE(app.boxes.empty());
     ASSERT_TRUE(SetBridge(false));
@@ -155,6 +156,12 @@ TEST_F(PhaseDetectForm, ARoutineWhoseBridgeGoesOffEndsOnTheFailure)
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(Failed());
     EXPECT_FALSE(Button()->isEnabled()) << "no start without the bridge";
+    // The form says how the routine ended and why the button is greyed.
+    EXPECT_TRUE(view->StatusText().startsWith(QStringLiteral("Phase detection failed")))
+        << view->StatusText().toStdString();
+    EXPECT_TRUE(
+        view->StatusText().endsWith(QStringLiteral("The drive is disabled. Enable the drive to run phase detection.")))
+        << view->StatusText().toStdString();
 }
 
 }  // namespace
