@@ -1,5 +1,6 @@
 #include "gui/commutation/PhaseDetection.h"
 
+#include "app/session/CUserUnitsTranslation.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/commanders/PhaseDetectCommander.h"
 #include "control/resources/HostResources.h"
@@ -216,7 +217,10 @@ double PhaseDetectEditor::toDisplayUnits(int id, double value)
 {
     if (id != kMaxMotion)
         return value;
-    return ToUser(GetModel0(), kPositionSet, value * CountsPerRadian());
+    // Counts go to the user's unit through the feedback's calibration, as every position does.
+    const auto translation = TranslationOf(GetSession());
+    const double counts = value * CountsPerRadian();
+    return translation != nullptr ? translation->positionToUser(counts) : ToUser(GetModel0(), kPositionSet, counts);
 }
 
 double PhaseDetectEditor::fromDisplayUnits(int id, double value)
@@ -225,7 +229,10 @@ double PhaseDetectEditor::fromDisplayUnits(int id, double value)
     // Without a feedback device or pole count no count maps onto an angle.
     if (id != kMaxMotion || perRadian == 0)
         return value;
-    return FromUser(GetModel0(), kPositionSet, value) / perRadian;
+    const auto translation = TranslationOf(GetSession());
+    const double counts =
+        translation != nullptr ? translation->positionFromUser(value) : FromUser(GetModel0(), kPositionSet, value);
+    return counts / perRadian;
 }
 
 int PhaseDetectEditor::GetTransferIndex(int)

@@ -13,9 +13,12 @@
 #include "CommutationFormFixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolTip>
+
+#include <numbers>
 
 namespace jov::setup::qor {
 namespace {
@@ -124,6 +127,27 @@ TEST_F(PhaseDetectForm, RestrictMotionGatesTheCurrentAndTheTravel)
     EXPECT_FALSE(Edit(View::IdMaxCurrent)->text().isEmpty());
     EXPECT_TRUE(Edit(View::IdMaxCurrent)->isEnabled());
     EXPECT_TRUE(Edit(View::IdMaxMotion)->isEnabled());
+    ASSERT_TRUE(SetBridge(false));
+}
+
+// The travel is kept in the drive as a 16-bit share of a revolution: what is typed comes back to
+// within that step, not rounded to a whole radian.
+TEST_F(PhaseDetectForm, AMaximumMotionIsKeptToTheDrivesResolution)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    if (!Box(View::IdRestrictMotion)->isChecked())
+        Box(View::IdRestrictMotion)->click();
+    ASSERT_EQ(FindControl<QLabel>(view.get(), View::IdMotionUnits)->text(), QStringLiteral("rev"));
+    const double polePairs = Model(0).GetElectrical().GetMotor().poles;
+    ASSERT_GT(polePairs, 0);
+    for (const double revolutions : {0.1, 0.05, 0.01}) {
+        guitest::Type(Edit(View::IdMaxMotion), QString::number(revolutions));
+        EXPECT_NEAR(Edit(View::IdMaxMotion)->text().toDouble(), revolutions, 1e-4) << revolutions;
+        EXPECT_NEAR(Model(1).GetMotion().phaseDetect.GetMaxMotion(), revolutions * 2 * std::numbers::pi * polePairs,
+                    2 * std::numbers::pi * polePairs / 65536)
+            << revolutions;
+    }
     ASSERT_TRUE(SetBridge(false));
 }
 
