@@ -156,6 +156,63 @@ TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
     }
 }
 
+// Keys go to whatever has the focus when they arrive, as a person's typing does.
+void TypeWhereTheFocusIs(const QString& text)
+{
+    for (const QChar c : text) {
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    QApplication::processEvents();
+}
+
+// The fields of a new index are passed through in any order: an empty field left as it was is no
+// error, and a refused value is put back and said, while the focus and the typing go to the field
+// the user moved to.
+TEST_F(IndexingForm, TypingGoesToTheFieldMovedToPastEmptyAndRefusedFields)
+{
+    OpenIndexing();
+    ChooseIndex(3);
+    auto* velocity = Find<QLineEdit>(CDynMoveEditPane::IdVelocity);
+    auto* name = Find<QLineEdit>(CIndexEditDlg::IdName);
+    ASSERT_TRUE(velocity->text().isEmpty());
+    QApplication::setActiveWindow(velocity->window());
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click into the name" : "Tab");
+        name->clear();
+        QToolTip::hideText();
+        velocity->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        if (click)
+            name->setFocus(Qt::MouseFocusReason);
+        else
+            QTest::keyClick(velocity, Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        EXPECT_NE(target, velocity);
+        if (click) {
+            TypeWhereTheFocusIs(QStringLiteral("Feed"));
+            EXPECT_EQ(name->text(), QStringLiteral("Feed"));
+        }
+        EXPECT_TRUE(velocity->text().isEmpty());
+        EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    }
+
+    // A velocity the drive cannot take, left by a click into the name: the velocity is put back and
+    // the balloon says why, and "100" typed at once lands whole in the name.
+    name->clear();
+    velocity->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(velocity, QStringLiteral("1e+20"));
+    name->setFocus(Qt::MouseFocusReason);
+    TypeWhereTheFocusIs(QStringLiteral("100"));
+    EXPECT_TRUE(velocity->text().isEmpty()) << velocity->text().toStdString();
+    EXPECT_EQ(name->text(), QStringLiteral("100"));
+    const auto& balloon = Dialog().DynamicsPane()->Controls().LastBalloon();
+    EXPECT_TRUE(balloon.text.startsWith(QStringLiteral("Velocity must be between"))) << balloon.text.toStdString();
+    EXPECT_EQ(balloon.control, CDynMoveEditPane::IdVelocity);
+}
+
 TEST_F(IndexingForm, RefusedTextsKeepTheOldTextAndSayWhy)
 {
     OpenIndexing();
