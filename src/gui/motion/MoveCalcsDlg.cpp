@@ -446,7 +446,7 @@ void CMoveCalcsDlg::FillStages(const path::Path& profile)
     double shownDistance[StageCount] = {};
     for (int stage = Accel; stage <= Total; ++stage)
         shownDistance[stage] = calculator_->PositionToUser(distance[stage], true);
-    const auto decimals = [&met](const double (&values)[StageCount], int digits) {
+    const auto decimals = [&met](const double(&values)[StageCount], int digits) {
         int most = 0;
         for (int stage = Accel; stage <= Total; ++stage) {
             if (!met[stage] || values[stage] == 0.0 || !std::isfinite(values[stage]))

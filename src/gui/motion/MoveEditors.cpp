@@ -53,9 +53,7 @@ QString RangeBound(double value, bool upper)
     if (!std::isfinite(value))
         return QStringLiteral("0");
     // A hair of slack, so that a bound already on a step is not moved a whole step by rounding.
-    const auto inward = [upper](double steps) {
-        return upper ? std::floor(steps + 1e-6) : std::ceil(steps - 1e-6);
-    };
+    const auto inward = [upper](double steps) { return upper ? std::floor(steps + 1e-6) : std::ceil(steps - 1e-6); };
     if (std::fabs(value) >= 1e10) {
         const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 2.0);
         return QString::number(inward(value / unit) * unit, 'g', 3);
