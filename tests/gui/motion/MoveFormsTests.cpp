@@ -137,6 +137,12 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
     EXPECT_NEAR(absolute->Target(), 1000.0, 1e-6);
     EXPECT_NEAR(absolute->Velocity(), 100.0, 1e-3);
     EXPECT_EQ(absolute->Name(), "Feed");
+    // The list names the index as the browser and the motion panel do; places without a name keep
+    // their numbers.
+    auto* motion = Find<QComboBox>(CIndexEditDlg::IdMotion);
+    EXPECT_EQ(motion->itemText(2), QStringLiteral("Feed"));
+    EXPECT_EQ(motion->currentText(), QStringLiteral("Feed"));
+    EXPECT_EQ(motion->itemText(3), QStringLiteral("Index03"));
 }
 
 TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
@@ -400,6 +406,16 @@ TEST_F(JogForm, ASpeedBeyondWhatTheDriveHoldsIsRefusedWithItsRange)
         Type(speed, QLatin1String(typed));
         EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], QString::fromLatin1(typed).toDouble(), 0.2);
     }
+}
+
+// A jog speed the drive holds as 0 (not set up) shows as 0, not as an empty field.
+TEST_F(JogForm, ASpeedOf0ShowsAs0)
+{
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kJoggingGroup);
+    Model(1).GetMotion().jogging.speeds[1] = 0.0;
+    view = Open<CJogOnlyConfigView>();
+    EXPECT_EQ(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed1)->text(), QStringLiteral("0"));
+    EXPECT_FALSE(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0)->text().isEmpty());
 }
 
 TEST_F(JogForm, ClosingWithoutApplyPutsTheDrivesJogBack)
