@@ -466,9 +466,9 @@ void Down_1_1_8_And_2_0_0(const MigrationContext& context)
     // gave them, rather than overwriting them with a record's defaults.
     const auto privateRecord =
         Read<data::PrivateStorageRecordImage>(context.source, kFileTransferStructs, kPrivateRecord);
-    const auto shared = privateRecord ? Read<data::SharedStorageRecordImage>(context.source, kFileTransferStructs,
-                                                                             kSharedRecord)
-                                      : std::nullopt;
+    const auto shared = privateRecord
+                            ? Read<data::SharedStorageRecordImage>(context.source, kFileTransferStructs, kSharedRecord)
+                            : std::nullopt;
     if (!privateRecord || !shared) {
         return;
     }
