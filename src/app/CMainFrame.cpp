@@ -385,6 +385,9 @@ void CMainFrame::CreateActions()
 
     MakeAction(cmd::SystemBrowser, tr("&System Browser"))->setCheckable(true);
     MakeAction(cmd::StatusPanel, tr("St&atus Panel"))->setCheckable(true);
+    // The drive's fault log, each pane on its own (a tab beside Drive Status).
+    MakeAction(cmd::EventActivity, tr("Critical &Event Activity"))->setCheckable(true);
+    MakeAction(cmd::EventCounters, tr("Event Cou&nters"))->setCheckable(true);
     // A closed Help Browser comes back from here, not only by resetting the whole layout.
     MakeAction(cmd::HelpBrowser, tr("&Help Browser"))->setCheckable(true);
     MakeAction(cmd::CaptionBar, tr("Ca&ption Bar"))->setCheckable(true);
@@ -472,8 +475,8 @@ void CMainFrame::CreateMenus()
                           actions_[cmd::CheckForUpdates]});
 
     QMenu* view = bar->addMenu(tr("&View"));
-    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::HelpBrowser],
-                      actions_[cmd::CaptionBar]});
+    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::EventActivity],
+                      actions_[cmd::EventCounters], actions_[cmd::HelpBrowser], actions_[cmd::CaptionBar]});
     view->addSeparator();
     QMenu* toolbars = view->addMenu(tr("&Toolbars"));
     toolbars->addActions(
@@ -852,6 +855,8 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::CustomizeToolbars: CustomizeToolBars(); break;
             case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
             case cmd::StatusPanel: ToggleStatusPanes(); break;
+            case cmd::EventActivity: ToggleFaultLogPane(EventActivityPane); break;
+            case cmd::EventCounters: ToggleFaultLogPane(EventCountersPane); break;
             case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
             case cmd::ToolbarStandard: toolBars_[StandardBar]->setVisible(!toolBars_[StandardBar]->isVisible()); break;
             case cmd::ToolbarCommand: toolBars_[CommandBar]->setVisible(!toolBars_[CommandBar]->isVisible()); break;
@@ -953,6 +958,8 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::StatusPanel]->setChecked(panes_[DriveStatusPane]->isVisibleTo(this) ||
                                            panes_[EventActivityPane]->isVisibleTo(this) ||
                                            panes_[EventCountersPane]->isVisibleTo(this));
+    actions_[cmd::EventActivity]->setChecked(panes_[EventActivityPane]->isVisibleTo(this));
+    actions_[cmd::EventCounters]->setChecked(panes_[EventCountersPane]->isVisibleTo(this));
     actions_[cmd::HelpBrowser]->setChecked(panes_[HelpBrowserPane]->isVisibleTo(this));
     actions_[cmd::CaptionBar]->setChecked(caption_->isVisibleTo(this));
     actions_[cmd::ToolbarStandard]->setChecked(toolBars_[StandardBar]->isVisibleTo(this));
@@ -998,6 +1005,22 @@ void CMainFrame::ToggleDock(int paneId)
 {
     QDockWidget* pane = panes_[paneId];
     pane->setVisible(!pane->isVisible());
+}
+
+void CMainFrame::ToggleFaultLogPane(int paneId)
+{
+    QDockWidget* pane = panes_[paneId];
+    if (pane->isVisible()) {
+        pane->hide();
+        return;
+    }
+    // Shown as a tab of the Drive Status pane (where the diagnostic panes go), in front.
+    QDockWidget* status = panes_[DriveStatusPane];
+    if (status->isVisible() && !tabifiedDockWidgets(status).contains(pane)) {
+        tabifyDockWidget(status, pane);
+    }
+    pane->show();
+    pane->raise();
 }
 
 void CMainFrame::ToggleStatusPanes()

@@ -127,6 +127,8 @@ private:
     QString CommandName(int commandId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();
+    // Shows or hides one of the fault-log panes.
+    void ToggleFaultLogPane(int paneId);
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
     // While a long drive operation runs: the command is run again later; true when deferred.

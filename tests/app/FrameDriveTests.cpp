@@ -31,7 +31,10 @@
 #include "model/DriveModel.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QLabel>
@@ -611,6 +614,58 @@ TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFau
     jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
     activity.RefreshAction()->trigger();
     EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
+}
+
+// The fault-log panes open from the View menu, each on its own as a tab beside Drive Status,
+// without the hidden features, and list the fault the drive logged.
+TEST_F(OverCurrentDriveTest, TheViewMenuOpensTheFaultLogPanesWhichListTheFault)
+{
+    ASSERT_TRUE(jov::setup::qor::drive_commands::SetStop(Session(), false));
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    moving.Motion().With(
+        [this](drivesim::MotionSimulation& drive) { drive.SetCurrentTargets(0.4 * motion.hardware.currentScale); });
+    for (int step = 0; step < 20 && DriveBridgeOn(); ++step)
+        clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_FALSE(DriveBridgeOn()) << "the drive tripped";
+    ASSERT_EQ(app_.HiddenFeatures(), 0);
+
+    QMenu* view = nullptr;
+    for (QAction* menu : Frame().menuBar()->actions())
+        if (menu->text() == QStringLiteral("&View"))
+            view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    const std::pair<int, int> entries[] = {{cmd::EventActivity, jov::setup::qor::CMainFrame::EventActivityPane},
+                                           {cmd::EventCounters, jov::setup::qor::CMainFrame::EventCountersPane}};
+    for (const auto& [command, paneId] : entries) {
+        QAction* entry = Frame().Action(command);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(view->actions().contains(entry)) << entry->text().toStdString();
+        QDockWidget* pane = Frame().Pane(paneId);
+        ASSERT_FALSE(pane->isVisible());
+        Frame().UpdateCommandStates();
+        EXPECT_FALSE(entry->isChecked());
+        entry->trigger();
+        EXPECT_TRUE(pane->isVisible()) << entry->text().toStdString();
+        EXPECT_TRUE(
+            Frame().tabifiedDockWidgets(Frame().Pane(jov::setup::qor::CMainFrame::DriveStatusPane)).contains(pane));
+        EXPECT_TRUE(entry->isChecked());
+    }
+    EXPECT_EQ(Frame().Action(cmd::EventActivity)->text().toStdString(), "Critical &Event Activity");
+
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
+    auto& activity = Frame().EventActivity();
+    activity.RefreshAction()->trigger();
+    EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
+    auto& counters = Frame().EventCounters();
+    counters.Refresh();
+    const QStringList events = Column(counters.List(), 0);
+    const int row = static_cast<int>(events.indexOf(QStringLiteral("Over Current")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(counters.List().topLevelItem(row)->text(1), QStringLiteral("1"));
+
+    Frame().Action(cmd::EventCounters)->trigger();
+    EXPECT_FALSE(Frame().Pane(jov::setup::qor::CMainFrame::EventCountersPane)->isVisible());
+    EXPECT_TRUE(Frame().Pane(jov::setup::qor::CMainFrame::EventActivityPane)->isVisible()) << "each pane on its own";
 }
 
 TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)

@@ -6,6 +6,8 @@
 #include "framework/NumberFormatter.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace jov::mfcext::mvc {
@@ -194,12 +196,20 @@ bool TransferEditor::validateDoubleRange(int id, double value)
 
 namespace {
 
-// A bound as the range message shows it: "%g" without trailing or exponent zeros.
+// A bound as the range message shows it: six significant digits (all of a whole part that has
+// more), in plain digits without trailing zeros. Never with an exponent: the forms take no
+// exponent as input, and a bound is to be typed back as it is shown.
 QString FormatBound(double bound)
 {
-    QString text = QString::asprintf("%g", bound);
+    if (bound == 0.0 || !std::isfinite(bound)) {
+        QString text = QString::asprintf("%g", bound);
+        FormatTrimZeros(text);
+        return text;
+    }
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(bound))));
+    const int decimals = std::clamp(5 - magnitude, 0, 15);
+    QString text = QString::asprintf("%.*f", decimals, bound);
     FormatTrimZeros(text);
-    NumberFormatter::TrimExponentZeros(text);
     return text;
 }
 

@@ -362,6 +362,8 @@ TEST_F(DriveConfigForms, LoweringTheOverSpeedInThePaneLowersThePositiveLimit)
     limits.overSpeedLimit = 1000.0;
     limits.positiveVelocityLimit = 800.0;
     limits.negativeVelocityLimit = 100.0;
+    // A motor fast enough for every limit here (its speed bounds the over speed).
+    Reference().GetElectrical().GetMotor().maxSpeed = 120000.0;
     VelocityLimitsPane pane(*formSession);
     pane.InitializePane();
     qortest::ShowActive(pane);

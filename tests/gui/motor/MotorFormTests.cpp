@@ -468,7 +468,7 @@ TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTyp
     qortest::ShowActive(*view);
     auto* pane = qobject_cast<CIncrementalEncoderPane*>(view->FeedbackPane());
     ASSERT_NE(pane, nullptr);
-    const QString range = QStringLiteral("Allowed range is 0.25 <= Resolution <= 2.68435e+8 lines/rev.");
+    const QString range = QStringLiteral("Allowed range is 0.25 <= Resolution <= 268435456 lines/rev.");
     auto* resolution = FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution);
     for (const char* typed : {"0", "268435457"}) {
         Type(resolution, QString::fromLatin1(typed));
@@ -507,7 +507,7 @@ TEST_F(MotorDatabaseRoundTrip, AFailedApplySaysWhatTheDriveRefused)
     const QString shown = BoxTexts().join(QLatin1Char('|'));
     EXPECT_TRUE(shown.contains(QStringLiteral("Apply Changes Failed.\n\nThe encoder settings were not written: the "
                                               "resolution of 0 lines/rev cannot be written to the drive.\n"
-                                              "Allowed range is 0.25 <= Resolution <= 2.68435e+8 lines/rev.")))
+                                              "Allowed range is 0.25 <= Resolution <= 268435456 lines/rev.")))
         << shown.toStdString();
     view.reset();
     Reconnect();
