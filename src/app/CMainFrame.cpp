@@ -738,6 +738,11 @@ bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
             topic = page = kStatusTopic;
             return true;
         }
+        // A window of its own that is no form (the motion panel) names its topic on itself.
+        if (const QVariant own = up->property(kHelpTopicProperty); own.isValid()) {
+            topic = page = own.toInt();
+            return topic != 0;
+        }
     }
     return false;
 }

@@ -94,6 +94,9 @@ public:
     CFaultLogCounterForm& EventCounters() const { return *eventCounters_; }
     // F1: the help page of the window with the focus, opened in the help view.
     void ShowContextHelp();
+    // The property by which a window that is no form names its help topic (an int), for the help
+    // pane that follows the focus and for F1.
+    static constexpr const char* kHelpTopicProperty = "helpTopic";
     // One drive-status poll now (also after every drive command).
     void UpdateDriveStatus();
     // The disable hot key: disables (or stops) this program's connected drive, whatever the panes

@@ -475,6 +475,9 @@ TEST(MotionPaneText, NamesWhatTheEngineExecutes)
         {9, {}, "READY", "Motion Engine is On and Ready."},
         {9, {true, 0, 3}, "INDEX: 3", "Index: 3 is Active"},
         {9, {true, 1, 2}, "SEQUENCE: 2", "Sequence: 2 is Active."},
+        // At a breakpoint or between single steps the engine executes nothing, yet the sequence is
+        // not over: the pane names it, not "READY".
+        {9, {false, 1, 2, true}, "SEQUENCE: 2", "Sequence: 2 is paused (a breakpoint or single step)."},
         {10, {true, 0, 3}, "JOG", "Jog is Active."},  // the engine's state counts in its supervisor only
     };
     for (const auto& row : rows) {

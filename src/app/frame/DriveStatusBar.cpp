@@ -313,7 +313,7 @@ void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_command
     texts::EngineActivity activity;
     if (auto model = session.GetDriveModel0(); model != nullptr && supervisor == kEngineSupervisor) {
         const auto& status = model->GetMotion().sequenceStatus;
-        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2};
+        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2, status.IsStepping()};
     }
     engineReady_ = supervisor == kEngineSupervisor && !activity.executing;
     if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_ &&
