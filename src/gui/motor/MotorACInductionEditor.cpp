@@ -124,7 +124,7 @@ bool MotorACInductionEditor::Linear() const
 int MotorACInductionEditor::GetParamObjectId(int id)
 {
     if (UsesFeedbackObject(id)) {
-        const int object = transfer::ResolveFeedbackObject(GetDriveController(), 1, 6).objectId;
+        const int object = transfer::MotorDataObject(GetDriveController(), 1);
         return object == transfer::kNoFeedbackObject ? kNoObject : object;
     }
     return TransferEditor::GetParamObjectId(id);

@@ -723,8 +723,11 @@ bool MotorTransfer::StoreCommutationWord(int feedbackObject)
 {
     const model::electrical::Commutation* commutation = GetModel(1).GetElectrical().GetCommutation();
     unsigned int word = 0;
-    if (commutation == nullptr ||
-        !GetCacheEditor()->getValue<unsigned int>(feedbackObject, kMotorCommutationWord, word))
+    // A motor without a commutation yet (no motor feedback chosen) leaves the drive's word as it
+    // is: the rest of the motor data is still written.
+    if (commutation == nullptr)
+        return true;
+    if (!GetCacheEditor()->getValue<unsigned int>(feedbackObject, kMotorCommutationWord, word))
         return false;
     try {
         std::unique_ptr<config::CommutationConfigBase> configuration =

@@ -272,6 +272,34 @@ TEST_F(MotorFormApply, ALowerMotorPeakCurrentIsAppliedAndTheReviewShowsTheLowere
     EXPECT_NEAR(Model(0).GetStatus().currentIndication.continuousLimit, 4.0, 1e-3);
 }
 
+// A drive (or a template project) whose motor has no feedback device yet: the motor group keeps
+// poles, resistance and inductance in the first encoder's object, and the form takes them there
+// instead of putting the old values back without a word.
+TEST_F(MotorFormApply, PolesAndResistanceAreTakenWithoutAMotorFeedbackDevice)
+{
+    ASSERT_NE(Slot(6).GetKind(), SourceKind::Encoder) << "the drive comes without motor feedback";
+    auto view = Open();
+    auto* pane = view->PMPane();
+    ASSERT_NE(pane, nullptr);
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdPoles), QStringLiteral("6"));
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdResistance), QStringLiteral("1.5"));
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CMotorPMPane::IdPoles)->text().trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(Motor().poles, 3.0);
+    EXPECT_DOUBLE_EQ(Motor().GetDynamics().electricalValue1, 1.5);
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdMaxSpeed), QStringLiteral("50"));
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotorGroup);
+    EXPECT_DOUBLE_EQ(Motor(0).poles, 3.0);
+    EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 1.5, 1e-6);
+}
+
 TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
 {
     UseMotorType(CMotorView::kBrushlessIndex);
