@@ -269,7 +269,8 @@ TEST_F(TransferEditorRanges, QuarterStepDecidesBetweenStrictAndInclusiveBounds)
         {0, 9.8765461, 1e-4, "Allowed range is 0 <= Gain <= 9.87655 A."},
         {0, 9.8765461, 1e-5, "Allowed range is 0 <= Gain < 9.87655 A."},
         {0, 9.8765449, 1e-5, "Allowed range is 0 <= Gain <= 9.87654 A."},
-        {0, 1.5e10, 1, "Allowed range is 0 <= Gain <= 1.5e+10 A."},
+        {0, 1.5e10, 1, "Allowed range is 0 <= Gain <= 15000000000 A."},
+        {6.1035e-05, 268435455.0, 0, "Allowed range is 0.000061035 <= Gain <= 268435455 A."},
     };
     GainEditor editor(session);
     for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 #include "framework/NumberFormatter.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace jov::mfcext::mvc {
@@ -194,12 +196,23 @@ bool TransferEditor::validateDoubleRange(int id, double value)
 
 namespace {
 
-// A bound as the range message shows it: "%g" without trailing or exponent zeros.
+// A bound as the range message shows it: six significant digits as "%g" gives them, written out
+// in full (an engineer types "268435455", not "2.68435e+8"), without trailing zeros.
 QString FormatBound(double bound)
 {
-    QString text = QString::asprintf("%g", bound);
+    if (!std::isfinite(bound) || std::fabs(bound) >= 1e15) {
+        QString text = QString::asprintf("%g", bound);
+        NumberFormatter::TrimExponentZeros(text);
+        return text;
+    }
+    if (bound == 0.0) {
+        return QStringLiteral("0");
+    }
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(bound))));
+    // Six significant digits; a number of more whole digits keeps them all.
+    const int decimals = std::max(0, 5 - magnitude);
+    QString text = QString::asprintf("%.*f", decimals, bound);
     FormatTrimZeros(text);
-    NumberFormatter::TrimExponentZeros(text);
     return text;
 }
 

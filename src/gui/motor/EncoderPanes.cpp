@@ -81,7 +81,8 @@ CIncrementalEncoderPane::CIncrementalEncoderPane(mfcext::mvc::IFormSession& sess
     RegisterEditControls({IdResolution});
     RegisterControls({IdIndex, IdCommutationPolarity, IdFeedbackPolarity});
     Controls().BindCommit(IdResolution, [this] {
-        OnIntEditKillFocus(EncoderEditor::kResolution, IdResolution);
+        // Read as a real number: a fraction of a line is refused with a word, not cut off.
+        OnDoubleEditKillFocus(EncoderEditor::kResolution, IdResolution);
         ShowValues();
     });
     connect(index, &QCheckBox::clicked, this, [this] {
@@ -151,7 +152,7 @@ void CIncrementalEncoderPane::ShowValues()
 {
     if (Editor() == nullptr)
         return;
-    ShowIntValue(EncoderEditor::kResolution, IdResolution);
+    ShowDoubleValue(EncoderEditor::kResolution, 10, "%.10g", IdResolution);
     QString units;
     Editor()->getUnits(EncoderEditor::kResolution, units);
     Controls().SetControlText(IdResolutionUnits, units);

@@ -364,7 +364,7 @@ QString MotorRecordApplier::RefusedValue(const db::MotorEntry& entry)
     if (!editor.initialize())
         return {};
     QString message;
-    if (!editor.validateDoubleRange(EncoderEditor::kResolution, incremental->resolution))
+    if (!editor.CheckLines(incremental->resolution))
         editor.takeMessage(message);
     return message;
 }

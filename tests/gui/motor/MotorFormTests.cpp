@@ -496,13 +496,22 @@ TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTyp
     qortest::ShowActive(*view);
     auto* pane = qobject_cast<CIncrementalEncoderPane*>(view->FeedbackPane());
     ASSERT_NE(pane, nullptr);
-    const QString range = QStringLiteral("Allowed range is 0.25 <= Resolution <= 2.68435e+8 lines/rev.");
+    // The drive counts quarter lines; a user gives whole lines, and every digit of the range.
+    const QString range = QStringLiteral("Allowed range is 1 <= Resolution <= 268435456 lines/rev.");
     auto* resolution = FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution);
-    for (const char* typed : {"0", "268435457"}) {
+    const std::pair<const char*, QString> refused[] = {
+        {"0", range},
+        {"0.25", QStringLiteral("The resolution is a whole number of lines: 0.25 lines/rev cannot be set.")},
+        {"4096.5", QStringLiteral("The resolution is a whole number of lines: 4096.5 lines/rev cannot be set.")},
+        {"268435457", range}};
+    for (const auto& [typed, message] : refused) {
         Type(resolution, QString::fromLatin1(typed));
-        EXPECT_EQ(pane->Controls().LastBalloon().text, range) << typed;
+        EXPECT_EQ(pane->Controls().LastBalloon().text, message) << typed;
         EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 2500.0) << typed;
+        EXPECT_EQ(resolution->text(), QStringLiteral("2500")) << typed;
     }
+    Type(resolution, QStringLiteral("268435456"));
+    EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 268435456.0);
     Type(resolution, QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 1.0);
 
@@ -535,7 +544,7 @@ TEST_F(MotorDatabaseRoundTrip, AFailedApplySaysWhatTheDriveRefused)
     const QString shown = BoxTexts().join(QLatin1Char('|'));
     EXPECT_TRUE(shown.contains(QStringLiteral("Apply Changes Failed.\n\nThe encoder settings were not written: the "
                                               "resolution of 0 lines/rev cannot be written to the drive.\n"
-                                              "Allowed range is 0.25 <= Resolution <= 2.68435e+8 lines/rev.")))
+                                              "Allowed range is 0.25 <= Resolution <= 268435456 lines/rev.")))
         << shown.toStdString();
     view.reset();
     Reconnect();
