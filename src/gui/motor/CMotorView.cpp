@@ -647,7 +647,7 @@ bool CMotorView::Validate()
         return FormMessageBox(QStringLiteral("Apply will fail due to an active Phase Detect Error.\nMight indicate a "
                                              "configuration error.\nMotor properties updates will be applied.\nWould "
                                              "you like to proceed?\n"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical) == QMessageBox::Yes;
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes;
     return true;
 }
 

@@ -709,7 +709,8 @@ void CSerialEncoderPane::OnMemoryReset()
         },
         [](int, const QString&) {});
     if (reset)
-        mfcext::mvc::FormMessageBox(QStringLiteral("Successful Reset Encoder Memory operation.\n"));
+        mfcext::mvc::FormMessageBox(QStringLiteral("Successful Reset Encoder Memory operation.\n"), QMessageBox::Ok,
+                                    QMessageBox::Information);
     else
         mfcext::mvc::FormMessageBox(QStringLiteral("Reset Encoder Memory failed.\n"), QMessageBox::Ok,
                                     QMessageBox::Critical);

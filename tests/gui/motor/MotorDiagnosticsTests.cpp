@@ -4,6 +4,7 @@
 
 #include "app/FormSession.h"
 #include "app/frame/DriveCommands.h"
+#include "app/session/SessionMonitors.h"
 #include "app/session/SessionTestSupport.h"
 #include "channel/EthernetChannel.h"
 #include "control/TunedDrive.h"
@@ -203,6 +204,33 @@ TEST_F(MotorDiagnosticsForm, TheHoldEndsByItselfAfterItsTime)
     EXPECT_TRUE(app.boxes.empty());
 }
 
+// With the program's monitors, whose drive-configuration check turns a bridge that is on off: the
+// form says why the bridge goes off and enables it again after the hold, as it was before.
+TEST_F(MotorDiagnosticsForm, ABridgeThatWasOnIsOnAgainAfterTheHold)
+{
+    drive::testing::RecordingShell shell;
+    SessionMonitors monitors(*session, shell);
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    Open();
+    app.boxAnswer = QMessageBox::Ok;
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QStringLiteral("2"));
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingTime), QStringLiteral("1"));
+    Button()->click();
+    ASSERT_TRUE(view->IsRunning()) << ::testing::PrintToString(app.boxes.size());
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !view->IsRunning();
+    }));
+    EXPECT_FALSE(Commutating());
+    EXPECT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); })) << "it was on before";
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0];
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text.toStdString(),
+              "The bridge is disabled while the drive is put into its commutation mode for the motor diagnostics, "
+              "and enabled again when the hold ends.");
+}
+
 TEST_F(MotorDiagnosticsForm, ARefusedCommutationModeAppliesNothing)
 {
     Open();
@@ -341,6 +369,10 @@ TEST_F(EndatEncoderReset, ClosingTheFormFindsTheMotorsPhaseAgain)
     guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingTime), QStringLiteral("60"));
     Button()->click();
     ASSERT_TRUE(view->IsRunning());
+    // The bridge was on: the form said it goes off for the commutation mode.
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Disable Bridge Confirmation"));
+    app.boxes.clear();
     const auto rotor = [&] {
         return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().electricalAngle; });
     };
