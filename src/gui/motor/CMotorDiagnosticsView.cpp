@@ -191,6 +191,18 @@ void CMotorDiagnosticsView::OnStartStop()
     if (Editor() == nullptr || phase_ == nullptr || session == nullptr || session->GetTransferSet() == nullptr)
         return;
     CommitFocusedEdit();
+    // The drive may give more current than the motor is rated for.
+    double holding = 0.0;
+    Editor()->getDoubleParam(DE::kHoldingCurrent, holding);
+    const double peak = session->GetDriveModel1()->GetElectrical().GetMotor().peakCurrent;
+    if (peak > 0.0 && holding > peak &&
+        mfcext::mvc::FormMessageBox(QStringLiteral("The holding current of %1 A is above the motor's peak current of "
+                                                   "%2 A.\nHold the motor at this current?")
+                                        .arg(holding)
+                                        .arg(peak),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                                    QStringLiteral("Motor Diagnostics")) != QMessageBox::Yes)
+        return;
     if (!CheckDriveReady())
         return;
     // The bridge's state is taken before the drive configuration is checked: that check turns a

@@ -21,6 +21,7 @@
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/MotorDiagnosticsEditor.h"
 #include "gui/motor/MotorEditor.h"
+#include "gui/motor/MotorPMEditor.h"
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
@@ -285,6 +286,33 @@ TEST_F(MotorDiagnosticsForm, RangesAndEnabling)
     for (int id : {CMotorDiagnosticsView::IdHoldingCurrent, CMotorDiagnosticsView::IdHoldingTime,
                    CMotorDiagnosticsView::IdPhaseAngle, CMotorDiagnosticsView::IdStartStop})
         EXPECT_FALSE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+}
+
+// The drive can drive more current than the motor takes: a holding current above the motor's peak
+// current is asked about before anything is applied.
+TEST_F(MotorDiagnosticsForm, AHoldingCurrentAboveTheMotorsPeakIsAskedAboutFirst)
+{
+    // A 2 A motor, given on the motor form and written to the drive.
+    MotorPMEditor motor(*formSession);
+    ASSERT_TRUE(motor.initialize());
+    ASSERT_TRUE(motor.setDoubleParam(MotorPMEditor::kPeakCurrent, 2.0));
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(transfer::kMotorGroup, true, true));
+    Open();
+    const double peak = formSession->GetDriveModel1()->GetElectrical().GetMotor().peakCurrent;
+    const double above = 5.0;
+    ASSERT_GT(peak, 0.0);
+    ASSERT_LE(above, view->Editor()->MaxHoldingCurrent());
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QString::number(above));
+    app.boxAnswer = QMessageBox::No;
+    Button()->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, QStringLiteral("The holding current of %1 A is above the motor's peak current of %2 "
+                                                "A.\nHold the motor at this current?")
+                                     .arg(above)
+                                     .arg(peak));
+    EXPECT_FALSE(view->IsRunning());
+    EXPECT_FALSE(Commutating());
+    EXPECT_NEAR(FieldCurrent(), 0.0, 0.05);
 }
 
 TEST_F(MotorDiagnosticsForm, ADriveThatIsOnlyDisabledIsAskedAboutFirst)
