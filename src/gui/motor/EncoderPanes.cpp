@@ -729,8 +729,8 @@ bool CSerialEncoderPane::Apply()
         return false;
     QString message;
     if (!Editor()->ValidateDevice(message)) {
-        mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Warning,
-                                    QStringLiteral("Validation Failed"));
+        // Said once, with the form's own "Apply Changes Failed." (TakeApplyFailure).
+        Editor()->setMessage(message);
         return false;
     }
     return CJOVEditPane::Apply();

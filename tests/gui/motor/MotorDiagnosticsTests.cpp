@@ -395,11 +395,17 @@ TEST_F(EndatEncoderReset, ClosingTheFormFindsTheMotorsPhaseAgain)
     guitest::Type(Edit(CMotorDiagnosticsView::IdPhaseAngle), QStringLiteral("90"));
     guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QStringLiteral("3"));
     guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingTime), QStringLiteral("60"));
+    // The user holds the motor above its rated peak current and lets the bridge go off for it.
+    app.SetMessageBoxHook([this](const mfcext::mvc::MessageBoxRequest& request) {
+        app.boxes.push_back(request);
+        return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    });
     Button()->click();
     ASSERT_TRUE(view->IsRunning());
-    // The bridge was on: the form said it goes off for the commutation mode.
-    ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Disable Bridge Confirmation"));
+    ASSERT_EQ(app.boxes.size(), 2u);
+    EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("The holding current of 3 A is above")))
+        << app.boxes[0].text.toStdString();
+    EXPECT_EQ(app.boxes[1].title, QStringLiteral("Disable Bridge Confirmation"));
     app.boxes.clear();
     const auto rotor = [&] {
         return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().electricalAngle; });
