@@ -321,8 +321,29 @@ TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
         << app.boxes[0].text.toStdString();
     const QString good = QString::fromStdString((folder.Path() / "motors.xml").string());
     saveInto(good);
-    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("The motor \"M-1\" of \"Acme\" was saved into the motor database \"%1\".").arg(good));
     EXPECT_TRUE(QFileInfo::exists(good));
+
+    // A motor of the same name is replaced only when the user says so.
+    const auto held = [&] {
+        const auto list =
+            persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(good.toStdString());
+        return list.size() == 1 && list[0].motors.size() == 1 ? list[0].motors[0].motorType->maxSpeed : -1.0;
+    };
+    const double first = held();
+    Motor().maxSpeed = first + 10.0;
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        app.boxAnswer = answer;
+        saveInto(good);
+        ASSERT_FALSE(app.boxes.empty());
+        EXPECT_EQ(app.boxes[0].text, QStringLiteral("The motor database \"%1\" holds a motor \"M-1\" of \"Acme\" "
+                                                    "already.\nReplace it with the motor shown?")
+                                         .arg(good));
+        EXPECT_EQ(app.boxes.size(), answer == QMessageBox::Yes ? 2u : 1u);
+        EXPECT_DOUBLE_EQ(held(), answer == QMessageBox::Yes ? first + 10.0 : first);
+    }
 }
 
 // The drive's motor saved into the database with "Save" and taken back with "Select Motor", as
@@ -399,7 +420,9 @@ TEST_F(MotorDatabaseRoundTrip, TheDrivesMotorSavedAndSelectedBackIsWhatTheDriveH
             EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor was not saved")));
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "motors.xml"));
         } else {
-            ASSERT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("was saved into the motor database")));
+            app.boxes.clear();
             // Taken back after the working copy changed, the motor is what the drive held.
             Encoder(1)->SetResolution(1.0);
             SelectMotor(*view, QString::fromStdString(Motor().model));
@@ -478,7 +501,8 @@ TEST_F(MotorDatabaseRoundTrip, ADamagedDatabaseIsSaidAndReplacedOnlyWhenAskedWit
     app.boxes.clear();
     app.boxAnswer = QMessageBox::Yes;
     FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
-    ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(app.boxes.size(), 2u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(app.boxes[1].text.contains(QStringLiteral("was saved into the motor database")));
     EXPECT_EQ(FileBytes(folder.Path() / "motors.xml.bak"), damagedBytes);
     const auto saved =
         persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(damaged.string());
