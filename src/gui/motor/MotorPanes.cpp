@@ -566,6 +566,22 @@ void CMotorBrakingPane::OnBrakeClicked()
     }
 }
 
+bool CMotorBrakingPane::IsControlEnabled(int id)
+{
+    switch (id) {
+        case IdApplyDelay:
+        case IdReleaseDelay:
+        case IdApplyDelayLabel:
+        case IdReleaseDelayLabel:
+        case IdApplyDelayUnits:
+        case IdReleaseDelayUnits: {
+            const auto* brake = qobject_cast<const QCheckBox*>(Control(IdBrake));
+            return brake != nullptr && brake->isChecked();
+        }
+        default: return true;
+    }
+}
+
 void CMotorBrakingPane::ApplyEnableRule(bool brake)
 {
     for (int control : {int(IdApplyDelay), int(IdReleaseDelay), int(IdApplyDelayLabel), int(IdReleaseDelayLabel),

@@ -183,6 +183,31 @@ TEST_F(MotorForm, PanesFollowTheMotorType)
     }
 }
 
+// The brake delays are given only with brake control on; off, they are 0 and cannot be edited.
+TEST_F(MotorForm, TheBrakeDelaysAreEditedOnlyWithTheBrakeOn)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = view->BrakingPane();
+    ASSERT_NE(pane, nullptr);
+    auto* brake = FindControl<QCheckBox>(pane, CMotorBrakingPane::IdBrake);
+    ASSERT_FALSE(brake->isChecked());
+    const auto delaysEnabled = [&] {
+        return std::pair{FindControl<QLineEdit>(pane, CMotorBrakingPane::IdApplyDelay)->isEnabled(),
+                         FindControl<QLineEdit>(pane, CMotorBrakingPane::IdReleaseDelay)->isEnabled()};
+    };
+    EXPECT_EQ(delaysEnabled(), std::pair(false, false));
+    app.boxAnswer = QMessageBox::Yes;  // the event actions follow the brake control
+    brake->click();
+    EXPECT_EQ(delaysEnabled(), std::pair(true, true));
+    view->UpdateTitleAndControls();
+    EXPECT_EQ(delaysEnabled(), std::pair(true, true));
+    brake->click();
+    view->UpdateTitleAndControls();
+    EXPECT_EQ(delaysEnabled(), std::pair(false, false));
+}
+
 // Applies the form as the main window's Apply Changes does, answering the review.
 class MotorFormApply : public MotorForm {
 protected:
