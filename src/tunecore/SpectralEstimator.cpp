@@ -8,6 +8,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace jov::Simulation {
 
@@ -91,13 +92,12 @@ public:
 
     double* input() { return input_; }
 
-    // Transforms the input buffer into `spectrum` (length / 2 + 1 bins).
-    void transform(ComplexSequence& spectrum)
+    // Transforms the input buffer; the spectrum (length / 2 + 1 bins) stays in the transform's
+    // output until the next call.
+    const fftw_complex* transform()
     {
         plan_->execute(input_, output_);
-        spectrum.resize(plan_->length() / 2 + 1);
-        for (std::size_t k = 0; k < spectrum.size(); ++k)
-            spectrum[k] = Complex(output_[k][0], output_[k][1]);
+        return output_;
     }
 
 private:
@@ -130,11 +130,18 @@ Sequence hannWindow(std::size_t length)
 void loadSegment(SequenceView signal, std::size_t start, const Sequence& window, double* target)
 {
     const std::size_t length = window.size();
-    double segmentSum = 0.0;
-    for (std::size_t i = 0; i < length; ++i)
-        segmentSum += signal[start + i];
+    // Four partial sums, so that each addition need not wait for the one before it.
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            partial[lane] += signal[start + i + lane];
+    }
+    for (; i < length; ++i)
+        partial[0] += signal[start + i];
+    const double segmentSum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     const double segmentMean = segmentSum / static_cast<double>(length);
-    for (std::size_t i = 0; i < length; ++i)
+    for (i = 0; i < length; ++i)
         target[i] = (signal[start + i] - segmentMean) * window[i];
 }
 
@@ -172,21 +179,37 @@ SpectralDensities welchDensities(SequenceView x, SequenceView y, std::int64_t sa
         windowPower += w * w;
 
     const std::size_t bins = segmentLength / 2 + 1;
-    SpectralDensities result{ComplexSequence(bins), ComplexSequence(bins), ComplexSequence(bins)};
-    RealFft fft(segmentLength);
-    ComplexSequence xSpectrum;
-    ComplexSequence ySpectrum;
+    // The sums are kept apart as real numbers: the auto-spectra are real, and complex
+    // multiplication with its checks for infinities cost more than the transforms themselves.
+    std::vector<double> xxSum(bins, 0.0);
+    std::vector<double> yySum(bins, 0.0);
+    std::vector<double> xyReal(bins, 0.0);
+    std::vector<double> xyImaginary(bins, 0.0);
+    RealFft xFft(segmentLength);
+    RealFft yFft(segmentLength);
     for (std::size_t segment = 0; segment < segments; ++segment) {
         const std::size_t start = segment * step;
-        loadSegment(x, start, window, fft.input());
-        fft.transform(xSpectrum);
-        loadSegment(y, start, window, fft.input());
-        fft.transform(ySpectrum);
+        loadSegment(x, start, window, xFft.input());
+        loadSegment(y, start, window, yFft.input());
+        const fftw_complex* X = xFft.transform();
+        const fftw_complex* Y = yFft.transform();
         for (std::size_t k = 0; k < bins; ++k) {
-            result.xx[k] += std::conj(xSpectrum[k]) * xSpectrum[k];
-            result.yy[k] += std::conj(ySpectrum[k]) * ySpectrum[k];
-            result.xy[k] += std::conj(xSpectrum[k]) * ySpectrum[k];
+            const double xr = X[k][0];
+            const double xi = X[k][1];
+            const double yr = Y[k][0];
+            const double yi = Y[k][1];
+            xxSum[k] += xr * xr + xi * xi;
+            yySum[k] += yr * yr + yi * yi;
+            // conj(X) Y
+            xyReal[k] += xr * yr + xi * yi;
+            xyImaginary[k] += xr * yi - xi * yr;
         }
+    }
+    SpectralDensities result{ComplexSequence(bins), ComplexSequence(bins), ComplexSequence(bins)};
+    for (std::size_t k = 0; k < bins; ++k) {
+        result.xx[k] = Complex(xxSum[k], 0.0);
+        result.yy[k] = Complex(yySum[k], 0.0);
+        result.xy[k] = Complex(xyReal[k], xyImaginary[k]);
     }
 
     const double scale = static_cast<double>(sampleTimeNs) / 1e9 / (static_cast<double>(segments) * windowPower);

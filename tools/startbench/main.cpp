@@ -1,6 +1,8 @@
 // Start-up benchmark: the time from starting QOR to its start screen shown on the display (what a
-// user waits for), next to a bare Qt main window program started the same way in the same run and
-// shown on the same display. A measurement run by hand, not a test.
+// user waits for), next to a bare Qt main window program and a plain Qt program that shows what QOR
+// shows at its start (the same menus, toolbars of the same icons, three panes and the start
+// screen's dialog), each started the same way in the same run and shown on the same display. A
+// measurement run by hand, not a test.
 //
 // Beside the goal it prints the bare window showing one line of text: the fonts such a window
 // sets up (the font configuration read and matched) are a cost of any window with text, which
@@ -10,7 +12,8 @@
 //
 // Both programs run on the display the session has (X11 or Wayland); only without one, or when
 // QT_QPA_PLATFORM says so, offscreen. They run alternately, each N times; the medians and their
-// ratio are printed (goal: QOR at most 1.5 times the bare program).
+// ratios are printed (goals: QOR at most 1.5 times the bare program and at most 1.1 times the plain
+// one).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,6 +73,7 @@ int main(int argc, char* argv[])
     const QDir bin(QCoreApplication::applicationDirPath());
     const QString qor = bin.filePath(QStringLiteral("QOR"));
     const QString bare = bin.filePath(QStringLiteral("startbench_bare"));
+    const QString plain = bin.filePath(QStringLiteral("startbench_plain"));
 
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -93,30 +97,37 @@ int main(int argc, char* argv[])
     // One run of each first, so that all start from a warm file cache.
     TimeToShown(bare, environment);
     TimeToShown(bare, environment, withText);
+    TimeToShown(plain, environment);
     TimeToShown(qor, environment);
+    std::vector<double> plainTimes;
     std::vector<double> qorTimes;
     std::vector<double> bareTimes;
     std::vector<double> textTimes;
     for (int round = 0; round < rounds; ++round) {
         const double b = TimeToShown(bare, environment);
         const double t = TimeToShown(bare, environment, withText);
+        const double p = TimeToShown(plain, environment);
         const double q = TimeToShown(qor, environment);
-        if (b < 0 || t < 0 || q < 0) {
+        if (b < 0 || t < 0 || p < 0 || q < 0) {
             std::fprintf(stderr, "startbench: a program did not show its window\n");
             return 1;
         }
         bareTimes.push_back(b);
         textTimes.push_back(t);
+        plainTimes.push_back(p);
         qorTimes.push_back(q);
     }
     const double qorMedian = Median(qorTimes);
     const double bareMedian = Median(bareTimes);
     const double textMedian = Median(textTimes);
+    const double plainMedian = Median(plainTimes);
     std::printf("platform        %s\n", qPrintable(platform));
     std::printf("rounds          %d\n", rounds);
     std::printf("bare main window %8.1f ms (median)\n", bareMedian);
     std::printf("QOR              %8.1f ms (median)\n", qorMedian);
-    std::printf("ratio            %8.2f (goal: at most 1.50)\n", qorMedian / bareMedian);
+    std::printf("plain program    %8.1f ms (median): the same menus, toolbars, panes and start screen\n", plainMedian);
+    std::printf("ratio            %8.2f to the bare window (goal: at most 1.50)\n", qorMedian / bareMedian);
+    std::printf("ratio            %8.2f to the plain program (goal: at most 1.10)\n", qorMedian / plainMedian);
     std::printf("bare main window with a line of text %8.1f ms (median); QOR's ratio to it %.2f\n", textMedian,
                 qorMedian / textMedian);
     return 0;

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -40,7 +41,8 @@ constexpr double sampleTime = 100e-6;
 // SciPy's coherence with the library's segments: 256 samples, half of them
 // overlapping, constant detrend (the segment mean removed). Arguments: the
 // record length and the number of timed calls; prints the median seconds of a
-// call and SciPy's version.
+// call and SciPy's version, and on a second line the kernels the reference ran:
+// SciPy's FFT backend and the BLAS numpy loaded (with OpenBLAS, its core type).
 constexpr const char* scipyScript = R"(
 import statistics, sys, time
 import numpy as np
@@ -58,6 +60,19 @@ for _ in range(rounds):
     coherence()
     times.append(time.perf_counter() - start)
 print(statistics.median(times), scipy.__version__)
+import ctypes, re
+libraries = set(re.findall(r'/\S+\.so[.0-9]*', open('/proc/self/maps').read()))
+blas = sorted(p for p in libraries if p.rsplit('/', 1)[-1].startswith('lib') and 'blas' in p.rsplit('/', 1)[-1])
+kernel = ', '.join(b.rsplit('/', 1)[-1] for b in blas) or 'no BLAS library'
+for b in blas:
+    if 'openblas' in b:
+        try:
+            corename = ctypes.CDLL(b).openblas_get_corename
+            corename.restype = ctypes.c_char_p
+            kernel += ' (OpenBLAS core ' + corename().decode() + ')'
+        except (OSError, AttributeError):
+            pass
+print('FFT scipy.fft (pocketfft), numpy', np.__version__, 'BLAS', kernel)
 )";
 
 // A record as a drive's sweep delivers it: a noisy excitation and its response
@@ -113,7 +128,8 @@ double Median(std::vector<double> values)
 // Runs a program (looked up on PATH when the name has no slash) and returns
 // what it wrote on standard output, or nothing when it could not be started or
 // did not end with status 0.
-std::optional<std::string> OutputOf(const std::vector<std::string>& command, bool quiet)
+std::optional<std::string> OutputOf(const std::vector<std::string>& command, bool quiet,
+                                    char* const* environment = environ)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -128,7 +144,7 @@ std::optional<std::string> OutputOf(const std::vector<std::string>& command, boo
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const int spawned = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     std::string output;
@@ -175,17 +191,35 @@ std::vector<Timed> FirstCalls(std::uint32_t samples, int processes)
 struct Reference {
     double seconds = 0;
     std::string version;
+    std::string kernel;
 };
+
+// This process's environment without the OpenBLAS overrides (OPENBLAS_CORETYPE, OPENBLAS_L2_SIZE)
+// that some machines set and that slow numpy down: the reference runs as numpy would choose.
+std::vector<char*> ReferenceEnvironment()
+{
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("OPENBLAS_CORETYPE=") && !text.starts_with("OPENBLAS_L2_SIZE="))
+            environment.push_back(*entry);
+    }
+    environment.push_back(nullptr);
+    return environment;
+}
 
 std::optional<Reference> SciPyCoherence(const std::vector<std::string>& interpreters, std::uint32_t samples, int rounds)
 {
     for (const std::string& python : interpreters) {
-        const auto output =
-            OutputOf({python, "-c", scipyScript, std::to_string(samples), std::to_string(rounds)}, true);
+        const std::vector<char*> environment = ReferenceEnvironment();
+        const auto output = OutputOf({python, "-c", scipyScript, std::to_string(samples), std::to_string(rounds)}, true,
+                                     environment.data());
         Reference reference;
         std::istringstream text(output.value_or(""));
-        if (text >> reference.seconds >> reference.version)
+        if (text >> reference.seconds >> reference.version) {
+            std::getline(text >> std::ws, reference.kernel);
             return reference;
+        }
     }
     return std::nullopt;
 }
@@ -271,6 +305,9 @@ int main(int argc, char** argv)
         }
         std::printf("  SciPy %s signal.coherence: %s (median of %d calls)\n", reference->version.c_str(),
                     Milliseconds(reference->seconds).c_str(), rounds);
+        std::printf("  reference kernels: %s (OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE unset for it)\n",
+                    reference->kernel.c_str());
+        std::printf("goal: a first call at least 25 times as fast as SciPy\n");
         std::printf("first-call ratio to SciPy: %.1f\n", reference->seconds / firstMedian);
         std::printf("later-call ratio to SciPy: %.1f\n", reference->seconds / laterMedian);
         return sameResults ? 0 : 1;

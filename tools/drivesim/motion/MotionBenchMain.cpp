@@ -69,7 +69,9 @@ int main(int argc, char** argv)
     std::printf("moving drive             %.1f simulated s per wall s\n", driveSpeed);
     std::printf("motor model alone        %.1f simulated s per wall s\n", modelSpeed);
     std::printf("ratio drive / model      %.3f\n", driveSpeed / modelSpeed);
-    std::printf("50 simulated s per wall s: %s\n", driveSpeed >= 50 ? "reached" : "not reached");
+    // What the end-to-end tests need to run beside one another on a two-processor machine.
+    constexpr double goal = 200;
+    std::printf("goal: %.0f simulated s per wall s: %s\n", goal, driveSpeed >= goal ? "reached" : "not reached");
     // Keeps the reference's result alive.
     return motor.State().motorAngle == 12345.0 ? 1 : 0;
 }

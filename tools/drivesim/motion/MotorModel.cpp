@@ -9,18 +9,43 @@ MotorModel::MotorModel(const MotorParameters& parameters)
     : parameters_(parameters),
       // Amplitude-invariant d-q frame: torque = 1.5 p psi iq = Kt iq.
       fluxLinkage_(parameters.kind == MotorKind::Brushless ? parameters.torqueConstant / (1.5 * parameters.polePairs)
-                                                           : parameters.torqueConstant)
+                                                           : parameters.torqueConstant),
+      compliantLoad_(parameters.loadInertia > 0 && parameters.shaftStiffness > 0),
+      // A rigidly coupled load turns with the rotor.
+      rotorInertia_(compliantLoad_ ? parameters.inertia : parameters.inertia + parameters.loadInertia),
+      inverseInductanceD_(1 / parameters.inductanceD), inverseInductanceQ_(1 / parameters.inductanceQ),
+      inverseRotorInertia_(1 / rotorInertia_), inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0)
 {}
 
 bool MotorModel::HasCompliantLoad() const
 {
-    return parameters_.loadInertia > 0 && parameters_.shaftStiffness > 0;
+    return compliantLoad_;
 }
 
 double MotorModel::RotorInertia() const
 {
-    // A rigidly coupled load turns with the rotor.
-    return HasCompliantLoad() ? parameters_.inertia : parameters_.inertia + parameters_.loadInertia;
+    return rotorInertia_;
+}
+
+MotorModel::Rotation MotorModel::RotationOf(double electricalAngle) const
+{
+    return {std::cos(electricalAngle), std::sin(electricalAngle)};
+}
+
+MotorModel::Rotation MotorModel::Advanced(Rotation from, double delta)
+{
+    // Below 0.05 rad the series' first dropped terms (delta^11 / 11!, delta^10 / 10!) lie far below
+    // the rounding of a double.
+    if (!(std::fabs(delta) < 0.05))
+        return {from.cosine * std::cos(delta) - from.sine * std::sin(delta),
+                from.sine * std::cos(delta) + from.cosine * std::sin(delta)};
+    // Taylor coefficients 1/n!, with alternating signs, in Horner form.
+    constexpr double s3 = -1.0 / 6, s5 = 1.0 / 120, s7 = -1.0 / 5040, s9 = 1.0 / 362880;
+    constexpr double c2 = -1.0 / 2, c4 = 1.0 / 24, c6 = -1.0 / 720, c8 = 1.0 / 40320;
+    const double d2 = delta * delta;
+    const double sine = delta * (1 + d2 * (s3 + d2 * (s5 + d2 * (s7 + d2 * s9))));
+    const double cosine = 1 + d2 * (c2 + d2 * (c4 + d2 * (c6 + d2 * c8)));
+    return {from.cosine * cosine - from.sine * sine, from.sine * cosine + from.cosine * sine};
 }
 
 double MotorModel::ElectricalAngle() const
@@ -49,39 +74,41 @@ double MotorModel::ShaftTorque(const MotorState& state) const
            parameters_.shaftDamping * (state.motorVelocity - state.loadVelocity);
 }
 
-MotorModel::Derivative MotorModel::Slope(const MotorState& state, double voltageAlpha, double voltageBeta,
-                                         bool bridgeOn) const
+MotorModel::Derivative MotorModel::Slope(const MotorState& state, Rotation rotation, double voltageAlpha,
+                                         double voltageBeta, bool bridgeOn) const
 {
     Derivative slope{};
     const MotorParameters& p = parameters_;
     if (bridgeOn) {
         if (p.kind == MotorKind::BrushedDc) {
-            slope.id = (voltageAlpha - p.resistance * state.id - fluxLinkage_ * state.motorVelocity) / p.inductanceD;
+            slope.id =
+                (voltageAlpha - p.resistance * state.id - fluxLinkage_ * state.motorVelocity) * inverseInductanceD_;
         } else {
-            const double electrical = p.polePairs * state.motorAngle;
-            const double cosine = std::cos(electrical);
-            const double sine = std::sin(electrical);
+            const double cosine = rotation.cosine;
+            const double sine = rotation.sine;
             const double vd = voltageAlpha * cosine + voltageBeta * sine;
             const double vq = -voltageAlpha * sine + voltageBeta * cosine;
             const double we = p.polePairs * state.motorVelocity;
-            slope.id = (vd - p.resistance * state.id + we * p.inductanceQ * state.iq) / p.inductanceD;
-            slope.iq = (vq - p.resistance * state.iq - we * (p.inductanceD * state.id + fluxLinkage_)) / p.inductanceQ;
+            slope.id = (vd - p.resistance * state.id + we * p.inductanceQ * state.iq) * inverseInductanceD_;
+            slope.iq =
+                (vq - p.resistance * state.iq - we * (p.inductanceD * state.id + fluxLinkage_)) * inverseInductanceQ_;
         }
     }
     if (p.rotorLocked)
         return slope;
     const double shaft = ShaftTorque(state);
     slope.motorAngle = state.motorVelocity;
-    slope.motorVelocity = (TorqueOf(state) - p.viscousFriction * state.motorVelocity - shaft) / RotorInertia();
-    if (HasCompliantLoad()) {
+    slope.motorVelocity = (TorqueOf(state) - p.viscousFriction * state.motorVelocity - shaft) * inverseRotorInertia_;
+    if (compliantLoad_) {
         slope.loadAngle = state.loadVelocity;
-        slope.loadVelocity = shaft / p.loadInertia;
+        slope.loadVelocity = shaft * inverseLoadInertia_;
     }
     return slope;
 }
 
 void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool bridgeOn)
 {
+    currentsKnown_ = false;
     if (!bridgeOn) {
         state_.id = 0;
         state_.iq = 0;
@@ -97,10 +124,23 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
         return to;
     };
     const double drivingTorque = TorqueOf(state_) - ShaftTorque(state_);
-    const Derivative k1 = Slope(state_, voltageAlpha, voltageBeta, bridgeOn);
-    const Derivative k2 = Slope(advanced(state_, k1, dt / 2), voltageAlpha, voltageBeta, bridgeOn);
-    const Derivative k3 = Slope(advanced(state_, k2, dt / 2), voltageAlpha, voltageBeta, bridgeOn);
-    const Derivative k4 = Slope(advanced(state_, k3, dt), voltageAlpha, voltageBeta, bridgeOn);
+    // The rotations of the four stages: the intermediate states' angles lie a short way on from
+    // the step's start.
+    const bool rotates = parameters_.kind == MotorKind::Brushless && bridgeOn;
+    const double pairs = parameters_.polePairs;
+    const Rotation start = rotates ? RotationOf(pairs * state_.motorAngle) : Rotation{1, 0};
+    const auto stage = [&](const Derivative& slope, double h, MotorState& at) {
+        at = advanced(state_, slope, h);
+        return rotates ? Advanced(start, pairs * h * slope.motorAngle) : Rotation{1, 0};
+    };
+    MotorState at;
+    const Derivative k1 = Slope(state_, start, voltageAlpha, voltageBeta, bridgeOn);
+    const Rotation r2 = stage(k1, dt / 2, at);
+    const Derivative k2 = Slope(at, r2, voltageAlpha, voltageBeta, bridgeOn);
+    const Rotation r3 = stage(k2, dt / 2, at);
+    const Derivative k3 = Slope(at, r3, voltageAlpha, voltageBeta, bridgeOn);
+    const Rotation r4 = stage(k3, dt, at);
+    const Derivative k4 = Slope(at, r4, voltageAlpha, voltageBeta, bridgeOn);
     Derivative sum{};
     sum.id = k1.id + 2 * k2.id + 2 * k3.id + k4.id;
     sum.iq = k1.iq + 2 * k2.iq + 2 * k3.iq + k4.iq;
@@ -135,17 +175,26 @@ void MotorModel::ApplyCoulombFriction(double dt, double drivingTorque)
 
 StatorCurrents MotorModel::Currents() const
 {
+    if (currentsKnown_)
+        return currents_;
+    currents_ = CurrentsOf(state_);
+    currentsKnown_ = true;
+    return currents_;
+}
+
+StatorCurrents MotorModel::CurrentsOf(const MotorState& state) const
+{
     StatorCurrents currents;
     if (parameters_.kind == MotorKind::BrushedDc) {
-        currents.alpha = currents.a = state_.id;
-        currents.b = -state_.id;
+        currents.alpha = currents.a = state.id;
+        currents.b = -state.id;
         return currents;
     }
-    const double electrical = ElectricalAngle();
+    const double electrical = parameters_.polePairs * state.motorAngle;
     const double cosine = std::cos(electrical);
     const double sine = std::sin(electrical);
-    currents.alpha = state_.id * cosine - state_.iq * sine;
-    currents.beta = state_.id * sine + state_.iq * cosine;
+    currents.alpha = state.id * cosine - state.iq * sine;
+    currents.beta = state.id * sine + state.iq * cosine;
     currents.a = currents.alpha;
     currents.b = -0.5 * currents.alpha + std::sqrt(3.0) / 2 * currents.beta;
     currents.c = -0.5 * currents.alpha - std::sqrt(3.0) / 2 * currents.beta;

@@ -41,7 +41,11 @@ public:
     void Step(double voltageAlpha, double voltageBeta, double dt, bool bridgeOn = true);
 
     const MotorState& State() const { return state_; }
-    void SetState(const MotorState& state) { state_ = state; }
+    void SetState(const MotorState& state)
+    {
+        state_ = state;
+        currentsKnown_ = false;
+    }
     const MotorParameters& Parameters() const { return parameters_; }
 
     // The rotor's electrical angle (pole pairs times its mechanical angle).
@@ -55,7 +59,19 @@ private:
         double id, iq, motorAngle, motorVelocity, loadAngle, loadVelocity;
     };
 
-    Derivative Slope(const MotorState& state, double voltageAlpha, double voltageBeta, bool bridgeOn) const;
+    // The rotor's electrical angle as its cosine and sine.
+    struct Rotation {
+        double cosine, sine;
+    };
+
+    // `rotation` is that of the state's electrical angle (brushless motors only).
+    Derivative Slope(const MotorState& state, Rotation rotation, double voltageAlpha, double voltageBeta,
+                     bool bridgeOn) const;
+    Rotation RotationOf(double electricalAngle) const;
+    StatorCurrents CurrentsOf(const MotorState& state) const;
+    // The rotation `delta` radians on from `from`: for the short advances within a step, the angle
+    // sum with a series for the advance costs a fraction of a sine and cosine.
+    static Rotation Advanced(Rotation from, double delta);
     double TorqueOf(const MotorState& state) const;
     double ShaftTorque(const MotorState& state) const;
     double RotorInertia() const;
@@ -63,7 +79,19 @@ private:
 
     MotorParameters parameters_;
     double fluxLinkage_;
+    // Constants of the parameters, worked out once: the integration runs them four times a step.
+    bool compliantLoad_;
+    double rotorInertia_;
+    // Multiplications in place of the divisions of the equations.
+    double inverseInductanceD_;
+    double inverseInductanceQ_;
+    double inverseRotorInertia_;
+    double inverseLoadInertia_;
     MotorState state_;
+    // The phase currents of state_, worked out once for each state (the loops read them before and
+    // the supervision after a step).
+    mutable StatorCurrents currents_;
+    mutable bool currentsKnown_ = false;
 };
 
 }  // namespace jov::motion::drivesim
