@@ -47,6 +47,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QLabel>
@@ -73,6 +74,35 @@ namespace cmd = jov::mfcext::mvc::cmd;
 namespace form = jov::mfcext::mvc::form;
 
 namespace {
+
+// Esc in an open pop-up (a list, a menu) closes the pop-up. Qt would then also run the main
+// window's Esc shortcut, the emergency disable, on the same key once the pop-up has closed: the
+// filter marks such a key, for the time of its delivery, so that the disable leaves it alone.
+class PopupEscapeFilter : public QObject {
+public:
+    explicit PopupEscapeFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    bool ClosedAPopup() const { return closedPopup_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool key = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        if (!key || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return QObject::eventFilter(watched, event);
+        if (type == QEvent::KeyRelease) {
+            closedPopup_ = false;  // the key that closed the pop-up is over
+        } else if (QApplication::activePopupWidget() != nullptr && !closedPopup_) {
+            closedPopup_ = true;
+            // Also over when its release goes astray.
+            QTimer::singleShot(0, this, [this] { closedPopup_ = false; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool closedPopup_ = false;
+};
 
 // Commands that only open a form: command id, template id.
 constexpr std::array<std::pair<int, int>, 36> kViewCommands{{
@@ -385,6 +415,9 @@ void CMainFrame::CreateActions()
 
     MakeAction(cmd::SystemBrowser, tr("&System Browser"))->setCheckable(true);
     MakeAction(cmd::StatusPanel, tr("St&atus Panel"))->setCheckable(true);
+    // The drive's fault log, each pane on its own (a tab beside Drive Status).
+    MakeAction(cmd::EventActivity, tr("Critical &Event Activity"))->setCheckable(true);
+    MakeAction(cmd::EventCounters, tr("Event Cou&nters"))->setCheckable(true);
     // A closed Help Browser comes back from here, not only by resetting the whole layout.
     MakeAction(cmd::HelpBrowser, tr("&Help Browser"))->setCheckable(true);
     MakeAction(cmd::CaptionBar, tr("Ca&ption Bar"))->setCheckable(true);
@@ -411,7 +444,8 @@ void CMainFrame::CreateActions()
     MakeAction(cmd::Help, tr("%1 %2 Help...").arg(config.Abbreviation(), config.Product()), QKeySequence(Qt::Key_F1));
     MakeAction(cmd::About, tr("&About %1...").arg(config.Product()));
 
-    // Bound to a key only: Esc disables the drive's bridge at once.
+    // Bound to a key only: Esc disables the drive's bridge at once (not an Esc that closes a pop-up).
+    popupEscape_ = new PopupEscapeFilter(this);
     QAction* emergency = MakeAction(kEmergencyDisable, tr("Disables drive"), QKeySequence(Qt::Key_Escape));
     emergency->setStatusTip(tr("Emergency Stop"));
     addAction(emergency);
@@ -472,8 +506,8 @@ void CMainFrame::CreateMenus()
                           actions_[cmd::CheckForUpdates]});
 
     QMenu* view = bar->addMenu(tr("&View"));
-    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::HelpBrowser],
-                      actions_[cmd::CaptionBar]});
+    view->addActions({actions_[cmd::SystemBrowser], actions_[cmd::StatusPanel], actions_[cmd::EventActivity],
+                      actions_[cmd::EventCounters], actions_[cmd::HelpBrowser], actions_[cmd::CaptionBar]});
     view->addSeparator();
     QMenu* toolbars = view->addMenu(tr("&Toolbars"));
     toolbars->addActions(
@@ -672,7 +706,7 @@ void CMainFrame::CreatePanes()
     resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
-    // The help pane follows the window that gets the focus: a form's own topic, the panes' 707.
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' own.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         int topic = 0;
         int page = 0;
@@ -685,6 +719,7 @@ void CMainFrame::CreatePanes()
 bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
 {
     constexpr int kStatusTopic = 707;
+    constexpr int kSystemBrowserTopic = 719;
     for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
         if (qobject_cast<CHtmlHelpView*>(up) != nullptr || up == helpBar_) {
             return false;
@@ -694,9 +729,19 @@ bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
             page = form->HelpContext() != 0 ? form->HelpContext() : form->HelpTopic();
             return topic != 0;
         }
-        if (up == systemBrowser_ || up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
+        // The System Browser has a page of its own; the status panes share theirs.
+        if (up == systemBrowser_) {
+            topic = page = kSystemBrowserTopic;
+            return true;
+        }
+        if (up == driveStatus_ || up == eventActivity_ || up == eventCounters_) {
             topic = page = kStatusTopic;
             return true;
+        }
+        // A window of its own that is no form (the motion panel) names its topic on itself.
+        if (const QVariant own = up->property(kHelpTopicProperty); own.isValid()) {
+            topic = page = own.toInt();
+            return topic != 0;
         }
     }
     return false;
@@ -830,8 +875,11 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::MotionReady:
             case cmd::SwitchConfigurations:
             case cmd::SwitchGains:
-            case cmd::MotionEngineRun:
-            case kEmergencyDisable: RunDriveCommand(commandId); break;
+            case cmd::MotionEngineRun: RunDriveCommand(commandId); break;
+            case kEmergencyDisable:
+                if (!static_cast<PopupEscapeFilter*>(popupEscape_)->ClosedAPopup())
+                    RunDriveCommand(commandId);
+                break;
             case cmd::Help: ShowContextHelp(); break;
             case cmd::Multimeter: host_.OnMultimeter(); break;
             case cmd::MotionPanel: host_.OnMotionPanel(); break;
@@ -847,6 +895,8 @@ void CMainFrame::OnCommand(int commandId)
             case cmd::CustomizeToolbars: CustomizeToolBars(); break;
             case cmd::SystemBrowser: ToggleDock(SystemBrowserPane); break;
             case cmd::StatusPanel: ToggleStatusPanes(); break;
+            case cmd::EventActivity: ToggleFaultLogPane(EventActivityPane); break;
+            case cmd::EventCounters: ToggleFaultLogPane(EventCountersPane); break;
             case cmd::CaptionBar: caption_->setVisible(!caption_->isVisible()); break;
             case cmd::ToolbarStandard: toolBars_[StandardBar]->setVisible(!toolBars_[StandardBar]->isVisible()); break;
             case cmd::ToolbarCommand: toolBars_[CommandBar]->setVisible(!toolBars_[CommandBar]->isVisible()); break;
@@ -948,6 +998,8 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::StatusPanel]->setChecked(panes_[DriveStatusPane]->isVisibleTo(this) ||
                                            panes_[EventActivityPane]->isVisibleTo(this) ||
                                            panes_[EventCountersPane]->isVisibleTo(this));
+    actions_[cmd::EventActivity]->setChecked(panes_[EventActivityPane]->isVisibleTo(this));
+    actions_[cmd::EventCounters]->setChecked(panes_[EventCountersPane]->isVisibleTo(this));
     actions_[cmd::HelpBrowser]->setChecked(panes_[HelpBrowserPane]->isVisibleTo(this));
     actions_[cmd::CaptionBar]->setChecked(caption_->isVisibleTo(this));
     actions_[cmd::ToolbarStandard]->setChecked(toolBars_[StandardBar]->isVisibleTo(this));
@@ -993,6 +1045,22 @@ void CMainFrame::ToggleDock(int paneId)
 {
     QDockWidget* pane = panes_[paneId];
     pane->setVisible(!pane->isVisible());
+}
+
+void CMainFrame::ToggleFaultLogPane(int paneId)
+{
+    QDockWidget* pane = panes_[paneId];
+    if (pane->isVisible()) {
+        pane->hide();
+        return;
+    }
+    // Shown as a tab of the Drive Status pane (where the diagnostic panes go), in front.
+    QDockWidget* status = panes_[DriveStatusPane];
+    if (status->isVisible() && !tabifiedDockWidgets(status).contains(pane)) {
+        tabifyDockWidget(status, pane);
+    }
+    pane->show();
+    pane->raise();
 }
 
 void CMainFrame::ToggleStatusPanes()

@@ -94,6 +94,9 @@ public:
     CFaultLogCounterForm& EventCounters() const { return *eventCounters_; }
     // F1: the help page of the window with the focus, opened in the help view.
     void ShowContextHelp();
+    // The property by which a window that is no form names its help topic (an int), for the help
+    // pane that follows the focus and for F1.
+    static constexpr const char* kHelpTopicProperty = "helpTopic";
     // One drive-status poll now (also after every drive command).
     void UpdateDriveStatus();
     // The disable hot key: disables (or stops) this program's connected drive, whatever the panes
@@ -124,6 +127,8 @@ private:
     QString CommandName(int commandId) const;
     void ToggleDock(int paneId);
     void ToggleStatusPanes();
+    // Shows or hides one of the fault-log panes.
+    void ToggleFaultLogPane(int paneId);
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
     // While a long drive operation runs: the command is run again later; true when deferred.
@@ -138,6 +143,8 @@ private:
     CaptionBar* caption_ = nullptr;
     DriveStatusBar* statusPanes_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
+    // Tells an Esc that closed a pop-up from the emergency disable's Esc.
+    QObject* popupEscape_ = nullptr;
     CSystemBrowser* systemBrowser_ = nullptr;
     CStatus* driveStatus_ = nullptr;
     CDynamicHelpViewBar* helpBar_ = nullptr;

@@ -368,6 +368,11 @@ void CQORApp::OnMainFrameShown()
     } else {
         MainFrame()->ShowFillingScreen();
     }
+    // A pane left floating comes back in front of the window, once the window manager has placed it.
+    QTimer::singleShot(0, MainFrame(), [this] {
+        if (MainFrame() != nullptr)
+            MainFrame()->RaiseFloatingPanes();
+    });
     if (GetAppConfig().IsDefaultCompany()) {
         CSplashWindow::HideSplash();
     }

@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "framework/ControlId.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -68,6 +69,13 @@ CSynchronizeDataDialog::CSynchronizeDataDialog(bool compatible, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(incompatible_);
     layout->addLayout(buttons);
+    // Wide enough for the window's title beside the frame's own buttons (a narrow dialog has its
+    // title cut short), and as high as its contents: nothing is left under the buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    layout->addStrut(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 12 * fontMetrics().averageCharWidth() +
+                     96);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     download_->setFocus();
 }
 

@@ -5,9 +5,11 @@
 #include "framework/TabGroupArea.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QWindow>
 
 namespace jov::mfcext::mvc {
 
@@ -161,6 +163,22 @@ void CJOVMainFrame::ShowFillingScreen()
         move(available.topLeft());
     }
     showMaximized();
+}
+
+void CJOVMainFrame::RaiseFloatingPanes()
+{
+    for (QDockWidget* pane : findChildren<QDockWidget*>()) {
+        if (!pane->isFloating() || !pane->isVisible())
+            continue;
+        // A pane made floating before the main window was shown was mapped before the window it
+        // belongs to: a window manager (openbox) then lets the main window cover it at the next
+        // click. Mapped again, now that the main window is, it stays in front of it.
+        if (QWindow* own = pane->windowHandle(); own != nullptr && windowHandle() != nullptr)
+            own->setTransientParent(windowHandle());
+        pane->hide();
+        pane->show();
+        pane->raise();
+    }
 }
 
 void CJOVMainFrame::closeEvent(QCloseEvent* event)

@@ -44,6 +44,9 @@ public:
     // too, so that where nothing maximises it (an X server without a window manager) the forms
     // still get the whole screen rather than the window's small preferred size.
     void ShowFillingScreen();
+    // Brings the panes that float (restored with the layout before the window was shown) in front
+    // of the main window, and keeps them there: they are made transient for it.
+    void RaiseFloatingPanes();
     bool WindowLayoutRestored() const { return layoutRestored_; }
     // A form was marked modified or unmarked: the commands that depend on it follow.
     virtual void OnFormModified() {}

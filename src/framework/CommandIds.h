@@ -29,6 +29,8 @@ enum : int {
     MotionReady = 32860,
     CaptionBar = 32879,
     StatusPanel = 32887,
+    EventActivity = 32888,
+    EventCounters = 32889,
     ToolbarStandard = 32891,
     ToolbarCommand = 32892,
     CloseAllWindows = 32899,

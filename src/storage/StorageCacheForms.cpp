@@ -1,6 +1,9 @@
 #include "storage/StorageCacheForms.h"
 
 #include "comm/ParseException.h"
+#include "storage/StorageData.h"
+
+#include <sstream>
 
 namespace jov::motion::host::FileTransfer {
 namespace {
@@ -25,7 +28,12 @@ bool GetRecord(const CacheEditor& editor, int parameter, Data& data)
 template <class Data>
 bool SetRecord(CacheEditor& editor, int parameter, const Data& data)
 {
-    return editor.setValue(kFileTransferStructsObjectId, parameter, ToImage(data));
+    // A record the cache cannot take is reported with its own text form.
+    return editor.setValueDescribed(kFileTransferStructsObjectId, parameter, ToImage(data), [&data] {
+        std::ostringstream text;
+        text << data;
+        return text.str();
+    });
 }
 
 template <class Image, class Data>

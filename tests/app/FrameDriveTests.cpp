@@ -31,11 +31,15 @@
 #include "model/DriveModel.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QLabel>
 #include <QShortcut>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -261,6 +265,32 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
     EXPECT_FALSE(DriveBridgeOn());
 }
 
+// Esc in an open list closes the list and goes no further; the next Esc disables the drive.
+TEST_F(FrameDriveTest, EscInAnOpenListClosesTheListAndLeavesTheDriveEnabled)
+{
+    auto* list = new QComboBox(&Frame());
+    list->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    list->move(40, 80);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    list->show();
+    list->setFocus();
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(DriveBridgeOn());
+
+    list->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : popup;
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+    EXPECT_TRUE(DriveBridgeOn()) << "Esc closed the list and did not disable the drive";
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(DriveBridgeOn());
+}
+
 TEST_F(FrameDriveTest, HotKeyStopsMotionWhenSetToStop)
 {
     ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
@@ -445,6 +475,9 @@ TEST(MotionPaneText, NamesWhatTheEngineExecutes)
         {9, {}, "READY", "Motion Engine is On and Ready."},
         {9, {true, 0, 3}, "INDEX: 3", "Index: 3 is Active"},
         {9, {true, 1, 2}, "SEQUENCE: 2", "Sequence: 2 is Active."},
+        // At a breakpoint or between single steps the engine executes nothing, yet the sequence is
+        // not over: the pane names it, not "READY".
+        {9, {false, 1, 2, true}, "SEQUENCE: 2", "Sequence: 2 is paused (a breakpoint or single step)."},
         {10, {true, 0, 3}, "JOG", "Jog is Active."},  // the engine's state counts in its supervisor only
     };
     for (const auto& row : rows) {
@@ -610,6 +643,58 @@ TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFau
     EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
 }
 
+// The fault-log panes open from the View menu, each on its own as a tab beside Drive Status,
+// without the hidden features, and list the fault the drive logged.
+TEST_F(OverCurrentDriveTest, TheViewMenuOpensTheFaultLogPanesWhichListTheFault)
+{
+    ASSERT_TRUE(jov::setup::qor::drive_commands::SetStop(Session(), false));
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    moving.Motion().With(
+        [this](drivesim::MotionSimulation& drive) { drive.SetCurrentTargets(0.4 * motion.hardware.currentScale); });
+    for (int step = 0; step < 20 && DriveBridgeOn(); ++step)
+        clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_FALSE(DriveBridgeOn()) << "the drive tripped";
+    ASSERT_EQ(app_.HiddenFeatures(), 0);
+
+    QMenu* view = nullptr;
+    for (QAction* menu : Frame().menuBar()->actions())
+        if (menu->text() == QStringLiteral("&View"))
+            view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    const std::pair<int, int> entries[] = {{cmd::EventActivity, jov::setup::qor::CMainFrame::EventActivityPane},
+                                           {cmd::EventCounters, jov::setup::qor::CMainFrame::EventCountersPane}};
+    for (const auto& [command, paneId] : entries) {
+        QAction* entry = Frame().Action(command);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(view->actions().contains(entry)) << entry->text().toStdString();
+        QDockWidget* pane = Frame().Pane(paneId);
+        ASSERT_FALSE(pane->isVisible());
+        Frame().UpdateCommandStates();
+        EXPECT_FALSE(entry->isChecked());
+        entry->trigger();
+        EXPECT_TRUE(pane->isVisible()) << entry->text().toStdString();
+        EXPECT_TRUE(
+            Frame().tabifiedDockWidgets(Frame().Pane(jov::setup::qor::CMainFrame::DriveStatusPane)).contains(pane));
+        EXPECT_TRUE(entry->isChecked());
+    }
+    EXPECT_EQ(Frame().Action(cmd::EventActivity)->text().toStdString(), "Critical &Event Activity");
+
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
+    auto& activity = Frame().EventActivity();
+    activity.RefreshAction()->trigger();
+    EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
+    auto& counters = Frame().EventCounters();
+    counters.Refresh();
+    const QStringList events = Column(counters.List(), 0);
+    const int row = static_cast<int>(events.indexOf(QStringLiteral("Over Current")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(counters.List().topLevelItem(row)->text(1), QStringLiteral("1"));
+
+    Frame().Action(cmd::EventCounters)->trigger();
+    EXPECT_FALSE(Frame().Pane(jov::setup::qor::CMainFrame::EventCountersPane)->isVisible());
+    EXPECT_TRUE(Frame().Pane(jov::setup::qor::CMainFrame::EventActivityPane)->isVisible()) << "each pane on its own";
+}
+
 TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
 {
     auto& tree = Frame().SystemBrowser().Tree();
@@ -637,6 +722,17 @@ TEST_F(FrameDriveTest, SystemBrowserFollowsAStoredGroupWithoutARebuild)
     EXPECT_EQ(named("Axis 4"), 1) << "the browser follows the set that replaced the uploaded one";
 }
 
+// The events the Drive Status pane lists.
+int ListedEvents(jov::setup::qor::CStatus& status)
+{
+    int listed = 0;
+    QTreeWidget& tree = status.Tree();
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        listed += tree.topLevelItem(i)->childCount();
+    }
+    return listed;
+}
+
 // After Disconnect every status field says so at once: the polls that would have found out are
 // stopped with the connection.
 TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
@@ -648,14 +744,7 @@ TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
     Frame().DriveStatus().Refresh();
     ASSERT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kConnected);
     ASSERT_EQ(Pane(DriveStatusBar::MotionPane).text(), QStringLiteral("CONFIG 0"));
-    const auto listedEvents = [this] {
-        int listed = 0;
-        QTreeWidget& tree = Frame().DriveStatus().Tree();
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-            listed += tree.topLevelItem(i)->childCount();
-        }
-        return listed;
-    };
+    const auto listedEvents = [this] { return ListedEvents(Frame().DriveStatus()); };
     ASSERT_GT(listedEvents(), 0);
     Frame().Action(cmd::AutoApply)->trigger();
     ASSERT_TRUE(app_.IsAutoApply());
@@ -688,6 +777,10 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     Frame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     ASSERT_TRUE(Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer));
+    SetDriveEvents(1, 1u << 3);  // event 67 active: the Drive Status pane lists it
+    Frame().UpdateDriveStatus();
+    Frame().DriveStatus().Refresh();
+    ASSERT_GT(ListedEvents(Frame().DriveStatus()), 0);
     const qortest::PaintProbe<jov::setup::qor::CMainFrame> probe(&Frame());
     served.server.Stop();
 
@@ -700,6 +793,9 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }, 5000));
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    // The lost drive's events are not shown as if they were still the drive's.
+    Frame().DriveStatus().Refresh();
+    EXPECT_EQ(ListedEvents(Frame().DriveStatus()), 0);
 }
 
 // Auto Apply is offered while the drive is connected with read/write access, and switched off

@@ -354,7 +354,7 @@ protected:
         ASSERT_TRUE(Start());
         Settle();
         QDir().mkpath(sandbox_.Path("bin/Help"));
-        for (const char* page : {"afxc2elo.htm", "systemsetup.htm", "Steps.htm"}) {
+        for (const char* page : {"afxc2elo.htm", "systemsetup.htm", "Steps.htm", "lim_cur.htm", "afxc9yk4.htm"}) {
             QFile file(sandbox_.Path(QStringLiteral("bin/Help/") + page));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("<html><body><h1>") + page + "</h1></body></html>");
@@ -400,6 +400,26 @@ TEST_F(HelpPaneTest, BackAndForwardWalkTheHistory)
     EXPECT_EQ(Help().History().size(), 3) << "paused: activating views changes nothing";
     Help().ShowHelpFor(719, 719, true);
     EXPECT_EQ(Help().History().size(), 4) << "F1 still does";
+}
+
+// The System Browser's help is its own page, not the status pane's; a form's own page is shown
+// rather than its group's.
+TEST_F(HelpPaneTest, PanesAndFormsShowTheirOwnPages)
+{
+    Help().ShowHelpFor(707, 707, true);
+    ASSERT_NE(View(), nullptr);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    Frame().SystemBrowser().Tree().setFocus();
+    Settle();
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(719));
+    EXPECT_TRUE(View()->toHtml().contains("systemsetup.htm")) << View()->toPlainText().toStdString();
+
+    // Limits > Current names its topic (773) and its group's page (728, Limits).
+    Help().ShowHelpFor(773, 728, true);
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(773));
+    EXPECT_TRUE(View()->toHtml().contains("lim_cur.htm")) << View()->toPlainText().toStdString();
 }
 
 TEST_F(HelpPaneTest, EtherCatReplacesTheProcessDataTopics)

@@ -6,7 +6,9 @@
 #include "app/CSynchronizeDataDialog.h"
 #include "framework/ControlId.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -44,6 +46,25 @@ TEST(SynchronizeDialog, CompatibleProjectOffersDownloadAndUpload)
         EXPECT_TRUE(FindControl<QLabel>(&dialog, CSynchronizeDataDialog::IdIncompatible)->isHidden());
         EXPECT_EQ(RunAndClick(dialog, c.button), c.result);
         EXPECT_EQ(dialog.GetChoice(), c.choice);
+    }
+}
+
+// The dialog is wide enough for its title beside a window frame's buttons and ends under its own
+// buttons: a narrow window has its title cut ("Downlo... Project").
+TEST(SynchronizeDialog, TheTitleFitsAndNothingIsLeftUnderTheButtons)
+{
+    qortest::EnsureApplication();
+    for (const bool compatible : {true, false}) {
+        SCOPED_TRACE(compatible);
+        CSynchronizeDataDialog dialog(compatible, nullptr);
+        dialog.show();
+        QApplication::processEvents();
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 96);
+        const auto* upload = FindControl<QToolButton>(&dialog, CSynchronizeDataDialog::IdUpload);
+        const int below = dialog.height() - upload->geometry().bottom();
+        EXPECT_LE(below, dialog.layout()->contentsMargins().bottom() + 2) << "a strip under the buttons";
     }
 }
 

@@ -222,3 +222,34 @@ TEST(DriveEndToEndTest, DownloadEndsAtARefusedObjectUnlessToldToGoOn)
 
 }  // namespace
 }  // namespace jov::motion::host
+
+#include "control/storage/TransferStoredData.h"
+
+namespace jov::motion::host {
+namespace {
+
+// A record that a group keeps in storage area 0 (a motor's name, the user's units) goes to the
+// drive with Store where the drive has the area; a drive of an older protocol version, which has
+// none, stores its configuration all the same.
+TEST(DriveEndToEndTest, StoreWritesTheStorageRecordsOfEveryProtocolVersion)
+{
+    for (const int protocolIndex : {kProtocolIndex, 16, kNewestProtocolIndex}) {
+        SCOPED_TRACE(protocolIndex);
+        drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
+        ServedDrive served(Line::Udp, settings);
+        ConnectedController connected(served.Channel());
+        ASSERT_TRUE(connected.Connect());
+        DriveController& controller = connected.controller;
+        ASSERT_EQ(controller.UploadAll(), 1);
+        TransferStoredData stored;
+        drive::transfer::ITransferStoredData::Key key{7, 1, 0};
+        drive::transfer::StoredBlocks found;
+        stored.Find(&controller, key, found);
+        stored.Replace(&controller, key, drive::transfer::StoredBlocks{{1, 2, 3, 4}});
+        EXPECT_TRUE(controller.StoreConfiguration()) << ::testing::PrintToString(connected.reporter.Reports());
+    }
+}
+
+}  // namespace
+}  // namespace jov::motion::host

@@ -270,7 +270,9 @@ TEST_F(TransferEditorRanges, QuarterStepDecidesBetweenStrictAndInclusiveBounds)
         {0, 9.8765461, 1e-5, "Allowed range is 0 <= Gain < 9.87655 A."},
         {0, 9.8765449, 1e-5, "Allowed range is 0 <= Gain <= 9.87654 A."},
         {0, 1.5e10, 1, "Allowed range is 0 <= Gain <= 15000000000 A."},
-        {6.1035e-05, 268435455.0, 0, "Allowed range is 0.000061035 <= Gain <= 268435455 A."},
+        // Plain digits, never an exponent the forms would not take back.
+        {0, 268435455.99, 1e-3, "Allowed range is 0 <= Gain < 268435456 A."},
+        {2e-5, 5, 1e-7, "Allowed range is 0.00002 <= Gain <= 5 A."},
     };
     GainEditor editor(session);
     for (const Case& c : cases) {

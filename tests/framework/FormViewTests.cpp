@@ -111,8 +111,10 @@ TEST_F(PaneCommit, AValueTheEditorRefusesIsPutBackWithItsMessage)
     EXPECT_FALSE(pane->editor->isModified());
 }
 
-// Leaving the field answers exactly as Return does: the refused text goes, the field keeps the
-// focus with its text selected, and the reason stays on screen in its balloon.
+// Leaving the field by the keyboard answers exactly as Return does: the refused text goes, the
+// field keeps the focus with its text selected, and the reason stays on screen in its balloon. A
+// click into another field puts the text back and shows the balloon too, but the focus stays in
+// the field clicked, where the user's next keys are meant to go.
 TEST_F(PaneCommit, LeavingTheFieldRefusesInputAsReturnDoes)
 {
     struct Refusal {
@@ -126,11 +128,12 @@ TEST_F(PaneCommit, LeavingTheFieldRefusesInputAsReturnDoes)
     struct Way {
         const char* name;
         std::function<void()> commit;
+        bool keepsTheFocus;
     };
     const Way ways[] = {
-        {"Return", [this] { QTest::keyClick(pane->edit, Qt::Key_Return); }},
-        {"Tab", [this] { QTest::keyClick(pane->edit, Qt::Key_Tab); }},
-        {"another field", [this] { other->setFocus(Qt::MouseFocusReason); }},
+        {"Return", [this] { QTest::keyClick(pane->edit, Qt::Key_Return); }, true},
+        {"Tab", [this] { QTest::keyClick(pane->edit, Qt::Key_Tab); }, true},
+        {"a click into another field", [this] { other->setFocus(Qt::MouseFocusReason); }, false},
     };
     for (const Way& way : ways) {
         for (const Refusal& refusal : refusals) {
@@ -141,8 +144,11 @@ TEST_F(PaneCommit, LeavingTheFieldRefusesInputAsReturnDoes)
             QApplication::processEvents();
             EXPECT_EQ(pane->edit->text(), QStringLiteral("1.5"));
             EXPECT_EQ(pane->editor->values[0], 1.5);
-            EXPECT_TRUE(pane->edit->hasFocus());
-            EXPECT_EQ(pane->edit->selectedText(), QStringLiteral("1.5"));
+            EXPECT_EQ(pane->edit->hasFocus(), way.keepsTheFocus);
+            if (way.keepsTheFocus)
+                EXPECT_EQ(pane->edit->selectedText(), QStringLiteral("1.5"));
+            else
+                EXPECT_TRUE(other->hasFocus());
             EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("Input Error"));
             EXPECT_EQ(pane->Controls().LastBalloon().text, QLatin1String(refusal.message));
             EXPECT_TRUE(QToolTip::isVisible());

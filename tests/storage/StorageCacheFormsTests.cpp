@@ -41,6 +41,21 @@ TEST(StorageCacheForms, RecordsTravelThroughTheirImages)
     EXPECT_FALSE(ModifySharedStorage(newer.editor, [](QORSharedStorage_DataStruct&) { return true; }));
 }
 
+// A record the cache cannot take (here one the drive's version has no place for) is reported with
+// its own text form, not an empty value.
+TEST(StorageCacheForms, ARecordTheCacheCannotTakeIsReportedWithItsText)
+{
+    drive::config::testing_support::RecordingReporter reporter;
+    TestDrive older(CataloguePrototypes(), 20, {}, &reporter);
+    QORSharedStorage_DataStruct shared;
+    shared.FirmwareName.SetUtf8("fw 3.2");
+    EXPECT_FALSE(SetSharedStorage(older.editor, shared));
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    const std::string& text = reporter.reports.front().text;
+    EXPECT_EQ(text.rfind("Failed set of param ( 147,2 ) with value ", 0), 0u) << text;
+    EXPECT_NE(text.find("fw 3.2"), std::string::npos) << text;
+}
+
 TEST(StorageCacheForms, ModifyWritesOnlyWhatTheEditorAccepts)
 {
     TestDrive drive(CataloguePrototypes(), 26);

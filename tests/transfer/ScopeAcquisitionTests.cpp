@@ -25,9 +25,9 @@ using testing::MovingTransferHost;
 using namespace std::chrono_literals;
 
 constexpr int kProtocol = 42;
-// Signals of the drive's table: the measured position (two words, codes 1 and 2) and a
-// one-word signal (code 3).
-constexpr int kPositionSignal = 24;
+// Signals of the drive's table: the q-axis current target (two words, codes 1 and 2) and a
+// one-word signal (code 3, the current demand).
+constexpr int kTwoWordSignal = 24;
 constexpr int kOneWordSignal = 28;
 
 TEST(ScopeWindowTest, WindowsCoverTheTotalInWholeRows)
@@ -161,12 +161,12 @@ protected:
     model::status::Trace& Trace(int copy) { return model::GetDriveModel(drive, copy)->GetStatus().trace; }
     TransferSet& Set() { return *TransferSet::Get(drive); }
 
-    // A position and a one-word signal, 100 samples each: 300 words in rows of 3.
+    // A two-word and a one-word signal, 100 samples each: 300 words in rows of 3.
     void EditTrace(std::int32_t mode)
     {
         model::status::Trace& edited = Trace(1);
         edited.ClearSignals();
-        model::SignalsSettings position(kPositionSignal);
+        model::SignalsSettings position(kTwoWordSignal);
         position.SetSizeCode(2);
         model::SignalsSettings oneWord(kOneWordSignal);
         oneWord.SetSizeCode(1);
@@ -212,7 +212,7 @@ TEST_F(ScopeAcquisitionTest, TraceSetupReachesTheDrive)
 {
     ASSERT_TRUE(host.opened);
     ASSERT_NO_FATAL_FAILURE(EditTrace(2));
-    Trace(1).SetTriggerSignal(&model::GetDriveModel(drive, 1)->GetStatus().signalTable[kPositionSignal]);
+    Trace(1).SetTriggerSignal(&model::GetDriveModel(drive, 1)->GetStatus().signalTable[kTwoWordSignal]);
     Trace(1).SetTriggerLevel(2.7);
     ClassTransfer* trace = Set().GetTransfer(kTraceGroup);
     ASSERT_NE(trace, nullptr);
@@ -412,7 +412,7 @@ TEST_F(ScopeAcquisitionTest, SettingsChangedDuringACaptureArmTheDriveAgain)
 TEST_F(ScopeAcquisitionTest, SettingsEditedWhileItRunsReachTheDrive)
 {
     ASSERT_NO_FATAL_FAILURE(EditTrace(2));
-    Trace(1).SetTriggerSignal(&model::GetDriveModel(drive, 1)->GetStatus().signalTable[kPositionSignal]);
+    Trace(1).SetTriggerSignal(&model::GetDriveModel(drive, 1)->GetStatus().signalTable[kTwoWordSignal]);
     ScopeAcquisition* acquisition = Set().GetScopeAcquisition();
     RecordingSubscriber subscriber(Trace(0));
     acquisition->Subscribe(&subscriber);
@@ -440,7 +440,7 @@ TEST_F(ScopeAcquisitionTest, SettingsEditedWhileItRunsReachTheDrive)
     acquisition->Stop();
 
     auto* converter = dynamic_cast<ISignalConverter*>(Set().GetTransfer(kSignalsGroup));
-    const double scale = converter != nullptr ? converter->ConvertToUserUnits(kPositionSignal, 1.0) : 1.0;
+    const double scale = converter != nullptr ? converter->ConvertToUserUnits(kTwoWordSignal, 1.0) : 1.0;
     EXPECT_EQ(OnDrive<int>(kScopeSetupObject, TraceTransfer::kTriggerLevel),
               static_cast<int>(10.0 * kEdits / scale + 0.5));
     EXPECT_EQ(subscriber.Count(RecordingSubscriber::Fault), 0);

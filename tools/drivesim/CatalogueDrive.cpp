@@ -40,6 +40,8 @@ CatalogueDrive::CatalogueDrive(const CatalogueDriveSettings& settings, Simulator
     if (identity_.bootLoader)
         return;
     SetFactoryRecords(files_, settings.protocolIndex);
+    if (settings.factoryRecords)
+        settings.factoryRecords(files_, settings.protocolIndex);
     // What the host stored replaces the factory's records.
     for (const int fileType : {StorageFlash::kConfigurationFile, StorageFlash::kSharedDataFile}) {
         if (auto stored = flash_.Area(fileType))

@@ -33,6 +33,10 @@ struct CatalogueDriveSettings {
     // for its motor, say): written first, so that an image, the memory and a
     // reset to defaults all start from them.
     std::function<void(CatalogueDictionary&)> factorySettings;
+    // The storage files the drive leaves the factory with beyond the catalogue's empty records (the
+    // shared-data file with the data of its motor, say), for the drive's protocol index; a file a
+    // host stored replaces them.
+    std::function<void(FileTransferStore&, int protocolIndex)> factoryRecords;
 };
 
 // A simulated drive whose objects come from the configuration-object

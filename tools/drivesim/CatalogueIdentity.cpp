@@ -21,6 +21,16 @@ constexpr int kControlBoard = 35;
 constexpr int kHardwareTypeParameter = 0;
 constexpr int kBoardNameParameter = 1;
 constexpr int kHardwareValueParameter = 23;
+constexpr int kBoardVersionParameter = 2;
+constexpr int kBoardSerialParameter = 3;
+constexpr int kPartNumberParameter = 13;
+constexpr int kSerialNumberParameter = 15;
+// The power board (0x20D8): name, version and serial number from parameter 1, from parameter 47
+// in the grouped layout (protocol index 7 on).
+constexpr int kPowerBoard = 25;
+constexpr int kLegacyPowerBoardTexts = 1;
+constexpr int kGroupedPowerBoardTexts = 47;
+constexpr int kFirstGroupedPowerBoardIndex = 7;
 constexpr int kDigitalInputsParameter = 6;
 constexpr int kDigitalOutputsParameter = 7;
 constexpr int kAnalogInputsParameter = 8;
@@ -72,6 +82,17 @@ void SetIfGiven(cfg::CacheEditor& editor, int objectId, int parameterId, const s
 {
     if (value)
         SetIfPresent(editor, objectId, parameterId, *value);
+}
+
+// The factory's text for a board's name or number, unless the drive's own settings (a test's
+// factory settings, an image) already hold one.
+void SetTextIfEmpty(cfg::CacheEditor& editor, int objectId, int parameterId, const std::string& text)
+{
+    std::string held;
+    if (editor.GetConfigVersion().FindParameter(objectId, parameterId) &&
+        editor.getValue<std::string>(objectId, parameterId, held) && !held.empty())
+        return;
+    SetIfPresent(editor, objectId, parameterId, text);
 }
 
 }  // namespace
@@ -151,6 +172,16 @@ void WriteIdentity(CatalogueDictionary& dictionary, const DriveIdentity& identit
         SetIfPresent(editor, kOperationMode, kModeParameter, std::uint16_t{identity.OperationMode()});
         SetIfPresent(editor, kControlBoard, kHardwareTypeParameter, identity.hardwareType);
         SetIfPresent(editor, kControlBoard, kBoardNameParameter, identity.boardName);
+        SetTextIfEmpty(editor, kControlBoard, kBoardVersionParameter, identity.boardVersion);
+        SetTextIfEmpty(editor, kControlBoard, kBoardSerialParameter, identity.boardSerialNumber);
+        SetTextIfEmpty(editor, kControlBoard, kPartNumberParameter, identity.partNumber);
+        SetTextIfEmpty(editor, kControlBoard, kSerialNumberParameter, identity.serialNumber);
+        // The power board's texts moved when its object took the grouped layout.
+        const bool grouped = editor.GetConfigVersion().GetProtocolIndex() >= kFirstGroupedPowerBoardIndex;
+        const int powerTexts = grouped ? kGroupedPowerBoardTexts : kLegacyPowerBoardTexts;
+        SetTextIfEmpty(editor, kPowerBoard, powerTexts, identity.powerBoardName);
+        SetTextIfEmpty(editor, kPowerBoard, powerTexts + 1, identity.powerBoardVersion);
+        SetTextIfEmpty(editor, kPowerBoard, powerTexts + 2, identity.powerBoardSerialNumber);
         SetIfPresent(editor, kControlBoard, kHardwareValueParameter, identity.hardwareValue);
         SetIfGiven(editor, kControlBoard, kDigitalInputsParameter, identity.digitalInputs);
         SetIfGiven(editor, kControlBoard, kDigitalOutputsParameter, identity.digitalOutputs);

@@ -33,6 +33,17 @@ struct DriveIdentity {
     std::uint16_t hardwareType = kBoardHardwareType;
     std::uint32_t hardwareValue = 0;
     std::string boardName = "DRIVESIM-CB";
+    // What a drive's factory writes on its boards and the drive itself, as About Drive shows it:
+    // the control board's version and serial number (0x208C sub-indexes 2 and 3), the drive's part
+    // number and serial number (13 and 15), and the power board's name, version and serial number
+    // (0x20D8); each written where the drive's settings hold no text of their own.
+    std::string boardVersion = "B";
+    std::string boardSerialNumber = "CB-000101";
+    std::string partNumber = "DRIVESIM-10A-48V";
+    std::string serialNumber = "DS-000101";
+    std::string powerBoardName = "DRIVESIM-PB 10A 48V";
+    std::string powerBoardVersion = "C";
+    std::string powerBoardSerialNumber = "PB-000101";
     std::uint16_t bootLoaderCommandSet = 0x0300;
     // The control board's inputs and outputs (0x208C) and the firmware's supported-algorithm word
     // (0x208E), by which a host offers the I/O forms and the features. Left alone when not given:

@@ -21,10 +21,12 @@ namespace jov::motion::drivesim {
 class StorageFlash {
 public:
     // Area ids: the storage files by the file type that reads them, the motion-script area by its
-    // block window's index.
+    // block window's index, the fault log by its entry object's index.
     static constexpr int kConfigurationFile = 3;
     static constexpr int kSharedDataFile = 5;
     static constexpr int kMotionScriptArea = 0x20DE;
+    // The fault log, by the index of the object that shows its entries.
+    static constexpr int kFaultLogArea = 0x209C;
 
     // Where a drive whose non-volatile memory lives in `memoryFile` keeps its flash:
     // "<memoryFile>.storage"; empty for an empty path.

@@ -14,31 +14,16 @@ namespace {
 namespace db = ::jov::persist::motordb::motordbio;
 using drivesim::MotorKind;
 
-// Volts a thousand revolutions a minute make of one volt second a radian.
-constexpr double kKiloRpm = 1000.0 * 2.0 * std::numbers::pi / 60.0;
-constexpr double kMaxTemperature = 100.0;  // °C, a servo motor's winding class
 // The turns a serial encoder of the simulated drive reports beside its position within a turn.
 constexpr int kSerialMultiTurnBits = 12;
 constexpr int kSerialMostTotalBits = 31;
-
-// The speed (rpm) at which the back EMF takes the whole voltage the bridge can put on the winding:
-// the bus over root 3 on a phase of a brushless motor (whose amplitude-invariant back EMF is two
-// thirds of Kt a radian a second), the bus on a brushed armature. Whole hundreds, rounded down.
-double NoLoadSpeed(const drivesim::SimulationSettings& settings)
-{
-    const double volts = settings.hardware.busVoltage;
-    const double kt = settings.motor.torqueConstant;
-    const double radiansPerSecond =
-        settings.motor.kind == MotorKind::Brushless ? volts / std::sqrt(3.0) / (2.0 / 3.0 * kt) : volts / kt;
-    return std::floor(radiansPerSecond * 60.0 / (2.0 * std::numbers::pi) / 100.0) * 100.0;
-}
 
 template <class Record>
 void FillCommon(Record& record, const drivesim::SimulationSettings& settings)
 {
     record.temperatureUnit = "C";
-    record.maxTemperature = kMaxTemperature;
-    record.maxSpeed = NoLoadSpeed(settings);
+    record.maxTemperature = drivesim::kSimulatedMotorMaxTemperature;
+    record.maxSpeed = drivesim::NoLoadSpeedRpm(settings);
     record.peakCurrent = settings.hardware.currentScale;
     record.continuousCurrent = settings.hardware.currentScale / 2.0;
     record.inertia = settings.motor.inertia;
@@ -56,15 +41,14 @@ std::shared_ptr<db::MotorType> MotorRecord(const drivesim::SimulationSettings& s
         auto record = std::make_shared<db::PermanentMagnetBrush>();
         FillCommon(*record, settings);
         record->inductance = motor.inductanceD * 1000.0;
-        record->ke = motor.torqueConstant * kKiloRpm;
+        record->ke = drivesim::BackEmfVoltsPerKrpm(settings);
         return record;
     }
     auto record = std::make_shared<db::PermanentMagnetBrushless>();
     FillCommon(*record, settings);
     record->poles = 2 * motor.polePairs;
     record->inductance = motor.inductanceQ * 1000.0;
-    // Line to line, peak: root 3 times the phase's two thirds of Kt.
-    record->ke = 2.0 / std::sqrt(3.0) * motor.torqueConstant * kKiloRpm;
+    record->ke = drivesim::BackEmfVoltsPerKrpm(settings);
     return record;
 }
 

@@ -9,10 +9,10 @@
 
 namespace jov::motion::tools {
 
-// The manufacturer under which the default motor database lists the simulated drive's motors.
-inline constexpr const char* kSimulatedMotorMaker = "DRIVESIM";
-// The name of the motor the simulated drive has without a motor file.
-inline constexpr const char* kDefaultSimulatedMotor = "DRIVESIM default";
+// The manufacturer under which the default motor database lists the simulated drive's motors, and
+// the name of the motor the simulated drive has without a motor file.
+using drivesim::kDefaultSimulatedMotor;
+using drivesim::kSimulatedMotorMaker;
 
 // The motor-database entry of a simulated drive's motor, with its encoder as the drive reports it
 // (an incremental encoder with its lines, index and Halls, or the serial encoder's bit layout):

@@ -64,10 +64,8 @@ void CTreeCtrlCheckBoxEx::InitChecks()
 
 void CTreeCtrlCheckBoxEx::CheckBoxSetDefault(QTreeWidgetItem* item)
 {
-    Trace(QStringLiteral("CheckBoxSetDefault %1").arg(item->text(0)));
-    if (item->childCount() > 0) {
-        Trace(QStringLiteral("CheckBoxSetDefault %1").arg(item->child(0)->text(0)));
-    }
+    // Not traced: the walk visits every item of the tree each time the dialog opens, which would
+    // fill the application log with lines no one reads.
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
         if (State(child) >= Unchecked) {

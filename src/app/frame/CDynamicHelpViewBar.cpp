@@ -166,10 +166,14 @@ QString CDynamicHelpViewBar::BuildHelpUrl(int pageId) const
 
 void CDynamicHelpViewBar::ShowHelpFor(int topicKey, int pageId, bool force)
 {
-    if ((!follow_ && !force) || !topicItems_.contains(pageId)) {
+    // A form names its own topic and its group's page: the topic's own page, when it has one,
+    // says more than the group's.
+    const bool ownPage = topicItems_.contains(topicKey) && !HelpPageOf(topics_, topicKey).isEmpty();
+    const int page = ownPage ? topicKey : pageId;
+    if ((!follow_ && !force) || !topicItems_.contains(page)) {
         return;
     }
-    ShowTopic(topicKey, pageId, force);
+    ShowTopic(topicKey, page, force);
 }
 
 void CDynamicHelpViewBar::ShowTopic(int topicKey, int pageId, bool force)

@@ -192,6 +192,11 @@ void CStatus::Monitor(bool on)
 void CStatus::StopMonitoring()
 {
     timer_->stop();
+    ClearEvents();
+}
+
+void CStatus::ClearEvents()
+{
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* group = tree_->topLevelItem(i);
         qDeleteAll(group->takeChildren());
@@ -234,6 +239,9 @@ void CStatus::Refresh()
         return;
     if (session_ == nullptr || !session_->IsConnected()) {
         expandAllRequest_ = true;
+        // A drive that went (lost, not disconnected by the user) leaves none of its events shown.
+        if (shownFlags_.has_value())
+            ClearEvents();
         return;
     }
     auto model0 = session_->GetDriveModel0();

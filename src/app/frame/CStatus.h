@@ -63,6 +63,8 @@ Q_SIGNALS:
 
 private:
     void UpdateCommands();
+    // Takes every event out of the tree; the next refresh of a connected drive lists them again.
+    void ClearEvents();
     void SetGroupIcon(QTreeWidgetItem* group, int flag);
 
     jov::mfcext::mvc::DriveSession* session_ = nullptr;

@@ -130,6 +130,16 @@ void DriveStatusBar::Monitor(bool on)
     }
     if (!driveTimer_->isActive()) {
         driveTimer_->start();
+        // A drive just connected is shown so at once, not after the first period: the link and
+        // the access need no read, and the drive's state is read on the next turn of the loop.
+        if (DriveSession* session = sources_.session(); session != nullptr && session->IsConnected()) {
+            UpdateConnectionPanes(*session);
+            Q_EMIT DriveStatusUpdated();
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (driveTimer_->isActive())
+                Tick(DriveTimer);
+        });
     }
 }
 
@@ -303,7 +313,7 @@ void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_command
     texts::EngineActivity activity;
     if (auto model = session.GetDriveModel0(); model != nullptr && supervisor == kEngineSupervisor) {
         const auto& status = model->GetMotion().sequenceStatus;
-        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2};
+        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2, status.IsStepping()};
     }
     engineReady_ = supervisor == kEngineSupervisor && !activity.executing;
     if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_ &&

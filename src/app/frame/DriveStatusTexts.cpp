@@ -144,6 +144,10 @@ PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting
         return {QStringLiteral("SEQUENCE: %1").arg(engine.program),
                 QStringLiteral("Sequence: %1 is Active.").arg(engine.program)};
     }
+    if (supervisor == 9 && engine.paused && engine.programKind != 0) {
+        return {QStringLiteral("SEQUENCE: %1").arg(engine.program),
+                QStringLiteral("Sequence: %1 is paused (a breakpoint or single step).").arg(engine.program)};
+    }
     switch (supervisor) {
         case 1: return {QStringLiteral("WAVEFORM"), QStringLiteral("Waveform Generator is Active.")};
         case 6: return {QStringLiteral("FLUXREF"), QStringLiteral("Flux Reference is Active.")};

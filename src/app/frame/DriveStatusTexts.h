@@ -51,17 +51,19 @@ PaneText AccessPane(int accessState);
 QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, const QString& usbDevice);
 
 // What the motion engine executes, as its state reports it: the program's kind (0 an index of the
-// index table, any other a sequence) and number.
+// index table, any other a sequence) and number; `paused`: a sequence stopped at a breakpoint or
+// between single steps (the engine does not execute then, but the sequence is not over).
 struct EngineActivity {
     bool executing = false;
     int programKind = 0;
     int program = 0;
+    bool paused = false;
     bool operator==(const EngineActivity&) const = default;
 };
 
 // The motion pane for the active configuration (0, 1; other values name none), the active
 // supervisor (12 none), whether phase detection runs and, in the engine's supervisor (9), what the
-// engine executes: "READY" while it executes nothing.
+// engine executes: "READY" while it executes nothing and no sequence is paused.
 PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting, const EngineActivity& engine = {});
 
 // The next text of the message pane: the disable key, then (with the hidden features) the build

@@ -283,16 +283,28 @@ double CUserUnitsTranslation::motorVelocityToDrive(double value)
     const Units units(session_);
     if (units.Model() == nullptr)
         return 0.0;
-    const auto& catalogue = config::UnitCatalogue::Instance();
-    const UnitExpression* motorUnit = catalogue.GetUnit(units.Model()->GetElectrical().GetMotor().speedUnit);
+    const auto& motor = units.Model()->GetElectrical().GetMotor();
+    // The unit the maximum speed is given in (rpm, rps, mm/s, ...). The motor's unit id names only
+    // the unit of its position (rev, mm, in), which is no speed: it serves a motor without one.
+    const UnitExpression* motorUnit = motor.GetConstantUnit1();
+    if (motorUnit == nullptr)
+        motorUnit = config::UnitCatalogue::Instance().GetUnit(motor.speedUnit);
     if (motorUnit == nullptr)
         return 0.0;
     const Quantity speed(value, *motorUnit);
     if (motorUnit->IsCompatible(config::PredefinedUnits::Get(config::UnitIds::CountsPerSecond)))
         return speed.ToBaseValue();
     const auto* calibration = units.Calibration(WorkingUnits::kVelocitySet);
-    if (calibration == nullptr || calibration->GetOutputUnit() == nullptr)
-        return 0.0;
+    // Without a velocity calibration the drive's velocities are those of the working units'
+    // display unit (the conversions to and from the user's units take them so): the motor's
+    // speed in that unit, which then still bounds the velocity limits.
+    if (calibration == nullptr || calibration->GetOutputUnit() == nullptr) {
+        const WorkingUnits* working = units.WorkingUnitsOf();
+        const UnitExpression* shown = working != nullptr ? working->GetUnit(0, WorkingUnits::kVelocitySet) : nullptr;
+        if (shown == nullptr || !motorUnit->IsCompatible(*shown))
+            return 0.0;
+        return working->FromWorkingUnits(WorkingUnits::kVelocitySet, Convert(value, *motorUnit, *shown));
+    }
     return calibration->Apply(Convert(value, *motorUnit, *calibration->GetOutputUnit()), true);
 }
 

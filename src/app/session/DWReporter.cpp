@@ -87,7 +87,15 @@ void DWReporter::WriteLine(const std::string& source, const std::string& text, i
 
 void DWReporter::Report(const std::string& source, const std::string& text, int level)
 {
-    WriteLine(source, text, level);
+    // A trace (a parameter a version lacks, read by every form that shows it) is logged once: the
+    // same line again and again would bury what happened among lines no one reads.
+    bool repeated = false;
+    if (level == kTrace) {
+        std::lock_guard lock(lock_);
+        repeated = !traced_.insert(source + '\n' + text).second;
+    }
+    if (!repeated)
+        WriteLine(source, text, level);
     motion::host::DriveController* controller = controller_();
     const bool connected = controller != nullptr && controller->IsConnected();
     if (level == kSerious && connected) {

@@ -9,12 +9,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace jov::setup::qor::drive {
 
 // The drive reporter of a host session: writes every report as one line of the application log
-// ("yy-mm-dd hh:mm:ss | FAIL  | source | text") and tells the user about warnings and failures.
+// ("yy-mm-dd hh:mm:ss | FAIL  | source | text") and tells the user about warnings and failures;
+// a trace line is written once however often it is reported.
 // A serious failure (level 4) on a connected drive breaks the connection. Reports are shown and
 // acted on also when the log could not be opened. The log is opened for appending and shared, so
 // that other sessions and other instances of the program log into it too.
@@ -65,6 +67,8 @@ private:
     Clock clock_;
     bool holding_ = false;
     std::vector<HeldNotice> held_;
+    // The trace lines written, each written once.
+    std::unordered_set<std::string> traced_;
 };
 
 }  // namespace jov::setup::qor::drive

@@ -1,10 +1,12 @@
 #include "app/session/DWSDOErrorPolicy.h"
 
 #include "comm/IDriveConnector.h"
+#include "config/cache/IDriveReporter.h"
 #include "control/controller/DriveController.h"
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 namespace jov::setup::qor::drive {
 
@@ -45,6 +47,14 @@ void DWSDOErrorPolicy::HandleError(const motion::fieldbus::SDORequestList& faile
                 controller != nullptr ? controller->GetActiveConnector(1) : nullptr;
             if (connector == nullptr)
                 continue;
+            // The log tells which request the connection was broken on.
+            if (motion::drive::IDriveReporter* reporter = controller->GetReporter())
+                reporter->Report("Session",
+                                 std::string("Lost the drive: ") + (request->isRead ? "reading" : "writing") +
+                                     " parameter ( " + std::to_string(request->objectId) + "," +
+                                     std::to_string(request->parameterId) + " ) failed with status " +
+                                     std::to_string(request->status) + "; disconnected.",
+                                 motion::drive::IDriveReporter::kInfo);
             environment_.Notify(kDisconnectText, SessionNotice::Icon::None);
             connector->Disconnect();
         }

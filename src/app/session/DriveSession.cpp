@@ -154,6 +154,23 @@ void DriveSession::MarkSynchronized(bool uploaded)
     }
 }
 
+void DriveSession::LogActivity(const std::string& text)
+{
+    if (motion::host::DriveController* controller = GetDriveController())
+        controller->LogActivity("Session", text);
+}
+
+void DriveSession::MarkDriveHoldsProject()
+{
+    const bool saved = IsGroupCurrent(kProjectFile);
+    // Nothing in the cache changed: what the user let go unsaved stays let go.
+    const auto changes = changes_;
+    MarkSynchronized(true);
+    changes_ = changes;
+    if (saved)
+        MarkProjectSaved();
+}
+
 void DriveSession::ResetDriveState()
 {
     accessState_ = kReadWrite;

@@ -104,6 +104,13 @@ public:
     bool InitPresence();
     // Project and drive were brought into line: by an upload (true) or a download (false).
     void MarkSynchronized(bool uploaded);
+    // After a connect that found the drive holding the project's configuration already: the drive's
+    // groups are present and current as after an upload, and the project file stays as current as
+    // it was (it still holds what the cache holds when it did before).
+    void MarkDriveHoldsProject();
+    // Writes what was done with the drive into the application log (through the controller's
+    // reporter), under the source "Session".
+    void LogActivity(const std::string& text);
     // The drive left: access state 0, its groups absent and current.
     void ResetDriveState();
     // Marks the drive's non-volatile groups current (after a successful store).

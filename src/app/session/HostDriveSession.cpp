@@ -4,6 +4,8 @@
 #include "app/session/DWReporter.h"
 #include "app/session/DWSDOErrorPolicy.h"
 #include "channel/Channel.h"
+#include "channel/EthernetChannel.h"
+#include "channel/SerialChannel.h"
 #include "channel/ICommInterface.h"
 #include "comm/CommLogger.h"
 #include "comm/IDriveConnector.h"
@@ -13,6 +15,7 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -118,6 +121,32 @@ bool HostDriveSession::ConnectDrive(fieldbus::Channel& channel, int node, std::s
     return true;
 }
 
+std::string HostDriveSession::DescribeConnection()
+{
+    motion::drive::IDriveConnector* connector =
+        controller_ != nullptr ? controller_->GetActiveConnector(kSessionLink) : nullptr;
+    const fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
+    if (channel == nullptr)
+        return {};
+    std::string text = ChannelTypeName(channel->GetType());
+    if (const auto* ethernet = dynamic_cast<const fieldbus::EthernetChannel*>(channel)) {
+        const std::uint32_t address = ethernet->GetAddress();
+        text += " " + std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+                std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF) + " port " +
+                std::to_string(ethernet->GetPort());
+    } else if (const auto* serial = dynamic_cast<const fieldbus::SerialChannel*>(channel)) {
+        text += " " + serial->GetPortName() + " at " + std::to_string(serial->GetBaudRate()) + " baud, drive address " +
+                std::to_string(connector->GetNodeAddress());
+    } else {
+        std::string address;
+        channel->GetAddressText(address);
+        text += " " + address;
+    }
+    if (const auto* version = controller_->GetHostResources().GetConfigVersion())
+        text += ", firmware " + version->GetProtocol().name;
+    return text;
+}
+
 void HostDriveSession::enableSDOErrorPolicy(bool on)
 {
     if (errorPolicy_ != nullptr)
@@ -164,6 +193,13 @@ void HostDriveSession::openCommLog()
     fieldbus::ICommInterface* instance = link->GetChannel();
     if (instance == nullptr)
         return;
+    // The lines are stamped with the milliseconds since the log opened: the first says when that was.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char opened[64];
+    std::strftime(opened, sizeof opened, "%Y-%m-%d %H:%M:%S %z", &local);
+    logger->LogMessage(std::string("Log opened ") + opened + ": times are milliseconds since.");
     commLogger_ = std::move(logger);
     commLogPath_ = path.string();
     instance->SetLogger(commLogger_.get(), resources.GetProtocolIndex() > kLastIndexWithoutErrorDetail);

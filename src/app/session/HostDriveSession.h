@@ -47,6 +47,11 @@ public:
     bool ConnectDrive(motion::fieldbus::Channel& channel, int node, std::string& error,
                       const std::string& pluginFolder = {});
 
+    // The connected drive as the application log names it: the link ("Ethernet 192.168.1.10",
+    // "RS232 /dev/ttyUSB0 at 115200 baud, drive address 5") and the firmware; empty when not
+    // connected.
+    std::string DescribeConnection();
+
     void enableSDOErrorPolicy(bool on);
     // Gives the connected drive's link a communication log named after the link and the drive.
     void openCommLog();

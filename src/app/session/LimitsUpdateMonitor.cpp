@@ -151,6 +151,15 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
         IsInduction(motor)
             ? dynamic_cast<const jov::motion::drive::model::electrical::MotorInductionDynamics*>(&motor.GetDynamics())
             : nullptr;
+    // An induction motor: the current loop's value in object 131 (parameter 4) stays below the
+    // motor's third rating, at 90 % of it. The current loop is written first; when that fails no
+    // limit is written after it.
+    bool loopWritten = true;
+    auto& loop = working->GetControl().currentLoop;
+    if (induction != nullptr && induction->speedValue < loop.fifthValue) {
+        loop.fifthValue = 0.9 * induction->speedValue;
+        loopWritten = transfers->TransferToCache(groups::kCurrentLoop, true, false);
+    }
     bool peakChanged = false;
     if (limits.peakLimit - motor.peakCurrent > tolerance) {
         limits.peakLimit = motor.peakCurrent;
@@ -181,8 +190,8 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
         continuousChanged = true;
     }
     if (!peakChanged && !continuousChanged)
-        return true;
-    if (!transfers->TransferToCache(groups::kCurrentIndication, true, false))
+        return loopWritten;
+    if (!loopWritten || !transfers->TransferToCache(groups::kCurrentIndication, true, false))
         return false;
     if (monitorFollows && !transfers->TransferToCache(groups::kCurrentMonitor, true, false))
         return false;

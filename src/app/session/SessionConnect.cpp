@@ -17,12 +17,19 @@
 #include "control/resources/HostResources.h"
 #include "transfer/TransferSet.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jov::setup::qor::drive {
@@ -143,6 +150,18 @@ bool SessionConnect::Connect()
         return false;
     }
 
+    // Whether the drive holds the project already is judged on the drive's configuration as the
+    // temporary session reads it, before the connection moves into the project's session.
+    driveConfiguration_.reset();
+    if (hadProject && compatible_ && WouldAskDirection(*temporary)) {
+        temporary->enableSDOErrorPolicy(false);
+        RunWithProgress("Reading the drive configuration", [this, temporary] {
+            driveConfiguration_ = temporary->UploadFromDrive() ? ConfigurationText(*temporary) : std::nullopt;
+            return driveConfiguration_.has_value();
+        });
+        temporary->enableSDOErrorPolicy(true);
+    }
+
     if (hadProject) {
         const bool adopted = AdoptConnection(*separate, *current);
         separate.reset();
@@ -158,6 +177,7 @@ bool SessionConnect::Connect()
     session.InstallErrorPolicy();
     if (session.GetDriveController()->GetRunMode() == kBootLoaderRunMode)
         return IdentifyBootLoaderDrive(session);
+    session.LogActivity("Connected to the drive: " + session.DescribeConnection() + ".");
     const bool synchronized = Synchronize(hadProject);
     if (synchronized)
         shell_.RefreshSubscribers(operations_.GetSession());
@@ -273,14 +293,17 @@ bool SessionConnect::Synchronize(bool hadProject)
     if (session == nullptr)
         return false;
     try {
-        // This controller cannot tell whether host and drive already hold the same configuration:
-        // the drive's is taken unless the user sends the project.
+        // The drive's configuration is taken unless the user sends the project; nothing is asked
+        // or sent when the drive holds the project's configuration already.
         Direction direction = kUpload;
-        motion::drive::IDriveConnector* connector =
-            session->GetDriveController()->GetActiveConnector(HostDriveSession::kSessionLink);
-        const bool can = connector != nullptr && connector->GetChannel() != nullptr &&
-                         connector->GetChannel()->GetType() == motion::fieldbus::channel_type::CAN;
-        if (hadProject && compatible_ && session->GetAccessMode() == DriveSession::kReadWrite && !can) {
+        if (hadProject && compatible_ && WouldAskDirection(*session)) {
+            const std::optional<std::string> drive = std::exchange(driveConfiguration_, std::nullopt);
+            if (drive.has_value() && ConfigurationText(*session) == drive) {
+                session->MarkDriveHoldsProject();
+                session->LogActivity("The drive holds the project's configuration already: nothing uploaded or "
+                                     "downloaded.");
+                return true;
+            }
             direction = chooser_ ? chooser_(true) : kCancel;
             if (direction == kCancel) {
                 operations_.DoDisconnect();
@@ -302,11 +325,13 @@ bool SessionConnect::Synchronize(bool hadProject)
                 return false;
             if (!RunWithProgress("Downloading the project to the drive",
                                  [session] { return session->DownloadToDrive(); })) {
+                session->LogActivity("Downloading the project into the drive failed.");
                 FailAndDisconnect("Failed download. Disconnecting from drive.");
                 return false;
             }
             // The forms rebuild their drive objects from the written cache.
             session->ReleaseDriveObjects();
+            session->LogActivity("Downloaded the project into the drive.");
             mfcext::mvc::SessionManager::Instance().Store(session);
             return true;
         }
@@ -315,12 +340,14 @@ bool SessionConnect::Synchronize(bool hadProject)
         session->SetName({});
         shell_.SetMainTitle({});
         if (!RunWithProgress("Uploading the drive configuration", [session] { return session->UploadFromDrive(); })) {
+            session->LogActivity("Uploading the drive's configuration failed.");
             mfcext::mvc::SessionManager::Instance().Terminate(session);
             shell_.MessageBox("Failed upload. Project may be corrupt.\nDisconnecting from drive.", Buttons::Ok,
                               Icon::Error);
             return false;
         }
         session->ReleaseDriveObjects();
+        session->LogActivity("Uploaded the drive's configuration.");
         return true;
     } catch (const std::exception& failure) {
         const std::string text = failure.what();
@@ -330,6 +357,39 @@ bool SessionConnect::Synchronize(bool hadProject)
         shell_.MessageBox("Project synchronizing failed. Disconnecting from drive.", Buttons::Ok, Icon::Error);
     }
     return false;
+}
+
+bool SessionConnect::WouldAskDirection(HostDriveSession& session)
+{
+    motion::host::DriveController* controller = session.GetDriveController();
+    motion::drive::IDriveConnector* connector =
+        controller != nullptr ? controller->GetActiveConnector(HostDriveSession::kSessionLink) : nullptr;
+    const bool can = connector != nullptr && connector->GetChannel() != nullptr &&
+                     connector->GetChannel()->GetType() == motion::fieldbus::channel_type::CAN;
+    return session.GetAccessMode() == DriveSession::kReadWrite && !can;
+}
+
+std::optional<std::string> SessionConnect::ConfigurationText(HostDriveSession& session)
+{
+    // The project file the session's cache makes: two caches whose files read the same hold the
+    // same configuration for everything a project keeps (parameters, storage areas, programs).
+    static std::atomic<unsigned> made{0};
+    std::error_code failed;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path(failed) /
+        ("qor-configuration-" + std::to_string(::getpid()) + "-" + std::to_string(made.fetch_add(1)) + ".qxf");
+    motion::host::DriveController* controller = session.GetDriveController();
+    if (failed || controller == nullptr || !controller->SaveProject(path.string()))
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const bool read = file.good() || file.eof();
+    file.close();
+    std::filesystem::remove(path, failed);
+    if (!read)
+        return std::nullopt;
+    return std::move(text).str();
 }
 
 bool SessionConnect::ConfirmRunnableConfiguration(HostDriveSession& session)

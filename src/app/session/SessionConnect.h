@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace jov::mfcext::mvc {
@@ -97,6 +98,10 @@ private:
     // saves it as a project file; the session lets go of the line meanwhile and takes it back. False
     // when the download must not go on (the user is told or asked why).
     bool BackupDriveConfiguration(const std::string& path, HostDriveSession& session);
+    // The session would ask whether to download or upload: read/write access, not over CAN.
+    static bool WouldAskDirection(HostDriveSession& session);
+    // The project file the session's cache makes, as a text; nothing when it cannot be written.
+    static std::optional<std::string> ConfigurationText(HostDriveSession& session);
     bool RunWithProgress(const std::string& what, const std::function<bool()>& work);
     void EndCurrentSession();
 
@@ -109,6 +114,8 @@ private:
     std::string pluginFolder_;
     std::function<std::string()> backupFolder_;
     std::string usbDeviceText_;
+    // The drive's configuration as read while connecting with a project; nothing when not read.
+    std::optional<std::string> driveConfiguration_;
     bool compatible_ = false;
     bool checkFirmware_ = false;
 };

@@ -217,8 +217,8 @@ bool SessionOperations::CanRestore()
     if (shell_.MessageBox("Press OK to restore drive parameters to the value in non-volatile memory.",
                           Buttons::OkCancel, Icon::Question) != ISessionShell::kOk)
         return false;
-    SaveModifiedCheck(true);
-    return true;
+    // Cancel in the save question cancels the restore, which would replace the unsaved work.
+    return SaveModifiedCheck(true);
 }
 
 bool SessionOperations::DoRestore()
@@ -234,6 +234,8 @@ bool SessionOperations::DoRestore()
     });
     session_->MarkSynchronized(true);
     shell_.CloseWaitDialog();
+    session_->LogActivity(restored ? "Restored the drive's settings from its non-volatile memory."
+                                   : "Restoring the drive's settings from its non-volatile memory failed.");
     if (restored) {
         session_->ReleaseDriveObjects();
     } else {
@@ -270,6 +272,8 @@ bool SessionOperations::DoStore()
     // Only a store that succeeded brings the non-volatile copies up to date.
     if (stored)
         session_->MarkStored();
+    session_->LogActivity(stored ? "Stored the drive's settings in its non-volatile memory."
+                                 : "Storing the drive's settings in its non-volatile memory failed.");
     shell_.CloseWaitDialog();
     // A failed store says so wherever it was asked for; the Store command also says when it is done.
     if (!stored)
@@ -340,6 +344,8 @@ bool SessionOperations::DoDisconnect()
     if (session_ == nullptr)
         return true;
     shell_.NotifyDetached(session_.get());
+    if (session_->IsConnected())
+        session_->LogActivity("Disconnected from the drive.");
     session_->SetAccessMode(DriveSession::kNoAccess);
     session_->Disconnect();
     session_->ResetDriveState();
@@ -470,6 +476,9 @@ bool SessionOperations::ResetDrive()
     // The forms' drive objects are rebuilt here, where the forms live.
     if (reconnected)
         session->AdoptRereadDrive();
+    session->LogActivity(rebooted ? (reconnected ? "Reset the drive and connected to it again."
+                                                 : "Reset the drive; it was not reached again.")
+                                  : "Resetting the drive failed.");
     if (!rebooted)
         shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
     RebindAfterReset();

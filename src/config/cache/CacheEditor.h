@@ -54,6 +54,12 @@ public:
     template <class T>
     bool setValue(int objectId, int parameterId, const T& value, int element = 0);
 
+    /// As setValue, with the text a failure report gives the value made by `describe` (called only
+    /// for a report): for a value whose own text form this layer cannot write, such as a storage
+    /// record, whose fields only the storage layer knows.
+    template <class T, class Describe>
+    bool setValueDescribed(int objectId, int parameterId, const T& value, Describe&& describe);
+
     /// Reads elements 0 to values.size() - 1 of a parameter (a single value is element 0), as
     /// getValue reads each, with one look-up of the parameter. On a failure `values` may hold the
     /// elements read before it.
@@ -140,6 +146,8 @@ private:
 
     template <class T>
     static std::string ValueText(const T& value);
+    template <class T, class Describe>
+    bool Store(int objectId, int parameterId, const T& value, int element, const Describe& describe);
 
     const ConfigVersion* version_;
     ValueCache* cache_;
@@ -169,13 +177,25 @@ bool CacheEditor::getValue(int objectId, int parameterId, T& value, int element)
 template <class T>
 bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int element)
 {
+    return Store(objectId, parameterId, value, element, [&value] { return ValueText(value); });
+}
+
+template <class T, class Describe>
+bool CacheEditor::setValueDescribed(int objectId, int parameterId, const T& value, Describe&& describe)
+{
+    return Store(objectId, parameterId, value, 0, describe);
+}
+
+template <class T, class Describe>
+bool CacheEditor::Store(int objectId, int parameterId, const T& value, int element, const Describe& describe)
+{
     const Resolved resolved = Resolve(objectId, parameterId, element);
     if (resolved.lookup == Lookup::NoArrayFace) {
         return false;
     }
     if (resolved.lookup == Lookup::NotFound) {
         LogLookupFailure(objectId, parameterId);
-        ReportSetFailure(objectId, parameterId, ValueText(value));
+        ReportSetFailure(objectId, parameterId, describe());
         return false;
     }
     const auto* typed = AsCachedParameter<T>(resolved.parameter);
@@ -184,7 +204,7 @@ bool CacheEditor::setValue(int objectId, int parameterId, const T& value, int el
             LogSetFailure("value did not cast to required T type", objectId);
         }
         LogSetFailure("locateValue failed", objectId);
-        ReportSetFailure(objectId, parameterId, ValueText(value));
+        ReportSetFailure(objectId, parameterId, describe());
         return false;
     }
     bool stored = false;
@@ -330,6 +350,9 @@ std::string CacheEditor::ValueText(const T& value)
         return os.str();
     } else if constexpr (requires { value.size(); }) {
         return std::to_string(value.size()) + " bytes";
+    } else if constexpr (requires { value.bytes.size(); }) {
+        // A record image set without its text form (setValueDescribed gives that).
+        return std::to_string(value.bytes.size()) + " bytes";
     } else {
         return {};
     }

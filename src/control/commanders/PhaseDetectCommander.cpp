@@ -55,19 +55,25 @@ bool PhaseDetectCommander::UpdateNeed()
     return needed_;
 }
 
-bool PhaseDetectCommander::CanStart()
+std::string PhaseDetectCommander::StartBlocker()
 {
-    if (!needed_ || !IsConnected() || IsStopActive())
-        return false;
+    if (!IsConnected())
+        return "The drive is not connected.";
+    if (!needed_)
+        return "The drive does not use phase detection with this motor and commutation feedback.";
+    if (IsStopActive())
+        return "A quick stop is active. Deactivate it to run phase detection.";
     if (ReadRequest() || IsEventActive(kEventPhaseDetectActive))
-        return false;
+        return "Phase detection is running.";
     if (needsBridge_ && !CanCommand())
-        return false;
+        return "The drive is disabled. Enable the drive to run phase detection.";
     const ModeController* modes = GetModeController();
     if (modes == nullptr)
-        return false;
+        return "The drive's operating mode is not known.";
     const int active = modes->GetActiveSupervisor();
-    return active != supervisor::kHoming && active != supervisor::kMotionEngine && active != supervisor::kJog;
+    if (active == supervisor::kHoming || active == supervisor::kMotionEngine || active == supervisor::kJog)
+        return "Homing, the motion engine or jogging is active. End it to run phase detection.";
+    return {};
 }
 
 bool PhaseDetectCommander::IsPhaseDetecting()

@@ -2,6 +2,8 @@
 
 #include "control/commanders/DriveCommander.h"
 
+#include <string>
+
 namespace jov::motion::host::control {
 
 // Starts and ends the drive's own phase detection, which finds the electrical
@@ -22,7 +24,9 @@ public:
     bool IsNeeded() const { return needed_; }
     bool NeedsBridge() const { return needsBridge_; }
 
-    bool CanStart();
+    bool CanStart() { return StartBlocker().empty(); }
+    // Why the routine cannot start now, in words for the engineer; empty when it can.
+    std::string StartBlocker();
     bool IsPhaseDetecting();
     // Clears the latched results of an earlier run on the drive, then asks
     // for phase detection.

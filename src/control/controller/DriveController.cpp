@@ -115,6 +115,12 @@ void DriveController::Report(const std::string& text, int level)
         reporter_->Report(kReportSource, text, level);
 }
 
+void DriveController::LogActivity(const std::string& source, const std::string& text)
+{
+    if (reporter_ != nullptr)
+        reporter_->Report(source, text, drive::IDriveReporter::kInfo);
+}
+
 BlockStoreExchange* DriveController::GetStoreExchange(int area) const
 {
     return area >= 0 && area < static_cast<int>(exchanges_.size()) ? exchanges_[static_cast<std::size_t>(area)].get()
@@ -512,6 +518,14 @@ bool DriveController::WriteStorageRecords()
     StorageAreaReader* reader = jov::persist::storagearea::StorageAreaRegistry::FindReader(this);
     if (reader == nullptr)
         return true;  // nobody has kept records of this drive
+    // Drives of the older protocol versions have no storage area 0: their configuration is stored
+    // all the same, and the records stay with the host and the project.
+    if (GetStorageAreaSize(0) <= 0) {
+        Report("The drive has no storage area 0: the records kept there (such as the motor's name) are kept in the "
+               "project only.",
+               drive::IDriveReporter::kInfo);
+        return true;
+    }
     // The reader refuses to write over records it never read, and records that do not fit.
     if (!reader->Write()) {
         Report("The records of storage area 0 could not be written to the drive.", drive::IDriveReporter::kFail);

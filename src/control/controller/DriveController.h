@@ -63,6 +63,9 @@ public:
     DriveController& operator=(const DriveController&) = delete;
 
     void SetReporter(drive::IDriveReporter* reporter) { reporter_ = reporter; }
+    // Writes what the user did with the drive, and how it ended, into the reporter's log (level
+    // info: logged, never shown).
+    void LogActivity(const std::string& source, const std::string& text);
     HostResources& GetHostResources() const { return *resources_; }
     int GetTransferPhase() const { return transferPhase_; }
     // The exchange of storage area 0 or 2; null before the first upload, download or project load.

@@ -196,21 +196,18 @@ bool TransferEditor::validateDoubleRange(int id, double value)
 
 namespace {
 
-// A bound as the range message shows it: six significant digits as "%g" gives them, written out
-// in full (an engineer types "268435455", not "2.68435e+8"), without trailing zeros.
+// A bound as the range message shows it: six significant digits (all of a whole part that has
+// more), in plain digits without trailing zeros. Never with an exponent: the forms take no
+// exponent as input, and a bound is to be typed back as it is shown.
 QString FormatBound(double bound)
 {
-    if (!std::isfinite(bound) || std::fabs(bound) >= 1e15) {
+    if (bound == 0.0 || !std::isfinite(bound)) {
         QString text = QString::asprintf("%g", bound);
-        NumberFormatter::TrimExponentZeros(text);
+        FormatTrimZeros(text);
         return text;
     }
-    if (bound == 0.0) {
-        return QStringLiteral("0");
-    }
     const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(bound))));
-    // Six significant digits; a number of more whole digits keeps them all.
-    const int decimals = std::max(0, 5 - magnitude);
+    const int decimals = std::clamp(5 - magnitude, 0, 15);
     QString text = QString::asprintf("%.*f", decimals, bound);
     FormatTrimZeros(text);
     return text;

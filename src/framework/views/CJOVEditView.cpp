@@ -2,6 +2,7 @@
 
 #include "framework/IFormSession.h"
 #include "framework/editors/JOVDataEditor.h"
+#include "framework/editors/TransferEditor.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 
@@ -81,6 +82,15 @@ void CJOVEditView::DropEdits()
     if (editor_ != nullptr && editor_->discardChanges()) {
         MarkModified(false);
     }
+}
+
+void CJOVEditView::DiscardChanges()
+{
+    CJOVSetupView::DiscardChanges();
+    if (auto* editor = dynamic_cast<TransferEditor*>(editor_.get())) {
+        editor->revertChanges();
+    }
+    MarkModified(false);
 }
 
 bool CJOVEditView::event(QEvent* event)

@@ -28,6 +28,9 @@ public:
     void Apply() override;
     bool Validate() override;
     void DropEdits() override;
+    // The save question's No: the panes revert, and so does the view's own editor (its working
+    // copy of the drive model goes back to what the configuration holds).
+    void DiscardChanges() override;
 
     FormControls& Controls() override { return CJOVSetupView::Controls(); }
 

@@ -91,6 +91,10 @@ bool CJOVSetupPane::NumericGate(int id, const char* format, bool& valid)
         return false;
     }
     const QString text = controls_.GetControlText(id);
+    // A field left empty as it was holds no input to refuse (a value not given yet).
+    if (text.isEmpty() && controls_.FocusText().isEmpty()) {
+        return false;
+    }
     const bool hexadecimal = format != nullptr && QLatin1String(format) == QLatin1String("%x");
     if (format == nullptr) {
         valid = IsNumericText(text);

@@ -10,7 +10,28 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
+
 namespace jov::mfcext::mvc {
+
+namespace {
+
+// Whether the value stored differs from the one typed by more than a conversion between units
+// leaves behind.
+bool IsRounded(double typed, double stored)
+{
+    return std::fabs(stored - typed) > 1e-9 + 1e-4 * std::max(std::fabs(typed), std::fabs(stored));
+}
+
+QString RoundedNotice(double stored)
+{
+    QString text = QString::asprintf("%.10f", stored);
+    FormatTrimZeros(text);
+    return QStringLiteral("The value was rounded to %1.").arg(text);
+}
+
+}  // namespace
 
 QString EditHandlers::TakeMessage()
 {
@@ -89,8 +110,9 @@ void EditHandlers::OnDoubleEditKillFocus(int id, int control)
     double value = 0.0;
     ReadLeadingNumber(controls.GetControlText(control), value);
     if (editor_->setDoubleParam(id, value)) {
-        ShowNotice(control);
-        controls.OnEditSetFocus(control);
+        double stored = value;
+        const bool readBack = editor_->getDoubleParam(id, stored);
+        ShowEntryNotice(control, value, readBack, stored);
         return;
     }
     const QString message = TakeMessage();
@@ -111,15 +133,18 @@ void EditHandlers::OnIntEditKillFocus(int id, int control, const char* format)
     }
     const bool hexadecimal = format != nullptr && QLatin1String(format) == QLatin1String("%x");
     int value = 0;
+    double typed = 0.0;
     if (!ReadIntegerText(controls.GetControlText(control), hexadecimal, value)) {
         // A decimal text the gate let through as a real number: its whole part.
-        double number = 0.0;
-        ReadLeadingNumber(controls.GetControlText(control), number);
-        value = static_cast<int>(number);
+        ReadLeadingNumber(controls.GetControlText(control), typed);
+        value = static_cast<int>(typed);
+    } else {
+        typed = value;
     }
     if (editor_->setIntParam(id, value)) {
-        ShowNotice(control);
-        controls.OnEditSetFocus(control);
+        int stored = value;
+        const bool readBack = editor_->getIntParam(id, stored);
+        ShowEntryNotice(control, typed, readBack, stored);
         return;
     }
     const QString message = TakeMessage();
@@ -310,6 +335,19 @@ void EditHandlers::ShowEditorError(const QString& title, int control)
     if (editor_ != nullptr) {
         Controls().ShowBalloon(control, title, TakeMessage());
     }
+}
+
+void EditHandlers::ShowEntryNotice(int control, double typed, bool readBack, double stored)
+{
+    FormControls& controls = Controls();
+    // A value the parameter cannot hold is stored as the nearest one it can: say so, as any other
+    // adjustment of an entry is told. (A form's own edits; panes' edits are not told yet.)
+    if (host_ == Host::View && readBack && !editor_->hasNotice() && IsRounded(typed, stored)) {
+        controls.ShowBalloon(control, QStringLiteral("Data Modified"), RoundedNotice(stored));
+    } else {
+        ShowNotice(control);
+    }
+    controls.OnEditSetFocus(control);
 }
 
 void EditHandlers::ShowNotice(int control)

@@ -42,6 +42,9 @@ public:
     void ShowEditorError(const QString& title, int control);
     // Shows the editor's notice as a "Data Modified" balloon, marking the editor modified.
     void ShowNotice(int control);
+    // After an accepted entry: the editor's notice, or word that the value stored (read back when
+    // `readBack`) is the typed one rounded.
+    void ShowEntryNotice(int control, double typed, bool readBack, double stored);
 
 protected:
     explicit EditHandlers(Host host) : host_(host) {}

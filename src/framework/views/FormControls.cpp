@@ -210,11 +210,13 @@ void FormControls::ReshowBalloon()
         return;
     }
     if (QWidget* control = Control(balloon_.control)) {
-        AfterFocusChange([control = QPointer<QWidget>(control)] {
-            if (!control.isNull()) {
-                control->setFocus();
-            }
-        });
+        if (!leavingByClick_) {
+            AfterFocusChange([control = QPointer<QWidget>(control)] {
+                if (!control.isNull()) {
+                    control->setFocus();
+                }
+            });
+        }
         ShowBalloon(balloon_.control, balloon_.title, balloon_.text);
     }
 }
@@ -227,12 +229,16 @@ void FormControls::ShowInputError(int id, const QString& message)
     }
     edit->setText(focusText_);
     DropTypedMark(id);
-    AfterFocusChange([edit = QPointer<QLineEdit>(edit)] {
-        if (!edit.isNull()) {
-            edit->setFocus();
-            edit->selectAll();
-        }
-    });
+    // The user clicked another field: what they type next belongs there, so the focus stays
+    // where they put it and the balloon says what the field left refused.
+    if (!leavingByClick_) {
+        AfterFocusChange([edit = QPointer<QLineEdit>(edit)] {
+            if (!edit.isNull()) {
+                edit->setFocus();
+                edit->selectAll();
+            }
+        });
+    }
     if (!message.isEmpty()) {
         ShowBalloon(id, QStringLiteral("Input Error"), message);
     }
@@ -251,8 +257,10 @@ bool FormControls::eventFilter(QObject* watched, QEvent* event)
             // A pop-up, a tool tip or another window taking the focus is not leaving the field.
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && focusedEdit_ == id) {
                 leaving_ = true;
+                leavingByClick_ = reason == Qt::MouseFocusReason;
                 Commit(id);
                 leaving_ = false;
+                leavingByClick_ = false;
             }
             break;
         }

@@ -20,8 +20,10 @@ namespace jov::mfcext::mvc {
 // A tracked edit commits through the handler bound to its id: it runs when the edit loses the
 // focus to another control of the program (not when a pop-up or another window takes it), and on
 // Return or Escape, after which the edit keeps the focus with all its text selected. Leaving the
-// field answers as Return does: a refused text is put back and the edit takes the focus back with
-// its balloon, once the focus has finished moving.
+// field by the keyboard answers as Return does: a refused text is put back and the edit takes the
+// focus back with its balloon, once the focus has finished moving. Leaving it by a click into
+// another control puts a refused text back and shows the balloon, but the focus stays where the
+// user clicked: what they type next is meant for that control.
 class FormControls : public QObject {
     Q_OBJECT
 public:
@@ -76,8 +78,8 @@ public:
     void ShowBalloon(int id, const QString& title, const QString& text);
     // Shows the last balloon again when it is less than 250 ms old.
     void ReshowBalloon();
-    // Puts the focus text back, focuses the edit with its text selected and shows the message in
-    // an "Input Error" balloon.
+    // Puts the focus text back, focuses the edit with its text selected (not when the user left it
+    // by a click elsewhere) and shows the message in an "Input Error" balloon.
     void ShowInputError(int id, const QString& message);
     const Balloon& LastBalloon() const { return balloon_; }
     // Runs the action now or, while a commit for a focus loss runs, once the focus has moved: a
@@ -105,6 +107,7 @@ private:
     int committing_ = -1;
     bool settingText_ = false;
     bool leaving_ = false;
+    bool leavingByClick_ = false;
     Balloon balloon_;
 };
 

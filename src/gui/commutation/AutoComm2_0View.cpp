@@ -20,10 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace jov::setup::qor {
 
@@ -56,6 +58,12 @@ AutoComm2_0View::AutoComm2_0View(mfcext::mvc::IFormSession* session, QWidget* pa
 {
     setWindowTitle(QStringLiteral("AutoComm"));
     setMinimumSize(600, 500);
+    // Each failure of a run waits for those that follow it while the drive is set back (each of
+    // them may first wait out the drive's answer), so that one box tells all of it.
+    errorTimer_ = new QTimer(this);
+    errorTimer_->setSingleShot(true);
+    errorTimer_->setInterval(kRunErrorGatherMs);
+    connect(errorTimer_, &QTimer::timeout, this, [this] { ShowRunErrors(); });
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -293,6 +301,12 @@ void AutoComm2_0View::OnStartAutoComm()
 {
     if (procedure_ == nullptr)
         return;
+    if (auto* session = GetFormSession(); session == nullptr || !session->IsConnected()) {
+        start_->setEnabled(false);
+        FormMessageBox(QStringLiteral("The drive is not connected. Connect to the drive and open AutoComm again."),
+                       QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("Autocomm:Cannot Start"));
+        return;
+    }
     try {
         const motion::host::AutoComm::CheckResult check = procedure_->CheckReadyToStart();
         if (!check.ok) {
@@ -394,11 +408,41 @@ void AutoComm2_0View::OnLog(const std::string& text)
 void AutoComm2_0View::OnError(int /*code*/, const std::string& message)
 {
     // Widgets live on the user-interface thread: the box is shown there.
-    calls_.Post([this, message] {
-        FormMessageBox(QString::fromStdString(message), QMessageBox::Ok, QMessageBox::Critical,
-                       QStringLiteral("AutoComm Error"));
-        SetProgress(100);
-    });
+    calls_.Post([this, message] { AddRunError(QString::fromStdString(message)); });
+}
+
+void AutoComm2_0View::AddRunError(const QString& text)
+{
+    SetProgress(100);
+    AppendLog(text);
+    // What fails while the box is open is in the log: no second box stacks on the first.
+    if (errorBoxOpen_)
+        return;
+    runErrors_ << text;
+    errorTimer_->start();
+}
+
+void AutoComm2_0View::ShowRunErrors()
+{
+    if (runErrors_.isEmpty())
+        return;
+    const QStringList errors = std::exchange(runErrors_, {});
+    QString text = errors.first();
+    if (errors.size() > 1)
+        text += QStringLiteral("\n\nThen:\n") + errors.mid(1).join(QLatin1Char('\n'));
+    auto* session = GetFormSession();
+    const bool connected = session != nullptr && session->IsConnected();
+    if (!connected) {
+        // A drive that stopped answering cannot be told to let the motor go.
+        start_->setEnabled(false);
+        text = QStringLiteral("The connection to the drive was lost during AutoComm.\n\n") + text;
+    }
+    if (!connected || errors.size() > 1)
+        text += QStringLiteral("\n\nThe drive may still be energised: disable it (its enable input or the disable "
+                               "key) and make sure the motor is at rest before you go near it.");
+    errorBoxOpen_ = true;
+    FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical, QStringLiteral("AutoComm Error"));
+    errorBoxOpen_ = false;
 }
 
 void AutoComm2_0View::OnResults(const AutoCommData& settings)

@@ -6,6 +6,7 @@
 #include "procedures/commutation/AutoCommutation.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,6 +18,8 @@ class QPushButton;
 class QGroupBox;
 class QScrollArea;
 class QLabel;
+
+class QTimer;
 
 namespace jov::setup::qor {
 
@@ -44,6 +47,8 @@ public:
         IdLogLabel = 4386,
     };
     enum PaneKind : int { SerialDetails = 0, IncrementalDetails = 1, RawResults = 2 };
+    // How long a run's failure waits for the failures that follow it before it is shown.
+    static constexpr int kRunErrorGatherMs = 3000;
 
     using AutoCommData = motion::host::AutoComm::CommutationSettings;
     using Factory = std::function<std::unique_ptr<motion::host::AutoComm::AutoCommutation>(
@@ -106,6 +111,10 @@ private:
     void OnAutoCommResults(const AutoCommData& measured);
     void AppendLog(const QString& text);
     void SetProgress(int percent);
+    // A run's failures: the first, and what went wrong while the drive was set back after it,
+    // are gathered for a moment and shown in one box.
+    void AddRunError(const QString& text);
+    void ShowRunErrors();
     QString MotorUnitName() const;
 
     // Declared first, destroyed last: the procedure's worker has ended before the queue goes.
@@ -124,6 +133,9 @@ private:
     QPlainTextEdit* log_;
     QLabel* logLabel_;
     bool restoreDone_ = false;
+    QStringList runErrors_;
+    QTimer* errorTimer_;
+    bool errorBoxOpen_ = false;
 };
 
 }  // namespace jov::setup::qor

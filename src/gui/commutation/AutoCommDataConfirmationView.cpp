@@ -965,8 +965,12 @@ void View::ShowDifferences()
             append(QStringLiteral("AutoCommutation Found %1 %2.").arg(textOf(IdResolution), textOf(IdUnits)));
         }
     }
-    if (textOf(IdPresentType) != textOf(IdType) || textOf(IdPresentSync) != textOf(IdSync))
+    if (textOf(IdPresentType) != textOf(IdType) || textOf(IdPresentSync) != textOf(IdSync)) {
         flags |= 1 << 5;
+        // Said in words: a box with nothing in it tells the engineer nothing.
+        append(QStringLiteral("AutoCommutation Found Commutation Type %1 with Sync %2 (Motor Data: %3 with Sync %4).")
+                   .arg(textOf(IdType), textOf(IdSync), textOf(IdPresentType), textOf(IdPresentSync)));
+    }
     if (textOf(IdPresentPolarity) != textOf(IdPolarity) && checked(IdEncoder) && !textOf(IdPresentPolarity).isEmpty()) {
         flags |= 1 << 6;
         append(QStringLiteral("AutoCommutation Found Primary Feedback Polarity is the opposite from the Motor Data "

@@ -1,5 +1,6 @@
 #include "gui/commutation/PhaseDetection.h"
 
+#include "app/session/CUserUnitsTranslation.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/commanders/PhaseDetectCommander.h"
 #include "control/resources/HostResources.h"
@@ -216,7 +217,10 @@ double PhaseDetectEditor::toDisplayUnits(int id, double value)
 {
     if (id != kMaxMotion)
         return value;
-    return ToUser(GetModel0(), kPositionSet, value * CountsPerRadian());
+    // Counts go to the user's unit through the feedback's calibration, as every position does.
+    const auto translation = TranslationOf(GetSession());
+    const double counts = value * CountsPerRadian();
+    return translation != nullptr ? translation->positionToUser(counts) : ToUser(GetModel0(), kPositionSet, counts);
 }
 
 double PhaseDetectEditor::fromDisplayUnits(int id, double value)
@@ -225,7 +229,10 @@ double PhaseDetectEditor::fromDisplayUnits(int id, double value)
     // Without a feedback device or pole count no count maps onto an angle.
     if (id != kMaxMotion || perRadian == 0)
         return value;
-    return FromUser(GetModel0(), kPositionSet, value) / perRadian;
+    const auto translation = TranslationOf(GetSession());
+    const double counts =
+        translation != nullptr ? translation->positionFromUser(value) : FromUser(GetModel0(), kPositionSet, value);
+    return counts / perRadian;
 }
 
 int PhaseDetectEditor::GetTransferIndex(int)
@@ -295,11 +302,15 @@ CPhaseDetectionView::CPhaseDetectionView(mfcext::mvc::IFormSession* session, QWi
     grid->setColumnStretch(3, 1);
     start_ = new QPushButton(QStringLiteral("Phase Detect"), this);
     start_->setEnabled(false);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("phaseDetectStatus"));
+    status_->setWordWrap(true);
     auto* row = new QHBoxLayout;
     row->addWidget(configuration);
     row->addWidget(parameters, 1);
     outer->addLayout(row);
     outer->addWidget(start_, 0, Qt::AlignLeft);
+    outer->addWidget(status_);
     outer->addStretch(1);
 
     AddControl(IdDisablePositive, positive);
@@ -436,6 +447,7 @@ void CPhaseDetectionView::UpdateControls()
 {
     if (commander_ == nullptr) {
         EnableControls(false);
+        status_->setText(QStringLiteral("The drive is not connected."));
         return;
     }
     commander_->Release();
@@ -445,10 +457,15 @@ void CPhaseDetectionView::UpdateControls()
         start_->setText(QStringLiteral("End Phase Detect"));
         EnableControls(false);
         EnableControl(IdStart, true);
+        status_->setText(QStringLiteral("Phase detection is running."));
         return;
     }
     start_->setText(QStringLiteral("Phase Detect"));
-    EnableControl(IdStart, commander_->CanStart());
+    // A greyed button says why; the last outcome stays in sight until something keeps the next
+    // run from starting.
+    const QString blocker = QString::fromStdString(commander_->StartBlocker());
+    EnableControl(IdStart, blocker.isEmpty());
+    status_->setText(blocker.isEmpty() ? outcome_ : (outcome_.isEmpty() ? blocker : outcome_ + u'\n' + blocker));
     const bool editable = commander_->IsNeeded() && commander_->NeedsBridge();
     const bool restrict = qobject_cast<QCheckBox*>(Control(IdRestrictMotion))->isChecked();
     EnableControl(IdDisablePositive, editable && limitOptions_);
@@ -484,8 +501,11 @@ void CPhaseDetectionView::OnStartEnd()
         return;
     if (commander_->IsPhaseDetecting())
         End();
-    else
-        commander_->StartDetection();
+    else {
+        outcome_.clear();
+        if (!commander_->StartDetection())
+            outcome_ = QStringLiteral("Phase detection could not be started: the drive did not take the request.");
+    }
     UpdateControls();
 }
 
@@ -493,9 +513,19 @@ void CPhaseDetectionView::Poll()
 {
     auto* session = GetFormSession();
     if (session != nullptr && session->GetAccessState() == mfcext::mvc::IFormSession::ReadWrite &&
-        commander_ != nullptr && commander_->IsPhaseDetecting() && commander_->IsFinished())
+        commander_ != nullptr && commander_->IsPhaseDetecting() && commander_->IsFinished()) {
+        outcome_ = commander_->HasFailed()
+                       ? QStringLiteral("Phase detection failed: the drive reported a phase detection or feedback "
+                                        "sensor error (see Drive Status).")
+                       : QStringLiteral("Phase detection done.");
         End();
+    }
     UpdateControls();
+}
+
+QString CPhaseDetectionView::StatusText() const
+{
+    return status_->text();
 }
 
 }  // namespace jov::setup::qor

@@ -110,6 +110,8 @@ public:
     void Poll();
     PhaseDetectEditor* Editor() const;
     bool IsDetecting() const { return detecting_; }
+    // The line under the button: why the routine cannot start, that it runs, or how it ended.
+    QString StatusText() const;
 
 private:
     void ShowValues();
@@ -119,10 +121,13 @@ private:
 
     std::unique_ptr<motion::host::control::PhaseDetectCommander> commander_;
     QPushButton* start_;
+    QLabel* status_;
     QLabel* motionUnits_;
     QTimer* timer_;
     bool limitOptions_ = false;
     bool detecting_ = false;
+    // How the last routine the form ended came out; empty before one ended.
+    QString outcome_;
 };
 
 }  // namespace jov::setup::qor

@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <cstdint>
+
 namespace jov::setup::qor {
 
 namespace channel_type = jov::motion::fieldbus::channel_type;
@@ -34,7 +36,7 @@ constexpr int kSessionLink = 1;
 constexpr int kModeControlObject = 32;
 constexpr int kVoltageProtectionObject = 26;
 // Modes up to this one take no test write.
-constexpr double kLastBasicMode = 3;
+constexpr std::uint16_t kLastBasicMode = 3;
 }  // namespace
 
 CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSet& editors, QSettings& profile,
@@ -223,8 +225,9 @@ void CConnectDialog::accept()
 
 bool CConnectDialog::connectDrive()
 {
-    if (!pane_->validate()) {
-        showError_(tr("Please correct the connection parameters."));
+    if (QString reason; !pane_->validate(reason)) {
+        showError_(reason.isEmpty() ? tr("Please correct the connection parameters.")
+                                    : tr("Please correct the connection parameters.\n\n%1").arg(reason));
         return false;
     }
     if (auto* usb = dynamic_cast<ChannelEditor_USB*>(editor_)) {
@@ -246,9 +249,13 @@ bool CConnectDialog::connectDrive()
     motion::fieldbus::Channel& channel = *editor_->channel();
     const bool connected = mfcext::mvc::BackgroundWork::Run(
         this, [&] { return session_.ConnectDrive(channel, node, error, pluginFolder_); });
-    if (!connected)
-        showError_(error.empty() ? tr("Could not connect to drive")
-                                 : tr("Cannot connect.\n\nError: %1.").arg(QString::fromStdString(error)));
+    if (!connected) {
+        const QString target = pane_->target();
+        const QString where = target.isEmpty() ? QString() : tr(" at %1").arg(target);
+        showError_(error.empty()
+                       ? tr("Could not connect to drive%1: no drive answered.").arg(where)
+                       : tr("Cannot connect to drive%1.\n\nError: %2.").arg(where, QString::fromStdString(error)));
+    }
     return connected;
 }
 
@@ -271,9 +278,10 @@ bool CConnectDialog::applyAccessMode()
     // succeeded. The cache keeps the value it had.
     motion::drive::config::CacheEditor* editor = session_.GetCacheEditor();
     motion::host::ChannelResources* link = session_.GetLink(kSessionLink);
-    double mode = 0;
+    // The mode is a 16-bit word.
+    std::uint16_t mode = 0;
     if (editor == nullptr || link == nullptr || access != DriveSession::kReadWrite ||
-        !editor->getValue<double>(kModeControlObject, 0, mode) || mode <= kLastBasicMode)
+        !editor->getValue<std::uint16_t>(kModeControlObject, 0, mode) || mode <= kLastBasicMode)
         return true;
     double kept = 0;
     const bool cached = editor->getValue<double>(kVoltageProtectionObject, 0, kept);

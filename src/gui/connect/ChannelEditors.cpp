@@ -132,6 +132,13 @@ bool ChannelEditor_Serial::acceptIntParam(int id, int value)
 {
     if (id != 0)
         return JOVDataEditor::acceptIntParam(id, value);
+    if (value < kFirstAddress || value > kLastAddress) {
+        setMessage(QStringLiteral("Drive Address: %1 is not a drive address; a drive answers at %2 to %3.")
+                       .arg(value)
+                       .arg(kFirstAddress)
+                       .arg(kLastAddress));
+        return false;
+    }
     driveAddress_ = value;
     return true;
 }

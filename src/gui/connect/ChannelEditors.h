@@ -108,6 +108,9 @@ class ChannelEditor_Serial : public ChannelEditor {
 public:
     static constexpr int kDefaultBaudIndex = 4;  // 115200
     static constexpr int kDefaultAddress = 63;
+    // The addresses a drive answers at on a serial line.
+    static constexpr int kFirstAddress = 1;
+    static constexpr int kLastAddress = 63;
 
     ChannelEditor_Serial(QSettings& profile, std::string deviceFolder);
 

@@ -69,7 +69,8 @@ ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QW
       refresh_(new QPushButton(tr("Refresh"), this)), baud_(new QComboBox(this))
 {
     address_->setObjectName(QStringLiteral("driveAddress"));
-    address_->setValidator(new QIntValidator(0, 255, address_));
+    address_->setValidator(
+        new QIntValidator(ChannelEditor_Serial::kFirstAddress, ChannelEditor_Serial::kLastAddress, address_));
     port_->setObjectName(QStringLiteral("serialPort"));
     // Any terminal may be typed by its path; typed text never becomes an item by itself.
     port_->setEditable(true);
@@ -240,10 +241,51 @@ void ChannelPane_Serial::autoDetect()
     Q_EMIT changed();
 }
 
-bool ChannelPane_Serial::validate()
+bool ChannelPane_Serial::validate(QString& reason)
 {
+    reason.clear();
+    // An address typed but not yet taken (its box may hold a number the box itself cannot take
+    // yet, "99") is judged as it stands: the address used is the one the box shows.
+    bool number = false;
+    const QString typed = address_->text().trimmed();
+    const int address = typed.toInt(&number);
+    if (!number || address < ChannelEditor_Serial::kFirstAddress || address > ChannelEditor_Serial::kLastAddress) {
+        reason = typed.isEmpty() ? tr("Drive Address: enter the drive's address, %1 to %2.")
+                                       .arg(ChannelEditor_Serial::kFirstAddress)
+                                       .arg(ChannelEditor_Serial::kLastAddress)
+                                 : tr("Drive Address: %1 is not a drive address; a drive answers at %2 to %3.")
+                                       .arg(typed)
+                                       .arg(ChannelEditor_Serial::kFirstAddress)
+                                       .arg(ChannelEditor_Serial::kLastAddress);
+        return false;
+    }
+    addressEdited();
     // A path typed but not yet taken (Connect pressed straight after typing) is taken first.
-    return portTyped(false) && port_->count() > 0 && port_->currentIndex() >= 0;
+    if (!portTyped(false)) {
+        QString message;
+        editor_.takeMessage(message);
+        reason = tr("Serial Port: %1")
+                     .arg(message.isEmpty()
+                              ? tr("%1 is not a serial port of this machine.").arg(port_->currentText().trimmed())
+                              : message);
+        return false;
+    }
+    if (port_->count() == 0 || port_->currentIndex() < 0) {
+        reason = tr("Serial Port: no serial port is chosen.");
+        return false;
+    }
+    return true;
+}
+
+QString ChannelPane_Serial::target() const
+{
+    int address = 0;
+    QString port;
+    int baud = 0;
+    editor_.getIntParam(0, address);
+    editor_.getStringParam(2, port);
+    editor_.getEnumParam(1, baud);
+    return tr("drive address %1 on %2 at %3 baud").arg(address).arg(port).arg(baud);
 }
 
 // ----- ChannelPane_Serial_USB
@@ -337,9 +379,15 @@ bool ChannelPane_Serial_USB::refreshing() const
     return timer_->isActive();
 }
 
-bool ChannelPane_Serial_USB::validate()
+bool ChannelPane_Serial_USB::validate(QString& reason)
 {
-    return device_->count() > 0;
+    reason = device_->count() > 0 ? QString() : tr("USB Device: no USB drive is found.");
+    return reason.isEmpty();
+}
+
+QString ChannelPane_Serial_USB::target() const
+{
+    return device_->currentText();
 }
 
 // ----- ChannelPane_Ethernet
@@ -375,9 +423,19 @@ void ChannelPane_Ethernet::addressEdited()
         Q_EMIT changed();
 }
 
-bool ChannelPane_Ethernet::validate()
+bool ChannelPane_Ethernet::validate(QString& reason)
 {
-    return ipv4::Parse(address_->text()).has_value();
+    reason = ipv4::Parse(address_->text()).has_value()
+                 ? QString()
+                 : tr("Ip Address: \"%1\" is not an IPv4 address (four numbers 0 to 255, as 192.168.1.10).")
+                       .arg(address_->text().trimmed());
+    return reason.isEmpty();
+}
+
+QString ChannelPane_Ethernet::target() const
+{
+    int address = 0;
+    return editor_.getIntParam(2, address) ? ipv4::Format(static_cast<std::uint32_t>(address)) : QString();
 }
 
 }  // namespace jov::setup::qor

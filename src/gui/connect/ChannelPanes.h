@@ -26,8 +26,16 @@ public:
     ChannelEditor& editor() const { return editor_; }
     // Shows the editor's values.
     virtual void updateControls() = 0;
-    // Whether the values can be connected with.
-    virtual bool validate() { return true; }
+    // Whether the values can be connected with; when not, `reason` names the field and what is
+    // wrong with it.
+    virtual bool validate(QString& reason)
+    {
+        reason.clear();
+        return true;
+    }
+    // Where a connect with the values goes, as the user names it ("drive address 5 on /dev/ttyS0
+    // at 115200 baud", "192.168.1.10").
+    virtual QString target() const { return {}; }
 
     // What a probe reported.
     enum ProbeResult : int { NoReport = 0, ReportLines = 1, ProbeFailed = 2 };
@@ -61,7 +69,8 @@ class ChannelPane_Serial : public CChannelPane {
 public:
     ChannelPane_Serial(ChannelEditor& editor, bool connected, QWidget* parent);
     void updateControls() override;
-    bool validate() override;
+    bool validate(QString& reason) override;
+    QString target() const override;
     // Runs the drive scan of "Auto Detect..." and returns its result (tests answer in place of
     // the user); a modal run unless replaced.
     void setScanRunner(std::function<int(CScanForAmpDialog&)> runner) { runScan_ = std::move(runner); }
@@ -104,7 +113,8 @@ public:
 
     void updateControls() override;
     // True when a device is listed.
-    bool validate() override;
+    bool validate(QString& reason) override;
+    QString target() const override;
     int probeChannel() override;
     void stopRefresh() override;
     void resumeRefresh() override;
@@ -129,7 +139,8 @@ class ChannelPane_Ethernet : public CChannelPane {
 public:
     ChannelPane_Ethernet(ChannelEditor& editor, bool connected, QWidget* parent);
     void updateControls() override;
-    bool validate() override;
+    bool validate(QString& reason) override;
+    QString target() const override;
 
 private:
     void addressEdited();

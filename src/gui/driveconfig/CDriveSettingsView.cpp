@@ -132,6 +132,14 @@ CDriveSettingsView::CDriveSettingsView(mfcext::mvc::IFormSession* session, QWidg
     RegisterControls(
         {IdSecondGainSet, IdSecondConfiguration, IdNetworkMode, IdStandAlone, IdProtocol, IdAdvanced, IdFrequency});
     Controls().BindCommit(IdName, [this] { UpdateFromControls(); });
+    // The box takes no more than the drive keeps: typing or pasting up to the limit says so, so
+    // that a longer name is not cut without a word.
+    name_->setToolTip(QStringLiteral("The drive keeps names of up to %1 characters.").arg(kMaxNameLength));
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.size() >= kMaxNameLength)
+            ShowBalloon(IdName, QStringLiteral("Drive Name"),
+                        QStringLiteral("The drive keeps names of up to %1 characters.").arg(kMaxNameLength));
+    });
 
     const auto changed = [this] { UpdateFromControls(); };
     connect(secondConfiguration_, &QCheckBox::clicked, this, changed);

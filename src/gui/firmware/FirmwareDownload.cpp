@@ -942,14 +942,44 @@ void FirmwareDownload::ShowOutcome()
             text = QStringLiteral("Firmware download complete, but the previous project was not restored.");
             break;
     }
-    if (outcome == fw::DownloadOutcome::Complete || outcome == fw::DownloadOutcome::CompleteWithError)
+    if (outcome == fw::DownloadOutcome::Complete || outcome == fw::DownloadOutcome::CompleteWithError) {
         progress_->setValue(100);
+        ShowCurrentFirmware();
+    }
     LogMessage(text.toStdString());
+    if (drive_.controller != nullptr && outcome != fw::DownloadOutcome::Selecting)
+        drive_.controller->LogActivity("Firmware Download",
+                                       text.toStdString() + " The drive runs " + drive_.main1Version + ".");
     outcome_->setText(text);
     if (outcome == fw::DownloadOutcome::Complete && closeOnComplete_->isChecked()) {
         questions_.tellOutcome(text);
         reject();
     }
+}
+
+void FirmwareDownload::ShowCurrentFirmware()
+{
+    // The controller reads the restarted drive's versions when it connects again.
+    if (drive_.controller == nullptr)
+        return;
+    const FirmwareDialogDrive now =
+        ReadFirmwareDialogDrive(*drive_.controller, drive_.firmwareFolder, drive_.facts.controlBoardHardwareId);
+    const std::pair<int, const std::string*> boxes[] = {
+        {IdFirmwareName, &now.firmwareName},       {IdPrimaryNetworkNow, &now.primaryNetwork},
+        {IdMain1Now, &now.main1Version},           {IdMain2Now, &now.main2Version},
+        {IdBootloaderNow, &now.bootloaderVersion},
+    };
+    for (const auto& [id, text] : boxes) {
+        if (auto* box = mfcext::mvc::FindControl<QLineEdit>(this, id))
+            box->setText(Local(*text));
+    }
+    drive_.firmwareName = now.firmwareName;
+    drive_.primaryNetwork = now.primaryNetwork;
+    drive_.main1Version = now.main1Version;
+    drive_.main2Version = now.main2Version;
+    drive_.bootloaderVersion = now.bootloaderVersion;
+    drive_.facts.bootloaderVersionName = now.facts.bootloaderVersionName;
+    drive_.facts.communicationInterfaceCode = now.facts.communicationInterfaceCode;
 }
 
 void FirmwareDownload::DownloadFinished()

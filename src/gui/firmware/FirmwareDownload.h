@@ -170,6 +170,8 @@ private:
     // Back on the dialog's thread after the download's thread returned (`error`: what it threw).
     void OnDownloadEnded(const std::string& error);
     void ShowOutcome();
+    // "Current Firmware" as the drive reports it now (after a download: what it runs since).
+    void ShowCurrentFirmware();
     void ListFirmwareFiles(const std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>>& packages,
                            const std::string& folder);
     void AskUserDecision(std::uint32_t decision);

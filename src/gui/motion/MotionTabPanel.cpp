@@ -34,6 +34,9 @@ CMotionTabPanel::CMotionTabPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool), unitsSubscriber_(std::make_unique<UnitsSubscriber>(*this)), tabs_(new QTabWidget)
 {
     setWindowTitle(QStringLiteral("Motion Panel"));
+    // The help pane following the focus and F1 (the main window's, which reaches a tool window of
+    // it) find the panel's topic here.
+    setProperty("helpTopic", kHelpTopic);
     (new QVBoxLayout(this))->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CMotionTabPanel::PageChanged);
     Build();

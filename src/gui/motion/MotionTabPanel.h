@@ -40,6 +40,8 @@ public:
     void SetUnits(const QString& position, const QString& velocity);
     // Where the status panes read the main window's motion-engine-ready indication.
     void SetEngineReadySource(std::function<bool()> engineReady);
+    // The panel's help topic ("motionpanel.htm"), named on the panel as the "helpTopic" property.
+    static constexpr int kHelpTopic = 799;
     // The active page reads the drive again.
     void RefreshPages();
     // Shows the panel, or hides it when it is shown (the program's motion-panel command).

@@ -223,15 +223,15 @@ CMoveCalcsDlg::CMoveCalcsDlg(mfcext::mvc::IFormSession* session, QWidget* parent
     column->addLayout(bottom);
     auto* detailsBox = new QGroupBox(QStringLiteral("Details"), this);
     auto* detailsColumn = new QVBoxLayout(detailsBox);
-    details_ = new QTableWidget(4, 3, detailsBox);
+    details_ = new QTableWidget(StageCount, 3, detailsBox);
     details_->setHorizontalHeaderLabels(
         {QStringLiteral("Stage"), QStringLiteral("Dist. [%1]").arg(positionUnits_), QStringLiteral("Time [s]")});
     details_->verticalHeader()->hide();
     details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     details_->setSelectionMode(QAbstractItemView::NoSelection);
     const QStringList stages{QStringLiteral("Accel"), QStringLiteral("Velocity"), QStringLiteral("Decel"),
-                             QStringLiteral("Total")};
-    for (int row = 0; row < 4; ++row) {
+                             QStringLiteral("Dwell"), QStringLiteral("Total")};
+    for (int row = 0; row < StageCount; ++row) {
         details_->setItem(row, 0, new QTableWidgetItem(stages[row]));
         for (int column2 = 1; column2 < 3; ++column2) {
             auto* item = new QTableWidgetItem(kEmptyMark);
@@ -241,7 +241,7 @@ CMoveCalcsDlg::CMoveCalcsDlg(mfcext::mvc::IFormSession* session, QWidget* parent
     }
     details_->resizeColumnsToContents();
     details_->horizontalHeader()->setStretchLastSection(true);
-    details_->setMinimumHeight(details_->horizontalHeader()->height() + 4 * details_->rowHeight(0) + 4);
+    details_->setMinimumHeight(details_->horizontalHeader()->height() + StageCount * details_->rowHeight(0) + 4);
     details_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     detailsColumn->addWidget(details_);
     auto* peak = new QHBoxLayout;
@@ -403,31 +403,7 @@ void CMoveCalcsDlg::PlotProfiles()
         }
         if (i != 0)
             continue;
-        // The stages of the first profile, segment by segment.
-        for (int stage = Accel; stage <= Total; ++stage)
-            for (int column = 1; column < 3; ++column)
-                SetCell(stage, column, kEmptyMark);
-        const path::PathPoint& first = profile->front();
-        const double firstSign = first.acceleration > 0.0 ? 1.0 : (first.acceleration < 0.0 ? -1.0 : 0.0);
-        const auto fill = [&](int stage, const path::PathPoint& from, const path::PathPoint& to) {
-            SetCell(stage, 1, Significant(calculator_->PositionToUser(to.position - from.position, true), 3));
-            SetCell(stage, 2, Significant(to.time - from.time, 2));
-        };
-        for (std::size_t k = 0; k + 1 < profile->size(); ++k) {
-            const path::PathPoint& e = (*profile)[k];
-            const path::PathPoint& p = (*profile)[k + 1];
-            if (k == 0) {
-                fill(Accel, e, p);
-            } else if (e.acceleration != 0.0 && e.acceleration * firstSign < 0.0) {
-                fill(Decel, e, p);
-                const QString peak = Significant(calculator_->VelocityToUser(e.velocity), 3);
-                if (maxVelocity_->text() != peak)
-                    maxVelocity_->setText(peak);
-            } else if (e.acceleration == 0.0 && e.velocity != 0.0) {
-                fill(Velocity, e, p);
-            }
-        }
-        fill(Total, first, profile->back());
+        FillStages(*profile);
     }
     // The time axis in whole ticks past the end; the velocity axis with a third to spare.
     const double k = 1.0;
@@ -436,6 +412,58 @@ void CMoveCalcsDlg::PlotProfiles()
     ySpan_ = (highest - lowest) * 4.0 / 3.0;
     chart_->setFixedRange(chart_->plot()->xAxis, 0.0, xSpan_);
     chart_->setFixedRange(chart_->plot()->yAxis, yMin_, yMin_ + (ySpan_ > 0.0 ? ySpan_ : 1.0));
+}
+
+void CMoveCalcsDlg::FillStages(const path::Path& profile)
+{
+    // Each stage sums every segment of its kind (an S-curve ramps in three), told by the speed:
+    // rising is the acceleration, falling the deceleration, held the constant velocity, at rest the
+    // dwell. The rows of a column show one number of decimals, enough for the column's significant
+    // digits in its smallest row, so that they add up to the total as shown.
+    double distance[StageCount] = {};
+    double time[StageCount] = {};
+    bool met[StageCount] = {};
+    for (std::size_t k = 0; k + 1 < profile.size(); ++k) {
+        const path::PathPoint& e = profile[k];
+        const path::PathPoint& p = profile[k + 1];
+        if (p.time == e.time && p.position == e.position)
+            continue;  // no stage (a dwell of 0 s)
+        const double from = std::fabs(e.velocity);
+        const double to = std::fabs(p.velocity);
+        const int stage = to > from ? Accel : (to < from ? Decel : (from != 0.0 ? Velocity : Dwell));
+        distance[stage] += p.position - e.position;
+        time[stage] += p.time - e.time;
+        met[stage] = true;
+        if (stage == Decel && (k == 0 || std::fabs(profile[k - 1].velocity) <= from)) {
+            const QString peak = Significant(calculator_->VelocityToUser(e.velocity), 3);
+            if (maxVelocity_->text() != peak)
+                maxVelocity_->setText(peak);
+        }
+    }
+    distance[Total] = profile.back().position - profile.front().position;
+    time[Total] = profile.back().time - profile.front().time;
+    met[Total] = true;
+    double shownDistance[StageCount] = {};
+    for (int stage = Accel; stage <= Total; ++stage)
+        shownDistance[stage] = calculator_->PositionToUser(distance[stage], true);
+    const auto decimals = [&met](const double(&values)[StageCount], int digits) {
+        int most = 0;
+        for (int stage = Accel; stage <= Total; ++stage) {
+            if (!met[stage] || values[stage] == 0.0 || !std::isfinite(values[stage]))
+                continue;
+            // The magnitude once rounded to its digits: 0.0999... shows as 0.10, not 0.100.
+            const double rounded = QString::number(std::fabs(values[stage]), 'g', digits).toDouble();
+            const double magnitude = std::floor(std::log10(rounded));
+            most = std::max(most, digits - 1 - static_cast<int>(magnitude));
+        }
+        return std::min(most, 6);
+    };
+    const int distanceDecimals = decimals(shownDistance, 3);
+    const int timeDecimals = decimals(time, 2);
+    for (int stage = Accel; stage <= Total; ++stage) {
+        SetCell(stage, 1, met[stage] ? QString::number(shownDistance[stage], 'f', distanceDecimals) : kEmptyMark);
+        SetCell(stage, 2, met[stage] ? QString::number(time[stage], 'f', timeDecimals) : kEmptyMark);
+    }
 }
 
 void CMoveCalcsDlg::PlotCurves()

@@ -77,7 +77,7 @@ public:
         IdConditionPlace = 1338,
     };
     // Rows of the stage table.
-    enum Stage : int { Accel = 0, Velocity = 1, Decel = 2, Total = 3 };
+    enum Stage : int { Accel = 0, Velocity = 1, Decel = 2, Dwell = 3, Total = 4, StageCount = 5 };
 
     explicit CMoveCalcsDlg(mfcext::mvc::IFormSession* session, QWidget* parent = nullptr);
     ~CMoveCalcsDlg() override;
@@ -113,6 +113,8 @@ private:
     void Plot();
     void PlotProfiles();
     void PlotCurves();
+    // The stage table of one profile.
+    void FillStages(const path::Path& profile);
     void Refresh();
     void SetCell(int stage, int column, const QString& text);
 

@@ -128,8 +128,8 @@ void CIndexEditDlg::InitControls()
     int count = 0;
     GetMoveKindName(kIndexMove, kindName, count);
     for (int n = 0; n < count; ++n)
-        motion_->addItem(QStringLiteral("%1%2").arg(kindName).arg(n, 2, 10, QLatin1Char('0')),
-                         EntryData(kIndexMove, n));
+        motion_->addItem(QString(), EntryData(kIndexMove, n));
+    NameEntries();
     motion_->setCurrentIndex(-1);
     for (int type : {index::Index::kAbsolute, index::Index::kRelative}) {
         QString text;
@@ -180,6 +180,22 @@ index::Index* CIndexEditDlg::CachedIndex(int n) const
         return nullptr;
     const auto* move = dynamic_cast<const programs::MoveStep*>(step->Items().front().get());
     return move != nullptr ? move->GetIndex() : nullptr;
+}
+
+void CIndexEditDlg::NameEntries()
+{
+    // A stored index by its name, as the system browser and the motion panel list it; a place
+    // without a named index by its number.
+    QString kindName;
+    int count = 0;
+    GetMoveKindName(kIndexMove, kindName, count);
+    for (int row = 0; row < motion_->count(); ++row) {
+        const int n = EntryPosition(motion_->itemData(row).toInt());
+        const index::Index* cached = CachedIndex(n);
+        const QString name = cached != nullptr ? QString::fromStdString(cached->Name()).trimmed() : QString();
+        motion_->setItemText(row, name.isEmpty() ? QStringLiteral("%1%2").arg(kindName).arg(n, 2, 10, QLatin1Char('0'))
+                                                 : name);
+    }
 }
 
 void CIndexEditDlg::SelectPosition(int n)
@@ -336,6 +352,7 @@ void CIndexEditDlg::OnMoveChanged(MoveSource* source, Move* move)
         if (dynamic_cast<drive::MotionProgramSource*>(source) == nullptr)
             return;
         // The programs were read again: the index is edited afresh from what the cache now holds.
+        NameEntries();
         DropEditor();
         MotionChanged();
         return;
@@ -397,6 +414,7 @@ bool CIndexEditDlg::Apply()
     }
     cache.SetModified(true);
     editor_->setModified(false);
+    NameEntries();
     Publish();  // the index's name and dynamics are the table's now: its listeners read them again
     return true;
 }

@@ -69,6 +69,8 @@ private:
     void Edit(std::unique_ptr<motion::drive::programs::index::Index> index, bool modified);
     void DropEditor();
     int SelectedPosition() const;
+    // The Motion list's entries named as the cache holds their indexes.
+    void NameEntries();
 
     mfcext::mvc::IFormSession& session_;
     QString positionUnits_ = QStringLiteral("cts");

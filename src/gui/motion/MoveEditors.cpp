@@ -45,19 +45,33 @@ const FixedPointFormat& JogFormat()
     return FixedPointFormat::Get(true, 32, 16);
 }
 
-QString Significant(double value)
+// A bound of a range message as the move fields show a value (to 0.001), rounded into the range
+// (the lower bound up, the upper down) so that the value the message names is one the field
+// takes; a bound of 10^10 or more to 3 significant digits in exponent form.
+QString RangeBound(double value, bool upper)
 {
-    QString text;
-    Nf::Instance().FormatSignificant(value, 3, text);
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // A hair of slack, so that a bound already on a step is not moved a whole step by rounding.
+    const auto inward = [upper](double steps) { return upper ? std::floor(steps + 1e-6) : std::ceil(steps - 1e-6); };
+    if (std::fabs(value) >= 1e10) {
+        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 2.0);
+        return QString::number(inward(value / unit) * unit, 'g', 3);
+    }
+    QString text = QString::number(inward(value * 1000.0) / 1000.0, 'f', 3);
+    mfcext::mvc::FormatTrimZeros(text);
     return text;
 }
 
-// "%f" without its trailing zeros and point: 100.000000 reads 100, 12.500000 reads 12.5.
-QString TrimmedFixed(double value)
+// The raw value of a user's value, unless it lies beyond the format's range (by more than the half
+// step that quantising would take away): quantising saturates, and a value the drive cannot hold
+// would be taken silently as the format's end.
+bool RawWithinFormat(const FixedPointFormat& format, double exact, double highest, double& raw)
 {
-    QString text = QString::asprintf("%f", value);
-    mfcext::mvc::FormatTrimZeros(text);
-    return text;
+    if (!std::isfinite(exact) || exact > highest + format.GetResolution() * 0.5)
+        return false;
+    raw = format.Quantize(exact);
+    return true;
 }
 
 constexpr double kSecondsPerMillisecond = 0.001;
@@ -128,10 +142,15 @@ MoveFactors MoveEditor::Factors() const
     return f;
 }
 
-void MoveEditor::SetRangeMessage(const char* what, double low, double high)
+void MoveEditor::SetRangeMessage(const char* what, double low, double high, bool period)
 {
-    setMessage(
-        QStringLiteral("%1 must be between %2 and %3.").arg(QLatin1String(what), Significant(low), Significant(high)));
+    // The move fields read a value to 3 decimals: a step finer than that is not what the user can
+    // type, so the lowest value they can give is the field's own step.
+    constexpr double kFieldStep = 0.001;
+    low = std::max(low, kFieldStep);
+    setMessage(QStringLiteral("%1 must be between %2 and %3%4")
+                   .arg(QLatin1String(what), RangeBound(low, false), RangeBound(high, true),
+                        period ? QStringLiteral(".") : QString()));
 }
 
 // --- DynMoveEditor
@@ -222,10 +241,13 @@ bool DynMoveEditor::acceptDoubleParam(int id, double x)
     const MoveFactors f = Factors();
     const FixedPointFormat& format = *getParamFormat(id);
     const double k = Scale(id, f);
-    const double raw = format.Quantize(x / (k * f.dynamics));
-    if (raw >= format.GetResolution() && raw < format.GetMaximum() && SetDynamicValue(*dynMove_, id, raw * k))
+    double raw = 0.0;
+    if (RawWithinFormat(format, x / (k * f.dynamics), format.GetMaximum(), raw) && raw >= format.GetResolution() &&
+        raw < format.GetMaximum() && SetDynamicValue(*dynMove_, id, raw * k))
         return true;
-    SetRangeMessage(DynamicName(id), format.GetResolution() * k * f.dynamics, format.GetMaximum() * k * f.dynamics);
+    // The maximum itself is refused: the highest value taken is a step below it.
+    SetRangeMessage(DynamicName(id), format.GetResolution() * k * f.dynamics,
+                    (format.GetMaximum() - format.GetResolution()) * k * f.dynamics);
     return false;
 }
 
@@ -649,17 +671,16 @@ bool JogEditor::acceptDoubleParam(int id, double x)
     const double k = Scale(id, f);
     // The drive takes a jerk up to half the format's range only; the message names that limit.
     const double highest = id == kJerk ? format.GetMaximum() * 0.5 : format.GetMaximum();
-    const double raw = format.Quantize(x / (k * f.dynamics));
-    if (raw >= format.GetResolution() && raw <= highest) {
+    double raw = 0.0;
+    if (RawWithinFormat(format, x / (k * f.dynamics), highest, raw) && raw >= format.GetResolution() &&
+        raw <= highest) {
         const bool set = id >= kJogSpeed0 ? jog_->SetValue(static_cast<unsigned>(id - kJogSpeed0), raw * k)
                                           : SetDynamicValue(*jog_, id, raw * k);
         if (set)
             return true;
     }
     const char* what = id >= kJogSpeed0 ? "Velocity" : DynamicName(id);
-    const auto shown = [&](double limit) { return TrimmedFixed(format.RoundForDisplay(limit * k, k, f.dynamics)); };
-    setMessage(QStringLiteral("%1 must be between %2 and %3")
-                   .arg(QLatin1String(what), shown(format.GetResolution()), shown(highest)));
+    SetRangeMessage(what, format.GetResolution() * k * f.dynamics, highest * k * f.dynamics, false);
     return false;
 }
 

@@ -98,8 +98,10 @@ public:
 protected:
     std::shared_ptr<motion::drive::model::DriveModel> Reference() const;
     CUserUnitsTranslation* Translation() const { return translation_.get(); }
-    // The message of a refused value with both bounds to 3 significant digits.
-    void SetRangeMessage(const char* what, double low, double high);
+    // The message of a refused value, "<what> must be between <low> and <high>", both bounds to 3
+    // significant digits rounded into the range, the lower one no finer than the fields' 0.001;
+    // `period` ends it with a full stop.
+    void SetRangeMessage(const char* what, double low, double high, bool period = true);
 
 private:
     mfcext::mvc::IFormSession* session_;

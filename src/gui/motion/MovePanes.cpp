@@ -188,7 +188,8 @@ void MoveFieldsPane::ShowFieldMuted(const Row& row)
     QString text;
     // Handing the value back quantises it as an edit would: a value the editor cannot take (a
     // velocity of 0) shows as an empty field.
-    if (editor_->getDoubleParam(row.param, value) && editor_->setDoubleParam(row.param, value))
+    if (editor_->getDoubleParam(row.param, value) &&
+        (editor_->setDoubleParam(row.param, value) || (value == 0.0 && !ZeroShowsEmpty())))
         Nf::Instance().FormatValue(0, value, text);
     DropMessage(*editor_);
     Controls().SetControlText(row.field, text);

@@ -72,6 +72,9 @@ protected:
     // The entry of an enumerated parameter chosen in its list.
     void ChooseEntry(int param, int field);
     virtual void OnFieldApplied(int /*param*/) {}
+    // Whether a stored 0 the editor would not take (an index's velocity not given yet) shows as an
+    // empty field; otherwise it shows as 0.
+    virtual bool ZeroShowsEmpty() const { return true; }
 
 private:
     QGroupBox* group_;
@@ -177,6 +180,8 @@ public:
 
 protected:
     void OnFieldApplied(int param) override;
+    // The drive's jog settings may hold 0 (a speed not set up): it shows as the 0 it is.
+    bool ZeroShowsEmpty() const override { return false; }
 
 private:
     class JogUpdateSubscriber;

@@ -249,6 +249,10 @@ bool CommutationEditor::AcceptHallSensor(int value)
         }
     }
     const bool on = value == 1;
+    model::Device* present = nullptr;
+    electrical::GetCommutationSource(drive, present);
+    if (!on && dynamic_cast<model::Device_Simple_CommutationSensor*>(present) != nullptr)
+        clearedSensor_ = present->Clone();
     sensorChoice_ = on ? 1 : 0;
     configuration_->SetControlSource(
         kCommutationSlot, on ? ControlSource(SourceKind::CommutationSensor,
@@ -273,6 +277,7 @@ bool CommutationEditor::AcceptHallSensor(int value)
     }
     if (on) {
         electrical::SyncCommutationSignals(drive);
+        RestoreClearedSensor(present);
         drive.GetControl().startupOptions.startupPhaseDetect = 0;
     } else if (commutation != nullptr && commutation->GetType() == electrical::CommutationType::Trapezoidal) {
         // Trapezoidal commutation needs the Halls.
@@ -280,6 +285,24 @@ bool CommutationEditor::AcceptHallSensor(int value)
         electrical::AdjustIncrementalCommutation(drive);
     }
     return true;
+}
+
+void CommutationEditor::RestoreClearedSensor(const model::Device* before)
+{
+    const auto* cleared = dynamic_cast<const model::Device_Simple_CommutationSensor*>(clearedSensor_.get());
+    model::Device* device = nullptr;
+    electrical::GetCommutationSource(*GetModel1(), device);
+    auto* sensor = dynamic_cast<model::Device_Simple_CommutationSensor*>(device);
+    // Only a sensor made afresh for the box takes the old one's Hall data; one the drive still
+    // describes is kept as it is.
+    if (cleared == nullptr || sensor == nullptr || sensor == before)
+        return;
+    sensor->SetMethod(cleared->GetMethod());
+    sensor->SetHallMask(cleared->GetHallMask());
+    if (cleared->GetMethod() != electrical::PolePhaseCommutation::kCustom)
+        sensor->SetSequence(cleared->GetSequence());
+    for (int state = 0; state < electrical::PolePhaseCommutation::kStateCount; ++state)
+        sensor->SetHallAngle(state, cleared->GetHallAngle(state));
 }
 
 bool CommutationEditor::AcceptCommutationType(int value)

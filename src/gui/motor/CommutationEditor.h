@@ -9,8 +9,9 @@ class HomeCommander;
 class MotionEngineCommander;
 }  // namespace jov::motion::host::control
 namespace jov::motion::drive::model {
+class Device;
 class DriveConfiguration;
-}
+}  // namespace jov::motion::drive::model
 
 namespace jov::setup::qor {
 
@@ -54,12 +55,18 @@ public:
 private:
     bool AcceptHallSensor(int value);
     bool AcceptCommutationType(int value);
+    // Gives a Hall sensor made afresh when the box was ticked again the spacing and table of the
+    // one cleared; `before` is the sensor there was before the tick.
+    void RestoreClearedSensor(const motion::drive::model::Device* before);
 
     motion::drive::model::DriveConfiguration* configuration_ = nullptr;
     std::unique_ptr<motion::host::control::MotionEngineCommander> engine_;
     std::unique_ptr<motion::host::control::HomeCommander> home_;
     // -1 until the Hall box is first read; that read aligns the commutation source with it.
     int sensorChoice_ = -1;
+    // The Hall sensor as it was when the box was cleared: the drive forgets the Hall table once
+    // the Halls are off, and ticking the box again brings back the spacing and table measured.
+    std::unique_ptr<motion::drive::model::Device> clearedSensor_;
 };
 
 }  // namespace jov::setup::qor

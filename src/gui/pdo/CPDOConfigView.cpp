@@ -4,6 +4,7 @@
 #include "config/commands/CANOpenCommandSet.h"
 #include "config/objects/MappableObjectList.h"
 #include "config/objects/ProcessDataConfig.h"
+#include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
 #include "files/dcf/DcfExporter.h"
 #include "files/esi/EsiExporter.h"
@@ -116,6 +117,13 @@ PdoAssignmentList::PdoAssignmentList(CPDOConfigView& view, QWidget* parent) : QT
 }
 
 namespace {
+
+// An export, and how it ended, goes into the application log.
+void LogExport(mfcext::mvc::IFormSession* session, const std::string& text)
+{
+    if (motion::host::DriveController* controller = session != nullptr ? session->GetDriveController() : nullptr)
+        controller->LogActivity("Export", text);
+}
 
 bool DraggedId(const QMimeData* data, std::int32_t& id)
 {
@@ -733,6 +741,8 @@ void CPDOConfigView_CANOpen::OnExportDcf()
         }
         QApplication::restoreOverrideCursor();
     }
+    LogExport(session, written ? "Exported the DCF file " + path.toStdString() + "."
+                               : "Exporting the DCF file " + path.toStdString() + " failed: " + error);
     if (!written)
         mfcext::mvc::FormMessageBox(
             QStringLiteral("Failed to create the DCF file %1:\n%2").arg(path, QString::fromStdString(error)),
@@ -961,6 +971,7 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
                                              ? motion::files::esi::EsiExporter::TemplateBesideProgram()
                                              : templatePath_.toStdString();
         exporter.Export(templatePath, path.toStdString(), PdoSet());
+        LogExport(session, "Exported the EtherCAT XML file " + path.toStdString() + ".");
         QApplication::restoreOverrideCursor();
         mfcext::mvc::FormMessageBox(QStringLiteral("Successfully created file at ") + path, QMessageBox::Ok,
                                     QMessageBox::Information);
@@ -968,6 +979,8 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
         QApplication::restoreOverrideCursor();
         const QString details =
             *error.what() != '\0' ? QString::fromStdString(error.what()) : QStringLiteral("Unknown exception");
+        LogExport(GetFormSession(),
+                  "Exporting the EtherCAT XML file " + path.toStdString() + " failed: " + details.toStdString());
         mfcext::mvc::FormMessageBox(QStringLiteral("Failed to Create EtherCAT XML.\n Error Details:\n ") + details,
                                     QMessageBox::Ok, QMessageBox::Critical);
     }

@@ -3,7 +3,9 @@
 #include "app/controls/CTreeCtrlCheckBoxEx.h"
 #include "config/support/DebugLog.h"
 #include "framework/CJOVApp.h"
+#include "framework/AppConfig.h"
 #include "framework/ControlId.h"
+#include "framework/Settings.h"
 #include "framework/views/FormMessageBox.h"
 
 // The JSON reader of this Boost still includes the deprecated global bind placeholders.
@@ -27,6 +29,8 @@ namespace {
 using boost::property_tree::ptree;
 
 constexpr char kCommonKey[] = "Common";
+// The template chosen last, as the texts of its path: the next new project starts there.
+constexpr char kLastChoiceKey[] = "Settings/NewProjectTemplate";
 constexpr char kTemplateListName[] = "JOV_ProjectTemplate.json";
 
 // The feedback kinds under every model of a family: none for "IPM", two for "EM", else all four.
@@ -51,8 +55,8 @@ QTreeWidgetItem* AppendItem(CTreeCtrlCheckBoxEx* tree, QTreeWidgetItem* parent, 
 COpenTemplateDlg::COpenTemplateDlg(QWidget* parent) : COpenTemplateDlg(GetTemplateListPath(), parent)
 {}
 
-COpenTemplateDlg::COpenTemplateDlg(const QString& listPath, QWidget* parent)
-    : QDialog(parent), listPath_(listPath), tree_(new CTreeCtrlCheckBoxEx(this)),
+COpenTemplateDlg::COpenTemplateDlg(const QString& listPath, QWidget* parent, QSettings* profile)
+    : QDialog(parent), listPath_(listPath), profile_(profile), tree_(new CTreeCtrlCheckBoxEx(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(QStringLiteral("New Project File"));
@@ -75,6 +79,7 @@ COpenTemplateDlg::COpenTemplateDlg(const QString& listPath, QWidget* parent)
     if (LoadTemplateTree()) {
         tree_->InitChecks();
         tree_->setCurrentItem(tree_->topLevelItem(0));
+        CheckLastChoice();
     }
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(loadError_.isEmpty() && tree_->topLevelItemCount() > 0);
 }
@@ -132,10 +137,55 @@ bool COpenTemplateDlg::LoadTemplateTree()
     return true;
 }
 
+void COpenTemplateDlg::CheckLastChoice()
+{
+    // The path the user chose last (family, model, feedback), while the list still has it.
+    QSettings* profile = Profile();
+    const QStringList path =
+        profile != nullptr ? profile->value(QLatin1String(kLastChoiceKey)).toStringList() : QStringList();
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& text : path) {
+        const int count = item != nullptr ? item->childCount() : tree_->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && next == nullptr; ++i) {
+            QTreeWidgetItem* child = item != nullptr ? item->child(i) : tree_->topLevelItem(i);
+            if (child->text(0) == text)
+                next = child;
+        }
+        if (next == nullptr)
+            return;
+        item = next;
+    }
+    // Only a whole path, down to a leaf, is taken.
+    if (item == nullptr || item->childCount() != 0)
+        return;
+    if (CTreeCtrlCheckBoxEx::State(item) != CTreeCtrlCheckBoxEx::Checked)
+        tree_->ClickCheckBox(item);
+    tree_->setCurrentItem(item);
+}
+
+QSettings* COpenTemplateDlg::Profile()
+{
+    if (profile_ != nullptr)
+        return profile_;
+    if (ownProfile_ == nullptr) {
+        const mfcext::mvc::CJOVApp* app = mfcext::mvc::CJOVApp::Instance();
+        const mfcext::mvc::AppConfig* config = app != nullptr ? app->FindAppConfig() : nullptr;
+        if (config != nullptr)
+            ownProfile_ = mfcext::mvc::UserProfile(config->Company(), config->Product());
+    }
+    return ownProfile_.get();
+}
+
 void COpenTemplateDlg::accept()
 {
     tree_->CollectCheckedItems();
     selection_.clear();
+    QStringList path;
+    for (QTreeWidgetItem* item : tree_->CheckedItems())
+        path << item->text(0);
+    if (QSettings* profile = Profile(); profile != nullptr && !path.isEmpty())
+        profile->setValue(QLatin1String(kLastChoiceKey), path);
     for (QTreeWidgetItem* item : tree_->CheckedItems()) {
         const std::string text = item->text(0).toStdString();
         motion::drive::config::debugLog(text + "\n");

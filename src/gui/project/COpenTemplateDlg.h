@@ -3,7 +3,10 @@
 #include "files/TemplateSelection.h"
 
 #include <QDialog>
+#include <QSettings>
 #include <QString>
+
+#include <memory>
 
 class QDialogButtonBox;
 
@@ -25,8 +28,9 @@ public:
 
     // The program's template list.
     explicit COpenTemplateDlg(QWidget* parent = nullptr);
-    // Another template list (tests, other installations).
-    COpenTemplateDlg(const QString& listPath, QWidget* parent);
+    // Another template list (tests, other installations); the choice is remembered in `profile`
+    // when given (it must outlive the dialog), else in the user's own settings of the program.
+    COpenTemplateDlg(const QString& listPath, QWidget* parent, QSettings* profile = nullptr);
 
     // "JOV_ProjectTemplate.json" beside the executable.
     static QString GetTemplateListPath();
@@ -43,9 +47,16 @@ public:
     void accept() override;
 
 private:
+    // Checks the path chosen the last time the dialog was accepted, when the list still has it.
+    void CheckLastChoice();
+    // Where the choice is remembered: the profile given, else the user's own settings; null
+    // without either.
+    QSettings* Profile();
     bool LoadTemplateTree();
 
     QString listPath_;
+    QSettings* profile_ = nullptr;
+    std::unique_ptr<QSettings> ownProfile_;
     QString loadError_;
     motion::persist::TemplateSelection selection_;
     CTreeCtrlCheckBoxEx* tree_;

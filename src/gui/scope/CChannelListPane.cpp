@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +31,11 @@ namespace {
 
 constexpr int kMaxSignals = 16;
 const char* const kCouldNotChange = "Could not change signal.";
+const char* const kUnsupportedCustomPreset =
+    "The Custom Preset is not supported by the Scope.\n Would you like to load the default preset's Trigger?";
+// The last signal id of the drive's trace; the ids above are the high-resolution scope's bits.
+constexpr std::int32_t kLastTraceSignal = 150;
+constexpr unsigned long kClassicPresetWaitMs = 100;
 
 // The engine's signal list as it stands, with the signal of an engine id appended or removed.
 daq::SignalRefs RefsOf(const daq::SignalList& list)
@@ -590,6 +596,18 @@ void CChannelListPane::ApplyPresetCommand(int presetIndex)
             break;
         default: break;
     }
+    // The classic scope has no bit triggers (signal ids above 150): a preset stored by the
+    // high-resolution scope with one loads with its default trigger, or not at all.
+    if (active_ && !active_->IsDataAcquisition() && settings.presetTriggerSource(presetIndex) > kLastTraceSignal) {
+        if (mfcext::mvc::FormMessageBox(QString::fromLatin1(kUnsupportedCustomPreset),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical) != QMessageBox::Yes)
+            return;
+        item->setText(QString::fromLatin1(kPresets[static_cast<std::size_t>(presetIndex)].name));
+        settings.removePreset(presetIndex);
+    }
+    // The trace acquisition finishes the capture in hand before its signals go.
+    if (active_ && !active_->IsDataAcquisition())
+        QThread::msleep(kClassicPresetWaitMs);
     LoadPreset(presetIndex);
 }
 

@@ -129,17 +129,20 @@ void CScopeView::BuildControls()
     connect(live, &QPushButton::clicked, this, [this] { returnToLiveData(); });
     connect(static_cast<QCheckBox*>(Control(IdTimeCheck)), &QCheckBox::clicked, this, [this](bool on) {
         Controls().SetControlText(IdTimeValue, QString());
-        showTimeMeasurement();
         plot_->showLimit(TimeLimit, on);
+        // The cursors read where they stand from the start, not only once dragged.
+        readLimitPositions(TimeLimit);
+        showTimeMeasurement();
     });
     for (auto [param, combo, pair] : {std::tuple{ScopeEditor::kCursor1, IdCursor1Signal, 1},
                                       std::tuple{ScopeEditor::kCursor2, IdCursor2Signal, 2}}) {
         connect(static_cast<QComboBox*>(Control(combo)), &QComboBox::activated, this,
                 [this, param = param, combo = combo, pair = pair] {
                     OnEnumSelChange(param, combo);
-                    showChannelMeasurement(pair);
                     const ScopeSettings& settings = ScopeSettings::Instance();
                     plot_->showLimit(pair, (pair == 1 ? settings.cursorSignal1 : settings.cursorSignal2) != 0);
+                    readLimitPositions(pair);
+                    showChannelMeasurement(pair);
                 });
     }
     connect(plot_, &LegacyPlot::limitGrabbed, this, [this](int limit) { onLimitGrabbed(limit); });
@@ -412,6 +415,16 @@ void CScopeView::showTriggerLevel()
     plot_->setDirty();
 }
 
+void CScopeView::readLimitPositions(int limit)
+{
+    if (limit < 0 || limit > 2)
+        return;
+    // Percent of the plot, in divisions.
+    for (int line = 0; line < 2; ++line)
+        limitDivisions_[static_cast<std::size_t>(limit)][static_cast<std::size_t>(line)] =
+            plot_->limitPosition(limit, line) / 10.0;
+}
+
 void CScopeView::onLimitGrabbed(int limit)
 {
     if (limit == TriggerLimit)
@@ -423,9 +436,7 @@ void CScopeView::onLimitMoved(int limit)
     if (limit != TriggerLimit) {
         if (limit < 0 || limit > 2)
             return;
-        for (int line = 0; line < 2; ++line)
-            limitDivisions_[static_cast<std::size_t>(limit)][static_cast<std::size_t>(line)] =
-                plot_->limitPosition(limit, line) / 10.0;
+        readLimitPositions(limit);
         if (limit == TimeLimit)
             showTimeMeasurement();
         else
@@ -472,9 +483,15 @@ double CScopeView::signalValueForPlot(std::int32_t signalNumber, double value)
 {
     if (!units_ || signalNumber < 0 || signalNumber >= transfer::status::SignalTable::kSignalCount)
         return value;
-    // The signal's own unit column: a loaded table holds the feedback calibration's unit there
-    // instead, once the drive has one.
+    // The kind of the signal's values, not its unit column: a loaded table holds the feedback
+    // calibration's unit there instead, once the drive has one. A filter stage takes the kind of
+    // the place it filters.
     int kind = transfer::status::SignalTable::BaseUnitSource(signalNumber);
+    if (transfer::TransferSet* set = transfers()) {
+        if (const auto* signals =
+                dynamic_cast<const transfer::status::SignalsTransfer*>(set->GetTransfer(transfer::kSignalsGroup)))
+            kind = signals->UnitKindOf(signalNumber);
+    }
     mfcext::mvc::IFormSession* session = GetFormSession();
     // The command signal is in the units of the loop the configuration in force commands.
     if (signalNumber == 1 && session && session->GetDriveModel0()) {

@@ -155,6 +155,8 @@ private:
     void rebuildChannels();
     void resetCursorSelections();
     void showTriggerLimit();
+    // The positions of the time (0) or a channel's (1, 2) cursors as the plot holds them.
+    void readLimitPositions(int limit);
     void setImportedDisplay(bool on);
     void endCapture();
     double triggerScale() const;

@@ -299,6 +299,10 @@ bool HiResScopeSetup::acceptMode(std::int32_t mode)
     if (engine_)
         engine_->SetCaptureMode(code);
     const bool stored = settings.hasCurrentPreset();
+    // A slower roll rate a slow link needed held for that Roll run: a later one starts again at
+    // the default rate.
+    if (mode != ScopeSettings::Roll)
+        settings.rollRateCode = ScopeSettings::kDefaultRollRateCode;
     if (mode == ScopeSettings::Roll) {
         int division = 0;
         getEnumParam(TimeDivision, division);

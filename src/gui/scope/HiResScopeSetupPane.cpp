@@ -183,6 +183,9 @@ void HiResScopeSetupPane::BuildControls()
     outer->addWidget(trigger1);
 
     auto* enable2 = new QCheckBox(tr("Enable Trigger &2"));
+    // The engine combines the two triggers: a capture starts only where both fire at once.
+    enable2->setToolTip(tr("Trigger 1 AND Trigger 2: a capture starts only when both triggers fire at the same "
+                           "sample."));
     outer->addWidget(enable2);
     AddControl(IdEnableTrigger2, enable2);
     auto* trigger2 = new QGroupBox(tr("Trigger 2"));
@@ -758,10 +761,19 @@ void HiResScopeSetupPane::OnRunStop()
         return;
     }
     button->setText(tr("Stop"));
+    // Only a single capture is stopped by the button; Run after a failure starts the others again.
+    button->setEnabled(setupEditor() && setupEditor()->engineMode() == Setup::kEngineSingle);
     // The capture shown gives way to the next one.
     if (parentWidget())
         QApplication::postEvent(parentWidget(), new mfcext::mvc::FormEvent(kResetRendererEvent, 1, 0));
     Guarded([this] { engine_->Start(link_); });
+}
+
+void HiResScopeSetupPane::OnAcquisitionStopped()
+{
+    auto* button = static_cast<QPushButton*>(Control(IdRunStop));
+    button->setText(tr("Run"));
+    button->setEnabled(true);
 }
 
 void HiResScopeSetupPane::singleCaptureEnded()

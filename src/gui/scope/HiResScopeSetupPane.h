@@ -92,6 +92,7 @@ public:
 
     void OnTriggerLevelMoved(int n, double level) override;
     void OnSampleRateChanged(int code) override;
+    void OnAcquisitionStopped() override;
     void OnChannelsChanged(bool listChanged) override;
     void OnChannelDisplayChanged() override { OnChannelsChanged(false); }
     void OnChannelRemoved() override {}

@@ -398,6 +398,22 @@ void HiResScopeView::selectRenderer()
     time->setEnabled(allowed);
 }
 
+void HiResScopeView::onChannelCount(int count)
+{
+    // The channel list took back a channel the acquisition failed on: the scope runs again with
+    // the channels it kept.
+    if (count == 0 || restartPending_ || !engine_ || closing_ || offline_)
+        return;
+    if (static_cast<std::size_t>(count) != engine_->GetSelectedSignals().size() || engine_->IsCollecting())
+        return;
+    try {
+        engine_->WriteConfiguration(Link());
+        engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+    }
+}
+
 void HiResScopeView::restartAcquisition()
 {
     if (!engine_)
@@ -427,7 +443,7 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
         case kNetworkTooSlow:
             if (engine_ && engine_->GetCaptureMode() == 4 && ScopeSettings::Instance().rateCode < kRollRestartLimit) {
                 message +=
-                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a higher "
+                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a lower "
                                    "SampleRate.\n");
                 restart = true;
             }
@@ -435,8 +451,17 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
         default: break;
     }
     mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Critical);
-    if (!restart || !engine_)
+    if (!engine_)
         return;
+    if (!restart) {
+        // Nothing starts it again by itself: the set-up pane offers Run, in every mode.
+        if (!engine_->IsCollecting()) {
+            const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+            for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+                subscriber->OnAcquisitionStopped();
+        }
+        return;
+    }
     const int next = ScopeSettings::Instance().rateCode + 1;
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
     for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
@@ -583,14 +608,9 @@ void HiResScopeView::OnChannelAdded()
     Control(IdCursor2Signal)->setEnabled(true);
 }
 
-void HiResScopeView::applyChannelSignals()
+void HiResScopeView::showLiveSeries(const daq::SignalList& signals)
 {
-    if (!engine_ || !GetEditor())
-        return;
-    chart_->resetSeriesData();
-    const bool wasCollecting = engine_->IsCollecting();
-    engine_->Stop();
-    const daq::SignalList signals = engine_->GetSelectedSignals();
+    // The n-th signal in the colour of the channel list's n-th swatch.
     for (std::size_t n = 0; n < signals.size(); ++n) {
         const QColor colour = ChannelColour(static_cast<int>(n) + 1);
         int index = -1;
@@ -601,6 +621,17 @@ void HiResScopeView::applyChannelSignals()
             chart_->addSignalSeries(QString::fromStdString(signals[n]->GetName()), signals[n]->GetId(), colour);
         }
     }
+}
+
+void HiResScopeView::applyChannelSignals()
+{
+    if (!engine_ || !GetEditor())
+        return;
+    chart_->resetSeriesData();
+    const bool wasCollecting = engine_->IsCollecting();
+    engine_->Stop();
+    const daq::SignalList signals = engine_->GetSelectedSignals();
+    showLiveSeries(signals);
     if (signals.empty())
         return;
     ScopeSettings& settings = ScopeSettings::Instance();
@@ -781,6 +812,9 @@ void HiResScopeView::checkCursorSignals()
 
 void HiResScopeView::onChartPress(QMouseEvent* event)
 {
+    // A press while a file pages by itself only stops the paging.
+    if (offlinePane_ && offlinePane_->stopFastForwardIfRunning())
+        return;
     dragKind_ = 0;
     dragged_ = false;
     if (!renderer_ || event->button() != Qt::LeftButton)
@@ -861,6 +895,10 @@ static_assert(CWaveFormGeneratorPane::kGeneratorStoppedEvent == HiResScopeSetupP
 
 bool HiResScopeView::event(QEvent* event)
 {
+    if (event->type() == static_cast<QEvent::Type>(CChannelListPane::kChannelTakenBackEvent)) {
+        onChannelCount(static_cast<int>(static_cast<mfcext::mvc::FormEvent*>(event)->WParam()));
+        return true;
+    }
     if (event->type() == static_cast<QEvent::Type>(HiResScopeSetupPane::kResetRendererEvent)) {
         if (static_cast<mfcext::mvc::FormEvent*>(event)->WParam() == 1 && renderer_)
             renderer_->reset();
@@ -904,6 +942,8 @@ void HiResScopeView::shutDown()
     ScopeSettings& settings = ScopeSettings::Instance();
     settings.timeDivision = {0.001, 1};
     settings.rateCode = 1;
+    // A slower rate a slow link needed is not the next scope's.
+    settings.rollRateCode = ScopeSettings::kDefaultRollRateCode;
     renderer_.reset();
     rendererMode_ = 0;
     // Whatever the session's access, a generator left running would keep exciting the loop.
@@ -982,6 +1022,11 @@ void HiResScopeView::setOfflineDisplay(bool on)
         renderer_.reset();
         rendererMode_ = 0;
         chart_->hideAllCursors();
+        // A file has no trigger levels, and the live read-outs measure nothing of it.
+        chart_->showFirstTriggerMarker(false);
+        chart_->showSecondTriggerMarker(false);
+        for (int id : {int(IdTimeValue), int(IdCursor1Value), int(IdCursor2Value)})
+            Controls().SetControlText(id, QString());
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
@@ -999,6 +1044,8 @@ void HiResScopeView::setOfflineDisplay(bool on)
         const ScopeSettings& settings = ScopeSettings::Instance();
         chart_->showChannelCursors1(settings.cursorSignal1 > 0);
         chart_->showChannelCursors2(settings.cursorSignal2 > 0);
+        chart_->showFirstTriggerMarker(true);
+        chart_->showSecondTriggerMarker(settings.trigger.triggerSource2 != 0);
     }
     clearTraces(true);
 }
@@ -1010,6 +1057,8 @@ void HiResScopeView::returnToLiveData()
     setOfflineDisplay(false);
     if (!isConnected() || !engine_)
         return;
+    // The file drew its signals in its own order of colours.
+    showLiveSeries(engine_->GetSelectedSignals());
     selectRenderer();
     if (Link()) {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daq/collect/IDataCollectionSubscriber.h"
+#include "daq/trigger/ITriggerConfig.h"
 #include "framework/CallQueue.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVEditView.h"
@@ -152,6 +153,9 @@ private:
     void createAcquisition();
     motion::host::ChannelResources* Link() const;
     void applyChannelSignals();
+    // The channel list's row count after it took a channel back.
+    void onChannelCount(int count);
+    void showLiveSeries(const motion::host::DataAcquisition::SignalList& signals);
     void applyTriggerSource(int which);
     void handleData(std::vector<motion::host::DataAcquisition::DataFilePtr> carried);
     void onChartPress(QMouseEvent* event);

@@ -4,6 +4,7 @@
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/ScopeSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace jov::setup::qor {
@@ -17,6 +18,17 @@ const QColor kRosyBrown(0xBC, 0x8F, 0x8F);
 const QColor kCornflowerBlue(0x64, 0x95, 0xED);
 const QColor kChartreuse(0x7F, 0xFF, 0x00);
 const QColor kGridGreen(0x00, 0x80, 0x00);
+
+// Ticks at a multiple of the division the ticker chose for the labels, with a sub-tick at every
+// division between two of them.
+class DivisionTicker : public QCPAxisTickerFixed {
+protected:
+    int getSubTickCount(double step) override
+    {
+        const double division = tickStep();
+        return division > 0.0 ? std::max(0, static_cast<int>(std::lround(step / division)) - 1) : 0;
+    }
+};
 // The offline picture: a zero line over 24 divisions of 10.
 constexpr double kOfflineWidth = 240.0;
 // Time cursors beyond 24 divisions are out of sight: they come back to X 100.
@@ -178,12 +190,15 @@ void ScopeChart::setTimeAxis(double xMin, double xMax, double majorUnit, int /*y
     xMax_ = xMax;
     division_ = majorUnit;
     plot()->xAxis->setRange(xMin, xMax);
-    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    auto ticker = QSharedPointer<DivisionTicker>::create();
     ticker->setTickStep(majorUnit);
-    // A wide window labels every few divisions, so that the labels stay apart.
+    // A wide window labels every few divisions, so that the labels stay apart; a grid line stands
+    // at every division all the same.
     ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     plot()->xAxis->setTicker(ticker);
     plot()->xAxis->grid()->setVisible(true);
+    plot()->xAxis->grid()->setSubGridPen(plot()->xAxis->grid()->pen());
+    plot()->xAxis->grid()->setSubGridVisible(true);
     setDirty();
 }
 
@@ -317,6 +332,17 @@ void ScopeChart::showSecondTriggerMarker(bool show)
         setTriggerLevelMarker(1, 0.0);
     if (markers_[1])
         markers_[1]->setVisible(show);
+}
+
+void ScopeChart::showFirstTriggerMarker(bool show)
+{
+    if (markers_[0])
+        markers_[0]->setVisible(show);
+}
+
+bool ScopeChart::firstTriggerMarkerShown() const
+{
+    return markers_[0] && markers_[0]->visible();
 }
 
 bool ScopeChart::secondTriggerMarkerShown() const

@@ -110,6 +110,8 @@ public:
     bool onChartMouseDown(const QPoint& point, int& kind);
     bool dragTimeCursorAt(const QPoint& point, bool release);
     void showSecondTriggerMarker(bool show);
+    void showFirstTriggerMarker(bool show);
+    bool firstTriggerMarkerShown() const;
     bool secondTriggerMarkerShown() const;
     void setTimeCursorScale(double timePerDivMs);
     void setHitPrecision(double timePerDivMs);

@@ -96,7 +96,7 @@ void ScopeSettings::reset()
     triggerLevel1 = triggerLevel2 = 0.0;
     selectedSignal = 25;
     rateCode = 1;
-    rollRateCode = 4;
+    rollRateCode = kDefaultRollRateCode;
     triggerBits1.clear();
     triggerBits2.clear();
     cursorSignal1 = cursorSignal2 = -1;

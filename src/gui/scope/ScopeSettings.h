@@ -112,7 +112,10 @@ public:
     double triggerLevel2 = 0.0;
     std::int32_t selectedSignal = 25;
     std::int32_t rateCode = 1;
-    std::int32_t rollRateCode = 4;
+    // Roll starts at "1 msec" a sample; a link too slow for it moves the roll rate on for the
+    // capture in Roll, until Roll is left or the scope closes.
+    static constexpr std::int32_t kDefaultRollRateCode = 4;
+    std::int32_t rollRateCode = kDefaultRollRateCode;
     std::set<std::int32_t> triggerBits1;
     std::set<std::int32_t> triggerBits2;
     std::int32_t cursorSignal1 = -1;  // -1 or 0: no signal

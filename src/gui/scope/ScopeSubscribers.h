@@ -37,6 +37,8 @@ public:
     virtual void OnTriggerLevelMoved(int n, double level) = 0;
     // Another sample rate, chosen by the view (a link too slow for Roll mode).
     virtual void OnSampleRateChanged(int code) = 0;
+    // The acquisition failed and stays stopped: the user may start it again.
+    virtual void OnAcquisitionStopped() {}
 };
 
 // What the classic scope's plot tells its set-up pane while the trigger level is dragged, in the

@@ -1,8 +1,12 @@
 #include "procedures/autotune/CurrentLoopSweepCommanders.h"
 
 #include "comm/AutoCommException.h"
+#include "control/resources/HostResources.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/SignalFactory.h"
+#include "model/DriveModel.h"
+#include "model/DriveModelRegistry.h"
+#include "model/electrical/Motor.h"
 #include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneException.h"
@@ -115,42 +119,87 @@ double OpenLoopCurrent_FrequencySweepCommander::EstimateAmplitude()
     TemporaryCurrentGains gains(gainsManager_, temporary, [this](const std::string& line) { ReportMessage(line); });
 
     const double fullScale = Scaling().currentFullScale;
-    AutoComm::Post1_0CommutationCommander commander(fullScale, 0, 0, link_, drive_);
-    commander.Initialize();
-
-    AutoTuneDataCollector collector(acquisition_, link_);
-    WriteCollection(collector, signals_, kEstimationRateIndex, kCurrentTarget, 0.95 * settings_.maxAmplitude);
-    const std::size_t before = collector.GetSampleCount();
-    StartAcquisition();
-    commander.SetCurrent(settings_.maxAmplitude, fullScale / 10);
-    int polls = 0;
-    // The collection ends by itself after the record, before its blocks reach
-    // the collector: the first block is what the estimate needs.
-    while (IsRunning()) {
-        if (collector.HasStopped() || collector.GetSampleCount() > before)
-            break;
-        if (polls >= kRecordPolls)
-            break;
-        ++polls;
-        Sleep(kPollMilliseconds);
-        char line[64];
-        std::snprintf(line, sizeof line, "%f", commander.ReadMeasuredCurrent());
-        ReportMessage(std::string("Current Measured during amplitude estimation = ") + line);
+    // A brushless motor is first aligned: the drive's commutation commander holds the current on
+    // the d axis at electrical angle 0, where it makes no torque. A motor without commutation
+    // (brushed, voice coil) has no commander and nothing to align: the drive's test generator holds
+    // the same current through the current loop.
+    std::unique_ptr<AutoComm::Post1_0CommutationCommander> commander;
+    std::unique_ptr<ClosedLoopCurrentLoopTestCommander> held;
+    if (MotorHasCommutation()) {
+        commander = std::make_unique<AutoComm::Post1_0CommutationCommander>(fullScale, 0, 0, link_, drive_);
+        commander->Initialize();
+    } else {
+        held = std::make_unique<ClosedLoopCurrentLoopTestCommander>(fullScale, settings_.busVoltage, link_);
+        held->Initialize();
     }
-    if (polls >= kRecordPolls)
-        throw AutoTuneException("Failed to collect data for open loop amplitude estimation.", 0);
-    acquisition_->Stop();
-    commander.Shutdown();
-    if (!IsRunning())
-        return 0;
-    gains.Restore();
-    const std::vector<Data_OpenLoopDataPoint> points = ConvertData(collector.TakeData());
-    if (points.empty())
-        return std::numeric_limits<double>::quiet_NaN();
-    double sum = 0;
-    for (const auto& point : points)
-        sum += point.input;
-    return sum / static_cast<double>(points.size());
+    // The held current ends on every way out, a failure included.
+    const auto release = [&] {
+        if (commander != nullptr)
+            commander->Shutdown();
+        if (const auto test = std::move(held))
+            test->RestoreInitialState();
+    };
+    try {
+        AutoTuneDataCollector collector(acquisition_, link_);
+        WriteCollection(collector, signals_, kEstimationRateIndex, kCurrentTarget, 0.95 * settings_.maxAmplitude);
+        const std::size_t before = collector.GetSampleCount();
+        StartAcquisition();
+        if (commander != nullptr) {
+            commander->SetCurrent(settings_.maxAmplitude, fullScale / 10);
+        } else {
+            // A constant: no swing about the offset.
+            held->frequency = 1.0;
+            held->amplitude = 0;
+            held->offset = settings_.maxAmplitude;
+            held->waveformShape = 2;
+            held->Start(false);
+        }
+        int polls = 0;
+        // The collection ends by itself after the record, before its blocks reach
+        // the collector: the first block is what the estimate needs.
+        while (IsRunning()) {
+            if (collector.HasStopped() || collector.GetSampleCount() > before)
+                break;
+            if (polls >= kRecordPolls)
+                break;
+            ++polls;
+            Sleep(kPollMilliseconds);
+            if (commander != nullptr) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%f", commander->ReadMeasuredCurrent());
+                ReportMessage(std::string("Current Measured during amplitude estimation = ") + line);
+            }
+        }
+        if (polls >= kRecordPolls)
+            throw AutoTuneException("Failed to collect data for open loop amplitude estimation.", 0);
+        acquisition_->Stop();
+        release();
+        if (!IsRunning())
+            return 0;
+        gains.Restore();
+        const std::vector<Data_OpenLoopDataPoint> points = ConvertData(collector.TakeData());
+        if (points.empty())
+            return std::numeric_limits<double>::quiet_NaN();
+        double sum = 0;
+        for (const auto& point : points)
+            sum += point.input;
+        return sum / static_cast<double>(points.size());
+    } catch (...) {
+        if (held != nullptr) {
+            try {
+                release();
+            } catch (...) {}
+        }
+        throw;
+    }
+}
+
+bool OpenLoopCurrent_FrequencySweepCommander::MotorHasCommutation() const
+{
+    const auto model = drive::model::GetDriveModel(drive_->GetController(), drive::model::kWorkingModel);
+    // Type 0 is a brushed motor, linear (a voice coil) or not; 1 a voice coil.
+    const std::int32_t type = model != nullptr ? model->GetElectrical().GetMotor().GetMotorType() : 2;
+    return type != 0 && type != 1;
 }
 
 void OpenLoopCurrent_FrequencySweepCommander::PrepareTest()

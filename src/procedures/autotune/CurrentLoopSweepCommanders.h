@@ -39,6 +39,8 @@ protected:
 
 private:
     double EstimateAmplitude();
+    // Whether the drive model's motor is commutated (not brushed, not a voice coil).
+    bool MotorHasCommutation() const;
 
     std::vector<DataAcquisition::SignalPtr> signals_;
     std::unique_ptr<ConstFreqCurrentLoopTestCommander> test_;

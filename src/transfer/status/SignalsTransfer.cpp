@@ -81,6 +81,22 @@ SignalTable SignalsTransfer::GetTable() const
     return table_;
 }
 
+std::array<int, SignalTable::kSignalCount> SignalsTransfer::BaseUnitKinds()
+{
+    std::array<int, SignalTable::kSignalCount> kinds{};
+    for (int id = 0; id < SignalTable::kSignalCount; ++id)
+        kinds[static_cast<std::size_t>(id)] = SignalTable::BaseUnitSource(id);
+    return kinds;
+}
+
+int SignalsTransfer::UnitKindOf(int signalId) const
+{
+    if (signalId < 0 || signalId >= SignalTable::kSignalCount)
+        return -1;
+    std::lock_guard guard(tableLock_);
+    return unitKinds_[static_cast<std::size_t>(signalId)];
+}
+
 int SignalsTransfer::FindSignalId(int code) const
 {
     std::lock_guard guard(tableLock_);
@@ -139,6 +155,12 @@ bool SignalsTransfer::FromCache(int model)
     const auto& catalogue = config::UnitCatalogue::Instance();
     SignalTable table = SignalTable::ForProtocol(version);
     model::ScopeSignalTable& signals = Signals(model);
+
+    // The kinds of the rows before a calibration's unit takes the place of 8 and 9.
+    std::array<int, SignalTable::kSignalCount> kinds{};
+    for (int id = 0; id < SignalTable::kSignalCount; ++id)
+        kinds[static_cast<std::size_t>(id)] = table[id][SignalTable::UnitSource];
+    const auto kindOf = [&kinds](int id) -> int& { return kinds[static_cast<std::size_t>(id)]; };
 
     // Units: a calibration's output unit or the unit the row names, as its catalogue position.
     const int unitOfSource3 = CalibrationUnitIndex(3);
@@ -202,6 +224,7 @@ bool SignalsTransfer::FromCache(int model)
         for (int column : {SignalTable::ScaleGroup, SignalTable::UnitSource, SignalTable::UnitId})
             table[id][column] = table[loopRow][column];
         setUnit(id, table[loopRow][SignalTable::UnitSource]);
+        kindOf(id) = kindOf(loopRow);
     }
 
     // The filter stages: each stage's signal takes the unit of the place it filters.
@@ -224,6 +247,7 @@ bool SignalsTransfer::FromCache(int model)
         table[id][SignalTable::UnitSource] = table[sourceRow][SignalTable::UnitSource];
         table[id][SignalTable::UnitId] = table[sourceRow][SignalTable::UnitId];
         setUnit(id, table[id][SignalTable::UnitSource]);
+        kindOf(id) = kindOf(sourceRow);
         if (location >= 4) {
             constexpr std::array<int, 3> kFilteredSignals{23, 14, 4};
             const int filtered = kFilteredSignals[static_cast<std::size_t>(location - 4)];
@@ -279,6 +303,7 @@ bool SignalsTransfer::FromCache(int model)
     {
         std::lock_guard guard(tableLock_);
         table_ = table;
+        unitKinds_ = kinds;
     }
     return !(Signals(0) == Signals(1));
 }
@@ -437,7 +462,9 @@ double SignalsTransfer::ConvertToUserUnits(int signalId, double raw)
         rowId = LoopRow(GetSelectedModel());
     } else if (signalId == 4 || signalId == 13 || signalId == 14 || signalId == 23 ||
                (signalId >= kFirstStageSignal && signalId < kFirstStageSignal + kStageSignalCount)) {
-        switch (table[signalId][SignalTable::UnitSource]) {
+        // By the kind of the place the signal filters: the unit column holds the calibration's
+        // unit instead once the feedback has one.
+        switch (UnitKindOf(signalId)) {
             case 4: rowId = kCurrentLoopRow; break;
             case kUnitOfSource3: rowId = kPositionLoopRow; break;
             case kUnitOfSource4: rowId = kVelocityLoopRow; break;

@@ -86,6 +86,11 @@ public:
 
     // The drive's table copy as it stands now.
     SignalTable GetTable() const;
+    // The kind of the signal's values as the drive's table copy has it, before the calibration
+    // named its unit: 4 a current, 8 / 9 in the unit of drive-level source 3 / 4 (positions,
+    // velocities), else the table's unit column. The loop and filter-stage signals take the kind
+    // of the loop or place they follow. -1 outside the table.
+    int UnitKindOf(int signalId) const;
 
 private:
     model::ScopeSignalTable& Signals(int copy) const;
@@ -107,6 +112,8 @@ private:
     TransferSet* transferSet_ = nullptr;
     mutable std::mutex tableLock_;
     SignalTable table_;
+    std::array<int, SignalTable::kSignalCount> unitKinds_ = BaseUnitKinds();
+    static std::array<int, SignalTable::kSignalCount> BaseUnitKinds();
     std::atomic<std::int64_t> lastBusVoltageRefresh_{0};
     static constexpr std::chrono::seconds kBusVoltageInterval{1};
 };

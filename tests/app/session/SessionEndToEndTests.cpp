@@ -191,6 +191,8 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     ASSERT_TRUE(Session().DownloadToDrive());
     EXPECT_EQ(DriveValue(*served, 94, 1), 8);
     shell.answers = {mfcext::mvc::ISessionShell::kOk};
+    // The unsaved change is let go (neither saved nor stored): Cancel there would cancel the restore.
+    shell.saveAnswer.result = mfcext::mvc::ISessionShell::kOk;
     ASSERT_TRUE(Manager().Restore(&Session()));
     EXPECT_EQ(DriveValue(*served, 94, 1), 5);
     EXPECT_TRUE(Session().GetCacheEditor()->getValue<std::int16_t>(94, 1, value));

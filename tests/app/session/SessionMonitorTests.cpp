@@ -239,6 +239,61 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
     }
 }
 
+// An induction motor whose third rating lies below the current loop's value in object 131
+// (parameter 4): that value becomes 90 % of the rating and the current loop reaches the drive.
+TEST_F(SessionMonitorTest, AnInductionMotorBringsTheCurrentLoopBelowItsThirdRating)
+{
+    using jov::motion::drive::transfer::kCurrentLoopGroup;
+    constexpr int kInductionObject = 131;
+    constexpr int kLoopValueParameter = 4;
+    auto working = session.GetDriveModel1();
+    auto reference = session.GetDriveModel0();
+    for (int group : {kMotorGroup, kCurrentIndicationGroup, kPhaseDetectGroup, kCurrentLoopGroup})
+        Transfers().EnsureTransfer(group);
+    working->GetMotion().phaseDetect.SetMaxCurrent(0.0);
+    ASSERT_TRUE(Transfers().TransferToCache(kPhaseDetectGroup, true, true));
+    LimitsUpdateMonitor monitor(session, shell);
+
+    struct Case {
+        const char* what;
+        double loopValue;  // as stored before the motor changes
+        double rating;     // the motor's third rating
+        double expected;   // the loop's value afterwards
+    };
+    const Case cases[] = {
+        {"above the rating: 90 % of it", 100.0, 50.0, 45.0},
+        {"below the rating: kept", 40.0, 50.0, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        working->GetControl().currentLoop.fifthValue = c.loopValue;
+        ASSERT_TRUE(Transfers().TransferToCache(kCurrentLoopGroup, true, true));
+        const double stored = working->GetControl().currentLoop.fifthValue;
+        ASSERT_NEAR(stored, c.loopValue, 1.0);
+        for (const auto& copy : {reference, working}) {
+            auto& motor = copy->GetElectrical().GetMotor();
+            motor.SetMotorType(motion::drive::model::electrical::MotorType::ACInduction);
+            motor.peakCurrent = 12.0;
+            motor.continuousCurrent = 6.0;
+            auto* induction =
+                dynamic_cast<motion::drive::model::electrical::MotorInductionDynamics*>(&motor.GetDynamics());
+            ASSERT_NE(induction, nullptr);
+            induction->current1 = 6.0;
+            induction->current2 = 0.5;
+            induction->speedValue = c.rating;
+        }
+        EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
+        const double expected = c.expected == c.loopValue ? stored : c.expected;
+        EXPECT_NEAR(working->GetControl().currentLoop.fifthValue, expected, 1.0);
+        EXPECT_NEAR(reference->GetControl().currentLoop.fifthValue, expected, 1.0) << "the group was written";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (DriveWord(kInductionObject, kLoopValueParameter) != CacheWord(kInductionObject, kLoopValueParameter) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(DriveWord(kInductionObject, kLoopValueParameter), CacheWord(kInductionObject, kLoopValueParameter));
+    }
+}
+
 TEST_F(SessionMonitorTest, APhaseDetectCurrentIsHeldToThePeakAndTheBoardLimits)
 {
     auto working = session.GetDriveModel1();

@@ -681,6 +681,55 @@ TEST(CacheMigrationRecordTest, ASourceWithoutUserRecordLeavesTheTargetRecords)
     EXPECT_EQ(newer.Get<data::SharedStorageRecordImage>(147, 2).bytes[320 + 1], 47);
 }
 
+// 3.2.0 and later keep the motor in the private and shared records, 1.1.8 and older in data
+// objects: a migration straight down across both changes (a project of a newer drive opened for an
+// older one) keeps what the older version can hold, for every pair of versions with a step.
+TEST(CacheMigrationRecordTest, StraightDownFromTheSplitRecordsToTheDataObjectsKeepsTheMotor)
+{
+    for (const float poles : {1.0f, 8.0f}) {
+        for (const int newer : ChainIndexes()) {
+            if (newer < 26)
+                continue;
+            MotorDrive original(poles, poles == 1.0f ? "mm/e.c." : "e.c./rev");
+            Drive split(newer);
+            Migrate(original, split);
+            if (poles == 1.0f) {
+                // The shared record tells a linear motor by its commutation code (5: type 5,
+                // linear), which the way up from 1.1.8 does not set.
+                auto shared = split.Get<data::SharedStorageRecordImage>(147, 2);
+                record::SetU16(shared, 278, 5);
+                split.Set(147, 2, shared);
+            }
+            for (const int older : ChainIndexes()) {
+                if (older > 13)
+                    continue;
+                Drive back(older);
+                if (back.version.FindObjectVersion(30) == nullptr || back.version.FindObjectVersion(45) == nullptr)
+                    continue;  // no motor data objects to keep it in
+                SCOPED_TRACE(std::to_string(newer) + " down to " + std::to_string(older) + ", poles " +
+                             std::to_string(poles));
+                Migrate(split, back);
+                EXPECT_EQ(back.Get<std::string>(30, 0), "Acme");
+                EXPECT_EQ(back.Get<std::string>(30, 1), "LM-200");
+                EXPECT_FLOAT_EQ(back.Get<float>(30, 2), 12.5f);
+                EXPECT_FLOAT_EQ(back.Get<float>(30, 3), 0.75f);
+                EXPECT_EQ(back.Get<std::string>(30, 15), "V/rad/sec");
+                EXPECT_EQ(back.Get<std::string>(45, 0), "oz-in/A");
+                EXPECT_FLOAT_EQ(back.Get<float>(30, 7), 9.0f);
+                EXPECT_FLOAT_EQ(back.Get<float>(30, 10), 3.0f);
+                EXPECT_FLOAT_EQ(back.Get<float>(30, 12), poles == 1.0f ? 1.0f : 2.0f);
+                EXPECT_EQ(back.Get<std::string>(45, 1), poles == 1.0f ? "mm/e.c." : "e.c./rev");
+                EXPECT_EQ(back.Get<unsigned short>(30, 16), 400);
+                EXPECT_EQ(back.Get<short>(30, 26), 48);
+                EXPECT_FLOAT_EQ(back.Get<float>(45, 74), 110.0f);
+                EXPECT_EQ(back.Get<unsigned short>(45, 4), 5);
+                EXPECT_EQ(back.Get<std::string>(37, 0), "Axis X");
+                EXPECT_DOUBLE_EQ(back.Get<double>(29, 24), 2.5);
+            }
+        }
+    }
+}
+
 TEST(CacheMigrationRecordTest, NamesGoIntoTheSharedTextBlocksAndComeBack)
 {
     MotorDrive older(8.0f, "e.c./rev");

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace jov::setup::qor {
 namespace {
@@ -120,6 +121,48 @@ TEST_F(AutoCommOnIncremental, NoCurrentToMoveTheMotorRefusesTheStartBeforeAnyQue
     EXPECT_EQ(app.boxes.size(), 1u) << "neither the enable question nor the travel warning";
     EXPECT_FALSE(BridgeOn());
     EXPECT_TRUE(view->Procedure()->IsRestored()) << "the drive was not configured";
+}
+
+TEST_F(AutoCommOnIncremental, ADriveLostMidRunIsOneBoxThatSaysItMayStillBeEnergised)
+{
+    Open();
+    qortest::ModalAnswerer answerer;
+    answerer.other = [](QWidget& modal) {
+        if (qobject_cast<GenericProgressDialog*>(&modal) == nullptr)
+            if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                dialog->accept();
+    };
+    // The drive stops answering once the motor turns.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (BridgeOn()) {
+            watch.stop();
+            servedMoving.server.Stop();
+        }
+    });
+    watch.start(50);
+    Start()->click();
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return !Boxes(QStringLiteral("AutoComm Error")).empty();
+        },
+        std::chrono::seconds(60)))
+        << view->LogText().toStdString();
+    // Whatever else fails while the drive is set back comes into the same box.
+    qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return false;
+        },
+        std::chrono::milliseconds(2 * AutoComm2_0View::kRunErrorGatherMs));
+    const auto errors = Boxes(QStringLiteral("AutoComm Error"));
+    ASSERT_EQ(errors.size(), 1u) << view->LogText().toStdString();
+    EXPECT_NE(errors[0].find("The drive may still be energised"), std::string::npos) << errors[0];
+    if (!session->IsConnected()) {
+        EXPECT_EQ(errors[0].rfind("The connection to the drive was lost during AutoComm.", 0), 0u) << errors[0];
+        EXPECT_FALSE(Start()->isEnabled()) << "no start without a drive";
+    }
 }
 
 // Another form that vetoes every store of the motor group.

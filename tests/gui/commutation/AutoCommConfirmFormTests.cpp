@@ -293,7 +293,11 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdEncoder)->isChecked());
     EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdHalls)->isChecked());
     EXPECT_TRUE(view->IsMarkedModified());
-    EXPECT_FALSE(Boxes(QStringLiteral("Differences between AutoCommutation data and Motor Data")).empty());
+    const auto differences = Boxes(QStringLiteral("Differences between AutoCommutation data and Motor Data"));
+    ASSERT_FALSE(differences.empty());
+    // The index the run found is a new sync: the box says so rather than showing nothing.
+    EXPECT_NE(differences[0].find("with Sync Index (Motor Data: Sinusoidal with Sync None)"), std::string::npos)
+        << differences[0];
     // The found values may be changed; the present column still shows what the drive holds.
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled());
     EXPECT_TRUE(FindControl<QComboBox>(view.get(), View::IdAngle)->isEnabled());

@@ -13,9 +13,12 @@
 #include "CommutationFormFixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolTip>
+
+#include <numbers>
 
 namespace jov::setup::qor {
 namespace {
@@ -127,6 +130,27 @@ TEST_F(PhaseDetectForm, RestrictMotionGatesTheCurrentAndTheTravel)
     ASSERT_TRUE(SetBridge(false));
 }
 
+// The travel is kept in the drive as a 16-bit share of a revolution: what is typed comes back to
+// within that step, not rounded to a whole radian.
+TEST_F(PhaseDetectForm, AMaximumMotionIsKeptToTheDrivesResolution)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    if (!Box(View::IdRestrictMotion)->isChecked())
+        Box(View::IdRestrictMotion)->click();
+    ASSERT_EQ(FindControl<QLabel>(view.get(), View::IdMotionUnits)->text(), QStringLiteral("rev"));
+    const double polePairs = Model(0).GetElectrical().GetMotor().poles;
+    ASSERT_GT(polePairs, 0);
+    for (const double revolutions : {0.1, 0.05, 0.01}) {
+        guitest::Type(Edit(View::IdMaxMotion), QString::number(revolutions));
+        EXPECT_NEAR(Edit(View::IdMaxMotion)->text().toDouble(), revolutions, 1e-4) << revolutions;
+        EXPECT_NEAR(Model(1).GetMotion().phaseDetect.GetMaxMotion(), revolutions * 2 * std::numbers::pi * polePairs,
+                    2 * std::numbers::pi * polePairs / 65536)
+            << revolutions;
+    }
+    ASSERT_TRUE(SetBridge(false));
+}
+
 TEST_F(PhaseDetectForm, RunsTheDrivesRoutineUntilItReportsDone)
 {
     ASSERT_TRUE(SetBridge(true));
@@ -140,6 +164,7 @@ TEST_F(PhaseDetectForm, RunsTheDrivesRoutineUntilItReportsDone)
     motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
     EXPECT_FALSE(drive.IsPhaseDetecting());
     EXPECT_FALSE(Failed());
+    EXPECT_EQ(view->StatusText(), QStringLiteral("Phase detection done.")) << "the outcome shows on the form";
     EXPECT_TRUE(BridgeOn());
     EXPECT_TRUE(app.boxes.empty());
     ASSERT_TRUE(SetBridge(false));
@@ -155,6 +180,12 @@ TEST_F(PhaseDetectForm, ARoutineWhoseBridgeGoesOffEndsOnTheFailure)
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(Failed());
     EXPECT_FALSE(Button()->isEnabled()) << "no start without the bridge";
+    // The form says how the routine ended and why the button is greyed.
+    EXPECT_TRUE(view->StatusText().startsWith(QStringLiteral("Phase detection failed")))
+        << view->StatusText().toStdString();
+    EXPECT_TRUE(
+        view->StatusText().endsWith(QStringLiteral("The drive is disabled. Enable the drive to run phase detection.")))
+        << view->StatusText().toStdString();
 }
 
 }  // namespace

@@ -316,9 +316,62 @@ TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
     CConnectDialog dialog(*session, editors, *profile);
     dialog.setErrorSink([this](const QString& text) { errors << text; });
     QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
-    // No drive answers: there is no reason to give.
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Could not connect to drive")});
+    // No drive answers: the message says where it was looked for.
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Could not connect to drive at 127.0.0.1: no drive answered.")});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(session->IsConnected());
+}
+
+// A value no drive can be reached with is refused when Connect is pressed, with the field and what
+// is wrong with it named; nothing is connected, least of all at another address than the one shown.
+TEST_F(ConnectDialogTest, AnAddressNoDriveHasIsRefusedNamingTheField)
+{
+    host::testing::ServedDrive served(host::testing::Line::PseudoTerminal, settings);
+    auto& line = static_cast<motion::fieldbus::SerialChannel&>(served.Channel());
+    std::filesystem::create_symlink(line.GetPortName(), devices + "/ttyUSB0");
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    profile->setValue("Connect To Drive/Drive Address", 63);
+    ChannelEditorSet editors(*profile, devices);
+    const QString prefix = QStringLiteral("Please correct the connection parameters.\n\n");
+    struct Case {
+        const char* typed;  // keys the user types into the emptied box
+        const char* shown;  // what the box then holds
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{"999", "99", "Drive Address: 99 is not a drive address; a drive answers at 1 to 63."},
+             Case{"0", "0", "Drive Address: 0 is not a drive address; a drive answers at 1 to 63."},
+             Case{"", "", "Drive Address: enter the drive's address, 1 to 63."},
+         }) {
+        SCOPED_TRACE(c.typed);
+        errors.clear();
+        CConnectDialog dialog(*session, editors, *profile);
+        dialog.setErrorSink([this](const QString& text) { errors << text; });
+        auto* address = find<QLineEdit>(dialog, "driveAddress");
+        ASSERT_EQ(address->text(), QStringLiteral("63"));
+        address->setFocus();
+        address->selectAll();
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QTest::keyClicks(address, QString::fromLatin1(c.typed));
+        EXPECT_EQ(address->text(), QString::fromLatin1(c.shown));
+        QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+        EXPECT_EQ(errors, QStringList{prefix + QString::fromLatin1(c.reason)});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(session->IsConnected());
+        EXPECT_EQ(profile->value("Connect To Drive/Drive Address").toInt(), 63);
+    }
+
+    // A typed IP address that is none.
+    errors.clear();
+    profile->setValue("Connect To Drive/Interface", channel_type::Ethernet);
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.setErrorSink([this](const QString& text) { errors << text; });
+    auto* ip = find<QLineEdit>(dialog, "ipAddress");
+    ip->setText(QStringLiteral("300.1.1.1"));
+    Q_EMIT ip->editingFinished();
+    QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{prefix + QStringLiteral("Ip Address: \"300.1.1.1\" is not an IPv4 address (four "
+                                                          "numbers 0 to 255, as 192.168.1.10).")});
     EXPECT_FALSE(session->IsConnected());
 }
 

@@ -7,12 +7,16 @@
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
 #include "app/ProgramSessionShell.h"
+#include "app/frame/DriveStatusBar.h"
+#include "app/frame/DriveStatusTexts.h"
 #include "app/session/SessionConnect.h"
 #include "app/session/SessionTestSupport.h"
+#include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "framework/CommandIds.h"
+#include "framework/IFormSession.h"
 #include "gui/connect/CConnectDialog.h"
 #include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareUpdateCheck.h"
@@ -23,6 +27,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,6 +40,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace jov::setup::qor {
 namespace {
@@ -225,6 +231,10 @@ TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDri
     EXPECT_NE(app_.CurrentFormSession(), nullptr);
     for (int id : {cmd::Disconnect, cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive, cmd::FirmwareDownload})
         EXPECT_TRUE(app_.IsSessionCommandEnabled(id)) << id;
+    // The status bar and the toolbar show the connected drive at once, not after the first poll.
+    EXPECT_EQ(Frame().StatusPanes().Pane(DriveStatusBar::ConnectionPane)->text(), status_texts::kConnected);
+    EXPECT_TRUE(Frame().Action(cmd::Disconnect)->isEnabled());
+    EXPECT_TRUE(Frame().Action(cmd::StoreToDrive)->isEnabled());
 
     // Disconnect: the unsaved upload is offered for saving; the user keeps it unsaved.
     answerer.sessionSave = KeepUnsaved;
@@ -234,6 +244,85 @@ TEST_F(ProgramConnectTest, ConnectWithoutAProjectUploadsTheDriveAndEnablesTheDri
     EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::Disconnect));
     EXPECT_FALSE(app_.IsSessionCommandEnabled(cmd::StoreToDrive));
     EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::Connect));
+}
+
+// The application log tells what was done with the drive and how it ended, each trace once; the
+// communication log says when its times start.
+TEST_F(ProgramConnectTest, TheLogsTellWhatWasDoneWithTheDrive)
+{
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    Command(cmd::Connect);
+    auto* session = static_cast<drive::HostDriveSession*>(app_.CurrentSession());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    const std::string commLog = session->GetCommLogPath();
+    Command(cmd::StoreToDrive);
+    Command(cmd::Disconnect);
+    ASSERT_FALSE(session->IsConnected());
+
+    const std::string port =
+        std::to_string(static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort());
+    std::ifstream file(app_.MakeSessionEnvironment().applicationLogPath);
+    ASSERT_TRUE(file.is_open());
+    std::vector<std::string> activity;
+    std::set<std::string> traces;
+    for (std::string line; std::getline(file, line);) {
+        const auto text = line.find(" | ", line.find(" | ", line.find(" | ") + 3) + 3);
+        ASSERT_NE(text, std::string::npos) << line;
+        if (line.find("| Session | ") != std::string::npos)
+            activity.push_back(line.substr(text + 3));
+        if (line.find("| TRACE | ") != std::string::npos) {
+            EXPECT_TRUE(traces.insert(line.substr(line.find(" | "))).second) << "logged twice: " << line;
+        }
+    }
+    ASSERT_EQ(activity.size(), 4u) << ::testing::PrintToString(activity);
+    EXPECT_EQ(activity[0].rfind("Connected to the drive: Ethernet 127.0.0.1 port " + port + ", firmware ", 0), 0u)
+        << activity[0];
+    EXPECT_EQ(activity[1], "Uploaded the drive's configuration.");
+    EXPECT_EQ(activity[2], "Stored the drive's settings in its non-volatile memory.");
+    EXPECT_EQ(activity[3], "Disconnected from the drive.");
+
+    std::ifstream comm(commLog);
+    std::string first;
+    ASSERT_TRUE(std::getline(comm, first)) << commLog;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^ +\\d+\\.\\d{3} \\| Log opened \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} "
+                                          "[+-]\\d{4}: times are milliseconds since\\.$"))
+            .match(QString::fromStdString(first))
+            .hasMatch())
+        << first;
+}
+
+// Restore from Drive asks about the unsaved work first: Cancel there cancels the restore, which
+// would replace the work with the drive's stored values.
+TEST_F(ProgramConnectTest, CancellingTheSaveQuestionOfARestoreKeepsTheWork)
+{
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->IsConnected());
+    const std::int16_t edited = static_cast<std::int16_t>(DriveValue(served, 94, 1) + 3);
+    ASSERT_TRUE(session->GetCacheEditor()->setValue<std::int16_t>(94, 1, edited));
+    app_.CurrentFormSession()->RefreshGroupState(0);
+
+    int questions = 0;
+    answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+        ++questions;
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdCancel)->click();
+    };
+    Command(cmd::RestoreFromDrive);
+
+    EXPECT_EQ(questions, 1);
+    // Only the restore's own question was shown: no word of a restore that did not happen.
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QStringLiteral("Press OK to restore drive parameters to the value in non-volatile memory.")});
+    ASSERT_EQ(app_.CurrentSession(), session);
+    EXPECT_TRUE(session->IsConnected());
+    std::int16_t cached = 0;
+    ASSERT_TRUE(session->GetCacheEditor()->getValue<std::int16_t>(94, 1, cached));
+    EXPECT_EQ(cached, edited) << "the unsaved work is kept";
 }
 
 // What the user let go unsaved is not asked about again until something changes: Disconnect asks,
@@ -393,10 +482,64 @@ TEST_P(BackupFailure, AskWhetherToDownloadWithoutTheBackup)
 
 INSTANTIATE_TEST_SUITE_P(Answer, BackupFailure, ::testing::Values(QMessageBox::Ok, QMessageBox::Cancel));
 
+// Connecting with a project asks Download or Upload only when the drive does not hold the project
+// already: a project saved from the drive connects with no question, keeps its name and file and
+// leaves the drive as it was; one value apart, and the question is asked.
+TEST_F(ProgramConnectTest, AProjectTheDriveHoldsAlreadyConnectsWithoutTheDownloadUploadQuestion)
+{
+    struct Case {
+        const char* name;
+        std::int16_t change;  // added to the drive's value of 94.1 in the project
+        bool asked;
+    };
+    for (const Case& c : {Case{"saved from the drive", 0, false}, Case{"one value apart", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string project = (logs.Path() / (std::string(c.name) + ".qxf")).string();
+        const std::int16_t driveValue = DriveValue(served, 94, 1);
+        ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project, [&](motion::drive::config::CacheEditor& editor) {
+            ASSERT_TRUE(editor.setValue<std::int16_t>(94, 1, static_cast<std::int16_t>(driveValue + c.change)));
+        }));
+        ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
+        Settle();
+        DriveSession* session = app_.CurrentSession();
+        ASSERT_NE(session, nullptr);
+        ModalAnswerer answerer;
+        int questions = 0;
+        answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+            ++questions;
+            KeepUnsaved(dialog);
+        };
+        answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+            FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+        };
+        Command(cmd::Connect);
+
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")), c.asked);
+        ASSERT_EQ(app_.CurrentSession(), session);
+        EXPECT_TRUE(session->IsConnected());
+        EXPECT_EQ(DriveValue(served, 94, 1), driveValue) << "nothing is written into the drive";
+        if (!c.asked) {
+            EXPECT_EQ(session->GetName(), project);
+            EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kProjectFile));
+            EXPECT_TRUE(session->IsGroupCurrent(DriveSession::kParameterCache));
+            EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::StoreToDrive));
+        }
+        // Nothing is unsaved or unstored when the drive held the project.
+        Command(cmd::Disconnect);
+        EXPECT_EQ(questions, c.asked ? 1 : 0);
+        EXPECT_FALSE(session->IsConnected());
+        boxes_.clear();
+    }
+}
+
 TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
 {
     const std::string project = (logs.Path() / "project.qxf").string();
-    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project));
+    // One value apart from the drive, so that the question is asked.
+    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(project, [&](motion::drive::config::CacheEditor& editor) {
+        ASSERT_TRUE(editor.setValue<std::int16_t>(94, 1, static_cast<std::int16_t>(DriveValue(served, 94, 1) + 3)));
+    }));
     ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
     Settle();
     DriveSession* session = app_.CurrentSession();

@@ -79,6 +79,8 @@ private:
     static motion::drivesim::CatalogueDriveSettings SettingsNaming(const std::string& name)
     {
         motion::drivesim::CatalogueDriveSettings settings;
+        // An unnamed drive reports no identification at all, not the factory's serial number.
+        settings.identity.serialNumber = name;
         settings.factorySettings = [name](motion::drivesim::CatalogueDictionary& dictionary) {
             dictionary.WithEditor([&](motion::drive::config::CacheEditor& editor) {
                 editor.setValue<std::string>(35, 15, name);  // the drive's identification

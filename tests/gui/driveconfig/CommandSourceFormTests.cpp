@@ -152,12 +152,11 @@ TEST_F(CommandSourceForm, AnUnusableSourceSaysWhyAndCannotBeApplied)
 {
     Drive().GetConfiguration(0).SetMode(model::OperatingMode::Current);
     Open();
-    // The newest drives have no PWM command input; PVT needs position around velocity.
+    // The newest drives have no PWM command input; the factory firmware offers no PVT.
     Sources()->addItem(QStringLiteral("PWM & Direction"), 5);
     for (const auto& [source, caption, text] :
          {std::tuple{"PWM & Direction", "PWM & Direction Setup", "PWM & Direction is not supported by the drive."},
-          std::tuple{"PVT", "PVT Setup",
-                     "This command source requires the position\naround velocity loop to be enabled."}}) {
+          std::tuple{"PVT", "PVT Setup", "PVT is not supported by the drive."}}) {
         guitest::Choose(Sources(), QString::fromLatin1(source));
         EXPECT_EQ(InfoText(), text);
         EXPECT_EQ(view->SourceCaption().toStdString(), caption);
@@ -169,6 +168,40 @@ TEST_F(CommandSourceForm, AnUnusableSourceSaysWhyAndCannotBeApplied)
     EXPECT_EQ(app.boxes.back().text.toStdString(),
               "The configured command source is invalid.  Please check the command source settings.");
     EXPECT_EQ(app.boxes.back().title.toStdString(), "Invalid Command Source");
+}
+
+// The factory firmware offers no PVT (its supported-algorithm word lacks the PVT field); one that
+// does needs position around velocity for it.
+class DriveWithPvt : public CommandSourceForm {
+protected:
+    void PrepareDrive() override
+    {
+        constexpr int kSignalConfig = 77;
+        constexpr int kSupportedAlgorithms = 192;
+        constexpr unsigned kPvtField = 11;
+        ASSERT_TRUE(served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setField<unsigned int>(kSignalConfig, kSupportedAlgorithms, kPvtField, 1);
+        }));
+    }
+};
+
+TEST_F(DriveWithPvt, PvtNeedsPositionAroundVelocity)
+{
+    Drive().GetConfiguration(0).SetMode(model::OperatingMode::Current);
+    Open();
+    guitest::Choose(Sources(), QStringLiteral("PVT"));
+    EXPECT_EQ(InfoText(), "This command source requires the position\naround velocity loop to be enabled.");
+    EXPECT_EQ(view->SourceCaption().toStdString(), "PVT Setup");
+    EXPECT_FALSE(view->IsSourceValid());
+}
+
+TEST_F(DriveWithPvt, PvtInPositionAroundVelocityIsAValidSource)
+{
+    Drive().GetConfiguration(0).SetMode(model::OperatingMode::PositionOverVelocity);
+    Open();
+    guitest::Choose(Sources(), QStringLiteral("PVT"));
+    EXPECT_EQ(InfoText(), "");
+    EXPECT_TRUE(view->IsSourceValid());
 }
 
 TEST_F(CommandSourceForm, AnInterfaceInputAppliedBecomesTheDrivesCommandSource)

@@ -102,6 +102,30 @@ TEST_F(DriveConfigForms, UserUnitsSwitchedToLinearMillimetresAreWhatTheDriveHold
     EXPECT_DOUBLE_EQ(load, 5.0);
 }
 
+// The save question's No throws the form's edits away: the editor of an edit view reads what the
+// drive's configuration holds again, and a form opened afterwards shows that, not the edits.
+TEST_F(DriveConfigForms, DiscardingTheUserUnitsFormPutsTheEditedUnitsBack)
+{
+    QWidget frame;
+    auto* view = new CUserUnitsView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    QString before;
+    ASSERT_TRUE(static_cast<UserUnitsEditor*>(view->GetEditor())->getEnumText(UU::UnitSystem, before));
+    ASSERT_NE(before, QStringLiteral("Linear"));
+    Choose(view, CUserUnitsView::IdUnitSystem, QStringLiteral("Linear"));
+    ASSERT_TRUE(view->IsMarkedModified());
+    view->DiscardChanges();
+    EXPECT_FALSE(view->IsMarkedModified());
+
+    UserUnitsEditor again(*formSession);
+    ASSERT_TRUE(again.initialize());
+    QString text;
+    ASSERT_TRUE(again.getEnumText(UU::UnitSystem, text));
+    EXPECT_EQ(text, before);
+}
+
 TEST_F(DriveConfigForms, CustomUnitsShowTheirPaneAndAZeroRatioTermPutsTheRatioBack)
 {
     CUserUnitsView view(formSession.get());
@@ -338,6 +362,8 @@ TEST_F(DriveConfigForms, LoweringTheOverSpeedInThePaneLowersThePositiveLimit)
     limits.overSpeedLimit = 1000.0;
     limits.positiveVelocityLimit = 800.0;
     limits.negativeVelocityLimit = 100.0;
+    // A motor fast enough for every limit here (its speed bounds the over speed).
+    Reference().GetElectrical().GetMotor().maxSpeed = 120000.0;
     VelocityLimitsPane pane(*formSession);
     pane.InitializePane();
     qortest::ShowActive(pane);

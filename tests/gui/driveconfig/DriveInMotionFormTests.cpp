@@ -23,13 +23,17 @@
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
+#include "gui/driveconfig/homing/HomeHardStopPane.h"
+#include "gui/driveconfig/homing/HomingEditors.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -48,6 +52,8 @@ constexpr int kConfigurationObject = 47;
 constexpr double kMotorTurn = 65536;         // counts
 constexpr double kVelocityLoopRate = 10000;  // velocity-loop cycles a second
 constexpr int kFirstCommandSourceCode = 9;
+// A mechanical end stop a turn and a half forwards of where the rotor stands at power-up.
+constexpr double kPositiveStop = 1.5 * kMotorTurn;
 
 // The control board of a typical drive: 8 digital inputs and 4 outputs.
 drivesim::CatalogueDriveSettings WithInputsAndOutputs(drivesim::CatalogueDriveSettings settings)
@@ -133,6 +139,7 @@ protected:
     drivesim::SimulationSettings motion = [this] {
         drivesim::SimulationSettings settings;
         settings.hardware.indexCount = 20000;
+        settings.hardware.positiveStop = kPositiveStop;
         settings.inputLevels = inputs;
         return settings;
     }();
@@ -175,9 +182,30 @@ TEST_F(DriveInMotion, HomingIsNotChangedWhileTheDriveHomes)
     home.Stop();
 }
 
+// The Home form set up as an engineer does: to the index, no switch, in the positive direction
+// (method 34), searching at two turns a second; applied, the drive homes onto its index.
 TEST_F(DriveInMotion, HomingOnTheIndexEndsAtTheIndexAndReportsHomeDone)
 {
-    HomeToTheIndex();
+    auto* form = Open<CHomingParametersPage>();
+    auto* index = FindControl<QCheckBox>(form, CHomingParametersPage::IdIndex);
+    ASSERT_TRUE(index->isEnabled()) << "the factory drive's encoder has an index";
+    if (!index->isChecked())
+        index->click();
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdHomeSwitch), QStringLiteral("None"));
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdLimitSwitch), QStringLiteral("None"));
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdDirection), QStringLiteral("Positive"));
+    for (const int field : {CHomingParametersPage::IdFastVelocity, CHomingParametersPage::IdSlowVelocity})
+        guitest::Type(FindControl<QLineEdit>(form, field), QStringLiteral("2"));  // rps
+    guitest::Type(FindControl<QLineEdit>(form, CHomingParametersPage::IdAcceleration), QStringLiteral("100"));
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    // The apply's download reaches the drive as the program's event loop runs it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kHomingConfig, 2) == 34; }, 5000));
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kHomingConfig, 2), 34);
+    EXPECT_NEAR(OnDrive<double>(cfg::kHomingConfig, 1), 2 * kMotorTurn / kVelocityLoopRate, 1e-3)
+        << "two turns a second, in counts a velocity-loop cycle";
+
     motion::host::control::HomeCommander home(Controller());
     ASSERT_TRUE(home.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(home.Start());
@@ -198,6 +226,49 @@ TEST_F(DriveInMotion, HomingOnTheIndexEndsAtTheIndexAndReportsHomeDone)
     EXPECT_NEAR(static_cast<double>((count % turn + turn) % turn), 20000, 2) << "the motor stands at the index";
     EXPECT_NEAR(static_cast<double>(position), OnDrive<std::int32_t>(cfg::kHomeOffsetConfig, 0), 2)
         << "where the position reads the home position";
+    home.Stop();
+    home.DeactivateIfIdle();
+}
+
+// Homing to a hard stop set up in the "Home" form as an engineer does (tick "Home to Hard Stop", the
+// direction, how the stop is detected, the back-off distance) and applied: the drive runs onto the
+// stop and home lies the back-off distance back from it.
+TEST_F(DriveInMotion, HardStopHomingSetUpInTheHomeFormEndsTheBackOffDistanceBeforeTheStop)
+{
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<double>(cfg::kHomingConfig, 1, 2 * kMotorTurn / kVelocityLoopRate);
+    });
+    auto* form = Open<CHomingParametersPage>();
+    FindControl<QCheckBox>(form, CHomingParametersPage::IdHardStop)->click();
+    guitest::Choose(FindControl<QComboBox>(form, CHomingParametersPage::IdDirection), QStringLiteral("Positive"));
+    HomeHardStopPane* pane = form->HardStopPane();
+    ASSERT_NE(pane, nullptr);
+    pane->Criterion(HomeHardStopPane::IdFollowingError)->click();
+    // A sixteenth of a turn, in the drive's working units (rev).
+    QString units;
+    form->Editor()->getUnits(HomingEditor::HomePosition, units);
+    ASSERT_EQ(units.toStdString(), "rev");
+    guitest::Type(FindControl<QLineEdit>(pane, HomeHardStopPane::IdBackoff), QStringLiteral("0.0625"));
+    guitest::Type(FindControl<QLineEdit>(form, CHomingParametersPage::IdHomePosition), QStringLiteral("0"));
+    QApplication::processEvents();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    // The link answers in order: once this read is answered the drive has the writes.
+    ASSERT_TRUE(formSession->GetTransferSet()->ExchangeTransfer(transfer::kHomingGroup, true));
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kHomingConfig, 2), 255);
+
+    motion::host::control::HomeCommander home(Controller());
+    ASSERT_TRUE(home.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(home.Start());
+    for (int step = 0; step < 300 && home.IsHoming(); ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    ASSERT_FALSE(home.IsHoming()) << "homing ended";
+    const auto [count, position] = moving.Motion().With([](drivesim::MotionSimulation& drive) {
+        return std::pair{drive.Encoder().Count(drive.Motor().State().motorAngle), drive.Signals().position};
+    });
+    EXPECT_NEAR(static_cast<double>(count), kPositiveStop - kMotorTurn / 16, 20)
+        << "the back-off distance before the stop";
+    EXPECT_NEAR(static_cast<double>(position), 0, 20) << "where the position reads the home position";
     home.Stop();
     home.DeactivateIfIdle();
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,20 @@ TEST_F(DriveSettingsForm, ChangesTheSwitchingFrequencyWithStoreAndReset)
         << "the drive restarted from its memory with the new frequency";
 }
 
+// A name longer than the drive keeps is cut to its 32 characters, and the form says so.
+TEST_F(DriveSettingsForm, ANameLongerThanTheDriveKeepsIsCutWithAWord)
+{
+    CDriveSettingsView view(formSession.get());
+    view.OnInitialUpdate();
+    auto* name = FindControl<QLineEdit>(&view, CDriveSettingsView::IdName);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Axis 3 of the left gantry, upper carriage"));
+    EXPECT_EQ(name->text(), QStringLiteral("Axis 3 of the left gantry, upper"));
+    EXPECT_EQ(view.Controls().LastBalloon().text, QStringLiteral("The drive keeps names of up to 32 characters."));
+}
+
 TEST_F(DriveSettingsForm, GroupsThisBuildCannotTransferStayDisabled)
 {
     CDriveSettingsView view(formSession.get());
@@ -180,6 +195,13 @@ TEST_F(DriveSettingsForm, InformationDialogShowsTheDrivesIdentity)
     EXPECT_EQ(dialog.Text(CDriveInfoDialog::IdBootLoader), QString::fromStdString(identity.bootLoaderText));
     EXPECT_FALSE(dialog.Text(CDriveInfoDialog::IdMainFirmware).isEmpty());
     EXPECT_FALSE(dialog.Text(CDriveInfoDialog::IdMotionEngine).isEmpty()) << "a project is open";
+    // What the drive reports of its boards is shown, none left blank.
+    for (const int id : {CDriveInfoDialog::IdPartNumber, CDriveInfoDialog::IdSerialNumber,
+                         CDriveInfoDialog::IdControlBoard, CDriveInfoDialog::IdControlBoardVersion,
+                         CDriveInfoDialog::IdControlBoardSerial, CDriveInfoDialog::IdPowerBoardName,
+                         CDriveInfoDialog::IdPowerBoardVersion, CDriveInfoDialog::IdPowerBoardSerial}) {
+        EXPECT_FALSE(dialog.Text(id).trimmed().isEmpty()) << id;
+    }
     EXPECT_FALSE(dialog.IsExpanded());
     dialog.ToggleDetails();
     EXPECT_TRUE(dialog.IsExpanded());

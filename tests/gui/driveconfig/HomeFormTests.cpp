@@ -173,6 +173,62 @@ TEST_F(HomeForm, AnAppliedMethodAndVelocityAreKeptByTheDrive)
     EXPECT_NEAR(testing::DoubleOf(readBack, HE::HomePosition), shown.toDouble(), 1e-6);
 }
 
+// Ticking "Home to Hard Stop" says what the hard-stop method still needs (a way to detect the stop,
+// a direction) instead of that no method has the options, and the form keeps its layout meanwhile.
+TEST_F(HomeForm, TickingHardStopSaysWhatTheMethodStillNeeds)
+{
+    Open();
+    auto* method = Find<QWidget>(Page::IdPicture)->parentWidget();
+    // Where the method box starts and how wide it is: the wider hard-stop pane below does not
+    // widen it, and what the picture box says does not resize it.
+    const auto placeNow = [&] { return std::pair{method->mapTo(view, QPoint(0, 0)).x(), method->width()}; };
+    const auto place = placeNow();
+    Find<QCheckBox>(Page::IdHardStop)->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->IsHardStopShown());
+    EXPECT_EQ(Param(HE::HardStop), 1) << "ticked: a method of homing to a hard stop";
+    EXPECT_EQ(Param(HE::Method), 255) << "the direction was positive";
+    EXPECT_TRUE(view->PictureText().endsWith(QStringLiteral("Choose how the hard stop is detected (below).")))
+        << view->PictureText().toStdString();
+    EXPECT_EQ(placeNow(), place) << "the method box keeps its place and width";
+    EXPECT_FALSE(view->Validate()) << "no way to detect the stop yet";
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].toStdString(), "Please choose how the hard stop is detected during homing.");
+
+    struct Step {
+        int direction;  // 0 none, 1 positive, 2 negative
+        bool criterion;
+        int method;
+        const char* text;  // the start of what the picture box says
+    };
+    const Step steps[] = {
+        {0, false, 253, "To home to a hard stop, choose the Direction towards it and how the hard stop is detected"},
+        {0, true, 253, "To home to a hard stop, choose the Direction towards it."},
+        {2, true, 254, "Homing method 254\nDirection: Negative\nTo a hard stop"},
+        {1, true, 255, "Homing method 255\nDirection: Positive\nTo a hard stop"},
+        {1, false, 255, "Homing method 255\nDirection: Positive\nTo a hard stop\nChoose how"},
+    };
+    const int height = method->height();
+    auto* sustained = view->HardStopPane()->Criterion(HomeHardStopPane::IdSustainedCurrent);
+    for (const Step& step : steps) {
+        static const char* const kDirections[] = {"None", "Positive", "Negative"};
+        guitest::Choose(Find<QComboBox>(Page::IdDirection), QString::fromLatin1(kDirections[step.direction]));
+        if (sustained->isChecked() != step.criterion)
+            sustained->click();
+        QApplication::processEvents();
+        EXPECT_EQ(Param(HE::Method), step.method) << step.text;
+        EXPECT_TRUE(view->PictureText().startsWith(QString::fromLatin1(step.text)))
+            << view->PictureText().toStdString();
+        EXPECT_EQ(placeNow(), place) << step.text;
+        EXPECT_EQ(method->height(), height) << step.text;
+    }
+    EXPECT_EQ(Param(HE::Method), 255);
+    sustained->click();
+    QApplication::processEvents();
+    app.boxes.clear();
+    EXPECT_TRUE(view->Validate()) << "a hard stop, its direction and its detection";
+}
+
 class OlderHomeDrive : public HomeForm, public ::testing::WithParamInterface<std::pair<int, bool>> {
 protected:
     void SetUp() override

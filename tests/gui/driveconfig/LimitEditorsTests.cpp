@@ -30,6 +30,8 @@ protected:
 
 TEST_F(LimitEditors, MotorOverSpeedBelowALimitLowersItWithANotice)
 {
+    // A motor fast enough for every limit here (its speed bounds the over speed).
+    Reference().GetElectrical().GetMotor().maxSpeed = 120000.0;
     Working().GetStatus().velocityIndication.overSpeedLimit = 1000.0;
     VelocityLimitsEditor editor(*formSession);
     ASSERT_TRUE(editor.initialize());

@@ -12,6 +12,8 @@
 #include "gui/driveconfig/limits/CurrentMonitor.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/driveconfig/limits/LimitViews.h"
+#include "gui/driveconfig/units/SessionUnits.h"
+#include "app/session/CUserUnitsTranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -332,6 +334,28 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
     EXPECT_EQ(readDisabled == 1, !disabled);
 }
 
+// An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
+// as it tells every other adjustment; an entry kept as typed has no word.
+TEST_F(PositionForm, ARoundedEntryIsAnnounced)
+{
+    using PV = CDriveConfPositionLimitsView;
+    Open();
+    // The window is a whole number of counts.
+    guitest::Type(Find<QLineEdit>(PV::IdInPosition), QStringLiteral("7"));
+    EXPECT_EQ(Text(PV::IdInPosition).toStdString(), "7");
+    EXPECT_TRUE(Balloon().isEmpty()) << Balloon().toStdString();
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case c : {Case{"0.5", "1"}, Case{"0.01", "0"}, Case{"100.4", "100"}}) {
+        guitest::Type(Find<QLineEdit>(PV::IdInPosition), QString::fromLatin1(c.typed));
+        EXPECT_EQ(Text(PV::IdInPosition).toStdString(), c.stored) << c.typed;
+        EXPECT_EQ(this->view->Controls().LastBalloon().title.toStdString(), "Data Modified") << c.typed;
+        EXPECT_EQ(Balloon().toStdString(), QStringLiteral("The value was rounded to %1.").arg(c.stored).toStdString());
+    }
+}
+
 class VelocityForm : public LimitFormFixture<CDriveConfVelocityLimitsView> {};
 
 TEST_F(VelocityForm, ALimitAboveTheOverSpeedIsRefusedAndAWindowIsKept)
@@ -351,6 +375,30 @@ TEST_F(VelocityForm, ALimitAboveTheOverSpeedIsRefusedAndAWindowIsKept)
     VelocityLimitsEditor readBack(fresh.forms);
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, VelocityLimitsEditor::AtWindow), window.toDouble(), overSpeed * 1e-3);
+}
+
+// The motor's maximum speed (1000 rpm on the factory drive) bounds the over speed: a value above
+// it is refused with the reason, one below it is kept, whatever the velocity units shown.
+TEST_F(VelocityForm, AnOverSpeedAboveTheMotorsMaxSpeedIsRefused)
+{
+    using VV = CDriveConfVelocityLimitsView;
+    Open();
+    auto translation = TranslationOf(formSession.get());
+    ASSERT_NE(translation, nullptr);
+    const auto& motor = Working().GetElectrical().GetMotor();
+    const double motorMax = translation->velocityToUser(translation->motorVelocityToDrive(motor.maxSpeed));
+    ASSERT_GT(motorMax, 0.0) << "the motor's speed bounds the limits";
+    if (translation->getVelocityUnits() == "rps") {
+        EXPECT_NEAR(motorMax, motor.maxSpeed / 60.0, 1e-6) << "the motor's speed is in rpm";
+    }
+
+    const QString above = QString::number(motorMax * 3, 'f', 3);
+    guitest::Type(Find<QLineEdit>(VV::IdOverSpeed), above);
+    EXPECT_EQ(Balloon().toStdString(), "Motor Over Speed must be less than the Motor's Max Speed");
+    EXPECT_NE(Text(VV::IdOverSpeed), above) << "the refused value is not kept";
+    const QString below = QString::number(std::floor(motorMax * 0.9));
+    guitest::Type(Find<QLineEdit>(VV::IdOverSpeed), below);
+    EXPECT_DOUBLE_EQ(Shown(VV::IdOverSpeed), below.toDouble());
 }
 
 class VoltageForm : public LimitFormFixture<CDriveConfVoltageLimitsView> {};

@@ -317,6 +317,31 @@ TEST_F(FirmwareDialogTest, ADownloadShowsItsProgressAndSaysHowItEnded)
     }
 }
 
+// Left open after a download, "Current Firmware" shows what the drive runs since, not what it ran.
+TEST_F(FirmwareDialogTest, CurrentFirmwareShowsTheVersionTheDriveRunsAfterTheDownload)
+{
+    constexpr int kNewerProtocolIndex = 42;
+    folder.Write("Axis.fcf", fwt::DrivePackage(kNewerProtocolIndex));
+    auto dialog = Open();
+    FindControl<QCheckBox>(dialog.get(), FirmwareDownload::IdCloseOnComplete)->setChecked(false);
+    auto* main1 = FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdMain1Now);
+    const QString before = main1->text();
+    ASSERT_FALSE(before.isEmpty());
+    FindControl<QPushButton>(dialog.get(), FirmwareDownload::IdDownload)->click();
+    ASSERT_TRUE(dialog->WaitForDownload(std::chrono::minutes(1)));
+    ASSERT_EQ(drive->MainProtocolIndex(), kNewerProtocolIndex);
+
+    const FirmwareDialogDrive now = DriveFacts();
+    EXPECT_NE(QString::fromStdString(now.main1Version), before);
+    EXPECT_EQ(main1->text().toStdString(), now.main1Version);
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdBootloaderNow)->text().toStdString(),
+              now.bootloaderVersion);
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text().toStdString(),
+              now.firmwareName);
+    EXPECT_TRUE(main1->isReadOnly());
+    dialog.reset();
+}
+
 TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
 {
     folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));

@@ -6,6 +6,7 @@
 #include "app/CSessionSaveDlg.h"
 #include "app/ModalAnswerer.h"
 #include "app/ProgramSessionShell.h"
+#include "app/frame/CDynamicHelpViewBar.h"
 #include "app/session/SessionTestSupport.h"
 #include "control/ControlTestSupport.h"
 #include "framework/CommandIds.h"
@@ -17,6 +18,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace jov::setup::qor {
 namespace {
@@ -143,6 +147,36 @@ TEST_F(MotionPanelProgram, AProjectOpensAfterThePanelWasShownAndHiddenAndThePane
     Settle();
     ASSERT_NE(panel->Session(), nullptr);
     EXPECT_EQ(&panel->Session()->Session(), app_.CurrentSession());
+}
+
+// The panel is a window of its own: the help pane follows the focus into it with the panel's
+// topic, and F1 there opens that topic's page ("motionpanel.htm").
+TEST_F(MotionPanelProgram, TheHelpPaneFollowsTheFocusIntoThePanelAndF1OpensItsTopic)
+{
+    Connect();
+    Command(cmd::MotionPanel);
+    indexing::CMotionTabPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    CDynamicHelpViewBar& help = Frame().HelpBar();
+    QTreeWidgetItem* topic = help.TopicItem(indexing::CMotionTabPanel::kHelpTopic);
+    ASSERT_NE(topic, nullptr);
+    // From the main window's system browser (the status topic) into the panel.
+    QApplication::setActiveWindow(&Frame());
+    Frame().SystemBrowser().setFocus();
+    Settle();
+    ASSERT_NE(help.Tree().currentItem(), topic);
+    QApplication::setActiveWindow(panel);
+    panel->IndexPane()->MotionList()->setFocus();
+    Settle();
+    EXPECT_EQ(help.Tree().currentItem(), topic);
+
+    // F1 in the panel opens the help view on its topic.
+    help.ShowHelpFor(707, 707, false);
+    ASSERT_EQ(app_.FindViewByDocName(QStringLiteral("Help")), nullptr);
+    QTest::keyClick(panel->IndexPane()->MotionList(), Qt::Key_F1);
+    Settle();
+    EXPECT_EQ(help.Tree().currentItem(), topic);
+    EXPECT_NE(app_.FindViewByDocName(QStringLiteral("Help")), nullptr);
 }
 
 }  // namespace

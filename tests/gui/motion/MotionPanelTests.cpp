@@ -59,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -447,11 +448,27 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     pane->Trigger(kCycleCommand);
     ASSERT_EQ(pane->Operation(), kCycleCommand);
     EXPECT_FALSE(pane->TypeList()->isEnabled()) << "the move is not edited while it runs";
+    // The status list's velocity while the motor moves, in the user's units (at most the move's 5 rps).
+    CExecutionStatusPane* status = panel->StatusPane(CMotionTabPanel::DynamicPage);
+    double fastest = 0.0;
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    const auto watched = [&](bool reached) {
+        fastest = std::max(fastest, std::abs(status->ValueText(CExecutionStatusPane::Velocity).toDouble()));
+        if (sinceRead.elapsed() >= 20) {  // the list's own timer reads less often than a cycle lasts
+            status->Poll();
+            sinceRead.restart();
+        }
+        return reached;
+    };
     // Forward a quarter revolution, back, and forward again: the cycle goes on until Halt.
     const double distance = 0.25 * kCountsPerRevolution;
-    ASSERT_TRUE(Until([&] { return Position() > from + distance - 10; }));
-    ASSERT_TRUE(Until([&] { return Position() < from + 10; }));
-    ASSERT_TRUE(Until([&] { return Position() > from + distance / 2; }));
+    ASSERT_TRUE(Until([&] { return watched(Position() > from + distance - 10); }));
+    ASSERT_TRUE(Until([&] { return watched(Position() < from + 10); }));
+    ASSERT_TRUE(Until([&] { return watched(Position() > from + distance / 2); }));
+    EXPECT_EQ(status->UnitText(CExecutionStatusPane::Velocity).toStdString(), "rps");
+    EXPECT_GT(fastest, 0.5) << "the status read the motor moving (" << status->Landed() << " reads)";
+    EXPECT_LE(fastest, 5.5) << "rps: the move's velocity is 5";
     EXPECT_EQ(pane->Operation(), kCycleCommand);
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
     pane->Trigger(kHaltCommand);

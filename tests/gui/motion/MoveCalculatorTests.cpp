@@ -244,7 +244,7 @@ TEST(MoveCalcsDialogTest, EachMoveGetsItsOwnCalculatorAndConditionForm)
     dialog.OnMoveChanged(nullptr, &absolute);
     ASSERT_NE(dialog.ConditionForm(), nullptr);
     EXPECT_EQ(dialog.ConditionForm()->GetTemplateId(), kAbsoluteConditionForm);
-    EXPECT_EQ(dialog.StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("310"));
+    EXPECT_EQ(dialog.StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("310.00"));  // as its 5.00 ramps
 
     dialog.OnMoveChanged(nullptr, &jog);
     ASSERT_NE(dialog.ConditionForm(), nullptr);

@@ -141,7 +141,7 @@ TEST_F(MoveEditorTest, DynamicsArePositiveWithinTheirFormatsAndAnIndexKeepsThemR
     EXPECT_TRUE(editor->requiresParameter(kDeceleration));
     EXPECT_FALSE(editor->requiresParameter(kJerk));
     EXPECT_FALSE(editor->setDoubleParam(kVelocity, 0.0));
-    EXPECT_EQ(Message(*editor), QStringLiteral("Velocity must be between 0.00000000023 and 2.14748e+09."));
+    EXPECT_EQ(Message(*editor), QStringLiteral("Velocity must be between 0.001 and 2147483648."));
     EXPECT_FALSE(editor->setDoubleParam(kVelocity, -5.0));
     EXPECT_EQ(record.Velocity(), 0.0);
 
@@ -157,7 +157,7 @@ TEST_F(MoveEditorTest, DynamicsArePositiveWithinTheirFormatsAndAnIndexKeepsThemR
     EXPECT_DOUBLE_EQ(shown, 10.0);
     // The acceleration format ends below 16 shares of the velocity per sample.
     EXPECT_FALSE(editor->setDoubleParam(kAcceleration, 64.0));
-    EXPECT_EQ(Message(*editor), QStringLiteral("Acceleration must be between 0.000000030 and 64.0."));
+    EXPECT_EQ(Message(*editor), QStringLiteral("Acceleration must be between 0.001 and 63.999."));
 }
 
 TEST_F(MoveEditorTest, RotaryPositionAndDirection)
@@ -231,11 +231,11 @@ TEST_F(MoveEditorTest, JogDynamicsAreAbsoluteAndTheJerkMessageNamesTheLimitItChe
     ASSERT_TRUE(editor->setDoubleParam(kAcceleration, 1000.0));
     EXPECT_EQ(jog.Acceleration(), 1000.0);
     EXPECT_FALSE(editor->setDoubleParam(kJogSpeed0 + 1, 0.0));
-    EXPECT_EQ(Message(*editor), QStringLiteral("Velocity must be between 0.00002 and 32767.99998"));
+    EXPECT_EQ(Message(*editor), QStringLiteral("Velocity must be between 0.001 and 32767.999"));
 
     ASSERT_TRUE(editor->setDoubleParam(kJerk, 16000.0));
     EXPECT_FALSE(editor->setDoubleParam(kJerk, 20000.0));  // above half the format, below its maximum
-    EXPECT_EQ(Message(*editor), QStringLiteral("Jerk must be between 0.00002 and 16384"));
+    EXPECT_EQ(Message(*editor), QStringLiteral("Jerk must be between 0.001 and 16383.999"));
     EXPECT_EQ(jog.Jerk(), 16000.0);
     double shown = 0.0;
     ASSERT_TRUE(editor->getDoubleParam(kJogSpeed0, shown));

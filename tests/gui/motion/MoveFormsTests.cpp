@@ -124,7 +124,7 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
     EXPECT_TRUE(view->IsMarkedModified());
     EXPECT_EQ(Stored(2), nullptr);  // the edit is the dialog's until it applies
     EXPECT_NE(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("-"));
-    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("1000"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("1000.00"));
 
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
@@ -137,6 +137,12 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
     EXPECT_NEAR(absolute->Target(), 1000.0, 1e-6);
     EXPECT_NEAR(absolute->Velocity(), 100.0, 1e-3);
     EXPECT_EQ(absolute->Name(), "Feed");
+    // The list names the index as the browser and the motion panel do; places without a name keep
+    // their numbers.
+    auto* motion = Find<QComboBox>(CIndexEditDlg::IdMotion);
+    EXPECT_EQ(motion->itemText(2), QStringLiteral("Feed"));
+    EXPECT_EQ(motion->currentText(), QStringLiteral("Feed"));
+    EXPECT_EQ(motion->itemText(3), QStringLiteral("Index03"));
 }
 
 TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
@@ -154,6 +160,63 @@ TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
                   QStringList{QStringLiteral("This incomplete move will not be saved to drive. Continue?")});
         EXPECT_EQ(Stored(4), nullptr);
     }
+}
+
+// Keys go to whatever has the focus when they arrive, as a person's typing does.
+void TypeWhereTheFocusIs(const QString& text)
+{
+    for (const QChar c : text) {
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    QApplication::processEvents();
+}
+
+// The fields of a new index are passed through in any order: an empty field left as it was is no
+// error, and a refused value is put back and said, while the focus and the typing go to the field
+// the user moved to.
+TEST_F(IndexingForm, TypingGoesToTheFieldMovedToPastEmptyAndRefusedFields)
+{
+    OpenIndexing();
+    ChooseIndex(3);
+    auto* velocity = Find<QLineEdit>(CDynMoveEditPane::IdVelocity);
+    auto* name = Find<QLineEdit>(CIndexEditDlg::IdName);
+    ASSERT_TRUE(velocity->text().isEmpty());
+    QApplication::setActiveWindow(velocity->window());
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click into the name" : "Tab");
+        name->clear();
+        QToolTip::hideText();
+        velocity->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        if (click)
+            name->setFocus(Qt::MouseFocusReason);
+        else
+            QTest::keyClick(velocity, Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        EXPECT_NE(target, velocity);
+        if (click) {
+            TypeWhereTheFocusIs(QStringLiteral("Feed"));
+            EXPECT_EQ(name->text(), QStringLiteral("Feed"));
+        }
+        EXPECT_TRUE(velocity->text().isEmpty());
+        EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    }
+
+    // A velocity the drive cannot take, left by a click into the name: the velocity is put back and
+    // the balloon says why, and "100" typed at once lands whole in the name.
+    name->clear();
+    velocity->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(velocity, QStringLiteral("1e+20"));
+    name->setFocus(Qt::MouseFocusReason);
+    TypeWhereTheFocusIs(QStringLiteral("100"));
+    EXPECT_TRUE(velocity->text().isEmpty()) << velocity->text().toStdString();
+    EXPECT_EQ(name->text(), QStringLiteral("100"));
+    const auto& balloon = Dialog().DynamicsPane()->Controls().LastBalloon();
+    EXPECT_TRUE(balloon.text.startsWith(QStringLiteral("Velocity must be between"))) << balloon.text.toStdString();
+    EXPECT_EQ(balloon.control, CDynMoveEditPane::IdVelocity);
 }
 
 TEST_F(IndexingForm, RefusedTextsKeepTheOldTextAndSayWhy)
@@ -174,6 +237,25 @@ TEST_F(IndexingForm, RefusedTextsKeepTheOldTextAndSayWhy)
     EXPECT_TRUE(dwell->text().isEmpty() || dwell->text() == QStringLiteral("0"));
     Type(dwell, QStringLiteral("0.0004"));
     EXPECT_EQ(Dialog().EditedIndex()->Dwell(), 0.0);
+}
+
+// A refused velocity names bounds that the field takes, readable rather than rows of zeros: the
+// drive's step (2^-32 counts a cycle) is finer than the field's 0.001, so the field's step is the
+// lowest.
+TEST_F(IndexingForm, TheVelocitysRangeNamesBoundsTheFieldTakes)
+{
+    OpenIndexing();
+    ChooseIndex(2);
+    auto* velocity = Find<QLineEdit>(CDynMoveEditPane::IdVelocity);
+    Type(velocity, QStringLiteral("-5"));
+    EXPECT_TRUE(velocity->text().isEmpty());
+    EXPECT_EQ(Dialog().DynamicsPane()->Controls().LastBalloon().text,
+              QStringLiteral("Velocity must be between 0.001 and 2.14e+13."));
+    for (const char* typed : {"0.001", "2.14e+13"}) {
+        SCOPED_TRACE(typed);
+        Type(velocity, QLatin1String(typed));
+        EXPECT_FALSE(velocity->text().isEmpty());
+    }
 }
 
 TEST_F(IndexingForm, AStoredRotaryIndexIsEditedWithItsTypeAndHasNoPreview)
@@ -210,9 +292,11 @@ TEST_F(IndexingForm, ThePreviewTabulatesTheStagesAndScalesItsAxes)
     Type(Find<QLineEdit>(CDynMoveEditPane::IdAcceleration), QStringLiteral("1000"));
     Type(Find<QLineEdit>(CDynMoveEditPane::IdDeceleration), QStringLiteral("1000"));
     Type(Find<QLineEdit>(CDynMoveEditPane::IdDistance), QStringLiteral("310"));  // 0.1 s up, 3 s on, 0.1 s down
+    // Every row of a column at the decimals its smallest row needs (5 to 3 digits, 0.1 s to 2).
     EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Accel, 1), QStringLiteral("5.00"));
-    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Velocity, 2), QStringLiteral("3.0"));
-    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("310"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Velocity, 2), QStringLiteral("3.00"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("310.00"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Dwell, 2), QStringLiteral("-"));
     EXPECT_EQ(Calcs().MaxVelocityText(), QStringLiteral("100"));
     EXPECT_DOUBLE_EQ(Calcs().XSpan(), 4.0);
     EXPECT_DOUBLE_EQ(Calcs().YMinimum(), 0.0);
@@ -225,6 +309,22 @@ TEST_F(IndexingForm, ThePreviewTabulatesTheStagesAndScalesItsAxes)
     EXPECT_NE(Calcs().StageText(CMoveCalcsDlg::Accel, 1), QStringLiteral("-"));
     EXPECT_NE(Calcs().StageText(CMoveCalcsDlg::Decel, 1), QStringLiteral("-"));
     EXPECT_EQ(Calcs().MaxVelocityText(), QStringLiteral("70.7"));
+
+    // The rows add up to the total as shown, the dwell in a row of its own.
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdDistance), QStringLiteral("45"));
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdDwell), QStringLiteral("0.25"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Dwell, 2), QStringLiteral("0.25"));
+    for (int column : {1, 2}) {
+        SCOPED_TRACE(column);
+        double sum = 0.0;
+        for (int stage = CMoveCalcsDlg::Accel; stage < CMoveCalcsDlg::Total; ++stage)
+            if (Calcs().StageText(stage, column) != QStringLiteral("-"))
+                sum += Calcs().StageText(stage, column).toDouble();
+        const QString total = Calcs().StageText(CMoveCalcsDlg::Total, column);
+        EXPECT_EQ(QString::number(sum, 'f', static_cast<int>(total.size() - total.indexOf(QLatin1Char('.')) - 1)),
+                  total);
+    }
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 2), QStringLiteral("0.80"));  // 0.10 + 0.35 + 0.10 + 0.25
 }
 
 TEST_F(IndexingForm, UnitLabelsFollowTheUsersUnits)
@@ -281,6 +381,41 @@ TEST_F(JogForm, TwoSpeedsShowTwoRowsAndAnAppliedSpeedReachesTheDrive)
     formSession->GetTransferSet()->EnsureTransfer(transfer::kJoggingGroup);
     EXPECT_NEAR(Model(0).GetMotion().jogging.speeds[0], 100.0, 0.2);
     EXPECT_NEAR(Model(0).GetMotion().jogging.maxAcceleration, acceleration, 1e-6 * acceleration);
+}
+
+// The drive holds a jog speed up to its format's end (in counts per second here, 32768 counts a
+// cycle at 10 kHz): a speed beyond it is refused and said, not taken as the end.
+TEST_F(JogForm, ASpeedBeyondWhatTheDriveHoldsIsRefusedWithItsRange)
+{
+    view = Open<CJogOnlyConfigView>();
+    auto* speed = FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0);
+    Type(speed, QStringLiteral("4000"));
+    ASSERT_EQ(speed->text(), QStringLiteral("4000"));
+    for (const char* typed : {"327680000", "1e+9", "0", "-20"}) {
+        SCOPED_TRACE(typed);
+        QToolTip::hideText();
+        Type(speed, QLatin1String(typed));
+        EXPECT_EQ(speed->text(), QStringLiteral("4000"));
+        EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], 4000.0, 0.2);
+        EXPECT_EQ(view->JogPane()->Controls().LastBalloon().text,
+                  QStringLiteral("Velocity must be between 0.153 and 327679999.847"));
+    }
+    // The bounds the message names are taken.
+    for (const char* typed : {"327679999.847", "0.153"}) {
+        SCOPED_TRACE(typed);
+        Type(speed, QLatin1String(typed));
+        EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], QString::fromLatin1(typed).toDouble(), 0.2);
+    }
+}
+
+// A jog speed the drive holds as 0 (not set up) shows as 0, not as an empty field.
+TEST_F(JogForm, ASpeedOf0ShowsAs0)
+{
+    formSession->GetTransferSet()->EnsureTransfer(transfer::kJoggingGroup);
+    Model(1).GetMotion().jogging.speeds[1] = 0.0;
+    view = Open<CJogOnlyConfigView>();
+    EXPECT_EQ(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed1)->text(), QStringLiteral("0"));
+    EXPECT_FALSE(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0)->text().isEmpty());
 }
 
 TEST_F(JogForm, ClosingWithoutApplyPutsTheDrivesJogBack)

@@ -28,10 +28,12 @@
 #include "WaitUntil.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -602,7 +604,7 @@ TEST_F(MotorDatabaseRoundTrip, AFailedApplySaysWhatTheDriveRefused)
 }
 
 // The commutation box and its editor.
-class CommutationBox : public MotorForm {
+class CommutationBox : public MotorFormApply {
 protected:
     // A brushless motor on the primary encoder port with the Halls as commutation source.
     void UseHallsAndEncoder()
@@ -707,6 +709,40 @@ TEST_F(CommutationBox, HallChoicesAndCommutationTypes)
     EXPECT_TRUE(editor.getEnumParam(CommutationEditor::kPhasePair, value));
     EXPECT_EQ(value, -7);
     EXPECT_FALSE(editor.setEnumParam(CommutationEditor::kPhasePair, 1));
+}
+
+// Clearing and ticking the Halls again keeps the spacing and the Hall table that were measured.
+TEST_F(CommutationBox, TickingTheHallsAgainKeepsTheirSpacingAndTable)
+{
+    UseHallsAndEncoder();
+    {
+        // A measured 120-degree table, 17 degrees off the book's, as the drive holds it.
+        CommutationEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        Sensor()->SetMethod(electrical::PolePhaseCommutation::kHalls120);
+        Sensor()->ComputeHallAngles(17.0);
+        ASSERT_TRUE(editor.apply());
+    }
+    auto view = Open();
+    std::array<double, electrical::PolePhaseCommutation::kStateCount> measured{};
+    for (int state = 0; state < electrical::PolePhaseCommutation::kStateCount; ++state)
+        measured[state] = Sensor()->GetHallAngle(state);
+    ASSERT_NEAR(measured[1] * 180.0 / std::numbers::pi, 17.0 + 60.0, 0.01);
+    auto* halls = FindControl<QCheckBox>(view->CommutationPane(), CCommutationPane::IdHalls);
+    ASSERT_TRUE(halls->isChecked());
+    // Cleared and applied, the drive forgets the table; ticked again, the form gives it back.
+    for (const bool checked : {false, true}) {
+        halls->click();
+        ASSERT_EQ(halls->isChecked(), checked);
+        ApplyAnsweringReview(*view);
+        ASSERT_TRUE(view->LastApplySucceeded()) << checked << BoxTexts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_NE(Sensor(), nullptr);
+    EXPECT_EQ(Sensor()->GetMethod(), electrical::PolePhaseCommutation::kHalls120);
+    for (int state = 0; state < electrical::PolePhaseCommutation::kStateCount; ++state)
+        EXPECT_NEAR(Sensor()->GetHallAngle(state), measured[state], 1e-3) << state;
+    EXPECT_EQ(FindControl<QComboBox>(view->CommutationPane(), CCommutationPane::IdAngle)->currentText(),
+              QStringLiteral("120"));
 }
 
 TEST_F(CommutationBox, BrushedPhasePairsReadAsNamedOrThree)

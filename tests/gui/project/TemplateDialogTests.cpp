@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +94,34 @@ TEST_F(TemplateDialog, AClickOnACheckBoxChoosesThatPath)
     FindControl<QPushButton>(&other, COpenTemplateDlg::IdCancel)->click();
     EXPECT_EQ(other.result(), QDialog::Rejected);
     EXPECT_TRUE(other.Selection().empty());
+}
+
+// The next new project starts from the template chosen last, not from the first of the list.
+TEST_F(TemplateDialog, TheTemplateChosenLastIsCheckedNextTime)
+{
+    const Pairs chosen{{"", "LM"}, {"LM", "LM 3.5 (linear)"}, {"LM 3.5 (linear)", "Incremental, SSI"}};
+    QTemporaryDir folder;
+    QSettings profile(folder.filePath(QStringLiteral("profile.conf")), QSettings::IniFormat);
+    {
+        COpenTemplateDlg dialog(kFixture, nullptr, &profile);
+        qortest::ShowActive(dialog);
+        CTreeCtrlCheckBoxEx* tree = dialog.Tree();
+        tree->expandAll();
+        QTreeWidgetItem* ssi = tree->topLevelItem(2)->child(0)->child(3);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->CheckBoxRect(ssi).center());
+        FindControl<QPushButton>(&dialog, COpenTemplateDlg::IdOk)->click();
+        ASSERT_EQ(dialog.Selection(), chosen);
+    }
+    {
+        // Cancelled: the choice stays the one accepted.
+        COpenTemplateDlg dialog(kFixture, nullptr, &profile);
+        FindControl<QPushButton>(&dialog, COpenTemplateDlg::IdCancel)->click();
+    }
+    COpenTemplateDlg dialog(kFixture, nullptr, &profile);
+    qortest::ShowActive(dialog);
+    EXPECT_EQ(CTreeCtrlCheckBoxEx::State(dialog.Tree()->topLevelItem(0)), CTreeCtrlCheckBoxEx::Unchecked);
+    FindControl<QPushButton>(&dialog, COpenTemplateDlg::IdOk)->click();
+    EXPECT_EQ(dialog.Selection(), chosen);
 }
 
 TEST_F(TemplateDialog, AMissingOrDamagedListIsReported)

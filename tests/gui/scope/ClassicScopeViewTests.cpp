@@ -6,6 +6,7 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "gui/charts/QCustomPlot.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CScopeSetupPane.h"
 #include "gui/scope/CScopeView.h"
@@ -22,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,6 +39,8 @@ namespace {
 using mfcext::mvc::FindControl;
 using ClassicView = CScopeView;
 constexpr std::int32_t kTraceMeasuredVelocity = 20;
+constexpr std::int32_t kTraceCurrentTarget = 25;
+constexpr std::int32_t kTraceCurrentMeasured = 30;
 
 // Records what the plot tells the set-up pane while the trigger level is dragged.
 struct LevelRecorder : ILegacyPlotUpdateSubscriber {
@@ -125,6 +130,23 @@ protected:
         }
         return guitest::RisingEdges(xs, ys);
     }
+    // The channel's samples back in the user's units from the plot's half divisions, with their x.
+    std::vector<std::pair<double, double>> UserValues(int channel, std::int32_t signal)
+    {
+        const ScopeSettings::ChannelRecord& record = ScopeSettings::Instance().channelRecord(signal);
+        const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(record.scaleStep);
+        std::vector<std::pair<double, double>> values;
+        QCPGraph* graph = Plot().plot()->graph(channel);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            values.emplace_back(it->key, it->value * scale.factor * scale.number / 2.0 - scale.factor * record.offset);
+        return values;
+    }
+    int ChannelAdded(std::int32_t signal)
+    {
+        if (ChannelOf(signal) < 0)
+            view->channelList()->AddChannel(signal);
+        return ChannelOf(signal);
+    }
     void StartSquareWave(double hertz, double amplitude)
     {
         guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, hertz, amplitude);
@@ -165,12 +187,8 @@ TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
 
     // The upper half of the wave, back in the user's units from the plot's half divisions: most
     // samples at the amplitude (the measured velocity steps by a count a velocity-loop cycle).
-    const ScopeSettings::ChannelRecord& record = ScopeSettings::Instance().channelRecord(kTraceMeasuredVelocity);
-    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(record.scaleStep);
     std::vector<double> high;
-    QCPGraph* graph = Plot().plot()->graph(channel);
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
-        const double value = it->value * scale.factor * scale.number / 2.0 - scale.factor * record.offset;
+    for (const auto& [x, value] : UserValues(channel, kTraceMeasuredVelocity)) {
         if (value > 0.0)
             high.push_back(value);
     }
@@ -179,6 +197,122 @@ TEST_F(ClassicScopeViewTest, TheMeasuredVelocityOfASquareWaveShowsItsPeriod)
     const double amplitude =
         view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 20000.0);
     EXPECT_NEAR(high[high.size() / 2], amplitude, amplitude / 4) << "the measured velocity in the user's units";
+}
+
+// A 1 A current sine: the current target and the measured current both swing about 1 A either
+// way, in amperes (the drive's trace codes of the two signals are its q-axis current target and
+// measured current).
+TEST_F(ClassicScopeViewTest, ACurrentSineReadsInAmperesAsTargetAndMeasured)
+{
+    const int target = ChannelAdded(kTraceCurrentTarget);
+    const int measured = ChannelAdded(kTraceCurrentMeasured);
+    ASSERT_GE(target, 0);
+    ASSERT_GE(measured, 0);
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "20 msec");
+    ASSERT_NO_FATAL_FAILURE(
+        guitest::StartWave(*view->waveformPane(), *commander, "Current Loop", "Sinusoidal", 10.0, 1.0));
+    ASSERT_TRUE(TracesArrive(3));
+    const auto swing = [&](int channel, std::int32_t signal) {
+        const auto values = UserValues(channel, signal);
+        double low = 0.0;
+        double high = 0.0;
+        for (const auto& [x, value] : values) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        return std::pair{low, high};
+    };
+    const auto [targetLow, targetHigh] = swing(target, kTraceCurrentTarget);
+    EXPECT_NEAR(targetHigh, 1.0, 0.1);
+    EXPECT_NEAR(targetLow, -1.0, 0.1);
+    const auto [measuredLow, measuredHigh] = swing(measured, kTraceCurrentMeasured);
+    EXPECT_NEAR(measuredHigh, 1.0, 0.3);
+    EXPECT_NEAR(measuredLow, -1.0, 0.3);
+}
+
+// A trigger on the measured velocity (a 32-bit signal) in Normal: a 5 Hz square wave crosses the
+// level five times a second, every trace comes and shows the rising crossing at the trigger's
+// horizontal location.
+TEST_F(ClassicScopeViewTest, ANormalTriggerOnTheMeasuredVelocityFiresAtTheLocation)
+{
+    const int channel = ChannelAdded(kTraceMeasuredVelocity);
+    ASSERT_GE(channel, 0);
+    CScopeSetupPane& pane = *view->setupPane();
+    Choose(&pane, CScopeSetupPane::IdTimeDivision, "20 msec");
+    // 6 counts a velocity-loop cycle; the level between 3 and 4, away from the measured velocity's
+    // steps of a count a cycle.
+    ASSERT_NO_FATAL_FAILURE(StartSquareWave(5.0, 60000.0));
+    const double level = view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 35000.0);
+    pane.ChooseSource(kTraceMeasuredVelocity);
+    const double factor =
+        ScopeSettings::scaleRow(ScopeSettings::Instance().channelRecord(kTraceMeasuredVelocity).scaleStep).factor;
+    auto* levelEdit = FindControl<QLineEdit>(&pane, CScopeSetupPane::IdLevel);
+    guitest::Type(levelEdit, QString::number(level / factor, 'g', 6));
+    Choose(&pane, CScopeSetupPane::IdMode, "Normal");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Applied().GetMode() == motion::drive::model::status::Trace::kNormal; }, 5000));
+    ASSERT_TRUE(TracesArrive(2)) << "the trigger never fired";
+
+    const double step = 100.0 / view->locationBase();
+    const double location = Applied().GetTriggerPosition() * step;
+    const auto values = UserValues(channel, kTraceMeasuredVelocity);
+    std::vector<double> crossings;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i - 1].second < level && values[i].second >= level)
+            crossings.push_back(values[i].first);
+    ASSERT_FALSE(crossings.empty());
+    const auto nearest = std::min_element(crossings.begin(), crossings.end(), [&](double a, double b) {
+        return std::abs(a - location) < std::abs(b - location);
+    });
+    EXPECT_NEAR(*nearest, location, 1.5 * step) << "the crossing is not at the trigger location";
+}
+
+// The time cursors read the time between them as soon as they show, not only once dragged.
+TEST_F(ClassicScopeViewTest, TheTimeCursorsReadTheirSpanAsTheyShow)
+{
+    auto* check = FindControl<QCheckBox>(view.get(), ClassicView::IdTimeCheck);
+    check->click();
+    ASSERT_TRUE(Plot().limitShown(ClassicView::TimeLimit));
+    const double divisions =
+        std::abs(Plot().limitPosition(ClassicView::TimeLimit, 0) - Plot().limitPosition(ClassicView::TimeLimit, 1)) /
+        10.0;
+    ASSERT_GT(divisions, 0.0);
+    const double perDivision = ScopeSettings::Instance().timeDivision.count;
+    EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdTimeValue)->text(),
+              QString::asprintf("%.3f msec", divisions * perDivision));
+}
+
+// A preset the high-resolution scope stored with a bit trigger (the settings are shared): the
+// classic scope, which has no bit signals, asks before it loads the preset's default trigger.
+TEST_F(ClassicScopeViewTest, APresetWithABitTriggerIsLoadedWithItsDefaultTriggerOnlyIfTheUserAgrees)
+{
+    ScopeSettings& settings = ScopeSettings::Instance();
+    const std::vector<std::int32_t> before = view->channelList()->channels();
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        const std::int32_t source = settings.trigger.triggerSource1;
+        settings.trigger.triggerSource1 = 1090;  // "Zero Velocity"
+        settings.storePreset(1, "Bits");
+        settings.trigger.triggerSource1 = source;
+        app.boxes.clear();
+        app.boxAnswer = answer;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CCustomPresetOptions*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        view->channelList()->presetsMenu()->actions().at(1)->trigger();
+        EXPECT_EQ(BoxTexts(), QStringList{"The Custom Preset is not supported by the Scope.\n Would you like to load "
+                                          "the default preset's Trigger?"});
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(settings.hasPreset(1));
+            EXPECT_EQ(view->channelList()->channels(), before) << "nothing loaded";
+        } else {
+            EXPECT_FALSE(settings.hasPreset(1));
+            EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{15, 20}));
+            EXPECT_EQ(settings.trigger.triggerSource1, 15) << "the preset's default trigger";
+            EXPECT_NE(view->channelList()->presetsMenu()->actions().at(1)->text(), "Bits");
+        }
+    }
 }
 
 TEST_F(ClassicScopeViewTest, TheScaleIsShownOnlyAndItsSpinStepsTheSelectedChannel)

@@ -27,6 +27,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <thread>
 #include <optional>
 
 namespace jov::setup::qor {
@@ -326,15 +327,20 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
 
 // Roll mode on a link too slow for its rate: the drive's buffers overflow, the engine reports the
 // lost buffer (code 100), and the view says so and restarts one rate slower, where the samples come
-// in again. The roll rate starts where earlier restarts of this program left it, at 5 msec.
+// in again. Two such reports of the engine have brought this Roll run to 5 msec already.
 TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
 {
-    settings.rollRateCode = 6;
     Open();
     // Positions and currents beside the velocities: a buffer holds 137 samples, 0.7 s at 5 msec.
     for (std::int32_t channel : {5, 9, 25, 30})
         view->channelList()->AddChannel(channel);
     guitest::Choose(Combo(Pane::IdMode), "Roll");
+    for (std::size_t report = 1; report <= 2; ++report) {
+        std::thread worker([this] { view->OnErrorCode(100); });
+        worker.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() == report; }, 10000));
+    }
+    app.boxes.clear();
     ASSERT_EQ(Combo(Pane::IdSampleRate)->currentText(), "5 msec");
     ASSERT_TRUE(view->engine()->IsCollecting());
     // Every reply of the drive held back, though not past the link's time-out: a buffer takes
@@ -347,7 +353,7 @@ TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
     shared_->served->drive.Faults().SetSettings({});
     ASSERT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
     EXPECT_EQ(BoxTexts()[0].toStdString(), "Data Collection Failed.\nThe Network connection is too slow.\nData "
-                                           "Acquisition will Restart at a higher SampleRate.\n");
+                                           "Acquisition will Restart at a lower SampleRate.\n");
     EXPECT_EQ(settings.rateCode, 7);
     EXPECT_EQ(settings.rollRateCode, 7);
     EXPECT_EQ(Combo(Pane::IdSampleRate)->currentText(), "10 msec");

@@ -177,6 +177,17 @@ TEST_F(HiResScopeSetupPaneTest, SameSourceForTriggerTwoIsRefusedAsADuplicate)
     EXPECT_TRUE(recorder.events.contains("trigger2"));
 }
 
+// Two triggers are combined: the pane says so where the second is switched on, as the engine does.
+TEST_F(HiResScopeSetupPaneTest, TriggerTwoSaysBothTriggersMustFireTogether)
+{
+    auto* enable = FindControl<QCheckBox>(pane.get(), Pane::IdEnableTrigger2);
+    enable->click();
+    WithSourceMenu(1, [](QMenu& menu) { ClickItem(menu, 20); });
+    ASSERT_EQ(settings.trigger.triggerSource2, 20);
+    EXPECT_EQ(engine->GetTriggerCombination().ToString(), "Trigger 1 AND Trigger 2");
+    EXPECT_TRUE(enable->toolTip().contains("Trigger 1 AND Trigger 2")) << qPrintable(enable->toolTip());
+}
+
 TEST_F(HiResScopeSetupPaneTest, SwitchingTriggerTwoOffLeavesTriggerOneOnly)
 {
     FindControl<QCheckBox>(pane.get(), Pane::IdEnableTrigger2)->click();

@@ -11,6 +11,7 @@
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeChart.h"
+#include "gui/scope/ScopeColours.h"
 #include "gui/scope/ScopeSettings.h"
 
 #include <QCheckBox>
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -58,6 +61,19 @@ protected:
         view->show();
     }
     ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
+    // Where the time axis has grid lines: its labelled ticks and, shown as a grid of its own, the
+    // sub-ticks between them.
+    QVector<double> GridLines()
+    {
+        QCPAxis* axis = Chart().plot()->xAxis;
+        QVector<double> ticks;
+        QVector<double> subTicks;
+        axis->ticker()->generate(axis->range(), QLocale(), QLatin1Char('g'), 6, ticks, &subTicks, nullptr);
+        if (axis->grid()->subGridVisible())
+            ticks += subTicks;
+        std::sort(ticks.begin(), ticks.end());
+        return ticks;
+    }
     int PointsOf(int series) { return Chart().seriesAt(series)->dataCount(); }
 
     std::unique_ptr<View> view;
@@ -195,6 +211,58 @@ TEST_F(HiResScopeViewTest, ATooSlowLinkInRollModeRestartsAtTheNextRate)
     }
 }
 
+// The engine reports a link too slow for Roll (code 100) from its worker: each report moves the
+// rate one step slower for that Roll run only. A later Roll run, and the next scope, start at
+// "1 msec" again; at "10 msec" the acquisition stays stopped and the set-up pane offers Run.
+TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRun)
+{
+    const auto slowLink = [this] {
+        const std::size_t boxes = app.boxes.size();
+        std::thread worker([this] { view->OnErrorCode(100); });
+        worker.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() > boxes; }, 10000));
+    };
+    QComboBox* rate = nullptr;
+    const auto chooseMode = [&](const QString& mode) {
+        guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), mode);
+        rate = FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdSampleRate);
+    };
+    Open();
+    chooseMode("Roll");
+    ASSERT_EQ(rate->currentText(), "1 msec");
+    ASSERT_NO_FATAL_FAILURE(slowLink());
+    EXPECT_EQ(rate->currentText(), "2 msec");
+    EXPECT_TRUE(view->engine()->IsCollecting());
+
+    chooseMode("Auto");
+    chooseMode("Roll");
+    EXPECT_EQ(rate->currentText(), "1 msec") << "a later Roll run starts at the default rate";
+    EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), 4);
+
+    for (const char* next : {"2 msec", "5 msec", "10 msec"}) {
+        ASSERT_NO_FATAL_FAILURE(slowLink());
+        EXPECT_EQ(rate->currentText(), next);
+    }
+    auto* runStop = FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop);
+    EXPECT_FALSE(runStop->isEnabled());
+    app.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(slowLink());
+    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\n"});
+    EXPECT_FALSE(view->engine()->IsCollecting());
+    EXPECT_EQ(runStop->text(), "Run");
+    ASSERT_TRUE(runStop->isEnabled()) << "a stopped acquisition is offered to run again";
+    runStop->click();
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_EQ(runStop->text(), "Stop");
+    EXPECT_FALSE(runStop->isEnabled()) << "Roll runs until its set-up changes";
+
+    view->close();
+    view.reset();
+    Open();
+    chooseMode("Roll");
+    EXPECT_EQ(rate->currentText(), "1 msec") << "the next scope starts at the default rate";
+}
+
 TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
 {
     Open();
@@ -260,6 +328,127 @@ TEST_F(HiResScopeViewTest, ACollectionErrorFromTheWorkerStopsReportsAndRestarts)
     EXPECT_TRUE(BoxTexts().join("|").startsWith("Data Collection Failed.\nThe Network connection is too slow."));
     EXPECT_EQ(settings.rateCode, 7);
     EXPECT_TRUE(view->engine()->IsCollecting());
+}
+
+// The grid's division is the time division whatever the window spans: an Auto capture of two, four
+// or six channels spans another time at 1 msec a division, and a grid line stands at each ms.
+TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
+{
+    Open();
+    for (const std::vector<std::int32_t>& added : {std::vector<std::int32_t>{}, {5, 9}, {15, 20}}) {
+        for (std::int32_t channel : added)
+            view->channelList()->AddChannel(channel);
+        for (const QString mode : {"Auto", "Normal", "Single"}) {
+            guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), mode);
+            if (mode == "Auto") {
+                ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+            }
+            // Normal and Single wait for a trigger that a motor at rest never fires: the window the
+            // set-up drew stays.
+            Chart().plot()->replot();
+            // Grid lines at the labelled ticks and at the sub-ticks between them.
+            const QVector<double> ticks = GridLines();
+            ASSERT_GE(ticks.size(), 10) << qPrintable(mode) << " " << added.size();
+            for (qsizetype i = 1; i < ticks.size(); ++i)
+                EXPECT_NEAR(ticks[i] - ticks[i - 1], 1.0, 1e-9) << qPrintable(mode) << " " << added.size();
+        }
+        guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Auto");
+    }
+    // Roll's window of 24 divisions of 200 msec: a grid line at each, the labels a few apart.
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(Chart().seriesCount() - 1) > 0; }, 20000));
+    Chart().plot()->replot();
+    const QVector<double> ticks = GridLines();
+    ASSERT_GE(ticks.size(), 24);
+    for (qsizetype i = 1; i < ticks.size(); ++i)
+        EXPECT_NEAR(ticks[i] - ticks[i - 1], 200.0, 1e-6) << "Roll";
+    EXPECT_LE(Chart().plot()->xAxis->tickVector().size(), 13) << "the labels stay apart";
+    EXPECT_TRUE(Chart().plot()->xAxis->grid()->subGridVisible());
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A file paging by itself (fast forward) stops at a press on the chart, and the press grabs
+// nothing else.
+TEST_F(HiResScopeViewTest, APressOnTheChartStopsTheFastForwardOfAFile)
+{
+    Open();
+    // Three pages of a capture.
+    const guitest::ScopeFileFolder folder;
+    const QString path = QString::fromStdString(folder.WriteCapture(10000, 0.0001));
+    view->setFileChooser([&path](bool) { return path; });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    ImportScopeData::ScopeOfflineDisplayPane& pane = *view->offlinePane();
+    FindControl<QToolButton>(&pane, ImportScopeData::ScopeOfflineDisplayPane::IdFastForward)->click();
+    ASSERT_TRUE(pane.fastForwardRunning());
+    QCustomPlot* plot = Chart().plot();
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->center());
+    EXPECT_FALSE(pane.fastForwardRunning());
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, plot->axisRect()->center());
+    EXPECT_EQ(Chart().mouseTrackingState(), BaseQORChart::Idle);
+    EXPECT_TRUE(FindControl<QToolButton>(&pane, ImportScopeData::ScopeOfflineDisplayPane::IdNext)->isEnabled());
+}
+
+// A file shown offline has no trigger level and nothing the live read-outs measured; back on live
+// data the trigger level is there again.
+TEST_F(HiResScopeViewTest, AnImportedFileShowsNoLiveTriggerLevelOrReadOuts)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    ASSERT_TRUE(Chart().firstTriggerMarkerShown());
+    ASSERT_FALSE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_FALSE(Chart().firstTriggerMarkerShown());
+    EXPECT_FALSE(Chart().secondTriggerMarkerShown());
+    for (int id : {View::IdTimeValue, View::IdCursor1Value, View::IdCursor2Value})
+        EXPECT_TRUE(FindControl<QLineEdit>(view.get(), id)->text().isEmpty()) << id;
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    EXPECT_TRUE(Chart().firstTriggerMarkerShown());
+    EXPECT_FALSE(Chart().secondTriggerMarkerShown()) << "trigger 2 is off";
+}
+
+// A file draws its signals in its own order of colours; back on live data every trace is again in
+// the colour of its swatch in the channel list.
+TEST_F(HiResScopeViewTest, BackOnLiveDataEveryTraceHasItsSwatchColour)
+{
+    Open();
+    ASSERT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    const std::vector<std::int32_t> live = view->channelList()->channels();
+    ASSERT_EQ(live, (std::vector<std::int32_t>{25, 30}));
+    for (std::size_t n = 0; n < live.size(); ++n) {
+        int index = -1;
+        const SignalSeries* series = Chart().findSeries(daq::ToHiResSignalId(live[n]), index);
+        ASSERT_NE(series, nullptr) << live[n];
+        EXPECT_EQ(series->pen().color(), ChannelColour(static_cast<int>(n) + 1)) << live[n];
+    }
+}
+
+// A channel added while the drive does not answer: the acquisition cannot start with it, the
+// channel list takes it back, and once the drive answers again the scope runs with the channels it
+// kept.
+TEST_F(HiResScopeViewTest, AChannelTakenBackAfterAFailedStartLeavesTheScopeRunning)
+{
+    Open();
+    ASSERT_TRUE(view->engine()->IsCollecting());
+    motion::drivesim::FaultSettings silent;
+    silent.dropFraction = 1.0;
+    shared_->served->drive.Faults().SetSettings(silent);
+    view->channelList()->AddChannel(20);
+    shared_->served->drive.Faults().SetSettings({});
+    EXPECT_FALSE(BoxTexts().isEmpty());
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30})) << "taken back";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000))
+        << qPrintable(BoxTexts().join("|"));
+    int index = -1;
+    ASSERT_NE(Chart().findSeries(daq::ToHiResSignalId(30), index), nullptr);
+    Chart().seriesAt(index)->data()->clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PointsOf(index) > 0; }, 20000)) << "drawn again";
 }
 
 // Auto captures keep coming and each is drawn in place of the one before.

@@ -12,9 +12,17 @@
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/ScopeChart.h"
+#include "gui/scope/ScopeRenderers.h"
 #include "gui/scope/ScopeSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
 
 namespace jov::setup::qor {
 namespace {
@@ -23,7 +31,8 @@ namespace daq = motion::host::DataAcquisition;
 using mfcext::mvc::FindControl;
 using View = HiResScopeView;
 
-constexpr std::int32_t kVelocityMeasured = 20;  // the scope's channel number
+constexpr std::int32_t kVelocityMeasured = 20;  // the scope's channel numbers
+constexpr std::int32_t kPositionMeasured = 9;
 
 // The scope on the newest protocol version, its configuration 0 in the velocity loop.
 class HiResScopeWaveformTest : public guitest::ScopeDriveFixture {
@@ -54,16 +63,29 @@ protected:
         return commander->IsSupervisorInMode1Or6();
     }
     ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
-    // The keys and values of the measured velocity as the chart draws it now.
-    std::pair<std::vector<double>, std::vector<double>> Drawn()
+    // The keys and values of a channel (the measured velocity unless told) as the chart draws it now.
+    std::pair<std::vector<double>, std::vector<double>> Drawn(std::int32_t channel = kVelocityMeasured)
     {
         std::pair<std::vector<double>, std::vector<double>> drawn;
         int index = -1;
-        if (QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(kVelocityMeasured), index))
+        if (QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(channel), index))
             for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point) {
                 drawn.first.push_back(point->key);
                 drawn.second.push_back(point->value);
             }
+        return drawn;
+    }
+
+    // A channel as drawn, its values in the channel's own units: the chart draws them in its grid
+    // (by the channel's scale and offset).
+    std::pair<std::vector<double>, std::vector<double>> DrawnInUnits(std::int32_t channel)
+    {
+        auto drawn = Drawn(channel);
+        const std::int32_t id = daq::ToHiResSignalId(channel);
+        const double zero = ChartY(id, 0.0);
+        const double perUnit = ChartY(id, 1.0) - zero;
+        for (double& value : drawn.second)
+            value = (value - zero) / perUnit;
         return drawn;
     }
 
@@ -93,6 +115,87 @@ TEST_F(HiResScopeWaveformTest, TheMeasuredVelocityOfTheGeneratorsSquareWaveShows
     EXPECT_DOUBLE_EQ(sample, ScopeSettings::Instance().rateFactor());
     for (std::size_t i = 1; i < edges.size(); ++i)
         EXPECT_NEAR(edges[i] - edges[i - 1], 1000.0 / 20.0, sample) << "edge " << i;
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A 2 A, 50 Hz current sine on the shipped motor (0.1 Nm/A, 1e-4 kg m2) swings its speed by
+// 2 A x 0.1 Nm/A / 1e-4 kg m2 / (2 pi 50 Hz) = 6.4 rad/s, about 1 rev a second either way: the
+// drawn velocity reads so in rps and the position in rev, as their rows say (not in counts).
+TEST_F(HiResScopeWaveformTest, ACurrentSineOfTheShippedMotorReadsAboutOneRevASecondEitherWay)
+{
+    view->channelList()->AddChannel(kVelocityMeasured);
+    view->channelList()->AddChannel(kPositionMeasured);
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTimeDivision), "10 msec");
+    CWaveFormGeneratorPane& pane = *view->waveformPane();
+    pane.OnDriveConfigurationStored();
+    guitest::Choose(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdTarget), "Current Loop");
+    guitest::Choose(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdType), "Sinusoidal");
+    ASSERT_TRUE(pane.editor()->setDoubleParam(WaveFormGeneratorEditor::Frequency, 50.0));
+    ASSERT_TRUE(pane.editor()->setDoubleParam(WaveFormGeneratorEditor::Amplitude, 2.0));  // A
+    ASSERT_TRUE(commander->GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(QTest::qWaitFor([&pane] { return pane.ticks() >= 2; }, 5000));
+    FindControl<QCheckBox>(&pane, CWaveFormGeneratorPane::IdOnOff)->click();
+    ASSERT_TRUE(pane.isOn());
+    const auto swing = [](const std::vector<double>& values) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return values.empty() ? 0.0 : *high - *low;
+    };
+    // The amplitude of the drawn wave's 50 Hz part, over whole periods (the chart's time in ms):
+    // the measured velocity steps by a count a cycle (0.3 rps) and ripples by as much.
+    const auto amplitudeAt50Hz = [](const std::pair<std::vector<double>, std::vector<double>>& drawn) {
+        const auto& [keys, values] = drawn;
+        std::complex<double> sum;
+        std::size_t used = 0;
+        for (std::size_t i = 0;
+             i < keys.size() && keys[i] - keys.front() < 20.0 * std::floor((keys.back() - keys.front()) / 20.0); ++i) {
+            sum += values[i] * std::polar(1.0, -2.0 * std::numbers::pi * 50.0 * keys[i] / 1000.0);
+            ++used;
+        }
+        return used > 0 ? 2.0 * std::abs(sum) / static_cast<double>(used) : 0.0;
+    };
+    constexpr double kVelocityAmplitude = 2.0 * 0.1 / 1e-4 / (2.0 * std::numbers::pi * 50.0) / (2.0 * std::numbers::pi);
+    double amplitude = 0.0;
+    std::pair<std::vector<double>, std::vector<double>> velocity;
+    std::pair<std::vector<double>, std::vector<double>> position;
+    // Whole captures of the steady sine, each of five periods: the first may hold its start.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            velocity = DrawnInUnits(kVelocityMeasured);
+            position = DrawnInUnits(kPositionMeasured);
+            amplitude = amplitudeAt50Hz(velocity);
+            return velocity.second.size() > 100 && position.first == velocity.first &&
+                   std::abs(amplitude - kVelocityAmplitude) < 0.2 * kVelocityAmplitude;
+        },
+        20000))
+        << "the measured velocity swings by " << amplitude << " where about " << kVelocityAmplitude
+        << " rps were due (drawn from " << *std::min_element(velocity.second.begin(), velocity.second.end()) << " to "
+        << *std::max_element(velocity.second.begin(), velocity.second.end()) << ")";
+    // The position moves by what the velocity adds up to over the capture (the chart's time in ms):
+    // revolutions, not counts.
+    double travelled = 0.0;
+    for (std::size_t i = 1; i < velocity.first.size(); ++i)
+        travelled +=
+            (velocity.first[i] - velocity.first[i - 1]) / 1000.0 * (velocity.second[i] + velocity.second[i - 1]) / 2.0;
+    ASSERT_FALSE(position.second.empty());
+    EXPECT_NEAR(position.second.back() - position.second.front(), travelled, 0.002 + 0.1 * std::abs(travelled));
+    EXPECT_LT(swing(position.second), 0.2) << "rev";
+    // The channel's row, by its name.
+    const auto rowText = [this](const QString& name) {
+        const QTableWidget* list = view->channelList()->list();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                if (const QTableWidgetItem* item = list->item(row, column))
+                    cells << item->text();
+            if (cells.contains(name))
+                return cells.join(QLatin1Char('|'));
+        }
+        return QString();
+    };
+    EXPECT_TRUE(rowText(QStringLiteral("Velocity Measured")).contains(QStringLiteral("rps")))
+        << qPrintable(rowText(QStringLiteral("Velocity Measured")));
+    EXPECT_TRUE(rowText(QStringLiteral("Position Measured")).contains(QStringLiteral("rev")))
+        << qPrintable(rowText(QStringLiteral("Position Measured")));
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 

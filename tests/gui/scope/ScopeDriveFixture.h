@@ -9,6 +9,7 @@
 // recorded, the motor at rest with the bridge off.
 
 #include "app/FormSession.h"
+#include "app/session/CUserUnitsTranslation.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionTestSupport.h"
 #include "channel/EthernetChannel.h"
@@ -40,6 +41,12 @@ protected:
         SharedDrive(const std::function<void(motion::drivesim::CatalogueDrive&)>& prepare, int protocolIndex)
         {
             transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+            // As the program does at start-up: a signal's quantity (position, velocity,
+            // temperature) comes from the catalogue, so that its values and trigger levels are
+            // translated into and from the user's units.
+            SetSignalKindLookup([](std::int32_t signal) -> std::int32_t {
+                return SignalCategories::Instance().quantityKindOf(signal);
+            });
             settings = motion::testing::TunedFor(simulation, protocolIndex);
             settings.identity.digitalInputs = 8;
             settings.identity.digitalOutputs = 4;
@@ -66,6 +73,7 @@ protected:
         }
         ~SharedDrive()
         {
+            SetSignalKindLookup(nullptr);
             CloseSession(app, formSession, session);
             served.reset();
             drive.reset();

@@ -33,20 +33,19 @@ void RunTheVelocityLoop(Session& session)
         model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
 }
 
-// Target "Velocity Loop", type "Square", the frequency and the amplitude (counts a second, typed in
-// the user's units) given, the bridge on, and On/Off clicked once the pane allows a start; returns
-// when the drive runs its test mode. Call it in ASSERT_NO_FATAL_FAILURE.
-inline void StartVelocitySquareWave(CWaveFormGeneratorPane& pane, motion::host::control::WaveformCommander& commander,
-                                    double hertz, double countsPerSecond)
+// The target and type given, the frequency and the amplitude (in the pane's display units) typed,
+// the bridge on, and On/Off clicked once the pane allows a start; returns when the drive runs its
+// test mode. Call it in ASSERT_NO_FATAL_FAILURE.
+inline void StartWave(CWaveFormGeneratorPane& pane, motion::host::control::WaveformCommander& commander,
+                      const QString& target, const QString& type, double hertz, double displayAmplitude)
 {
     using mfcext::mvc::FindControl;
     pane.OnDriveConfigurationStored();
-    Choose(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdTarget), "Velocity Loop");
-    Choose(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdType), "Square");
+    Choose(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdTarget), target);
+    Choose(FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdType), type);
     WaveFormGeneratorEditor& editor = *pane.editor();
     ASSERT_TRUE(editor.setDoubleParam(WaveFormGeneratorEditor::Frequency, hertz));
-    ASSERT_TRUE(editor.setDoubleParam(WaveFormGeneratorEditor::Amplitude,
-                                      editor.toDisplayUnits(WaveFormGeneratorEditor::Amplitude, countsPerSecond)));
+    ASSERT_TRUE(editor.setDoubleParam(WaveFormGeneratorEditor::Amplitude, displayAmplitude));
     ASSERT_TRUE(commander.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(QTest::qWaitFor([&pane] { return pane.ticks() >= 2; }, 5000));
     FindControl<QCheckBox>(&pane, CWaveFormGeneratorPane::IdOnOff)->click();
@@ -55,6 +54,17 @@ inline void StartVelocitySquareWave(CWaveFormGeneratorPane& pane, motion::host::
         commander.GetModeController()->RefreshSupervisor();
         return commander.IsSupervisorInMode1Or6();
     }));
+}
+
+// Target "Velocity Loop", type "Square", the frequency and the amplitude (counts a second, typed in
+// the user's units) given. Call it in ASSERT_NO_FATAL_FAILURE.
+inline void StartVelocitySquareWave(CWaveFormGeneratorPane& pane, motion::host::control::WaveformCommander& commander,
+                                    double hertz, double countsPerSecond)
+{
+    pane.OnDriveConfigurationStored();
+    Choose(mfcext::mvc::FindControl<QComboBox>(&pane, CWaveFormGeneratorPane::IdTarget), "Velocity Loop");
+    const double amplitude = pane.editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, countsPerSecond);
+    StartWave(pane, commander, "Velocity Loop", "Square", hertz, amplitude);
 }
 
 // The x of each rising crossing of the middle of the swing. A rising edge needs the value in the

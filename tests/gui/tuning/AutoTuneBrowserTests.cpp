@@ -12,6 +12,7 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/CJOVChildFrame.h"
 #include "gui/FormDriveFixture.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CMotorView.h"
 #include "qor/FormViews.h"
@@ -75,15 +76,21 @@ protected:
                 names << item->child(i)->text(0);
         return names;
     }
+    // Clicks the browser's item, which opens its form.
+    void ClickInBrowser(const QString& text)
+    {
+        QTreeWidgetItem* item = Item(text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        Tree().scrollToItem(item);
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(item).center());
+        Settle();
+    }
     // Chooses "Parameters" under the motor, picks the type on the form, answers Yes to the reset of
     // the motor's data and applies it as Apply Changes does, answering the limits review.
     void ApplyMotorType(const QString& type)
     {
-        QTreeWidgetItem* parameters = Item(QStringLiteral("Parameters"));
-        ASSERT_NE(parameters, nullptr);
-        Tree().scrollToItem(parameters);
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(parameters).center());
-        Settle();
+        ClickInBrowser(QStringLiteral("Parameters"));
+        ASSERT_FALSE(HasFatalFailure());
         auto* view = qobject_cast<CMotorView*>(app_.FindViewByDocName(QStringLiteral("Motor")));
         ASSERT_NE(view, nullptr);
         auto* combo = mfcext::mvc::FindControl<QComboBox>(view, CMotorView::IdMotorType);
@@ -98,6 +105,26 @@ protected:
         answer_ = QMessageBox::Ok;
         view->OnApplyChanges();
         ASSERT_TRUE(view->LastApplySucceeded()) << type.toStdString() << ": " << Boxes();
+        Settle();
+    }
+
+    // Chooses "Configuration 0" in the browser, picks the loop on its form and applies it as Apply
+    // Changes does.
+    void ApplyLoop(const QString& loop)
+    {
+        ClickInBrowser(QStringLiteral("Configuration 0"));
+        ASSERT_FALSE(HasFatalFailure());
+        const auto views = Frame().findChildren<CCommandSource0View*>();
+        ASSERT_EQ(views.size(), 1);
+        CCommandSource0View* view = views.first();
+        auto* combo = mfcext::mvc::FindControl<QComboBox>(view, CCommandSourceView::IdLoopConfiguration);
+        ASSERT_NE(combo, nullptr);
+        answer_ = QMessageBox::Yes;
+        guitest::Choose(combo, loop);
+        ASSERT_EQ(combo->currentText(), loop);
+        answer_ = QMessageBox::Ok;
+        view->OnApplyChanges();
+        ASSERT_TRUE(view->LastApplySucceeded()) << loop.toStdString() << ": " << Boxes();
         Settle();
     }
 
@@ -131,6 +158,35 @@ TEST_F(AutoTuneBrowser, OfferedForEveryPermanentMagnetMotorTheMotorFormApplies)
         Frame().SystemBrowser().RebuildTree();
         EXPECT_EQ(Children(QStringLiteral("Auto-Tuning")).mid(0, 2), c.offered ? pages : QStringList{})
             << c.type << " after a rebuild";
+    }
+}
+
+// The drive leaves the factory running the current loop alone: the velocity and position pages
+// come with the loop the engineer chooses on the configuration's form, exactly one position page
+// at a time.
+TEST_F(AutoTuneBrowser, VelocityAndPositionPagesFollowTheLoopChosenOnTheConfigurationForm)
+{
+    const QString current = QStringLiteral("Current Loop");
+    const QString velocity = QStringLiteral("Velocity Loop");
+    const QString position = QStringLiteral("Position Loop");
+    EXPECT_EQ(Children(QStringLiteral("Auto-Tuning")).filter("Loop"), QStringList{current});
+    struct Case {
+        const char* loop;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {"Velocity", {current, velocity}},
+        {"Position Around Velocity", {current, velocity, position}},
+        {"Position Around Current", {current, position}},
+        {"Current", {current}},
+    };
+    for (const Case& c : cases) {
+        ApplyLoop(QString::fromLatin1(c.loop));
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(Children(QStringLiteral("Auto-Tuning")).filter("Loop"), c.pages) << c.loop;
+        Frame().SystemBrowser().RebuildTree();
+        EXPECT_EQ(Children(QStringLiteral("Auto-Tuning")).filter("Loop"), c.pages) << c.loop << " after a rebuild";
     }
 }
 

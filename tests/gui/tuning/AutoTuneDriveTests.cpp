@@ -3,11 +3,16 @@
 // the ones the drive then runs; then each position page after the loops inside it; a page closed
 // without Apply gives the drive its gains back.
 
+#include "app/ModalAnswerer.h"
 #include "app/controls/CJOVSlider.h"
+#include "app/controls/GenericProgressDialog.h"
 #include "config/version/ProtocolVersions.h"
 #include "control/controller/DriveController.h"
 #include "daq/acquisition/IDataAcquisition.h"
 #include "drivesim/motion/MotorParameters.h"
+#include "gui/driveconfig/commandsource/CCommandSourceView.h"
+#include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/CMotorView.h"
 #include "gui/tuning/TunedDriveFixture.h"
 #include "gui/tuning/AutoTuneTestSupport.h"
 #include "gui/tuning/autotune/AutoTunePages.h"
@@ -17,8 +22,10 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <sstream>
 
@@ -168,6 +175,94 @@ TEST_F(AutoTuneClosedWithoutApply, TheCurrentPageGivesTheDriveItsGainsBack)
                                 20000));
 }
 
+// A run stopped while it excites the motor: by the engineer's Cancel, and by a drive that stops
+// answering. Either way the page takes input again at once, and the drive is left with its bridge
+// off and its own gains, never the run's test gains.
+class AutoTuneInterrupted : public AutoTuneClosedWithoutApply {
+protected:
+    bool BridgeOn()
+    {
+        return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [&](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+        });
+    }
+    // Clicks "Auto-Tune" (answered "Start") and runs `interrupt` once the run's progress window
+    // shows a share of the run done; true when the click came back.
+    bool AutoTuneAndInterrupt(AutoTuneViewBase& view, const std::function<void()>& interrupt)
+    {
+        Pane* pane = view.resultsPane();
+        bool interrupted = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            GenericProgressDialog* progress = pane->progressDialog();
+            if (!interrupted && progress != nullptr && progress->isVisible() && progress->Progress() >= 10) {
+                interrupted = true;
+                interrupt();
+            }
+        });
+        watch.start(20);
+        mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->click();
+        watch.stop();
+        return interrupted;
+    }
+};
+
+TEST_F(AutoTuneInterrupted, CancelStopsTheRunAndGivesTheDriveItsGainsBack)
+{
+    const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+    const auto page = Open<AutoTuneCurView>();
+    Pane* pane = page->resultsPane();
+    ASSERT_TRUE(AutoTuneAndInterrupt(*page, [&] { pane->progressDialog()->reject(); })) << Boxes();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    // The notice alone: a cancel is no error.
+    ASSERT_EQ(app.boxes.size(), 1u) << Boxes();
+    EXPECT_EQ(app.boxes[0].title, "AutoTune Notification");
+    EXPECT_FALSE(pane->hasTuner());
+    EXPECT_FALSE(pane->resultsAvailable());
+    EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    EXPECT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !BridgeOn() && Running([](const auto& gains) { return gains.currentKp; }) == factoryKp; }, 10000))
+        << "bridge " << BridgeOn() << ", Kp " << Running([](const auto& gains) { return gains.currentKp; });
+    page->close();
+}
+
+TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndNoTestGains)
+{
+    const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+    auto page = Open<AutoTuneCurView>();
+    Pane* pane = page->resultsPane();
+    ASSERT_TRUE(AutoTuneAndInterrupt(*page, [&] { Faults().SetSilent(true); })) << Boxes();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(pane->progressDialog(), nullptr);
+    std::vector<std::string> told = recorded.Texts();
+    for (const auto& box : app.boxes)
+        if (box.title != "AutoTune Notification")
+            told.push_back(box.title.toStdString() + ": " + box.text.toStdString());
+    std::string all;
+    for (const auto& text : told)
+        all += text + "\n";
+    ASSERT_EQ(told.size(), 1u) << all;
+    EXPECT_NE(told[0].find("Disconnecting"), std::string::npos) << all;
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_FALSE(pane->resultsAvailable());
+    EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    page->close();
+    page.reset();
+    // The drive answers again and is connected afresh: it holds its own gains, not the run's.
+    Faults().SetSilent(false);
+    // A connect at once found no answer yet: the line is given a moment.
+    QTest::qWait(2000);
+    Reconnect();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Running([](const auto& gains) { return gains.currentKp; }), factoryKp);
+    const auto editor = CreateCurrentLoopEditor(*formSession);
+    EXPECT_NEAR(editor->value(0) * PeakCurrent(), factoryKp, 1.0 / 256);
+}
+
 // The position pages, once the loops inside them are tuned and applied from their pages as an
 // engineer goes: each one-click run ends with gains the drive then holds and runs.
 class AutoTunePositionPages : public AutoTuneOnTheDrive {
@@ -223,8 +318,7 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGains)
 }
 
 // The drive as it leaves the factory (its own motor, the newest protocol version), as drivesim
-// serves it without options: the current loop tuned from its page, the gains on the sliders, and
-// Apply gives them to the drive.
+// serves it without options, with the limits a run needs set.
 class AutoTuneOnTheFactoryDrive : public AutoTuneOnTheDrive {
 protected:
     void SetUp() override
@@ -236,23 +330,118 @@ protected:
     }
 };
 
-TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentLoopTunedFromItsPageIsAppliedToTheDrive)
+// The factory's drive runs the current loop alone; the engineer chooses the velocity loop on the
+// configuration's form (which offers the velocity page), tunes the current loop and then the
+// velocity loop around it.
+TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheirPagesAndApplied)
 {
-    const auto page = Open<AutoTuneCurView>();
+    {
+        const auto form = OpenPage<CCommandSource0View>(*formSession);
+        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(loop, QStringLiteral("Velocity"));
+        app.boxAnswer = QMessageBox::Ok;
+        form->OnApplyChanges();
+        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
+    }
+    {
+        const auto page = Open<AutoTuneCurView>();
+        ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled())
+            << Boxes();
+        const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+        AutoTune(*page);
+        ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        const auto record = page->resultsPane()->record();
+        EXPECT_GT(record->bandwidth, 0.0);
+        EXPECT_NEAR(page->gainsPane()->slider(0)->GetGain(), record->gains.values[0],
+                    page->gainsPane()->editor().resolution(0));
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        ASSERT_TRUE(page->LastApplySucceeded()) << Boxes();
+        const double kp = Running([](const auto& gains) { return gains.currentKp; });
+        EXPECT_NEAR(kp, record->gains.values[0] * PeakCurrent(), 1.0 / 256);
+        EXPECT_NE(kp, factoryKp);
+        page->close();
+    }
+    const auto page = Open<AutoTuneVelView>();
     ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
-    const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
+    const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
     const auto record = page->resultsPane()->record();
     EXPECT_GT(record->bandwidth, 0.0);
-    EXPECT_NEAR(page->gainsPane()->slider(0)->GetGain(), record->gains.values[0],
-                page->gainsPane()->editor().resolution(0));
+    EXPECT_FALSE(record->measuredClosedLoopStep.empty());
     page->MarkModified(true);
     page->OnApplyChanges();
     EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
-    const double kp = Running([](const auto& gains) { return gains.currentKp; });
-    EXPECT_NEAR(kp, record->gains.values[0] * PeakCurrent(), 1.0 / 256);
-    EXPECT_NE(kp, factoryKp);
+    EXPECT_NE(Running([](const auto& gains) { return gains.velocityKp; }), factoryKp);
+    page->close();
+    Reconnect();
+    const auto editor = CreateVelocityLoopEditor(*formSession, 0);
+    EXPECT_NEAR(editor->value(0), record->gains.values[0], editor->resolution(0));
+}
+
+// A brushed motor and a voice coil have no commutation: nothing is aligned before the current
+// loop's run, which holds its estimating current through the drive's test generator. The motor
+// is set up on the Motor form as an engineer does.
+class AutoTuneWithoutCommutation : public AutoTuneOnTheDrive {
+protected:
+    void SetUp() override
+    {
+        std::istringstream file(kBrushedMotor);
+        simulation = motion::drivesim::ReadMotorFile(file, "motor");
+        Connect(kDampeningLoops);
+    }
+    static constexpr const char* kBrushedMotor = "type = brushed\n"
+                                                 "resistance = 1.2\n"
+                                                 "inductance_d = 1.5e-3\n"
+                                                 "torque_constant = 0.1\n"
+                                                 "inertia = 4e-5\n"
+                                                 "viscous_friction = 2e-3\n"
+                                                 "bus_voltage = 48\n";
+    void ApplyMotorType(const QString& type)
+    {
+        auto view = std::make_unique<CMotorView>(formSession.get());
+        view->OnInitialUpdate();
+        app.boxAnswer = QMessageBox::Yes;
+        auto* combo = mfcext::mvc::FindControl<QComboBox>(view.get(), CMotorView::IdMotorType);
+        Choose(combo, type);
+        ASSERT_EQ(combo->currentText(), type);
+        qortest::ModalAnswerer answerer;
+        answerer.other = [](QWidget& window) {
+            if (auto* review = qobject_cast<LimitsReviewDlg*>(&window))
+                review->reject();
+        };
+        app.boxAnswer = QMessageBox::Ok;
+        view->OnApplyChanges();
+        ASSERT_TRUE(view->LastApplySucceeded()) << Boxes();
+    }
+};
+
+TEST_F(AutoTuneWithoutCommutation, TheCurrentLoopOfABrushedMotorIsTunedFromItsPage)
+{
+    ApplyMotorType(QStringLiteral("Brushed"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit));
+    app.boxes.clear();
+    const auto page = Open<AutoTuneCurView>();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+    // The notice promises no alignment.
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes[0].title, "AutoTune Notification");
+    EXPECT_FALSE(app.boxes[0].text.contains("electrical degrees")) << Boxes();
+    EXPECT_TRUE(app.boxes[0].text.contains("the motor may move")) << Boxes();
+    const auto record = page->resultsPane()->record();
+    EXPECT_GT(record->bandwidth, 0.0);
+    EXPECT_GT(record->gains.values[0], 0.0);
+    EXPECT_FALSE(record->measuredClosedLoopStep.empty());
+    page->MarkModified(true);
+    page->OnApplyChanges();
+    EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
+    EXPECT_NEAR(Running([](const auto& gains) { return gains.currentKp; }), record->gains.values[0] * PeakCurrent(),
+                1.0 / 256);
     page->close();
 }
 

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -127,35 +128,41 @@ private:
     AT::AutoTuneResults results_;
 };
 
-class ScriptedCurResultsPane : public AutoTuneCurResultsPane {
+// A loop's page whose results pane runs the scripted tuner instead of the loop's procedure.
+template <typename LoopPane>
+class ScriptedResultsPane : public LoopPane {
 public:
-    ScriptedCurResultsPane(mfcext::mvc::IFormSession& session, std::shared_ptr<Script> script, QWidget* parent)
-        : AutoTuneCurResultsPane(session, parent), script_(std::move(script))
+    ScriptedResultsPane(mfcext::mvc::IFormSession& session, std::shared_ptr<Script> script, QWidget* parent)
+        : LoopPane(session, parent), script_(std::move(script))
     {}
-    std::unique_ptr<Tuner> CreateTuner(double, double) override
+    std::unique_ptr<AutoTuneResultsPaneBase::Tuner> CreateTuner(double, double) override
     {
-        return std::make_unique<ScriptedTuner>(this, script_, *record());
+        return std::make_unique<ScriptedTuner>(this, script_, *this->record());
     }
 
 private:
     std::shared_ptr<Script> script_;
 };
 
-class ScriptedCurView : public AutoTuneCurView {
+template <typename LoopView, typename LoopPane>
+class ScriptedView : public LoopView {
 public:
-    ScriptedCurView(mfcext::mvc::IFormSession* session, std::shared_ptr<Script> script)
-        : AutoTuneCurView(session), script_(std::move(script))
+    ScriptedView(mfcext::mvc::IFormSession* session, std::shared_ptr<Script> script)
+        : LoopView(session), script_(std::move(script))
     {}
 
 protected:
     AutoTuneResultsPaneBase* CreateResultsPane(mfcext::mvc::IFormSession& session) override
     {
-        return new ScriptedCurResultsPane(session, script_, this);
+        return new ScriptedResultsPane<LoopPane>(session, script_, this);
     }
 
 private:
     std::shared_ptr<Script> script_;
 };
+
+using ScriptedCurView = ScriptedView<AutoTuneCurView, AutoTuneCurResultsPane>;
+using ScriptedVelView = ScriptedView<AutoTuneVelView, AutoTuneVelResultsPane>;
 
 class AutoTunePages : public TunedDriveFixture {
 protected:
@@ -165,6 +172,7 @@ protected:
         script->runRecord = IdentifiedRecord();
     }
     std::unique_ptr<ScriptedCurView> OpenCurrentPage() { return OpenPage<ScriptedCurView>(*formSession, script); }
+    std::unique_ptr<ScriptedVelView> OpenVelocityPage() { return OpenPage<ScriptedVelView>(*formSession, script); }
     template <typename View>
     std::unique_ptr<View> Open()
     {
@@ -216,6 +224,56 @@ TEST_F(AutoTunePages, EqualTestFrequenciesRefuseBothRunsAndStartNothing)
     EXPECT_EQ(script->started, 0);
 }
 
+// A limit the run takes its size from that is 0 refuses the run at once, naming the limit and where
+// it is set; nothing is asked and nothing starts. A limit set while the page is open counts.
+TEST_F(AutoTunePages, ALimitTheRunNeedsAtZeroRefusesAtOnceAndOneSetWithThePageOpenCounts)
+{
+    struct Case {
+        const char* page;
+        double continuousCurrent;
+        double velocityLimit;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"current", 0.0, 1e5, "the drive's Continuous Current limit is 0.00 A"},
+        {"velocity", 0.0, 1e5, "the drive's Continuous Current limit is 0.00 A"},
+        {"velocity", 0.5, 0.0, "the drive's Positive Velocity Limit is 0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.named);
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, c.continuousCurrent, c.velocityLimit));
+        std::unique_ptr<AutoTuneViewBase> view;
+        if (std::string(c.page) == "current")
+            view = OpenCurrentPage();
+        else
+            view = OpenVelocityPage();
+        AutoTuneResultsPaneBase* pane = view->resultsPane();
+        const int started = script->started;
+        for (const int button : {Pane::IdIdentify, Pane::IdAutoTune}) {
+            app.boxes.clear();
+            Click(Button(pane, button));
+            ASSERT_EQ(app.boxes.size(), 1u) << button;
+            EXPECT_EQ(app.boxes[0].title, "AutoTune Error");
+            EXPECT_EQ(app.boxes[0].icon, QMessageBox::Critical);
+            EXPECT_TRUE(app.boxes[0].text.startsWith(QStringLiteral("AutoTune cannot start: ") + c.named))
+                << app.boxes[0].text.toStdString();
+            EXPECT_TRUE(app.boxes[0].text.contains("Limits > ")) << app.boxes[0].text.toStdString();
+        }
+        EXPECT_EQ(script->started, started);
+        EXPECT_FALSE(pane->hasTuner());
+
+        // The engineer sets the limits on their forms with the page still open: the next run asks
+        // to start with the new excitation, and runs.
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 0.75, 1e5));
+        app.boxes.clear();
+        Click(Button(pane, Pane::IdIdentify));
+        ASSERT_FALSE(app.boxes.empty());
+        EXPECT_EQ(app.boxes[0].title, "AutoTune Notification") << app.boxes[0].text.toStdString();
+        EXPECT_TRUE(app.boxes[0].text.contains("0.75 Amps")) << app.boxes[0].text.toStdString();
+        EXPECT_EQ(script->started, started + 1);
+    }
+}
+
 TEST_F(AutoTunePages, CancelInTheNotificationStartsNothing)
 {
     const auto view = OpenCurrentPage();
@@ -225,7 +283,7 @@ TEST_F(AutoTunePages, CancelInTheNotificationStartsNothing)
         app.boxes.clear();
         Click(Button(pane, button));
         ASSERT_EQ(app.boxes.size(), 1u);
-        EXPECT_EQ(app.boxes[0].title, "AutoTune Notification");
+        EXPECT_EQ(app.boxes[0].title, "AutoTune Notification") << app.boxes[0].text.toStdString();
         EXPECT_TRUE(app.boxes[0].text.startsWith("AutoTune will enable the bridge, move the motor to 0 electrical"));
     }
     EXPECT_EQ(script->started, 0);
@@ -395,6 +453,24 @@ TEST_F(AutoTunePages, TheVelocityExcitationIsTheCurrentAmplitudeUpToOneAmpere)
         EXPECT_TRUE(pane.GetIdentifyText().startsWith(QString::asprintf(
             "AutoTune will enable the bridge, and command an excitation wave of %.2f Amps.", c.amplitude)));
     }
+}
+
+// The velocity page's dampening at the top of its slider is off, and reads so, as on the gain-set
+// form.
+TEST_F(AutoTunePages, TheVelocityPagesDampeningAtTheTopReadsOff)
+{
+    const auto view = OpenVelocityPage();
+    CJOVGainsSlider* dampening = nullptr;
+    for (int i = 0; i < view->gainsPane()->sliderCount(); ++i) {
+        auto* title = mfcext::mvc::FindControl<QLabel>(view->gainsPane()->slider(i), CJOVSlider::IdTitle);
+        if (title != nullptr && title->text().startsWith("Dampening"))
+            dampening = view->gainsPane()->slider(i);
+    }
+    ASSERT_NE(dampening, nullptr);
+    const LoopGainEditor& editor = view->gainsPane()->editor();
+    ASSERT_TRUE(editor.offAtTop(VelocityLoopEditor::Gain3));
+    ASSERT_EQ(dampening->GetGain(), editor.maximum(VelocityLoopEditor::Gain3)) << "the drive's dampening is off";
+    EXPECT_EQ(dampening->Edit()->text(), QStringLiteral("Off"));
 }
 
 TEST_F(AutoTunePages, SetupPageShowsTheMotorAndTheCaptureSwitchOnlyWithHiddenFeatures)

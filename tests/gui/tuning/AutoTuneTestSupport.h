@@ -6,6 +6,7 @@
 // positive one is the velocity step).
 
 #include "app/session/FormTransaction.h"
+#include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "model/DriveModel.h"
 #include "transfer/TransferGroups.h"
@@ -50,10 +51,13 @@ inline bool ApplyTuningLimits(mfcext::mvc::IFormSession& session, double continu
     constexpr int kVelocityFeedbackSource = 4;
     const double velocity =
         velocityLimit * model->GetSourceScale(kVelocityFeedbackSource, motion::drive::model::DriveModel::kDriveLevel);
+    // Drives from protocol index 22 on keep the negative limit as a magnitude.
+    const auto* resources = motion::host::HostResources::Find(session.GetDriveController());
+    const bool magnitude = resources != nullptr && resources->GetProtocolIndex() >= 22;
     auto& status = model->GetStatus();
     status.currentIndication.continuousLimit = continuousCurrent;
     status.velocityIndication.positiveVelocityLimit = velocity;
-    status.velocityIndication.negativeVelocityLimit = -velocity;
+    status.velocityIndication.negativeVelocityLimit = magnitude ? velocity : -velocity;
     bool applied = true;
     for (const int group : groups)
         applied = mfcext::mvc::FormTransaction(session)

@@ -22,7 +22,7 @@ TEST(LegacyTraceRecorderTest, CaptureFillsWholeRowsEveryDividerCycles)
     setup.mode = 1;
     setup.divider = 1;
     setup.captureWords = 7;  // 3 whole rows of 2 words
-    setup.codes = {1, 2, 0, 0, 0, 0, 0, 0};
+    setup.codes = {LegacyTraceRecorder::kPositionLowCode, LegacyTraceRecorder::kPositionHighCode, 0, 0, 0, 0, 0, 0};
     recorder.Arm(setup);
     EXPECT_EQ(recorder.RowWords(), 2u);
     EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kInProgress);
@@ -41,11 +41,11 @@ TEST(LegacyTraceRecorderTest, TriggerKeepsRowsFromBefore)
     LegacyTraceRecorder recorder(20.0);
     LegacyTraceRecorder::Setup setup;
     setup.mode = 4 + 2;  // rising, signed
-    setup.triggerCode = 1;
+    setup.triggerCode = LegacyTraceRecorder::kPositionLowCode;
     setup.triggerLevel = 5;
     setup.triggerPosition = 2;
     setup.captureWords = 4;
-    setup.codes = {1, 0, 0, 0, 0, 0, 0, 0};
+    setup.codes = {LegacyTraceRecorder::kPositionLowCode, 0, 0, 0, 0, 0, 0, 0};
     recorder.Arm(setup);
     for (std::int64_t position : {0, 1, 2, 3, 6, 7, 8})
         recorder.Cycle(At(position));
@@ -117,6 +117,62 @@ TEST(LegacyTraceRecorderTest, RecordsTheClassicScopeSignalsInTwoWords)
     signals.positionTarget = -65536.0;
     recorder.Cycle(signals);
     EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0x0, 0x7, 0x8000, 0xFFFE, 0x3456, 0x12, 0x0, 0xFFFF}));
+}
+
+// A 32-bit trigger signal (mode bit 3) is compared whole: a measured velocity of 2 counts a cycle
+// (low word 0) crosses a level of 1.5 counts a cycle, which its low word alone never reaches.
+TEST(LegacyTraceRecorderTest, AThirtyTwoBitTriggerComparesTheWholeValue)
+{
+    using R = LegacyTraceRecorder;
+    for (const std::uint16_t mode :
+         {std::uint16_t{4 + R::kTriggerSigned + R::kTrigger32Bit}, std::uint16_t{4 + R::kTriggerSigned}}) {
+        LegacyTraceRecorder recorder(20.0, 10000.0);
+        LegacyTraceRecorder::Setup setup;
+        setup.mode = mode;
+        setup.triggerCode = R::kVelocityLowCode;
+        setup.triggerLevel = 3 * 65536 / 2;
+        setup.captureWords = 2;
+        setup.codes = {R::kVelocityLowCode, R::kVelocityHighCode, 0, 0, 0, 0, 0, 0};
+        recorder.Arm(setup);
+        DriveSignals signals;
+        for (const double countsPerSecond : {-20000.0, 0.0, 20000.0, 20000.0}) {
+            signals.velocity = countsPerSecond;
+            recorder.Cycle(signals);
+        }
+        const bool whole = (mode & R::kTrigger32Bit) != 0;
+        EXPECT_EQ(recorder.StatusWord(), whole ? R::kComplete : R::kInProgress) << mode;
+        if (whole) {
+            EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0x0, 0x2}));
+        }
+    }
+}
+
+// The current signals as the current-loop state holds them: the q-axis target in two words with
+// 16 fraction bits of the current scale, the demand, the measured q-axis and the phase currents
+// in one word with 14.
+TEST(LegacyTraceRecorderTest, RecordsTheCurrentsAsFractionsOfTheCurrentScale)
+{
+    using R = LegacyTraceRecorder;
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 1;
+    setup.captureWords = 6;
+    setup.codes = {R::kCurrentTargetLowCode,
+                   R::kCurrentTargetHighCode,
+                   R::kCurrentDemandCode,
+                   R::kCurrentMeasuredCode,
+                   R::kPhaseACurrentCode,
+                   R::kPhaseBCurrentCode,
+                   0,
+                   0};
+    recorder.Arm(setup);
+    DriveSignals signals;
+    signals.iqTarget = -5.0;  // a quarter of the scale the other way
+    signals.iq = 10.0;
+    signals.phases.a = 2.5;
+    signals.phases.b = -40.0;  // beyond the scale: saturated
+    recorder.Cycle(signals);
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0xC000, 0xFFFF, 0xF000, 0x2000, 0x0800, 0x8000}));
 }
 
 }  // namespace

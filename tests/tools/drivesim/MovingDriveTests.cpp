@@ -8,6 +8,7 @@
 #include "comm/TestGeneratorMessages.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
+#include "config/values/CachedParameter_Block.h"
 #include "config/commands/JOVKalmirCommandSet.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
@@ -16,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -39,9 +43,10 @@ SimulationSettings BlockedMotor()
     return settings;
 }
 
-CatalogueDriveSettings TunedFor(const SimulationSettings& motion)
+CatalogueDriveSettings TunedFor(const SimulationSettings& motion, const std::filesystem::path& memoryFile = {})
 {
     CatalogueDriveSettings drive;
+    drive.memory.file = memoryFile;
     MovingDrive::Prepare(drive, motion);
     return drive;
 }
@@ -50,8 +55,10 @@ CatalogueDriveSettings TunedFor(const SimulationSettings& motion)
 // connected to it through the packet protocol in one process.
 class MovingLink {
 public:
-    explicit MovingLink(const SimulationSettings& motion = {})
-        : catalogue(TunedFor(motion), log), moving(catalogue, motion, clock, log), simulated(moving.Store(), log)
+    // With a memory file the drive keeps its memory and flash there, as the drive program does.
+    explicit MovingLink(const SimulationSettings& motion = {}, const std::filesystem::path& memoryFile = {})
+        : catalogue(TunedFor(motion, memoryFile), log), moving(catalogue, motion, clock, log),
+          simulated(moving.Store(), log)
     {
         link.object->SetTimings(fieldbus::testing::FastTimings());
         connector.SetChannel(&channel);
@@ -300,6 +307,67 @@ TEST(MovingDrive, AParameterFaultReachesTheEventWordsTheCountersAndTheFaultLog)
     EXPECT_NE(value(58, 0), 0xFFFF);
     EXPECT_EQ(value(58, 3), DriveEventObjects::kParameterRestoreFault);
     EXPECT_EQ(value(58, 6), 0);
+}
+
+// The fault log is kept in the drive's flash: the drive program started again from its memory
+// file shows the faults it logged before, and logs the next one after them, its time going on.
+TEST(MovingDrive, TheFaultLogOutlivesARestartFromTheMemoryFile)
+{
+    const std::filesystem::path memoryFile =
+        std::filesystem::temp_directory_path() / ("drivesim-faultlog-" + std::to_string(::getpid()));
+    struct Removed {
+        std::filesystem::path file;
+        ~Removed()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+            std::filesystem::remove(StorageFlash::BesideMemory(file), ignored);
+        }
+    } removed{memoryFile};
+    const auto entryWord = [](MovingLink& drive, int entry, int word) {
+        drive.WriteParameter<std::uint16_t>(57, 0, 0);
+        std::uint16_t value = 0;
+        drive.catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            if (entry == 0)
+                return editor.getValue<std::uint16_t>(58, word, value);
+            cfg::ByteBlock more;
+            if (!editor.getValue<cfg::ByteBlock>(58, 16, more))
+                return false;
+            const std::size_t at = 2 * static_cast<std::size_t>((entry - 1) * FaultLogObjects::kEntryWords + word);
+            value = static_cast<std::uint16_t>(more.at(at) | more.at(at + 1) << 8);
+            return true;
+        });
+        return value;
+    };
+    const auto raiseAndReset = [](MovingLink& drive) {
+        drive.EnableOperation();
+        drive.WriteParameter(178, 1, -1.0);
+        drive.Wait(milliseconds(5));
+        ASSERT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+        ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x80), 0);
+        drive.Wait(milliseconds(5));
+        drive.Read<std::uint16_t>(0x6041);
+    };
+    std::uint32_t firstTime = 0;
+    {
+        MovingLink drive(BlockedMotor(), memoryFile);
+        drive.Wait(milliseconds(200));
+        ASSERT_NO_FATAL_FAILURE(raiseAndReset(drive));
+        firstTime = entryWord(drive, 0, 1) | static_cast<std::uint32_t>(entryWord(drive, 0, 2)) << 16;
+        EXPECT_GE(firstTime, 200u);
+        EXPECT_EQ(entryWord(drive, 0, 3), DriveEventObjects::kParameterRestoreFault);
+        EXPECT_EQ(entryWord(drive, 1, 0), 0xFFFF) << "one entry";
+    }
+    MovingLink restarted(BlockedMotor(), memoryFile);
+    EXPECT_EQ(entryWord(restarted, 0, 3), DriveEventObjects::kParameterRestoreFault) << "the fault logged before";
+    EXPECT_EQ(entryWord(restarted, 0, 1) | static_cast<std::uint32_t>(entryWord(restarted, 0, 2)) << 16, firstTime);
+    EXPECT_EQ(entryWord(restarted, 1, 0), 0xFFFF);
+    ASSERT_NO_FATAL_FAILURE(raiseAndReset(restarted));
+    EXPECT_EQ(entryWord(restarted, 1, 0) >> 8, 1) << "the new entry says the drive started";
+    EXPECT_EQ(entryWord(restarted, 1, 3), DriveEventObjects::kParameterRestoreFault);
+    const std::uint32_t secondTime = entryWord(restarted, 1, 1) | static_cast<std::uint32_t>(entryWord(restarted, 1, 2))
+                                                                      << 16;
+    EXPECT_GT(secondTime, firstTime) << "the log's time goes on from the last change";
 }
 
 // A biquad stage written to 0x203B filters the velocity loop's current

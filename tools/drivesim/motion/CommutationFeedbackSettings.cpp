@@ -4,8 +4,11 @@
 #include "config/commutation/IncCommutationConfigs.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/FactoryValues.h"
+#include "drivesim/FileTransferStore.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/SerialEncoderFeedback.h"
+#include "storage/StorageCacheForms.h"
+#include "storage/StorageRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +124,46 @@ void WriteEncoderLoopFeedback(CatalogueDictionary& dictionary, const SimulationS
         AssignEncoderLoopFeedback(editor);
         return true;
     });
+}
+
+void WriteMotorRecords(FileTransferStore& files, int protocolIndex, const SimulationSettings& settings)
+{
+    namespace ft = host::FileTransfer;
+    constexpr int kFirstUserRecordIndex = 15;
+    // Motor types of the records: 0 brushless, 2 brushed.
+    const std::uint16_t type = settings.motor.kind == MotorKind::Brushless ? 0 : 2;
+    const double peak = settings.hardware.currentScale;
+    const double continuous = peak / 2.0;
+    const double speed = NoLoadSpeedRpm(settings);
+    const double ke = BackEmfVoltsPerKrpm(settings);
+    const double kt = settings.motor.torqueConstant;
+    if (protocolIndex >= ft::kFirstVer2ProtocolIndex) {
+        ft::QORSharedStorage_DataStruct record;
+        record.MotorManufacturer.SetUtf8(kSimulatedMotorMaker);
+        record.MotorModel.SetUtf8(settings.motorName);
+        ft::SerializableBlock_Motor& motor = record.Motor;
+        motor.MotorType = type;
+        motor.MotorPeakCurrent.SetValue(static_cast<float>(peak));
+        motor.MotorContinuousCurrent.SetValue(static_cast<float>(continuous));
+        motor.MotorMaxSpeed.SetValue(static_cast<float>(speed));
+        motor.MotorMaxTemp.SetValue(static_cast<float>(kSimulatedMotorMaxTemperature));
+        motor.MotorKe.SetValue(static_cast<float>(ke));
+        motor.MotorKt.SetValue(static_cast<float>(kt));
+        motor.MotorRatedVoltage.SetValue(static_cast<float>(settings.hardware.busVoltage));
+        files.SetFile(FileTransferStore::kSharedDataFile, ft::WriteSharedRecordFile(record));
+    } else if (protocolIndex >= kFirstUserRecordIndex) {
+        ft::QORDataStorage_User_DataStruct record;
+        ft::SetText32(record.MotorManufacturer, kSimulatedMotorMaker);
+        ft::SetText32(record.MotorModel, settings.motorName);
+        record.MotorKe = ke;
+        record.MotorKt = kt;
+        record.MotorPeakCurrent = peak;
+        record.MotorContinuousCurrent = continuous;
+        record.MotorMaxSpeed = speed;
+        record.MaxMotorTemp = kSimulatedMotorMaxTemperature;
+        record.MotorRatedVoltage = settings.hardware.busVoltage;
+        files.SetFile(FileTransferStore::kConfigurationFile, ft::WriteUserRecordFile(record));
+    }
 }
 
 void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)

@@ -5,6 +5,7 @@
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
+class FileTransferStore;
 struct SimulationSettings;
 
 // How a drive with a brushless motor comes from the factory wired for
@@ -34,6 +35,13 @@ void WriteEncoderLoopFeedback(CatalogueDictionary& dictionary, const SimulationS
 // scale; the rated bus voltage and the hardware's under- and over-voltage trips; and its PWM
 // periods (default, nominal, longest and shortest).
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings);
+
+// The data of the drive's motor in its storage files, as a drive sold with its motor leaves the
+// factory: maker and name, type, peak and continuous current (the power stage's ratings), the
+// speed at which its back EMF takes the bus, the highest winding temperature, the back-EMF and
+// torque constants, in the shared-data file (from protocol index 26) or the user record (15 to 25).
+// Older drives keep no such file.
+void WriteMotorRecords(FileTransferStore& files, int protocolIndex, const SimulationSettings& settings);
 
 // Command configuration 0 set up for the motion engine, as a host leaves a drive it switched the
 // engine on: the position loop around the velocity loop (operating mode 4 of its mode word), with

@@ -2,6 +2,7 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/values/CachedParameter_Block.h"
+#include "drivesim/StorageFlash.h"
 #include "drivesim/motion/DictionaryTargets.h"
 
 namespace jov::motion::drivesim {
@@ -16,10 +17,54 @@ constexpr std::uint16_t kRestartTag = 1;
 
 }  // namespace
 
-FaultLogObjects::FaultLogObjects(IObjectStore& next, CatalogueDictionary& dictionary)
-    : ObjectStoreDecorator(next), dictionary_(dictionary)
+FaultLogObjects::FaultLogObjects(IObjectStore& next, CatalogueDictionary& dictionary, StorageFlash* flash)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), flash_(flash)
 {
+    Load();
     ShowPage(0);
+}
+
+// The area: the time of the last change (64 bits), then each entry's words; little-endian. An
+// area of another length is no log this drive wrote: the log starts empty.
+void FaultLogObjects::Load()
+{
+    if (flash_ == nullptr)
+        return;
+    const auto area = flash_->Area(StorageFlash::kFaultLogArea);
+    constexpr std::size_t kTimeBytes = 8;
+    constexpr std::size_t kEntryBytes = 2 * kEntryWords;
+    if (!area || area->size() < kTimeBytes || (area->size() - kTimeBytes) % kEntryBytes != 0)
+        return;
+    const std::vector<std::uint8_t>& bytes = *area;
+    std::uint64_t time = 0;
+    for (std::size_t i = 0; i < kTimeBytes; ++i)
+        time |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    for (std::size_t at = kTimeBytes; at < bytes.size(); at += kEntryBytes) {
+        EntryWords entry{};
+        for (std::size_t w = 0; w < entry.size(); ++w)
+            entry[w] = static_cast<std::uint16_t>(bytes[at + 2 * w] | bytes[at + 2 * w + 1] << 8);
+        entries_.push_back(entry);
+    }
+    lastTime_ = time;
+    timeBase_ = time;
+    slotsUsed_ = kSlots;  // the next change begins an entry of its own
+}
+
+void FaultLogObjects::Keep()
+{
+    if (flash_ == nullptr)
+        return;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(8 + entries_.size() * 2 * kEntryWords);
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(lastTime_ >> (8 * i)));
+    for (const EntryWords& entry : entries_)
+        for (const std::uint16_t word : entry) {
+            bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        }
+    // A flash that cannot be written keeps the log as it was there; the drive logs on in memory.
+    flash_->Keep(StorageFlash::kFaultLogArea, std::move(bytes));
 }
 
 StoreResult FaultLogObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
@@ -36,9 +81,10 @@ StoreResult FaultLogObjects::Write(ObjectAddress address, std::span<const std::u
     return result;
 }
 
-void FaultLogObjects::Record(std::uint64_t milliseconds, std::uint16_t status)
+void FaultLogObjects::Record(std::uint64_t sinceStart, std::uint16_t status)
 {
     std::lock_guard lock(lock_);
+    const std::uint64_t milliseconds = timeBase_ + sinceStart;
     const auto setSlot = [](EntryWords& entry, int slot, std::uint32_t time, std::uint16_t word) {
         entry[static_cast<std::size_t>(1 + 3 * slot)] = static_cast<std::uint16_t>(time & 0xFFFF);
         entry[static_cast<std::size_t>(2 + 3 * slot)] = static_cast<std::uint16_t>(time >> 16);
@@ -62,6 +108,7 @@ void FaultLogObjects::Record(std::uint64_t milliseconds, std::uint16_t status)
         ++slotsUsed_;
     }
     lastTime_ = milliseconds;
+    Keep();
     ShowPage(offset_);
 }
 

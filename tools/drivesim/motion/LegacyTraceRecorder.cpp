@@ -52,14 +52,14 @@ void LegacyTraceRecorder::Arm(const Setup& setup)
 std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& signals) const
 {
     switch (code) {
-        case 1:
-        case 2: return static_cast<std::int32_t>(signals.position);
+        case kCurrentTargetLowCode:
+        case kCurrentTargetHighCode: return CurrentTargetWord(signals.iqTarget);
+        case kCurrentDemandCode: return CurrentWord(signals.iqTarget);
+        case kCurrentMeasuredCode: return CurrentWord(signals.iq);
+        case kPhaseACurrentCode: return CurrentWord(signals.phases.a);
+        case kPhaseBCurrentCode: return CurrentWord(signals.phases.b);
         case 6:
         case 7: return static_cast<std::int32_t>(std::llround(signals.positionTarget));
-        case 3: return Saturate16(signals.velocity);
-        case 4: return Saturate16(signals.velocityTarget);
-        case 13: return Saturate16(signals.iq / currentScale_ * 16384.0);
-        case 14: return Saturate16(signals.id / currentScale_ * 16384.0);
         case kCommutationAngleCode: return CommutationAngleWord(signals.commandedAngle);
         case kHallStateCode: return signals.hall;
         case kFeedbackLowCode:
@@ -78,6 +78,19 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
     }
 }
 
+std::int64_t LegacyTraceRecorder::CurrentWord(double amperes) const
+{
+    return Saturate16(amperes / currentScale_ * 16384.0);
+}
+
+std::int64_t LegacyTraceRecorder::CurrentTargetWord(double amperes) const
+{
+    const double raw = amperes / currentScale_ * 65536.0;
+    if (!std::isfinite(raw))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(std::llround(raw), -2147483648LL, 2147483647LL));
+}
+
 std::int64_t LegacyTraceRecorder::VelocityWord(double countsPerSecond) const
 {
     const double raw = countsPerSecond / velocityRate_ * 65536.0;
@@ -89,9 +102,9 @@ std::int64_t LegacyTraceRecorder::VelocityWord(double countsPerSecond) const
 std::uint16_t LegacyTraceRecorder::Word(std::uint16_t code, const DriveSignals& signals) const
 {
     const auto value = static_cast<std::uint32_t>(Value(code, signals));
-    const bool high = code == 2 || code == 7 || code == kFeedbackHighCode || code == kIndexCaptureHighCode ||
-                      code == kVelocityHighCode || code == kVelocityTargetHighCode || code == kPositionHighCode ||
-                      code == kPositionTargetHighCode;
+    const bool high = code == kCurrentTargetHighCode || code == 7 || code == kFeedbackHighCode ||
+                      code == kIndexCaptureHighCode || code == kVelocityHighCode || code == kVelocityTargetHighCode ||
+                      code == kPositionHighCode || code == kPositionTargetHighCode;
     return static_cast<std::uint16_t>(high ? value >> 16 : value & 0xFFFFu);
 }
 
@@ -105,9 +118,16 @@ bool LegacyTraceRecorder::Triggered(const DriveSignals& signals)
 {
     if (setup_.triggerCode == 0)
         return true;
-    std::int64_t value = Word(setup_.triggerCode, signals);
-    if ((setup_.mode & 2) != 0)
-        value = static_cast<std::int16_t>(value);
+    // A 32-bit trigger signal is compared whole, a 16-bit one as its word.
+    std::int64_t value = 0;
+    if ((setup_.mode & kTrigger32Bit) != 0) {
+        const auto whole = static_cast<std::uint32_t>(Value(setup_.triggerCode, signals));
+        value = (setup_.mode & kTriggerSigned) != 0 ? std::int64_t{static_cast<std::int32_t>(whole)} : whole;
+    } else {
+        value = Word(setup_.triggerCode, signals);
+        if ((setup_.mode & kTriggerSigned) != 0)
+            value = static_cast<std::int16_t>(value);
+    }
     const bool falling = (setup_.mode & 1) != 0;
     const bool crossed = haveLast_ && (falling ? last_ > setup_.triggerLevel && value <= setup_.triggerLevel
                                                : last_ < setup_.triggerLevel && value >= setup_.triggerLevel);

@@ -15,15 +15,16 @@ namespace jov::motion::drivesim {
 //
 // Mode word: 0 off; 1 and 3 capture at once; 2 stream (rows go on into the buffer, a full buffer
 // drops new rows, the host takes what is ready); from 4 on wait for the trigger signal to cross
-// the level, rising with bit 0 clear and falling with it set (bit 1: the trigger word is signed),
-// keeping the trigger position's rows from before the trigger (a trigger on code 0, no signal,
+// the level, rising with bit 0 clear and falling with it set (bit 1: the trigger signal is signed;
+// bit 3: it is 32 bits wide and compared whole, else its one word is), keeping the trigger position's rows from before the trigger (a trigger on code 0, no signal,
 // fires at once). A capture holds the set-up's
 // capture words in whole rows.
 //
-// Signal codes the drive knows (others record 0): 1 and 2 the measured position's low and high
-// word (counts), 6 and 7 the position target's, 3 the measured velocity and 4 its target (counts
-// per second, saturated to 16 bits), 13 and 14 the q- and d-axis currents (fractions of the
-// current scale with 14 fraction bits); for commutation, 15 the commanded electrical angle (a
+// Signal codes the drive knows (others record 0): 1 and 2 the q-axis current target's low and high
+// word (a fraction of the current scale with 16 fraction bits), 3 the q-axis current demand, 4 the
+// measured q-axis current, 13 and 14 the phase A and B currents (fractions of the current scale
+// with 14 fraction bits, saturated to 16 bits), 6 and 7 the position target's low and high word
+// (counts); for commutation, 15 the commanded electrical angle (a
 // turn in 16 bits), 40 the Hall state (0 to 7), 47 and 48 the feedback position's low and high
 // word and 43 and 44 those of the position captured at the last index (counts). Slots that hold the unused code (that of slot 0 of a
 // fresh set-up, 0) are not recorded.
@@ -35,6 +36,16 @@ public:
     static constexpr std::uint16_t kComplete = 0;
     static constexpr std::uint16_t kInProgress = 1;
     static constexpr std::uint16_t kStreaming = 2;
+    // Bits of the mode word of a triggered capture.
+    static constexpr std::uint16_t kTriggerSigned = 2;
+    static constexpr std::uint16_t kTrigger32Bit = 8;
+    // The current signals.
+    static constexpr std::uint16_t kCurrentTargetLowCode = 1;
+    static constexpr std::uint16_t kCurrentTargetHighCode = 2;
+    static constexpr std::uint16_t kCurrentDemandCode = 3;
+    static constexpr std::uint16_t kCurrentMeasuredCode = 4;
+    static constexpr std::uint16_t kPhaseACurrentCode = 13;
+    static constexpr std::uint16_t kPhaseBCurrentCode = 14;
     // The codes of the commutation signals.
     static constexpr std::uint16_t kCommutationAngleCode = 15;
     static constexpr std::uint16_t kHallStateCode = 40;
@@ -89,6 +100,9 @@ private:
     enum class State { Off, WaitingForTrigger, Capturing, Complete, Streaming };
 
     std::int64_t Value(std::uint16_t code, const DriveSignals& signals) const;
+    // A current as the current-loop state holds it: 14 and (the target) 16 fraction bits.
+    std::int64_t CurrentWord(double amperes) const;
+    std::int64_t CurrentTargetWord(double amperes) const;
     // A velocity as the velocity-loop state holds it.
     std::int64_t VelocityWord(double countsPerSecond) const;
     std::uint16_t Word(std::uint16_t code, const DriveSignals& signals) const;

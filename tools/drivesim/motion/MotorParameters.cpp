@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <istream>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -275,8 +277,28 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     return problems;
 }
 
+double NoLoadSpeedRpm(const SimulationSettings& settings)
+{
+    const double volts = settings.hardware.busVoltage;
+    const double kt = settings.motor.torqueConstant;
+    // A phase's amplitude-invariant back EMF is two thirds of Kt a radian a second.
+    const double radiansPerSecond =
+        settings.motor.kind == MotorKind::Brushless ? volts / std::sqrt(3.0) / (2.0 / 3.0 * kt) : volts / kt;
+    return std::floor(radiansPerSecond * 60.0 / (2.0 * std::numbers::pi) / 100.0) * 100.0;
+}
+
+double BackEmfVoltsPerKrpm(const SimulationSettings& settings)
+{
+    // Volts a thousand revolutions a minute make of one volt second a radian.
+    constexpr double kKiloRpm = 1000.0 * 2.0 * std::numbers::pi / 60.0;
+    const double kt = settings.motor.torqueConstant;
+    // Line to line, peak: root 3 times the phase's two thirds of Kt.
+    return (settings.motor.kind == MotorKind::Brushless ? 2.0 / std::sqrt(3.0) * kt : kt) * kKiloRpm;
+}
+
 SimulationSettings ReadMotorFile(std::istream& in, const std::string& name, SimulationSettings settings)
 {
+    settings.motorName = std::filesystem::path(name).stem().string();
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

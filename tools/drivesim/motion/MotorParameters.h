@@ -9,6 +9,13 @@ namespace jov::motion::drivesim {
 
 enum class MotorKind { Brushless, BrushedDc };
 
+// The maker under which the simulated drive's motors are known (its factory record, the default
+// motor database), and the name of the motor it has without a motor file.
+inline constexpr const char* kSimulatedMotorMaker = "DRIVESIM";
+inline constexpr const char* kDefaultSimulatedMotor = "DRIVESIM default";
+// The highest winding temperature of the simulated motors (°C, a servo motor's winding class).
+inline constexpr double kSimulatedMotorMaxTemperature = 100.0;
+
 // The motor and what it drives, in SI units (angles in radians). A brushless
 // motor is a three-phase permanent-magnet machine in the rotor's d-q frame
 // (amplitude-invariant: a q-axis current of 1 A is a phase current of 1 A
@@ -77,6 +84,8 @@ struct DriveHardware {
 class DigitalInputLevels;
 
 struct SimulationSettings {
+    // The motor's name: its motor file's name without the extension.
+    std::string motorName = kDefaultSimulatedMotor;
     MotorParameters motor;
     DriveHardware hardware;
     // What someone puts on the drive's digital inputs (none: nothing); shared by the drives that
@@ -100,8 +109,16 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings);
 // Reads a motor file: "key = value" lines, '#' starts a comment, keys as
 // MotorFileHelp lists them, unlisted keys keep the values of `base`. Throws
 // std::runtime_error "<name>:<line>: <what>" for a line it cannot read and
-// "<name>: <problem>" for settings that SettingsProblems refuses.
+// "<name>: <problem>" for settings that SettingsProblems refuses. The motor is named after the
+// file (`name` without its folder and extension).
 SimulationSettings ReadMotorFile(std::istream& in, const std::string& name, SimulationSettings base = {});
+
+// The motor's ratings as its data sheet gives them: the speed (rpm) at which the back EMF takes
+// the whole voltage the bridge can put on the winding (the bus over root 3 on a phase of a
+// brushless motor, the bus on a brushed armature), in whole hundreds rounded down; the back-EMF
+// constant in volts a thousand rpm (line to line, peak, for a brushless motor).
+double NoLoadSpeedRpm(const SimulationSettings& settings);
+double BackEmfVoltsPerKrpm(const SimulationSettings& settings);
 
 // The keys of a motor file with their units and defaults, one a line.
 std::string MotorFileHelp();

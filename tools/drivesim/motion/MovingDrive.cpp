@@ -15,11 +15,14 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
         WriteEncoderLoopFeedback(dictionary, motion);
         WritePowerBoardRating(dictionary, motion);
     };
+    drive.factoryRecords = [motion](FileTransferStore& files, int protocolIndex) {
+        WriteMotorRecords(files, protocolIndex, motion);
+    };
 }
 
 MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settings, const ISimulationClock& clock,
                          SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit)
-    : motion_(settings, clock, lagLimit), faultLog_(drive.Store(), drive.Dictionary()),
+    : motion_(settings, clock, lagLimit), faultLog_(drive.Store(), drive.Dictionary(), &drive.Flash()),
       native_(faultLog_, drive.Dictionary(), motion_, log), supervisors_(native_, drive.Dictionary(), motion_),
       phaseDetection_(supervisors_, drive.Dictionary(), motion_), preset_(phaseDetection_, drive.Dictionary(), motion_),
       encoderMemory_(preset_, drive.Dictionary(), motion_), commutation_(encoderMemory_, drive.Dictionary(), motion_),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/objects/StorageRecordImage.h"
 #include "config/objects/migration/MigrationStep.h"
 
 /// The conversions of the migration steps, one pair per step that converts anything; the chains
@@ -35,5 +36,10 @@ void Down_3_1_0_And_3_2_0(const MigrationContext& context);
 void Up_3_2_1_And_3_3_0(const MigrationContext& context);
 void Up_3_3_0_And_3_4_0(const MigrationContext& context);
 void Up_3_5_0_And_3_6_0(const MigrationContext& context);
+
+/// The fields of the user record that 3.2.0 split into the private and shared records, joined
+/// into `user` again (its other fields are left as they are).
+void JoinUserRecord(data::UserStorageRecordImage& user, const data::PrivateStorageRecordImage& privateRecord,
+                    const data::SharedStorageRecordImage& shared);
 
 }  // namespace jov::motion::drive::config::migration

@@ -386,20 +386,13 @@ void Up_1_1_8_And_2_0_0(const MigrationContext& context)
     WriteAnalogInputMotorFeedbackDefaults(context.targetIndex, target);
 }
 
-void Down_1_1_8_And_2_0_0(const MigrationContext& context)
+namespace {
+
+/// The data objects of 1.1.8 and older from a user record. A record joined from the private and
+/// shared records lacks the setup text at 204 and the bus voltage at 240 (3.2.0 keeps neither
+/// there): those data objects keep what they hold.
+void WriteDataObjects(CacheEditor& target, const data::UserStorageRecordImage& record, bool joined)
 {
-    if (context.targetIndex > 13) {
-        return;
-    }
-    // A source without a readable user record (3.2.0 and later keep the motor in the private and
-    // shared records) leaves the data objects as the raw copy gave them, rather than overwriting
-    // them with a record's defaults.
-    const auto found = Read<data::UserStorageRecordImage>(context.source, kFileTransferStructs, kUserRecord);
-    if (!found) {
-        return;
-    }
-    const data::UserStorageRecordImage& record = *found;
-    CacheEditor& target = context.target;
     const auto asFloat = [&](std::size_t offset) { return static_cast<float>(record::GetDouble(record, offset)); };
 
     Write(target, kMotorData, 0, record::GetText(record, 0));
@@ -429,7 +422,9 @@ void Down_1_1_8_And_2_0_0(const MigrationContext& context)
     Write(target, kMotorData, 26, RoundToI16(record::GetDouble(record, 192)));
     Write(target, kMotor2Data, 4, static_cast<unsigned short>(record::GetU16(record, 200)));
     Write(target, kMotor2Data, 13, static_cast<unsigned short>(record::GetU16(record, 202)));
-    Write(target, kSetupData, 25, record::GetText(record, 204));
+    if (!joined) {
+        Write(target, kSetupData, 25, record::GetText(record, 204));
+    }
 
     for (std::size_t i = 0; i < kUserScaleFactors.size(); ++i) {
         Write(target, kUserUnitsData, kUserScaleFactors[i], record::GetDouble(record, 328 + 8 * i));
@@ -441,7 +436,9 @@ void Down_1_1_8_And_2_0_0(const MigrationContext& context)
               static_cast<unsigned short>(record::GetU16(record, 424 + 2 * i)));
     }
 
-    Write(target, kSetupData, 0, asFloat(240));
+    if (!joined) {
+        Write(target, kSetupData, 0, asFloat(240));
+    }
     const auto analogOutput = static_cast<unsigned short>(record::GetU16(record, 248));
     target.setField<unsigned short>(kSetupData, 4, 1, analogOutput);
     target.setField<unsigned short>(kSetupData, 4, 0, analogOutput);
@@ -450,6 +447,39 @@ void Down_1_1_8_And_2_0_0(const MigrationContext& context)
     Write(target, kSetupData, 12, record::GetFloat(record, 256));
     Write(target, kUserData, 0, record::GetText(record, 260));
     Write(target, kUserData, 1, record::GetText(record, 292));
+}
+
+}  // namespace
+
+void Down_1_1_8_And_2_0_0(const MigrationContext& context)
+{
+    if (context.targetIndex > 13) {
+        return;
+    }
+    if (const auto record = Read<data::UserStorageRecordImage>(context.source, kFileTransferStructs, kUserRecord)) {
+        WriteDataObjects(context.target, *record, false);
+        return;
+    }
+    // 3.2.0 and later keep the motor, setup and user units in the private and shared records: they
+    // are joined into a user record as the step down to 3.1.0 does, so that a migration straight
+    // down past 2.0.0 keeps them too. A source with neither leaves the data objects as the raw copy
+    // gave them, rather than overwriting them with a record's defaults.
+    const auto privateRecord =
+        Read<data::PrivateStorageRecordImage>(context.source, kFileTransferStructs, kPrivateRecord);
+    const auto shared = privateRecord
+                            ? Read<data::SharedStorageRecordImage>(context.source, kFileTransferStructs, kSharedRecord)
+                            : std::nullopt;
+    if (!privateRecord || !shared) {
+        return;
+    }
+    data::UserStorageRecordImage joined;
+    JoinUserRecord(joined, *privateRecord, *shared);
+    // The join names a pole pitch for a linear motor only (a user record keeps a rotary motor's
+    // from before); a rotary motor's is per revolution.
+    if (record::GetU16(joined, 170) != 1) {
+        record::SetU16(joined, 168, 2);
+    }
+    WriteDataObjects(context.target, joined, true);
 }
 
 }  // namespace jov::motion::drive::config::migration

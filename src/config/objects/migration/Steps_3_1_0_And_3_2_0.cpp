@@ -244,6 +244,12 @@ void FillUser(User& user, const Private& privateRecord, const Shared& shared)
 
 }  // namespace
 
+void JoinUserRecord(data::UserStorageRecordImage& user, const data::PrivateStorageRecordImage& privateRecord,
+                    const data::SharedStorageRecordImage& shared)
+{
+    FillUser(user, privateRecord, shared);
+}
+
 void Up_3_1_0_And_3_2_0(const MigrationContext& context)
 {
     if (context.sourceIndex > 24) {

@@ -357,6 +357,10 @@ void CCommandSourceView::ShowSourceSetup()
             return;
         }
         case kind::PVT:
+            if (working->GetDigital().GetFunctionality().IsDisabled(model::Feature::Pvt)) {
+                ShowMessagePane(QStringLiteral("PVT Setup"), QStringLiteral("PVT is not supported by the drive."));
+                return;
+            }
             if (command_->GetMode() != model::OperatingMode::PositionOverVelocity) {
                 ShowMessagePane(
                     QStringLiteral("PVT Setup"),

@@ -63,8 +63,14 @@ CHomingParametersPage::CHomingParametersPage(mfcext::mvc::IFormSession* session,
     auto* column = new QVBoxLayout;
     outer->addLayout(column);
     outer->addStretch(1);
+    // The two groups keep their width when the wider hard-stop pane appears below them.
+    auto* groups = new QWidget(this);
+    auto* groupColumn = new QVBoxLayout(groups);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groups->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(groups, 0, Qt::AlignLeft);
 
-    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
+    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), groups);
     auto* values = new QGridLayout(parameters);
     int row = 0;
     for (const ValueRow& value : kValueRows) {
@@ -84,9 +90,10 @@ CHomingParametersPage::CHomingParametersPage(mfcext::mvc::IFormSession* session,
         ++row;
     }
     Controls().SetControlText(IdHomePositionUnits, QStringLiteral("counts"));
-    column->addWidget(parameters);
+    parameters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    groupColumn->addWidget(parameters);
 
-    auto* method = new QGroupBox(QStringLiteral("Method"), this);
+    auto* method = new QGroupBox(QStringLiteral("Method"), groups);
     auto* options = new QGridLayout(method);
     index_ = new QCheckBox(QStringLiteral("&Index"), method);
     options->addWidget(index_, 0, 0, 1, 2);
@@ -115,11 +122,17 @@ CHomingParametersPage::CHomingParametersPage(mfcext::mvc::IFormSession* session,
     pictureLabel_ = new QLabel(method);
     pictureLabel_->setFrameShape(QFrame::StyledPanel);
     pictureLabel_->setAlignment(Qt::AlignCenter);
-    pictureLabel_->setMinimumSize(220, 72);
     pictureLabel_->setWordWrap(true);
+    // As large as its longest description from the start: the form does not move as the options
+    // change.
+    pictureLabel_->setFixedSize(240, 6 * pictureLabel_->fontMetrics().lineSpacing() + 8);
+    QSizePolicy fixed = pictureLabel_->sizePolicy();
+    fixed.setHeightForWidth(false);
+    pictureLabel_->setSizePolicy(fixed);
     options->addWidget(pictureLabel_, 0, 2, row, 1);
     AddControl(IdPicture, pictureLabel_);
-    column->addWidget(method);
+    method->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    groupColumn->addWidget(method);
 
     hardStopBox_ = new QCheckBox(QStringLiteral("Home to &Hard Stop"), this);
     column->addWidget(hardStopBox_);
@@ -168,6 +181,11 @@ HomeHardStopPane* CHomingParametersPage::HardStopPane() const
 bool CHomingParametersPage::IsHardStopShown() const
 {
     return hardStop_ != nullptr && !hardStop_->isHidden();
+}
+
+bool CHomingParametersPage::IsHardStopDetected() const
+{
+    return hardStop_ != nullptr && hardStop_->AnyCriterionChecked();
 }
 
 bool CHomingParametersPage::IsControlEditable(int id)
@@ -251,7 +269,10 @@ void CHomingParametersPage::OnHardStopClicked()
         ShowHardStopPane(false);
         editor->setEnumParam(HE::HardStop, 0);
     } else {
+        // The method is one of homing to a hard stop from now on, with or without a way to detect
+        // it yet (the form is not applied without one).
         ShowHardStopPane(true);
+        editor->setEnumParam(HE::HardStop, 1);
         for (const OptionRow& option : kOptionRows) {
             int value = 0;
             if (option.param == HE::Direction || !editor->getEnumParam(option.param, value) || value == 0)
@@ -282,6 +303,24 @@ int CHomingParametersPage::MethodPicture(int method, int direction)
     return 0;
 }
 
+QString CHomingParametersPage::PictureText() const
+{
+    return pictureLabel_->text();
+}
+
+QString CHomingParametersPage::NoMethodText(int direction) const
+{
+    // Homing to a hard stop needs the direction towards it and a way to detect it: say which is
+    // still missing rather than that the options give nothing.
+    if (IsHardStopShown() && direction == 0) {
+        if (!IsHardStopDetected())
+            return QStringLiteral("To home to a hard stop, choose the Direction towards it and how the hard stop is "
+                                  "detected (below).");
+        return QStringLiteral("To home to a hard stop, choose the Direction towards it.");
+    }
+    return QStringLiteral("No homing method has these options.");
+}
+
 void CHomingParametersPage::UpdatePicture()
 {
     HomingEditor* editor = Editor();
@@ -293,7 +332,7 @@ void CHomingParametersPage::UpdatePicture()
     }
     picture_ = MethodPicture(method, direction);
     if (picture_ == kNoMethodPicture) {
-        pictureLabel_->setText(QStringLiteral("No homing method has these options."));
+        pictureLabel_->setText(NoMethodText(direction));
         return;
     }
     if (picture_ == 0) {
@@ -313,8 +352,11 @@ void CHomingParametersPage::UpdatePicture()
     int flag = 0;
     if (editor->getEnumParam(HE::Index, flag) && flag == 1)
         lines << QStringLiteral("To the index pulse");
-    if (editor->getEnumParam(HE::HardStop, flag) && flag == 1)
+    if (editor->getEnumParam(HE::HardStop, flag) && flag == 1) {
         lines << QStringLiteral("To a hard stop");
+        if (!IsHardStopDetected())
+            lines << QStringLiteral("Choose how the hard stop is detected (below).");
+    }
     pictureLabel_->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -326,6 +368,12 @@ bool CHomingParametersPage::Validate()
     if (!editor->isValid()) {
         mfcext::mvc::FormMessageBox(QStringLiteral("Please configure a valid homing method."), QMessageBox::Ok,
                                     QMessageBox::Information);
+        return false;
+    }
+    if (IsHardStopShown() && !IsHardStopDetected()) {
+        // The drive would not find the stop: it does not start such a homing.
+        mfcext::mvc::FormMessageBox(QStringLiteral("Please choose how the hard stop is detected during homing."),
+                                    QMessageBox::Ok, QMessageBox::Information);
         return false;
     }
     auto* controller = GetFormSession() != nullptr ? GetFormSession()->GetDriveController() : nullptr;
@@ -355,8 +403,11 @@ void CHomingParametersPage::DropEdits()
 bool CHomingParametersPage::event(QEvent* event)
 {
     // The hard-stop pane says whether a criterion is checked: homing to the hard stop or not.
+    // While "Home to Hard Stop" is ticked the method stays one of homing to a hard stop, also with
+    // no criterion checked for the moment (that is refused on apply, not applied as another method).
     if (static_cast<int>(event->type()) == mfcext::mvc::kPaneChangedEvent && Editor() != nullptr) {
-        Editor()->setEnumParam(HE::HardStop, static_cast<mfcext::mvc::FormEvent*>(event)->WParam() != 0 ? 1 : 0);
+        const bool anyChecked = static_cast<mfcext::mvc::FormEvent*>(event)->WParam() != 0;
+        Editor()->setEnumParam(HE::HardStop, anyChecked || IsHardStopShown() ? 1 : 0);
         UpdatePicture();
         return true;
     }

@@ -62,8 +62,12 @@ public:
     HomingEditor* Editor() const;
     HomeHardStopPane* HardStopPane() const;
     bool IsHardStopShown() const;
+    // Whether the hard-stop pane has a way of detecting the stop checked.
+    bool IsHardStopDetected() const;
     // The picture resource of the method shown; 0 for none.
     int PictureId() const { return picture_; }
+    // What the picture box says of the method.
+    QString PictureText() const;
     // The picture resource of a method (and direction); 0 when the table has none.
     static int MethodPicture(int method, int direction);
 
@@ -74,6 +78,7 @@ private:
     void OnHardStopClicked();
     void ShowHardStopPane(bool shown);
     void UpdatePicture();
+    QString NoMethodText(int direction) const;
     void ShowValue(int param, int control);
     void EnableMethodOptions();
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace jov::setup::qor {
@@ -100,6 +101,11 @@ bool HomeHardStopPane::IsChecked(int control) const
 {
     const QCheckBox* box = Criterion(control);
     return box != nullptr && box->isChecked();
+}
+
+bool HomeHardStopPane::AnyCriterionChecked() const
+{
+    return std::any_of(kCriteria.begin(), kCriteria.end(), [this](int control) { return IsChecked(control); });
 }
 
 void HomeHardStopPane::InitControls()
@@ -200,11 +206,9 @@ void HomeHardStopPane::TellHolder()
     QWidget* holder = HostView();
     if (holder == nullptr)
         return;
-    bool anyChecked = false;
-    for (int control : kCriteria)
-        anyChecked = anyChecked || IsChecked(control);
     QCoreApplication::postEvent(holder, new mfcext::mvc::FormEvent(mfcext::mvc::kDataModifiedEvent, 1));
-    QCoreApplication::postEvent(holder, new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, anyChecked ? 1 : 0));
+    QCoreApplication::postEvent(
+        holder, new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, AnyCriterionChecked() ? 1 : 0));
 }
 
 bool HomeHardStopPane::Apply()

@@ -58,6 +58,8 @@ public:
     void ClearCriteria();
     // Whether the box is checked in the pane.
     bool IsChecked(int control) const;
+    // Whether any way of detecting the hard stop is checked.
+    bool AnyCriterionChecked() const;
 
 private:
     void OnCriterionClicked(int control);

@@ -63,14 +63,6 @@ void PostNotice(QWidget* view, int control)
 
 // --- LimitsEditView
 
-void LimitsEditView::DiscardChanges()
-{
-    CJOVEditView::DiscardChanges();
-    if (auto* editor = dynamic_cast<mfcext::mvc::TransferEditor*>(GetEditor()))
-        editor->revertChanges();
-    MarkModified(false);
-}
-
 void LimitsEditView::AddEditRow(QGridLayout* grid, int row, const char* label, int edit, int units)
 {
     auto* field = MakeValueEdit(this);

@@ -22,13 +22,12 @@ class QuickStopEditor;
 class VelocityLimitsEditor;
 class VoltageLimitsEditor;
 
-// A limits form of one data editor: it shows its editor's values in the controls it binds and
-// puts the working copy of the editor's groups back on a discard.
+// A limits form of one data editor: it shows its editor's values in the controls it binds; a
+// discard puts the working copy of the editor's groups back (as every edit view does).
 class LimitsEditView : public mfcext::mvc::CJOVEditView {
     Q_OBJECT
 public:
     using CJOVEditView::CJOVEditView;
-    void DiscardChanges() override;
 
 protected:
     // A row of label, edit and units label in the grid; the units label's id may be 0 (none).

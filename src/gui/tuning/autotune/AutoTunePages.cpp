@@ -138,6 +138,8 @@ void AutoTuneGainsPaneBase::InitControls()
             slider->SetScale(editor_->sliderMinimum(spec.editorGain), editor_->maximum(spec.editorGain),
                              editor_->resolution(spec.editorGain));
             slider->SetGain(editor_->value(spec.editorGain));
+            // A gain whose slider tops out at "off" (a velocity or position dampening) says so.
+            slider->SetTopText(editor_->offAtTop(spec.editorGain) ? QStringLiteral("Off") : QString());
         }
         slider->Disable();
         slider->SetTitle(spec.title != nullptr ? tr(spec.title)

@@ -337,6 +337,16 @@ bool AutoTuneResultsPaneBase::ConfirmStart(const QString& text)
     return box.clickedButton() == start;
 }
 
+bool AutoTuneResultsPaneBase::LimitsAllowRun()
+{
+    ReloadDriveData();
+    const QString refusal = LimitsRefusal();
+    if (refusal.isEmpty())
+        return true;
+    ShowError(refusal);
+    return false;
+}
+
 bool AutoTuneResultsPaneBase::FrequenciesInOrder()
 {
     if (maxFrequency_->Value() > minFrequency_->Value())
@@ -347,7 +357,7 @@ bool AutoTuneResultsPaneBase::FrequenciesInOrder()
 
 void AutoTuneResultsPaneBase::OnIdentify()
 {
-    if (!FrequenciesInOrder())
+    if (!FrequenciesInOrder() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     NotifyModified();
@@ -369,7 +379,7 @@ void AutoTuneResultsPaneBase::OnIdentify()
 
 void AutoTuneResultsPaneBase::OnAutoTune()
 {
-    if (!FrequenciesInOrder())
+    if (!FrequenciesInOrder() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     NotifyModified();
@@ -416,6 +426,8 @@ void AutoTuneResultsPaneBase::VerifyFrequencyResponse()
 
 void AutoTuneResultsPaneBase::RunClosedLoopCheck(const QString& question, const std::function<bool()>& run)
 {
+    if (!LimitsAllowRun())
+        return;
     errorFlag_ = false;
     mode_ = 1;
     if (!ConfirmStart(question))
@@ -573,6 +585,10 @@ void AutoTuneResultsPaneBase::HandleError(int, const QString& message)
         return;
     errorFlag_ = true;
     transferFunc_->hide();
+    // A drive that stopped answering has been told of by the session ("Failed data exchange.
+    // Disconnecting..."); the exchange of the run that failed with it is no news.
+    if (!session_.IsConnected())
+        return;
     ShowError(message);
 }
 

@@ -152,6 +152,12 @@ public:
     virtual double GetMaxKd() const = 0;
     // Connected with read/write access and the loop's procedure can be built (else a message).
     bool CanStartAutoTune();
+    // Why the drive's limits, as last read, allow no run of the loop (a text naming the limit and
+    // where it is set); empty when they allow one.
+    virtual QString LimitsRefusal() const { return {}; }
+    // Reads the drive's limits again, with what is built from them: a limit set while the page is
+    // open counts for the next run.
+    virtual void ReloadDriveData() { driveData_ = GetAutoTuneDriveData(session_); }
 
     int loopKey() const { return loopKey_; }
     const ResultsPtr& record() const { return record_; }
@@ -198,6 +204,8 @@ private:
     void LoadFromSession();
     void SetUpCaptureAndButtons();
     bool ConfirmStart(const QString& text);
+    // The limits read afresh; false, with the refusal shown, when they allow no run.
+    bool LimitsAllowRun();
     bool FrequenciesInOrder();
     // Evaluation or verification of the record's gains (mode 1) after the question.
     void RunClosedLoopCheck(const QString& question, const std::function<bool()>& run);

@@ -136,6 +136,45 @@ void LoopResultsPane::StoreGains(const std::function<void()>& store, const std::
         foundGains_.push_back(editor_->value(gain));
 }
 
+void LoopResultsPane::ReloadDriveData()
+{
+    AutoTuneResultsPaneBase::ReloadDriveData();
+    BuildTexts();
+}
+
+QString LoopResultsPane::LimitsRefusal() const
+{
+    const AutoTuneDriveData& data = driveData_;
+    const char* const start = "AutoTune cannot start: ";
+    if (!(data.currentAmplitude > 0))
+        return Format("%sthe drive's Continuous Current limit is %.2f A, and AutoTune excites the motor with that "
+                      "current. Set the Continuous Current under Limits > Current, then start again.",
+                      start, data.currentAmplitude);
+    if (!(data.peakCurrent > 0))
+        return Format("%sthe drive's Peak Current limit is %.2f A, and AutoTune refuses every record whose current "
+                      "exceeds it. Set the Peak Current under Limits > Current, then start again.",
+                      start, data.peakCurrent);
+    if (data.currentAmplitude > data.peakCurrent)
+        return Format("%sthe drive's Continuous Current limit (%.2f A) is above its Peak Current limit (%.2f A). "
+                      "Correct them under Limits > Current, then start again.",
+                      start, data.currentAmplitude, data.peakCurrent);
+    if (!(data.busVoltage > 0))
+        return Format("%sthe drive reports a bus voltage of %.2f V, and AutoTune scales its excitation by it. "
+                      "Check the bridge's supply, then start again.",
+                      start, data.busVoltage);
+    // The negative limit is kept as a magnitude or as a negative number, by protocol version.
+    if (UsesVelocityLimits() && (!(data.velocityLimitA > 0) || data.velocityLimitB == 0)) {
+        const double factor = UnitFactor(model::WorkingUnits::kVelocitySet);
+        const QByteArray units = UnitName(model::WorkingUnits::kVelocitySet).toUtf8();
+        return Format("%sthe drive's Positive Velocity Limit is %.2f %s and its Negative Velocity Limit %.2f %s. "
+                      "AutoTune steps the velocity by a tenth of the positive limit and stops when either limit is "
+                      "exceeded, so neither may be 0. Set them under Limits > Velocity, then start again.",
+                      start, factor * data.velocityLimitA, units.constData(), std::abs(factor * data.velocityLimitB),
+                      units.constData());
+    }
+    return {};
+}
+
 AT::AutoTuneTestSettings LoopResultsPane::TestSettings() const
 {
     AT::AutoTuneTestSettings settings;
@@ -214,6 +253,11 @@ AT::TransferFunctionData LoopResultsPane::InnerLoop(int key, const char* missing
 AutoTuneCurResultsPane::AutoTuneCurResultsPane(mfcext::mvc::IFormSession& session, QWidget* parent)
     : LoopResultsPane(CurrentLoop, session, 5.0, 1000.0, CreateCurrentLoopEditor(session), parent)
 {
+    BuildTexts();
+}
+
+void AutoTuneCurResultsPane::BuildTexts()
+{
     signalTexts_ = {QStringLiteral("Volts"),
                     QStringLiteral("Amps"),
                     QStringLiteral("Amps"),
@@ -225,6 +269,28 @@ AutoTuneCurResultsPane::AutoTuneCurResultsPane(mfcext::mvc::IFormSession& sessio
                     QStringLiteral("Current Measured (CL Model)"),
                     QStringLiteral("Current Measured (Actual)")};
     const double amplitude = driveData_.currentAmplitude;
+    // Type 0 is a brushed motor (a voice coil when linear), 1 a voice coil: nothing is aligned, and
+    // the held current makes torque.
+    const auto model = session().GetDriveModel1();
+    const int type = model != nullptr ? model->GetElectrical().GetMotor().GetMotorType() : 2;
+    if (type == 0 || type == 1) {
+        const char* const moves = " The motor has no commutation and is not aligned first: the current makes "
+                                  "torque, so the motor may move.";
+        identifyText_ = Format("AutoTune will enable the bridge and command a voltage excitation to generate up to "
+                               "%.2f Amps of current.%s",
+                               amplitude, moves);
+        autoTuneText_ = Format("AutoTune will enable the bridge and command a voltage excitation to generate up to "
+                               "%.2f Amps of current. Upon completion of identification the closed loop current step "
+                               "response of %.2f Amps will be collected.%s",
+                               amplitude, GetStepAmplitude(1), moves);
+        stepText_ = Format("AutoTune will enable the bridge and command a closed loop current step input of %.2f "
+                           "Amps.%s",
+                           GetStepAmplitude(1), moves);
+        sweepText_ = Format("AutoTune will enable the bridge and command a closed loop frequency sweep of up to "
+                            "%.2f Amps.%s",
+                            amplitude, moves);
+        return;
+    }
     identifyText_ = Format("AutoTune will enable the bridge, move the motor to 0 electrical degrees, and command a "
                            "voltage excitation to generate up to %.2f Amps of current. After the move to 0 electrical "
                            "degrees the motor should not move.",
@@ -332,6 +398,11 @@ double SmallerMagnitude(double a, double b)
 AutoTuneVelResultsPane::AutoTuneVelResultsPane(mfcext::mvc::IFormSession& session, QWidget* parent)
     : LoopResultsPane(VelocityLoop, session, 10.0, 1000.0, CreateVelocityLoopEditor(session, 0), parent)
 {
+    BuildTexts();
+}
+
+void AutoTuneVelResultsPane::BuildTexts()
+{
     signalTexts_ =
         OuterLoopTexts(QStringLiteral("Amps"), UnitName(model::WorkingUnits::kVelocitySet), "Current", "Velocity");
     const double factor = UnitFactor(model::WorkingUnits::kVelocitySet);
@@ -393,6 +464,11 @@ double AutoTuneVelResultsPane::GetMaxBandwidthLimit() const
 AutoTunePosCurResultsPane::AutoTunePosCurResultsPane(mfcext::mvc::IFormSession& session, QWidget* parent)
     : LoopResultsPane(PositionAroundCurrent, session, 10.0, 250.0, CreatePositionLoopEditor(session, 0), parent)
 {
+    BuildTexts();
+}
+
+void AutoTunePosCurResultsPane::BuildTexts()
+{
     signalTexts_ =
         OuterLoopTexts(QStringLiteral("Amps"), UnitName(model::WorkingUnits::kPositionSet), "Current", "Position");
     const double factor = UnitFactor(model::WorkingUnits::kPositionSet);
@@ -442,6 +518,11 @@ double AutoTunePosCurResultsPane::GetMaxBandwidthLimit() const
 
 AutoTunePosVelResultsPane::AutoTunePosVelResultsPane(mfcext::mvc::IFormSession& session, QWidget* parent)
     : LoopResultsPane(PositionAroundVelocity, session, 4.0, 250.0, CreatePositionLoopEditor(session, 0), parent)
+{
+    BuildTexts();
+}
+
+void AutoTunePosVelResultsPane::BuildTexts()
 {
     const QString position = UnitName(model::WorkingUnits::kPositionSet);
     signalTexts_ = OuterLoopTexts(UnitName(model::WorkingUnits::kVelocitySet), position, "Velocity", "Position");

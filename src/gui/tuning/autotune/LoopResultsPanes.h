@@ -31,6 +31,8 @@ public:
     double GetMaxKp() const override;
     double GetMaxKi() const override;
     double GetMaxKd() const override;
+    QString LimitsRefusal() const override;
+    void ReloadDriveData() override;
 
     bool applied() const { return applied_; }
     LoopGainEditor& editor() const { return *editor_; }
@@ -59,6 +61,10 @@ protected:
     // The closed loop of the record kept for the inner loop; AutoTuneException (1) with `missing`
     // when that loop has not been tuned.
     motion::host::AutoTune::TransferFunctionData InnerLoop(int key, const char* missing) const;
+    // The signal and confirmation texts, from the drive's limits as the pane last read them.
+    virtual void BuildTexts() = 0;
+    // The loop's runs take their size from the velocity limits (a tenth of the positive one).
+    virtual bool UsesVelocityLimits() const { return true; }
 
     SignalTexts signalTexts_;
     QString identifyText_;
@@ -88,6 +94,10 @@ public:
     bool HasBandwidthTargets() const override { return false; }
     int GetDefaultLayout(int) const override { return 0; }
     double GetMaxKd() const override { return 0.0; }
+
+protected:
+    void BuildTexts() override;
+    bool UsesVelocityLimits() const override { return false; }
 };
 
 class AutoTuneVelResultsPane : public LoopResultsPane {
@@ -104,6 +114,9 @@ public:
     bool HasBandwidthTargets() const override { return true; }
     int GetDefaultLayout(int mode) const override { return mode == 0 ? 1 : 0; }
     VelocityLoopEditor& velocityEditor() const;
+
+protected:
+    void BuildTexts() override;
 };
 
 class AutoTunePosCurResultsPane : public LoopResultsPane {
@@ -118,6 +131,9 @@ public:
     double GetMaxBandwidthLimit() const override;
     bool HasBandwidthTargets() const override { return true; }
     int GetDefaultLayout(int mode) const override { return mode == 0 ? 1 : 0; }
+
+protected:
+    void BuildTexts() override;
 };
 
 class AutoTunePosVelResultsPane : public LoopResultsPane {
@@ -132,6 +148,9 @@ public:
     double GetMaxBandwidthLimit() const override;
     bool HasBandwidthTargets() const override { return true; }
     int GetDefaultLayout(int mode) const override { return mode == 0 ? 1 : 0; }
+
+protected:
+    void BuildTexts() override;
 };
 
 }  // namespace jov::setup::qor
