@@ -212,72 +212,73 @@ TEST_F(DefaultDrive, AnACInductionMotorIsWrittenAndReadBackAsTyped)
     EXPECT_EQ(FindControl<QComboBox>(pane, Pane::IdRatedSpeedUnit)->currentText().toStdString(), "rpm");
     EXPECT_FALSE(FindControl<QLabel>(pane, Pane::IdBaseFrequencyUnits)->isHidden());
     EXPECT_EQ(FindControl<QLabel>(pane, Pane::IdBaseFrequencyUnits)->text().toStdString(), "Hz");
+}
 
-    // The drive comes with the data of its motor in its shared-data file, as a drive sold with its
-    // motor does: the Motor form shows the motor's maker, name, ratings and constants (0.1 Nm/A, not a
-    // record's defaults), and the current limits, which loading keeps within the motor's ratings,
-    // open as the drive holds them (20 A peak, 10 A continuous), with nothing to save.
-    TEST_F(DefaultDrive, TheMotorsDataComesWithTheDriveAndItsCurrentLimitsOpenUnchanged)
-    {
-        MotorEditor motor(*formSession);
-        ASSERT_TRUE(motor.initialize());
-        QString text;
-        ASSERT_TRUE(motor.getStringParam(MotorEditor::kManufacturer, text));
-        EXPECT_EQ(text.toStdString(), "DRIVESIM");
-        ASSERT_TRUE(motor.getStringParam(MotorEditor::kModel, text));
-        EXPECT_EQ(text.toStdString(), "DRIVESIM default");
-        const auto& data = formSession->GetDriveModel1()->GetElectrical().GetMotor();
-        EXPECT_DOUBLE_EQ(data.peakCurrent, 20.0);
-        EXPECT_DOUBLE_EQ(data.continuousCurrent, 10.0);
-        EXPECT_DOUBLE_EQ(data.maxSpeed, 3900.0);
-        const auto* magnet = dynamic_cast<const model::electrical::MotorMagnetDynamics*>(&data.GetDynamics());
-        ASSERT_NE(magnet, nullptr);
-        EXPECT_NEAR(magnet->torqueConstant, 0.1, 1e-6);
-        EXPECT_NEAR(magnet->backEmfConstant, 12.092, 1e-3);
-        EXPECT_EQ(magnet->torqueUnit, "N-m/A");
+// The drive comes with the data of its motor in its shared-data file, as a drive sold with its
+// motor does: the Motor form shows the motor's maker, name, ratings and constants (0.1 Nm/A, not a
+// record's defaults), and the current limits, which loading keeps within the motor's ratings,
+// open as the drive holds them (20 A peak, 10 A continuous), with nothing to save.
+TEST_F(DefaultDrive, TheMotorsDataComesWithTheDriveAndItsCurrentLimitsOpenUnchanged)
+{
+    MotorEditor motor(*formSession);
+    ASSERT_TRUE(motor.initialize());
+    QString text;
+    ASSERT_TRUE(motor.getStringParam(MotorEditor::kManufacturer, text));
+    EXPECT_EQ(text.toStdString(), "DRIVESIM");
+    ASSERT_TRUE(motor.getStringParam(MotorEditor::kModel, text));
+    EXPECT_EQ(text.toStdString(), "DRIVESIM default");
+    const auto& data = formSession->GetDriveModel1()->GetElectrical().GetMotor();
+    EXPECT_DOUBLE_EQ(data.peakCurrent, 20.0);
+    EXPECT_DOUBLE_EQ(data.continuousCurrent, 10.0);
+    EXPECT_DOUBLE_EQ(data.maxSpeed, 3900.0);
+    const auto* magnet = dynamic_cast<const model::electrical::MotorMagnetDynamics*>(&data.GetDynamics());
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_NEAR(magnet->torqueConstant, 0.1, 1e-6);
+    EXPECT_NEAR(magnet->backEmfConstant, 12.092, 1e-3);
+    EXPECT_EQ(magnet->torqueUnit, "N-m/A");
 
-        CurrentLimitsEditor limits(*formSession);
-        ASSERT_TRUE(limits.initialize());
-        double peak = 0.0;
-        double continuous = 0.0;
-        ASSERT_TRUE(limits.getDoubleParam(1, peak));
-        ASSERT_TRUE(limits.getDoubleParam(3, continuous));
-        EXPECT_NEAR(peak, 20.0, 0.01);
-        EXPECT_NEAR(continuous, 10.0, 0.01);
-        EXPECT_TRUE(formSession->GetDriveModel1()->GetStatus().currentIndication ==
-                    formSession->GetDriveModel0()->GetStatus().currentIndication)
-            << "loading changed the drive's limits";
+    CurrentLimitsEditor limits(*formSession);
+    ASSERT_TRUE(limits.initialize());
+    double peak = 0.0;
+    double continuous = 0.0;
+    ASSERT_TRUE(limits.getDoubleParam(1, peak));
+    ASSERT_TRUE(limits.getDoubleParam(3, continuous));
+    EXPECT_NEAR(peak, 20.0, 0.01);
+    EXPECT_NEAR(continuous, 10.0, 0.01);
+    EXPECT_TRUE(formSession->GetDriveModel1()->GetStatus().currentIndication ==
+                formSession->GetDriveModel0()->GetStatus().currentIndication)
+        << "loading changed the drive's limits";
+}
+
+// The signals a filter stage records take the unit of the place the stage filters, whatever unit
+// the calibration of the encoder put in the table's unit column: a stage in the velocity loop
+// converts as the measured velocity, one in the position loop as the measured position, one at
+// the current loop's input as the current; signals 4, 14 and 23 (the filtered places) as those.
+TEST_F(DefaultDrive, AFilterStagesSignalConvertsAsThePlaceItFilters)
+{
+    namespace status = transfer::status;
+    auto& signals =
+        dynamic_cast<status::SignalsTransfer&>(*formSession->GetTransferSet()->GetTransfer(transfer::kSignalsGroup));
+    constexpr int kFirstStage = 107;
+    struct Case {
+        int location;  // of stage 0 in the active configuration
+        int kind;      // 4 current, 8 position, 9 velocity
+        int likeSignal;
+    };
+    for (const Case c : {Case{5, 9, 15}, Case{6, 8, 5}, Case{4, 4, 25}, Case{2, 8, 5}, Case{1, 9, 15}}) {
+        for (const auto& model : {formSession->GetDriveModel0(), formSession->GetDriveModel1()})
+            model->GetControl().driveConfiguration.GetConfiguration(0).SetFilterLocation(0, c.location);
+        formSession->GetTransferSet()->TransferFromCache(transfer::kSignalsGroup, 0);
+        EXPECT_EQ(signals.UnitKindOf(kFirstStage), c.kind) << c.location;
+        EXPECT_DOUBLE_EQ(signals.ConvertToUserUnits(kFirstStage, 1000.0),
+                         signals.ConvertToUserUnits(c.likeSignal, 1000.0))
+            << c.location;
+        EXPECT_NE(signals.ConvertToUserUnits(kFirstStage, 1000.0), 1000.0) << c.location << ": taken as it is";
     }
-
-    // The signals a filter stage records take the unit of the place the stage filters, whatever unit
-    // the calibration of the encoder put in the table's unit column: a stage in the velocity loop
-    // converts as the measured velocity, one in the position loop as the measured position, one at
-    // the current loop's input as the current; signals 4, 14 and 23 (the filtered places) as those.
-    TEST_F(DefaultDrive, AFilterStagesSignalConvertsAsThePlaceItFilters)
-    {
-        namespace status = transfer::status;
-        auto& signals = dynamic_cast<status::SignalsTransfer&>(
-            *formSession->GetTransferSet()->GetTransfer(transfer::kSignalsGroup));
-        constexpr int kFirstStage = 107;
-        struct Case {
-            int location;  // of stage 0 in the active configuration
-            int kind;      // 4 current, 8 position, 9 velocity
-            int likeSignal;
-        };
-        for (const Case c : {Case{5, 9, 15}, Case{6, 8, 5}, Case{4, 4, 25}, Case{2, 8, 5}, Case{1, 9, 15}}) {
-            for (const auto& model : {formSession->GetDriveModel0(), formSession->GetDriveModel1()})
-                model->GetControl().driveConfiguration.GetConfiguration(0).SetFilterLocation(0, c.location);
-            formSession->GetTransferSet()->TransferFromCache(transfer::kSignalsGroup, 0);
-            EXPECT_EQ(signals.UnitKindOf(kFirstStage), c.kind) << c.location;
-            EXPECT_DOUBLE_EQ(signals.ConvertToUserUnits(kFirstStage, 1000.0),
-                             signals.ConvertToUserUnits(c.likeSignal, 1000.0))
-                << c.location;
-            EXPECT_NE(signals.ConvertToUserUnits(kFirstStage, 1000.0), 1000.0) << c.location << ": taken as it is";
-        }
-        EXPECT_EQ(signals.UnitKindOf(4), 8);
-        EXPECT_EQ(signals.UnitKindOf(14), 9);
-        EXPECT_EQ(signals.UnitKindOf(23), 4);
-    }
+    EXPECT_EQ(signals.UnitKindOf(4), 8);
+    EXPECT_EQ(signals.UnitKindOf(14), 9);
+    EXPECT_EQ(signals.UnitKindOf(23), 4);
+}
 
 }  // namespace
 }  // namespace jov::setup::qor
