@@ -23,6 +23,18 @@ FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int s
                                  driveModel->GetControl().driveConfiguration.GetControlSource(sourceIndex));
 }
 
+int MotorDataObject(DriveController* drive, int model)
+{
+    constexpr int kMotorFeedbackSource = 6;
+    const FeedbackObjectRef feedback = ResolveFeedbackObject(drive, model, kMotorFeedbackSource);
+    if (feedback.IsFeedback())
+        return feedback.objectId;
+    const auto driveModel = model::GetDriveModel(drive, model != 0 ? model::kWorkingModel : model::kReferenceModel);
+    const bool port = driveModel->GetControl().driveConfiguration.GetControlSource(kMotorFeedbackSource).GetKind() ==
+                      model::control::SourceKind::Encoder;
+    return port ? kNoFeedbackObject : kIncrementalFeedbackObject1;
+}
+
 FeedbackObjectRef ResolveFeedbackSource(const model::DriveModel& driveModel,
                                         const model::control::ControlSource& source)
 {

@@ -33,6 +33,11 @@ struct FeedbackObjectRef {
 // Source 0 is the incremental encoder of object 125. The drive configuration group is created
 // first, so that the sources are known.
 FeedbackObjectRef ResolveFeedbackObject(DriveController* drive, int model, int sourceIndex);
+// The object the motor group keeps the motor's pole pairs, resistance and inductance in: the
+// motor feedback's (drive-level source 6), or the first incremental encoder's when the motor has
+// no feedback device (an analog input or nothing yet); kNoFeedbackObject for a feedback port the
+// drive does not have.
+int MotorDataObject(DriveController* drive, int model);
 // The same for a feedback source itself, with the drive-level device that serves it.
 FeedbackObjectRef ResolveFeedbackSource(const model::DriveModel& model, const model::control::ControlSource& source);
 

@@ -133,6 +133,39 @@ TEST_P(MotorTransferTest, LinearMotorRoundTripsThroughTheDrive)
     EXPECT_TRUE(*MotorOf(0).GetConstantUnit1() == inchesPerSecond);
 }
 
+// An induction motor's rated line current and frequency, rated speed and no-load current live in
+// the induction object at every version: they reach the drive and load back as they were given.
+TEST_P(MotorTransferTest, InductionRatingsRoundTripThroughTheDrive)
+{
+    Upload();
+    for (int copy : {0, 1})
+        model::GetDriveModel(drive, copy)->GetElectrical().GetPowerBoard().ratedPeakCurrent = 20.0;
+    transfer.FromCache(0);
+    transfer.Sync();
+    Motor& motor = MotorOf(1);
+    motor.SetMotorType(model::electrical::MotorType::ACInduction);
+    motor.poles = 2.0;
+    auto& induction = dynamic_cast<model::electrical::MotorInductionDynamics&>(motor.GetDynamics());
+    induction.current1 = 7.0;  // rated line current, peak amperes
+    induction.current2 = 2.5;  // no-load current
+    induction.ratedLineFrequency = 50.0;
+    induction.speedValue = 2900.0;  // 1450 rpm on two pole pairs
+    ASSERT_TRUE(transfer.ToCache(false, true));
+    EXPECT_EQ(*host.failures, 0);
+
+    ScrambleCache();
+    host.editor.setValue<double>(131, 0, 0.0);
+    host.editor.setValue<unsigned short>(131, 3, 0);
+    Upload();
+    transfer.FromCache(0);
+    const auto& loaded = dynamic_cast<const model::electrical::MotorInductionDynamics&>(MotorOf(0).GetDynamics());
+    // The currents are fractions of the drive's rated peak current in 2^-14 steps.
+    EXPECT_NEAR(loaded.current1, 7.0, 20.0 / 16384);
+    EXPECT_NEAR(loaded.current2, 2.5, 20.0 / 16384);
+    EXPECT_DOUBLE_EQ(loaded.ratedLineFrequency, 50.0);
+    EXPECT_DOUBLE_EQ(loaded.speedValue, 2900.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, MotorTransferTest, ::testing::Values(13, 20, 26));
 
 class LegacyMotorTransferTest : public MotorTransferTest {};

@@ -2,6 +2,7 @@
 
 #include "control/commanders/PhaseDetectCommander.h"
 #include "control/commanders/commutation/CommutationCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "framework/BackgroundWork.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
@@ -172,7 +173,7 @@ bool CMotorDiagnosticsView::CheckDriveReady()
                    QStringLiteral(
                        "The Drive is Disabled. The Drive must be Enabled for Motor Diagnostics.\nClick OK to "
                        "Enable the Drive and to proceed with Motor Diagnostics."),
-                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question,
                    QStringLiteral("Motor Diagnostics:Required changes")) == QMessageBox::Ok;
     mfcext::mvc::FormMessageBox(QStringLiteral("The drive's bridge is disabled due to one or more bridge-inhibiting "
                                                "events.\nClear all bridge-inhibiting events before proceeding."),
@@ -190,9 +191,43 @@ void CMotorDiagnosticsView::OnStartStop()
     if (Editor() == nullptr || phase_ == nullptr || session == nullptr || session->GetTransferSet() == nullptr)
         return;
     CommitFocusedEdit();
-    if (!CheckDriveReady() ||
-        !session->GetTransferSet()->NotifyChanged(motion::drive::transfer::kDriveConfigurationGroup))
+    // The drive may give more current than the motor is rated for.
+    double holding = 0.0;
+    Editor()->getDoubleParam(DE::kHoldingCurrent, holding);
+    const double peak = session->GetDriveModel1()->GetElectrical().GetMotor().peakCurrent;
+    if (peak > 0.0 && holding > peak &&
+        mfcext::mvc::FormMessageBox(QStringLiteral("The holding current of %1 A is above the motor's peak current of "
+                                                   "%2 A.\nHold the motor at this current?")
+                                        .arg(holding)
+                                        .arg(peak),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                                    QStringLiteral("Motor Diagnostics")) != QMessageBox::Yes)
         return;
+    if (!CheckDriveReady())
+        return;
+    // The bridge's state is taken before the drive configuration is checked: that check turns a
+    // bridge that is on off (asking "to apply changes", which this form does not do).
+    bool bridgeWasOn = false;
+    bool positive = false;
+    bool negative = false;
+    auto* bridge = Editor()->GetAbsNTZCommander().GetBridgeController();
+    if (bridge != nullptr)
+        bridge->ReadBridgeState(bridgeWasOn, positive, negative);
+    if (bridgeWasOn) {
+        if (mfcext::mvc::FormMessageBox(
+                QStringLiteral("The bridge is disabled while the drive is put into its commutation mode for the motor "
+                               "diagnostics, and enabled again when the hold ends."),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning,
+                QStringLiteral("Disable Bridge Confirmation")) != QMessageBox::Ok)
+            return;
+        bridge->SetEnable(false);
+    }
+    if (!session->GetTransferSet()->NotifyChanged(motion::drive::transfer::kDriveConfigurationGroup)) {
+        if (bridgeWasOn)
+            bridge->SetEnable(true);
+        return;
+    }
+    phase_->SetBridgeWasOn(bridgeWasOn);
     startStop_->setText(QStringLiteral("&Stop"));
     running_ = true;
     EnableForState();

@@ -600,12 +600,28 @@ void CMotorView::OnSaveMotor()
     auto& database = persist::motordb::MotorDatabase::Instance();
     if (!database.Open(path.toStdString()) && !MayReplaceDamagedDatabase(QStringLiteral("Saving the motor")))
         return;
+    const auto& motor = session->GetDriveModel1()->GetElectrical().GetMotor();
+    const QString manufacturer = QString::fromStdString(motor.manufacturer);
+    const QString model = QString::fromStdString(motor.model);
+    // An entry of the same name is replaced only when the user says so.
+    if (exporter.IsInUserList() &&
+        FormMessageBox(QStringLiteral("The motor database \"%1\" holds a motor \"%2\" of \"%3\" already.\nReplace it "
+                                      "with the motor shown?")
+                           .arg(path, model, manufacturer),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                       QStringLiteral("Save Motor")) != QMessageBox::Yes)
+        return;
     // A failed write is said: the engineer would otherwise believe the motor kept.
-    if (!exporter.SaveCurrentMotor(path.toStdString()))
+    if (!exporter.SaveCurrentMotor(path.toStdString())) {
         FormMessageBox(
             QStringLiteral("The motor could not be saved into the motor database \"%1\".\n\nError: %2")
                 .arg(path, QString::fromStdString(persist::motordb::MotorDatabase::Instance().GetLastError())),
             QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
+    FormMessageBox(QStringLiteral("The motor \"%1\" of \"%2\" was saved into the motor database \"%3\".")
+                       .arg(model, manufacturer, path),
+                   QMessageBox::Ok, QMessageBox::Information, QStringLiteral("Save Motor"));
 }
 
 // --- validation and apply
@@ -647,7 +663,7 @@ bool CMotorView::Validate()
         return FormMessageBox(QStringLiteral("Apply will fail due to an active Phase Detect Error.\nMight indicate a "
                                              "configuration error.\nMotor properties updates will be applied.\nWould "
                                              "you like to proceed?\n"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical) == QMessageBox::Yes;
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes;
     return true;
 }
 

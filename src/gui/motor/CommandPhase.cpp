@@ -92,8 +92,11 @@ void CommandPhase::ThreadMain()
     bool bridgeWasOn = false;
     bool positive = false;
     bool negative = false;
-    if (auto* bridge = commander_.GetBridgeController())
+    if (bridgeWasOn_)
+        bridgeWasOn = *bridgeWasOn_;
+    else if (auto* bridge = commander_.GetBridgeController())
         bridge->ReadBridgeState(bridgeWasOn, positive, negative);
+    bridgeWasOn_.reset();
     std::string failure;
     try {
         Run();

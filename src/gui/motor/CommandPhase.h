@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,9 @@ public:
 
     void SetHoldingTime(int seconds) { holdingSeconds_ = seconds; }
     void SetPhaseAngle(double degrees) { phaseAngle_ = degrees; }
+    // Whether the bridge was on before the caller prepared the drive (and maybe turned it off):
+    // the next run enables it again afterwards only then. Without it the run reads the drive.
+    void SetBridgeWasOn(bool on) { bridgeWasOn_ = on; }
     void Start();
     // Ends a hold at once and waits for the drive to be restored. Not from the worker.
     void Stop();
@@ -52,6 +56,7 @@ private:
     motion::host::control::AbsNTZCommander& commander_;
     double phaseAngle_ = 0.0;
     int holdingSeconds_ = 5;
+    std::optional<bool> bridgeWasOn_;
     std::thread worker_;
     std::mutex lock_;
     std::condition_variable wake_;

@@ -5,6 +5,7 @@
 #include "control/commanders/MotionEngineCommander.h"
 #include "framework/IFormSession.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
 #include "model/devices/SimpleDevices.h"
@@ -113,7 +114,10 @@ bool CommutationEditor::apply()
         plan.steps.push_back({Step::Kind::Write, group, false, false, false});
     plan.editKinds.clear();
     plan.changedGroups.clear();
-    return mfcext::mvc::FormTransaction(*GetSession()).Apply(plan).Succeeded();
+    const auto outcome = mfcext::mvc::FormTransaction(*GetSession()).Apply(plan);
+    // The form says which group the drive kept.
+    setMessage(GroupWriteFailure(outcome));
+    return outcome.Succeeded();
 }
 
 bool CommutationEditor::discardChanges()

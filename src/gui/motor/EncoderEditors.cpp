@@ -148,6 +148,7 @@ bool EncoderEditor::apply()
         return false;
     // A line count the drive cannot hold is refused here, with the range, rather than by the
     // drive, which would leave the drive configuration written and the encoder not.
+    // (A drive's own count may hold quarter lines: only the range is checked here.)
     if (const auto* device = Device();
         device != nullptr && !validateDoubleRange(kResolution, device->GetResolution())) {
         QString range;
@@ -255,18 +256,55 @@ bool EncoderEditor::getIntParam(int id, int& value)
     return false;
 }
 
+bool EncoderEditor::CheckLines(double lines)
+{
+    if (lines != std::floor(lines)) {
+        setMessage(QStringLiteral("The resolution is a whole number of lines: %1 %2 cannot be set.")
+                       .arg(QString::number(lines, 'g', 10), ResolutionUnits()));
+        return false;
+    }
+    if (GetTransferSet() == nullptr)
+        return false;
+    double step = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    GetTransferSet()->GetModelValueInfo(GetTransferIndex(kResolution), GetParamClassId(kResolution),
+                                        GetParamFieldId(kResolution), step, minimum, maximum);
+    // The drive counts quarter lines: the range in whole lines lies within its own.
+    return checkRangeDouble(kResolution, lines, std::ceil(minimum), std::floor(maximum), step);
+}
+
+bool EncoderEditor::StoreLines(double lines)
+{
+    auto* device = Device();
+    if (device == nullptr || !CheckLines(lines))
+        return false;
+    device->SetResolution(lines);
+    device->DeleteSensors();
+    return true;
+}
+
+bool EncoderEditor::getDoubleParam(int id, double& value)
+{
+    const auto* device = Device();
+    if (id != kResolution || device == nullptr)
+        return false;
+    value = device->GetResolution();
+    return true;
+}
+
+bool EncoderEditor::acceptDoubleParam(int id, double value)
+{
+    return id == kResolution && StoreLines(value);
+}
+
 bool EncoderEditor::acceptIntParam(int id, int value)
 {
     auto* device = Device();
     if (device == nullptr)
         return false;
-    if (id == kResolution) {
-        if (!validateDoubleRange(id, value))
-            return false;
-        device->SetResolution(value);
-        device->DeleteSensors();
-        return true;
-    }
+    if (id == kResolution)
+        return StoreLines(value);
     if (id == kIndex) {
         AcceptIndex(value == 1);
         return true;

@@ -34,15 +34,22 @@ public:
     bool acceptEnumParam(int id, int value) override;
     bool getIntParam(int id, int& value) override;
     bool acceptIntParam(int id, int value) override;
+    // The resolution as typed: whole lines only, so that a fraction is refused, not cut off.
+    bool getDoubleParam(int id, double& value) override;
+    bool acceptDoubleParam(int id, double value) override;
 
     // After a commutation change: the encoder commutates the standard way.
     void SetStandardCommutationPolarity();
     // "lines/" and the motor's position unit.
     QString ResolutionUnits();
+    // A line count as a user gives it: a whole number within the object's range of whole lines;
+    // false with the message otherwise.
+    bool CheckLines(double lines);
 
 private:
     motion::drive::model::Device_Feedback_Encoder* Device() const;
     void AcceptIndex(bool on);
+    bool StoreLines(double lines);
 
     int slot_;
 };

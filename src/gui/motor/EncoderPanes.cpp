@@ -81,7 +81,8 @@ CIncrementalEncoderPane::CIncrementalEncoderPane(mfcext::mvc::IFormSession& sess
     RegisterEditControls({IdResolution});
     RegisterControls({IdIndex, IdCommutationPolarity, IdFeedbackPolarity});
     Controls().BindCommit(IdResolution, [this] {
-        OnIntEditKillFocus(EncoderEditor::kResolution, IdResolution);
+        // Read as a real number: a fraction of a line is refused with a word, not cut off.
+        OnDoubleEditKillFocus(EncoderEditor::kResolution, IdResolution);
         ShowValues();
     });
     connect(index, &QCheckBox::clicked, this, [this] {
@@ -151,7 +152,7 @@ void CIncrementalEncoderPane::ShowValues()
 {
     if (Editor() == nullptr)
         return;
-    ShowIntValue(EncoderEditor::kResolution, IdResolution);
+    ShowDoubleValue(EncoderEditor::kResolution, 10, "%.10g", IdResolution);
     QString units;
     Editor()->getUnits(EncoderEditor::kResolution, units);
     Controls().SetControlText(IdResolutionUnits, units);
@@ -708,7 +709,8 @@ void CSerialEncoderPane::OnMemoryReset()
         },
         [](int, const QString&) {});
     if (reset)
-        mfcext::mvc::FormMessageBox(QStringLiteral("Successful Reset Encoder Memory operation.\n"));
+        mfcext::mvc::FormMessageBox(QStringLiteral("Successful Reset Encoder Memory operation.\n"), QMessageBox::Ok,
+                                    QMessageBox::Information);
     else
         mfcext::mvc::FormMessageBox(QStringLiteral("Reset Encoder Memory failed.\n"), QMessageBox::Ok,
                                     QMessageBox::Critical);
@@ -727,8 +729,8 @@ bool CSerialEncoderPane::Apply()
         return false;
     QString message;
     if (!Editor()->ValidateDevice(message)) {
-        mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Warning,
-                                    QStringLiteral("Validation Failed"));
+        // Said once, with the form's own "Apply Changes Failed." (TakeApplyFailure).
+        Editor()->setMessage(message);
         return false;
     }
     return CJOVEditPane::Apply();

@@ -20,6 +20,9 @@ inline QString GroupWriteFailure(const mfcext::mvc::FormTransaction::Outcome& ou
             return QStringLiteral("The drive refused the feedback source assignment.");
         case transfer::kFeedbackGroup:
             return QStringLiteral("The drive refused the encoder settings (polarities, resolution, index).");
+        case transfer::kCommutationGroup: return QStringLiteral("The drive refused the commutation settings.");
+        case transfer::kPolePhaseSourceGroup: return QStringLiteral("The drive refused the Hall sensor settings.");
+        case transfer::kStartupOptionsGroup: return QStringLiteral("The drive refused the start-up options.");
         default: return QStringLiteral("The drive refused the values of group %1.").arg(outcome.failed.front());
     }
 }

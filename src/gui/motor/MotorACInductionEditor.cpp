@@ -74,6 +74,10 @@ const std::array<const char*, MotorACInductionEditor::kParamCount> kInductionLab
                                                                                     "Power Factor",
                                                                                     "Efficiency"};
 
+// The drive keeps a rotary motor's rated speed in revolutions a minute (its range is the base
+// frequency's synchronous speed), whatever unit the maximum speed is given in.
+constexpr const char* kRatedSpeedUnitText = "rpm";
+
 bool UsesFeedbackObject(int id)
 {
     return id == MotorACInductionEditor::kPoles || id == MotorACInductionEditor::kStatorResistance ||
@@ -120,7 +124,7 @@ bool MotorACInductionEditor::Linear() const
 int MotorACInductionEditor::GetParamObjectId(int id)
 {
     if (UsesFeedbackObject(id)) {
-        const int object = transfer::ResolveFeedbackObject(GetDriveController(), 1, 6).objectId;
+        const int object = transfer::MotorDataObject(GetDriveController(), 1);
         return object == transfer::kNoFeedbackObject ? kNoObject : object;
     }
     return TransferEditor::GetParamObjectId(id);
@@ -132,6 +136,26 @@ bool MotorACInductionEditor::getLabel(int id, QString& text)
         return false;
     text = QString::fromLatin1(kInductionLabels[static_cast<std::size_t>(id)]);
     return true;
+}
+
+bool MotorACInductionEditor::getUnits(int id, QString& text)
+{
+    switch (id) {
+        case kNoLoadCurrent:
+        case kRatedCurrent: text = QStringLiteral("Arms"); return true;
+        case kPeakCurrent: text = QStringLiteral("Adc"); return true;
+        case kRatedSpeed:
+            if (Linear())
+                return false;
+            text = QString::fromLatin1(kRatedSpeedUnitText);
+            return true;
+        case kBaseFrequency: text = QStringLiteral("Hz"); return true;
+        case kRatedVoltage: text = QStringLiteral("Vrms"); return true;
+        case kStatorResistance: text = QStringLiteral("Ohm"); return true;
+        case kStatorInductance: text = QStringLiteral("mH"); return true;
+        case kEfficiency: text = QStringLiteral("%"); return true;
+        default: return false;
+    }
 }
 
 bool MotorACInductionEditor::getDoubleParam(int id, double& value)
@@ -199,8 +223,13 @@ bool MotorACInductionEditor::getEnumEntries(int id, EnumEntries& entries)
 {
     const bool linear = Linear();
     switch (id) {
-        case kSpeedUnit:
         case kRatedSpeedUnit:
+            if (!linear) {
+                entries.push_back({0, QString::fromLatin1(kRatedSpeedUnitText)});
+                return true;
+            }
+            [[fallthrough]];
+        case kSpeedUnit:
             for (int i = 0; i < SpeedUnitCount(linear); ++i)
                 entries.push_back({i, QString::fromLatin1(SpeedUnitText(linear, i))});
             return true;
@@ -225,8 +254,13 @@ bool MotorACInductionEditor::getEnumParam(int id, int& value)
     if (motor_ == nullptr)
         return false;
     switch (id) {
-        case kSpeedUnit:
-        case kRatedSpeedUnit: {
+        case kRatedSpeedUnit:
+            if (!Linear()) {
+                value = 0;
+                return true;
+            }
+            [[fallthrough]];
+        case kSpeedUnit: {
             const int entry = SpeedUnitEntry(*motor_);
             if (entry < 0)
                 return false;
@@ -253,8 +287,11 @@ bool MotorACInductionEditor::acceptEnumParam(int id, int value)
     if (motor_ == nullptr)
         return false;
     switch (id) {
-        case kSpeedUnit:
-        case kRatedSpeedUnit: {
+        case kRatedSpeedUnit:
+            if (!Linear())
+                return value == 0;
+            [[fallthrough]];
+        case kSpeedUnit: {
             UnitExpression unit;
             if (!SpeedUnitOf(Linear(), value, unit))
                 return false;
@@ -278,8 +315,17 @@ bool MotorACInductionEditor::isValid()
 {
     double ratedSpeed = 0.0;
     if (getDoubleParam(kRatedSpeed, ratedSpeed) && !validateDoubleRange(kRatedSpeed, ratedSpeed)) {
+        // The range says what the rule gives: the base frequency's synchronous speed is the most.
+        QString range;
+        takeMessage(range);
+        double frequency = 0.0;
+        double poles = 0.0;
+        getDoubleParam(kBaseFrequency, frequency);
+        getDoubleParam(kPoles, poles);
         setMessage(QStringLiteral("Could not save due to inconsistencies between the following parameters: rated "
-                                  "speed, base frequency, and motor poles.\nPlease see documentation."));
+                                  "speed, base frequency, and motor poles.\nThe rated speed may not exceed the "
+                                  "synchronous speed, base frequency \u00d7 120 / motor poles (%1 Hz, %2 poles).\n%3")
+                       .arg(QString::number(frequency), QString::number(poles), range));
         return false;
     }
     return GetTransferSet() != nullptr && GetTransferSet()->NotifyChanged(transfer::kMotorGroup);

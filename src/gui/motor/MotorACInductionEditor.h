@@ -43,6 +43,8 @@ public:
     bool initialize() override;
     bool apply() override { return true; }
     bool getLabel(int id, QString& text) override;
+    // The fixed units of the values (range messages quote them).
+    bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
     bool getEnumParam(int id, int& value) override;
     // The rated speed is checked again: base frequency or poles may have moved its range.

@@ -154,6 +154,18 @@ std::string CurrentMotorExporter::UnstorableValue()
     return text.str();
 }
 
+bool CurrentMotorExporter::IsInUserList() const
+{
+    const electrical::Motor& motor = session_.GetDriveModel1()->GetElectrical().GetMotor();
+    const auto& users = persist::motordb::MotorDatabase::Instance().GetUserList();
+    return std::any_of(users.begin(), users.end(), [&](const db::MotorManufacturer& manufacturer) {
+        return persist::motordb::NamesEqualNoCase(manufacturer.name, motor.manufacturer) &&
+               std::any_of(manufacturer.motors.begin(), manufacturer.motors.end(), [&](const db::MotorEntry& entry) {
+                   return persist::motordb::NamesEqualNoCase(entry.name, motor.model);
+               });
+    });
+}
+
 void CurrentMotorExporter::StoreCurrentMotor()
 {
     const electrical::Motor& motor = session_.GetDriveModel1()->GetElectrical().GetMotor();
@@ -364,7 +376,7 @@ QString MotorRecordApplier::RefusedValue(const db::MotorEntry& entry)
     if (!editor.initialize())
         return {};
     QString message;
-    if (!editor.validateDoubleRange(EncoderEditor::kResolution, incremental->resolution))
+    if (!editor.CheckLines(incremental->resolution))
         editor.takeMessage(message);
     return message;
 }

@@ -26,6 +26,9 @@ public:
     // incremental encoder's resolution in whole lines); empty when it can.
     std::string UnstorableValue();
     void StoreCurrentMotor();
+    // Whether the user list holds a motor of the current motor's manufacturer and model already
+    // (the names compared without case), which a save replaces.
+    bool IsInUserList() const;
     persist::motordb::motordbio::MotorEntry BuildRecord();
     void FillRecord(persist::motordb::motordbio::MotorEntry& entry);
     void FillMotorType(persist::motordb::motordbio::MotorEntry& entry);

@@ -197,7 +197,7 @@ bool MotorPMEditor::Linear() const
 
 int MotorPMEditor::FeedbackObject() const
 {
-    return transfer::ResolveFeedbackObject(GetDriveController(), 1, 6).objectId;
+    return transfer::MotorDataObject(GetDriveController(), 1);
 }
 
 int MotorPMEditor::GetParamClassId(int id)

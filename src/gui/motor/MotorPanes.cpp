@@ -419,7 +419,6 @@ bool CMotorACInductionPane::IsControlEnabled(int id)
             qobject_cast<QLabel*>(Control(id))
                 ->setText(linear_ ? QStringLiteral("Pole Pitch:") : QStringLiteral("Motor Poles:"));
             return true;
-        case IdBaseFrequencyUnits: Control(id)->setVisible(linear_); return true;
         case IdRatedVoltageUnits: qobject_cast<QLabel*>(Control(id))->setText(QStringLiteral("Vrms")); return true;
         case IdPolePitchUnit: Control(id)->setVisible(linear_); return true;
         case IdRatedSpeedUnit: return false;  // it follows the maximum-speed unit
@@ -564,6 +563,22 @@ void CMotorBrakingPane::OnBrakeClicked()
         ApplyEnableRule(brake != 1);
     } else {
         ShowCheckBox(MotorBrakingEditor::kBrakeEnabled, IdBrake);
+    }
+}
+
+bool CMotorBrakingPane::IsControlEnabled(int id)
+{
+    switch (id) {
+        case IdApplyDelay:
+        case IdReleaseDelay:
+        case IdApplyDelayLabel:
+        case IdReleaseDelayLabel:
+        case IdApplyDelayUnits:
+        case IdReleaseDelayUnits: {
+            const auto* brake = qobject_cast<const QCheckBox*>(Control(IdBrake));
+            return brake != nullptr && brake->isChecked();
+        }
+        default: return true;
     }
 }
 

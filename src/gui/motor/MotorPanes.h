@@ -158,6 +158,8 @@ public:
     void UpdateControls() override;
     void OnDetached() override;
     void RevertChanges() override;
+    // The delays only with brake control on, however often the form enables its controls.
+    bool IsControlEnabled(int id) override;
     void OnMotorChanged(int reason) override;
     MotorBrakingEditor* Editor() const;
 

@@ -173,6 +173,9 @@ bool PolePhaseSourceTransfer::StoreHallData(const model::Device_Simple_Commutati
         if (trap == nullptr)
             return false;
         trap->SetHallStateMask(sensor.GetHallMask());
+    } else if (config->GetType() != config::CommutationType::Sinusoidal &&
+               config->GetType() != config::CommutationType::Trapezoidal) {
+        // An induction, brushed or stepper word has no Hall fields: only the angles are kept.
     } else {
         auto* sine = dynamic_cast<config::SineIncCommutationConfig*>(config.get());
         if (sine == nullptr)

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -492,17 +493,22 @@ void MotorTransfer::LoadObjectDynamics(model::electrical::Motor& motor)
         PowerFactor(*induction) = value;
     if (editor.getValue<float>(kMotorData, 22, value))
         Efficiency(*induction) = value * GetScaleRatio(kMotorData, 22);
+}
+
+void MotorTransfer::LoadInductionObject(MotorInductionDynamics& induction)
+{
+    config::CacheEditor& editor = *GetCacheEditor();
     short frequency = 0;
     if (editor.getValue<short>(kInductionObject, 2, frequency))
-        induction->ratedLineFrequency = frequency;
+        induction.ratedLineFrequency = frequency;
     double current = 0.0;
     if (editor.getValue<double>(kInductionObject, 0, current))
-        RatedLineCurrent(*induction) = current * GetScale(kInductionObject, 0);
+        RatedLineCurrent(induction) = current * GetScale(kInductionObject, 0);
     unsigned short speed = 0;
     if (editor.getValue<unsigned short>(kInductionObject, 3, speed))
-        RatedNoLoadSpeed(*induction) = speed;
+        RatedNoLoadSpeed(induction) = speed;
     if (editor.getValue<double>(kInductionObject, 1, current))
-        NoLoadCurrent(*induction) = current * GetScale(kInductionObject, 1);
+        NoLoadCurrent(induction) = current * GetScale(kInductionObject, 1);
 }
 
 bool MotorTransfer::LoadUserRecordDynamics(model::electrical::Motor& motor)
@@ -605,6 +611,11 @@ bool MotorTransfer::FromCache(int model)
     motor.commutated = motor.GetMotorType() != MotorType::Brushed && motor.GetMotorType() != MotorType::VoiceCoil;
     if (version < kFirstUserRecordVersion)
         LoadObjectDynamics(motor);
+    // The records from index 15 on hold no rated currents, frequency or speed: the induction
+    // object keeps them at every version.
+    if (auto* induction = dynamic_cast<MotorInductionDynamics*>(&motor.GetDynamics());
+        induction != nullptr && version >= kFirstInductionObjectVersion)
+        LoadInductionObject(*induction);
     LoadPoleData(motor, feedbackObject);
     int kind = 0;
     if (!ReadCommutationKind(feedbackObject, kind))
@@ -655,10 +666,29 @@ bool MotorTransfer::StoreInductionObjects(const MotorInductionDynamics& dynamics
     ok = editor.setValue<float>(kMotorData, 22,
                                 static_cast<float>(Efficiency(dynamics) / GetScaleRatio(kMotorData, 22))) &&
          ok;
-    ok =
-        editor.setValue<short>(kInductionObject, 2,
-                               static_cast<short>(dynamics.ratedLineFrequency / GetScale(kInductionObject, 2) + 0.5)) &&
-        ok;
+    return (GetVersionIndex() < kFirstInductionObjectVersion || StoreInductionObject(dynamics)) && ok;
+}
+
+namespace {
+
+// A value of a 16-bit parameter, rounded; none when it does not fit (it would wrap around).
+template <class Word>
+std::optional<Word> Rounded16(double value)
+{
+    const double rounded = std::floor(value + 0.5);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<Word>::min() ||
+        rounded > std::numeric_limits<Word>::max())
+        return std::nullopt;
+    return static_cast<Word>(rounded);
+}
+
+}  // namespace
+
+bool MotorTransfer::StoreInductionObject(const MotorInductionDynamics& dynamics)
+{
+    config::CacheEditor& editor = *GetCacheEditor();
+    const auto frequency = Rounded16<short>(dynamics.ratedLineFrequency / GetScale(kInductionObject, 2));
+    bool ok = frequency.has_value() && editor.setValue<short>(kInductionObject, 2, *frequency);
     ok = editor.setValue<double>(kInductionObject, 0, RatedLineCurrent(dynamics) / GetScale(kInductionObject, 0)) && ok;
     // The field-weakening speed may not exceed the no-load speed.
     double& fieldWeakening = GetModel(0).GetControl().currentLoop.fifthValue;
@@ -669,10 +699,8 @@ bool MotorTransfer::StoreInductionObjects(const MotorInductionDynamics& dynamics
                  static_cast<unsigned short>(fieldWeakening / GetScale(kInductionObject, 4) + 0.5)) &&
              ok;
     }
-    ok = editor.setValue<unsigned short>(
-             kInductionObject, 3,
-             static_cast<unsigned short>(RatedNoLoadSpeed(dynamics) / GetScale(kInductionObject, 3) + 0.5)) &&
-         ok;
+    const auto speed = Rounded16<unsigned short>(RatedNoLoadSpeed(dynamics) / GetScale(kInductionObject, 3));
+    ok = speed.has_value() && editor.setValue<unsigned short>(kInductionObject, 3, *speed) && ok;
     ok = editor.setValue<double>(kInductionObject, 1, NoLoadCurrent(dynamics) / GetScale(kInductionObject, 1)) && ok;
     return ok;
 }
@@ -695,8 +723,11 @@ bool MotorTransfer::StoreCommutationWord(int feedbackObject)
 {
     const model::electrical::Commutation* commutation = GetModel(1).GetElectrical().GetCommutation();
     unsigned int word = 0;
-    if (commutation == nullptr ||
-        !GetCacheEditor()->getValue<unsigned int>(feedbackObject, kMotorCommutationWord, word))
+    // A motor without a commutation yet (no motor feedback chosen) leaves the drive's word as it
+    // is: the rest of the motor data is still written.
+    if (commutation == nullptr)
+        return true;
+    if (!GetCacheEditor()->getValue<unsigned int>(feedbackObject, kMotorCommutationWord, word))
         return false;
     try {
         std::unique_ptr<config::CommutationConfigBase> configuration =
@@ -906,8 +937,12 @@ bool MotorTransfer::ToCache(bool writeEachParameter, bool wait)
     ok = StoreCommutationWord(feedbackObject) && ok;
     ok = StoreRatedCurrent(feedbackObject) && ok;
     ok = StorePoleData(motor, feedbackObject) && ok;
-    if (version < kFirstUserRecordVersion)
+    if (version < kFirstUserRecordVersion) {
         ok = StoreObjectDynamics(motor) && ok;
+    } else if (const auto* induction = dynamic_cast<const MotorInductionDynamics*>(&motor.GetDynamics())) {
+        // Without them the object would be sent with whatever the cache held before.
+        ok = StoreInductionObject(*induction) && ok;
+    }
 
     FromCache(0);
     bool sent = TransferObject(version < kFirstSecondCurrentLoopVersion ? kCurrentLoopConfig : kCurrentLoopConfig2,

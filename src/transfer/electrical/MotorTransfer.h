@@ -44,6 +44,9 @@ private:
     bool LoadUserRecord(model::electrical::Motor& motor);
     bool LoadSharedRecord(model::electrical::Motor& motor);
     void LoadObjectDynamics(model::electrical::Motor& motor);
+    // The induction object's rated line current and frequency, rated speed and no-load current:
+    // at every version that has the object, whichever record holds the rest of the motor.
+    void LoadInductionObject(model::electrical::MotorInductionDynamics& induction);
     bool LoadUserRecordDynamics(model::electrical::Motor& motor);
     bool LoadSharedRecordDynamics(model::electrical::Motor& motor);
     void LoadPoleData(model::electrical::Motor& motor, int feedbackObject);
@@ -53,6 +56,7 @@ private:
     bool StoreObjects(const model::electrical::Motor& motor);
     bool StoreObjectDynamics(const model::electrical::Motor& motor);
     bool StoreInductionObjects(const model::electrical::MotorInductionDynamics& dynamics);
+    bool StoreInductionObject(const model::electrical::MotorInductionDynamics& dynamics);
     bool StoreCommutationWord(int feedbackObject);
     bool StoreRatedCurrent(int feedbackObject);
     bool StorePoleData(const model::electrical::Motor& motor, int feedbackObject);

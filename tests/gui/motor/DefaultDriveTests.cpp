@@ -14,6 +14,9 @@
 #include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/MotorEditor.h"
+#include "gui/motor/CMotorView.h"
+#include "gui/motor/MotorPanes.h"
+#include "app/ModalAnswerer.h"
 #include "model/DriveModel.h"
 #include "model/electrical/Calibration.h"
 #include "model/units/WorkingUnits.h"
@@ -25,6 +28,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace jov::setup::qor {
@@ -155,6 +160,58 @@ TEST_F(DefaultDrive, ThePowerBoardReportsItsBusVoltageAndRatings)
     EXPECT_DOUBLE_EQ(board.GetDefaultPwmFrequency(), 20000.0);
     EXPECT_TRUE(voltages.setDoubleParam(0, 48.0));
     EXPECT_FALSE(voltages.setDoubleParam(0, board.hardwareOverVoltage + 1)) << "above the board's trip";
+}
+
+// Motor Parameters: an AC induction motor typed into the form is applied, stored and read back
+// from the drive as typed, each value in the unit shown beside it; a rated speed the poles and
+// base frequency do not allow is refused with the rule.
+TEST_F(DefaultDrive, AnACInductionMotorIsWrittenAndReadBackAsTyped)
+{
+    using Pane = CMotorACInductionPane;
+    auto* view = Open<CMotorView>();
+    app.boxAnswer = QMessageBox::Yes;
+    guitest::Choose(FindControl<QComboBox>(view, CMotorView::IdMotorType), QStringLiteral("AC Induction"));
+    ASSERT_NE(view->InductionPane(), nullptr);
+    const std::pair<int, const char*> typed[] = {{Pane::IdRatedCurrent, "5"},   {Pane::IdPoles, "4"},
+                                                 {Pane::IdBaseFrequency, "50"}, {Pane::IdRatedSpeed, "1450"},
+                                                 {Pane::IdMaxSpeed, "3000"},    {Pane::IdRatedVoltage, "400"}};
+    const auto apply = [&] {
+        app.boxes.clear();
+        qortest::ModalAnswerer answerer;
+        answerer.other = [](QWidget& window) {
+            if (auto* dialog = qobject_cast<QDialog*>(&window))
+                dialog->reject();
+        };
+        app.boxAnswer = QMessageBox::Ok;
+        view->OnApplyChanges();
+    };
+    // The new motor's rated speed is 0 until it is typed: the form says what it must be.
+    for (const auto& [control, text] : typed) {
+        if (control != Pane::IdRatedSpeed)
+            guitest::Type(FindControl<QLineEdit>(view->InductionPane(), control), QString::fromLatin1(text));
+    }
+    apply();
+    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_NE(Boxes().find("The rated speed may not exceed the synchronous speed, base frequency \u00d7 120 / "
+                           "motor poles (50 Hz, 4 poles).\nAllowed range is 0.5 <= Rated Speed <= 1500 rpm."),
+              std::string::npos)
+        << Boxes();
+    guitest::Type(FindControl<QLineEdit>(view->InductionPane(), Pane::IdRatedSpeed), QStringLiteral("1450"));
+    apply();
+    EXPECT_TRUE(view->LastApplySucceeded()) << Boxes();
+    EXPECT_EQ(Boxes().find("Failed"), std::string::npos) << Boxes();
+
+    delete frame;
+    frame = nullptr;
+    Reconnect();
+    view = Open<CMotorView>();
+    auto* pane = view->InductionPane();
+    ASSERT_NE(pane, nullptr);
+    for (const auto& [control, text] : typed)
+        EXPECT_EQ(FindControl<QLineEdit>(pane, control)->text().trimmed().toStdString(), text) << control;
+    EXPECT_EQ(FindControl<QComboBox>(pane, Pane::IdRatedSpeedUnit)->currentText().toStdString(), "rpm");
+    EXPECT_FALSE(FindControl<QLabel>(pane, Pane::IdBaseFrequencyUnits)->isHidden());
+    EXPECT_EQ(FindControl<QLabel>(pane, Pane::IdBaseFrequencyUnits)->text().toStdString(), "Hz");
 }
 
 // The drive comes with the data of its motor in its shared-data file, as a drive sold with its

@@ -357,6 +357,30 @@ TEST_F(FeedbackForm, ADeviceChosenOnAPortTheOtherLoopUsesServesBothLoops)
     EXPECT_NE(device->GetSubtype(), model::Device_Feedback::kIncremental);
 }
 
+// Bit counts each within their range but together more than the drive can take: the apply fails
+// once, saying why, and writes nothing.
+TEST_F(FeedbackForm, AnEncoderTheDeviceCheckRefusesIsSaidOnceWithTheReason)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB1 - EnDat 2.2"));
+    auto* pane = qobject_cast<CSerialEncoderPane*>(view->SidePane(CFeedbackView::kPosition));
+    ASSERT_NE(pane, nullptr);
+    using SE = SerialEncoderEditor;
+    for (int id :
+         {SE::kSingleTurnDataWidth, SE::kMultiTurnDataWidth, SE::kSingleTurnResolution, SE::kMultiTurnResolution})
+        ASSERT_TRUE(pane->Editor()->setIntParam(id, 20)) << id;
+    app.boxes.clear();
+    EXPECT_FALSE(ApplyAnswering(*view));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text.toStdString(),
+              "Apply Changes Failed.\n\nTotal Resolution cannot be less than 0 or greater than 31\n");
+    EXPECT_NE(Slot(0, model::kPositionFeedbackSource), Slot(1, model::kPositionFeedbackSource))
+        << "the drive keeps its feedback";
+}
+
 TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApply)
 {
     WithBoard(2, 0);

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -128,6 +129,9 @@ TEST_F(ManageDatabaseCommand, ChoosingADamagedDatabaseSaysSoAndLeavesTheFile)
             QTimer::singleShot(0, choose, &QPushButton::click);
         } else if (auto* files = qobject_cast<QFileDialog*>(&window)) {
             files->selectFile(chosen);
+            // Typed as well: the dialog's list of the folder may not be read yet.
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(chosen);
             // The file is taken as chosen: accept() would ask first whether to replace it.
             static_cast<QDialog*>(files)->done(QDialog::Accepted);
             QTimer::singleShot(0, location, &QDialog::accept);

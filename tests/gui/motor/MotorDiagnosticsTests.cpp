@@ -4,6 +4,7 @@
 
 #include "app/FormSession.h"
 #include "app/frame/DriveCommands.h"
+#include "app/session/SessionMonitors.h"
 #include "app/session/SessionTestSupport.h"
 #include "channel/EthernetChannel.h"
 #include "control/TunedDrive.h"
@@ -20,6 +21,7 @@
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/MotorDiagnosticsEditor.h"
 #include "gui/motor/MotorEditor.h"
+#include "gui/motor/MotorPMEditor.h"
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
@@ -203,6 +205,33 @@ TEST_F(MotorDiagnosticsForm, TheHoldEndsByItselfAfterItsTime)
     EXPECT_TRUE(app.boxes.empty());
 }
 
+// With the program's monitors, whose drive-configuration check turns a bridge that is on off: the
+// form says why the bridge goes off and enables it again after the hold, as it was before.
+TEST_F(MotorDiagnosticsForm, ABridgeThatWasOnIsOnAgainAfterTheHold)
+{
+    drive::testing::RecordingShell shell;
+    SessionMonitors monitors(*session, shell);
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    Open();
+    app.boxAnswer = QMessageBox::Ok;
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QStringLiteral("2"));
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingTime), QStringLiteral("1"));
+    Button()->click();
+    ASSERT_TRUE(view->IsRunning()) << ::testing::PrintToString(app.boxes.size());
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !view->IsRunning();
+    }));
+    EXPECT_FALSE(Commutating());
+    EXPECT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); })) << "it was on before";
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0];
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text.toStdString(),
+              "The bridge is disabled while the drive is put into its commutation mode for the motor diagnostics, "
+              "and enabled again when the hold ends.");
+}
+
 TEST_F(MotorDiagnosticsForm, ARefusedCommutationModeAppliesNothing)
 {
     Open();
@@ -257,6 +286,33 @@ TEST_F(MotorDiagnosticsForm, RangesAndEnabling)
     for (int id : {CMotorDiagnosticsView::IdHoldingCurrent, CMotorDiagnosticsView::IdHoldingTime,
                    CMotorDiagnosticsView::IdPhaseAngle, CMotorDiagnosticsView::IdStartStop})
         EXPECT_FALSE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+}
+
+// The drive can drive more current than the motor takes: a holding current above the motor's peak
+// current is asked about before anything is applied.
+TEST_F(MotorDiagnosticsForm, AHoldingCurrentAboveTheMotorsPeakIsAskedAboutFirst)
+{
+    // A 2 A motor, given on the motor form and written to the drive.
+    MotorPMEditor motor(*formSession);
+    ASSERT_TRUE(motor.initialize());
+    ASSERT_TRUE(motor.setDoubleParam(MotorPMEditor::kPeakCurrent, 2.0));
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(transfer::kMotorGroup, true, true));
+    Open();
+    const double peak = formSession->GetDriveModel1()->GetElectrical().GetMotor().peakCurrent;
+    const double above = 5.0;
+    ASSERT_GT(peak, 0.0);
+    ASSERT_LE(above, view->Editor()->MaxHoldingCurrent());
+    guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QString::number(above));
+    app.boxAnswer = QMessageBox::No;
+    Button()->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, QStringLiteral("The holding current of %1 A is above the motor's peak current of %2 "
+                                                "A.\nHold the motor at this current?")
+                                     .arg(above)
+                                     .arg(peak));
+    EXPECT_FALSE(view->IsRunning());
+    EXPECT_FALSE(Commutating());
+    EXPECT_NEAR(FieldCurrent(), 0.0, 0.05);
 }
 
 TEST_F(MotorDiagnosticsForm, ADriveThatIsOnlyDisabledIsAskedAboutFirst)
@@ -339,8 +395,17 @@ TEST_F(EndatEncoderReset, ClosingTheFormFindsTheMotorsPhaseAgain)
     guitest::Type(Edit(CMotorDiagnosticsView::IdPhaseAngle), QStringLiteral("90"));
     guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingCurrent), QStringLiteral("3"));
     guitest::Type(Edit(CMotorDiagnosticsView::IdHoldingTime), QStringLiteral("60"));
+    // The user lets the bridge go off for the hold (and holds above the motor's peak when asked).
+    app.SetMessageBoxHook([this](const mfcext::mvc::MessageBoxRequest& request) {
+        app.boxes.push_back(request);
+        return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    });
     Button()->click();
     ASSERT_TRUE(view->IsRunning());
+    // (A holding current above the motor's peak current is asked about first.)
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.back().title, QStringLiteral("Disable Bridge Confirmation"));
+    app.boxes.clear();
     const auto rotor = [&] {
         return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().electricalAngle; });
     };

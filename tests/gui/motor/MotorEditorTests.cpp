@@ -316,10 +316,11 @@ TEST_F(MotorEditors, LinearInductionPitchIsReadAsItIsWritten)
     EXPECT_NEAR(shown, 32.0, 1e-9);
 }
 
-TEST_F(MotorEditors, APoleEntryRefusedWithoutAMessageShowsTheStoredValue)
+TEST_F(MotorEditors, APoleEntryWithoutAMotorFeedbackDeviceIsRangedByTheFirstEncodersObject)
 {
     Connect();
-    // Without a feedback-port device the pole count has no range: refused, no message.
+    // Without a feedback-port device the motor group keeps the poles in the first encoder's
+    // object: the entry is ranged and taken there, not put back without a word.
     Motor().SetMotorType(electrical::MotorType::Brushless);
     Motor().linear = 0;
     Motor().commutated = 1;
@@ -329,12 +330,14 @@ TEST_F(MotorEditors, APoleEntryRefusedWithoutAMessageShowsTheStoredValue)
     pane->InitializePane();
     qortest::ShowActive(frame);
     auto* poles = FindControl<QLineEdit>(pane, CMotorPMPane::IdPoles);
-    const QString stored = poles->text();
-    const double pairs = Motor().poles;
-    ASSERT_NE(stored, QStringLiteral("8"));
+    ASSERT_NE(poles->text(), QStringLiteral("8"));
     Type(poles, QStringLiteral("8"));
-    EXPECT_DOUBLE_EQ(Motor().poles, pairs);
-    EXPECT_EQ(poles->text(), stored);
+    EXPECT_DOUBLE_EQ(Motor().poles, 4.0);
+    EXPECT_EQ(poles->text().trimmed(), QStringLiteral("8"));
+    // Beyond the object's range (2 to 128 poles) the range is said and the value kept.
+    Type(poles, QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(Motor().poles, 4.0);
+    EXPECT_EQ(poles->text().trimmed(), QStringLiteral("8"));
 }
 
 TEST_F(MotorEditors, BrakeControlRewritesTheEventActions)

@@ -185,6 +185,31 @@ TEST_F(MotorForm, PanesFollowTheMotorType)
     }
 }
 
+// The brake delays are given only with brake control on; off, they are 0 and cannot be edited.
+TEST_F(MotorForm, TheBrakeDelaysAreEditedOnlyWithTheBrakeOn)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = view->BrakingPane();
+    ASSERT_NE(pane, nullptr);
+    auto* brake = FindControl<QCheckBox>(pane, CMotorBrakingPane::IdBrake);
+    ASSERT_FALSE(brake->isChecked());
+    const auto delaysEnabled = [&] {
+        return std::pair{FindControl<QLineEdit>(pane, CMotorBrakingPane::IdApplyDelay)->isEnabled(),
+                         FindControl<QLineEdit>(pane, CMotorBrakingPane::IdReleaseDelay)->isEnabled()};
+    };
+    EXPECT_EQ(delaysEnabled(), std::pair(false, false));
+    app.boxAnswer = QMessageBox::Yes;  // the event actions follow the brake control
+    brake->click();
+    EXPECT_EQ(delaysEnabled(), std::pair(true, true));
+    view->UpdateTitleAndControls();
+    EXPECT_EQ(delaysEnabled(), std::pair(true, true));
+    brake->click();
+    view->UpdateTitleAndControls();
+    EXPECT_EQ(delaysEnabled(), std::pair(false, false));
+}
+
 // Applies the form as the main window's Apply Changes does, answering the review.
 class MotorFormApply : public MotorForm {
 protected:
@@ -274,6 +299,34 @@ TEST_F(MotorFormApply, ALowerMotorPeakCurrentIsAppliedAndTheReviewShowsTheLowere
     EXPECT_NEAR(Model(0).GetStatus().currentIndication.continuousLimit, 4.0, 1e-3);
 }
 
+// A drive (or a template project) whose motor has no feedback device yet: the motor group keeps
+// poles, resistance and inductance in the first encoder's object, and the form takes them there
+// instead of putting the old values back without a word.
+TEST_F(MotorFormApply, PolesAndResistanceAreTakenWithoutAMotorFeedbackDevice)
+{
+    ASSERT_NE(Slot(6).GetKind(), SourceKind::Encoder) << "the drive comes without motor feedback";
+    auto view = Open();
+    auto* pane = view->PMPane();
+    ASSERT_NE(pane, nullptr);
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdPoles), QStringLiteral("6"));
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdResistance), QStringLiteral("1.5"));
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CMotorPMPane::IdPoles)->text().trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(FindControl<QLineEdit>(pane, CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(Motor().poles, 3.0);
+    EXPECT_DOUBLE_EQ(Motor().GetDynamics().electricalValue1, 1.5);
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    Type(FindControl<QLineEdit>(pane, CMotorPMPane::IdMaxSpeed), QStringLiteral("50"));
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotorGroup);
+    EXPECT_DOUBLE_EQ(Motor(0).poles, 3.0);
+    EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 1.5, 1e-6);
+}
+
 TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
 {
     UseMotorType(CMotorView::kBrushlessIndex);
@@ -295,8 +348,29 @@ TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
         << app.boxes[0].text.toStdString();
     const QString good = QString::fromStdString((folder.Path() / "motors.xml").string());
     saveInto(good);
-    EXPECT_TRUE(app.boxes.empty());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text,
+              QStringLiteral("The motor \"M-1\" of \"Acme\" was saved into the motor database \"%1\".").arg(good));
     EXPECT_TRUE(QFileInfo::exists(good));
+
+    // A motor of the same name is replaced only when the user says so.
+    const auto held = [&] {
+        const auto list =
+            persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(good.toStdString());
+        return list.size() == 1 && list[0].motors.size() == 1 ? list[0].motors[0].motorType->maxSpeed : -1.0;
+    };
+    const double first = held();
+    Motor().maxSpeed = first + 10.0;
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        app.boxAnswer = answer;
+        saveInto(good);
+        ASSERT_FALSE(app.boxes.empty());
+        EXPECT_EQ(app.boxes[0].text, QStringLiteral("The motor database \"%1\" holds a motor \"M-1\" of \"Acme\" "
+                                                    "already.\nReplace it with the motor shown?")
+                                         .arg(good));
+        EXPECT_EQ(app.boxes.size(), answer == QMessageBox::Yes ? 2u : 1u);
+        EXPECT_DOUBLE_EQ(held(), answer == QMessageBox::Yes ? first + 10.0 : first);
+    }
 }
 
 // The drive's motor saved into the database with "Save" and taken back with "Select Motor", as
@@ -373,7 +447,9 @@ TEST_F(MotorDatabaseRoundTrip, TheDrivesMotorSavedAndSelectedBackIsWhatTheDriveH
             EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor was not saved")));
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "motors.xml"));
         } else {
-            ASSERT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("was saved into the motor database")));
+            app.boxes.clear();
             // Taken back after the working copy changed, the motor is what the drive held.
             Encoder(1)->SetResolution(1.0);
             SelectMotor(*view, QString::fromStdString(Motor().model));
@@ -452,7 +528,8 @@ TEST_F(MotorDatabaseRoundTrip, ADamagedDatabaseIsSaidAndReplacedOnlyWhenAskedWit
     app.boxes.clear();
     app.boxAnswer = QMessageBox::Yes;
     FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
-    ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(app.boxes.size(), 2u) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(app.boxes[1].text.contains(QStringLiteral("was saved into the motor database")));
     EXPECT_EQ(FileBytes(folder.Path() / "motors.xml.bak"), damagedBytes);
     const auto saved =
         persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(damaged.string());
@@ -470,13 +547,22 @@ TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTyp
     qortest::ShowActive(*view);
     auto* pane = qobject_cast<CIncrementalEncoderPane*>(view->FeedbackPane());
     ASSERT_NE(pane, nullptr);
-    const QString range = QStringLiteral("Allowed range is 0.25 <= Resolution <= 268435456 lines/rev.");
+    // The drive counts quarter lines; a user gives whole lines, and every digit of the range.
+    const QString range = QStringLiteral("Allowed range is 1 <= Resolution <= 268435456 lines/rev.");
     auto* resolution = FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution);
-    for (const char* typed : {"0", "268435457"}) {
+    const std::pair<const char*, QString> refused[] = {
+        {"0", range},
+        {"0.25", QStringLiteral("The resolution is a whole number of lines: 0.25 lines/rev cannot be set.")},
+        {"4096.5", QStringLiteral("The resolution is a whole number of lines: 4096.5 lines/rev cannot be set.")},
+        {"268435457", range}};
+    for (const auto& [typed, message] : refused) {
         Type(resolution, QString::fromLatin1(typed));
-        EXPECT_EQ(pane->Controls().LastBalloon().text, range) << typed;
+        EXPECT_EQ(pane->Controls().LastBalloon().text, message) << typed;
         EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 2500.0) << typed;
+        EXPECT_EQ(resolution->text(), QStringLiteral("2500")) << typed;
     }
+    Type(resolution, QStringLiteral("268435456"));
+    EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 268435456.0);
     Type(resolution, QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(Encoder(1)->GetResolution(), 1.0);
 
