@@ -178,7 +178,9 @@ TEST_F(HiResScopeWaveformTest, ACurrentSineOfTheShippedMotorReadsAboutOneRevASec
             (velocity.first[i] - velocity.first[i - 1]) / 1000.0 * (velocity.second[i] + velocity.second[i - 1]) / 2.0;
     ASSERT_FALSE(position.second.empty());
     EXPECT_NEAR(position.second.back() - position.second.front(), travelled, 0.002 + 0.1 * std::abs(travelled));
-    EXPECT_LT(swing(position.second), 0.2) << "rev";
+    // The rotor drifts by the sine's start (about 1 rps of mean velocity over the capture): a
+    // fraction of a revolution, where counts would be tens of thousands.
+    EXPECT_LT(swing(position.second), 1.0) << "rev";
     // The channel's row, by its name.
     const auto rowText = [this](const QString& name) {
         const QTableWidget* list = view->channelList()->list();
