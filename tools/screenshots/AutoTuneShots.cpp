@@ -47,7 +47,8 @@ bool SetTuningLimits(FormSession& forms)
     auto& status = forms.GetDriveModel1()->GetStatus();
     status.currentIndication.continuousLimit = 2.0;
     status.velocityIndication.positiveVelocityLimit = 2e6;
-    status.velocityIndication.negativeVelocityLimit = -2e6;
+    // The drive (protocol index 24) keeps the negative limit as a magnitude.
+    status.velocityIndication.negativeVelocityLimit = 2e6;
     bool set = true;
     for (const int group : {transfer::kCurrentIndicationGroup, transfer::kVelocityIndicationGroup})
         set = mfcext::mvc::FormTransaction(forms)
@@ -111,13 +112,16 @@ int RenderAutoTuneShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save)
         auto* page = qobject_cast<AutoTuneViewBase*>(open(templateId));
         if (page == nullptr)
             continue;
-        if (!AutoTune(app, *page)) {
+        const bool tuned = AutoTune(app, *page);
+        if (!tuned) {
             std::fprintf(stderr, "qorshots: the auto-tune of %s did not complete\n", name);
             ++failures;
         }
         save(frame, QString::fromLatin1(name));
-        // Applied, so that closing the page keeps the tuned gains for the next loop.
-        page->OnApplyChanges();
+        // Applied, so that closing the page keeps the tuned gains for the next loop; a run that did
+        // not complete has nothing to apply (and its refusal would wait for an answer).
+        if (tuned)
+            page->OnApplyChanges();
         app.CloseAllDocuments();
     }
     for (const auto& [templateId, name] :
