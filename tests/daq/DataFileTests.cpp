@@ -160,6 +160,15 @@ TEST(CsvDataWriter, WritesOneHeaderAndEveryMatchingRecordWithFullPrecision)
     CsvDataWriter tickTimes(ticks);
     tickTimes.WriteDataFiles({MakeFile({kCurrent}, {{17, 170 / 20000.0, {kCurrent}, {0x4000}}})});
     EXPECT_EQ(ticks.str(), "RECORD_ID, TIME (s), " + ColumnOf(kCurrent) + "\n17, 0.0085, 50\n");
+
+    // Nor does a time that a roll capture summed sample by sample (1.3489999999999998).
+    double summed = 0.0;
+    for (int sample = 0; sample < 1349; ++sample)
+        summed += 0.001;
+    std::ostringstream roll;
+    CsvDataWriter rollTimes(roll);
+    rollTimes.WriteDataFiles({MakeFile({kCurrent}, {{1349, summed, {kCurrent}, {0x4000}}})});
+    EXPECT_EQ(roll.str(), "RECORD_ID, TIME (s), " + ColumnOf(kCurrent) + "\n1349, 1.349, 50\n");
 }
 
 TEST(CsvDataWriter, NumberTextsAreExactWithoutNoise)

@@ -620,6 +620,7 @@ void HiResScopeView::showLiveSeries(const daq::SignalList& signals)
         } else {
             chart_->addSignalSeries(QString::fromStdString(signals[n]->GetName()), signals[n]->GetId(), colour);
         }
+        chart_->setSeriesUnit(signals[n]->GetId(), QString::fromStdString(signals[n]->GetUnitAbbreviation()));
     }
 }
 
