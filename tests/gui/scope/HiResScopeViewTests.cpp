@@ -3,6 +3,7 @@
 #include "ScopeDriveFixture.h"
 #include "ScaleEditChecks.h"
 #include "ScopeFileFixture.h"
+#include "ScopeMenuClicks.h"
 #include "gui/charts/ChartContextMenu.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -261,6 +263,56 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     Open();
     chooseMode("Roll");
     EXPECT_EQ(rate->currentText(), "1 msec") << "the next scope starts at the default rate";
+}
+
+// A trigger source the set-up refuses leaves the trigger and the running acquisition as they were.
+TEST_F(HiResScopeViewTest, ARefusedTriggerSourceLeavesTheScopeRunning)
+{
+    Open();
+    HiResScopeSetupPane& pane = *view->setupPane();
+    FindControl<QCheckBox>(&pane, HiResScopeSetupPane::IdEnableTrigger2)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 5000));
+    const auto choose = [&pane](int n, const std::vector<int>& ids) {
+        QMenu* menu = pane.signalMenus().menu(pane.isAdvancedMenu());
+        guitest::WhenOpen(menu, [menu, ids] {
+            for (int id : ids)
+                guitest::ClickItem(*menu, id);
+            if (QApplication::activePopupWidget() != nullptr)
+                menu->close();
+        });
+        FindControl<QPushButton>(&pane,
+                                 n == 0 ? HiResScopeSetupPane::IdTrigger1Source : HiResScopeSetupPane::IdTrigger2Source)
+            ->click();
+    };
+    choose(1, {20});
+    ASSERT_EQ(settings.trigger.triggerSource2, 20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 5000));
+    struct Case {
+        const char* what;
+        int trigger;
+        std::vector<int> ids;
+        bool advanced;
+    };
+    for (const Case& c :
+         {Case{"trigger 1's source again", 1, {25}, false}, Case{"bits of two status words", 0, {1025, 1060}, true}}) {
+        app.boxes.clear();
+        if (c.advanced && !pane.isAdvancedMenu()) {
+            QMenu* advanced = pane.signalMenus().menu(true);
+            QMenu* basic = pane.signalMenus().menu(false);
+            guitest::WhenOpen(basic, [basic, advanced] {
+                guitest::WhenOpen(advanced, [advanced] { advanced->close(); });
+                guitest::ClickItem(*basic, SignalMenus::kAdvancedCommand);
+            });
+            FindControl<QPushButton>(&pane, HiResScopeSetupPane::IdTrigger1Source)->click();
+            ASSERT_TRUE(pane.isAdvancedMenu());
+        }
+        choose(c.trigger, c.ids);
+        EXPECT_EQ(BoxTexts().size(), 1) << c.what << ": " << qPrintable(BoxTexts().join("|"));
+        EXPECT_EQ(settings.trigger.triggerSource1, 25) << c.what;
+        EXPECT_EQ(settings.trigger.triggerSource2, 20) << c.what;
+        QTest::qWait(300);
+        EXPECT_TRUE(view->engine()->IsCollecting()) << c.what;
+    }
 }
 
 TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
