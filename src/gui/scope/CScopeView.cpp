@@ -90,9 +90,10 @@ void CScopeView::BuildControls()
     layout->addLayout(left);
     auto* centre = new QVBoxLayout;
     plot_ = new LegacyPlot;
-    plot_->setMinimumSize(420, 300);
+    // A screen of 1366 x 768 leaves the view some 960 x 600 pixels: the plot gives way first.
+    plot_->setMinimumSize(420, 220);
     AddControl(IdPlot, plot_);
-    centre->addWidget(plot_, 1);
+    centre->addWidget(plot_, 3);
     auto add = [this](int id, QWidget* control) {
         AddControl(id, control);
         return control;
@@ -229,7 +230,10 @@ void CScopeView::OnInitialUpdate()
     channelList_->AddSubscriber(this);
     channelList_->AddSubscriber(setupPane_);
     AddOwnedPane(channelList_);
-    static_cast<QHBoxLayout*>(layout())->addWidget(channelList_);
+    // Under the plot, so that its columns have the plot's width.
+    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
+        ->insertWidget(1, channelList_, 1);
+    channelList_->setMinimumRows(3);
     waveformPane_ = new CWaveFormGeneratorPane(this, *session);
     AddOwnedPane(waveformPane_);
     left->addWidget(waveformPane_);

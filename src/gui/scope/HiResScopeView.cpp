@@ -92,7 +92,8 @@ void HiResScopeView::BuildControls()
     auto* layout = new QHBoxLayout(this);
     auto* right = new QVBoxLayout;
     chart_ = new ScopeChart;
-    chart_->setMinimumSize(400, 250);
+    // A screen of 1366 x 768 leaves the view some 600 pixels: the chart gives way first.
+    chart_->setMinimumSize(400, 180);
     AddControl(IdChart, chart_);
     right->addWidget(chart_, 3);
     auto* measure = new QGroupBox(tr("Measurement"));
@@ -112,7 +113,14 @@ void HiResScopeView::BuildControls()
         static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
     for (int id : {IdCursor1Signal, IdCursor2Signal})
         static_cast<QComboBox*>(Control(id))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    right->addWidget(measure);
+    // Under the channel list: the measurements and the file buttons, and beside them the waveform
+    // generator, which the initial update adds.
+    bottomRow_ = new QHBoxLayout;
+    auto* measureColumn = new QVBoxLayout;
+    measureColumn->addWidget(measure);
+    measureColumn->addStretch(1);
+    bottomRow_->addLayout(measureColumn, 1);
+    right->addLayout(bottomRow_);
     auto* files = new QHBoxLayout;
     auto* capture = new QPushButton(tr(kDataCapture));
     auto* import = new QPushButton(tr("Import"));
@@ -121,7 +129,7 @@ void HiResScopeView::BuildControls()
     files->addWidget(add(IdImport, import));
     files->addWidget(add(IdLiveData, live));
     files->addStretch(1);
-    right->addLayout(files);
+    measureColumn->addLayout(files);
     // Shown by the initial update, as the form has it.
     capture->hide();
     capture->setEnabled(false);
@@ -213,10 +221,12 @@ void HiResScopeView::OnInitialUpdate()
     AddOwnedPane(channelList_);
     static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
         ->insertWidget(1, channelList_, 1);
+    // Three channels show without scrolling, however little room the chart leaves.
+    channelList_->setMinimumRows(3);
     if (mfcext::mvc::IFormSession* session = GetFormSession()) {
         waveformPane_ = new CWaveFormGeneratorPane(this, *session);
         AddOwnedPane(waveformPane_);
-        left->addWidget(waveformPane_);
+        bottomRow_->addWidget(waveformPane_, 0, Qt::AlignTop);
     }
     SetEditor(std::make_unique<ScopeEditor>(engine_.get()));
     if (!engine_)

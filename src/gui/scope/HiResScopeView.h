@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class QTimer;
 
 namespace jov::motion::host {
@@ -166,6 +167,7 @@ private:
     bool isConnected() const;
 
     ScopeChart* chart_ = nullptr;
+    QHBoxLayout* bottomRow_ = nullptr;
     QPointer<HiResScopeSetupPane> setupPane_;
     QPointer<CChannelListPane> channelList_;
     QPointer<CWaveFormGeneratorPane> waveformPane_;

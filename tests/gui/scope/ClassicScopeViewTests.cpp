@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -414,6 +416,31 @@ TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
     EXPECT_EQ(BoxTexts(), QStringList{"DataFile does not have data-samples"});
     EXPECT_FALSE(view->showsImportedFile());
     EXPECT_TRUE(TracesArrive(1));
+}
+
+// On a 1366 x 768 screen a form has about 960 x 600 pixels beside the docks the program opens
+// with: the scope fits there whole, its channel list's columns within it, and choosing a
+// generator target leaves the plot where it is.
+TEST_F(ClassicScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreenAndThePlotStaysPut)
+{
+    const QSize room(960, 600);
+    EXPECT_LE(view->minimumSizeHint().height(), room.height());
+    EXPECT_LE(view->minimumSizeHint().width(), room.width());
+    view->resize(room);
+    QApplication::processEvents();
+    const QTableWidget* list = view->channelList()->list();
+    const QHeaderView* header = list->horizontalHeader();
+    const int lastColumn = list->columnCount() - 1;
+    EXPECT_LE(list->mapTo(view.get(),
+                          QPoint(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn), 0))
+                  .x(),
+              room.width())
+        << "the Offset column ends inside the view";
+    const QPoint plotAt = Plot().mapTo(view.get(), QPoint(0, 0));
+    view->waveformPane()->OnDriveConfigurationStored();
+    Choose(view->waveformPane(), CWaveFormGeneratorPane::IdTarget, "Current Loop");
+    QApplication::processEvents();
+    EXPECT_EQ(Plot().mapTo(view.get(), QPoint(0, 0)), plotAt);
 }
 
 TEST_F(ClassicScopeViewTest, ClosingTheViewStopsTheGeneratorAndForgetsThePlot)

@@ -315,6 +315,26 @@ TEST_F(HiResScopeViewTest, ARefusedTriggerSourceLeavesTheScopeRunning)
     }
 }
 
+// On a 1366 x 768 screen a form has about 960 x 600 pixels beside the docks the program opens
+// with: the scope fits there whole, with the second trigger on as well, so that nothing (Data
+// Capture, Import, the generator) is cut or needs scrolling to.
+TEST_F(HiResScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreen)
+{
+    Open();
+    const QSize room(960, 600);
+    EXPECT_LE(view->minimumSizeHint().height(), room.height());
+    EXPECT_LE(view->minimumSizeHint().width(), room.width());
+    FindControl<QCheckBox>(view->setupPane(), HiResScopeSetupPane::IdEnableTrigger2)->click();
+    ASSERT_TRUE(FindControl<QWidget>(view->setupPane(), HiResScopeSetupPane::IdTrigger2Group)->isVisible());
+    EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with the second trigger";
+    view->resize(room);
+    QApplication::processEvents();
+    for (int id : {View::IdDataCapture, View::IdImport}) {
+        QWidget* button = FindControl<QWidget>(view.get(), id);
+        EXPECT_TRUE(view->rect().contains(QRect(button->mapTo(view.get(), QPoint(0, 0)), button->size()))) << id;
+    }
+}
+
 TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
 {
     Open();
