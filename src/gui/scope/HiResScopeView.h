@@ -163,6 +163,9 @@ private:
     void onChartMove(QMouseEvent* event);
     void onChartRelease(QMouseEvent* event);
     void clearCursorPair(int pair);
+    // The drive's units (or the motor and feedback they follow) changed: the engine reads its
+    // scaling again and records on in the new units; the trigger levels stay where they were.
+    void takeUpUnits();
     void shutDown();
     bool isConnected() const;
 
@@ -179,6 +182,9 @@ private:
     std::unique_ptr<IScopeRenderer> renderer_;
     std::vector<IHiResPlotUpdateSubscriber*> plotSubscribers_;
     mfcext::mvc::CallQueue calls_;
+    class UnitsSubscriber;
+    std::unique_ptr<UnitsSubscriber> unitsSubscriber_;
+    bool unitsPending_ = false;
     // Read by the engine's workers: no worker touches the renderer itself.
     std::atomic<bool> closing_{false};
     std::atomic<std::int32_t> rendererMode_{0};

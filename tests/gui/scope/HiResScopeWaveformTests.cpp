@@ -9,6 +9,7 @@
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTextStream>
 
@@ -328,6 +330,58 @@ TEST_F(HiResScopeWaveformFilesTest, ARecordedAndAnExportedCaptureReadBackInUnits
         ASSERT_GT(compared, 10u);
         EXPECT_LT(error / static_cast<double>(compared), 0.1 * amplitude) << "the measured velocity's mean error";
     }
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// The velocity units changed on the units form while the scope runs: the scope records on in the
+// new units, and its channel row, its exported column and its values say so.
+TEST_F(HiResScopeWaveformFilesTest, AChangeOfUnitsWhileTheScopeRunsIsTakenUp)
+{
+    using UU = UserUnitsEditor;
+    view->channelList()->AddChannel(kVelocityTarget);
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTimeDivision), "20 msec");
+    ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, 20.0, 80000.0));
+    const double rps = view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 80000.0);
+    UserUnitsEditor units(*formSession);
+    ASSERT_TRUE(units.initialize());
+    // The shared drive gets its units back, whatever the test finds.
+    const auto restore = qScopeGuard([&units] {
+        units.setEnumParam(UU::CustomUnits, 0);
+        units.apply();
+    });
+    ASSERT_TRUE(units.setEnumParam(UU::CustomUnits, 1));
+    ASSERT_TRUE(units.setStringParam(UU::CustomVelocityLabel, QStringLiteral("rpm")));
+    ASSERT_TRUE(units.setDoubleParam(UU::CustomVelocityLoadAmount, 1.0));
+    ASSERT_TRUE(units.setDoubleParam(UU::CustomVelocityAmount, 60.0));
+    ASSERT_TRUE(units.apply());
+
+    const QString exported = QString::fromStdString(Path("exported.csv"));
+    CsvTable table;
+    int target = -1;
+    double largest = 0.0;
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            QString error;
+            if (!Chart().exportCsv(exported, error))
+                return false;
+            table = ReadCsv(exported);
+            target = table.column("Velocity Target (rpm)");
+            largest = 0.0;
+            for (const std::vector<double>& row : table.rows)
+                if (target >= 0 && static_cast<std::size_t>(target) < row.size())
+                    largest = std::max(largest, std::abs(row[static_cast<std::size_t>(target)]));
+            return target >= 0 && std::abs(largest - 60.0 * rps) < 1e-6 * 60.0 * rps;
+        },
+        20000);
+    EXPECT_TRUE(taken) << qPrintable(table.header.join(QLatin1Char('|'))) << ": " << largest << " where " << 60.0 * rps
+                       << " rpm were due";
+    const QTableWidget* list = view->channelList()->list();
+    QString row;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 1) != nullptr && list->item(r, 1)->text() == "Velocity Target")
+            row = list->item(r, 2)->text();
+    EXPECT_TRUE(row.endsWith(QStringLiteral("rpm"))) << qPrintable(row);
+    EXPECT_TRUE(view->engine()->IsCollecting());
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
