@@ -82,6 +82,10 @@ void ScopeOfflineDisplayPane::BuildControls()
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
+    // Where the page shown stands in the file.
+    auto* pageNumber = new QLabel;
+    AddControl(IdPageNumber, pageNumber);
+    buttons->addWidget(pageNumber);
     grid->addLayout(buttons, 1, 0, 1, 4);
     connect(static_cast<QToolButton*>(Control(IdFirst)), &QToolButton::clicked, this, [this] { step(IdFirst); });
     connect(static_cast<QToolButton*>(Control(IdPrevious)), &QToolButton::clicked, this, [this] { step(IdPrevious); });
@@ -184,6 +188,9 @@ bool ScopeOfflineDisplayPane::load(std::unique_ptr<IDataFileReader>& reader, con
 
 void ScopeOfflineDisplayPane::showPage(IDataFileReader::PagePtr page)
 {
+    const std::int32_t count = reader_ ? reader_->pageCount() : 0;
+    static_cast<QLabel*>(Control(IdPageNumber))
+        ->setText(count > 0 ? tr("Page %1 of %2").arg(reader_->currentPageNumber()).arg(count) : QString());
     if (renderer_)
         renderer_->render(std::move(page));
 }

@@ -193,16 +193,19 @@ TEST_F(OfflineDisplayPaneTest, PagesForwardBackAndFastForwardToTheEnd)
 {
     Load(10000, 0.001);  // pages of 4800, 4800 and 400
     EXPECT_EQ(log.pages, (std::vector<std::size_t>{4800}));
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 1 of 3");
     EXPECT_TRUE(Enabled(OfflinePane::IdNext));
     EXPECT_TRUE(Enabled(OfflinePane::IdFastForward));
     EXPECT_FALSE(Enabled(OfflinePane::IdPrevious));
     EXPECT_FALSE(Enabled(OfflinePane::IdFirst));
     ASSERT_TRUE(pane.step(OfflinePane::IdNext));
     EXPECT_TRUE(Enabled(OfflinePane::IdPrevious));
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 2 of 3");
 
     // Fast forward from the second-last page shows the last one and ends.
     pane.fastForwardStep();
     EXPECT_EQ(log.pages, (std::vector<std::size_t>{4800, 4800, 400}));
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 3 of 3");
     EXPECT_FALSE(pane.fastForwardRunning());
     EXPECT_FALSE(Enabled(OfflinePane::IdStop));
     EXPECT_FALSE(Enabled(OfflinePane::IdNext));
@@ -231,6 +234,7 @@ TEST_F(OfflineDisplayPaneTest, PagesForwardBackAndFastForwardToTheEnd)
     pane.selectTimePerDivision(2);
     EXPECT_EQ(log.timesPerDivision, (std::vector<double>{1000.0}));
     EXPECT_EQ(log.pages.back(), 10000u);
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 1 of 1");
 }
 
 TEST_F(OfflineDisplayPaneTest, TheScaleSpinStepsTheSelectedChannelAndRedrawsThePage)
