@@ -173,9 +173,20 @@ bool ScopeOfflineDisplayPane::load(std::unique_ptr<IDataFileReader>& reader, con
     Control(IdTimeLabel)->setVisible(perDivision != 0.0);
     times->setVisible(perDivision != 0.0);
     if (perDivision != 0.0) {
-        const int row = times->findData(perDivision);
-        if (row >= 0)
-            times->setCurrentIndex(row);
+        // The list offers the file's own time base too: the pages are cut by it, so the list
+        // names it rather than another time it happened to show.
+        times->clear();
+        for (const TimeRow& row : kTimeRows)
+            times->addItem(QString::fromLatin1(row.text), row.ms);
+        if (times->findData(perDivision) < 0) {
+            int at = 0;
+            while (at < times->count() && times->itemData(at).toDouble() < perDivision)
+                ++at;
+            const QString text = perDivision >= 1000.0 ? QStringLiteral("%1 sec").arg(perDivision / 1000.0)
+                                                       : QStringLiteral("%1 msec").arg(perDivision);
+            times->insertItem(at, text, perDivision);
+        }
+        times->setCurrentIndex(times->findData(perDivision));
     }
     const double period = reader_->getSamplePeriod();
     static_cast<QLabel*>(Control(IdSamplePeriod))

@@ -407,6 +407,26 @@ TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheSamplesRecorded)
     EXPECT_TRUE(TracesArrive(1)) << "live again";
 }
 
+// A capture recorded at 50 msec a division is shown again at 50 msec a division, as its
+// Time/Div says, not under another time the list happened to show.
+TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheTimeDivisionItWasRecordedAt)
+{
+    const std::string path = Path("classic-50ms.csv");
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "50 msec");
+    ASSERT_TRUE(TracesArrive(1));
+    view->toggleDataCapture();
+    ASSERT_TRUE(TracesArrive(2));
+    view->toggleDataCapture();
+    view->importData();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    ASSERT_TRUE(view->showsImportedFile());
+    auto* times =
+        FindControl<QComboBox>(view->offlinePane(), ImportScopeData::ScopeOfflineDisplayPane::IdTimePerDivision);
+    EXPECT_TRUE(times->isVisibleTo(view->offlinePane()));
+    EXPECT_EQ(times->currentText(), "50 msec");
+}
+
 TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
 {
     const std::string path = Path("empty.csv");

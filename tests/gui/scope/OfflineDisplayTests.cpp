@@ -174,18 +174,23 @@ TEST_F(OfflineDisplayPaneTest, ShowsTheFileItsSamplePeriodAndItsTimePerDivision)
         double period;  // s
         const char* text;
         bool timeList;
+        // The file's own time base, listed beside the usual ones when it is none of them.
         const char* selected;
     };
     auto* times = FindControl<QComboBox>(&pane, OfflinePane::IdTimePerDivision);
     times->setCurrentIndex(3);
-    for (const Case& c : {Case{600, 0.0000625, "62 usec", true, "2 sec"}, Case{20, 0.0025, "2  msec", false, "2 sec"},
-                          Case{20, 0.001, "1  msec", false, "2 sec"}, Case{10000, 0.001, "1  msec", true, "200 msec"},
-                          Case{2400, 0.00025, "250 usec", true, "200 msec"}}) {
+    for (const Case& c : {Case{600, 0.0000625, "62 usec", true, "1.5625 msec"}, Case{20, 0.0025, "2  msec", false, ""},
+                          Case{20, 0.001, "1  msec", false, ""}, Case{10000, 0.001, "1  msec", true, "200 msec"},
+                          Case{2400, 0.00025, "250 usec", true, "20 msec"}}) {
         Load(c.count, c.period);
         EXPECT_EQ(Text(OfflinePane::IdSamplePeriod), c.text);
         EXPECT_EQ(Text(OfflinePane::IdFileName), "capture.csv");
         EXPECT_EQ(times->isVisibleTo(&pane), c.timeList) << c.count;
-        EXPECT_EQ(times->currentText(), c.selected) << c.count;
+        if (c.timeList) {
+            EXPECT_EQ(times->currentText(), c.selected) << c.count;
+            EXPECT_EQ(times->count(), 4 + (times->findText("200 msec") == times->currentIndex() ? 0 : 1))
+                << "the usual rows stay, one of the file's own at most";
+        }
     }
 }
 
