@@ -67,6 +67,9 @@ CScopeView::CScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Scope"));
+    // The view registers its capture option itself: "Data Capture" is there on every start, as
+    // on the high-resolution scope.
+    CommandLineOptions::Instance().AddOption(kCaptureOption);
     BuildControls();
     connect(timer_, &QTimer::timeout, this, [this] {
         if (closing_)

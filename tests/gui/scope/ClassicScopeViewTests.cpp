@@ -415,10 +415,12 @@ TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheTimeDivisionItWasRecor
     view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
     Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "50 msec");
     ASSERT_TRUE(TracesArrive(1));
-    view->toggleDataCapture();
+    auto* capture = FindControl<QPushButton>(view.get(), ClassicView::IdDataCapture);
+    ASSERT_TRUE(capture->isVisible() && capture->isEnabled()) << "offered without a command-line switch";
+    capture->click();
     ASSERT_TRUE(TracesArrive(2));
-    view->toggleDataCapture();
-    view->importData();
+    capture->click();
+    FindControl<QPushButton>(view.get(), ClassicView::IdImport)->click();
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
     ASSERT_TRUE(view->showsImportedFile());
     auto* times =
