@@ -269,6 +269,37 @@ TEST_F(ClassicScopeViewTest, ANormalTriggerOnTheMeasuredVelocityFiresAtTheLocati
     EXPECT_NEAR(*nearest, location, 1.5 * step) << "the crossing is not at the trigger location";
 }
 
+// At 20 msec a division the trace holds 100 ms before its trigger, as long as the 10 Hz sine
+// takes to cross the level again: every trace of Normal shows the rising crossing of the
+// default trigger (Current Target at 0 A) at the horizontal location all the same.
+TEST_F(ClassicScopeViewTest, EveryNormalTraceAtALongTimeBaseHasItsCrossingAtTheLocation)
+{
+    const int channel = ChannelAdded(kTraceCurrentTarget);
+    ASSERT_GE(channel, 0);
+    CScopeSetupPane& pane = *view->setupPane();
+    pane.ChooseSource(kTraceCurrentTarget);
+    guitest::Type(FindControl<QLineEdit>(&pane, CScopeSetupPane::IdLevel), QStringLiteral("0"));
+    Choose(&pane, CScopeSetupPane::IdMode, "Normal");
+    Choose(&pane, CScopeSetupPane::IdTimeDivision, "20 msec");
+    ASSERT_NO_FATAL_FAILURE(
+        guitest::StartWave(*view->waveformPane(), *commander, "Current Loop", "Sinusoidal", 10.0, 1.0));
+    const double step = 100.0 / view->locationBase();
+    for (int trace = 0; trace < 4; ++trace) {
+        ASSERT_TRUE(TracesArrive(1)) << "trace " << trace;
+        const double location = Applied().GetTriggerPosition() * step;
+        const auto values = UserValues(channel, kTraceCurrentTarget);
+        std::vector<double> crossings;
+        for (std::size_t i = 1; i < values.size(); ++i)
+            if (values[i - 1].second < 0.0 && values[i].second >= 0.0)
+                crossings.push_back(values[i].first);
+        ASSERT_FALSE(crossings.empty()) << "trace " << trace;
+        const auto nearest = std::min_element(crossings.begin(), crossings.end(), [&](double a, double b) {
+            return std::abs(a - location) < std::abs(b - location);
+        });
+        EXPECT_NEAR(*nearest, location, 1.5 * step) << "trace " << trace;
+    }
+}
+
 // The time cursors read the time between them as soon as they show, not only once dragged.
 TEST_F(ClassicScopeViewTest, TheTimeCursorsReadTheirSpanAsTheyShow)
 {

@@ -53,6 +53,25 @@ TEST(LegacyTraceRecorderTest, TriggerKeepsRowsFromBefore)
     EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{2, 3, 6, 7}));
 }
 
+// A crossing that comes before the rows from before the trigger position are in is no trigger:
+// the next one is, and the capture shows it at the position.
+TEST(LegacyTraceRecorderTest, ACrossingBeforeThePreTriggerRowsAreInIsNoTrigger)
+{
+    LegacyTraceRecorder recorder(20.0);
+    LegacyTraceRecorder::Setup setup;
+    setup.mode = 4 + 2;  // rising, signed
+    setup.triggerCode = LegacyTraceRecorder::kPositionLowCode;
+    setup.triggerLevel = 5;
+    setup.triggerPosition = 2;
+    setup.captureWords = 4;
+    setup.codes = {LegacyTraceRecorder::kPositionLowCode, 0, 0, 0, 0, 0, 0, 0};
+    recorder.Arm(setup);
+    for (std::int64_t position : {4, 6, 3, 4, 6, 7, 8})
+        recorder.Cycle(At(position));
+    EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kComplete);
+    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{3, 4, 6, 7}));
+}
+
 // Streaming reports the words ready in the high half of the status.
 TEST(LegacyTraceRecorderTest, StreamingReportsWordsReady)
 {
