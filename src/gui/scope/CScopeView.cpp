@@ -9,8 +9,10 @@
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CScopeSetupPane.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
+#include "gui/scope/ChannelsCsv.h"
 #include "gui/scope/DataFileReader.h"
 #include "gui/scope/LegacyPlot.h"
+#include "gui/scope/LegacyScopeRenderers.h"
 #include "gui/scope/ScopeEditor.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeSettings.h"
@@ -213,6 +215,7 @@ void CScopeView::OnInitialUpdate()
     setWindowTitle(QStringLiteral("Scope"));
     ScopePlotAccess::Instance().setView(this);
     plot_->setXAxis(0.0, 100.0);
+    plot_->setExportTime([](double x) { return LegacyScope::PlotTimeMs(x, ScopeSettings::Instance().divisionMs()); });
     plot_->setYAxis(-10.0, 20.0);
     DrawGraticule();
     mfcext::mvc::IFormSession* session = GetFormSession();
@@ -332,6 +335,14 @@ void CScopeView::rebuildChannels()
         for (std::size_t i = 0; i < trace->GetSignals().size(); ++i) {
             const int channel = access.addChannel();
             plot_->setChannelColour(channel, LegacyScope::ChannelColour(channel));
+            // Exported in the signal's units, as the channel list names them.
+            const std::int32_t signal = trace->GetSignals()[i].number;
+            const SignalCategories::Signal* known = SignalCategories::Instance().findSignal(signal);
+            plot_->setChannelExport(
+                channel,
+                known ? CsvHeader(QString::fromStdString(known->name), QString::fromStdString(known->unit))
+                      : QString::number(signal),
+                [signal](double y) { return LegacyScope::PlotValue(signal, y); });
         }
     }
 }
@@ -744,11 +755,15 @@ void CScopeView::setImportedDisplay(bool on)
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
+        // The file's pane stands in for the set-up, whose controls say nothing of the file: the
+        // view keeps the room of a small screen.
+        setupPane_->hide();
         waveformPane_->setEnabled(false);
         offlinePane_->setActive(true);
         Control(IdLiveData)->setVisible(connected);
         return;
     }
+    setupPane_->show();
     for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
         Control(id)->setEnabled(connected);
     Control(IdLiveData)->hide();

@@ -1140,6 +1140,9 @@ void HiResScopeView::setOfflineDisplay(bool on)
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
+        // The file's pane stands in for the set-up, whose controls say nothing of the file: the
+        // view keeps the room of a small screen.
+        setupPane_->hide();
         if (waveformPane_)
             waveformPane_->setEnabled(false);
         offlinePane_->setActive(true);
@@ -1149,6 +1152,7 @@ void HiResScopeView::setOfflineDisplay(bool on)
             Control(id)->setEnabled(connected);
         Control(IdLiveData)->hide();
         offlinePane_->setActive(false);
+        setupPane_->show();
         // The channel cursors the file hid come back with the live channels they measure (the
         // time cursors come back with the first live data).
         const ScopeSettings& settings = ScopeSettings::Instance();

@@ -2,7 +2,7 @@
 
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
-#include "daq/data/CsvDataWriter.h"
+#include "gui/scope/ChannelsCsv.h"
 #include "gui/scope/ScopeRenderers.h"
 #include "gui/scope/ScopeSettings.h"
 
@@ -301,64 +301,21 @@ void ScopeChart::hideAllCursors()
 QString ScopeChart::csvText() const
 {
     // The channels drawn; the offline baseline has no name, a channel without a record no units.
-    struct Column {
-        const QCPGraph* series;
-        int signalId;
-    };
-    std::vector<Column> columns;
+    std::vector<CsvChannel> channels;
     for (int i = 0; i < seriesCount(); ++i) {
         const auto* series = qobject_cast<const SignalSeries*>(seriesAt(i));
         if (series == nullptr || !series->visible() || series->name().isEmpty() || series->data()->isEmpty())
             continue;
+        const int id = series->getSignalId();
         try {
-            (void)ChannelValue(series->getSignalId(), 0.0);
+            (void)ChannelValue(id, 0.0);
         } catch (const std::out_of_range&) {
             continue;
         }
-        columns.push_back({series, series->getSignalId()});
+        channels.push_back(CsvChannel{series, CsvHeader(series->name(), units_.value(id)),
+                                      [id](double y) { return ChannelValue(id, y); }});
     }
-    const auto sameTimes = [](const QCPGraph& a, const QCPGraph& b) {
-        if (a.data()->size() != b.data()->size())
-            return false;
-        for (auto p = a.data()->constBegin(), q = b.data()->constBegin(); p != a.data()->constEnd(); ++p, ++q)
-            if (p->key != q->key)
-                return false;
-        return true;
-    };
-    const bool oneTime = std::all_of(columns.begin(), columns.end(), [&](const Column& column) {
-        return sameTimes(*columns.front().series, *column.series);
-    });
-    const QString timeName = QStringLiteral("Time (ms)");
-    QStringList header;
-    int rows = 0;
-    if (oneTime && !columns.empty())
-        header << timeName;
-    for (const Column& column : columns) {
-        const QString unit = units_.value(column.signalId);
-        if (!oneTime)
-            header << column.series->name() + QLatin1Char(' ') + timeName;
-        header << (unit.isEmpty() ? column.series->name()
-                                  : column.series->name() + QStringLiteral(" (") + unit + QLatin1Char(')'));
-        rows = std::max(rows, column.series->data()->size());
-    }
-    // Times to the nanosecond, without the noise of the sums that placed them.
-    const auto timeText = [](double ms) {
-        return QString::fromStdString(motion::host::DataAcquisition::CsvNumberText(ms, 6));
-    };
-    QString text = header.join(QStringLiteral(", ")) + QLatin1Char('\n');
-    for (int row = 0; row < rows; ++row) {
-        QStringList fields;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const auto& data = *columns[c].series->data();
-            const bool has = row < data.size();
-            if (c == 0 || !oneTime)
-                fields << (has ? timeText(data.at(row)->key) : QString());
-            fields << (has ? QString::number(ChannelValue(columns[c].signalId, data.at(row)->value), 'g', 10)
-                           : QString());
-        }
-        text += fields.join(QStringLiteral(", ")) + QLatin1Char('\n');
-    }
-    return text;
+    return ChannelsCsvText(channels, [](double ms) { return ms; });
 }
 
 void ScopeChart::resetSeriesData()

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace jov::setup::qor {
 namespace {
@@ -230,6 +231,35 @@ TEST_F(ClassicScopeViewTest, ACurrentSineReadsInAmperesAsTargetAndMeasured)
     const auto [measuredLow, measuredHigh] = swing(measured, kTraceCurrentMeasured);
     EXPECT_NEAR(measuredHigh, 1.0, 0.3);
     EXPECT_NEAR(measuredLow, -1.0, 0.3);
+
+    // The plot exported from its menu and read back as a spreadsheet reads it: the time in ms at
+    // the trace's sample period, each channel in amperes under its name.
+    const std::string exported = Path("plot.csv");
+    QString error;
+    ASSERT_TRUE(Plot().exportCsv(QString::fromStdString(exported), error)) << qPrintable(error);
+    std::ifstream in(exported);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "Time (ms), Current Target (A), Current Measured (A)");
+    const double period = (Applied().GetSampleDivider() + 1) * 1000.0 / Applied().GetSampleClock();
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> row;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');)
+            row.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    ASSERT_GT(rows.size(), 50u);
+    double highest = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 3u) << "row " << i;
+        if (i > 0) {
+            ASSERT_NEAR(rows[i][0] - rows[i - 1][0], period, 1e-6) << "row " << i;
+        }
+        highest = std::max(highest, rows[i][1]);
+    }
+    EXPECT_NEAR(highest, targetHigh, 1e-6) << "the target's values as the plot drew them, in A";
 }
 
 // A trigger on the measured velocity (a 32-bit signal) in Normal: a 5 Hz square wave crosses the
@@ -494,6 +524,21 @@ TEST_F(ClassicScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreenAndThePlotSta
     Choose(view->waveformPane(), CWaveFormGeneratorPane::IdTarget, "Current Loop");
     QApplication::processEvents();
     EXPECT_EQ(Plot().mapTo(view.get(), QPoint(0, 0)), plotAt);
+
+    // A file on show, its pane in the set-up's place.
+    const std::string path = Path("fits.csv");
+    {
+        std::ofstream file(path);
+        file << "Time (ms), Current Target (A)\n";
+        for (int sample = 0; sample < 200; ++sample)
+            file << sample * 2 << ", " << (sample % 10) * 0.1 << "\n";
+    }
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    FindControl<QPushButton>(view.get(), ClassicView::IdImport)->click();
+    ASSERT_TRUE(view->showsImportedFile()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with a file on show";
+    FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->click();
+    EXPECT_TRUE(view->setupPane()->isVisible());
 }
 
 TEST_F(ClassicScopeViewTest, ClosingTheViewStopsTheGeneratorAndForgetsThePlot)

@@ -333,6 +333,13 @@ TEST_F(HiResScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreen)
         QWidget* button = FindControl<QWidget>(view.get(), id);
         EXPECT_TRUE(view->rect().contains(QRect(button->mapTo(view.get(), QPoint(0, 0)), button->size()))) << id;
     }
+    // A file on show, its pane in the set-up's place.
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(view->offlinePane()->isVisible());
+    EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with a file on show";
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    EXPECT_TRUE(view->setupPane()->isVisible());
 }
 
 TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)
