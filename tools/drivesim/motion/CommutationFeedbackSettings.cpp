@@ -5,7 +5,6 @@
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/FactoryValues.h"
 #include "drivesim/FileTransferStore.h"
-#include "drivesim/motion/FactoryMotionLimits.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/SerialEncoderFeedback.h"
 #include "storage/StorageCacheForms.h"
@@ -221,15 +220,6 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
         write({8, 54}, overTenths);
         write({15, 59}, overCurrentTenths);
         // The later layout's longest, shortest, nominal and default PWM periods.
-        // How long the board carries its peak current, and over how long it then folds back to
-        // the continuous: in 10 ms early (parameters 13, 14), in ms later (61, 62).
-        const auto steps = [](double seconds, double step) {
-            return static_cast<std::uint16_t>(std::lround(std::clamp(seconds / step, 0.0, 65535.0)));
-        };
-        write({13}, steps(kBoardPeakHoldSeconds, 0.01));
-        write({14}, steps(kBoardFoldbackSeconds, 0.01));
-        write({61}, steps(kBoardPeakHoldSeconds, 0.001));
-        write({62}, steps(kBoardFoldbackSeconds, 0.001));
         write({65, 67, 68}, periodSteps);
         write({66}, shortestSteps);
         // The early layout reports the default PWM frequency in kHz.

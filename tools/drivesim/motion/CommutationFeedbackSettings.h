@@ -33,8 +33,7 @@ void WriteEncoderLoopFeedback(CatalogueDictionary& dictionary, const SimulationS
 // as the drive's full-scale current (the unit in which hosts write current fractions), half of
 // it continuous, the over-current trip; its per-unit voltage, the bus-voltage measurement's full
 // scale; the rated bus voltage and the hardware's under- and over-voltage trips; and its PWM
-// periods (default, nominal, longest and shortest); how long it carries its peak current and
-// over how long it folds back to the continuous.
+// periods (default, nominal, longest and shortest).
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 
 // The data of the drive's motor in its storage files, as a drive sold with its motor leaves the

@@ -66,7 +66,8 @@ void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings
     constexpr int kLegacyCurrentLoop = 3;
     constexpr int kLegacyPeakHoldTime = 5;
     constexpr int kLegacyFoldbackTime = 7;
-
+    constexpr double kPeakHoldSeconds = 2.0;
+    constexpr double kFoldbackSeconds = 1.0;
 
     const DriveHardware& hardware = settings.hardware;
     const double counts = LoopCountsPerTurn(hardware);
@@ -121,11 +122,13 @@ void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings
         set(cfg::kHomingConfig, kZeroSearchSpeed, perCycle(speed / 100));
         set(cfg::kHomingConfig, kHomingAcceleration, perCycle(perCycle(speed)));
 
-        const auto milliseconds = [](double seconds) { return static_cast<std::uint16_t>(std::lround(seconds * 1000)); };
-        set(kCurrentLimits, kPeakHoldTime, milliseconds(kBoardPeakHoldSeconds));
-        set(kCurrentLimits, kFoldbackTime, milliseconds(kBoardFoldbackSeconds));
-        set(kLegacyCurrentLoop, kLegacyPeakHoldTime, milliseconds(kBoardPeakHoldSeconds));
-        set(kLegacyCurrentLoop, kLegacyFoldbackTime, milliseconds(kBoardFoldbackSeconds));
+        const auto milliseconds = [](double seconds) {
+            return static_cast<std::uint16_t>(std::lround(seconds * 1000));
+        };
+        set(kCurrentLimits, kPeakHoldTime, milliseconds(kPeakHoldSeconds));
+        set(kCurrentLimits, kFoldbackTime, milliseconds(kFoldbackSeconds));
+        set(kLegacyCurrentLoop, kLegacyPeakHoldTime, milliseconds(kPeakHoldSeconds));
+        set(kLegacyCurrentLoop, kLegacyFoldbackTime, milliseconds(kFoldbackSeconds));
         return true;
     });
 }

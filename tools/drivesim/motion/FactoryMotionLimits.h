@@ -16,13 +16,8 @@ struct SimulationSettings;
 //   ends of the 32-bit count with the position limits switched off;
 // - homing: the switch search at a twentieth of the speed, the zero search at a hundredth, an
 //   acceleration that reaches the speed in a second;
-// - current: the peak current held for the power board's peak time, then folded back to the
-//   continuous limit over its foldback time.
+// - current: the peak current held for 2 s, then folded back to the continuous limit over 1 s.
 // Feedback direction "Standard" for both gain sets of the velocity and position loops.
 void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings& settings);
-
-// The power board's peak-current hold time and foldback time, in seconds.
-inline constexpr double kBoardPeakHoldSeconds = 2.0;
-inline constexpr double kBoardFoldbackSeconds = 1.0;
 
 }  // namespace jov::motion::drivesim
