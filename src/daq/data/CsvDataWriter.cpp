@@ -43,8 +43,7 @@ void CsvDataWriter::WriteDataFiles(const std::vector<DataFilePtr>& files)
             }
             if (!MatchesHeader(*record))
                 continue;
-            // Times to the nanosecond: a time summed sample by sample carries no noise of the sum.
-            stream_ << record->recordId << ", " << CsvNumberText(record->time, 9) << ", ";
+            stream_ << record->recordId << ", " << CsvNumberText(record->time) << ", ";
             for (std::size_t i = 0; i < record->signals.size(); ++i) {
                 if (i > 0)
                     stream_ << ", ";
