@@ -293,6 +293,18 @@ void CScopeView::goOffline()
         acquisition_->Pause();
     renderer_.reset();
     plot_->setDirty();
+    enableLiveControls(false);
+}
+
+void CScopeView::enableLiveControls(bool enable)
+{
+    // Nothing to set up, record, measure or excite without the drive; a file can still be shown.
+    for (QWidget* pane :
+         {static_cast<QWidget*>(setupPane_), static_cast<QWidget*>(channelList_), static_cast<QWidget*>(waveformPane_)})
+        if (pane)
+            pane->setEnabled(enable);
+    for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(enable);
 }
 
 void CScopeView::goOnline()
@@ -307,6 +319,8 @@ void CScopeView::goOnline()
         acquisition_->Resume();
     offline_ = false;
     plot_->setDirty();
+    if (!imported_)
+        enableLiveControls(true);
 }
 
 // --- Editor, channels, cursors

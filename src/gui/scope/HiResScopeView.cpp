@@ -390,8 +390,11 @@ void HiResScopeView::goOffline()
     if (channelList_)
         channelList_->setEnabled(false);
     Control(IdTimeCheck)->setEnabled(false);
-    // Nothing to record without the drive.
-    Control(IdDataCapture)->setEnabled(false);
+    // Nothing to record, measure or excite without the drive; a file can still be shown.
+    for (int id : {int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(false);
+    if (waveformPane_)
+        waveformPane_->setEnabled(false);
 }
 
 void HiResScopeView::goOnline()
@@ -407,8 +410,10 @@ void HiResScopeView::goOnline()
     }
     setupPane_->setEnabled(true);
     channelList_->setEnabled(true);
-    Control(IdTimeCheck)->setEnabled(true);
-    Control(IdDataCapture)->setEnabled(true);
+    for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(true);
+    if (waveformPane_)
+        waveformPane_->setEnabled(true);
     if (!engine_->GetSelectedSignals().empty()) {
         try {
             engine_->WriteConfiguration(Link());

@@ -490,6 +490,27 @@ TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheTimeDivisionItWasRecor
     EXPECT_EQ(times->currentText(), "50 msec");
 }
 
+// Off line nothing that needs the drive is offered; a file can still be shown. Back on line it
+// all is again.
+TEST_F(ClassicScopeViewTest, OffLineOffersOnlyTheImport)
+{
+    const auto live = [this] {
+        std::vector<QWidget*> controls{view->setupPane(), view->channelList(), view->waveformPane()};
+        for (int id : {ClassicView::IdTimeCheck, ClassicView::IdDataCapture, ClassicView::IdCursor1Signal,
+                       ClassicView::IdCursor2Signal})
+            controls.push_back(FindControl<QWidget>(view.get(), id));
+        return controls;
+    };
+    view->goOffline();
+    for (QWidget* control : live())
+        EXPECT_FALSE(control->isEnabled())
+            << qPrintable(control->objectName()) << " " << control->metaObject()->className();
+    EXPECT_TRUE(FindControl<QWidget>(view.get(), ClassicView::IdImport)->isEnabled());
+    view->goOnline();
+    for (QWidget* control : live())
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+}
+
 TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
 {
     const std::string path = Path("empty.csv");

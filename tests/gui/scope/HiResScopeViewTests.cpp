@@ -129,6 +129,11 @@ TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowed
     Chart().setTimeAxis(0.0, 2400.0, 100.0, 0);
     view->goOffline();
     EXPECT_FALSE(FindControl<QWidget>(view.get(), View::IdDataCapture)->isEnabled()) << "nothing to record";
+    // Nor to measure or excite; a file can still be shown.
+    for (int id : {View::IdCursor1Signal, View::IdCursor2Signal})
+        EXPECT_FALSE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+    EXPECT_FALSE(view->waveformPane()->isEnabled());
+    EXPECT_TRUE(FindControl<QWidget>(view.get(), View::IdImport)->isEnabled());
     QCustomPlot* plot = Chart().plot();
     plot->replot();
     QCPItemText* label = nullptr;
@@ -138,6 +143,12 @@ TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowed
     ASSERT_NE(label, nullptr);
     EXPECT_GE(label->topLeft->pixelPosition().x(), plot->axisRect()->left());
     EXPECT_LE(label->topRight->pixelPosition().x(), plot->axisRect()->right());
+
+    // Back on line, everything is offered again.
+    view->goOnline();
+    for (int id : {View::IdDataCapture, View::IdCursor1Signal, View::IdCursor2Signal})
+        EXPECT_TRUE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+    EXPECT_TRUE(view->waveformPane()->isEnabled());
 }
 
 TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
