@@ -258,6 +258,16 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
     QTest::qWait(2000);
     Reconnect();
     ASSERT_FALSE(HasFatalFailure());
+    // The run's test is ended on the drive: no test waveform, the open-loop test left, bridge off.
+    const auto [testRunning, openLoopTest] =
+        tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With([&](motion::drivesim::MotionSimulation& drive) {
+                return std::pair{drive.Generator().Running(), drive.OpenLoopTestSelected()};
+            });
+        });
+    EXPECT_FALSE(testRunning);
+    EXPECT_FALSE(openLoopTest);
+    EXPECT_FALSE(BridgeOn());
     EXPECT_EQ(Running([](const auto& gains) { return gains.currentKp; }), factoryKp);
     const auto editor = CreateCurrentLoopEditor(*formSession);
     EXPECT_NEAR(editor->value(0) * PeakCurrent(), factoryKp, 1.0 / 256);
