@@ -250,6 +250,9 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
     EXPECT_FALSE(session->IsConnected());
     EXPECT_FALSE(pane->resultsAvailable());
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    // Nothing offers a run the session can no longer make.
+    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdIdentify)->isEnabled());
+    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled());
     page->close();
     page.reset();
     // The drive answers again and is connected afresh: it holds its own gains, not the run's.
@@ -271,6 +274,25 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
     EXPECT_EQ(Running([](const auto& gains) { return gains.currentKp; }), factoryKp);
     const auto editor = CreateCurrentLoopEditor(*formSession);
     EXPECT_NEAR(editor->value(0) * PeakCurrent(), factoryKp, 1.0 / 256);
+}
+
+// The drive is lost while the page waits: an exchange of another form finds no answer. The page's
+// runs are disabled at once, without a click that would fail.
+TEST_F(AutoTuneInterrupted, ADriveLostWhileThePageWaitsTakesItsRunsAway)
+{
+    const auto page = Open<AutoTuneCurView>();
+    Pane* pane = page->resultsPane();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled()) << Boxes();
+    Faults().SetSilent(true);
+    static_cast<void>(
+        formSession->GetTransferSet()->ExchangeTransfer(motion::drive::transfer::kCurrentLoopGroup, true));
+    ASSERT_FALSE(session->IsConnected());
+    auto* identify = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdIdentify);
+    auto* autoTune = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !identify->isEnabled() && !autoTune->isEnabled(); }, 2000));
+    EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    Faults().SetSilent(false);
+    page->close();
 }
 
 // The position pages, once the loops inside them are tuned and applied from their pages as an
