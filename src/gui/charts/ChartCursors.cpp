@@ -135,28 +135,23 @@ bool ChartCursors::valueAt(int series, double x, double& value) const
 QString ChartCursors::readout() const
 {
     const QCustomPlot* plot = chart_.plot();
+    const double x0 = positions_[0];
+    const double x1 = positions_[1];
     QStringList lines;
-    std::array<std::vector<std::pair<bool, double>>, 2> values;
-    for (int c = 0; c < 2; ++c) {
-        const double x = positions_[static_cast<std::size_t>(c)];
-        QString line = tr("Cursor %1: %2").arg(c + 1).arg(Number(x));
-        for (int i = 0; i < plot->graphCount(); ++i) {
-            double value = 0;
-            const bool has = valueAt(i, x, value);
-            values[static_cast<std::size_t>(c)].emplace_back(has, value);
-            if (has)
-                line += QStringLiteral("   %1: %2").arg(plot->graph(i)->name(), Number(value));
-        }
-        lines << line;
-    }
-    QString difference = tr("Difference: %1").arg(Number(positions_[1] - positions_[0]));
+    lines << tr("Cursor 1: %1   Cursor 2: %2   Difference: %3").arg(Number(x0), Number(x1), Number(x1 - x0));
+    // A row per series with a point at a cursor: its value at each and the difference.
     for (int i = 0; i < plot->graphCount(); ++i) {
-        const auto& [has0, value0] = values[0][static_cast<std::size_t>(i)];
-        const auto& [has1, value1] = values[1][static_cast<std::size_t>(i)];
-        if (has0 && has1)
-            difference += QStringLiteral("   %1: %2").arg(plot->graph(i)->name(), Number(value1 - value0));
+        double value0 = 0;
+        double value1 = 0;
+        const bool has0 = valueAt(i, x0, value0);
+        const bool has1 = valueAt(i, x1, value1);
+        if (!has0 && !has1)
+            continue;
+        const QString none = QStringLiteral("-");
+        lines << QStringLiteral("%1: %2   %3   %4")
+                     .arg(plot->graph(i)->name(), has0 ? Number(value0) : none, has1 ? Number(value1) : none,
+                          has0 && has1 ? Number(value1 - value0) : none);
     }
-    lines << difference;
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -29,7 +29,8 @@ public:
     // The x value of cursor 0 or 1.
     double position(int cursor) const { return positions_[static_cast<std::size_t>(cursor)]; }
     void setPosition(int cursor, double x);
-    // The read-out as shown: a line per cursor, then the differences.
+    // The read-out as shown: the cursors' x values and their difference, then a row per series
+    // with a point at a cursor: its value at each ("-" where it has none) and the difference.
     QString readout() const;
     // The value of the series of that index at x; false when it has no points on both sides of x
     // (or at x).

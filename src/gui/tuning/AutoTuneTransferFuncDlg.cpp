@@ -132,6 +132,8 @@ void AutoTuneTransferFuncDlg::importTransferFunction()
     // The file keeps no sample period: the one shown is the drive's.
     sourceLabel_->setText(tr("From %1 (the sample rate is the drive's: the file keeps none).").arg(path));
     sourceLabel_->show();
+    // Tall enough for the whole line, however it wraps.
+    adjustSize();
 }
 
 QString AutoTuneTransferFuncDlg::numeratorText() const

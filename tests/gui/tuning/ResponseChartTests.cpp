@@ -220,12 +220,17 @@ TEST_F(ResponseCharts, CursorsReadTheSeriesWhereTheUserDragsThem)
         double model = 0;
         ASSERT_TRUE(chart.cursors()->valueAt(chart.modelSeriesIndex(), at, model));
         EXPECT_NEAR(model, c.modelValue, 0.05 * std::max(1.0, std::abs(c.modelValue)));
-        const QString readout = chart.cursors()->readout();
-        EXPECT_TRUE(readout.startsWith(QStringLiteral("Cursor 1: ") + QString::number(at, 'g', 5)))
-            << readout.toStdString();
-        EXPECT_TRUE(readout.contains(QStringLiteral("Model: ") + QString::number(model, 'g', 5)))
-            << readout.toStdString();
-        EXPECT_TRUE(readout.contains(QStringLiteral("Difference: "))) << readout.toStdString();
+        const QStringList readout = chart.cursors()->readout().split(QLatin1Char('\n'));
+        const double other = chart.cursors()->position(1);
+        ASSERT_GE(readout.size(), 2) << readout.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(readout[0], QStringLiteral("Cursor 1: %1   Cursor 2: %2   Difference: %3")
+                                  .arg(QString::number(at, 'g', 5), QString::number(other, 'g', 5),
+                                       QString::number(other - at, 'g', 5)));
+        double modelThere = 0;
+        ASSERT_TRUE(chart.cursors()->valueAt(chart.modelSeriesIndex(), other, modelThere));
+        EXPECT_EQ(readout[1], QStringLiteral("Model: %1   %2   %3")
+                                  .arg(QString::number(model, 'g', 5), QString::number(modelThere, 'g', 5),
+                                       QString::number(modelThere - model, 'g', 5)));
         // A press away from both lines pans the view as before.
         const QRect plotArea = chart.plot()->axisRect()->rect();
         const QPoint away(plotArea.left() + 10, plotArea.center().y());
