@@ -13,8 +13,9 @@ class ChannelResources;
 // keeps for as long as it is powered, whatever became of the connection; the next connection to
 // that drive ends the test before anything else is read or written.
 //
-// A drive is known by its link's channel (type and address) and node address. The ends are kept
-// for as long as the program runs.
+// A drive is known by its link's channel (type and address), node address and control board
+// identification (another drive at the same address is not ended). The ends are kept for as long
+// as the program runs.
 namespace interrupted_tests {
 
 // Ends a test on the drive through `link`, the link of the new connection; throws what failed.

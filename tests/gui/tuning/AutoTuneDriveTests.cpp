@@ -257,9 +257,9 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
     page.reset();
     // The drive answers again and is connected afresh: it holds its own gains, not the run's.
     Faults().SetSilent(false);
-    // A connect at once found no answer yet: the line is given a moment.
+    // A connect at once finds no answer yet: the line is given a moment.
     QTest::qWait(2000);
-    Reconnect();
+    ReconnectOnceItAnswers(15);
     ASSERT_FALSE(HasFatalFailure());
     // The run's test is ended on the drive: no test waveform, the open-loop test left, bridge off.
     const auto [testRunning, openLoopTest] =
