@@ -96,6 +96,31 @@ protected:
         session.reset();
         ConnectSession();
     }
+    // Reconnect for a drive that answers again after a silence: it may take a while before it
+    // answers a connect (its line is still busy with what it was asked meanwhile), so a connect is
+    // tried again each second, up to `seconds` times.
+    void ReconnectOnceItAnswers(int seconds)
+    {
+        app.SetCurrentFormSession(nullptr);
+        formSession.reset();
+        transfer::TransferSet::Remove(session->GetDriveController());
+        session->Disconnect();
+        session.reset();
+        std::string error;
+        for (int attempt = 0; attempt < seconds; ++attempt) {
+            session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+            session->InitPresence();
+            if (session->ConnectDrive(DriveChannel(), 1, error))
+                break;
+            session.reset();
+            QTest::qWait(1000);
+        }
+        ASSERT_NE(session, nullptr) << "no answer to a connect: " << error;
+        ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+        ASSERT_TRUE(session->UploadFromDrive());
+        formSession = std::make_unique<FormSession>(*session);
+        app.SetCurrentFormSession(formSession.get());
+    }
     void Close() { CloseSession(app, formSession, session); }
     // The line to the drive; a fixture that serves another kind of drive names its own.
     virtual motion::fieldbus::Channel& DriveChannel() { return served->Channel(); }

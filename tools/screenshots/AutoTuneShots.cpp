@@ -13,6 +13,7 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
 #include "framework/MessageBoxRequest.h"
+#include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/tuning/autotune/AutoTunePages.h"
 #include "gui/tuning/autotune/AutoTuneSetupView.h"
 #include "gui/tuning/autotune/CurrentLoopTestPage.h"
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -33,29 +35,50 @@ namespace {
 
 namespace drivesim = motion::drivesim;
 
-// The limits the runs take their amplitudes from: 2 A of excitation, a velocity step of 2e5
-// counts a second. The simulated drive reports no continuous rating, which would cap the limit.
+// The limits the runs take their amplitudes from: 2 A of excitation, a velocity step of a tenth
+// of 2e6 counts a second. The simulated drive reports no continuous rating, which would cap the
+// current limit. The velocity limits are set as the Velocity Limits form sets them (its editor, in
+// the user's unit): the over speed first, which caps the directional limits, then both of them,
+// whatever the drive held before (a drive from the factory may hold 0).
 bool SetTuningLimits(FormSession& forms)
 {
     namespace transfer = motion::drive::transfer;
-    for (const int group : {transfer::kCurrentIndicationGroup, transfer::kVelocityIndicationGroup})
-        forms.GetTransferSet()->EnsureTransfer(group);
+    forms.GetTransferSet()->EnsureTransfer(transfer::kCurrentIndicationGroup);
     for (const auto& model : {forms.GetDriveModel0(), forms.GetDriveModel1()}) {
         auto& board = model->GetElectrical().GetPowerBoard();
         board.ratedContinuousCurrent = 0.5 * board.ratedPeakCurrent;
     }
-    auto& status = forms.GetDriveModel1()->GetStatus();
-    status.currentIndication.continuousLimit = 2.0;
-    status.velocityIndication.positiveVelocityLimit = 2e6;
-    // The drive (protocol index 24) keeps the negative limit as a magnitude.
-    status.velocityIndication.negativeVelocityLimit = 2e6;
-    bool set = true;
-    for (const int group : {transfer::kCurrentIndicationGroup, transfer::kVelocityIndicationGroup})
-        set = mfcext::mvc::FormTransaction(forms)
-                  .Apply(mfcext::mvc::FormTransaction::WriteGroup(group, false, true))
-                  .Succeeded() &&
-              set;
-    return set;
+    forms.GetDriveModel1()->GetStatus().currentIndication.continuousLimit = 2.0;
+    if (!mfcext::mvc::FormTransaction(forms)
+             .Apply(mfcext::mvc::FormTransaction::WriteGroup(transfer::kCurrentIndicationGroup, false, true))
+             .Succeeded()) {
+        std::fprintf(stderr, "qorshots: the drive refused the current limit\n");
+        return false;
+    }
+
+    VelocityLimitsEditor velocity(forms);
+    if (!velocity.initialize()) {
+        std::fprintf(stderr, "qorshots: the velocity limits could not be read\n");
+        return false;
+    }
+    constexpr int kVelocityFeedbackSource = 4;
+    const double countsPerSecond = 2e6;
+    const double shown = velocity.toDisplayUnits(
+        VelocityLimitsEditor::Positive,
+        countsPerSecond * forms.GetDriveModel1()->GetSourceScale(kVelocityFeedbackSource,
+                                                                 motion::drive::model::DriveModel::kDriveLevel));
+    const double limit = std::min(shown, velocity.getOverSpeedLimit());
+    for (const auto id :
+         {VelocityLimitsEditor::OverSpeed, VelocityLimitsEditor::Positive, VelocityLimitsEditor::Negative})
+        if (!velocity.setDoubleParam(id, limit)) {
+            std::fprintf(stderr, "qorshots: velocity limit %d of %g refused\n", id, limit);
+            return false;
+        }
+    if (!velocity.apply()) {
+        std::fprintf(stderr, "qorshots: the drive refused the velocity limits\n");
+        return false;
+    }
+    return true;
 }
 
 // "Auto-Tune" with every question answered: identification, gains and their evaluation.

@@ -10,10 +10,12 @@
 #include "comm/CommLogger.h"
 #include "comm/IDriveConnector.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/IDriveReporter.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
+#include "control/resources/InterruptedTests.h"
 
 #include <ctime>
 #include <filesystem>
@@ -118,7 +120,30 @@ bool HostDriveSession::ConnectDrive(fieldbus::Channel& channel, int node, std::s
     }
     openCommLog();
     InstallErrorPolicy();
+    EndInterruptedTests();
     return true;
+}
+
+void HostDriveSession::EndInterruptedTests()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    motion::host::ChannelResources* link = controller->GetHostResources().GetLink(kSessionLink);
+    if (link == nullptr)
+        return;
+    for (const auto& outcome : motion::host::interrupted_tests::EndFor(*link)) {
+        const bool ended = outcome.failure.empty();
+        const std::string text =
+            ended ? "The drive was still in " + outcome.what +
+                        " it was running when it stopped answering: the test is ended, the bridge disabled and "
+                        "the drive's own gains and mode are restored."
+                  : "The drive may still be in " + outcome.what +
+                        " it was running when it stopped answering, and ending it failed: " + outcome.failure +
+                        "\nDisable the drive before you go on.";
+        // A failure is told to the user as well as logged.
+        if (motion::drive::IDriveReporter* reporter = controller->GetReporter())
+            reporter->Report("Session", text,
+                             ended ? motion::drive::IDriveReporter::kInfo : motion::drive::IDriveReporter::kWarn);
+    }
 }
 
 std::string HostDriveSession::DescribeConnection()

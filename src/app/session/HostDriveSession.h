@@ -58,6 +58,9 @@ public:
     void CloseCommLog();
     const std::string& GetCommLogPath() const { return commLogPath_; }
     void InstallErrorPolicy();
+    // Ends what a test left on the drive when the drive stopped answering in its middle (the
+    // current-loop test's mode, bridge and gains), before anything else is exchanged with it.
+    void EndInterruptedTests();
     void ReleaseErrorPolicy() { errorPolicy_ = nullptr; }
     DWSDOErrorPolicy* GetErrorPolicy() const { return errorPolicy_; }
 

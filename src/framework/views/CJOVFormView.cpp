@@ -100,6 +100,8 @@ void CJOVFormView::MarkModified(bool modified)
     if (!TracksModified()) {
         return;
     }
+    if (modified)
+        ++marks_;
     SetModified(modified);
     if (CJOVApp* app = CJOVApp::Instance(); app != nullptr && app->MainFrame() != nullptr) {
         app->MainFrame()->OnFormModified();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "framework/IEditTracker.h"
 
 #include <QWidget>
@@ -61,6 +63,9 @@ public:
     void AddAllowedState(int state) { allowedStates_.push_back(state); }
     bool IsEditAllowed();
     bool IsMarkedModified() const { return modified_; }
+    // How often the view has been marked modified since it was made: a pane that takes its own
+    // change back can tell whether anything else was changed in the meantime.
+    std::uint64_t ModificationMarks() const { return marks_; }
     // Stores the mark and the document's flag, without touching the title.
     void SetModified(bool modified);
     bool LastApplySucceeded() const { return lastApplySucceeded_; }
@@ -86,6 +91,7 @@ private:
     int helpContext_ = 0;
     int kind_;
     bool modified_ = false;
+    std::uint64_t marks_ = 0;
     bool lastApplySucceeded_ = true;
     bool closing_ = false;
     std::vector<int> allowedStates_;

@@ -1,6 +1,7 @@
 #include "gui/charts/BaseQORChart.h"
 
 #include "framework/views/FormMessageBox.h"
+#include "gui/charts/ChartCursors.h"
 #include "gui/charts/ChartSeries.h"
 
 #include <QContextMenuEvent>
@@ -123,6 +124,12 @@ void BaseQORChart::resetZoom()
     setDirty();
 }
 
+void BaseQORChart::enableCursors()
+{
+    if (cursors_ == nullptr)
+        cursors_ = new ChartCursors(*this);
+}
+
 void BaseQORChart::confirmMouseDrag()
 {
     if (tracking_ == Pressed)
@@ -204,6 +211,13 @@ void BaseQORChart::showContextMenu(const QPoint& globalPos)
     // A chart with fixed axes has no zoom to reset.
     if (plot_->interactions() & (QCP::iRangeDrag | QCP::iRangeZoom)) {
         menu.addAction(tr("Reset &Zoom"), this, &BaseQORChart::resetZoom);
+        menu.addSeparator();
+    }
+    if (cursors_ != nullptr) {
+        QAction* show = menu.addAction(tr("Show C&ursors"));
+        show->setCheckable(true);
+        show->setChecked(cursors_->isShown());
+        connect(show, &QAction::toggled, cursors_, &ChartCursors::show);
         menu.addSeparator();
     }
     menu.addAction(tr("Export to P&NG..."), this,

@@ -11,11 +11,13 @@ class QCustomPlot;
 
 namespace jov::setup::qor {
 
+class ChartCursors;
 class SignalSeries;
 
 // The base of every chart of the program: a QCustomPlot with a chart number, series found by the
 // drive signal (or curve role) they show, a drawing flag, the click-and-drag state of the mouse,
-// zoom and pan with the mouse, and export to PNG, PDF and CSV from its context menu.
+// zoom and pan with the mouse, export to PNG, PDF and CSV from its context menu, and, for a chart
+// that enables them, two cursors with a read-out.
 //
 // The series classes (ChartSeries.h) need QCustomPlot's own header; this one does not, so that a
 // form that only hosts a chart stays light to compile.
@@ -63,6 +65,11 @@ public:
 
     QCustomPlot* plot() const { return plot_; }
 
+    // Offers the two cursors with their read-out in the context menu ("Show Cursors").
+    void enableCursors();
+    // The chart's cursors; null unless enabled.
+    ChartCursors* cursors() const { return cursors_; }
+
     // The exports of the context menu; false with `error` set when the file cannot be written.
     bool exportPng(const QString& path, QString& error);
     bool exportPdf(const QString& path, QString& error);
@@ -87,6 +94,7 @@ private:
         double upper;
     };
     std::vector<HomeRange> homeRanges_;
+    ChartCursors* cursors_ = nullptr;
 };
 
 }  // namespace jov::setup::qor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ public:
     // The export: root "TansferFunc" with "Numerator" and "Denominator", each "coeffs" with the
     // coefficients as Coef1, Coef2, ...
     std::string XmlText() const;
+
+    // Reads an export back: the root "TansferFunc" with one "Numerator" and one "Denominator",
+    // each with its coefficients Coef1, Coef2, ... in that order (the tenth and later also as
+    // older exports name them, "Coef:" and on), each a finite number, at most kMaxCoefficients of
+    // them, and a denominator that is not all 0. Anything else is refused with `error` naming
+    // what is wrong.
+    static constexpr std::size_t kMaxCoefficients = 64;
+    static std::optional<AutoTuneTransferFunction> FromXmlText(const std::string& text, std::string& error);
+    // The file at `path`, read as FromXmlText reads its text; `error` also names the file.
+    static std::optional<AutoTuneTransferFunction> LoadXml(const std::string& path, std::string& error);
+
+    const std::vector<double>& numerator() const { return numerator_; }
+    const std::vector<double>& denominator() const { return denominator_; }
 
 private:
     std::vector<double> numerator_;

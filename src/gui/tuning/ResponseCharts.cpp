@@ -108,6 +108,7 @@ void AutoTuneScopeChart::setupChart(const QString& title, const QString& xName, 
     chart->xAxis->setLabel(xName);
     chart->yAxis->setLabel(yName);
     chart->plotLayout()->setMargins(QMargins(0, 2, 0, 0));
+    enableCursors();
     createSeries();
 }
 

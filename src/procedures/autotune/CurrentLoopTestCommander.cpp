@@ -6,6 +6,7 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
+#include "control/resources/InterruptedTests.h"
 #include "procedures/autotune/AutoTuneException.h"
 
 #include <chrono>
@@ -41,6 +42,15 @@ const char* RefusalFor(std::int32_t mode)
         default: return nullptr;
     }
 }
+
+// The end of a test another commander could not end, run on the link of a new connection.
+class KeptTestEnd final : public CurrentLoopTestCommander {
+public:
+    KeptTestEnd(double busVoltage, std::int32_t testType, ChannelResources* link)
+        : CurrentLoopTestCommander(busVoltage, testType, link)
+    {}
+    using CurrentLoopTestCommander::Resume;
+};
 
 }  // namespace
 
@@ -171,8 +181,36 @@ void CurrentLoopTestCommander::RestoreInitialState()
     running_ = false;
     if (gainsRestored)
         initialised_ = false;
-    if (failure != nullptr)
+    if (failure != nullptr) {
+        if (!link_->IsOpen())
+            KeepEndForReconnect();
         std::rethrow_exception(failure);
+    }
+}
+
+void CurrentLoopTestCommander::Resume(const std::array<double, 4>& gains, const ModeConfiguration& config,
+                                      std::int32_t mode)
+{
+    savedGains_ = gains;
+    savedConfig_ = config;
+    savedMode_ = mode;
+    initialised_ = true;
+    // Kept again, should this connection lose the drive too.
+    endKept_ = false;
+}
+
+void CurrentLoopTestCommander::KeepEndForReconnect()
+{
+    if (endKept_)
+        return;
+    endKept_ = true;
+    interrupted_tests::Keep(*link_, "the current-loop test",
+                            [busVoltage = busVoltage_, testType = testType_, gains = savedGains_, config = savedConfig_,
+                             mode = savedMode_](ChannelResources& link) {
+                                KeptTestEnd end(busVoltage, testType, &link);
+                                end.Resume(gains, config, mode);
+                                end.RestoreInitialState();
+                            });
 }
 
 void CurrentLoopTestCommander::RestoreMode()

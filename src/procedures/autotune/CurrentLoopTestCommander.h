@@ -24,7 +24,9 @@ namespace jov::motion::host::AutoTune {
 // Initialize either completes or leaves the drive as it found it (bridge off,
 // mode and gains restored), and RestoreInitialState disables the bridge and
 // restores mode and gains even when stopping the test fails: a test never
-// leaves the drive with its current loop open.
+// leaves the drive with its current loop open. When the drive stopped
+// answering, the restore is kept for the next connection to the drive
+// (interrupted_tests), which ends the test there before anything else.
 class CurrentLoopTestCommander {
 public:
     static constexpr std::int32_t kOpenLoopTestMode = 5;
@@ -64,6 +66,9 @@ protected:
     // an AutoTuneException with the text and code 5.
     void Exchange(Messages::IMessage& message, const char* failureText);
     void WriteSavedGains();
+    // Takes over a test another commander started on the drive and could not end: RestoreInitialState
+    // then ends it.
+    void Resume(const std::array<double, 4>& gains, const ModeConfiguration& config, std::int32_t mode);
 
     double busVoltage_;
     std::int32_t testType_;
@@ -73,6 +78,9 @@ private:
     void RestoreMode();
     // Undoes what a failed Initialize did; failures are swallowed, the first one is what the caller hears.
     void RollBack(bool gainsRead, bool modeRead) noexcept;
+    // After a restore that failed because the link lost the drive: keeps the restore for the next
+    // connection to it (once).
+    void KeepEndForReconnect();
 
     double offset_ = 0;
     double offsetBias_ = 0;
@@ -86,6 +94,7 @@ private:
     std::int32_t savedMode_ = 0;
     bool initialised_ = false;
     bool running_ = false;
+    bool endKept_ = false;
     std::array<double, 4> savedGains_{};
 };
 

@@ -43,6 +43,35 @@ inline QStringList RightClickMenuEntries(BaseQORChart& chart)
     return entries;
 }
 
+// Right-clicks the middle of the chart's plot and chooses the entry of that text; false when the
+// menu had none.
+inline bool RightClickAndChoose(BaseQORChart& chart, const QString& text)
+{
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    QWidget* window = chart.window();
+    const QPoint at = chart.plot()->mapTo(window, chart.plot()->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    return chosen;
+}
+
 // The export entries every chart's menu offers.
 inline const QStringList& ExportEntries()
 {

@@ -176,6 +176,27 @@ TEST_P(CommandLimiterPage, DiscardingPutsTheDrivesLimiterBack)
     EXPECT_FALSE(view->IsMarkedModified());
 }
 
+// "Off" chosen again, after a look at the linear ramp, is the drive's own limiter: nothing is left
+// to apply or to ask about. A slope typed meanwhile is a change, whatever was chosen after it.
+TEST_P(CommandLimiterPage, OffChosenBackLeavesTheFormUnmodified)
+{
+    // The drive holds a current loop without a limiter.
+    OpenWith(mode::Current, limiter::None);
+    view->MarkModified(true);
+    Apply();
+    ASSERT_FALSE(view->IsMarkedModified());
+    Choose(Profiler::IdLinearRamp);
+    EXPECT_TRUE(view->IsMarkedModified());
+    Choose(Profiler::IdOff);
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_EQ(Configuration().GetLimiterType(), limiter::None);
+
+    Choose(Profiler::IdLinearRamp);
+    guitest::Type(InPage<QLineEdit>(Profiler::kEdits[0]), QStringLiteral("100"));
+    Choose(Profiler::IdOff);
+    EXPECT_TRUE(view->IsMarkedModified()) << "the slope typed is still a change of the drive's limiter record";
+}
+
 TEST_P(CommandLimiterPage, VelocityRampLimitsAppliedAreWhatAFreshSessionReads)
 {
     OpenWith(mode::Velocity, limiter::RateLimit);

@@ -250,17 +250,49 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
     EXPECT_FALSE(session->IsConnected());
     EXPECT_FALSE(pane->resultsAvailable());
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    // Nothing offers a run the session can no longer make.
+    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdIdentify)->isEnabled());
+    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled());
     page->close();
     page.reset();
     // The drive answers again and is connected afresh: it holds its own gains, not the run's.
     Faults().SetSilent(false);
-    // A connect at once found no answer yet: the line is given a moment.
+    // A connect at once finds no answer yet: the line is given a moment.
     QTest::qWait(2000);
-    Reconnect();
+    ReconnectOnceItAnswers(15);
     ASSERT_FALSE(HasFatalFailure());
+    // The run's test is ended on the drive: no test waveform, the open-loop test left, bridge off.
+    const auto [testRunning, openLoopTest] =
+        tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With([&](motion::drivesim::MotionSimulation& drive) {
+                return std::pair{drive.Generator().Running(), drive.OpenLoopTestSelected()};
+            });
+        });
+    EXPECT_FALSE(testRunning);
+    EXPECT_FALSE(openLoopTest);
+    EXPECT_FALSE(BridgeOn());
     EXPECT_EQ(Running([](const auto& gains) { return gains.currentKp; }), factoryKp);
     const auto editor = CreateCurrentLoopEditor(*formSession);
     EXPECT_NEAR(editor->value(0) * PeakCurrent(), factoryKp, 1.0 / 256);
+}
+
+// The drive is lost while the page waits: an exchange of another form finds no answer. The page's
+// runs are disabled at once, without a click that would fail.
+TEST_F(AutoTuneInterrupted, ADriveLostWhileThePageWaitsTakesItsRunsAway)
+{
+    const auto page = Open<AutoTuneCurView>();
+    Pane* pane = page->resultsPane();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled()) << Boxes();
+    Faults().SetSilent(true);
+    static_cast<void>(
+        formSession->GetTransferSet()->ExchangeTransfer(motion::drive::transfer::kCurrentLoopGroup, true));
+    ASSERT_FALSE(session->IsConnected());
+    auto* identify = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdIdentify);
+    auto* autoTune = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !identify->isEnabled() && !autoTune->isEnabled(); }, 2000));
+    EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    Faults().SetSilent(false);
+    page->close();
 }
 
 // The position pages, once the loops inside them are tuned and applied from their pages as an

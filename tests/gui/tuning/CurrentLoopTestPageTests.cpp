@@ -2,7 +2,9 @@
 // frequencies whatever the commander held before, the refusals of the commanders, and the drive's
 // test generator started and stopped from the page, the drive given back its gains on closing.
 
+#include "app/frame/DriveCommands.h"
 #include "gui/tuning/AutoTuneTestSupport.h"
+#include "gui/tuning/LoopGainEditors.h"
 #include "gui/tuning/TunedDriveFixture.h"
 #include "gui/tuning/autotune/CurrentLoopTestPage.h"
 #include "procedures/autotune/CurrentLoopTestCommander.h"
@@ -160,6 +162,41 @@ TEST_F(CurrentLoopTestPage, ThePageRunsTheDrivesTestGeneratorAndStopsIt)
     page->ClosePanes();
     EXPECT_EQ(page->commander(), nullptr);
     EXPECT_TRUE(app.boxes.empty());
+}
+
+// The disable hot key while the test runs: the drive's bridge goes off behind the page's back. The
+// page ends the test (generator stopped, the drive's mode and gains back) and offers Initialize
+// again instead of a Shutdown and a Stop that have nothing left to do.
+TEST_F(CurrentLoopTestPage, ADriveDisabledFromElsewhereEndsTheTest)
+{
+    const double kp = CreateCurrentLoopEditor(*formSession)->value(0);
+    auto page = OpenPage<Page>(*formSession);
+    SetText(*page, Page::IdStartFrequency, "100");
+    SetText(*page, Page::IdAmplitude, "2.4");
+    SetText(*page, Page::IdOffset, "0");
+    auto* initialize = Control<QPushButton>(*page, Page::IdInitialize);
+    auto* start = Control<QPushButton>(*page, Page::IdStart);
+    app.boxAnswer = QMessageBox::Yes;
+    initialize->click();
+    app.boxes.clear();
+    ASSERT_TRUE(page->commander()->IsInitialized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 2000));
+    start->click();
+    ASSERT_EQ(GeneratorState(), 1);
+    ASSERT_TRUE(BridgeEnabled());
+
+    ASSERT_TRUE(drive_commands::Disable(*session));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return initialize->text() == "Initialize"; }, 3000))
+        << initialize->text().toStdString();
+    EXPECT_FALSE(page->commander()->IsInitialized());
+    EXPECT_FALSE(page->running());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_EQ(start->text(), "Start");
+    EXPECT_NE(GeneratorState(), 1);
+    EXPECT_FALSE(BridgeEnabled());
+    EXPECT_NEAR(CreateCurrentLoopEditor(*formSession)->value(0), kp, 1e-6) << "the drive's own proportional gain";
+    EXPECT_TRUE(app.boxes.empty());
+    page->ClosePanes();
 }
 
 }  // namespace

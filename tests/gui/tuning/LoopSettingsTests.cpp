@@ -188,5 +188,43 @@ TEST_F(LoopSettings, NegativeDecayWindowIsRefused)
     }
 }
 
+// Opened in a read-only session the form may not be edited; it follows the drive instead: a decay
+// window another session stores shows within a second or so.
+TEST_F(LoopSettings, AReadOnlyFormFollowsWhatAnotherSessionStores)
+{
+    Connect(42);
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadOnly));
+    using View = CAdvancedLoopSettingsView;
+    const auto watching = Open<View>();
+    ASSERT_FALSE(Edit(*watching, View::IdPositionWindow)->isEnabled());
+    const QString before = Edit(*watching, View::IdPositionWindow)->text();
+
+    drive::HostDriveSession other(recorded.environment);
+    other.InitPresence();
+    std::string error;
+    ASSERT_TRUE(other.ConnectDrive(served->Channel(), 1, error)) << error;
+    ASSERT_TRUE(other.SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    ASSERT_TRUE(other.UploadFromDrive());
+    FormSession otherForms(other);
+    {
+        View editing(&otherForms);
+        editing.OnInitialUpdate();
+        editing.resize(700, 500);
+        editing.show();
+        editing.UpdateTitleAndControls();
+        auto* enabled = qobject_cast<QCheckBox*>(editing.Control(View::IdPositionEnabled));
+        ASSERT_TRUE(enabled->isEnabled());
+        if (!enabled->isChecked())
+            enabled->click();
+        Type(Edit(editing, View::IdPositionWindow), "2");
+        ASSERT_EQ(Edit(editing, View::IdPositionWindow)->text(), "2");
+        ASSERT_NE(before, "2");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit(*watching, View::IdPositionWindow)->text() == "2"; }, 3000))
+        << Edit(*watching, View::IdPositionWindow)->text().toStdString();
+    transfer::TransferSet::Remove(other.GetDriveController());
+    other.Disconnect();
+}
+
 }  // namespace
 }  // namespace jov::setup::qor::guitest

@@ -1,4 +1,5 @@
 #include "gui/charts/ChartContextMenu.h"
+#include "gui/charts/ChartCursors.h"
 #include "framework/QtTestEnvironment.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/tuning/AutoTuneChartsDlg.h"
@@ -160,6 +161,95 @@ TEST_F(ResponseCharts, EmptyOrUndrawableResponsesKeepTheAxes)
     step.redraw();
     EXPECT_EQ(Range(step.plot()->xAxis), QCPRange(-1, 100));
     EXPECT_EQ(Range(step.plot()->yAxis), QCPRange(-0.25, 1.5));
+}
+
+// Drags a cursor of the chart by its line to the pixel column of x, as a user does with the mouse.
+void DragCursor(AutoTuneScopeChart& chart, int cursor, double x)
+{
+    QCustomPlot* plot = chart.plot();
+    const int y = static_cast<int>(plot->yAxis->coordToPixel(plot->yAxis->range().center()));
+    const QPoint from(static_cast<int>(std::lround(plot->xAxis->coordToPixel(chart.cursors()->position(cursor)))), y);
+    const QPoint to(static_cast<int>(std::lround(plot->xAxis->coordToPixel(x))), y);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(plot, (from + to) / 2);
+    QTest::mouseMove(plot, to);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The cursors of a Bode chart (logarithmic frequency axis) and of a step chart: shown from the
+// menu, dragged by their lines without moving the view, read where they stand.
+TEST_F(ResponseCharts, CursorsReadTheSeriesWhereTheUserDragsThem)
+{
+    MagResponseChart magnitude;
+    magnitude.setupChart(kMagnitudeChartTitle, kFrequencyAxisName, kMagnitudeAxisName);
+    magnitude.setResponses({{10, 0, 0}, {100, -20, 0}, {1000, -40, 0}}, {{10, 1, 0}, {1000, -39, 0}});
+    magnitude.redraw();
+    StepResponseChart step;
+    step.setupChart(kStepChartTitle, kTimeAxisName, kAmplitudeAxisName);
+    // A ramp to 1 over 10 ms, then flat: the model reads 0.5 at 5 ms.
+    std::vector<StepPoint> ramp;
+    for (int i = 0; i <= 40; ++i)
+        ramp.push_back({i * 0.0005, 1.0, std::min(1.0, i * 0.05)});
+    step.setResponses(ramp, {}, 1.0);
+    step.redraw();
+
+    struct Case {
+        AutoTuneScopeChart* chart;
+        double to;          // where cursor 1 is dragged
+        double modelValue;  // the model's value there
+    };
+    for (const Case& c : {Case{&magnitude, std::sqrt(10.0 * 100.0), -10}, Case{&step, 5, 0.5}}) {
+        AutoTuneScopeChart& chart = *c.chart;
+        chart.resize(800, 500);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        chart.plot()->replot();
+        ASSERT_NE(chart.cursors(), nullptr);
+        EXPECT_FALSE(chart.cursors()->isShown());
+        ASSERT_TRUE(guitest::RightClickAndChoose(chart, QStringLiteral("Show C&ursors")))
+            << chart.title().toStdString();
+        ASSERT_TRUE(chart.cursors()->isShown());
+        const QCPRange view = Range(chart.plot()->xAxis);
+        DragCursor(chart, 0, c.to);
+        EXPECT_EQ(Range(chart.plot()->xAxis), view) << "the drag moved the view";
+        const double at = chart.cursors()->position(0);
+        // Within the pixel the mouse was let go on.
+        const double pixel =
+            std::abs(chart.plot()->xAxis->pixelToCoord(chart.plot()->xAxis->coordToPixel(c.to) + 1) - c.to);
+        EXPECT_NEAR(at, c.to, 1.5 * pixel) << chart.title().toStdString();
+        double model = 0;
+        ASSERT_TRUE(chart.cursors()->valueAt(chart.modelSeriesIndex(), at, model));
+        EXPECT_NEAR(model, c.modelValue, 0.05 * std::max(1.0, std::abs(c.modelValue)));
+        const QStringList readout = chart.cursors()->readout().split(QLatin1Char('\n'));
+        const double other = chart.cursors()->position(1);
+        ASSERT_GE(readout.size(), 2) << readout.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(readout[0], QStringLiteral("Cursor 1: %1   Cursor 2: %2   Difference: %3")
+                                  .arg(QString::number(at, 'g', 5), QString::number(other, 'g', 5),
+                                       QString::number(other - at, 'g', 5)));
+        double modelThere = 0;
+        ASSERT_TRUE(chart.cursors()->valueAt(chart.modelSeriesIndex(), other, modelThere));
+        EXPECT_EQ(readout[1], QStringLiteral("Model: %1   %2   %3")
+                                  .arg(QString::number(model, 'g', 5), QString::number(modelThere, 'g', 5),
+                                       QString::number(modelThere - model, 'g', 5)));
+        // A press away from both lines pans the view as before.
+        const QRect plotArea = chart.plot()->axisRect()->rect();
+        const QPoint away(plotArea.left() + 10, plotArea.center().y());
+        QTest::mousePress(chart.plot(), Qt::LeftButton, Qt::NoModifier, away);
+        QTest::mouseMove(chart.plot(), away + QPoint(30, 0));
+        QTest::mouseMove(chart.plot(), away + QPoint(60, 0));
+        QTest::mouseRelease(chart.plot(), Qt::LeftButton, Qt::NoModifier, away + QPoint(60, 0));
+        EXPECT_NE(Range(chart.plot()->xAxis), view);
+        EXPECT_EQ(chart.cursors()->position(0), at);
+        ASSERT_TRUE(guitest::RightClickAndChoose(chart, QStringLiteral("Show C&ursors")));
+        EXPECT_FALSE(chart.cursors()->isShown());
+        EXPECT_EQ(chart.plot()->itemCount(), 0);
+        chart.hide();
+    }
+    // The measured dots of the Bode chart are read between them as the line would be.
+    double measured = 0;
+    ASSERT_TRUE(magnitude.cursors()->valueAt(magnitude.measuredSeriesIndex(), 100, measured));
+    EXPECT_NEAR(measured, -19, 1e-9);
+    EXPECT_FALSE(magnitude.cursors()->valueAt(magnitude.measuredSeriesIndex(), 5, measured)) << "before the first dot";
 }
 
 TEST_F(ResponseCharts, ChartsDialogDrawsCopies)

@@ -1,5 +1,7 @@
 #include "gui/driveconfig/commandsource/CCommandProfilerPropPage.h"
 
+#include "framework/views/CJOVFormView.h"
+
 #include "app/CMainFrame.h"
 #include "app/CQORApp.h"
 #include "app/CaptionBar.h"
@@ -375,12 +377,32 @@ void CCommandProfilerPropPage::Choose(int choice)
     const int type = kChoiceTypes[choice];
     if (command_->GetLimiterType() == type && Editor() != nullptr)
         return;
+    const int before = command_->GetLimiterType();
     command_->SetLimiterType(type);
     RebuildEditor();
     Layout();
     ShowValues();
-    if (QWidget* holder = HostView())
-        QCoreApplication::postEvent(holder, new mfcext::mvc::FormEvent(mfcext::mvc::kDataModifiedEvent, 1, 0));
+    if (QWidget* holder = HostView()) {
+        auto* view = dynamic_cast<mfcext::mvc::CJOVFormView*>(holder);
+        bool modified = true;
+        if (view != nullptr && awayFromDrive_ && type == typeBeforeAway_) {
+            // The limiter the form had again: unmodified when nothing else was changed meanwhile.
+            modified = modifiedBeforeAway_ || view->ModificationMarks() != marksWhenAway_;
+            awayFromDrive_ = false;
+        } else if (view != nullptr) {
+            if (!awayFromDrive_) {
+                awayFromDrive_ = true;
+                typeBeforeAway_ = before;
+                modifiedBeforeAway_ = view->IsMarkedModified();
+            } else if (view->ModificationMarks() != marksWhenAway_) {
+                modifiedBeforeAway_ = true;
+            }
+        }
+        mfcext::mvc::FormEvent changed(mfcext::mvc::kDataModifiedEvent, modified ? 1 : 0, 0);
+        QCoreApplication::sendEvent(holder, &changed);
+        if (awayFromDrive_)
+            marksWhenAway_ = view->ModificationMarks();
+    }
     RefreshCaption();
 }
 
@@ -407,6 +429,7 @@ void CCommandProfilerPropPage::MoveJerk(int position)
 
 bool CCommandProfilerPropPage::Apply()
 {
+    awayFromDrive_ = false;
     if (session_.GetAccessState() == mfcext::mvc::IFormSession::ReadWrite)
         RefreshCaption();
     return true;
@@ -419,6 +442,7 @@ bool CCommandProfilerPropPage::ApplyEditor()
 
 void CCommandProfilerPropPage::RevertChanges()
 {
+    awayFromDrive_ = false;
     auto reference = session_.GetDriveModel0();
     if (command_ == nullptr || reference == nullptr)
         return;

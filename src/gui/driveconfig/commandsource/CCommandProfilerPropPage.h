@@ -98,6 +98,14 @@ private:
     mfcext::mvc::IFormSession& session_;
     int configuration_;
     motion::drive::model::CommandConfiguration* command_ = nullptr;
+    // Set while the choice differs from the limiter the form had (the drive's, since it opened or
+    // was applied): that limiter, whether the form was modified before, and how often it had been
+    // marked modified after the page's own last mark. Choosing that limiter again, with nothing
+    // else changed meanwhile, takes the form's mark back.
+    bool awayFromDrive_ = false;
+    int typeBeforeAway_ = 0;
+    bool modifiedBeforeAway_ = false;
+    std::uint64_t marksWhenAway_ = 0;
     QButtonGroup* choices_;
     QSlider* jerk_;
 };

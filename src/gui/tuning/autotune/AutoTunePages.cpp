@@ -262,6 +262,10 @@ void AutoTuneViewBase::InitView()
     gains_ = CreateGainsPane(*session);
     PlaceOver(Control(IdGainsPlaceholder), gains_);
     AddOwnedPane(gains_);
+    results_->SetDriveLostHandler([this] {
+        evaluate_->setEnabled(false);
+        verify_->setEnabled(false);
+    });
     results_->InitializePane();
     gains_->InitializePane();
     MarkModified(false);

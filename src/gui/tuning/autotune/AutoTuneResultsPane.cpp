@@ -146,6 +146,12 @@ AutoTuneResultsPaneBase::AutoTuneResultsPaneBase(int loopKey, mfcext::mvc::IForm
     chartPlaceholder_->setMinimumSize(600, 320);
     column->addWidget(chartPlaceholder_, 1);
 
+    // A drive lost while the page waits (another form's exchange, the status poll) disables the
+    // runs as soon as the session knows.
+    connectionWatch_ = new QTimer(this);
+    connectionWatch_->setInterval(500);
+    connect(connectionWatch_, &QTimer::timeout, this, [this] { DriveConnected(); });
+
     connect(identify_, &QPushButton::clicked, this, [this] { OnIdentify(); });
     connect(autoTune_, &QPushButton::clicked, this, [this] { OnAutoTune(); });
     connect(magnify_, &QToolButton::clicked, this, [this] { OnMagnify(); });
@@ -295,6 +301,20 @@ void AutoTuneResultsPaneBase::SetUpCaptureAndButtons()
     identify_->setEnabled(canStart);
     autoTune_->setEnabled(canStart);
     magnify_->setVisible(false);
+    if (canStart)
+        connectionWatch_->start();
+}
+
+bool AutoTuneResultsPaneBase::DriveConnected()
+{
+    if (session_.IsConnected())
+        return true;
+    connectionWatch_->stop();
+    identify_->setEnabled(false);
+    autoTune_->setEnabled(false);
+    if (driveLost_)
+        driveLost_();
+    return false;
 }
 
 bool AutoTuneResultsPaneBase::CanStartAutoTune()
@@ -357,7 +377,7 @@ bool AutoTuneResultsPaneBase::FrequenciesInOrder()
 
 void AutoTuneResultsPaneBase::OnIdentify()
 {
-    if (!FrequenciesInOrder() || !LimitsAllowRun())
+    if (!DriveConnected() || !FrequenciesInOrder() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     NotifyModified();
@@ -379,7 +399,7 @@ void AutoTuneResultsPaneBase::OnIdentify()
 
 void AutoTuneResultsPaneBase::OnAutoTune()
 {
-    if (!FrequenciesInOrder() || !LimitsAllowRun())
+    if (!DriveConnected() || !FrequenciesInOrder() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     NotifyModified();
@@ -426,7 +446,7 @@ void AutoTuneResultsPaneBase::VerifyFrequencyResponse()
 
 void AutoTuneResultsPaneBase::RunClosedLoopCheck(const QString& question, const std::function<bool()>& run)
 {
-    if (!LimitsAllowRun())
+    if (!DriveConnected() || !LimitsAllowRun())
         return;
     errorFlag_ = false;
     mode_ = 1;
@@ -587,7 +607,7 @@ void AutoTuneResultsPaneBase::HandleError(int, const QString& message)
     transferFunc_->hide();
     // A drive that stopped answering has been told of by the session ("Failed data exchange.
     // Disconnecting..."); the exchange of the run that failed with it is no news.
-    if (!session_.IsConnected())
+    if (!DriveConnected())
         return;
     ShowError(message);
 }

@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace jov::mfcext::mvc {
@@ -152,6 +153,10 @@ public:
     virtual double GetMaxKd() const = 0;
     // Connected with read/write access and the loop's procedure can be built (else a message).
     bool CanStartAutoTune();
+    // False once the session lost the drive; the runs are then disabled, here and (by `lost`, set
+    // by the page) the page's own.
+    bool DriveConnected();
+    void SetDriveLostHandler(std::function<void()> lost) { driveLost_ = std::move(lost); }
     // Why the drive's limits, as last read, allow no run of the loop (a text naming the limit and
     // where it is set); empty when they allow one.
     virtual QString LimitsRefusal() const { return {}; }
@@ -256,6 +261,9 @@ private:
     QWidget* chartPlaceholder_;
     std::unique_ptr<AutoTuneResultsChartsPaneBase> chartPane_;
     QPointer<GenericProgressDialog> progress_;
+    // Watches the session for a lost drive while runs are offered.
+    QTimer* connectionWatch_;
+    std::function<void()> driveLost_;
 
     // Declared last: the procedure and its evaluation thread end before the queue they post to.
     mfcext::mvc::CallQueue calls_;

@@ -2,6 +2,8 @@
 
 #include "app/FormSession.h"
 #include "app/session/DriveSession.h"
+#include "control/modes/BridgeControllers.h"
+#include "control/resources/ChannelResources.h"
 #include "framework/BackgroundWork.h"
 #include "framework/ControlId.h"
 #include "framework/IFormSession.h"
@@ -307,9 +309,48 @@ void CurrentLoopTestCommander_TestPage::OnTimer()
     // event loop), the commander is that worker's: its state is read again on the next tick.
     if (current_ == nullptr || mfcext::mvc::BackgroundWork::IsRunning())
         return;
+    // A drive disabled from elsewhere (the disable hot key, a fault) has ended the test: the page
+    // gives the drive its gains and mode back and offers Initialize again.
+    if (current_->IsInitialized() && ++ticks_ % kBridgeCheckTicks == 0 && !DriveBridgeEnabled())
+        EndDisabledTest();
     running_ = current_->IsRunning();
     start_->setText(running_ ? tr("Stop") : tr("Start"));
     start_->setEnabled(current_->IsInitialized());
+}
+
+bool CurrentLoopTestCommander_TestPage::DriveBridgeEnabled()
+{
+    auto* form = dynamic_cast<FormSession*>(GetFormSession());
+    motion::host::ChannelResources* link = form != nullptr ? form->Session().GetLink(kTestPageLink) : nullptr;
+    if (link == nullptr)
+        return true;
+    bool read = false;
+    bool enabled = true;
+    mfcext::mvc::BackgroundWork::Run(nullptr, [link, &read, &enabled] {
+        bool positiveClear = false;
+        bool negativeClear = false;
+        bool on = false;
+        read = link->GetBridgeController().ReadBridgeState(on, positiveClear, negativeClear);
+        enabled = on;
+        return true;
+    });
+    // A state that could not be read is no reason to end the test.
+    return !read || enabled;
+}
+
+void CurrentLoopTestCommander_TestPage::EndDisabledTest()
+{
+    AT::CurrentLoopTestCommander* commander = current_;
+    Guarded([commander] {
+        try {
+            commander->Stop();
+        } catch (const AT::AutoTuneException&) {
+            // the restore below disables the bridge and gives back mode and gains all the same
+        }
+        commander->RestoreInitialState();
+    });
+    running_ = false;
+    ShowInitializeText();
 }
 
 void CurrentLoopTestCommander_TestPage::ClosePanes()

@@ -27,7 +27,8 @@ namespace jov::setup::qor {
 // constant frequency, a chirp, or a closed-loop test through the drive's waveform generator. The
 // page collects the settings, makes the commander of the chosen test, initialises, starts and
 // stops it (each drive exchange off the user-interface thread) and follows its state every
-// 100 ms. Closing it stops the test and gives the drive back its gains and mode.
+// 100 ms. Closing it stops the test and gives the drive back its gains and mode, and so does a
+// drive whose bridge was switched off from elsewhere (the disable hot key) while it was initialised.
 class CurrentLoopTestCommander_TestPage : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     static constexpr int kTemplateId = mfcext::mvc::form::kCurrentLoopTestPage;
     static constexpr int kTimerId = 370;
     static constexpr int kTimerPeriodMs = 100;
+    // Every fifth tick the page reads whether the drive's bridge is still on.
+    static constexpr int kBridgeCheckTicks = 5;
     enum ControlIds : int {
         IdRepeatCount = 4390,
         IdAmplitude = 4392,
@@ -77,6 +80,10 @@ private:
     void OnTestTypeChanged(int type);
     void OnStart();
     void OnTimer();
+    // Reads the drive's bridge state; true when it is on or could not be read.
+    bool DriveBridgeEnabled();
+    // Stops the test and gives the drive back its gains and mode, the bridge staying off.
+    void EndDisabledTest();
     // Collects the edits into the members (the data exchange towards them).
     void ReadEdits();
     void ShowEdits();
@@ -105,6 +112,7 @@ private:
     double busVoltage_ = 0;
     double peakCurrent_ = 0;
     bool editsFilled_ = false;
+    int ticks_ = 0;
     std::atomic<bool> running_{false};
 
     std::unique_ptr<motion::host::AutoTune::ConstFreqCurrentLoopTestCommander> constFreq_;

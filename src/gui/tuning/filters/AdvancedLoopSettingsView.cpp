@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -98,6 +99,8 @@ CAdvancedLoopSettingsView::CAdvancedLoopSettingsView(mfcext::mvc::IFormSession* 
     }
     layout->addStretch(1);
     RegisterEditControls({IdVelocityRate, IdVelocityWindow, IdPositionRate, IdPositionWindow});
+    reload_.setInterval(kReloadPeriodMs);
+    connect(&reload_, &QTimer::timeout, this, [this] { ReloadFromDrive(); });
     RegisterControls({IdVelocityEnabled, IdPositionEnabled});
 }
 
@@ -206,6 +209,31 @@ void CAdvancedLoopSettingsView::UpdateTitleAndControls()
     CJOVSetupView::UpdateTitleAndControls();
     ShowSection(velocity_);
     ShowSection(position_);
+    // A view that may not be edited follows the drive instead.
+    reload_.stop();
+    if (!IsEditAllowed())
+        reload_.start();
+}
+
+void CAdvancedLoopSettingsView::ReloadFromDrive()
+{
+    auto* session = GetFormSession();
+    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
+    if (transfers == nullptr || !session->IsConnected() || IsEditAllowed()) {
+        reload_.stop();
+        return;
+    }
+    constexpr int kReloaded[] = {groups::kPositionIndicationGroup, groups::kPositionLoopGroup,
+                                 groups::kVelocityLoopGroup, groups::kVelocityIndicationGroup};
+    // What the last tick asked the drive for, shown; then the next reading is asked for.
+    for (const int group : kReloaded) {
+        transfers->TransferFromCache(group, 0);
+        transfers->SyncTransfer(group);
+    }
+    ShowSection(velocity_);
+    ShowSection(position_);
+    for (const int group : kReloaded)
+        transfers->ExchangeTransfer(group, false);
 }
 
 void CAdvancedLoopSettingsView::ShowSection(const Section& section)

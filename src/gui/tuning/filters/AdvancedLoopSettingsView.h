@@ -4,6 +4,8 @@
 #include "framework/views/CJOVSetupView.h"
 #include "model/control/LoopRecords.h"
 
+#include <QTimer>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -14,11 +16,14 @@ namespace jov::setup::qor {
 // The form "Advanced Settings": the velocity and the position integrator decay, each with its
 // rate (a percentage of the integrator gain) and the window (+/-) of the error within which it
 // acts. Every accepted change goes to the drive at once; a revert puts back what the form found.
+// A view that may not be edited (a read-only session) reads the four groups from the drive every
+// 500 ms and shows what the drive holds.
 class CAdvancedLoopSettingsView : public mfcext::mvc::CJOVSetupView {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = mfcext::mvc::form::AdvancedLoopConfiguration;
     static constexpr int kDialogId = 821;
+    static constexpr int kReloadPeriodMs = 500;
     enum ControlIds : int {
         IdInfo = 3819,
         IdVelocityGroup = 3309,
@@ -64,6 +69,7 @@ private:
     };
 
     Baseline Take(int copy) const;
+    void ReloadFromDrive();
     void ShowSection(const Section& section);
     void OnRateEdited(const Section& section);
     void OnWindowEdited(const Section& section);
@@ -83,6 +89,7 @@ private:
     // section stays open for it.
     bool opened_[2] = {false, false};
     Baseline baseline_;
+    QTimer reload_;
 };
 
 }  // namespace jov::setup::qor
