@@ -6,6 +6,11 @@
 #include "drivesim/StartupValues.h"
 #include "drivesim/ValueImageFile.h"
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
 namespace jov::motion::drivesim {
 
 namespace {
@@ -27,7 +32,39 @@ CatalogueDictionary& Prepared(CatalogueDictionary& dictionary, const CatalogueDr
     return dictionary;
 }
 
+constexpr std::uint16_t kSerialInterfaceId = 1;
+constexpr int kLinkObject = 71;
+constexpr int kSerialConnectionParameter = 13;
+constexpr int kSerialRateParameter = 14;
+// The serial link's rates by the code the drive keeps them under.
+constexpr std::array<int, 12> kSerialRates{9600,   19200,  38400,   57600,   115200,  230400,
+                                           460800, 921600, 1000000, 1250000, 1470000, 1923000};
+
 }  // namespace
+
+void ServeOnSerialLine(CatalogueDriveSettings& settings, int baudRate, bool keepInterface)
+{
+    if (!keepInterface)
+        settings.identity.interfaceId = kSerialInterfaceId;
+    if (baudRate == 0)
+        return;
+    const auto* found = std::find(kSerialRates.begin(), kSerialRates.end(), baudRate);
+    if (found == kSerialRates.end())
+        throw std::invalid_argument(std::to_string(baudRate) + " baud is no rate of a drive's serial link");
+    const auto code = static_cast<std::uint16_t>(found - kSerialRates.begin());
+    settings.factorySettings = [code, before = std::move(settings.factorySettings)](CatalogueDictionary& dictionary) {
+        if (before)
+            before(dictionary);
+        dictionary.WithEditor([code](drive::config::CacheEditor& editor) {
+            std::uint16_t connection = 0;
+            // An RS232 line, with the option bits the drive's settings hold.
+            return editor.getValue<std::uint16_t>(kLinkObject, kSerialConnectionParameter, connection) &&
+                   editor.setValue<std::uint16_t>(kLinkObject, kSerialConnectionParameter,
+                                                  static_cast<std::uint16_t>(connection & ~0x7u)) &&
+                   editor.setValue<std::uint16_t>(kLinkObject, kSerialRateParameter, code);
+        });
+    };
+}
 
 CatalogueDrive::CatalogueDrive(const CatalogueDriveSettings& settings, SimulatorLog& log)
     : identity_(IdentityForProtocol(settings.protocolIndex, settings.identity, settings.firmwareText)),

@@ -75,4 +75,12 @@ private:
     FileTransferStore files_{overlay_};
 };
 
+// A drive served on its own serial line: a drive of the serial interface (interface id 1; unless
+// `keepInterface`, which keeps the one the settings name), whose factory link settings (object 71)
+// hold the rate the line runs at, on an RS232 line. A host that reaches such a drive at 115200 baud
+// reads 115200 as its stored rate, as it reads of a real drive. A rate of 0 (a line that is not
+// paced) keeps the catalogue's rate. Throws std::invalid_argument for a rate no drive's serial
+// link runs at.
+void ServeOnSerialLine(CatalogueDriveSettings& settings, int baudRate, bool keepInterface = false);
+
 }  // namespace jov::motion::drivesim
