@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <optional>
 #include <string>
 
 namespace jov::motion::drivesim {
@@ -33,6 +34,9 @@ struct CatalogueDriveSettings {
     // for its motor, say): written first, so that an image, the memory and a
     // reset to defaults all start from them.
     std::function<void(CatalogueDictionary&)> factorySettings;
+    // The rate the drive's serial link leaves the factory with, by its code in the link settings
+    // (ServeOnSerialLine): written after the factory settings, which a motor's preparation replaces.
+    std::optional<std::uint16_t> serialRateCode;
     // The storage files the drive leaves the factory with beyond the catalogue's empty records (the
     // shared-data file with the data of its motor, say), for the drive's protocol index; a file a
     // host stored replaces them.

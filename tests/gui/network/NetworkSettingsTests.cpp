@@ -7,6 +7,7 @@
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/DriveTransferHost.h"
+#include "drivesim/motion/MovingDrive.h"
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "gui/network/CANPanes.h"
@@ -404,6 +405,8 @@ TEST_F(NetworkForm, AShippedDriveShowsItsAddressAndAppliesWithoutAnError)
 TEST_F(NetworkForm, ASerialDriveReachedOverItsSerialLinkKeepsItsSettings)
 {
     motion::drivesim::ServeOnSerialLine(settings, 115200);
+    // As the drivesim program starts it, with its motor, whose factory settings come in too.
+    motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::ShippedMotor());
     Connect(kSerialInterface, host::testing::Line::PseudoTerminal);
     CNetworkConfigView* view = Open();
     ASSERT_NE(view->FieldbusPane(), nullptr);
