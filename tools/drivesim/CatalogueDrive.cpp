@@ -1,5 +1,6 @@
 #include "drivesim/CatalogueDrive.h"
 
+#include "config/cache/CacheEditor.h"
 #include "drivesim/CatalogueIdentity.h"
 #include "drivesim/FactoryValues.h"
 #include "drivesim/SimulatorLog.h"
