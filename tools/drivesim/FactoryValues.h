@@ -14,10 +14,11 @@ constexpr int kSerialAddressObject = 71;
 constexpr int kSerialAddressParameter = 15;
 constexpr unsigned short kFactorySerialAddress = 63;
 // Where a drive keeps its CANopen node id (the same object, parameter 9, from protocol index 9), and
-// the node id it leaves the factory with: 127, as a CANopen node id is 1 to 127.
+// the node id it leaves the factory with: 1, the node its factory PDO COB-IDs are made for (0x181,
+// 0x201, ...); a CANopen node id is 1 to 127.
 constexpr int kCANNodeIdParameter = 9;
 constexpr int kFirstIndexWithCANSettings = 9;
-constexpr unsigned short kFactoryCANNodeId = 127;
+constexpr unsigned short kFactoryCANNodeId = 1;
 
 // Where a drive keeps the mode words of its two command configurations (the control object,
 // parameters 1 and 2), and the fields a mode word has: its operating mode (1 the current loop
