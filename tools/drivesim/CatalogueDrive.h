@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <optional>
 #include <string>
 
 namespace jov::motion::drivesim {
@@ -33,6 +34,9 @@ struct CatalogueDriveSettings {
     // for its motor, say): written first, so that an image, the memory and a
     // reset to defaults all start from them.
     std::function<void(CatalogueDictionary&)> factorySettings;
+    // The rate the drive's serial link leaves the factory with, by its code in the link settings
+    // (ServeOnSerialLine): written after the factory settings, which a motor's preparation replaces.
+    std::optional<std::uint16_t> serialRateCode;
     // The storage files the drive leaves the factory with beyond the catalogue's empty records (the
     // shared-data file with the data of its motor, say), for the drive's protocol index; a file a
     // host stored replaces them.
@@ -74,5 +78,13 @@ private:
     ObjectOverlay overlay_;
     FileTransferStore files_{overlay_};
 };
+
+// A drive served on its own serial line: a drive of the serial interface (interface id 1; unless
+// `keepInterface`, which keeps the one the settings name), whose factory link settings (object 71)
+// hold the rate the line runs at, on an RS232 line. A host that reaches such a drive at 115200 baud
+// reads 115200 as its stored rate, as it reads of a real drive. A rate of 0 (a line that is not
+// paced) keeps the catalogue's rate. Throws std::invalid_argument for a rate no drive's serial
+// link runs at.
+void ServeOnSerialLine(CatalogueDriveSettings& settings, int baudRate, bool keepInterface = false);
 
 }  // namespace jov::motion::drivesim

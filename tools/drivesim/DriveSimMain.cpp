@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         "firmware-text", po::value<std::string>(),
         "firmware version text, at most 32 characters (default: DRIVESIM and the protocol's version)")(
         "interface-id", po::value<std::string>()->default_value("0"),
-        "communication interface id (a boot loader reports 0)")(
+        "communication interface id (a boot loader reports 0; with --pty, default 1: the serial interface)")(
         "capabilities", po::value<std::string>()->default_value("0"),
         "capability word (before protocol index 6: 1081, any other gives 185)")(
         "hardware-type", po::value<std::string>()->default_value("0x00C1"),
@@ -280,6 +280,9 @@ int main(int argc, char** argv)
         drive.imageFile = imageFile;
         drive.memory.file = nvmFile;
         drive.memory.storeTime = std::chrono::milliseconds(storeMs);
+        // A drive on its serial line is a serial drive, which keeps the rate its line runs at.
+        if (options.count("pty") != 0)
+            ServeOnSerialLine(drive, baud, !options["interface-id"].defaulted());
         if (!packageFile.empty()) {
             const std::string name = std::filesystem::path(packageFile).filename().string();
             std::ofstream file(packageFile, std::ios::binary);

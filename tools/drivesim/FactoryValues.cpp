@@ -87,6 +87,13 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
                                                    kFactorySerialAddress);
         }))
         ++set;
+    if (dictionary.WithEditor([](cfg::CacheEditor& editor) {
+            unsigned short node = 0;
+            return editor.GetConfigVersion().GetProtocolIndex() >= kFirstIndexWithCANSettings &&
+                   editor.getValue<unsigned short>(kSerialAddressObject, kCANNodeIdParameter, node) && node == 0 &&
+                   editor.setValue<unsigned short>(kSerialAddressObject, kCANNodeIdParameter, kFactoryCANNodeId);
+        }))
+        ++set;
     for (int parameter : kModeWordParameters) {
         if (dictionary.WithEditor([parameter](cfg::CacheEditor& editor) {
                 unsigned short word = 1;

@@ -13,6 +13,12 @@ class FileTransferStore;
 constexpr int kSerialAddressObject = 71;
 constexpr int kSerialAddressParameter = 15;
 constexpr unsigned short kFactorySerialAddress = 63;
+// Where a drive keeps its CANopen node id (the same object, parameter 9, from protocol index 9), and
+// the node id it leaves the factory with: 1, the node its factory PDO COB-IDs are made for (0x181,
+// 0x201, ...); a CANopen node id is 1 to 127.
+constexpr int kCANNodeIdParameter = 9;
+constexpr int kFirstIndexWithCANSettings = 9;
+constexpr unsigned short kFactoryCANNodeId = 1;
 
 // Where a drive keeps the mode words of its two command configurations (the control object,
 // parameters 1 and 2), and the fields a mode word has: its operating mode (1 the current loop
@@ -29,7 +35,8 @@ constexpr unsigned short kFactoryOperatingMode = 1;
 // some parameters (an encoder resolution, a gear ratio's input count, the
 // action of a fault that must be acted on, a deceleration limit, a homing
 // method); the drive starts those with the lowest value their check takes.
-// A serial address of 0 is none: the drive answers at the factory's address.
+// A serial address of 0 is none: the drive answers at the factory's address; a CANopen node id of
+// 0 is none either: the drive takes the factory's node id.
 // A mode word of 0 names no loop: a configuration the factory's own settings
 // left without one runs the current loop alone, with no limiter and no feature.
 // Returns how many parameters it set.

@@ -29,7 +29,6 @@ namespace {
 
 constexpr double kLowFrequency = 100.0;  // Hz: below it the excitation rides on an offset
 constexpr std::int32_t kEstimationRateIndex = 6;
-constexpr std::int32_t kSearchRateIndex = 4;
 
 // Holds the estimation's temporary current-loop gains for as long as it
 // lives and gives the drive its own gains back on every way out (a stop, a
@@ -278,47 +277,10 @@ ClosedLoopCurrent_FrequencySweepCommander::~ClosedLoopCurrent_FrequencySweepComm
 
 double ClosedLoopCurrent_FrequencySweepCommander::DetermineInitialAmplitude()
 {
-    const double noise = MeasureCurrentNoise();
-    const double step = settings_.maxAmplitude / 10;
-    double amplitude = noise;
-    if (!eventMonitor_.ClearCurrentLoopSaturated())
-        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
-    PrepareTest();
-    AutoTuneDataCollector collector(acquisition_, link_);
-    ConfigureCollection(collector, amplitude, kSearchFrequency, kSearchRateIndex);
-    currentLoopSaturated_ = false;
-    while (!currentLoopSaturated_) {
-        if (!IsRunning() || collector.HasStopped())
-            break;
-        StartExcitation(kSearchFrequency, amplitude);
-        const std::size_t before = collector.GetBlockCount();
-        StartAcquisition();
-        WaitForRecord(collector, before);
-        acquisition_->Stop();
-        StopExcitation();
-        collector.TakeData();
-        if (currentLoopSaturated_) {
-            saturationMonitor_.ClearCurrentLoopSaturated();
-            amplitude -= step;
-            if (noise > amplitude)
-                throw AutoTuneException("Failed to find a valid open loop amplitude.", 104);
-        } else {
-            ReportMessage("Did not experience current loop saturated. Increasing amplitude.");
-            amplitude += step;
-            if (settings_.maxAmplitude <= amplitude)
-                break;
-        }
-    }
-    if (!IsRunning())
-        return 0;
-    if (collector.HasStopped())
-        throw AutoTuneException("Failed calculate open loop amplitude.", 104);
-    if (!eventMonitor_.ClearCurrentLoopSaturated())
-        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
-    std::ostringstream line;
-    line << "Calculated an initial open loop amplitude of " << amplitude << " Amps.";
-    ReportMessage(line.str());
-    return amplitude;
+    AmplitudeSearch search;
+    search.frequency = kSearchFrequency;
+    search.saturated = [this] { saturationMonitor_.ClearCurrentLoopSaturated(); };
+    return SearchInitialAmplitude(search);
 }
 
 void ClosedLoopCurrent_FrequencySweepCommander::PrepareTest()

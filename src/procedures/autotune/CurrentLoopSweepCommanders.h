@@ -75,7 +75,6 @@ private:
     std::vector<DataAcquisition::SignalPtr> signals_;
     std::unique_ptr<ClosedLoopCurrentLoopTestCommander> test_;
     AutoTuneEventMonitor saturationMonitor_;
-    bool currentLoopSaturated_ = false;
 };
 
 }  // namespace jov::motion::host::AutoTune

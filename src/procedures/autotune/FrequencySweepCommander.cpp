@@ -172,6 +172,57 @@ bool FrequencySweepCommanderBase::WaitForRecord(const AutoTuneDataCollector& col
     return false;
 }
 
+double FrequencySweepCommanderBase::SearchInitialAmplitude(const AmplitudeSearch& search)
+{
+    constexpr std::int32_t kSearchRateIndex = 4;
+    const double noise = MeasureCurrentNoise();
+    const double step = settings_.maxAmplitude / 10;
+    double amplitude = noise;
+    if (!eventMonitor_.ClearCurrentLoopSaturated())
+        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
+    PrepareTest();
+    AutoTuneDataCollector collector(acquisition_, link_);
+    ConfigureCollection(collector, amplitude, search.frequency, kSearchRateIndex);
+    currentLoopSaturated_ = false;
+    while (!currentLoopSaturated_) {
+        if (!IsRunning() || collector.HasStopped())
+            break;
+        StartExcitation(search.frequency, amplitude);
+        const std::size_t before = collector.GetBlockCount();
+        StartAcquisition();
+        WaitForRecord(collector, before);
+        acquisition_->Stop();
+        StopExcitation();
+        collector.TakeData();
+        if (currentLoopSaturated_) {
+            if (search.saturated)
+                search.saturated();
+            amplitude -= step;
+            if (noise > amplitude)
+                throw AutoTuneException("Failed to find a valid open loop amplitude.", 104);
+        } else {
+            ReportMessage("Did not experience current loop saturated. Increasing amplitude.");
+            amplitude += step;
+            if (settings_.maxAmplitude <= amplitude)
+                break;
+        }
+        if (search.recorded)
+            search.recorded();
+    }
+    if (!IsRunning())
+        return 0;
+    if (collector.HasStopped())
+        throw AutoTuneException("Failed calculate open loop amplitude.", 104);
+    if (search.clearWaveform)
+        ClearWaveform();
+    if (!eventMonitor_.ClearCurrentLoopSaturated())
+        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
+    std::ostringstream line;
+    line << "Calculated an initial open loop amplitude of " << amplitude << " Amps.";
+    ReportMessage(line.str());
+    return amplitude;
+}
+
 double FrequencySweepCommanderBase::MeasureCurrentNoise()
 {
     const std::int32_t measuredId = signal_id::kCurrentMeasured;

@@ -120,6 +120,23 @@ protected:
     // The RMS of the measured current while nothing excites the loop: where an
     // amplitude search starts.
     double MeasureCurrentNoise();
+    // How SearchInitialAmplitude goes about its records.
+    struct AmplitudeSearch {
+        double frequency = 0;
+        // Called after a record that saturated the current loop, before the amplitude is lowered.
+        std::function<void()> saturated;
+        // Called after each record the search goes on from.
+        std::function<void()> recorded;
+        // Whether the wave is cleared once the amplitude is found, before the saturation event is.
+        bool clearWaveform = false;
+    };
+    // The first amplitude of a sweep whose current loop saturates: from the noise level the
+    // amplitude rises by a tenth of the test current, record by record at the search's frequency,
+    // until the current loop saturates (StopExcitation sets currentLoopSaturated_) and then falls
+    // by as much until it no longer does; it stops at the test current. 0 when the commander is
+    // stopped; AutoTuneException code 104 when no amplitude above the noise will do, 6 when the
+    // saturation event cannot be cleared.
+    double SearchInitialAmplitude(const AmplitudeSearch& search);
     // Configures and writes the acquisition; its exceptions as tuning ones.
     void WriteCollection(AutoTuneDataCollector& collector, const std::vector<DataAcquisition::SignalPtr>& signals,
                          std::int32_t rateIndex, std::int32_t triggerId, double triggerLevel);
@@ -130,6 +147,8 @@ protected:
     DataAcquisition::IDataAcquisition* const acquisition_;
     AutoTuneEventMonitor eventMonitor_;
     AutoTuneGainsManager gainsManager_;
+    // Set when an excitation stopped on a saturated current loop.
+    bool currentLoopSaturated_ = false;
 
     // A derived destructor calls this first: the task uses the derived class.
     void StopTask() noexcept { StopForDestruction(); }

@@ -30,34 +30,10 @@ namespace {
 
 constexpr int kPositionWave = status::Waveform::kPosition;
 constexpr int kPositionFeedbackSlot = 6;
-constexpr std::int32_t kSearchRateIndex = 4;
-constexpr std::int32_t kStepRateIndex = 2;
-constexpr double kStepPeriod = 4.0;  // s: each level held for half of it
 
 // The position loop's state; its first parameter is the measured position (counts).
 using jov::motion::drive::config::kPositionLoopState;
 constexpr int kMeasuredParameter = 0;
-
-// A sine of one loop's command; a zero frequency is no wave at all (a period
-// of 0 holds the offset), where an infinite period would reach the drive as
-// whatever its largest period is.
-void StartSine(const WaveformAccess& waveform, int target, double frequency, double amplitude, double offset)
-{
-    status::SineWave wave;
-    wave.SetTarget(target);
-    wave.SetAmplitude(amplitude);
-    wave.SetOffset(offset);
-    wave.SetSymmetry(0.5);
-    wave.SetPeriod(frequency > 0 ? 1 / frequency : 0.0);
-    WriteOrFail(waveform, wave);
-    // Ten periods for the loop to settle on drives that start the wave at once.
-    if (waveform.GetProtocolIndex() >= kFirstTenPeriodSettleIndex) {
-        if (frequency > 0)
-            Sleep(std::llround(10 * 1000 / frequency));
-    } else {
-        Sleep(2000);
-    }
-}
 
 // The position the drive measures, read into the cache through the requester
 // of a link; false when the drive does not answer.
@@ -84,22 +60,6 @@ std::vector<double> CenteredPositions(const std::vector<daq::DataFilePtr>& block
     for (double& position : positions)
         position -= mean;
     return positions;
-}
-
-// Replaces a test that runs with a new one: the old one gives the drive back first.
-void RenewTest(std::unique_ptr<WaveformTestMode>& test, HostResources* drive)
-{
-    if (const auto old = std::move(test))
-        old->Stop();
-    test = std::make_unique<WaveformTestMode>(drive->GetController());
-}
-
-void EndWaveformTest(std::unique_ptr<WaveformTestMode>& test, const std::function<void()>& clearWaveform)
-{
-    if (const auto ending = std::move(test)) {
-        clearWaveform();
-        ending->Stop();
-    }
 }
 
 }  // namespace
@@ -134,11 +94,13 @@ OpenLoopPositionAroundCurrent_FrequencySweepCommander::OpenLoopPositionAroundCur
     const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
     const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
     daq::IDataAcquisition* acquisition)
-    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition)
-{
-    for (const std::int32_t id : {kPositionMeasured, kCurrentTarget})
-        signals_.push_back(daq::CreateSignal(id, Scaling()));
-}
+    : WaveformSweepCommander({.target = status::Waveform::kCurrent,
+                              .recorded = {kPositionMeasured, kCurrentTarget},
+                              .trigger = kCurrentTarget,
+                              .limits = {.position = true, .velocity = true},
+                              .record = "open"},
+                             settings, callbacks, frequencies, drive, link, acquisition)
+{}
 
 OpenLoopPositionAroundCurrent_FrequencySweepCommander::~OpenLoopPositionAroundCurrent_FrequencySweepCommander()
 {
@@ -149,63 +111,11 @@ double OpenLoopPositionAroundCurrent_FrequencySweepCommander::DetermineInitialAm
 {
     if (GetFrequencies().empty())
         throw AutoTuneException("The sweep has no test frequency to find its amplitude at.", 2);
-    const double frequency = GetFrequencies().front();
-    const double noise = MeasureCurrentNoise();
-    const double step = settings_.maxAmplitude / 10;
-    double amplitude = noise;
-    if (!eventMonitor_.ClearCurrentLoopSaturated())
-        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
-    PrepareTest();
-    AutoTuneDataCollector collector(acquisition_, link_);
-    ConfigureCollection(collector, amplitude, frequency, kSearchRateIndex);
-    currentLoopSaturated_ = false;
-    while (!currentLoopSaturated_) {
-        if (!IsRunning() || collector.HasStopped())
-            break;
-        StartExcitation(frequency, amplitude);
-        const std::size_t before = collector.GetBlockCount();
-        StartAcquisition();
-        WaitForRecord(collector, before);
-        acquisition_->Stop();
-        StopExcitation();
-        collector.TakeData();
-        if (currentLoopSaturated_) {
-            amplitude -= step;
-            if (noise > amplitude)
-                throw AutoTuneException("Failed to find a valid open loop amplitude.", 104);
-        } else {
-            ReportMessage("Did not experience current loop saturated. Increasing amplitude.");
-            amplitude += step;
-            if (settings_.maxAmplitude <= amplitude)
-                break;
-        }
-        RefuseLimitsAndFaults("open");
-    }
-    if (!IsRunning())
-        return 0;
-    if (collector.HasStopped())
-        throw AutoTuneException("Failed calculate open loop amplitude.", 104);
-    ClearWaveform();
-    if (!eventMonitor_.ClearCurrentLoopSaturated())
-        throw AutoTuneException("Failed to clear current loop saturated event.", 6);
-    std::ostringstream line;
-    line << "Calculated an initial open loop amplitude of " << amplitude << " Amps.";
-    ReportMessage(line.str());
-    return amplitude;
-}
-
-void OpenLoopPositionAroundCurrent_FrequencySweepCommander::RefuseLimitsAndFaults(const char* collecting)
-{
-    eventMonitor_.Refresh();
-    AutoTune::RefuseLimitsAndFaults(eventMonitor_, {.position = true, .velocity = true}, collecting);
-}
-
-void OpenLoopPositionAroundCurrent_FrequencySweepCommander::PrepareTest()
-{
-    RenewTest(test_, drive_);
-    // No excitation until the first frequency: the current test mode starts on nothing.
-    StartExcitation(0, 0);
-    test_->Activate(status::Waveform::kCurrent);
+    AmplitudeSearch search;
+    search.frequency = GetFrequencies().front();
+    search.recorded = [this] { CheckLimits("open"); };
+    search.clearWaveform = true;
+    return SearchInitialAmplitude(search);
 }
 
 bool OpenLoopPositionAroundCurrent_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
@@ -213,25 +123,10 @@ bool OpenLoopPositionAroundCurrent_FrequencySweepCommander::IncreaseAmplitude(do
     return DoubleUpTo(settings_.maxAmplitude, amplitude);
 }
 
-void OpenLoopPositionAroundCurrent_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector,
-                                                                                double, double, std::int32_t rateIndex)
-{
-    WriteCollection(collector, signals_, rateIndex, kCurrentTarget, 0.0);
-}
-
 void OpenLoopPositionAroundCurrent_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
     currentLoopSaturated_ = false;
-    StartSine(Waveform(), status::Waveform::kCurrent, frequency, amplitude, 0);
-}
-
-void OpenLoopPositionAroundCurrent_FrequencySweepCommander::StopExcitation()
-{
-    eventMonitor_.Refresh();
-    if (eventMonitor_.IsCurrentLoopSaturated()) {
-        ReportMessage("Current Loop Saturated is Active.");
-        currentLoopSaturated_ = true;
-    }
+    StartSine(frequency, amplitude);
 }
 
 std::vector<Data_OpenLoopDataPoint>
@@ -245,27 +140,19 @@ OpenLoopPositionAroundCurrent_FrequencySweepCommander::ConvertData(const std::ve
     return points;
 }
 
-void OpenLoopPositionAroundCurrent_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
-{
-    RefuseLimitsAndFaults("open");
-}
-
-void OpenLoopPositionAroundCurrent_FrequencySweepCommander::EndTest()
-{
-    EndWaveformTest(test_, [this] { ClearWaveform(); });
-}
-
 // ------------------------------------------------------ closed-loop position
 
 ClosedLoopPosition_FrequencySweepCommander::ClosedLoopPosition_FrequencySweepCommander(
     const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
     const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
     daq::IDataAcquisition* acquisition)
-    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition)
-{
-    for (const std::int32_t id : {kPositionMeasured, kPositionTarget})
-        signals_.push_back(daq::CreateSignal(id, Scaling()));
-}
+    : WaveformSweepCommander({.target = kPositionWave,
+                              .recorded = {kPositionMeasured, kPositionTarget},
+                              .trigger = kPositionTarget,
+                              .limits = {.position = true},
+                              .record = "closed"},
+                             settings, callbacks, frequencies, drive, link, acquisition)
+{}
 
 ClosedLoopPosition_FrequencySweepCommander::~ClosedLoopPosition_FrequencySweepCommander()
 {
@@ -281,9 +168,7 @@ void ClosedLoopPosition_FrequencySweepCommander::PrepareTest()
 {
     if (!ReadPositionMeasured(*link_, *drive_, startPosition_))
         throw AutoTuneException("Failed to setup ClosedLoopPosition_FrequencySweepCommander.", 5);
-    RenewTest(test_, drive_);
-    ClearWaveform();
-    test_->Activate(kPositionWave);
+    WaveformSweepCommander::PrepareTest();
 }
 
 bool ClosedLoopPosition_FrequencySweepCommander::IncreaseAmplitude(double&)
@@ -291,22 +176,14 @@ bool ClosedLoopPosition_FrequencySweepCommander::IncreaseAmplitude(double&)
     return false;
 }
 
-void ClosedLoopPosition_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector, double, double,
-                                                                     std::int32_t rateIndex)
+double ClosedLoopPosition_FrequencySweepCommander::TriggerLevel() const
 {
-    WriteCollection(collector, signals_, rateIndex, kPositionTarget, startPosition_ / Scaling().positionCountsPerUnit);
+    return startPosition_ / Scaling().positionCountsPerUnit;
 }
 
 void ClosedLoopPosition_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
-    StartSine(Waveform(), kPositionWave, frequency, amplitude * Scaling().positionCountsPerUnit, startPosition_);
-}
-
-void ClosedLoopPosition_FrequencySweepCommander::StopExcitation()
-{
-    eventMonitor_.Refresh();
-    if (eventMonitor_.IsCurrentLoopSaturated())
-        ReportMessage("Current Loop Saturated is Active.");
+    StartSine(frequency, amplitude * Scaling().positionCountsPerUnit, startPosition_);
 }
 
 std::vector<Data_OpenLoopDataPoint>
@@ -319,28 +196,19 @@ ClosedLoopPosition_FrequencySweepCommander::ConvertData(const std::vector<daq::D
     return points;
 }
 
-void ClosedLoopPosition_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
-{
-    eventMonitor_.Refresh();
-    RefuseLimitsAndFaults(eventMonitor_, {.position = true}, "closed");
-}
-
-void ClosedLoopPosition_FrequencySweepCommander::EndTest()
-{
-    EndWaveformTest(test_, [this] { ClearWaveform(); });
-}
-
 // ------------------------------------------------ open loop around velocity
 
 OpenLoopPositionAroundVelocity_FrequencySweepCommander::OpenLoopPositionAroundVelocity_FrequencySweepCommander(
     const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
     const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive, ChannelResources* link,
     daq::IDataAcquisition* acquisition)
-    : FrequencySweepCommanderBase(settings, callbacks, frequencies, drive, link, acquisition)
-{
-    for (const std::int32_t id : {kVelocityTarget, kPositionMeasured})
-        signals_.push_back(daq::CreateSignal(id, Scaling()));
-}
+    : WaveformSweepCommander({.target = status::Waveform::kVelocity,
+                              .recorded = {kVelocityTarget, kPositionMeasured},
+                              .trigger = kVelocityTarget,
+                              .limits = {.position = true, .velocity = true},
+                              .record = "open"},
+                             settings, callbacks, frequencies, drive, link, acquisition)
+{}
 
 OpenLoopPositionAroundVelocity_FrequencySweepCommander::~OpenLoopPositionAroundVelocity_FrequencySweepCommander()
 {
@@ -352,34 +220,14 @@ double OpenLoopPositionAroundVelocity_FrequencySweepCommander::DetermineInitialA
     return TestVelocityAmplitude(GetDriveModel(), settings_);
 }
 
-void OpenLoopPositionAroundVelocity_FrequencySweepCommander::PrepareTest()
-{
-    RenewTest(test_, drive_);
-    ClearWaveform();
-    test_->Activate(status::Waveform::kVelocity);
-}
-
 bool OpenLoopPositionAroundVelocity_FrequencySweepCommander::IncreaseAmplitude(double& amplitude)
 {
     return DoubleUpTo(TestVelocityAmplitude(GetDriveModel(), settings_), amplitude);
 }
 
-void OpenLoopPositionAroundVelocity_FrequencySweepCommander::ConfigureCollection(AutoTuneDataCollector& collector,
-                                                                                 double, double, std::int32_t rateIndex)
-{
-    WriteCollection(collector, signals_, rateIndex, kVelocityTarget, 0.0);
-}
-
 void OpenLoopPositionAroundVelocity_FrequencySweepCommander::StartExcitation(double frequency, double amplitude)
 {
-    StartSine(Waveform(), status::Waveform::kVelocity, frequency, amplitude * Scaling().velocityCountsPerUnit, 0);
-}
-
-void OpenLoopPositionAroundVelocity_FrequencySweepCommander::StopExcitation()
-{
-    eventMonitor_.Refresh();
-    if (eventMonitor_.IsCurrentLoopSaturated())
-        ReportMessage("Current Loop Saturated is Active.");
+    StartSine(frequency, amplitude * Scaling().velocityCountsPerUnit);
 }
 
 std::vector<Data_OpenLoopDataPoint>
@@ -393,87 +241,29 @@ OpenLoopPositionAroundVelocity_FrequencySweepCommander::ConvertData(const std::v
     return points;
 }
 
-void OpenLoopPositionAroundVelocity_FrequencySweepCommander::CheckData(const std::vector<Data_OpenLoopDataPoint>&)
-{
-    eventMonitor_.Refresh();
-    RefuseLimitsAndFaults(eventMonitor_, {.position = true, .velocity = true}, "open");
-}
-
-void OpenLoopPositionAroundVelocity_FrequencySweepCommander::EndTest()
-{
-    EndWaveformTest(test_, [this] { ClearWaveform(); });
-}
-
 // --------------------------------------------------------------------- step
 
 ClosedLoopPosition_StepResponseCommander::ClosedLoopPosition_StepResponseCommander(
     const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks, double amplitude,
     daq::IDataAcquisition* acquisition, HostResources* drive, ChannelResources* link)
-    : StepResponseCommanderBase(settings, callbacks, amplitude, acquisition, drive, link)
-{
-    for (const std::int32_t id : {kPositionMeasured, kPositionTarget})
-        signals_.push_back(daq::CreateSignal(id, Scaling()));
-}
+    : WaveformStepCommander({.target = kPositionWave, .commanded = kPositionTarget, .measured = kPositionMeasured},
+                            settings, callbacks, amplitude, acquisition, drive, link)
+{}
 
 ClosedLoopPosition_StepResponseCommander::~ClosedLoopPosition_StepResponseCommander()
 {
     StopTask();
 }
 
-double ClosedLoopPosition_StepResponseCommander::StartInUnits() const
-{
-    return startPosition_ / Scaling().positionCountsPerUnit;
-}
-
 void ClosedLoopPosition_StepResponseCommander::PrepareTest()
 {
-    if (!ReadPositionMeasured(*link_, *drive_, startPosition_))
+    if (!ReadPositionMeasured(*link_, *drive_, startCounts_))
         throw AutoTuneException("Failed to setup ClosedLoopPosition_StepResponseCommander.", 5);
-    RenewTest(test_, drive_);
+    RenewTest();
     // Read again through the drive's own link: the step starts where the motor stands now.
     ChannelResources* driveLink = drive_->GetLink(drive_->SelectLink(0));
-    if (driveLink == nullptr || !ReadPositionMeasured(*driveLink, *drive_, startPosition_))
+    if (driveLink == nullptr || !ReadPositionMeasured(*driveLink, *drive_, startCounts_))
         throw AutoTuneException("Failed to read position measured.", 0);
-}
-
-void ClosedLoopPosition_StepResponseCommander::ConfigureCollection(AutoTuneDataCollector& collector, double amplitude)
-{
-    WriteCollection(collector, signals_, kStepRateIndex, kPositionTarget, 0.1 * amplitude + StartInUnits());
-}
-
-void ClosedLoopPosition_StepResponseCommander::StartStep(double amplitude)
-{
-    const double half = amplitude * Scaling().positionCountsPerUnit * 0.5;
-    status::SquareWave wave;
-    wave.SetTarget(kPositionWave);
-    wave.SetAmplitude(half);
-    wave.SetOffset(startPosition_ + half);
-    wave.SetSymmetry(0.5);
-    wave.SetPeriod(kStepPeriod);
-    WriteOrFail(Waveform(), wave);
-    test_->Activate(kPositionWave);
-}
-
-void ClosedLoopPosition_StepResponseCommander::StopStep()
-{
-    ClearWaveform();
-}
-
-std::vector<StepPoint>
-ClosedLoopPosition_StepResponseCommander::ConvertData(const std::vector<daq::DataFilePtr>& blocks)
-{
-    const double start = StartInUnits();
-    std::vector<StepPoint> points;
-    ForEachSample(blocks, [&](const SampleView& sample) {
-        points.push_back(
-            {sample.Time(), sample.Scaled(kPositionTarget) - start, sample.Scaled(kPositionMeasured) - start});
-    });
-    return points;
-}
-
-void ClosedLoopPosition_StepResponseCommander::EndTest()
-{
-    EndWaveformTest(test_, [this] { ClearWaveform(); });
 }
 
 }  // namespace jov::motion::host::AutoTune

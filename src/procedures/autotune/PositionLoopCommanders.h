@@ -1,11 +1,8 @@
 #pragma once
 
-#include "procedures/autotune/FrequencySweepCommander.h"
-#include "procedures/autotune/StepResponseCommander.h"
-#include "procedures/autotune/WaveformTestMode.h"
+#include "procedures/autotune/WaveformCommanders.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace jov::motion::drive::model {
@@ -31,7 +28,7 @@ double TestVelocityAmplitude(const drive::model::DriveModel& model, const AutoTu
 // the position is recorded against the current target. The first amplitude is
 // found by raising it from the noise level until the current loop saturates or
 // the test current is reached, at the first test frequency.
-class OpenLoopPositionAroundCurrent_FrequencySweepCommander : public FrequencySweepCommanderBase {
+class OpenLoopPositionAroundCurrent_FrequencySweepCommander final : public WaveformSweepCommander {
 public:
     OpenLoopPositionAroundCurrent_FrequencySweepCommander(const AutoTuneTestSettings& settings,
                                                           const CommanderCallbacks& callbacks,
@@ -42,29 +39,15 @@ public:
 
 protected:
     double DetermineInitialAmplitude() override;
-    void PrepareTest() override;
     bool IncreaseAmplitude(double& amplitude) override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude, double frequency,
-                             std::int32_t rateIndex) override;
     void StartExcitation(double frequency, double amplitude) override;
-    void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() override;
-
-private:
-    // The rms of the measured current while nothing excites the motor.
-    void RefuseLimitsAndFaults(const char* collecting);
-
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
-    bool currentLoopSaturated_ = false;
 };
 
 // The sweep of the closed position loop: a sine of position around where the
 // motor stands, from the waveform generator in the position test mode. The
 // amplitude is half an electrical cycle and is never raised.
-class ClosedLoopPosition_FrequencySweepCommander : public FrequencySweepCommanderBase {
+class ClosedLoopPosition_FrequencySweepCommander final : public WaveformSweepCommander {
 public:
     ClosedLoopPosition_FrequencySweepCommander(const AutoTuneTestSettings& settings,
                                                const CommanderCallbacks& callbacks,
@@ -76,24 +59,18 @@ protected:
     double DetermineInitialAmplitude() override;
     void PrepareTest() override;
     bool IncreaseAmplitude(double& amplitude) override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude, double frequency,
-                             std::int32_t rateIndex) override;
+    double TriggerLevel() const override;
     void StartExcitation(double frequency, double amplitude) override;
-    void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() override;
 
 private:
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
     std::int32_t startPosition_ = 0;  // counts
 };
 
 // The sweep of the position plant around the closed velocity loop: a sine of
 // velocity in the velocity test mode, the position recorded against the
 // velocity target. The amplitude is the test velocity and is never raised.
-class OpenLoopPositionAroundVelocity_FrequencySweepCommander : public FrequencySweepCommanderBase {
+class OpenLoopPositionAroundVelocity_FrequencySweepCommander final : public WaveformSweepCommander {
 public:
     OpenLoopPositionAroundVelocity_FrequencySweepCommander(const AutoTuneTestSettings& settings,
                                                            const CommanderCallbacks& callbacks,
@@ -104,25 +81,15 @@ public:
 
 protected:
     double DetermineInitialAmplitude() override;
-    void PrepareTest() override;
     bool IncreaseAmplitude(double& amplitude) override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude, double frequency,
-                             std::int32_t rateIndex) override;
     void StartExcitation(double frequency, double amplitude) override;
-    void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() override;
-
-private:
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
 };
 
 // The step of the closed position loop: a square wave of position from where
 // the motor stands to the amplitude beyond it, each level held for 2 s, in the
 // position test mode. The points are relative to the start position.
-class ClosedLoopPosition_StepResponseCommander : public StepResponseCommanderBase {
+class ClosedLoopPosition_StepResponseCommander final : public WaveformStepCommander {
 public:
     ClosedLoopPosition_StepResponseCommander(const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
                                              double amplitude, DataAcquisition::IDataAcquisition* acquisition,
@@ -131,19 +98,6 @@ public:
 
 protected:
     void PrepareTest() override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude) override;
-    void StartStep(double amplitude) override;
-    void StopStep() override;
-    std::vector<StepPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void EndTest() override;
-
-private:
-    // The start position in working units.
-    double StartInUnits() const;
-
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
-    std::int32_t startPosition_ = 0;  // counts
 };
 
 }  // namespace jov::motion::host::AutoTune

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "procedures/autotune/FrequencySweepCommander.h"
-#include "procedures/autotune/StepResponseCommander.h"
-#include "procedures/autotune/WaveformTestMode.h"
+#include "procedures/autotune/WaveformCommanders.h"
 
-#include <memory>
 #include <vector>
 
 namespace jov::motion::host::AutoTune {
@@ -20,7 +17,7 @@ double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& s
 // feedback (raw) is recorded against the measured current. The first
 // amplitude keeps the current loop's output within the bus (at most the test
 // current); a poorly coherent record doubles it up to the test current.
-class OpenLoopVelocity_FrequencySweepCommander : public FrequencySweepCommanderBase {
+class OpenLoopVelocity_FrequencySweepCommander final : public WaveformSweepCommander {
 public:
     OpenLoopVelocity_FrequencySweepCommander(const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
                                              const FrequencySweepFrequenciesConfig& frequencies, HostResources* drive,
@@ -32,27 +29,16 @@ public:
 
 protected:
     double DetermineInitialAmplitude() override;
-    void PrepareTest() override;
     bool IncreaseAmplitude(double& amplitude) override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude, double frequency,
-                             std::int32_t rateIndex) override;
     void StartExcitation(double frequency, double amplitude) override;
-    void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() override;
-
-private:
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
-    bool currentLoopSaturated_ = false;
 };
 
 // The sweep of the closed velocity loop: the drive's waveform generator
 // commands a sine of velocity in the waveform test mode, and the velocity
 // feedback is recorded against the target. The amplitude is a tenth of the
 // larger test velocity and is never raised.
-class ClosedLoopVelocity_FrequencySweepCommander : public FrequencySweepCommanderBase {
+class ClosedLoopVelocity_FrequencySweepCommander final : public WaveformSweepCommander {
 public:
     ClosedLoopVelocity_FrequencySweepCommander(const AutoTuneTestSettings& settings,
                                                const CommanderCallbacks& callbacks,
@@ -62,43 +48,22 @@ public:
 
 protected:
     double DetermineInitialAmplitude() override;
-    void PrepareTest() override;
     bool IncreaseAmplitude(double& amplitude) override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude, double frequency,
-                             std::int32_t rateIndex) override;
     void StartExcitation(double frequency, double amplitude) override;
-    void StopExcitation() override;
     std::vector<Data_OpenLoopDataPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void CheckData(const std::vector<Data_OpenLoopDataPoint>& points) override;
-    void EndTest() override;
 
 private:
     double TestAmplitude() const;
-
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
 };
 
 // The step of the closed velocity loop: a square wave of velocity between 0
 // and the amplitude, each level held for 2 s, in the waveform test mode.
-class ClosedLoopVelocity_StepResponseCommander : public StepResponseCommanderBase {
+class ClosedLoopVelocity_StepResponseCommander final : public WaveformStepCommander {
 public:
     ClosedLoopVelocity_StepResponseCommander(const AutoTuneTestSettings& settings, const CommanderCallbacks& callbacks,
                                              double amplitude, DataAcquisition::IDataAcquisition* acquisition,
                                              HostResources* drive, ChannelResources* link);
     ~ClosedLoopVelocity_StepResponseCommander() override;
-
-protected:
-    void PrepareTest() override;
-    void ConfigureCollection(AutoTuneDataCollector& collector, double amplitude) override;
-    void StartStep(double amplitude) override;
-    void StopStep() override;
-    std::vector<StepPoint> ConvertData(const std::vector<DataAcquisition::DataFilePtr>& blocks) override;
-    void EndTest() override;
-
-private:
-    std::vector<DataAcquisition::SignalPtr> signals_;
-    std::unique_ptr<WaveformTestMode> test_;
 };
 
 }  // namespace jov::motion::host::AutoTune

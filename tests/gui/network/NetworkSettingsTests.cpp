@@ -7,6 +7,7 @@
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "control/resources/DriveTransferHost.h"
+#include "drivesim/motion/MovingDrive.h"
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "gui/network/CANPanes.h"
@@ -399,11 +400,20 @@ TEST_F(NetworkForm, AShippedDriveShowsItsAddressAndAppliesWithoutAnError)
     }
 }
 
+// The simulated drive as the drivesim program serves it on a serial line at 115200 baud: a serial
+// drive, which keeps the rate its line runs at.
 TEST_F(NetworkForm, ASerialDriveReachedOverItsSerialLinkKeepsItsSettings)
 {
+    motion::drivesim::ServeOnSerialLine(settings, 115200);
+    // As the drivesim program starts it, with its motor, whose factory settings come in too.
+    motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::ShippedMotor());
     Connect(kSerialInterface, host::testing::Line::PseudoTerminal);
     CNetworkConfigView* view = Open();
     ASSERT_NE(view->FieldbusPane(), nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Serial Settings"));
+    EXPECT_EQ(FindControl<QLabel>(view->FieldbusPane(), CFieldbusConfigPane::IdNetworkName)->text(),
+              QStringLiteral("Serial"));
+    EXPECT_EQ(FindControl<QComboBox>(view->FieldbusPane(), CFieldbusConfigPane::IdRate)->currentData().toInt(), 115200);
     for (int id : {CFieldbusConfigPane::IdAddress, CFieldbusConfigPane::IdRate, CFieldbusConfigPane::IdSerialType}) {
         EXPECT_FALSE(FindControl<QWidget>(view->FieldbusPane(), id)->isEnabled()) << id;
     }

@@ -458,6 +458,11 @@ TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(value("1a00sub0", "ParameterValue"), std::to_string(first->GetMappedObjects().size()));
     EXPECT_EQ(value("1a00sub1", "AccessType"), "ro") << "the drive fixes the first PDO's mapping";
+    // The node the drive answers as on its CAN network: a CANopen node id is 1 to 127.
+    const int node = formSession->GetDriveModel0()->GetProtocol().network.address;
+    EXPECT_GE(node, 1);
+    EXPECT_LE(node, 127);
+    EXPECT_EQ(value("DeviceComissioning", "NodeID"), std::to_string(node));
 }
 
 // A mapped object that the drive's version does not know has no address or size: its row is left
