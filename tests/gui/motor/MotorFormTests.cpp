@@ -327,6 +327,39 @@ TEST_F(MotorFormApply, PolesAndResistanceAreTakenWithoutAMotorFeedbackDevice)
     EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 1.5, 1e-6);
 }
 
+// The drive refuses the feedback source assignment, written after the motor data. A refused write
+// ends the connection, so what was written before cannot be put back: the failure says that the
+// drive may hold a part of the new values, and the form keeps what was typed.
+TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataSaysTheDriveMayHoldPartOfIt)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    auto* pane = view->PMPane();
+    ASSERT_NE(pane, nullptr);
+    const auto field = [&](int id) { return FindControl<QLineEdit>(pane, id); };
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    Type(field(CMotorPMPane::IdPoles), QStringLiteral("4"));
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("3"));
+    Type(field(CMotorPMPane::IdPoles), QStringLiteral("8"));
+    served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kConfigObject_Control; });
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_FALSE(view->LastApplySucceeded());
+    ASSERT_FALSE(app.boxes.empty());
+    const QString said = app.boxes.back().text;
+    EXPECT_TRUE(said.contains(QStringLiteral("The drive refused the feedback source assignment.")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the drive may hold a part of the new values"))) << said.toStdString();
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_EQ(field(CMotorPMPane::IdPeakCurrent)->text().trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(field(CMotorPMPane::IdPoles)->text().trimmed(), QStringLiteral("8"));
+}
+
 TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
 {
     UseMotorType(CMotorView::kBrushlessIndex);
