@@ -327,6 +327,28 @@ TEST_F(MotorFormApply, PolesAndResistanceAreTakenWithoutAMotorFeedbackDevice)
     EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 1.5, 1e-6);
 }
 
+// The drive keeps a resistance in steps of 1/4096 Ohm: 0.9 is held as 0.8999023, and shown
+// again as the 0.9 typed, not with the step's binary tail.
+TEST_F(MotorFormApply, AResistanceTheDriveKeepsInStepsIsShownAsTyped)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->PMPane(), id); };
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    Type(field(CMotorPMPane::IdResistance), QStringLiteral("0.9"));
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotorGroup);
+    const double held = Motor(1).GetDynamics().electricalValue1;
+    ASSERT_NE(held, 0.9) << "the drive keeps it in steps";
+    EXPECT_NEAR(held, 0.9, 1.0 / 4096);
+    view = Open();
+    EXPECT_EQ(field(CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("0.9"));
+}
+
 // The drive refuses the feedback source assignment, written after the motor data. A refused write
 // ends the connection, so what was written before cannot be put back: the failure says that the
 // drive may hold a part of the new values, and the form keeps what was typed.
