@@ -349,6 +349,47 @@ TEST_F(MotorFormApply, AResistanceTheDriveKeepsInStepsIsShownAsTyped)
     EXPECT_EQ(field(CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("0.9"));
 }
 
+// An EnDat encoder's object keeps resistance and inductance from one step up: a new motor's 0 is
+// asked for before anything is written (the drive refused the whole motor group before), and
+// the motor given them is written and read back from the EnDat encoder's object after a new
+// connection (it was read from the incremental encoder's before the drive configuration).
+TEST_F(MotorFormApply, AnEncoderMotorAsksForResistanceAndInductanceBeforeWriting)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    {
+        MotorEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        MotorEditor::EnumEntries entries;
+        editor.getEnumEntries(MotorEditor::kCommutationFeedback, entries);
+        const auto endat = std::find_if(entries.begin(), entries.end(),
+                                        [](const auto& entry) { return entry.text.contains(QStringLiteral("EnDat")); });
+        ASSERT_NE(endat, entries.end());
+        ASSERT_TRUE(editor.setEnumParam(MotorEditor::kCommutationFeedback, endat->value));
+    }
+    auto view = Open();
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->PMPane(), id); };
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Motor Resistance , Motor Inductance should not be set to 0.")});
+
+    Type(field(CMotorPMPane::IdResistance), QStringLiteral("0.5"));
+    Type(field(CMotorPMPane::IdInductance), QStringLiteral("1.2"));
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    view = Open();
+    EXPECT_NE(dynamic_cast<model::Device_Feedback_DigitalAbsoluteEncoder*>(
+                  Model(0).GetDevice(6, model::DriveModel::kDriveLevel)),
+              nullptr);
+    EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 0.5, 1.0 / 4096);
+    EXPECT_NEAR(Motor(0).GetDynamics().electricalValue2, 0.0012, 1.0 / 16384);
+}
+
 // The drive refuses the feedback source assignment, written after the motor data. A refused write
 // ends the connection, so what was written before cannot be put back: the failure says that the
 // drive may hold a part of the new values, and the form keeps what was typed.
