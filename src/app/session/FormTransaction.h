@@ -2,6 +2,7 @@
 
 #include "app/session/ISessionGroups.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,27 @@ public:
 
         bool Succeeded() const { return ran && failed.empty(); }
         bool Failed(int group) const;
+    };
+
+    // The parameter cache as it stood before an apply of several groups, to put back what the
+    // apply changed when a later group fails: the groups of a form that depend on one another (a
+    // motor's data and the feedback that commutates it) must not be left written in part. Taken
+    // before the apply; without a cache (no drive) there is nothing to put back.
+    class WriteBack {
+    public:
+        explicit WriteBack(ISessionGroups& session);
+        // Every stored object whose words the apply changed gets its old words back in the cache,
+        // and on the drive where the drive does not hold them any more (read first: an object the
+        // drive refused kept them); then copy 0 of every group is loaded from the cache again, so
+        // that the working copy keeps the edits for another try. False when an object could not
+        // be put back on the drive, or the drive was lost since (nothing is put back then).
+        bool Restore();
+
+    private:
+        ISessionGroups& session_;
+        std::vector<std::uint16_t> words_;
+        bool taken_ = false;
+        bool connected_ = false;
     };
 
     explicit FormTransaction(ISessionGroups& session) : session_(session) {}

@@ -48,7 +48,9 @@ void CJOVSetupView::ApplyPanes()
             MarkModified(true);
             SetLastApplySucceeded(false);
             // What failed is said with it: the engineer has to know which value the drive kept.
-            const QString reason = pane->TakeApplyFailure();
+            QString reason = pane->TakeApplyFailure();
+            if (const QString done = AfterFailedApply(); !done.isEmpty())
+                reason += (reason.isEmpty() ? QString() : QStringLiteral("\n")) + done;
             FormMessageBox(QStringLiteral("Apply Changes Failed.") +
                                (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                            QMessageBox::Ok);
@@ -58,8 +60,10 @@ void CJOVSetupView::ApplyPanes()
         SetLastApplySucceeded(true);
         Apply();
     } catch (const std::exception& error) {
+        const QString done = AfterFailedApply();
         FormMessageBox(
-            QStringLiteral("Apply changes failed on exception: %1").arg(QString::fromLocal8Bit(error.what())),
+            QStringLiteral("Apply changes failed on exception: %1").arg(QString::fromLocal8Bit(error.what())) +
+                (done.isEmpty() ? QString() : QStringLiteral("\n\n") + done),
             QMessageBox::Ok);
     }
 }

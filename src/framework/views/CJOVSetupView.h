@@ -24,6 +24,9 @@ public:
     // Applies every tracked pane in order and stops at the first that fails ("Apply Changes
     // Failed."); the view's own Apply runs only when all succeeded.
     void ApplyPanes() override;
+    // Called when a pane's apply failed, before the failure is said: what the view did about it
+    // (put back what the panes before it wrote, say), said after the reason; empty for nothing.
+    virtual QString AfterFailedApply() { return {}; }
     // Commits the focused edit, then validates every pane (all of them) and the view.
     bool ValidateAll() override;
     bool RequiresStore() override;

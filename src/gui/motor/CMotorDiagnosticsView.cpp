@@ -50,7 +50,7 @@ CMotorDiagnosticsView::CMotorDiagnosticsView(mfcext::mvc::IFormSession* session,
         int id;
         const char* label;
         const char* units;
-    } rows[] = {{IdHoldingCurrent, "Holding &Current:", "Amps"},
+    } rows[] = {{IdHoldingCurrent, "Holding &Current:", "Adc"},
                 {IdHoldingTime, "Holding &Time:", "Seconds"},
                 {IdPhaseAngle, "Commanded &Phase Angle:", "Degrees"}};
     int row = 0;

@@ -675,7 +675,9 @@ void CMotorView::Apply()
     if (!Editor()->apply()) {
         MarkModified(true);
         SetLastApplySucceeded(false);
-        const QString reason = TakeMessage();
+        QString reason = TakeMessage();
+        if (const QString done = AfterFailedApply(); !done.isEmpty())
+            reason += (reason.isEmpty() ? QString() : QStringLiteral("\n")) + done;
         FormMessageBox(QStringLiteral("Apply updates failed.") +
                            (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                        QMessageBox::Ok, QMessageBox::Critical);
@@ -694,6 +696,26 @@ void CMotorView::Apply()
         RunLimitsReview();
         limitsReviewPending_ = false;
     }
+}
+
+void CMotorView::ApplyPanes()
+{
+    auto* session = GetFormSession();
+    if (session != nullptr)
+        writeBack_ = std::make_unique<mfcext::mvc::FormTransaction::WriteBack>(*session);
+    CJOVEditView::ApplyPanes();
+    writeBack_.reset();
+}
+
+QString CMotorView::AfterFailedApply()
+{
+    if (writeBack_ == nullptr)
+        return {};
+    const bool restored = writeBack_->Restore();
+    writeBack_.reset();
+    return restored ? QStringLiteral("The drive keeps the values it had: what this apply wrote before was put back.")
+                    : QStringLiteral("What this apply wrote before could not all be put back: the drive may hold "
+                                     "a part of the new values.");
 }
 
 void CMotorView::RunLimitsReview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/FormTransaction.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVEditView.h"
 #include "gui/motor/MotorSubscribers.h"
@@ -59,6 +60,9 @@ public:
     void UpdateTitleAndControls() override;
     bool Validate() override;
     void Apply() override;
+    // The panes' and the view's applies as one: a failure puts back what was written before it.
+    void ApplyPanes() override;
+    QString AfterFailedApply() override;
     bool RequiresStore() override { return true; }
     bool RequiresReboot() override { return false; }
     bool CanStayWithScope() override { return false; }
@@ -88,6 +92,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The cache as it stood before the apply that runs now; null between applies.
+    std::unique_ptr<mfcext::mvc::FormTransaction::WriteBack> writeBack_;
+
     void OnMotorTypeChanged();
     void OnFeedbackTypeChanged();
     void LayoutForMotorType();

@@ -538,6 +538,21 @@ bool SerialEncoderEditor::acceptIntParam(int id, int value)
     }
     if (!validateIntRange(id, value))
         return false;
+    // A width of 0 is one not given yet: the frame's counts may be typed in any order.
+    const int width = id == kSingleTurnResolution ? device->GetSingleTurnDataWidth()
+                      : id == kLinearEncoderResolution
+                          ? device->GetSingleTurnDataWidth() + device->GetMultiTurnDataWidth()
+                          : 0;
+    if (width > 0 && value > width) {
+        setMessage(QStringLiteral("The %1 of %2 bits cannot exceed the %3 of %4 bits.")
+                       .arg(id == kSingleTurnResolution ? QStringLiteral("single-turn resolution")
+                                                        : QStringLiteral("resolution"))
+                       .arg(value)
+                       .arg(id == kSingleTurnResolution ? QStringLiteral("single-turn data width")
+                                                        : QStringLiteral("data width"))
+                       .arg(width));
+        return false;
+    }
     switch (id) {
         case kMultiTurnResolution: device->SetMultiTurnResolution(value); return true;
         case kSingleTurnResolution: device->SetSingleTurnResolution(value); return true;

@@ -1,9 +1,11 @@
 #include "gui/motor/MotorDbRecords.h"
 
 #include "config/units/UnitIds.h"
+#include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "gui/motor/EncoderEditors.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/MotorEditor.h"
 #include "gui/motor/MotorFields.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
@@ -458,7 +460,14 @@ void MotorRecordApplier::ApplyFeedback(const db::MotorEntry& entry)
     // stores them and discarding drops them.
     model::DriveModel& drive = *session_.GetDriveModel1();
     model::Device_Feedback* device = MotorFeedback(drive);
-    if (device == nullptr || entry.feedbackType == nullptr)
+    if (entry.feedbackType == nullptr)
+        return;
+    // The working copy may hold another class of encoder than the drive (the form's feedback
+    // choice changed and not applied): the drive's own encoder, of the record's class, is put in
+    // its place first, so that the record's bit counts are taken rather than dropped.
+    if (RecordKindOf(device) != entry.feedbackType->kind && UseDriveEncoder())
+        device = MotorFeedback(drive);
+    if (device == nullptr)
         return;
     const electrical::Motor& motor = drive.GetElectrical().GetMotor();
     if (device->GetUnitId() != motorfields::PositionUnit(motor)) {
@@ -499,6 +508,20 @@ void MotorRecordApplier::ApplyFeedback(const db::MotorEntry& entry)
             absolute->DeleteSensors();
     }
     device->SetFeedbackPolarity(record.inverted == 0 ? 1 : 0);
+}
+
+bool MotorRecordApplier::UseDriveEncoder()
+{
+    auto* resources = motion::host::HostResources::Find(session_.GetDriveController());
+    const auto* capability =
+        resources != nullptr && resources->GetConfigVersion() != nullptr
+            ? CapabilityForSlot(*resources->GetConfigVersion(), *session_.GetDriveModel0(), kMotorFeedbackSlot)
+            : nullptr;
+    if (capability == nullptr)
+        return false;
+    // Chosen as the form's feedback list chooses it.
+    MotorEditor editor(session_);
+    return editor.initialize() && editor.setEnumParam(MotorEditor::kCommutationFeedback, capability->GetId());
 }
 
 void MotorRecordApplier::ApplyHalls(bool hasHalls, const db::HallsSettings* halls)

@@ -36,6 +36,10 @@ public:
     void FillHalls(persist::motordb::motordbio::MotorEntry& entry);
 
 private:
+    // The drive's own motor feedback encoder into the working copy, in place of another class
+    // of encoder there; false when the drive has none.
+    bool UseDriveEncoder();
+
     mfcext::mvc::IFormSession& session_;
 };
 
@@ -58,6 +62,10 @@ public:
     void ApplyHalls(bool hasHalls, const persist::motordb::motordbio::HallsSettings* halls);
 
 private:
+    // The drive's own motor feedback encoder into the working copy, in place of another class
+    // of encoder there; false when the drive has none.
+    bool UseDriveEncoder();
+
     mfcext::mvc::IFormSession& session_;
 };
 

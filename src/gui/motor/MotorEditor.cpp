@@ -2,6 +2,7 @@
 
 #include "app/session/FormTransaction.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/ObjectIds.h"
 #include "config/units/UnitIds.h"
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
@@ -339,6 +340,16 @@ bool MotorEditor::CheckRequiredValues()
         names << QStringLiteral("Continuous Current");
     if (motor_->peakCurrent == 0.0)
         names << QStringLiteral("Peak Current");
+    // A serial encoder's object keeps the resistance and inductance from one step of its format
+    // up: the 0 of a new motor (and of the drive's factory) cannot be written, and the whole motor
+    // group would be refused.
+    if (motor_->GetMotorType() != electrical::MotorType::ACInduction &&
+        transfer::MotorDataObject(GetDriveController(), 1) == motion::drive::config::kSerialEncoderConfig) {
+        if (motor_->GetDynamics().electricalValue1 == 0.0)
+            names << QStringLiteral("Motor Resistance");
+        if (motor_->GetDynamics().electricalValue2 == 0.0)
+            names << QStringLiteral("Motor Inductance");
+    }
     if (names.isEmpty())
         return true;
     QString text;

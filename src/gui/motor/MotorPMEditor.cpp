@@ -331,6 +331,20 @@ bool MotorPMEditor::getDoubleParam(int id, double& value)
     }
 }
 
+double MotorPMEditor::ShownStep(int id)
+{
+    if ((id != kResistance && id != kInductance) || GetTransferSet() == nullptr)
+        return 0.0;
+    const int object = GetParamObjectId(id);
+    if (object == kNoObject)
+        return 0.0;
+    double step = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    GetTransferSet()->GetValueInfo(GetTransferIndex(id), object, GetParamFieldId(id), step, minimum, maximum);
+    return std::fabs(step);
+}
+
 bool MotorPMEditor::acceptDoubleParam(int id, double value)
 {
     if (motor_ == nullptr || id < 0 || id > kMaxTemperature)

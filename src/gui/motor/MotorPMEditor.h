@@ -41,6 +41,9 @@ public:
     bool apply() override;
     bool getLabel(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
+    // The step in which the drive keeps the value, in the units shown; 0 for a value it keeps as
+    // it is given.
+    double ShownStep(int id);
     bool getEnumParam(int id, int& value) override;
     bool isValid() override;
     void collectGroups(std::vector<int>&) override {}

@@ -1,6 +1,7 @@
 #include "gui/motor/MotorPanes.h"
 
 #include "framework/IFormSession.h"
+#include "framework/NumberFormatter.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motor/MotorACInductionEditor.h"
@@ -142,7 +143,7 @@ CMotorPMPane::CMotorPMPane(mfcext::mvc::IFormSession& session, bool brushless, Q
     for (const auto& [id, control] : plain) {
         Controls().BindCommit(control, [this, id = id, control = control] {
             OnDoubleEditKillFocus(id, control);
-            ShowDoubleValue(id, kMotorDigits, kMotorFormat, control);
+            ShowValue(id, control);
         });
     }
     ConnectList(*this, IdSpeedUnit, [this] {
@@ -273,7 +274,27 @@ void CMotorPMPane::UpdateControls()
                                           {MotorPMEditor::kKt, IdKt},
                                           {MotorPMEditor::kMaxTemperature, IdMaxTemperature}};
     for (const auto& [id, control] : values)
-        ShowDoubleValue(id, kMotorDigits, kMotorFormat, control);
+        ShowValue(id, control);
+}
+
+void CMotorPMPane::ShowValue(int id, int control)
+{
+    // A value kept in steps (a resistance of 0.9 Ohm as 0.8999023) is shown in the fewest digits
+    // that stay within half a step of it: what was typed, not the step's binary tail.
+    const double step = Editor() != nullptr ? Editor()->ShownStep(id) : 0.0;
+    double value = 0.0;
+    if (step > 0.0 && GetEditor()->getDoubleParam(id, value) && value != 0.0) {
+        for (int digits = 1; digits < kMotorDigits; ++digits) {
+            const double shorter = mfcext::mvc::RoundToSignificant(value, digits);
+            if (std::fabs(shorter - value) < step / 2) {
+                QString text = QString::asprintf(kMotorFormat, shorter).trimmed();
+                mfcext::mvc::FormatTrimZeros(text);
+                Controls().SetControlText(control, text);
+                return;
+            }
+        }
+    }
+    ShowDoubleValue(id, kMotorDigits, kMotorFormat, control);
 }
 
 void CMotorPMPane::OnMotorChanged(int reason)

@@ -71,6 +71,8 @@ private:
     void ConfigureControls();
     // Commits the edit, shows the value again and tells the form when it moved.
     void CommitTracked(int id, int control);
+    // Shows the value; one the drive keeps in steps in the fewest digits that stand for it.
+    void ShowValue(int id, int control);
     void PostPaneChanged();
 
     mfcext::mvc::IFormSession& session_;

@@ -1022,10 +1022,14 @@ void MotorTransfer::GetScaledLimits(int objectId, int parameter, double& step, d
                 min = motor.linear == 1 ? 1e-06 : 2.0;
                 max = motor.linear == 1 ? 100000.0 : 128.0;
             } else if (parameter == kResistance) {
+                // The drive keeps the resistance in steps of 1/4096 Ohm.
+                step = 1.0 / 4096;
                 min = 0.00024414;
                 max = 7.9997;
             } else if (parameter == kInductance) {
-                // The objects keep the inductance in henries on a fixed millihenry scale.
+                // The objects keep the inductance in henries on a fixed millihenry scale, in
+                // steps of 1/16384 H.
+                step = 1.0 / 16384 / 0.001;
                 min = 6.1035e-05 / 0.001;
                 max = 1.99993 / 0.001;
             }

@@ -2,6 +2,7 @@
 
 #include "transfer/ClassTransfer.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     void Sync() override;
     bool GetRange(int valueId, int parameter, double& step, double& min, double& max) override;
     void GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max) override;
+    // The drive configuration says which encoder's object holds the motor's poles, resistance and
+    // inductance: loaded first, so that the motor's first load reads the right one.
+    std::span<const int> GetDependencies() const override { return kDependencies; }
     double GetScale(int objectId, int parameter) override;
     double GetScale2(int objectId, int parameter) override;
 
@@ -37,6 +41,7 @@ public:
     std::optional<int> MotorFeedbackObject() const;
 
 private:
+    static constexpr std::array<int, 1> kDependencies{kDriveConfigurationGroup};
     model::electrical::Motor& Motor(int copy) const;
     void Report(const std::string& text) const;
 

@@ -27,6 +27,7 @@ namespace host = motion::host;
 
 // A version with the PWM configuration word: the servo-timing group writes its selection.
 constexpr int kProtocolIndex = 42;
+using motion::drive::transfer::kCurrentIndicationGroup;
 using motion::drive::transfer::kServoTimingGroup;
 constexpr int kTimingConfigObject = motion::drive::config::kServoTimingConfig;
 // The drive has no switching frequency of this selection: the group's write refuses it.
@@ -54,6 +55,17 @@ protected:
     {
         auto model = copy == 0 ? session.GetDriveModel0() : session.GetDriveModel1();
         return model->GetElectrical().GetServoTiming();
+    }
+    motion::drive::model::CurrentLimits& Limits(int copy)
+    {
+        auto model = copy == 0 ? session.GetDriveModel0() : session.GetDriveModel1();
+        return model->GetStatus().currentIndication;
+    }
+    // What the drive holds of the group, read into the reference.
+    void ReadFromDrive(int group)
+    {
+        ASSERT_TRUE(session.GetTransferSet()->ExchangeTransfer(group, true));
+        session.GetTransferSet()->TransferFromCache(group, 0);
     }
     int DriveSelection()
     {
@@ -117,6 +129,36 @@ TEST_F(FormTransactionTest, ARefusedWriteStopsTheApplyOnlyWhereItIsRequired)
         EXPECT_EQ(Timing(1).GetPwmSelection(), required ? kNoSuchSelection : Timing(0).GetPwmSelection());
         EXPECT_EQ(session.IsGroupCurrent(DriveSession::kDriveNonVolatile), required) << "marked only when run";
     }
+}
+
+// A form whose groups depend on one another: a group refused after another was written, and the
+// written one is put back, in the cache and on the drive, while the working copy keeps the edits.
+TEST_F(FormTransactionTest, AWriteBackPutsBackWhatAFailedApplyWroteBeforeTheRefusal)
+{
+    auto& transfers = *session.GetTransferSet();
+    ASSERT_TRUE(transfers.GetTransfer(kServoTimingGroup));
+    ASSERT_TRUE(transfers.GetTransfer(kCurrentIndicationGroup));
+    const auto before = Limits(0);
+    const double edited = before.peakHoldTime > 1.0 ? before.peakHoldTime / 2 : before.peakHoldTime + 0.25;
+    Limits(1).peakHoldTime = edited;
+    const int selection = DriveSelection();
+    Timing(1).SetPwmConfig(kNoSuchSelection);
+
+    FormTransaction::WriteBack writeBack(session);
+    FormTransaction::Plan plan;
+    plan.steps = {{FormTransaction::Step::Kind::Write, kCurrentIndicationGroup, false, true, true},
+                  {FormTransaction::Step::Kind::Write, kServoTimingGroup, false, true, true}};
+    const auto outcome = FormTransaction(session).Apply(plan);
+    ASSERT_EQ(outcome.failed, std::vector<int>{kServoTimingGroup});
+    ASSERT_NEAR(Limits(0).peakHoldTime, edited, 1e-6) << "the first group was written";
+
+    EXPECT_TRUE(writeBack.Restore());
+    EXPECT_EQ(Limits(0), before) << "the program's copy of the drive";
+    EXPECT_NEAR(Limits(1).peakHoldTime, edited, 1e-6) << "the edit stays for another try";
+    ReadFromDrive(kCurrentIndicationGroup);
+    EXPECT_EQ(Limits(0), before) << "what the drive holds";
+    EXPECT_EQ(DriveSelection(), selection);
+    EXPECT_TRUE(session.IsConnected());
 }
 
 TEST_F(FormTransactionTest, DiscardPutsTheWorkingCopyBackToTheReference)

@@ -69,6 +69,15 @@ protected:
         view->OnInitialUpdate();
         return view;
     }
+    // The EnDat 2.2 pane of the motor feedback, shown in a frame of its own.
+    CSerialEncoderPane* ShowEndatPane(QWidget& frame)
+    {
+        CSerialEncoderPane* pane = SerialEncoderPane(*formSession, false, CSerialEncoderPane::kEndat22, 6, &frame);
+        (new QVBoxLayout(&frame))->addWidget(pane);
+        pane->InitializePane();
+        qortest::ShowActive(frame);
+        return pane;
+    }
 };
 
 TEST_F(EncoderForms, BissMakerPresetsAndCustomFrames)
@@ -190,10 +199,7 @@ TEST_F(EncoderForms, RotarySingleTurnAbove20BitsWarnsOncePerChange)
 {
     Start(kWithEndat, CMotorView::kBrushlessIndex, QStringLiteral("EnDat"));
     QWidget frame;
-    CSerialEncoderPane* pane = SerialEncoderPane(*formSession, false, CSerialEncoderPane::kEndat22, 6, &frame);
-    (new QVBoxLayout(&frame))->addWidget(pane);
-    pane->InitializePane();
-    qortest::ShowActive(frame);
+    CSerialEncoderPane* pane = ShowEndatPane(frame);
     auto* single = FindControl<QLineEdit>(pane, 4180);
     Type(single, QStringLiteral("21"));
     EXPECT_EQ(Serial().GetSingleTurnResolution(), 21);
@@ -203,6 +209,30 @@ TEST_F(EncoderForms, RotarySingleTurnAbove20BitsWarnsOncePerChange)
     pane->Controls().ShowBalloon(4180, QStringLiteral("seen"), QStringLiteral("before the second entry"));
     Type(single, QStringLiteral("21"));
     EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("seen")) << "the same value warns no more";
+}
+
+// A single-turn resolution wider than the frame's single-turn data is refused where it is typed,
+// with the width; a width not given yet (0) leaves the counts to be typed in any order.
+TEST_F(EncoderForms, ASingleTurnResolutionAboveTheDataWidthIsRefusedWhereItIsTyped)
+{
+    Start(kWithEndat, CMotorView::kBrushlessIndex, QStringLiteral("EnDat"));
+    QWidget frame;
+    CSerialEncoderPane* pane = ShowEndatPane(frame);
+    auto* single = FindControl<QLineEdit>(pane, 4180);
+    auto* width = FindControl<QLineEdit>(pane, 4194);
+    Type(width, QStringLiteral("0"));
+    Type(single, QStringLiteral("18"));
+    EXPECT_EQ(Serial().GetSingleTurnResolution(), 18);
+    Type(width, QStringLiteral("20"));
+    Type(single, QStringLiteral("22"));
+    EXPECT_EQ(Serial().GetSingleTurnResolution(), 18);
+    EXPECT_EQ(single->text().trimmed(), QStringLiteral("18"));
+    EXPECT_EQ(pane->Controls().LastBalloon().title, QStringLiteral("Input Error"));
+    EXPECT_EQ(
+        pane->Controls().LastBalloon().text,
+        QStringLiteral("The single-turn resolution of 22 bits cannot exceed the single-turn data width of 20 bits."));
+    Type(single, QStringLiteral("20"));
+    EXPECT_EQ(Serial().GetSingleTurnResolution(), 20);
 }
 
 TEST_F(EncoderForms, TheMemoryResetIsOfferedFromProtocol37)

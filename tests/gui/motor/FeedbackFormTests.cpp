@@ -23,6 +23,7 @@
 #include "gui/FormDriveFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -474,6 +475,25 @@ TEST_F(FeedbackForm, AnInterfaceInputServesOneLoopOnly)
     EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource).GetNumber(), 1);
     EXPECT_EQ(Slot(0, model::kPositionFeedbackSource).GetNumber(), 2);
     EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource).GetKind(), Slot(0, model::kPositionFeedbackSource).GetKind());
+}
+
+// The input's live values are shown, not entered: typing never reaches them and they do not look
+// like the form's entries.
+TEST_F(FeedbackForm, TheInterfaceInputsLiveValuesAreShownNotEntered)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("Network Interface"));
+    auto* inputs = qobject_cast<CCSInterfaceInputDialog*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(inputs, nullptr);
+    for (int id : {int(CCSInterfaceInputDialog::IdRegister), int(CCSInterfaceInputDialog::IdScaled)}) {
+        auto* live = FindControl<QLineEdit>(inputs, id);
+        ASSERT_NE(live, nullptr);
+        EXPECT_TRUE(live->isReadOnly()) << id;
+        EXPECT_EQ(live->focusPolicy(), Qt::NoFocus) << id;
+        EXPECT_EQ(live->palette().color(QPalette::Base), live->palette().color(QPalette::Window)) << id;
+    }
 }
 
 TEST_F(FeedbackForm, AnApplyTheDriveRefusesWritesNothingAfterTheRefusalAndShowsNoReview)

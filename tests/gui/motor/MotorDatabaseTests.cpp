@@ -467,5 +467,47 @@ TEST_F(ShippedMotors, SelectMotorTakesEachSimulatedMotorWithItsEncoder)
     }
 }
 
+// The drive measures its motor with an EnDat encoder; the engineer picked another feedback (the
+// network interface) in the form's list and then selects the drive's EnDat motor: the drive's
+// EnDat encoder comes back with the motor's bit counts (they were dropped before).
+TEST_F(ShippedMotors, AnEncoderMotorSelectedOverAnotherEncoderClassTakesItsBitCounts)
+{
+    const auto file = kMotorFiles / "servo-750w-endat.motor";
+    std::ifstream in(file);
+    simulation = motion::drivesim::ReadMotorFile(in, file.string());
+    ASSERT_NE(simulation.hardware.serialEncoder, 0);
+    Connect(motion::drive::config::kLastProtocolVersion);
+    MotorEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    const auto device = [&](int copy) {
+        return dynamic_cast<const model::Device_Feedback*>(Model(copy).GetDevice(6, model::DriveModel::kDriveLevel));
+    };
+    ASSERT_NE(dynamic_cast<const model::Device_Feedback_DigitalAbsoluteEncoder*>(device(0)), nullptr);
+    MotorEditor::EnumEntries entries;
+    editor.getEnumEntries(MotorEditor::kCommutationFeedback, entries);
+    const auto other =
+        std::find_if(entries.begin(), entries.end(), [](const auto& entry) { return !entry.text.contains("EnDat"); });
+    ASSERT_NE(other, entries.end());
+    ASSERT_TRUE(editor.setEnumParam(MotorEditor::kCommutationFeedback, other->value));
+    ASSERT_EQ(dynamic_cast<const model::Device_Feedback_DigitalAbsoluteEncoder*>(device(1)), nullptr);
+
+    MotorDbFiles files;
+    files.user = QString::fromStdString((folder.Path() / "user.xml").string());
+    files.defaults = QString::fromStdString(persist::motordb::DefaultDatabasePath());
+    CSearchSelectDBData dialog(*formSession, files);
+    dialog.SearchBox()->lineEdit()->setText(QStringLiteral("servo-750w-endat"));
+    dialog.OnFindNext();
+    ASSERT_NE(dialog.CurrentMotor(), nullptr);
+    app.boxes.clear();
+    FindControl<QPushButton>(&dialog, CSearchSelectDBData::IdSelect)->click();
+    EXPECT_TRUE(app.boxes.empty()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
+    const auto* serial = dynamic_cast<const model::Device_Feedback_DigitalAbsoluteEncoder*>(device(1));
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->GetInterfaceType(), device(0)->GetInterfaceType());
+    EXPECT_EQ(serial->GetSingleTurnResolution(), simulation.hardware.serialBits);
+    EXPECT_EQ(Model(1).GetControl().driveConfiguration.GetControlSource(6),
+              Model(0).GetControl().driveConfiguration.GetControlSource(6));
+}
+
 }  // namespace
 }  // namespace jov::setup::qor

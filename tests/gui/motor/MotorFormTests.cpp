@@ -327,6 +327,102 @@ TEST_F(MotorFormApply, PolesAndResistanceAreTakenWithoutAMotorFeedbackDevice)
     EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 1.5, 1e-6);
 }
 
+// The drive keeps a resistance in steps of 1/4096 Ohm: 0.9 is held as 0.8999023, and shown
+// again as the 0.9 typed, not with the step's binary tail.
+TEST_F(MotorFormApply, AResistanceTheDriveKeepsInStepsIsShownAsTyped)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->PMPane(), id); };
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    Type(field(CMotorPMPane::IdResistance), QStringLiteral("0.9"));
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotorGroup);
+    const double held = Motor(1).GetDynamics().electricalValue1;
+    ASSERT_NE(held, 0.9) << "the drive keeps it in steps";
+    EXPECT_NEAR(held, 0.9, 1.0 / 4096);
+    view = Open();
+    EXPECT_EQ(field(CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("0.9"));
+}
+
+// An EnDat encoder's object keeps resistance and inductance from one step up: a new motor's 0 is
+// asked for before anything is written (the drive refused the whole motor group before), and
+// the motor given them is written and read back from the EnDat encoder's object after a new
+// connection (it was read from the incremental encoder's before the drive configuration).
+TEST_F(MotorFormApply, AnEncoderMotorAsksForResistanceAndInductanceBeforeWriting)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    {
+        MotorEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        MotorEditor::EnumEntries entries;
+        editor.getEnumEntries(MotorEditor::kCommutationFeedback, entries);
+        const auto endat = std::find_if(entries.begin(), entries.end(),
+                                        [](const auto& entry) { return entry.text.contains(QStringLiteral("EnDat")); });
+        ASSERT_NE(endat, entries.end());
+        ASSERT_TRUE(editor.setEnumParam(MotorEditor::kCommutationFeedback, endat->value));
+    }
+    auto view = Open();
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->PMPane(), id); };
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Motor Resistance , Motor Inductance should not be set to 0.")});
+
+    Type(field(CMotorPMPane::IdResistance), QStringLiteral("0.5"));
+    Type(field(CMotorPMPane::IdInductance), QStringLiteral("1.2"));
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    view = Open();
+    EXPECT_NE(dynamic_cast<model::Device_Feedback_DigitalAbsoluteEncoder*>(
+                  Model(0).GetDevice(6, model::DriveModel::kDriveLevel)),
+              nullptr);
+    EXPECT_NEAR(Motor(0).GetDynamics().electricalValue1, 0.5, 1.0 / 4096);
+    EXPECT_NEAR(Motor(0).GetDynamics().electricalValue2, 0.0012, 1.0 / 16384);
+}
+
+// The drive refuses the feedback source assignment, written after the motor data. A refused write
+// ends the connection, so what was written before cannot be put back: the failure says that the
+// drive may hold a part of the new values, and the form keeps what was typed.
+TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataSaysTheDriveMayHoldPartOfIt)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    auto* pane = view->PMPane();
+    ASSERT_NE(pane, nullptr);
+    const auto field = [&](int id) { return FindControl<QLineEdit>(pane, id); };
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
+    Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
+    Type(field(CMotorPMPane::IdPoles), QStringLiteral("4"));
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("3"));
+    Type(field(CMotorPMPane::IdPoles), QStringLiteral("8"));
+    served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kConfigObject_Control; });
+    app.boxes.clear();
+    ApplyAnsweringReview(*view);
+    EXPECT_FALSE(view->LastApplySucceeded());
+    ASSERT_FALSE(app.boxes.empty());
+    const QString said = app.boxes.back().text;
+    EXPECT_TRUE(said.contains(QStringLiteral("The drive refused the feedback source assignment.")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the drive may hold a part of the new values"))) << said.toStdString();
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_EQ(field(CMotorPMPane::IdPeakCurrent)->text().trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(field(CMotorPMPane::IdPoles)->text().trimmed(), QStringLiteral("8"));
+}
+
 TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
 {
     UseMotorType(CMotorView::kBrushlessIndex);

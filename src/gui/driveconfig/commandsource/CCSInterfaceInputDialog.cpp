@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,8 +63,14 @@ CCSInterfaceInputDialog::CCSInterfaceInputDialog(mfcext::mvc::IFormSession& sess
     auto* registerEdit = new QLineEdit(this);
     auto* scaled = new QLineEdit(this);
     auto* units = new QLabel(this);
-    registerEdit->setReadOnly(true);
-    scaled->setReadOnly(true);
+    // Live values, shown and never typed into: they take no focus and do not look like entries.
+    for (QLineEdit* live : {registerEdit, scaled}) {
+        live->setReadOnly(true);
+        live->setFocusPolicy(Qt::NoFocus);
+        QPalette face = live->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Window));
+        live->setPalette(face);
+    }
     grid->addWidget(new QLabel(QStringLiteral("Register:"), this), 0, 0);
     grid->addWidget(registerEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("h"), this), 0, 2);
