@@ -377,6 +377,23 @@ TEST_F(VelocityForm, ALimitAboveTheOverSpeedIsRefusedAndAWindowIsKept)
     EXPECT_NEAR(testing::DoubleOf(readBack, VelocityLimitsEditor::AtWindow), window.toDouble(), overSpeed * 1e-3);
 }
 
+// A negative velocity limit, which the drive cannot hold at all, is told the range the over speed
+// leaves it, not the drive's far larger bound.
+TEST_F(VelocityForm, AWrongDirectionalLimitIsToldTheOverSpeedAsItsBound)
+{
+    using VV = CDriveConfVelocityLimitsView;
+    Open();
+    guitest::Type(Find<QLineEdit>(VV::IdOverSpeed), QStringLiteral("10"));
+    ASSERT_TRUE(Balloon().isEmpty()) << Balloon().toStdString();
+    ASSERT_DOUBLE_EQ(Shown(VV::IdOverSpeed), 10.0);
+    QString units;
+    ASSERT_TRUE(view->Editor()->getUnits(VelocityLimitsEditor::Negative, units));
+    guitest::Type(Find<QLineEdit>(VV::IdNegative), QStringLiteral("-5"));
+    EXPECT_EQ(Balloon().toStdString(),
+              QStringLiteral("Allowed range is 0 <= Negative Velocity Limit <= 10 %1.").arg(units).toStdString());
+    EXPECT_EQ(Text(VV::IdNegative).toStdString(), "0");
+}
+
 // The motor's maximum speed (1000 rpm on the factory drive) bounds the over speed: a value above
 // it is refused with the reason, one below it is kept, whatever the velocity units shown.
 TEST_F(VelocityForm, AnOverSpeedAboveTheMotorsMaxSpeedIsRefused)
