@@ -34,6 +34,13 @@ namespace jov::setup::qor {
 
 namespace {
 
+// The frame carries the view's own title ("Current Limits"), not the System Browser's item name.
+void TitleTheFrame(mfcext::mvc::CJOVFormView& view)
+{
+    if (QWidget* frame = view.TitleWindow(); frame != nullptr && frame != &view)
+        frame->setWindowTitle(view.windowTitle());
+}
+
 namespace groups = motion::drive::transfer;
 using motion::drive::model::control::ControlSource;
 using VL = VelocityLimitsEditor;
@@ -192,6 +199,7 @@ void CDriveConfCurrentLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -445,6 +453,7 @@ void CDriveConfPositionLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -507,6 +516,7 @@ void CDriveConfStopView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -593,6 +603,7 @@ void CDriveConfVelocityLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -695,6 +706,7 @@ void CDriveConfVoltageLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
