@@ -409,9 +409,15 @@ TEST_P(ThermalRegulationOnAnalogInput, ATickedInputAsksForTheLevelsAndDrawsTheCh
         EXPECT_TRUE(Find<QLineEdit>(edit)->isEnabled()) << edit;
     EXPECT_FALSE(view->Chart()->isHidden());
 
+    // A cutoff over the re-enable temperature of 0 the drive starts with (a hysteresis of 1,
+    // which the drive's word cannot hold) is applied.
+    ASSERT_DOUBLE_EQ(Shown(GV::IdInactive), 0.0);
     TypeTemperature(GV::IdActive, 90.0);
     TypeTemperature(GV::IdStartLimit, 70.0);
-    TypeTemperature(GV::IdInactive, 65.0);
+    TypeTemperature(GV::IdTimeConstant, 65.0);
+    // Typed as 0 again, to the same effect.
+    TypeTemperature(GV::IdInactive, 10.0);
+    TypeTemperature(GV::IdInactive, 0.0);
     EXPECT_DOUBLE_EQ(view->Chart()->cutoff(), 90.0);
     Apply();
     FreshSession fresh(*this);
@@ -419,6 +425,8 @@ TEST_P(ThermalRegulationOnAnalogInput, ATickedInputAsksForTheLevelsAndDrawsTheCh
     ASSERT_TRUE(readBack.initialize());
     EXPECT_EQ(readBack.RegulationOptionValue(), TLE::External);
     EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Active), 90.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Inactive), 0.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::TimeConstant), 65.0, 0.005);
     EXPECT_EQ(Reference().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot).GetKind(), 1);
 }
 
