@@ -336,6 +336,17 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
 
 // An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
 // as it tells every other adjustment; an entry kept as typed has no word.
+// The windows' and the limits' fields stand in one column.
+TEST_F(PositionForm, BothGroupsFieldsLineUp)
+{
+    using PV = CDriveConfPositionLimitsView;
+    Open();
+    const int left = Find<QLineEdit>(PV::IdInHome)->mapTo(view, QPoint(0, 0)).x();
+    for (int id : {PV::IdInPosition, PV::IdFollowing, PV::IdMaxMeasured, PV::IdMinMeasured, PV::IdMaxTarget,
+                   PV::IdMinTarget})
+        EXPECT_EQ(Find<QLineEdit>(id)->mapTo(view, QPoint(0, 0)).x(), left) << id;
+}
+
 TEST_F(PositionForm, ARoundedEntryIsAnnounced)
 {
     using PV = CDriveConfPositionLimitsView;

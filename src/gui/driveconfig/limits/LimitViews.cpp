@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -416,6 +417,14 @@ CDriveConfPositionLimitsView::CDriveConfPositionLimitsView(mfcext::mvc::IFormSes
     limitGrid->addWidget(disable_, 4, 0, 1, 3);
     AddControl(IdDisable, disable_);
     column->addWidget(limits);
+    // The fields of both groups stand in one column.
+    int labelWidth = 0;
+    for (QGridLayout* grid : {windowGrid, limitGrid})
+        for (int row = 0; row < 4; ++row)
+            if (QLayoutItem* label = grid->itemAtPosition(row, 0); label != nullptr && label->widget() != disable_)
+                labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QGridLayout* grid : {windowGrid, limitGrid})
+        grid->setColumnMinimumWidth(0, labelWidth);
     column->addStretch(1);
 
     struct Edit {
