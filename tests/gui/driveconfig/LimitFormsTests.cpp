@@ -342,8 +342,8 @@ TEST_F(PositionForm, BothGroupsFieldsLineUp)
     using PV = CDriveConfPositionLimitsView;
     Open();
     const int left = Find<QLineEdit>(PV::IdInHome)->mapTo(view, QPoint(0, 0)).x();
-    for (int id : {PV::IdInPosition, PV::IdFollowing, PV::IdMaxMeasured, PV::IdMinMeasured, PV::IdMaxTarget,
-                   PV::IdMinTarget})
+    for (int id :
+         {PV::IdInPosition, PV::IdFollowing, PV::IdMaxMeasured, PV::IdMinMeasured, PV::IdMaxTarget, PV::IdMinTarget})
         EXPECT_EQ(Find<QLineEdit>(id)->mapTo(view, QPoint(0, 0)).x(), left) << id;
 }
 
