@@ -65,6 +65,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -703,7 +704,12 @@ void CMainFrame::CreatePanes()
     splitDockWidget(status, help, Qt::Vertical);
     activity->hide();
     counters->hide();
-    resizeDocks({browser, status}, {190, 200}, Qt::Horizontal);
+    // The browser is wide enough for its longest standard item, two levels deep, in the tree's font.
+    const CSystemBrowserNavTree& tree = systemBrowser_->Tree();
+    const int browserWidth =
+        std::max(190, 3 * tree.indentation() + tree.iconSize().width() + 32 +
+                          tree.fontMetrics().horizontalAdvance(QStringLiteral("Programmable Limit Switch")));
+    resizeDocks({browser, status}, {browserWidth, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
     // The help pane follows the window that gets the focus: a form's own topic, the panes' own.

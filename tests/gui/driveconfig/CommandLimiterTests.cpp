@@ -221,7 +221,56 @@ TEST_P(CommandLimiterPage, VelocityRampLimitsAppliedAreWhatAFreshSessionReads)
         EXPECT_NEAR(testing::DoubleOf(readBack, id), shown[id], std::abs(shown[id]) * 1e-3) << id;
 }
 
+// A slope the drive cannot take keeps the field's value and says why at that field.
+TEST_P(CommandLimiterPage, ARefusedSlopeSaysWhyAtItsField)
+{
+    for (int loop : {mode::Current, mode::Velocity}) {
+        delete frame;
+        frame = nullptr;
+        OpenWith(loop, limiter::RateLimit);
+        auto* slope = InPage<QLineEdit>(Profiler::kEdits[0]);
+        guitest::Type(slope, QStringLiteral("100"));
+        const QString kept = slope->text();
+        ASSERT_FALSE(kept.isEmpty()) << loop;
+        for (const char* wrong : {"-5", "99999999999999"}) {
+            guitest::Type(slope, QString::fromLatin1(wrong));
+            const auto& balloon = view->LimiterPage()->Controls().LastBalloon();
+            EXPECT_EQ(balloon.control, Profiler::kEdits[0]) << loop << " " << wrong;
+            EXPECT_TRUE(balloon.text.startsWith(QStringLiteral("Allowed range is ")))
+                << loop << " " << wrong << ": " << balloon.text.toStdString();
+            EXPECT_EQ(slope->text(), kept) << loop << " " << wrong;
+        }
+    }
+}
+
+// A drive whose power board reports no ratings gives the slopes no scale: typing one says so.
+class UnratedBoardLimiterPage : public CommandLimiterPage {
+protected:
+    void PrepareDrive() override {}
+};
+
+TEST_P(UnratedBoardLimiterPage, ASlopeSaysTheBoardHasNoRatings)
+{
+    for (int loop : {mode::Current, mode::Velocity}) {
+        delete frame;
+        frame = nullptr;
+        OpenWith(loop, limiter::RateLimit);
+        QString label;
+        ASSERT_TRUE(view->LimiterPage()->Editor()->getLabel(0, label));
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        guitest::Type(InPage<QLineEdit>(Profiler::kEdits[0]), QStringLiteral("100"));
+        const auto& balloon = view->LimiterPage()->Controls().LastBalloon();
+        EXPECT_EQ(balloon.control, Profiler::kEdits[0]) << loop;
+        EXPECT_EQ(balloon.text.toStdString(),
+                  (QStringLiteral("Allowed range is not defined for parameter ") + label +
+                   QStringLiteral(": the drive's power board reports no ratings to scale it by."))
+                      .toStdString());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProtocolIndex, CommandLimiterPage, ::testing::Values(21, 42));
+INSTANTIATE_TEST_SUITE_P(ProtocolIndex, UnratedBoardLimiterPage, ::testing::Values(42));
 
 class JerkLimitingPage : public CommandLimiterPage {};
 
@@ -299,7 +348,8 @@ TEST_F(LimiterEditors, WithoutTheBoardsRatingsASlopeHasNoRange)
     CurrentFDRLEditor editor(*formSession, 0);
     ASSERT_TRUE(editor.initialize());
     EXPECT_FALSE(editor.setDoubleParam(0, 100.0));
-    EXPECT_EQ(testing::MessageOf(editor), "Allowed range is not defined for parameter Max. Positive Slope:.");
+    EXPECT_EQ(testing::MessageOf(editor), "Allowed range is not defined for parameter Max. Positive Slope: the drive's "
+                                          "power board reports no ratings to scale it by.");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "framework/DriveStateNotifier.h"
 #include "framework/Settings.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/network/NetworkPanes.h"
 
@@ -189,6 +190,37 @@ TEST_F(DriveResetTest, ApplyStoreAndResetFromTheFormRunsTheNewSwitchingFrequency
     EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod) << "the session read the restarted drive";
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
     ExpectUsable();
+}
+
+// A limits form opened from the System Browser is titled by what it edits ("Current Limits"),
+// not by the browser's short item name.
+TEST_F(DriveResetTest, TheLimitsFormsCarryTheirOwnTitles)
+{
+    const std::pair<int, const char*> forms[] = {{CDriveConfCurrentLimitsView::kTemplateId, "Current Limits"},
+                                                 {CDriveConfPositionLimitsView::kTemplateId, "Position Limits"},
+                                                 {CDriveConfStopView::kTemplateId, "Stop Limits"},
+                                                 {CDriveConfVelocityLimitsView::kTemplateId, "Velocity Limits"},
+                                                 {CDriveConfVoltageLimitsView::kTemplateId, "Voltage Limits"}};
+    app_.DocTemplates().Add(CDriveConfCurrentLimitsView::kTemplateId,
+                            FormDocName(CDriveConfCurrentLimitsView::kTemplateId),
+                            [] { return new CDriveConfCurrentLimitsView; });
+    app_.DocTemplates().Add(CDriveConfPositionLimitsView::kTemplateId,
+                            FormDocName(CDriveConfPositionLimitsView::kTemplateId),
+                            [] { return new CDriveConfPositionLimitsView; });
+    app_.DocTemplates().Add(CDriveConfStopView::kTemplateId, FormDocName(CDriveConfStopView::kTemplateId),
+                            [] { return new CDriveConfStopView; });
+    app_.DocTemplates().Add(CDriveConfVelocityLimitsView::kTemplateId,
+                            FormDocName(CDriveConfVelocityLimitsView::kTemplateId),
+                            [] { return new CDriveConfVelocityLimitsView; });
+    app_.DocTemplates().Add(CDriveConfVoltageLimitsView::kTemplateId,
+                            FormDocName(CDriveConfVoltageLimitsView::kTemplateId),
+                            [] { return new CDriveConfVoltageLimitsView; });
+    for (const auto& [id, title] : forms) {
+        auto* view = qobject_cast<mfcext::mvc::CJOVFormView*>(app_.OpenView(id));
+        ASSERT_NE(view, nullptr) << title;
+        ASSERT_NE(view->TitleWindow(), view) << title;
+        EXPECT_EQ(view->TitleWindow()->windowTitle().toStdString(), title);
+    }
 }
 
 TEST_F(DriveResetTest, ResetDriveCommandRestartsTheDriveAndReconnects)

@@ -336,6 +336,17 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
 
 // An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
 // as it tells every other adjustment; an entry kept as typed has no word.
+// The windows' and the limits' fields stand in one column.
+TEST_F(PositionForm, BothGroupsFieldsLineUp)
+{
+    using PV = CDriveConfPositionLimitsView;
+    Open();
+    const int left = Find<QLineEdit>(PV::IdInHome)->mapTo(view, QPoint(0, 0)).x();
+    for (int id :
+         {PV::IdInPosition, PV::IdFollowing, PV::IdMaxMeasured, PV::IdMinMeasured, PV::IdMaxTarget, PV::IdMinTarget})
+        EXPECT_EQ(Find<QLineEdit>(id)->mapTo(view, QPoint(0, 0)).x(), left) << id;
+}
+
 TEST_F(PositionForm, ARoundedEntryIsAnnounced)
 {
     using PV = CDriveConfPositionLimitsView;
@@ -375,6 +386,23 @@ TEST_F(VelocityForm, ALimitAboveTheOverSpeedIsRefusedAndAWindowIsKept)
     VelocityLimitsEditor readBack(fresh.forms);
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, VelocityLimitsEditor::AtWindow), window.toDouble(), overSpeed * 1e-3);
+}
+
+// A negative velocity limit, which the drive cannot hold at all, is told the range the over speed
+// leaves it, not the drive's far larger bound.
+TEST_F(VelocityForm, AWrongDirectionalLimitIsToldTheOverSpeedAsItsBound)
+{
+    using VV = CDriveConfVelocityLimitsView;
+    Open();
+    guitest::Type(Find<QLineEdit>(VV::IdOverSpeed), QStringLiteral("10"));
+    ASSERT_TRUE(Balloon().isEmpty()) << Balloon().toStdString();
+    ASSERT_DOUBLE_EQ(Shown(VV::IdOverSpeed), 10.0);
+    QString units;
+    ASSERT_TRUE(view->Editor()->getUnits(VelocityLimitsEditor::Negative, units));
+    guitest::Type(Find<QLineEdit>(VV::IdNegative), QStringLiteral("-5"));
+    EXPECT_EQ(Balloon().toStdString(),
+              QStringLiteral("Allowed range is 0 <= Negative Velocity Limit <= 10 %1.").arg(units).toStdString());
+    EXPECT_EQ(Text(VV::IdNegative).toStdString(), "0");
 }
 
 // The motor's maximum speed (1000 rpm on the factory drive) bounds the over speed: a value above

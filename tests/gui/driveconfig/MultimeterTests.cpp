@@ -111,6 +111,34 @@ TEST(MeterScale, AnUnprefixedPositionTakesItsDecimalsFromItsUnitsAndTheWorkingUn
     }
 }
 
+// A linear axis shows a position with the decimals one count takes (three for 1000 counts a
+// millimetre shown in mm), zero among them; an unknown count keeps the two decimals of a linear axis.
+TEST(MeterScale, ALinearAxisShowsThePositionToTheCount)
+{
+    constexpr int kPositionMeasured = 9;
+    struct Case {
+        double count;  // one count in the unit shown
+        const char* units;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.001, " mm", 12.34567, "+12.346"}, {0.001, " mm", 0.0, "+0.000"},       {0.001, " mm", -0.0002, "+0.000"},
+        {0.001, " mm", -5.0, "-5.000"},      {0.0000394, " in", 1.5, "+1.50000"}, {2.0, " mm", 12.0, "+12"},
+        {0.0001, "cm", 2.0, "+0.020000"},  // centimetres are shown in metres
+        {0.0, " mm", 12.34567, "+12.35"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.count << test.units << " " << test.value);
+        meter::WorkingDigits digits;
+        digits.linearAxis = true;
+        digits.positionDecimals = meter::CountDecimals(test.count);
+        EXPECT_EQ(
+            meter::Show(test.value, kPositionMeasured, QString::fromLatin1(test.units), digits).text.toStdString(),
+            test.text);
+    }
+}
+
 TEST(MeterScale, ACapturedValueIsConvertedByTheKindOfTheSignalItCaptured)
 {
     // Marks the conversion with the kind it was asked for.

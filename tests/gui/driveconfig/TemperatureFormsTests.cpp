@@ -5,6 +5,7 @@
 #include "DriveConfigTestSupport.h"
 
 #include "gui/FormDriveFixture.h"
+#include "gui/driveconfig/analog/AnalogInputPanes.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/thermal/TemperatureEditors.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -376,6 +378,58 @@ TEST_P(NewThermalRegulationForm, AppliedRegulationIsKeptByTheDrive)
     EXPECT_NE(DriveTemperatureInputCode(), 0);
 }
 
+// A control board with the two analog inputs a typical drive has.
+class ThermalRegulationOnAnalogInput : public ThermalRegulationForm {
+protected:
+    void PrepareDrive() override
+    {
+        ThermalRegulationForm::PrepareDrive();
+        constexpr int kControlBoardConfig = 35;
+        constexpr int kAnalogInputCount = 8;
+        served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<unsigned short>(kControlBoardConfig, kAnalogInputCount, 2);
+        });
+    }
+};
+
+TEST_P(ThermalRegulationOnAnalogInput, ATickedInputAsksForTheLevelsAndDrawsTheChart)
+{
+    Open();
+    ChooseOption("External Thermal Reg. User Params");
+    guitest::Choose(Find<QComboBox>(GV::IdSourceType), QStringLiteral("Analog Input"));
+    auto* inputs = dynamic_cast<AI_Dialog*>(view->SourcePane());
+    ASSERT_NE(inputs, nullptr);
+    // With two free inputs the user ticks one.
+    ASSERT_FALSE(inputs->HasSource());
+    ASSERT_TRUE(inputs->InputButton(0)->isEnabled());
+    inputs->InputButton(0)->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(inputs->HasSource());
+    for (int edit : std::initializer_list<int>{GV::IdActive, GV::IdInactive, GV::IdStartLimit, GV::IdTimeConstant})
+        EXPECT_TRUE(Find<QLineEdit>(edit)->isEnabled()) << edit;
+    EXPECT_FALSE(view->Chart()->isHidden());
+
+    // A cutoff over the re-enable temperature of 0 the drive starts with (a hysteresis of 1,
+    // which the drive's word cannot hold) is applied.
+    ASSERT_DOUBLE_EQ(Shown(GV::IdInactive), 0.0);
+    TypeTemperature(GV::IdActive, 90.0);
+    TypeTemperature(GV::IdStartLimit, 70.0);
+    TypeTemperature(GV::IdTimeConstant, 65.0);
+    // Typed as 0 again, to the same effect.
+    TypeTemperature(GV::IdInactive, 10.0);
+    TypeTemperature(GV::IdInactive, 0.0);
+    EXPECT_DOUBLE_EQ(view->Chart()->cutoff(), 90.0);
+    Apply();
+    FreshSession fresh(*this);
+    TemperatureLimitsEditor readBack(fresh.forms, GetParam());
+    ASSERT_TRUE(readBack.initialize());
+    EXPECT_EQ(readBack.RegulationOptionValue(), TLE::External);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Active), 90.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::Inactive), 0.0, 0.05);
+    EXPECT_NEAR(testing::DoubleOf(readBack, TLE::TimeConstant), 65.0, 0.005);
+    EXPECT_EQ(Reference().GetControl().driveConfiguration.GetControlSource(kTemperatureSlot).GetKind(), 1);
+}
+
 TEST_P(NewThermalRegulationForm, LimitsBeyondTheBoardsAreReplacedOnYes)
 {
     Open();
@@ -397,6 +451,7 @@ TEST_P(NewThermalRegulationForm, LimitsBeyondTheBoardsAreReplacedOnYes)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolIndex, NewThermalRegulationForm, ::testing::Values(42));
+INSTANTIATE_TEST_SUITE_P(ProtocolIndex, ThermalRegulationOnAnalogInput, ::testing::Values(42));
 
 class OldThermalRegulationForm : public ThermalRegulationForm {};
 

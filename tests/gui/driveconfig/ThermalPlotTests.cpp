@@ -66,6 +66,30 @@ TEST_F(ThermalChart, CloseLimitingAndReEnableShareOneLabel)
     }
 }
 
+// A marker at an end of the temperature axis (a re-enable temperature of 0) keeps its whole
+// label inside the chart.
+TEST_F(ThermalChart, ALabelAtTheAxisEndStaysInside)
+{
+    Draw(70, 90, 0);
+    QCustomPlot* plot = chart.plot();
+    const QRect inside = plot->axisRect()->rect();
+    int labels = 0;
+    for (int i = 0; i < plot->itemCount(); ++i) {
+        auto* label = qobject_cast<QCPItemText*>(plot->item(i));
+        if (label == nullptr)
+            continue;
+        ++labels;
+        const double at = label->position->pixelPosition().x();
+        const int width = QFontMetrics(label->font()).horizontalAdvance(label->text()) + label->padding().left() +
+                          label->padding().right();
+        const Qt::Alignment align = label->positionAlignment();
+        const double left = align & Qt::AlignLeft ? at : align & Qt::AlignRight ? at - width : at - width / 2.0;
+        EXPECT_GE(left, inside.left()) << label->text().toStdString();
+        EXPECT_LE(left + width, inside.right() + 1) << label->text().toStdString();
+    }
+    EXPECT_EQ(labels, 3);
+}
+
 TEST_F(ThermalChart, CurveRunsFromFullCurrentToCutoff)
 {
     Draw(50, 100, 70);

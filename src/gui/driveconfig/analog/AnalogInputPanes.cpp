@@ -626,6 +626,10 @@ void AI_Dialog::OnInputClicked(int input)
         return;
     SelectInput(input);
     RebuildPane();
+    // The holder may enable what the assignment asks for (a temperature view its levels), as it
+    // does when an interface input is chosen.
+    if (QWidget* view = HostView())
+        QCoreApplication::postEvent(view, new mfcext::mvc::FormEvent(mfcext::mvc::kPaneChangedEvent, 0));
     NotifyParentModified();
 }
 

@@ -154,7 +154,20 @@ bool CommandLimiterEditor::validateDoubleRange(int id, double value)
     double step = 0.0;
     double min = 0.0;
     double max = 0.0;
-    if (!ValueInfo(id, step, min, max) || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(value))
+    const bool defined = ValueInfo(id, step, min, max);
+    if (defined && (!std::isfinite(min) || !std::isfinite(max))) {
+        // The drive's values are per switching period (and per peak current): without the power
+        // board's ratings they have no scale.
+        QString label;
+        getLabel(id, label);
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        setMessage(QStringLiteral("Allowed range is not defined for parameter %1: the drive's power board reports no "
+                                  "ratings to scale it by.")
+                       .arg(label));
+        return false;
+    }
+    if (!defined || !std::isfinite(value))
         return RefuseUndefinedRange(id);
     return CommandDeviceEditor::validateDoubleRange(id, value);
 }

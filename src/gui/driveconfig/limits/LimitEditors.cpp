@@ -247,6 +247,25 @@ bool VelocityLimitsEditor::isWithinMotorSpeed(int id, double shown)
     return drive / scale <= motorMax + step / scale / 2.0;
 }
 
+bool VelocityLimitsEditor::validateDoubleRange(int id, double value)
+{
+    if (GroupEditor::validateDoubleRange(id, value))
+        return true;
+    const double overSpeed = Field(OverSpeed);
+    if ((id != Negative && id != Positive) || !(overSpeed > 0.0) || GetParamClassId(id) == kNoClass)
+        return false;
+    // The drive's own bound lies far beyond the over speed, which is what limits the value.
+    double step = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    ValueInfo(id, step, min, max);
+    if (id == Negative && NegativeInverted())
+        min = std::max(min, -overSpeed);
+    else
+        max = std::min(max, overSpeed);
+    return checkRangeDouble(id, value, min, max, step);
+}
+
 bool VelocityLimitsEditor::acceptDoubleParam(int id, double value)
 {
     if (!requiresParameter(id))

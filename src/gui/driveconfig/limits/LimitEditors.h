@@ -52,6 +52,8 @@ public:
     bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
     bool acceptDoubleParam(int id, double value) override;
+    // A directional limit outside the drive's range is told the range Motor Over Speed leaves it.
+    bool validateDoubleRange(int id, double value) override;
     double toDisplayUnits(int id, double value) override;
     double fromDisplayUnits(int id, double value) override;
     bool cacheValues() override;

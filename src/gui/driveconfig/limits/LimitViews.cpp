@@ -27,12 +27,20 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
 namespace jov::setup::qor {
 
 namespace {
+
+// The frame carries the view's own title ("Current Limits"), not the System Browser's item name.
+void TitleTheFrame(mfcext::mvc::CJOVFormView& view)
+{
+    if (QWidget* frame = view.TitleWindow(); frame != nullptr && frame != &view)
+        frame->setWindowTitle(view.windowTitle());
+}
 
 namespace groups = motion::drive::transfer;
 using motion::drive::model::control::ControlSource;
@@ -192,6 +200,7 @@ void CDriveConfCurrentLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -408,6 +417,14 @@ CDriveConfPositionLimitsView::CDriveConfPositionLimitsView(mfcext::mvc::IFormSes
     limitGrid->addWidget(disable_, 4, 0, 1, 3);
     AddControl(IdDisable, disable_);
     column->addWidget(limits);
+    // The fields of both groups stand in one column.
+    int labelWidth = 0;
+    for (QGridLayout* grid : {windowGrid, limitGrid})
+        for (int row = 0; row < 4; ++row)
+            if (QLayoutItem* label = grid->itemAtPosition(row, 0); label != nullptr && label->widget() != disable_)
+                labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QGridLayout* grid : {windowGrid, limitGrid})
+        grid->setColumnMinimumWidth(0, labelWidth);
     column->addStretch(1);
 
     struct Edit {
@@ -445,6 +462,7 @@ void CDriveConfPositionLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -507,6 +525,7 @@ void CDriveConfStopView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -593,6 +612,7 @@ void CDriveConfVelocityLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 
@@ -695,6 +715,7 @@ void CDriveConfVoltageLimitsView::OnInitialUpdate()
         editor->setListener(this);
         SetEditor(std::move(editor));
     }
+    TitleTheFrame(*this);
     CJOVEditView::OnInitialUpdate();
 }
 

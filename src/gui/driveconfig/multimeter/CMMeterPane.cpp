@@ -425,8 +425,12 @@ double CMMeterPane::CurrentValue()
 void CMMeterPane::ShowValue(double value)
 {
     const auto model = session_ != nullptr ? session_->GetDriveModel0() : nullptr;
-    const meter::WorkingDigits digits =
+    meter::WorkingDigits digits =
         meter::DigitsOf(model != nullptr ? model->GetApplication().workingUnits.GetWorkingUnits() : nullptr);
+    // A linear axis shows positions to the count.
+    if (const auto translation = GetUserUnitsTranslation(session_); translation != nullptr && digits.linearAxis)
+        digits.positionDecimals =
+            meter::CountDecimals(translation->positionToUser(1.0) - translation->positionToUser(0.0));
     const meter::Shown shown = meter::Show(value, signal_, baseUnits_, digits);
     unitsShown_ = shown.units;
     ShowTitle();

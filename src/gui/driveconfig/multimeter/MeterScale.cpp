@@ -124,16 +124,35 @@ WorkingDigits DigitsOf(const motion::drive::model::WorkingUnits* units)
     return {units->GetUserScalingOn() && angular, units->GetLinear() == 1};
 }
 
+int CountDecimals(double count)
+{
+    constexpr int kMostDecimals = 9;
+    count = std::fabs(count);
+    if (!std::isfinite(count) || count == 0.0)
+        return -1;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(count) - 1e-9)), 0, kMostDecimals);
+}
+
 QString FormatValue(double value, int signalId, const QString& units, WorkingDigits working)
 {
     int digits = 5;
+    const bool angle = units == QLatin1String(" rad") || units == QLatin1String(" rev") ||
+                       units == QLatin1String("rad") || units == QLatin1String("rev") || working.scaledAngle;
+    if (IsUnprefixedSignal(signalId) && !angle && working.positionDecimals >= 0) {
+        // As many decimals as one count has, whatever the value (zero too); what rounds to zero is
+        // shown as zero, not as "-0".
+        const double scale = std::pow(10.0, working.positionDecimals);
+        double rounded = std::round(value * scale) / scale;
+        if (rounded == 0.0)
+            rounded = 0.0;
+        const QString text = QString::number(rounded, 'f', working.positionDecimals);
+        return rounded >= 0.0 ? QLatin1Char('+') + text : text;
+    }
     if (IsUnprefixedSignal(signalId)) {
         if (value == 0.0) {
             digits = 1;
         } else {
             const int e = static_cast<int>(std::trunc(std::log10(std::fabs(value))));
-            const bool angle = units == QLatin1String(" rad") || units == QLatin1String(" rev") ||
-                               units == QLatin1String("rad") || units == QLatin1String("rev") || working.scaledAngle;
             digits = angle ? e + 3 : e + 1 + (working.linearAxis ? 2 : 0);
         }
     }
@@ -156,6 +175,10 @@ double CapturedToUser(double value, int kind, const std::function<double(int kin
 Shown Show(double value, int signalId, const QString& baseUnits, WorkingDigits working)
 {
     const MetricUnits metric = ToMetres(baseUnits);
+    // A count's decimals in the unit shown (centimetres are shown in metres).
+    if (working.positionDecimals >= 0 && metric.factor > 0.0 && metric.factor != 1.0)
+        working.positionDecimals =
+            std::max(0, working.positionDecimals + static_cast<int>(std::lround(-std::log10(metric.factor))));
     const double shown = NudgeToDecade(value * metric.factor);
     const Range range = AutoRange(shown, signalId);
     return {FormatValue(shown / range.scale, signalId, metric.units, working), PrefixUnits(range.prefix, metric.units)};

@@ -52,12 +52,19 @@ struct WorkingDigits {
     bool scaledAngle = false;
     // The working units are those of a linear axis: positions show two decimals.
     bool linearAxis = false;
+    // The decimals one count of a linear axis takes in its working unit (3 for 1000 counts a
+    // millimetre shown in mm); -1 when unknown.
+    int positionDecimals = -1;
 };
 // None without working units.
 WorkingDigits DigitsOf(const motion::drive::model::WorkingUnits* units);
+// The decimals that show one count of the given size (in the unit shown): 3 for 0.001, 0 for a
+// count of 1 or more; -1 for no size.
+int CountDecimals(double count);
 
 // The value's text: "+" in front of 0 and above, 5 significant digits; an unprefixed signal shows
-// its whole digits, two decimals more for angles ("rad" or "rev") and for a linear axis.
+// its whole digits, two decimals more for angles ("rad" or "rev") and for a linear axis, whose
+// calibration, where it has one, gives the decimals of one count instead (0 among them).
 QString FormatValue(double value, int signalId, const QString& units, WorkingDigits working = {});
 
 // A capture unit's value in the units of the signal it captured, by that signal's quantity kind:

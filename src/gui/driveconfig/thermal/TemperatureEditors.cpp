@@ -32,6 +32,8 @@ constexpr int kThermistorDeviceOption = 7;
 // Older drives keep the inactive temperature this far (degrees Celsius) below the active one.
 constexpr double kOldHysteresisCelsius = 5.0;
 constexpr double kMinHysteresis = 0.1;
+// The largest hysteresis the drive's word holds (16 fraction bits).
+constexpr double kMaxHysteresis = 65535.0 / 65536.0;
 constexpr double kStep = 0.1;
 
 QString TemperatureUnitText(const model::DriveModel* reference)
@@ -130,8 +132,10 @@ bool TemperatureLimitsEditor::apply()
     auto plan = mfcext::mvc::FormTransaction::WriteGroup(groups::kTemperatureIndicationGroup, true, true);
     plan.editKinds.clear();
     plan.changedGroups.clear();
-    if (!mfcext::mvc::FormTransaction(*session).Apply(plan).Succeeded())
+    if (!mfcext::mvc::FormTransaction(*session).Apply(plan).Succeeded()) {
+        setMessage(QStringLiteral("The drive did not take the temperature settings."));
         return false;
+    }
     transfers->TransferFromCache(groups::kTemperatureIndicationGroup, 0);
     // The drive keeps only the options its board allows: one it changed is a refusal.
     if (version_ >= kFirstRegulatorVersion &&
@@ -288,7 +292,9 @@ bool TemperatureLimitsEditor::acceptDoubleParam(int id, double value)
                 return false;
             }
             settings->SetDisableLevel(value);
-            settings->SetHysteresis(1.0 - ToCelsius(settings->GetEnableLevel()) / celsius);
+            // The drive keeps the hysteresis as a fraction below 1: a re-enable temperature of 0
+            // (before one is typed) is held as the nearest the drive can, a hair above it.
+            settings->SetHysteresis(std::min(1.0 - ToCelsius(settings->GetEnableLevel()) / celsius, kMaxHysteresis));
             return true;
         }
         case Inactive: {
@@ -321,7 +327,7 @@ bool TemperatureLimitsEditor::acceptDoubleParam(int id, double value)
                 return false;
             }
             settings->SetEnableLevel(value);
-            settings->SetHysteresis(hysteresis);
+            settings->SetHysteresis(std::min(hysteresis, kMaxHysteresis));
             return true;
         }
         case StartLimit: {

@@ -88,6 +88,13 @@ void ThermalPlot::AddLabel(const QString& text, double x, const QString& tipTitl
     auto* item = new QCPItemText(plot());
     item->setText(text);
     item->position->setCoords(x, kLabelHeight);
+    // A label at an end of the temperature axis stands inside the chart, beside its marker.
+    const QCPRange range = plot()->xAxis->range();
+    constexpr double kEndShare = 0.05;
+    if (x - range.lower < range.size() * kEndShare)
+        item->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    else if (range.upper - x < range.size() * kEndShare)
+        item->setPositionAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setColor(kDecreasingColour);
     QColor fill = kMarkerFill;
     fill.setAlphaF(0.4);
