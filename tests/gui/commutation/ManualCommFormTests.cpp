@@ -566,6 +566,14 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_FALSE(BridgeOn());
 }
 
+// The pole pairs the drive is set up for come with its absolute encoder, as they do with an
+// incremental one: the determination divides the encoder's turn into electrical cycles with them.
+TEST_F(ManualCommAbsOnSerialEncoder, TheDriveReportsTheMotorsPolePairs)
+{
+    formSession->GetTransferSet()->TransferFromCache(motion::drive::transfer::kMotorGroup, 0);
+    EXPECT_DOUBLE_EQ(Model(0).GetElectrical().GetMotor().poles, motion.motor.polePairs);
+}
+
 // The drive's continuous limit is far above what the motor is rated for: the holding current the
 // form offers is the motor's, and one above the motor's peak is refused with its range.
 TEST_F(ManualCommAbsOnSerialEncoder, TheHoldingCurrentFitsTheMotor)

@@ -28,6 +28,7 @@ constexpr unsigned short kSerialCommutates = 32;
 
 constexpr int kCommutationWord = 0;
 constexpr int kCountsPerTurn = 1;
+constexpr int kPolePairs = 2;        // of the motor the drive is set up for, as with the incremental encoder
 constexpr int kNullTorqueAngle = 5;  // 1/65536 of an electrical turn
 // The turns the encoder reports beside its position within a turn, as far as the layout's
 // total resolution (5 bits) holds them.
@@ -77,6 +78,7 @@ void WriteSerialEncoderFeedback(CatalogueDictionary& dictionary, const Simulatio
         const int object = SerialEncoderConfig::kObjectId;
         SetIfPresent<std::uint32_t>(editor, object, kCommutationWord, commutation.Encode());
         SetIfPresent<std::uint32_t>(editor, object, kCountsPerTurn, std::uint32_t{1} << hardware.serialBits);
+        SetIfPresent<double>(editor, object, kPolePairs, settings.motor.polePairs);
         SetIfPresent<unsigned short>(editor, object, kNullTorqueAngle, nullTorque);
         // The frame: the position within a turn in all its data bits, then the turns.
         const auto type = static_cast<SerialEncoderConfig::EncoderType>(hardware.serialEncoder);
