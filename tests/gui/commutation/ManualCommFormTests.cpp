@@ -568,10 +568,20 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
 
 // The pole pairs the drive is set up for come with its absolute encoder, as they do with an
 // incremental one: the determination divides the encoder's turn into electrical cycles with them.
+// They are read from the motor feedback's object whichever group a session loads first.
 TEST_F(ManualCommAbsOnSerialEncoder, TheDriveReportsTheMotorsPolePairs)
 {
     formSession->GetTransferSet()->TransferFromCache(motion::drive::transfer::kMotorGroup, 0);
     EXPECT_DOUBLE_EQ(Model(0).GetElectrical().GetMotor().poles, motion.motor.polePairs);
+    // A fresh session that loads the motor group before any other, as the drive status's event
+    // list does on connecting (it shows the commutation events only for a commutated motor).
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotorGroup);
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    ASSERT_NE(form.Editor(), nullptr);
+    for (const int copy : {0, 1})
+        EXPECT_DOUBLE_EQ(Model(copy).GetElectrical().GetMotor().poles, motion.motor.polePairs) << copy;
 }
 
 // The drive's continuous limit is far above what the motor is rated for: the holding current the
