@@ -398,7 +398,8 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     offset->clearFocus();
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
-    EXPECT_FALSE(offset->LastInvalidMessage().isEmpty());
+    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
+    EXPECT_DOUBLE_EQ(offset->text().toDouble(), -60) << "the bound is written into the edit";
     EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
     EXPECT_TRUE(form2->IsMarkedModified());
     const int sequence = Find2<QComboBox>(ManualView::IdSequence)->currentIndex();
@@ -406,6 +407,36 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     EXPECT_EQ(form2->Dial()->HallArcs(0).front().first, (expected + 360) % 360);
     EXPECT_DOUBLE_EQ(form2->EditedSettings().hallAngles.at(1).value,
                      std::fmod(Form2::TableCentre(sequence, 1) - 60 + 360, 360.0));
+}
+
+// Apply registers the commutation on the Hall edges: a drive that registered it on the encoder's
+// index is asked first; No keeps everything, Yes applies and the index is no longer used.
+TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
+{
+    const auto encoderOf = [this](int copy) {
+        return dynamic_cast<model::Device_Feedback_Encoder*>(Model(copy).GetDevice(6, model::DriveModel::kDriveLevel));
+    };
+    ASSERT_NE(encoderOf(1), nullptr);
+    // The engineer's drive syncs on its index.
+    encoderOf(1)->SetUseIndex(1);
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kFeedbackGroup, false, true));
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    guitest::Type(Find2<CJOVNumEdit>(ManualView::IdOffset), QStringLiteral("10"));
+    ASSERT_TRUE(form2->IsMarkedModified());
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::No;
+    form2->Apply();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("index is then no longer used"))) << app.boxes[0].text.toStdString();
+    EXPECT_TRUE(encoderOf(1)->UsesIndex()) << "No applies nothing";
+    EXPECT_TRUE(form2->IsMarkedModified());
+    app.boxAnswer = QMessageBox::Yes;
+    form2->Apply();
+    EXPECT_EQ(app.boxes.size(), 2u);
+    ASSERT_NE(encoderOf(1), nullptr);
+    EXPECT_FALSE(encoderOf(1)->UsesIndex());
+    EXPECT_FALSE(form2->IsMarkedModified());
 }
 
 TEST_F(ManualComm2Form, SixtyDegreeHallsLeaveTheFormDisabled)
