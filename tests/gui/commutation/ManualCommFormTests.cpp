@@ -428,7 +428,8 @@ TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
     app.boxAnswer = QMessageBox::No;
     form2->Apply();
     ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("index is then no longer used"))) << app.boxes[0].text.toStdString();
+    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("index is then no longer used")))
+        << app.boxes[0].text.toStdString();
     EXPECT_TRUE(encoderOf(1)->UsesIndex()) << "No applies nothing";
     EXPECT_TRUE(form2->IsMarkedModified());
     app.boxAnswer = QMessageBox::Yes;
