@@ -63,6 +63,15 @@ TEST(DataFile, TimeAxisStartsAtTheStartTimeAndWrapsAt65536Ticks)
             EXPECT_NEAR(times[i], c.times[i], 1e-12) << "record " << i << " from " << c.start;
         EXPECT_EQ(file.GetWrapCount(), c.wraps);
     }
+
+    // A roll capture's later block starts where the blocks before it summed up to: its times are
+    // the ticks' times all the same, without the noise of the sum (1.3489999999999622 for 1.349).
+    double summed = 0.0;
+    for (int sample = 0; sample < 1349; ++sample)
+        summed += 0.001;
+    const DataFile later(4, 2, {kCurrent}, {Raw(0, 100, {0x00, 0x40}), Raw(1, 120, {0x00, 0x40})}, SignalScaling{},
+                         summed);
+    EXPECT_EQ(Times(later), (std::vector<double>{1349 / 1000.0, 1350 / 1000.0}));
 }
 
 TEST(DataFile, DecodesEverySignalOfEveryRecord)

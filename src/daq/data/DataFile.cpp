@@ -3,6 +3,7 @@
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/SignalFactory.h"
 
+#include <cmath>
 #include <string>
 
 namespace jov::motion::host::DataAcquisition {
@@ -52,8 +53,10 @@ DataFile::DataFile(std::int32_t frameNumber, std::int32_t recordCount, std::vect
         if (stamp < previousStamp)
             ++wrapCount_;
         previousStamp = stamp;
-        record.time =
-            startTime + static_cast<double>(stamp + wrapCount_ * kTimeStampPeriod - firstStamp) / kTicksPerSecond;
+        // A time is a count of ticks: a start summed block by block is put back on them.
+        const double ticks = std::round(startTime * kTicksPerSecond) +
+                             static_cast<double>(stamp + wrapCount_ * kTimeStampPeriod - firstStamp);
+        record.time = ticks / kTicksPerSecond;
         records_.push_back(std::move(record));
     }
 }

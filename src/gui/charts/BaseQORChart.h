@@ -68,7 +68,7 @@ public:
     bool exportPdf(const QString& path, QString& error);
     bool exportCsv(const QString& path, QString& error);
     // The series as comma-separated columns: an x and a y column per series, named after it.
-    QString csvText() const;
+    virtual QString csvText() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

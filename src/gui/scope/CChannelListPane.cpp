@@ -621,4 +621,10 @@ void CChannelListPane::LoadPreset(int presetIndex)
     UpdateButtons();
 }
 
+void CChannelListPane::setMinimumRows(int rows)
+{
+    list_->setMinimumHeight(list_->horizontalHeader()->sizeHint().height() +
+                            rows * list_->verticalHeader()->defaultSectionSize() + 2 * list_->frameWidth());
+}
+
 }  // namespace jov::setup::qor

@@ -119,6 +119,8 @@ public:
     // The signal ids of the rows, top to bottom.
     std::vector<std::int32_t> channels() const;
     QTableWidget* list() const { return list_; }
+    // The list keeps room for that many rows, however little its view leaves it.
+    void setMinimumRows(int rows);
     SignalMenus& signalMenus() { return menus_; }
     bool isAdvancedMenu() const { return advancedMenu_; }
     QMenu* presetsMenu() const { return presetsMenu_; }

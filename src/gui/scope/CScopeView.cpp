@@ -9,8 +9,10 @@
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CScopeSetupPane.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
+#include "gui/scope/ChannelsCsv.h"
 #include "gui/scope/DataFileReader.h"
 #include "gui/scope/LegacyPlot.h"
+#include "gui/scope/LegacyScopeRenderers.h"
 #include "gui/scope/ScopeEditor.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeSettings.h"
@@ -67,6 +69,9 @@ CScopeView::CScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Scope"));
+    // The view registers its capture option itself: "Data Capture" is there on every start, as
+    // on the high-resolution scope.
+    CommandLineOptions::Instance().AddOption(kCaptureOption);
     BuildControls();
     connect(timer_, &QTimer::timeout, this, [this] {
         if (closing_)
@@ -90,9 +95,10 @@ void CScopeView::BuildControls()
     layout->addLayout(left);
     auto* centre = new QVBoxLayout;
     plot_ = new LegacyPlot;
-    plot_->setMinimumSize(420, 300);
+    // A screen of 1366 x 768 leaves the view some 960 x 600 pixels: the plot gives way first.
+    plot_->setMinimumSize(420, 220);
     AddControl(IdPlot, plot_);
-    centre->addWidget(plot_, 1);
+    centre->addWidget(plot_, 3);
     auto add = [this](int id, QWidget* control) {
         AddControl(id, control);
         return control;
@@ -209,6 +215,7 @@ void CScopeView::OnInitialUpdate()
     setWindowTitle(QStringLiteral("Scope"));
     ScopePlotAccess::Instance().setView(this);
     plot_->setXAxis(0.0, 100.0);
+    plot_->setExportTime([](double x) { return LegacyScope::PlotTimeMs(x, ScopeSettings::Instance().divisionMs()); });
     plot_->setYAxis(-10.0, 20.0);
     DrawGraticule();
     mfcext::mvc::IFormSession* session = GetFormSession();
@@ -229,7 +236,10 @@ void CScopeView::OnInitialUpdate()
     channelList_->AddSubscriber(this);
     channelList_->AddSubscriber(setupPane_);
     AddOwnedPane(channelList_);
-    static_cast<QHBoxLayout*>(layout())->addWidget(channelList_);
+    // Under the plot, so that its columns have the plot's width.
+    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
+        ->insertWidget(1, channelList_, 1);
+    channelList_->setMinimumRows(3);
     waveformPane_ = new CWaveFormGeneratorPane(this, *session);
     AddOwnedPane(waveformPane_);
     left->addWidget(waveformPane_);
@@ -283,6 +293,18 @@ void CScopeView::goOffline()
         acquisition_->Pause();
     renderer_.reset();
     plot_->setDirty();
+    enableLiveControls(false);
+}
+
+void CScopeView::enableLiveControls(bool enable)
+{
+    // Nothing to set up, record, measure or excite without the drive; a file can still be shown.
+    for (QWidget* pane :
+         {static_cast<QWidget*>(setupPane_), static_cast<QWidget*>(channelList_), static_cast<QWidget*>(waveformPane_)})
+        if (pane)
+            pane->setEnabled(enable);
+    for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(enable);
 }
 
 void CScopeView::goOnline()
@@ -297,6 +319,8 @@ void CScopeView::goOnline()
         acquisition_->Resume();
     offline_ = false;
     plot_->setDirty();
+    if (!imported_)
+        enableLiveControls(true);
 }
 
 // --- Editor, channels, cursors
@@ -325,6 +349,14 @@ void CScopeView::rebuildChannels()
         for (std::size_t i = 0; i < trace->GetSignals().size(); ++i) {
             const int channel = access.addChannel();
             plot_->setChannelColour(channel, LegacyScope::ChannelColour(channel));
+            // Exported in the signal's units, as the channel list names them.
+            const std::int32_t signal = trace->GetSignals()[i].number;
+            const SignalCategories::Signal* known = SignalCategories::Instance().findSignal(signal);
+            plot_->setChannelExport(
+                channel,
+                known ? CsvHeader(QString::fromStdString(known->name), QString::fromStdString(known->unit))
+                      : QString::number(signal),
+                [signal](double y) { return LegacyScope::PlotValue(signal, y); });
         }
     }
 }
@@ -737,11 +769,15 @@ void CScopeView::setImportedDisplay(bool on)
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
+        // The file's pane stands in for the set-up, whose controls say nothing of the file: the
+        // view keeps the room of a small screen.
+        setupPane_->hide();
         waveformPane_->setEnabled(false);
         offlinePane_->setActive(true);
         Control(IdLiveData)->setVisible(connected);
         return;
     }
+    setupPane_->show();
     for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
         Control(id)->setEnabled(connected);
     Control(IdLiveData)->hide();

@@ -133,6 +133,8 @@ public:
     void showChannelMeasurement(int pair);
     void goOnline();
     void goOffline();
+    // The controls that work on the live drive.
+    void enableLiveControls(bool enable);
 
     CScopeSetupPane* setupPane() const;
     CChannelListPane* channelList() const;

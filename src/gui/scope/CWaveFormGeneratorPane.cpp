@@ -130,6 +130,9 @@ void CWaveFormGeneratorPane::BuildControls()
     fromPosition->setToolTip(tr("Set the offset to the measured position"));
     grid->addWidget(fromPosition, 4, 2);
     grid->addWidget(add(IdOffsetUnit, new QLabel(tr("Amps"))), 4, 3);
+    // The unit column keeps room for the units a target brings, so that choosing one does not
+    // widen the pane and move the scope's plot.
+    grid->setColumnMinimumWidth(3, QFontMetrics(font()).horizontalAdvance(QStringLiteral("Amps__")));
     auto* symmetry = add(IdDutyCycle, new QLineEdit);
     label(5, tr("&Sym:"), symmetry);
     grid->addWidget(symmetry, 5, 1, 1, 2);

@@ -28,8 +28,8 @@ public:
     void setDivisions(std::int32_t count) override;
     bool open() override;
 
-    std::int32_t pageCount() const { return static_cast<std::int32_t>(pages_.size()); }
-    std::int32_t currentPageNumber() const { return current_; }
+    std::int32_t pageCount() const override { return static_cast<std::int32_t>(pages_.size()); }
+    std::int32_t currentPageNumber() const override { return current_; }
     const std::vector<Page>& pages() const { return pages_; }
     // The settings whose trigger mode and time division decide the time base of a long single
     // page (the process-wide store unless a test gives its own).

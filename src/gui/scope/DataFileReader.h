@@ -65,6 +65,9 @@ public:
     virtual bool usesMillisecondTimes() const { return false; }
     // Reads a whole file from a stream (what open does after opening the path).
     virtual void read(std::istream& stream) = 0;
+    // The page handed out last (the first is 1) and how many the file makes; 0 where unknown.
+    virtual std::int32_t currentPageNumber() const { return 0; }
+    virtual std::int32_t pageCount() const { return 0; }
 };
 
 // The reader kinds of CreateDataFileReader.

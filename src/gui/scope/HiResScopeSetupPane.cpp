@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace jov::setup::qor {
@@ -61,6 +62,25 @@ QString SignalName(std::int32_t id)
     } catch (const std::exception&) {
         return QString::number(id);
     }
+}
+
+// The status words that carry the bits, a line each: the word's name and its bits ticked.
+QString FamiliesText(const std::set<std::int32_t>& bits)
+{
+    std::map<std::int32_t, QStringList> families;
+    for (std::int32_t id : bits)
+        families[FamilyOf(id)] << SignalName(id);
+    QStringList lines;
+    for (const auto& [word, names] : families) {
+        QString wordName;
+        try {
+            wordName = QString::fromStdString(daq::GetSignalName(word));
+        } catch (const std::exception&) {}
+        if (wordName.isEmpty())
+            wordName = QString::number(word);
+        lines << wordName + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // "%.3f" without trailing zeros.
@@ -936,7 +956,11 @@ bool HiResScopeSetupPane::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseButtonRelease)
         return CJOVEditPane::eventFilter(watched, event);
     QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-    const std::int32_t id = action && !action->menu() ? action->data().toInt() : 0;
+    // A release over no command (outside the menus after a click that closed them, or on a
+    // submenu's entry) chooses nothing: the ticks made stay the selection that closing applies.
+    if (action == nullptr || action->menu() != nullptr || action->isSeparator())
+        return CJOVEditPane::eventFilter(watched, event);
+    const std::int32_t id = action->data().toInt();
     SettlePreviousTicks(id);
     if (id != 0 && id < kLastBitCommand && IsBitSignal(id)) {
         action->setCheckable(true);
@@ -986,7 +1010,8 @@ bool HiResScopeSetupPane::AggregateCheck()
     const std::int32_t family = FamilyOf(*pending.begin());
     for (std::int32_t id : pending) {
         if (FamilyOf(id) != family) {
-            ShowError(QStringLiteral("Selected signals do not belong to the same Firmware status or I/O signal.\n"));
+            ShowError(QStringLiteral("Selected signals do not belong to the same Firmware status or I/O signal.\n") +
+                      FamiliesText(pending));
             checked_[static_cast<std::size_t>(menuTrigger_)] = pending;
             pending.clear();
             SettlePreviousTicks(0);

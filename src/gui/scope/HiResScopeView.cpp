@@ -24,6 +24,9 @@
 #include "gui/scope/ScopeColours.h"
 #include "gui/scope/ScopeEditor.h"
 #include "gui/scope/ScopeSettings.h"
+#include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace jov::setup::qor {
@@ -62,6 +66,33 @@ const char* const kDataCapture = "Data Capture";
 const char* const kEndCapture = "End Capture";
 
 }  // namespace
+
+// Tells the view when the drive model takes in units, motor or feedback data: what its signals'
+// scaling is read from.
+class HiResScopeView::UnitsSubscriber : public motion::drive::transfer::ITransferSubscriber {
+public:
+    static constexpr std::array<int, 3> kGroups{motion::drive::transfer::kWorkingUnitsGroup,
+                                                motion::drive::transfer::kMotorGroup,
+                                                motion::drive::transfer::kFeedbackGroup};
+
+    explicit UnitsSubscriber(HiResScopeView& view) : view_(view) {}
+    bool OnTransferChanged(int /*groupId*/) override { return true; }
+    bool OnTransferredToCache(int groupId) override { return Changed(groupId); }
+    bool OnTransferredFromCache(int groupId) override { return Changed(groupId); }
+
+private:
+    bool Changed(int groupId)
+    {
+        if (std::find(kGroups.begin(), kGroups.end(), groupId) == kGroups.end() || view_.unitsPending_)
+            return true;
+        // Once for the groups of one change, after the signal catalogue has taken it in.
+        view_.unitsPending_ = true;
+        view_.calls_.Post([view = &view_] { view->takeUpUnits(); });
+        return true;
+    }
+
+    HiResScopeView& view_;
+};
 
 HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
@@ -92,7 +123,8 @@ void HiResScopeView::BuildControls()
     auto* layout = new QHBoxLayout(this);
     auto* right = new QVBoxLayout;
     chart_ = new ScopeChart;
-    chart_->setMinimumSize(400, 250);
+    // A screen of 1366 x 768 leaves the view some 600 pixels: the chart gives way first.
+    chart_->setMinimumSize(400, 180);
     AddControl(IdChart, chart_);
     right->addWidget(chart_, 3);
     auto* measure = new QGroupBox(tr("Measurement"));
@@ -112,7 +144,14 @@ void HiResScopeView::BuildControls()
         static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
     for (int id : {IdCursor1Signal, IdCursor2Signal})
         static_cast<QComboBox*>(Control(id))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    right->addWidget(measure);
+    // Under the channel list: the measurements and the file buttons, and beside them the waveform
+    // generator, which the initial update adds.
+    bottomRow_ = new QHBoxLayout;
+    auto* measureColumn = new QVBoxLayout;
+    measureColumn->addWidget(measure);
+    measureColumn->addStretch(1);
+    bottomRow_->addLayout(measureColumn, 1);
+    right->addLayout(bottomRow_);
     auto* files = new QHBoxLayout;
     auto* capture = new QPushButton(tr(kDataCapture));
     auto* import = new QPushButton(tr("Import"));
@@ -121,7 +160,7 @@ void HiResScopeView::BuildControls()
     files->addWidget(add(IdImport, import));
     files->addWidget(add(IdLiveData, live));
     files->addStretch(1);
-    right->addLayout(files);
+    measureColumn->addLayout(files);
     // Shown by the initial update, as the form has it.
     capture->hide();
     capture->setEnabled(false);
@@ -213,10 +252,12 @@ void HiResScopeView::OnInitialUpdate()
     AddOwnedPane(channelList_);
     static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
         ->insertWidget(1, channelList_, 1);
+    // Three channels show without scrolling, however little room the chart leaves.
+    channelList_->setMinimumRows(3);
     if (mfcext::mvc::IFormSession* session = GetFormSession()) {
         waveformPane_ = new CWaveFormGeneratorPane(this, *session);
         AddOwnedPane(waveformPane_);
-        left->addWidget(waveformPane_);
+        bottomRow_->addWidget(waveformPane_, 0, Qt::AlignTop);
     }
     SetEditor(std::make_unique<ScopeEditor>(engine_.get()));
     if (!engine_)
@@ -254,6 +295,10 @@ void HiResScopeView::OnInitialUpdate()
     }
     goOnline();
     showTriggerLevel(0);
+    if (motion::drive::transfer::TransferSet* transfers = GetFormSession()->GetTransferSet()) {
+        unitsSubscriber_ = std::make_unique<UnitsSubscriber>(*this);
+        transfers->Subscribe(unitsSubscriber_.get(), UnitsSubscriber::kGroups);
+    }
     // The channel cursors chosen in an earlier scope are on the chart, as their combo boxes say.
     checkCursorSignals();
     chart_->showChannelCursors1(ScopeSettings::Instance().cursorSignal1 > 0);
@@ -345,8 +390,11 @@ void HiResScopeView::goOffline()
     if (channelList_)
         channelList_->setEnabled(false);
     Control(IdTimeCheck)->setEnabled(false);
-    // Nothing to record without the drive.
-    Control(IdDataCapture)->setEnabled(false);
+    // Nothing to record, measure or excite without the drive; a file can still be shown.
+    for (int id : {int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(false);
+    if (waveformPane_)
+        waveformPane_->setEnabled(false);
 }
 
 void HiResScopeView::goOnline()
@@ -362,8 +410,10 @@ void HiResScopeView::goOnline()
     }
     setupPane_->setEnabled(true);
     channelList_->setEnabled(true);
-    Control(IdTimeCheck)->setEnabled(true);
-    Control(IdDataCapture)->setEnabled(true);
+    for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
+        Control(id)->setEnabled(true);
+    if (waveformPane_)
+        waveformPane_->setEnabled(true);
     if (!engine_->GetSelectedSignals().empty()) {
         try {
             engine_->WriteConfiguration(Link());
@@ -620,6 +670,7 @@ void HiResScopeView::showLiveSeries(const daq::SignalList& signals)
         } else {
             chart_->addSignalSeries(QString::fromStdString(signals[n]->GetName()), signals[n]->GetId(), colour);
         }
+        chart_->setSeriesUnit(signals[n]->GetId(), QString::fromStdString(signals[n]->GetUnitAbbreviation()));
     }
 }
 
@@ -915,6 +966,68 @@ void HiResScopeView::closeEvent(QCloseEvent* event)
     CJOVEditView::closeEvent(event);
 }
 
+void HiResScopeView::takeUpUnits()
+{
+    unitsPending_ = false;
+    motion::host::DriveController* drive = GetFormSession() ? GetFormSession()->GetDriveController() : nullptr;
+    if (closing_ || !engine_ || !drive || !isConnected())
+        return;
+    const bool collecting = engine_->IsCollecting();
+    engine_->Stop();
+    try {
+        // Each trigger keeps its level on the drive: its raw threshold, read in the new units.
+        std::array<std::int64_t, 2> raw{};
+        for (int n = 0; n < 2; ++n)
+            if (const daq::ISignal* trigger = engine_->GetTrigger(n != 0).GetSignal())
+                raw[static_cast<std::size_t>(n)] = trigger->GetRaw();
+        engine_->UpdateSignalScaling(&drive->GetHostResources());
+        const daq::SignalScaling& scaling = engine_->GetSignalScaling();
+        daq::SignalList signals;
+        for (const daq::SignalPtr& signal : engine_->GetSelectedSignals())
+            signals.push_back(daq::CreateSignal(signal->GetId(), scaling));
+        daq::SignalRefs refs;
+        for (const daq::SignalPtr& signal : signals)
+            refs.push_back(signal.get());
+        engine_->SetSelectedSignals(refs);
+        ScopeSettings& settings = ScopeSettings::Instance();
+        for (int n = 0; n < 2; ++n) {
+            daq::SignalHandle handle = engine_->GetTrigger(n != 0);
+            const daq::ISignal* old = handle.GetSignal();
+            const std::int32_t source = settings.triggerSource(n);
+            if (source == 0 || old == nullptr || old->GetId() == ScopeSettings::kAggregateSignal)
+                continue;
+            daq::SignalPtr fresh = daq::CreateSignal(old->GetId(), scaling);
+            fresh->SetRawValue(raw[static_cast<std::size_t>(n)]);
+            settings.setTriggerLevel(n, fresh->GetValue());
+            handle.SetSignal(std::move(fresh));
+            if (n == 0)
+                engine_->SetTrigger1(handle);
+            else
+                engine_->SetTrigger2(handle);
+        }
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QStringLiteral("Could not Start Data Acquisition.\n"), failure.code);
+        return;
+    }
+    // The series, the rows and the set-up name the new units; nothing drawn in the old stays.
+    chart_->resetSeriesData();
+    showLiveSeries(engine_->GetSelectedSignals());
+    channelList_->UpdateControls();
+    setupPane_->UpdateControls();
+    showTriggerLevel(0);
+    if (ScopeSettings::Instance().trigger.triggerSource2 != 0)
+        showTriggerLevel(1);
+    if (renderer_)
+        renderer_->reset();
+    try {
+        engine_->WriteConfiguration(Link());
+        if (collecting)
+            engine_->Start(Link());
+    } catch (const daq::DataAcquisitionException& failure) {
+        reportAcquisitionError(QStringLiteral("Could not Start Data Acquisition.\n"), failure.code);
+    }
+}
+
 void HiResScopeView::shutDown()
 {
     if (shutDown_)
@@ -922,6 +1035,8 @@ void HiResScopeView::shutDown()
     shutDown_ = true;
     closing_ = true;
     timer_->stop();
+    if (unitsSubscriber_)
+        motion::drive::transfer::TransferSet::UnsubscribeEverywhere(unitsSubscriber_.get());
     if (offlinePane_) {
         channelList_->RemoveSubscriber(offlinePane_);
         offlinePane_->setActive(false);
@@ -1030,6 +1145,9 @@ void HiResScopeView::setOfflineDisplay(bool on)
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);
         setupPane_->setEnabled(false);
+        // The file's pane stands in for the set-up, whose controls say nothing of the file: the
+        // view keeps the room of a small screen.
+        setupPane_->hide();
         if (waveformPane_)
             waveformPane_->setEnabled(false);
         offlinePane_->setActive(true);
@@ -1039,6 +1157,7 @@ void HiResScopeView::setOfflineDisplay(bool on)
             Control(id)->setEnabled(connected);
         Control(IdLiveData)->hide();
         offlinePane_->setActive(false);
+        setupPane_->show();
         // The channel cursors the file hid come back with the live channels they measure (the
         // time cursors come back with the first live data).
         const ScopeSettings& settings = ScopeSettings::Instance();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class QTimer;
 
 namespace jov::motion::host {
@@ -162,10 +163,14 @@ private:
     void onChartMove(QMouseEvent* event);
     void onChartRelease(QMouseEvent* event);
     void clearCursorPair(int pair);
+    // The drive's units (or the motor and feedback they follow) changed: the engine reads its
+    // scaling again and records on in the new units; the trigger levels stay where they were.
+    void takeUpUnits();
     void shutDown();
     bool isConnected() const;
 
     ScopeChart* chart_ = nullptr;
+    QHBoxLayout* bottomRow_ = nullptr;
     QPointer<HiResScopeSetupPane> setupPane_;
     QPointer<CChannelListPane> channelList_;
     QPointer<CWaveFormGeneratorPane> waveformPane_;
@@ -177,6 +182,9 @@ private:
     std::unique_ptr<IScopeRenderer> renderer_;
     std::vector<IHiResPlotUpdateSubscriber*> plotSubscribers_;
     mfcext::mvc::CallQueue calls_;
+    class UnitsSubscriber;
+    std::unique_ptr<UnitsSubscriber> unitsSubscriber_;
+    bool unitsPending_ = false;
     // Read by the engine's workers: no worker touches the renderer itself.
     std::atomic<bool> closing_{false};
     std::atomic<std::int32_t> rendererMode_{0};

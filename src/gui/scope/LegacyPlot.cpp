@@ -1,6 +1,7 @@
 #include "gui/scope/LegacyPlot.h"
 
 #include "gui/charts/QCustomPlot.h"
+#include "gui/scope/ChannelsCsv.h"
 
 #include <QMouseEvent>
 
@@ -61,6 +62,7 @@ int LegacyPlot::addChannel()
 void LegacyPlot::removeAllChannels()
 {
     plot()->clearGraphs();
+    exports_.clear();
     setDirty();
 }
 
@@ -102,6 +104,28 @@ void LegacyPlot::endUpdate()
 {
     if (updates_ > 0 && --updates_ == 0)
         plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void LegacyPlot::setChannelExport(int index, const QString& header, std::function<double(double)> value)
+{
+    if (index < 0)
+        return;
+    if (exports_.size() <= static_cast<std::size_t>(index))
+        exports_.resize(static_cast<std::size_t>(index) + 1);
+    exports_[static_cast<std::size_t>(index)] = ChannelExport{header, std::move(value)};
+}
+
+QString LegacyPlot::csvText() const
+{
+    if (!exportTime_)
+        return BaseQORChart::csvText();
+    std::vector<CsvChannel> channels;
+    for (int i = 0; i < plot()->graphCount() && static_cast<std::size_t>(i) < exports_.size(); ++i) {
+        const ChannelExport& channel = exports_[static_cast<std::size_t>(i)];
+        if (channel.value && !plot()->graph(i)->data()->isEmpty())
+            channels.push_back(CsvChannel{plot()->graph(i), channel.header, channel.value});
+    }
+    return ChannelsCsvText(channels, exportTime_);
 }
 
 void LegacyPlot::clearPlot()

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QCPItemLine;
 class QCPItemStraightLine;
@@ -39,6 +41,13 @@ public:
     void endUpdate();
     // Every channel's points go.
     void clearPlot();
+
+    // What an export writes of a channel: its column's name ("name (unit)") and the value in its
+    // own units that a plot Y stands for; and the time in ms a plot X stands for. Channels
+    // without them are not exported.
+    void setChannelExport(int index, const QString& header, std::function<double(double)> value);
+    void setExportTime(std::function<double(double)> timeMs) { exportTime_ = std::move(timeMs); }
+    QString csvText() const override;
 
     void setXAxis(double minimum, double span);
     void setYAxis(double minimum, double span);
@@ -74,6 +83,12 @@ private:
     QPointF toAxes(double x, double y) const;
 
     int updates_ = 0;
+    struct ChannelExport {
+        QString header;
+        std::function<double(double)> value;
+    };
+    std::vector<ChannelExport> exports_;
+    std::function<double(double)> exportTime_;
     std::vector<QCPAbstractItem*> annotations_;
     struct Limit {
         std::array<QCPItemStraightLine*, 2> lines{};

@@ -1,5 +1,6 @@
 #include "gui/scope/LegacyScopeRenderers.h"
 
+#include "gui/scope/ChannelsCsv.h"
 #include "gui/scope/LegacyPlot.h"
 #include "gui/scope/ScopePlotAccess.h"
 #include "gui/scope/ScopeSettings.h"
@@ -38,6 +39,15 @@ bool PlotY(std::int32_t signalNumber, double value, double& y)
     const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(channel.scaleStep);
     y = 2.0 * (value + scale.factor * channel.offset) / (scale.factor * scale.number);
     return true;
+}
+
+double PlotValue(std::int32_t signalNumber, double y)
+{
+    if (!ScopeSettings::hasChannel(signalNumber))
+        return 0.0;
+    const ScopeSettings::ChannelRecord& channel = ScopeSettings::Instance().channelRecord(signalNumber);
+    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(channel.scaleStep);
+    return y * scale.factor * scale.number / 2.0 - scale.factor * channel.offset;
 }
 
 void BaseLegacyScopeRenderer::clear()
@@ -104,11 +114,18 @@ OfflineLegacyScopeRenderer::OfflineLegacyScopeRenderer(ILegacyScopeHost* view,
     for (std::size_t i = 0; i < signals_.size(); ++i) {
         const int channel = access.addChannel();
         access.plot()->setChannelColour(channel, ChannelColour(channel));
+        const std::int32_t id = signals_[i].id;
+        access.plot()->setChannelExport(
+            channel, CsvHeader(QString::fromStdString(signals_[i].name), QString::fromStdString(signals_[i].unit)),
+            [id](double y) { return PlotValue(id, y); });
     }
+    access.plot()->setExportTime([this](double x) { return PlotTimeMs(x, timePerDivision_); });
 }
 
 OfflineLegacyScopeRenderer::~OfflineLegacyScopeRenderer()
 {
+    if (LegacyPlot* plot = ScopePlotAccess::Instance().plot())
+        plot->setExportTime([](double x) { return PlotTimeMs(x, ScopeSettings::Instance().divisionMs()); });
     clear();
 }
 

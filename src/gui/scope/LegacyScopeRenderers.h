@@ -27,6 +27,13 @@ struct TraceCopy {
 // The plot's Y of a value of a signal: 2 (v + factor offset) / (factor number) by the signal's
 // channel record; false for a signal the scope keeps no channel for.
 bool PlotY(std::int32_t signalNumber, double value, double& y);
+// The value PlotY put at that Y; 0 for a signal without a channel record.
+double PlotValue(std::int32_t signalNumber, double y);
+// The x of a plot in ms: a division is 10 of its units.
+inline double PlotTimeMs(double x, double divisionMs)
+{
+    return x / 10.0 * divisionMs;
+}
 
 // What both classic renderers share: the view they draw for and whether the plot's channels are
 // ready. All run on the user-interface thread.

@@ -42,6 +42,7 @@ OfflineScopeRenderer::OfflineScopeRenderer(IScopeRendererHost* host, std::vector
             index = chart->addSignalSeries(QString::fromStdString(signals_[n].name), id, colour);
             series = chart->seriesAt(index);
         }
+        chart->setSeriesUnit(id, QString::fromStdString(signals_[n].unit));
         // A bit is drawn as steps between its two levels.
         if (series && daq::IsBitfieldSignal(id))
             series->setLineStyle(QCPGraph::lsStepLeft);

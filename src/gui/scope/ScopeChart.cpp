@@ -2,10 +2,14 @@
 
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
+#include "gui/scope/ChannelsCsv.h"
+#include "gui/scope/ScopeRenderers.h"
 #include "gui/scope/ScopeSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 namespace jov::setup::qor {
 
@@ -292,6 +296,26 @@ void ScopeChart::hideAllCursors()
     time_.show(false);
     channel1_.show(false);
     channel2_.show(false);
+}
+
+QString ScopeChart::csvText() const
+{
+    // The channels drawn; the offline baseline has no name, a channel without a record no units.
+    std::vector<CsvChannel> channels;
+    for (int i = 0; i < seriesCount(); ++i) {
+        const auto* series = qobject_cast<const SignalSeries*>(seriesAt(i));
+        if (series == nullptr || !series->visible() || series->name().isEmpty() || series->data()->isEmpty())
+            continue;
+        const int id = series->getSignalId();
+        try {
+            (void)ChannelValue(id, 0.0);
+        } catch (const std::out_of_range&) {
+            continue;
+        }
+        channels.push_back(CsvChannel{series, CsvHeader(series->name(), units_.value(id)),
+                                      [id](double y) { return ChannelValue(id, y); }});
+    }
+    return ChannelsCsvText(channels, [](double ms) { return ms; });
 }
 
 void ScopeChart::resetSeriesData()

@@ -2,6 +2,7 @@
 
 #include "gui/charts/BaseQORChart.h"
 
+#include <QHash>
 #include <QSizeF>
 
 #include <array>
@@ -123,6 +124,13 @@ public:
     // A horizontal or vertical line item on the plot.
     QCPItemStraightLine* addLine(bool horizontal, double at, const QColor& colour);
 
+    // The unit a signal's values are in, named in the exported columns.
+    void setSeriesUnit(int signalId, const QString& unit) { units_.insert(signalId, unit); }
+    // The drawn channels as a capture reads: the time in ms, then each channel's values in its own
+    // units (not the grid's divisions), its column named "name (unit)". Channels drawn at other
+    // times each have a time column of their own.
+    QString csvText() const override;
+
 private:
     std::mutex dataLock_;
     std::array<QCPItemStraightLine*, 2> markers_{};
@@ -134,6 +142,7 @@ private:
     double xMax_ = 0.0;
     double division_ = 0.0;
     QSizeF precision_{5.0, 5.0};
+    QHash<int, QString> units_;
 };
 
 }  // namespace jov::setup::qor

@@ -82,6 +82,10 @@ void ScopeOfflineDisplayPane::BuildControls()
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
+    // Where the page shown stands in the file.
+    auto* pageNumber = new QLabel;
+    AddControl(IdPageNumber, pageNumber);
+    buttons->addWidget(pageNumber);
     grid->addLayout(buttons, 1, 0, 1, 4);
     connect(static_cast<QToolButton*>(Control(IdFirst)), &QToolButton::clicked, this, [this] { step(IdFirst); });
     connect(static_cast<QToolButton*>(Control(IdPrevious)), &QToolButton::clicked, this, [this] { step(IdPrevious); });
@@ -169,9 +173,20 @@ bool ScopeOfflineDisplayPane::load(std::unique_ptr<IDataFileReader>& reader, con
     Control(IdTimeLabel)->setVisible(perDivision != 0.0);
     times->setVisible(perDivision != 0.0);
     if (perDivision != 0.0) {
-        const int row = times->findData(perDivision);
-        if (row >= 0)
-            times->setCurrentIndex(row);
+        // The list offers the file's own time base too: the pages are cut by it, so the list
+        // names it rather than another time it happened to show.
+        times->clear();
+        for (const TimeRow& row : kTimeRows)
+            times->addItem(QString::fromLatin1(row.text), row.ms);
+        if (times->findData(perDivision) < 0) {
+            int at = 0;
+            while (at < times->count() && times->itemData(at).toDouble() < perDivision)
+                ++at;
+            const QString text = perDivision >= 1000.0 ? QStringLiteral("%1 sec").arg(perDivision / 1000.0)
+                                                       : QStringLiteral("%1 msec").arg(perDivision);
+            times->insertItem(at, text, perDivision);
+        }
+        times->setCurrentIndex(times->findData(perDivision));
     }
     const double period = reader_->getSamplePeriod();
     static_cast<QLabel*>(Control(IdSamplePeriod))
@@ -184,6 +199,9 @@ bool ScopeOfflineDisplayPane::load(std::unique_ptr<IDataFileReader>& reader, con
 
 void ScopeOfflineDisplayPane::showPage(IDataFileReader::PagePtr page)
 {
+    const std::int32_t count = reader_ ? reader_->pageCount() : 0;
+    static_cast<QLabel*>(Control(IdPageNumber))
+        ->setText(count > 0 ? tr("Page %1 of %2").arg(reader_->currentPageNumber()).arg(count) : QString());
     if (renderer_)
         renderer_->render(std::move(page));
 }

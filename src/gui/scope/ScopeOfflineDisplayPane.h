@@ -32,6 +32,7 @@ public:
         IdScaleSpin = 1452,
         IdTimeLabel = 4440,
         IdTimePerDivision = 4439,
+        IdPageNumber = 4443,
     };
     // The files' kinds as the pane knows them.
     enum Kind : std::int32_t { ClassicFile = 0, HiResFile = 1 };

@@ -72,6 +72,14 @@ double ChartY(std::int32_t engineSignalId, double value)
     return 2.0 * (value + scale.factor * channel.offset) / (scale.factor * scale.number);
 }
 
+double ChannelValue(std::int32_t engineSignalId, double chartY)
+{
+    const ScopeSettings::ChannelRecord& channel =
+        ScopeSettings::Instance().channelRecord(daq::ToClassicSignalNumber(engineSignalId));
+    const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(channel.scaleStep);
+    return chartY * scale.factor * scale.number / 2.0 - scale.factor * channel.offset;
+}
+
 std::optional<std::uint64_t> ResidentMemory()
 {
     std::ifstream status("/proc/self/status");

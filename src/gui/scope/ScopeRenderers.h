@@ -44,6 +44,8 @@ public:
 // The Y of a value on the chart's ten divisions: 2 (v + factor offset) / (factor number) by the
 // signal's channel record; throws std::out_of_range for a signal without one.
 double ChartY(std::int32_t engineSignalId, double value);
+// The value that ChartY put at that Y, in the signal's own units.
+double ChannelValue(std::int32_t engineSignalId, double chartY);
 
 // Mode 1: the first capture that arrives, nothing more until reset.
 class SingleModeScopeRenderer : public IScopeRenderer {

@@ -10,6 +10,7 @@
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/motor/CFeedbackView.h"
@@ -160,6 +161,58 @@ TEST_F(DefaultDrive, ThePowerBoardReportsItsBusVoltageAndRatings)
     EXPECT_DOUBLE_EQ(board.GetDefaultPwmFrequency(), 20000.0);
     EXPECT_TRUE(voltages.setDoubleParam(0, 48.0));
     EXPECT_FALSE(voltages.setDoubleParam(0, board.hardwareOverVoltage + 1)) << "above the board's trip";
+}
+
+// The limits the drive leaves the factory with suit its motor (3900 rpm, 65 rps; the encoder's
+// counts a turn) and open in the forms without a change to save: the loops count the feedback
+// "Standard", Limits > Velocity stops short of the motor's speed, Limits > Position has windows
+// of a hundredth of a turn and trips a turn behind, Home searches at a twentieth and a hundredth
+// of the speed, Limits > Current holds the peak for the board's 2 s and folds back over 1 s.
+TEST_F(DefaultDrive, ItsLimitsWindowsAndHomingSpeedsSuitItsMotor)
+{
+    const auto shown = [](QWidget* form, int control) {
+        auto* edit = FindControl<QLineEdit>(form, control);
+        return edit != nullptr ? edit->text().trimmed().toDouble() : -1.0;
+    };
+    struct Expected {
+        int control;
+        double value;
+    };
+    const auto expectShown = [&](QWidget* form, std::initializer_list<Expected> values, double tolerance) {
+        EXPECT_TRUE(app.boxes.empty()) << Boxes();
+        for (const Expected& e : values)
+            EXPECT_NEAR(shown(form, e.control), e.value, tolerance) << e.control;
+    };
+
+    auto* feedback = Open<CFeedbackView>();
+    for (const int control : {CFeedbackView::IdVelocityDirection, CFeedbackView::IdPositionDirection})
+        EXPECT_EQ(FindControl<QComboBox>(feedback, control)->currentText().toStdString(), "Standard") << control;
+
+    using VV = CDriveConfVelocityLimitsView;
+    auto* velocity = Open<VV>();
+    expectShown(velocity,
+                {{VV::IdOverSpeed, 65.0},
+                 {VV::IdPositive, 58.5},
+                 {VV::IdNegative, 58.5},
+                 {VV::IdFollowingError, 32.5},
+                 {VV::IdZeroWindow, 0.325},
+                 {VV::IdAtWindow, 0.65}},
+                1e-3);
+    EXPECT_FALSE(velocity->Editor()->isModified()) << "loading changed the drive's velocity limits";
+
+    using PV = CDriveConfPositionLimitsView;
+    auto* position = Open<PV>();
+    expectShown(position, {{PV::IdInHome, 0.01}, {PV::IdInPosition, 0.01}, {PV::IdFollowing, 1.0}}, 1e-4);
+    EXPECT_GT(shown(position, PV::IdMaxMeasured), 1000.0);
+    EXPECT_LT(shown(position, PV::IdMinMeasured), -1000.0);
+
+    using HP = CHomingParametersPage;
+    auto* home = Open<HP>();
+    expectShown(home, {{HP::IdFastVelocity, 3.25}, {HP::IdSlowVelocity, 0.65}, {HP::IdAcceleration, 65.0}}, 1e-3);
+
+    using CV = CDriveConfCurrentLimitsView;
+    auto* current = Open<CV>();
+    expectShown(current, {{CV::IdPeakTime, 2.0}, {CV::IdFoldback, 1.0}}, 1e-6);
 }
 
 // Motor Parameters: an AC induction motor typed into the form is applied, stored and read back

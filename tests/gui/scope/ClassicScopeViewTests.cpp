@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace jov::setup::qor {
 namespace {
@@ -228,6 +231,35 @@ TEST_F(ClassicScopeViewTest, ACurrentSineReadsInAmperesAsTargetAndMeasured)
     const auto [measuredLow, measuredHigh] = swing(measured, kTraceCurrentMeasured);
     EXPECT_NEAR(measuredHigh, 1.0, 0.3);
     EXPECT_NEAR(measuredLow, -1.0, 0.3);
+
+    // The plot exported from its menu and read back as a spreadsheet reads it: the time in ms at
+    // the trace's sample period, each channel in amperes under its name.
+    const std::string exported = Path("plot.csv");
+    QString error;
+    ASSERT_TRUE(Plot().exportCsv(QString::fromStdString(exported), error)) << qPrintable(error);
+    std::ifstream in(exported);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "Time (ms), Current Target (A), Current Measured (A)");
+    const double period = (Applied().GetSampleDivider() + 1) * 1000.0 / Applied().GetSampleClock();
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> row;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');)
+            row.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    ASSERT_GT(rows.size(), 50u);
+    double highest = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 3u) << "row " << i;
+        if (i > 0) {
+            ASSERT_NEAR(rows[i][0] - rows[i - 1][0], period, 1e-6) << "row " << i;
+        }
+        highest = std::max(highest, rows[i][1]);
+    }
+    EXPECT_NEAR(highest, targetHigh, 1e-6) << "the target's values as the plot drew them, in A";
 }
 
 // A trigger on the measured velocity (a 32-bit signal) in Normal: a 5 Hz square wave crosses the
@@ -265,6 +297,37 @@ TEST_F(ClassicScopeViewTest, ANormalTriggerOnTheMeasuredVelocityFiresAtTheLocati
         return std::abs(a - location) < std::abs(b - location);
     });
     EXPECT_NEAR(*nearest, location, 1.5 * step) << "the crossing is not at the trigger location";
+}
+
+// At 20 msec a division the trace holds 100 ms before its trigger, as long as the 10 Hz sine
+// takes to cross the level again: every trace of Normal shows the rising crossing of the
+// default trigger (Current Target at 0 A) at the horizontal location all the same.
+TEST_F(ClassicScopeViewTest, EveryNormalTraceAtALongTimeBaseHasItsCrossingAtTheLocation)
+{
+    const int channel = ChannelAdded(kTraceCurrentTarget);
+    ASSERT_GE(channel, 0);
+    CScopeSetupPane& pane = *view->setupPane();
+    pane.ChooseSource(kTraceCurrentTarget);
+    guitest::Type(FindControl<QLineEdit>(&pane, CScopeSetupPane::IdLevel), QStringLiteral("0"));
+    Choose(&pane, CScopeSetupPane::IdMode, "Normal");
+    Choose(&pane, CScopeSetupPane::IdTimeDivision, "20 msec");
+    ASSERT_NO_FATAL_FAILURE(
+        guitest::StartWave(*view->waveformPane(), *commander, "Current Loop", "Sinusoidal", 10.0, 1.0));
+    const double step = 100.0 / view->locationBase();
+    for (int trace = 0; trace < 4; ++trace) {
+        ASSERT_TRUE(TracesArrive(1)) << "trace " << trace;
+        const double location = Applied().GetTriggerPosition() * step;
+        const auto values = UserValues(channel, kTraceCurrentTarget);
+        std::vector<double> crossings;
+        for (std::size_t i = 1; i < values.size(); ++i)
+            if (values[i - 1].second < 0.0 && values[i].second >= 0.0)
+                crossings.push_back(values[i].first);
+        ASSERT_FALSE(crossings.empty()) << "trace " << trace;
+        const auto nearest = std::min_element(crossings.begin(), crossings.end(), [&](double a, double b) {
+            return std::abs(a - location) < std::abs(b - location);
+        });
+        EXPECT_NEAR(*nearest, location, 1.5 * step) << "trace " << trace;
+    }
 }
 
 // The time cursors read the time between them as soon as they show, not only once dragged.
@@ -405,6 +468,49 @@ TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheSamplesRecorded)
     EXPECT_TRUE(TracesArrive(1)) << "live again";
 }
 
+// A capture recorded at 50 msec a division is shown again at 50 msec a division, as its
+// Time/Div says, not under another time the list happened to show.
+TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheTimeDivisionItWasRecordedAt)
+{
+    const std::string path = Path("classic-50ms.csv");
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "50 msec");
+    ASSERT_TRUE(TracesArrive(1));
+    auto* capture = FindControl<QPushButton>(view.get(), ClassicView::IdDataCapture);
+    ASSERT_TRUE(capture->isVisible() && capture->isEnabled()) << "offered without a command-line switch";
+    capture->click();
+    ASSERT_TRUE(TracesArrive(2));
+    capture->click();
+    FindControl<QPushButton>(view.get(), ClassicView::IdImport)->click();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    ASSERT_TRUE(view->showsImportedFile());
+    auto* times =
+        FindControl<QComboBox>(view->offlinePane(), ImportScopeData::ScopeOfflineDisplayPane::IdTimePerDivision);
+    EXPECT_TRUE(times->isVisibleTo(view->offlinePane()));
+    EXPECT_EQ(times->currentText(), "50 msec");
+}
+
+// Off line nothing that needs the drive is offered; a file can still be shown. Back on line it
+// all is again.
+TEST_F(ClassicScopeViewTest, OffLineOffersOnlyTheImport)
+{
+    const auto live = [this] {
+        std::vector<QWidget*> controls{view->setupPane(), view->channelList(), view->waveformPane()};
+        for (int id : {ClassicView::IdTimeCheck, ClassicView::IdDataCapture, ClassicView::IdCursor1Signal,
+                       ClassicView::IdCursor2Signal})
+            controls.push_back(FindControl<QWidget>(view.get(), id));
+        return controls;
+    };
+    view->goOffline();
+    for (QWidget* control : live())
+        EXPECT_FALSE(control->isEnabled())
+            << qPrintable(control->objectName()) << " " << control->metaObject()->className();
+    EXPECT_TRUE(FindControl<QWidget>(view.get(), ClassicView::IdImport)->isEnabled());
+    view->goOnline();
+    for (QWidget* control : live())
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+}
+
 TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
 {
     const std::string path = Path("empty.csv");
@@ -414,6 +520,46 @@ TEST_F(ClassicScopeViewTest, AFileWithoutSamplesIsRefusedAndTheScopeStaysLive)
     EXPECT_EQ(BoxTexts(), QStringList{"DataFile does not have data-samples"});
     EXPECT_FALSE(view->showsImportedFile());
     EXPECT_TRUE(TracesArrive(1));
+}
+
+// On a 1366 x 768 screen a form has about 960 x 600 pixels beside the docks the program opens
+// with: the scope fits there whole, its channel list's columns within it, and choosing a
+// generator target leaves the plot where it is.
+TEST_F(ClassicScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreenAndThePlotStaysPut)
+{
+    const QSize room(960, 600);
+    EXPECT_LE(view->minimumSizeHint().height(), room.height());
+    EXPECT_LE(view->minimumSizeHint().width(), room.width());
+    view->resize(room);
+    QApplication::processEvents();
+    const QTableWidget* list = view->channelList()->list();
+    const QHeaderView* header = list->horizontalHeader();
+    const int lastColumn = list->columnCount() - 1;
+    EXPECT_LE(list->mapTo(view.get(),
+                          QPoint(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn), 0))
+                  .x(),
+              room.width())
+        << "the Offset column ends inside the view";
+    const QPoint plotAt = Plot().mapTo(view.get(), QPoint(0, 0));
+    view->waveformPane()->OnDriveConfigurationStored();
+    Choose(view->waveformPane(), CWaveFormGeneratorPane::IdTarget, "Current Loop");
+    QApplication::processEvents();
+    EXPECT_EQ(Plot().mapTo(view.get(), QPoint(0, 0)), plotAt);
+
+    // A file on show, its pane in the set-up's place.
+    const std::string path = Path("fits.csv");
+    {
+        std::ofstream file(path);
+        file << "Time (ms), Current Target (A)\n";
+        for (int sample = 0; sample < 200; ++sample)
+            file << sample * 2 << ", " << (sample % 10) * 0.1 << "\n";
+    }
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    FindControl<QPushButton>(view.get(), ClassicView::IdImport)->click();
+    ASSERT_TRUE(view->showsImportedFile()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with a file on show";
+    FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->click();
+    EXPECT_TRUE(view->setupPane()->isVisible());
 }
 
 TEST_F(ClassicScopeViewTest, ClosingTheViewStopsTheGeneratorAndForgetsThePlot)

@@ -10,6 +10,7 @@
 #include "config/cache/ObjectIds.h"
 #include "control/commanders/JogCommander.h"
 #include "control/modes/BridgeControllers.h"
+#include "daq/data/CsvDataReader.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "daq/signals/SignalFactory.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -23,10 +24,13 @@
 #include "gui/scope/ScopeSettings.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <fstream>
 #include <thread>
 #include <optional>
 
@@ -381,6 +385,80 @@ TEST_F(HiResScopeCaptureTest, ChannelCursorsComeBackWithTheLiveData)
     EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
     EXPECT_TRUE(Chart().channelCursors(0).isShown());
     EXPECT_FALSE(Chart().channelCursors(1).isShown());
+}
+
+// On the factory drive (its encoder's 65536 counts a turn) a turn a second is 1 rps wherever the
+// scope shows the measured velocity: the trigger level and its unit, the channel cursor's
+// read-out, and a Data Capture file, read back, whose velocity column is in rps and reads about 1
+// while the motor jogs a turn a second, and whose position column in rev grows a turn a second.
+TEST_F(HiResScopeCaptureTest, ATurnASecondReadsOneRpsInTheTriggerLevelTheCursorAndTheCapturedFile)
+{
+    constexpr std::int32_t kPositionMeasured = 9;
+    Open();
+    view->channelList()->AddChannel(kPositionMeasured);
+    guitest::Choose(Combo(Pane::IdMode), "Auto");
+    EXPECT_NEAR(jogSpeed, 1.0, 1e-6) << "a turn a second in the scope's units";
+    EXPECT_EQ(FindControl<QLabel>(view->setupPane(), Pane::IdTrigger1Unit)->text().toStdString(), "rps");
+    TypeLevel(0.5);
+    EXPECT_EQ(DriveThreshold(), std::llround(0.5 * kJogCountsPerCycle * 65536.0)) << "half a turn a second, raw";
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel2");
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().endsWith(QStringLiteral(" rps")))
+        << qPrintable(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("capture.csv"));
+    view->setFileChooser([path](bool) { return path; });
+    StartJog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveVelocity() > 0.95 * kJogCountsPerSecond; }, 5000));
+    FindControl<QPushButton>(view.get(), View::IdDataCapture)->click();
+    ASSERT_TRUE(view->capturing()) << qPrintable(BoxTexts().join("|"));
+    daq::CsvCapture file;
+    std::string refused;
+    const auto read = [&] {
+        std::ifstream in(path.toStdString());
+        try {
+            file = daq::ReadCsvCapture(in);
+            refused.clear();
+        } catch (const std::exception& error) {
+            file = {};  // a line still being written
+            refused = error.what();
+        }
+        return file.rows.size() >= SamplesPerBuffer();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(read, 20000))
+        << file.rows.size() << " rows; " << refused << "; collecting " << view->engine()->IsCollecting() << "; drawn "
+        << Drawn().values.size() << "; " << qPrintable(BoxTexts().join("|"));
+    FindControl<QPushButton>(view.get(), View::IdDataCapture)->click();
+    ASSERT_FALSE(view->capturing());
+    read();
+    const auto column = [&file](const std::string& name) {
+        for (std::size_t i = 0; i < file.columns.size(); ++i)
+            if (file.columns[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int velocityColumn = column("Velocity Measured");
+    const int positionColumn = column("Position Measured");
+    ASSERT_GE(velocityColumn, 0);
+    ASSERT_GE(positionColumn, 0);
+    EXPECT_EQ(file.columns[static_cast<std::size_t>(velocityColumn)].unit, "rps");
+    EXPECT_EQ(file.columns[static_cast<std::size_t>(positionColumn)].unit, "rev");
+    double sum = 0.0;
+    for (const auto& row : file.rows)
+        sum += row.values[static_cast<std::size_t>(velocityColumn)];
+    // The measured velocity jitters by a count a cycle (0.15 rps) about the jog's turn a second.
+    EXPECT_NEAR(sum / static_cast<double>(file.rows.size()), 1.0, 0.05) << "rps";
+    // Over the first buffer (each buffer's times start again).
+    std::size_t end = 1;
+    while (end < file.rows.size() && file.rows[end].time > file.rows[end - 1].time)
+        ++end;
+    ASSERT_GT(end, 100u);
+    const auto& first = file.rows.front();
+    const auto& last = file.rows[end - 1];
+    const double moved =
+        last.values[static_cast<std::size_t>(positionColumn)] - first.values[static_cast<std::size_t>(positionColumn)];
+    EXPECT_NEAR(moved / (last.time - first.time), 1.0, 0.05) << "rev a second";
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
 // Opened again, the scope shows the set-up its mode allows (the sample rate only shown, Run only in

@@ -6,6 +6,7 @@
 #include "ScopeDriveFixture.h"
 #include "ScopeMenuClicks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -230,10 +231,44 @@ TEST_F(HiResScopeSetupPaneTest, TicksOfTwoFamiliesGiveTheFamilyErrorAndLoseTheir
         ClickItem(advanced, 1060);
         advanced.close();
     });
-    EXPECT_EQ(BoxTexts().join("|"), "Selected signals do not belong to the same Firmware status or I/O signal.\n");
+    // The box names the status words, each with the bits of it ticked.
+    EXPECT_EQ(BoxTexts().join("|"), "Selected signals do not belong to the same Firmware status or I/O signal.\n"
+                                    "Processed Digital Input: DigitalInput 1\nEvent Active Drive: Drive Error");
     EXPECT_EQ(settings.trigger.triggerSource1, 25);
     EXPECT_FALSE(FindAction(*pane->signalMenus().menu(true), 1025)->isChecked());
     EXPECT_FALSE(FindAction(*pane->signalMenus().menu(true), 1060)->isChecked());
+}
+
+// The ticks made are the selection however the menu is left: by a click outside it or by Escape
+// (the submenu, then the menu). A second selection in the same status word goes on from the first.
+TEST_F(HiResScopeSetupPaneTest, TickedBitsAreTheSourceWhetherTheMenuIsLeftByEscapeOrAClickOutside)
+{
+    UseAdvancedMenu(0);
+    struct Case {
+        const char* how;
+        std::function<void(QWidget&)> leave;
+    };
+    const Case cases[] = {
+        {"a click outside",
+         [](QWidget& popup) { QTest::mouseClick(&popup, Qt::LeftButton, Qt::NoModifier, QPoint(-30, -30)); }},
+        {"Escape", [](QWidget& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }},
+    };
+    std::set<std::int32_t> bits;
+    std::vector<std::int32_t> ticks{1025, 1026};
+    for (const Case& c : cases) {
+        bits.insert(ticks.begin(), ticks.end());
+        WithSourceMenu(0, [&](QMenu& advanced) {
+            for (std::int32_t id : ticks)
+                ClickItem(advanced, id);
+            // Every menu open is left the same way, the submenu first.
+            for (int open = 0; open < 3 && QApplication::activePopupWidget() != nullptr; ++open)
+                c.leave(*QApplication::activePopupWidget());
+        });
+        EXPECT_TRUE(BoxTexts().isEmpty()) << c.how << ": " << qPrintable(BoxTexts().join("|"));
+        EXPECT_EQ(settings.trigger.triggerSource1, ScopeSettings::kAggregateSignal) << c.how;
+        EXPECT_EQ(settings.triggerBits1, bits) << c.how;
+        ticks = {1027};
+    }
 }
 
 TEST_F(HiResScopeSetupPaneTest, UntickingTheOnlyTickLeavesTheSource)

@@ -3,6 +3,7 @@
 #include "ScopeDriveFixture.h"
 #include "ScaleEditChecks.h"
 #include "ScopeFileFixture.h"
+#include "ScopeMenuClicks.h"
 #include "gui/charts/ChartContextMenu.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -127,6 +129,11 @@ TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowed
     Chart().setTimeAxis(0.0, 2400.0, 100.0, 0);
     view->goOffline();
     EXPECT_FALSE(FindControl<QWidget>(view.get(), View::IdDataCapture)->isEnabled()) << "nothing to record";
+    // Nor to measure or excite; a file can still be shown.
+    for (int id : {View::IdCursor1Signal, View::IdCursor2Signal})
+        EXPECT_FALSE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+    EXPECT_FALSE(view->waveformPane()->isEnabled());
+    EXPECT_TRUE(FindControl<QWidget>(view.get(), View::IdImport)->isEnabled());
     QCustomPlot* plot = Chart().plot();
     plot->replot();
     QCPItemText* label = nullptr;
@@ -136,6 +143,12 @@ TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowed
     ASSERT_NE(label, nullptr);
     EXPECT_GE(label->topLeft->pixelPosition().x(), plot->axisRect()->left());
     EXPECT_LE(label->topRight->pixelPosition().x(), plot->axisRect()->right());
+
+    // Back on line, everything is offered again.
+    view->goOnline();
+    for (int id : {View::IdDataCapture, View::IdCursor1Signal, View::IdCursor2Signal})
+        EXPECT_TRUE(FindControl<QWidget>(view.get(), id)->isEnabled()) << id;
+    EXPECT_TRUE(view->waveformPane()->isEnabled());
 }
 
 TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
@@ -261,6 +274,83 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     Open();
     chooseMode("Roll");
     EXPECT_EQ(rate->currentText(), "1 msec") << "the next scope starts at the default rate";
+}
+
+// A trigger source the set-up refuses leaves the trigger and the running acquisition as they were.
+TEST_F(HiResScopeViewTest, ARefusedTriggerSourceLeavesTheScopeRunning)
+{
+    Open();
+    HiResScopeSetupPane& pane = *view->setupPane();
+    FindControl<QCheckBox>(&pane, HiResScopeSetupPane::IdEnableTrigger2)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 5000));
+    const auto choose = [&pane](int n, const std::vector<int>& ids) {
+        QMenu* menu = pane.signalMenus().menu(pane.isAdvancedMenu());
+        guitest::WhenOpen(menu, [menu, ids] {
+            for (int id : ids)
+                guitest::ClickItem(*menu, id);
+            if (QApplication::activePopupWidget() != nullptr)
+                menu->close();
+        });
+        FindControl<QPushButton>(&pane,
+                                 n == 0 ? HiResScopeSetupPane::IdTrigger1Source : HiResScopeSetupPane::IdTrigger2Source)
+            ->click();
+    };
+    choose(1, {20});
+    ASSERT_EQ(settings.trigger.triggerSource2, 20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 5000));
+    struct Case {
+        const char* what;
+        int trigger;
+        std::vector<int> ids;
+        bool advanced;
+    };
+    for (const Case& c :
+         {Case{"trigger 1's source again", 1, {25}, false}, Case{"bits of two status words", 0, {1025, 1060}, true}}) {
+        app.boxes.clear();
+        if (c.advanced && !pane.isAdvancedMenu()) {
+            QMenu* advanced = pane.signalMenus().menu(true);
+            QMenu* basic = pane.signalMenus().menu(false);
+            guitest::WhenOpen(basic, [basic, advanced] {
+                guitest::WhenOpen(advanced, [advanced] { advanced->close(); });
+                guitest::ClickItem(*basic, SignalMenus::kAdvancedCommand);
+            });
+            FindControl<QPushButton>(&pane, HiResScopeSetupPane::IdTrigger1Source)->click();
+            ASSERT_TRUE(pane.isAdvancedMenu());
+        }
+        choose(c.trigger, c.ids);
+        EXPECT_EQ(BoxTexts().size(), 1) << c.what << ": " << qPrintable(BoxTexts().join("|"));
+        EXPECT_EQ(settings.trigger.triggerSource1, 25) << c.what;
+        EXPECT_EQ(settings.trigger.triggerSource2, 20) << c.what;
+        QTest::qWait(300);
+        EXPECT_TRUE(view->engine()->IsCollecting()) << c.what;
+    }
+}
+
+// On a 1366 x 768 screen a form has about 960 x 600 pixels beside the docks the program opens
+// with: the scope fits there whole, with the second trigger on as well, so that nothing (Data
+// Capture, Import, the generator) is cut or needs scrolling to.
+TEST_F(HiResScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreen)
+{
+    Open();
+    const QSize room(960, 600);
+    EXPECT_LE(view->minimumSizeHint().height(), room.height());
+    EXPECT_LE(view->minimumSizeHint().width(), room.width());
+    FindControl<QCheckBox>(view->setupPane(), HiResScopeSetupPane::IdEnableTrigger2)->click();
+    ASSERT_TRUE(FindControl<QWidget>(view->setupPane(), HiResScopeSetupPane::IdTrigger2Group)->isVisible());
+    EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with the second trigger";
+    view->resize(room);
+    QApplication::processEvents();
+    for (int id : {View::IdDataCapture, View::IdImport}) {
+        QWidget* button = FindControl<QWidget>(view.get(), id);
+        EXPECT_TRUE(view->rect().contains(QRect(button->mapTo(view.get(), QPoint(0, 0)), button->size()))) << id;
+    }
+    // A file on show, its pane in the set-up's place.
+    view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
+    FindControl<QPushButton>(view.get(), View::IdImport)->click();
+    ASSERT_TRUE(view->offlinePane()->isVisible());
+    EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with a file on show";
+    FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
+    EXPECT_TRUE(view->setupPane()->isVisible());
 }
 
 TEST_F(HiResScopeViewTest, ClosingPutsTheTimeBaseBackForTheNextScope)

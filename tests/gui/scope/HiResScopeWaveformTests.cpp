@@ -4,10 +4,12 @@
 #include "gui/scope/HiResScopeView.h"
 
 #include "ScopeDriveFixture.h"
+#include "ScopeFileFixture.h"
 #include "SquareWave.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
@@ -17,7 +19,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +39,44 @@ using View = HiResScopeView;
 
 constexpr std::int32_t kVelocityMeasured = 20;  // the scope's channel numbers
 constexpr std::int32_t kPositionMeasured = 9;
+constexpr std::int32_t kVelocityTarget = 15;
+
+// A comma-separated file as a spreadsheet reads it: the header's fields, and each row's fields as
+// numbers (NaN where a field is none).
+struct CsvTable {
+    QStringList header;
+    std::vector<std::vector<double>> rows;
+    int column(const QString& name) const { return static_cast<int>(header.indexOf(name)); }
+};
+
+CsvTable ReadCsv(const QString& path)
+{
+    CsvTable table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return table;
+    QTextStream in(&file);
+    const auto fields = [](const QString& line) {
+        QStringList split = line.split(QLatin1Char(','));
+        for (QString& field : split)
+            field = field.trimmed();
+        return split;
+    };
+    table.header = fields(in.readLine());
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty())
+            continue;
+        std::vector<double> row;
+        for (const QString& field : fields(line)) {
+            bool ok = false;
+            const double value = field.toDouble(&ok);
+            row.push_back(ok ? value : std::nan(""));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
 
 // The scope on the newest protocol version, its configuration 0 in the velocity loop.
 class HiResScopeWaveformTest : public guitest::ScopeDriveFixture {
@@ -198,6 +242,146 @@ TEST_F(HiResScopeWaveformTest, ACurrentSineOfTheShippedMotorReadsAboutOneRevASec
         << qPrintable(rowText(QStringLiteral("Velocity Measured")));
     EXPECT_TRUE(rowText(QStringLiteral("Position Measured")).contains(QStringLiteral("rev")))
         << qPrintable(rowText(QStringLiteral("Position Measured")));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+class HiResScopeWaveformFilesTest : public HiResScopeWaveformTest, public guitest::ScopeFileFolder {};
+
+// The generator's 20 Hz velocity square wave recorded by Data Capture in Roll and exported from the
+// chart's drawing of an Auto capture, each file read back as a spreadsheet reads it: its columns
+// name their units, its time runs at the sample period set, the target is the wave the drive ran
+// (a sign change every 25 ms) and the measured velocity follows it.
+TEST_F(HiResScopeWaveformFilesTest, ARecordedAndAnExportedCaptureReadBackInUnitsAtTheSamplePeriod)
+{
+    view->channelList()->AddChannel(kVelocityTarget);
+    view->channelList()->AddChannel(kVelocityMeasured);
+    const auto choose = [this](int id, const QString& text) {
+        guitest::Choose(FindControl<QComboBox>(view->setupPane(), id), text);
+    };
+    choose(HiResScopeSetupPane::IdMode, "Roll");
+    // About 1.2 rps: the measured velocity steps by a count a cycle, some 0.15 rps.
+    ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, 20.0, 80000.0));
+    // The wave's amplitude in the velocity's display units, as the pane shows it.
+    const double amplitude =
+        view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 80000.0);
+    const QString recorded = QString::fromStdString(Path("recorded.csv"));
+    view->setFileChooser([&recorded](bool) { return recorded; });
+    auto* capture = FindControl<QPushButton>(view.get(), View::IdDataCapture);
+    capture->click();
+    ASSERT_TRUE(view->capturing());
+    const double rollPeriod = ScopeSettings::Instance().rateFactor() / 1000.0;
+    QTest::qWait(1000);
+    capture->click();
+    ASSERT_FALSE(view->capturing());
+
+    choose(HiResScopeSetupPane::IdMode, "Auto");
+    choose(HiResScopeSetupPane::IdTimeDivision, "20 msec");
+    const double autoPeriod = ScopeSettings::Instance().rateFactor() / 1000.0;
+    // A capture drawn with the wave in it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const auto [keys, values] = Drawn(kVelocityTarget);
+            return keys.size() > 100 && std::ranges::any_of(values, [](double v) { return v > 0.0; }) &&
+                   std::ranges::any_of(values, [](double v) { return v < 0.0; });
+        },
+        20000));
+    QString error;
+    const QString exported = QString::fromStdString(Path("exported.csv"));
+    ASSERT_TRUE(Chart().exportCsv(exported, error)) << qPrintable(error);
+
+    struct File {
+        QString path;
+        QString time;
+        double secondsPerUnit;
+        double period;
+    };
+    for (const File& file :
+         {File{recorded, "TIME (s)", 1.0, rollPeriod}, File{exported, "Time (ms)", 0.001, autoPeriod}}) {
+        SCOPED_TRACE(file.path.toStdString());
+        const CsvTable table = ReadCsv(file.path);
+        const int time = table.column(file.time);
+        const int target = table.column("Velocity Target (rps)");
+        const int measured = table.column("Velocity Measured (rps)");
+        ASSERT_TRUE(time >= 0 && target >= 0 && measured >= 0) << qPrintable(table.header.join(QLatin1Char('|')));
+        ASSERT_GT(table.rows.size(), 100u);
+        std::vector<double> changes;
+        double error = 0.0;
+        std::size_t compared = 0;
+        for (std::size_t i = 1; i < table.rows.size(); ++i) {
+            const std::vector<double>& row = table.rows[i];
+            const std::vector<double>& before = table.rows[i - 1];
+            ASSERT_EQ(row.size(), static_cast<std::size_t>(table.header.size())) << "row " << i;
+            ASSERT_NEAR((row[time] - before[time]) * file.secondsPerUnit, file.period, 1e-9) << "row " << i;
+            // Once the wave runs, the target is the wave's either level.
+            if (before[target] != 0.0) {
+                ASSERT_NEAR(std::abs(row[target]), amplitude, 1e-6 * amplitude) << "row " << i;
+            }
+            if (before[target] * row[target] < 0.0)
+                changes.push_back(row[time] * file.secondsPerUnit);
+            // The measured velocity 15 ms or more after a change of the target.
+            if (!changes.empty() && row[time] * file.secondsPerUnit - changes.back() >= 0.015) {
+                error += std::abs(row[measured] - row[target]);
+                ++compared;
+            }
+        }
+        ASSERT_GE(changes.size(), 3u);
+        for (std::size_t i = 1; i < changes.size(); ++i)
+            EXPECT_NEAR(changes[i] - changes[i - 1], 0.025, file.period + 1e-9) << "sign change " << i;
+        ASSERT_GT(compared, 10u);
+        EXPECT_LT(error / static_cast<double>(compared), 0.1 * amplitude) << "the measured velocity's mean error";
+    }
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// The velocity units changed on the units form while the scope runs: the scope records on in the
+// new units, and its channel row, its exported column and its values say so.
+TEST_F(HiResScopeWaveformFilesTest, AChangeOfUnitsWhileTheScopeRunsIsTakenUp)
+{
+    using UU = UserUnitsEditor;
+    view->channelList()->AddChannel(kVelocityTarget);
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTimeDivision), "20 msec");
+    ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, 20.0, 80000.0));
+    const double rps = view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 80000.0);
+    UserUnitsEditor units(*formSession);
+    ASSERT_TRUE(units.initialize());
+    // The shared drive gets its units back, whatever the test finds.
+    const auto restore = qScopeGuard([&units] {
+        units.setEnumParam(UU::CustomUnits, 0);
+        units.apply();
+    });
+    ASSERT_TRUE(units.setEnumParam(UU::CustomUnits, 1));
+    ASSERT_TRUE(units.setStringParam(UU::CustomVelocityLabel, QStringLiteral("rpm")));
+    ASSERT_TRUE(units.setDoubleParam(UU::CustomVelocityLoadAmount, 1.0));
+    ASSERT_TRUE(units.setDoubleParam(UU::CustomVelocityAmount, 60.0));
+    ASSERT_TRUE(units.apply());
+
+    const QString exported = QString::fromStdString(Path("exported.csv"));
+    CsvTable table;
+    int target = -1;
+    double largest = 0.0;
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            QString error;
+            if (!Chart().exportCsv(exported, error))
+                return false;
+            table = ReadCsv(exported);
+            target = table.column("Velocity Target (rpm)");
+            largest = 0.0;
+            for (const std::vector<double>& row : table.rows)
+                if (target >= 0 && static_cast<std::size_t>(target) < row.size())
+                    largest = std::max(largest, std::abs(row[static_cast<std::size_t>(target)]));
+            return target >= 0 && std::abs(largest - 60.0 * rps) < 1e-6 * 60.0 * rps;
+        },
+        20000);
+    EXPECT_TRUE(taken) << qPrintable(table.header.join(QLatin1Char('|'))) << ": " << largest << " where " << 60.0 * rps
+                       << " rpm were due";
+    const QTableWidget* list = view->channelList()->list();
+    QString row;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 1) != nullptr && list->item(r, 1)->text() == "Velocity Target")
+            row = list->item(r, 2)->text();
+    EXPECT_TRUE(row.endsWith(QStringLiteral("rpm"))) << qPrintable(row);
+    EXPECT_TRUE(view->engine()->IsCollecting());
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 

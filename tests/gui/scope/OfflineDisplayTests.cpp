@@ -174,18 +174,23 @@ TEST_F(OfflineDisplayPaneTest, ShowsTheFileItsSamplePeriodAndItsTimePerDivision)
         double period;  // s
         const char* text;
         bool timeList;
+        // The file's own time base, listed beside the usual ones when it is none of them.
         const char* selected;
     };
     auto* times = FindControl<QComboBox>(&pane, OfflinePane::IdTimePerDivision);
     times->setCurrentIndex(3);
-    for (const Case& c : {Case{600, 0.0000625, "62 usec", true, "2 sec"}, Case{20, 0.0025, "2  msec", false, "2 sec"},
-                          Case{20, 0.001, "1  msec", false, "2 sec"}, Case{10000, 0.001, "1  msec", true, "200 msec"},
-                          Case{2400, 0.00025, "250 usec", true, "200 msec"}}) {
+    for (const Case& c : {Case{600, 0.0000625, "62 usec", true, "1.5625 msec"}, Case{20, 0.0025, "2  msec", false, ""},
+                          Case{20, 0.001, "1  msec", false, ""}, Case{10000, 0.001, "1  msec", true, "200 msec"},
+                          Case{2400, 0.00025, "250 usec", true, "20 msec"}}) {
         Load(c.count, c.period);
         EXPECT_EQ(Text(OfflinePane::IdSamplePeriod), c.text);
         EXPECT_EQ(Text(OfflinePane::IdFileName), "capture.csv");
         EXPECT_EQ(times->isVisibleTo(&pane), c.timeList) << c.count;
-        EXPECT_EQ(times->currentText(), c.selected) << c.count;
+        if (c.timeList) {
+            EXPECT_EQ(times->currentText(), c.selected) << c.count;
+            EXPECT_EQ(times->count(), 4 + (times->findText("200 msec") == times->currentIndex() ? 0 : 1))
+                << "the usual rows stay, one of the file's own at most";
+        }
     }
 }
 
@@ -193,16 +198,19 @@ TEST_F(OfflineDisplayPaneTest, PagesForwardBackAndFastForwardToTheEnd)
 {
     Load(10000, 0.001);  // pages of 4800, 4800 and 400
     EXPECT_EQ(log.pages, (std::vector<std::size_t>{4800}));
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 1 of 3");
     EXPECT_TRUE(Enabled(OfflinePane::IdNext));
     EXPECT_TRUE(Enabled(OfflinePane::IdFastForward));
     EXPECT_FALSE(Enabled(OfflinePane::IdPrevious));
     EXPECT_FALSE(Enabled(OfflinePane::IdFirst));
     ASSERT_TRUE(pane.step(OfflinePane::IdNext));
     EXPECT_TRUE(Enabled(OfflinePane::IdPrevious));
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 2 of 3");
 
     // Fast forward from the second-last page shows the last one and ends.
     pane.fastForwardStep();
     EXPECT_EQ(log.pages, (std::vector<std::size_t>{4800, 4800, 400}));
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 3 of 3");
     EXPECT_FALSE(pane.fastForwardRunning());
     EXPECT_FALSE(Enabled(OfflinePane::IdStop));
     EXPECT_FALSE(Enabled(OfflinePane::IdNext));
@@ -231,6 +239,7 @@ TEST_F(OfflineDisplayPaneTest, PagesForwardBackAndFastForwardToTheEnd)
     pane.selectTimePerDivision(2);
     EXPECT_EQ(log.timesPerDivision, (std::vector<double>{1000.0}));
     EXPECT_EQ(log.pages.back(), 10000u);
+    EXPECT_EQ(Text(OfflinePane::IdPageNumber), "Page 1 of 1");
 }
 
 TEST_F(OfflineDisplayPaneTest, TheScaleSpinStepsTheSelectedChannelAndRedrawsThePage)

@@ -120,6 +120,9 @@ protected:
         app.SetCurrentFormSession(formSession.get());
         motion::host::DriveController* controller = session->GetDriveController();
         SignalCategories::Instance().refresh(controller);
+        // As the program does for its current session: a change of units, motor or feedback
+        // refreshes the catalogue.
+        SignalCategories::Instance().subscribeToProject(controller);
         // The acquisition engine came with protocol index 18; older drives have the legacy trace.
         if (ProtocolIndex() >= 18)
             motion::host::DataAcquisition::CreateDataAcquisition(
@@ -127,6 +130,7 @@ protected:
     }
     void TearDown() override
     {
+        SignalCategories::Instance().unsubscribe();
         engine.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.SetCurrentFormSession(nullptr);

@@ -490,7 +490,7 @@ TEST_F(AutoTunePages, SetupPageShowsTheMotorAndTheCaptureSwitchOnlyWithHiddenFea
     EXPECT_EQ(text(AutoTuneSetupView::IdModel), "KB-60");
     EXPECT_EQ(text(AutoTuneSetupView::IdPeakCurrent), "9");
     EXPECT_EQ(text(AutoTuneSetupView::IdPoles), "2");  // at least 2
-    EXPECT_EQ(text(AutoTuneSetupView::IdInertia), "10");
+    EXPECT_EQ(text(AutoTuneSetupView::IdInertia), "") << "the motor data holds no inertia; none is made up";
     const auto* magnet =
         dynamic_cast<const motion::drive::model::electrical::MotorMagnetDynamics*>(&motor.GetDynamics());
     ASSERT_NE(magnet, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <vector>
 
 namespace jov::motion::drivesim {
 namespace {
@@ -35,22 +36,32 @@ TEST(LegacyTraceRecorderTest, CaptureFillsWholeRowsEveryDividerCycles)
     EXPECT_TRUE(recorder.Take(100).empty());
 }
 
-// A rising trigger keeps the trigger position's rows from before it.
+// A rising trigger keeps the trigger position's rows from before it. A crossing that comes
+// before those rows are in is no trigger: the next one is, at the position.
 TEST(LegacyTraceRecorderTest, TriggerKeepsRowsFromBefore)
 {
-    LegacyTraceRecorder recorder(20.0);
-    LegacyTraceRecorder::Setup setup;
-    setup.mode = 4 + 2;  // rising, signed
-    setup.triggerCode = LegacyTraceRecorder::kPositionLowCode;
-    setup.triggerLevel = 5;
-    setup.triggerPosition = 2;
-    setup.captureWords = 4;
-    setup.codes = {LegacyTraceRecorder::kPositionLowCode, 0, 0, 0, 0, 0, 0, 0};
-    recorder.Arm(setup);
-    for (std::int64_t position : {0, 1, 2, 3, 6, 7, 8})
-        recorder.Cycle(At(position));
-    EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kComplete);
-    EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{2, 3, 6, 7}));
+    const struct {
+        std::vector<std::int64_t> positions;
+        std::vector<std::uint16_t> captured;
+    } cases[] = {
+        {{0, 1, 2, 3, 6, 7, 8}, {2, 3, 6, 7}},
+        {{4, 6, 3, 4, 6, 7, 8}, {3, 4, 6, 7}},  // 4 to 6 crosses with one row from before
+    };
+    for (const auto& c : cases) {
+        LegacyTraceRecorder recorder(20.0);
+        LegacyTraceRecorder::Setup setup;
+        setup.mode = 4 + 2;  // rising, signed
+        setup.triggerCode = LegacyTraceRecorder::kPositionLowCode;
+        setup.triggerLevel = 5;
+        setup.triggerPosition = 2;
+        setup.captureWords = 4;
+        setup.codes = {LegacyTraceRecorder::kPositionLowCode, 0, 0, 0, 0, 0, 0, 0};
+        recorder.Arm(setup);
+        for (std::int64_t position : c.positions)
+            recorder.Cycle(At(position));
+        EXPECT_EQ(recorder.StatusWord(), LegacyTraceRecorder::kComplete) << c.positions[1];
+        EXPECT_EQ(recorder.Take(100), c.captured) << c.positions[1];
+    }
 }
 
 // Streaming reports the words ready in the high half of the status.

@@ -149,10 +149,13 @@ void LegacyTraceRecorder::Cycle(const DriveSignals& signals)
                 Record(signals, data_);
             return;
         case State::WaitingForTrigger: {
-            if (!Triggered(signals)) {
+            // The trace is armed once it holds the rows from before the trigger position: a
+            // crossing before that is no trigger, so that every capture shows its trigger at
+            // the position set.
+            const std::size_t keep = std::min<std::size_t>(std::size_t{setup_.triggerPosition} * row, captureWords_);
+            const bool armed = before_.size() >= keep;
+            if (!Triggered(signals) || !armed) {
                 Record(signals, before_);
-                const std::size_t keep =
-                    std::min<std::size_t>(std::size_t{setup_.triggerPosition} * row, captureWords_);
                 while (before_.size() > keep)
                     before_.erase(before_.begin(), before_.begin() + row);
                 return;

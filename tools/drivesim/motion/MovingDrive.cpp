@@ -1,6 +1,7 @@
 #include "drivesim/motion/MovingDrive.h"
 
 #include "drivesim/motion/CommutationFeedbackSettings.h"
+#include "drivesim/motion/FactoryMotionLimits.h"
 #include "drivesim/motion/SerialEncoderFeedback.h"
 
 namespace jov::motion::drivesim {
@@ -14,6 +15,7 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
         WriteCommutationFeedback(dictionary, motion);
         WriteEncoderLoopFeedback(dictionary, motion);
         WritePowerBoardRating(dictionary, motion);
+        WriteMotionLimits(dictionary, motion);
     };
     drive.factoryRecords = [motion](FileTransferStore& files, int protocolIndex) {
         WriteMotorRecords(files, protocolIndex, motion);

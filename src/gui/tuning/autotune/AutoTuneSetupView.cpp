@@ -134,7 +134,8 @@ bool AutoTuneSetupEditor::getDoubleParam(int id, double& value)
         case Poles:
             value = motor.linear != 0 ? (motor.poles != 0 ? 1.0 / motor.poles : 0.0) : std::max(2.0, 2.0 * motor.poles);
             return true;
-        case Inertia: value = kInertiaShown; return true;
+        // The motor data holds no inertia (the tuning identifies it): nothing is shown rather than a figure.
+        case Inertia: return false;
         default: return false;
     }
 }
@@ -153,19 +154,20 @@ AutoTuneSetupView::AutoTuneSetupView(mfcext::mvc::IFormSession* session, QWidget
     mfcext::mvc::SetControlId(motorType_, IdMotorType);
     AddControl(IdMotorType, motorType_);
     form->addRow(tr("Motor Type:"), motorType_);
-    const auto field = [&](int id, const QString& label, const QString& units) {
+    const auto field = [&](int id, const QString& label, const QString& units) -> QLineEdit* {
         auto* edit = new QLineEdit(motorGroup);
         edit->setEnabled(false);
         mfcext::mvc::SetControlId(edit, id);
         AddControl(id, edit);
         if (units.isEmpty()) {
             form->addRow(label, edit);
-            return;
+            return edit;
         }
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(new QLabel(units, motorGroup));
         form->addRow(label, row);
+        return edit;
     };
     field(IdManufacturer, tr("Manufacturer:"), QString());
     field(IdModel, tr("Model:"), QString());
@@ -174,7 +176,8 @@ AutoTuneSetupView::AutoTuneSetupView(mfcext::mvc::IFormSession* session, QWidget
     field(IdMaxSpeed, tr("Max Speed:"), tr("rpm"));
     field(IdKt, tr("Motor Kt:"), tr("Nm/A"));
     field(IdPoles, tr("Motor Poles:"), QString());
-    field(IdInertia, tr("Motor Inertia:"), QStringLiteral("kg·m²"));
+    field(IdInertia, tr("Motor Inertia:"), QStringLiteral("kg·m²"))
+        ->setPlaceholderText(tr("identified by the auto-tune"));
     auto* update = new QPushButton(tr("&Update"), motorGroup);
     mfcext::mvc::SetControlId(update, IdUpdate);
     AddControl(IdUpdate, update);

@@ -31,8 +31,6 @@ public:
         TorqueConstant = 7,
         Inertia = 8,
     };
-    // What the inertia field shows: the tuning identifies the inertia, the motor data has none.
-    static constexpr double kInertiaShown = 10.0;
 
     explicit AutoTuneSetupEditor(mfcext::mvc::IFormSession& session);
 
