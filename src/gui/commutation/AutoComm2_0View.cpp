@@ -13,6 +13,7 @@
 #include "gui/connect/CConnectionFailureDialog.h"
 #include "model/DriveModel.h"
 #include "procedures/commutation/CommutationGroups.h"
+#include "procedures/commutation/DriveCommutationSettings.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -467,6 +468,13 @@ void AutoComm2_0View::Apply()
     try {
         procedure_->ApplyResults(detailsPane_->Measured());
         MarkModified(false);
+        // The present values are the drive's now: what was applied.
+        if (const auto working = GetFormSession() != nullptr ? GetFormSession()->GetDriveModel1() : nullptr) {
+            const AutoCommData applied = motion::host::AutoComm::BuildSettings(*working);
+            detailsPane_->SetProvided(applied);
+            if (providedPane_ != nullptr)
+                providedPane_->ShowData(applied);
+        }
     } catch (const motion::host::AutoComm::AutoCommException& failure) {
         ShowAutoCommException(QString::fromStdString(failure.what()));
         MarkModified(true);

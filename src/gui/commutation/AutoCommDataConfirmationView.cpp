@@ -25,6 +25,7 @@
 #include "model/electrical/Commutation.h"
 #include "model/status/Trace.h"
 #include "procedures/commutation/AutoCommutation.h"
+#include "procedures/commutation/DriveCommutationSettings.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 #include "transfer/status/ScopeAcquisition.h"
@@ -427,6 +428,12 @@ bool View::CheckReadyToRun()
     if (supervisor == motion::host::supervisor::kJog) {
         Critical(
             QStringLiteral("Jogging is active. \nPlease Wait for routine to finish...prior to starting AutoComm.\n"));
+        return false;
+    }
+    // An absolute encoder's phase is found again only by the drive's phase detection.
+    if (motion::host::AutoComm::PhaseDetectionDisabled(*session->GetDriveModel1())) {
+        Critical(QStringLiteral(
+            "Phase Detection is disabled.\nPlease enable Phase Detection before starting AutoCommutation."));
         return false;
     }
     // The motor data are checked before the drive is enabled for the run.

@@ -6,6 +6,9 @@
 #include "framework/views/FormMessageBox.h"
 #include "gui/commutation/FormGroups.h"
 #include "procedures/commutation/CommutationGroups.h"
+#include "procedures/commutation/DriveCommutationSettings.h"
+#include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -344,6 +347,10 @@ void ManualComm2_0View::Apply()
     if (procedure_ == nullptr || !usable_ || busy_)
         return;
     ReadControls();
+    // The commutation is registered on the Hall edges found here from now on: a drive that
+    // registered it on the encoder's index is told, and may keep it.
+    if (!ConfirmIndexGivenUp())
+        return;
     try {
         if (!ComputeHallEdges(settings_, sequence_, offsetEdit_->Value()))
             throw AutoCommError("The Hall states 3 and 4 are needed to find the Hall edges.", 2);
@@ -357,6 +364,21 @@ void ManualComm2_0View::Apply()
         MarkModified(true);
         SetLastApplySucceeded(false);
     }
+}
+
+bool ManualComm2_0View::ConfirmIndexGivenUp()
+{
+    auto* session = GetFormSession();
+    const auto working = session != nullptr ? session->GetDriveModel1() : nullptr;
+    const auto* encoder = working != nullptr ? dynamic_cast<const motion::drive::model::Device_Feedback_Encoder*>(
+                                                   motion::host::AutoComm::CommutationFeedbackOf(*working))
+                                             : nullptr;
+    if (encoder == nullptr || !encoder->UsesIndex())
+        return true;
+    return FormMessageBox(QStringLiteral("Apply registers the commutation on the Hall edges found here. The encoder's "
+                                         "index is then no longer used to register it (Sync: None).\nApply?"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                          QStringLiteral("ManualComm")) == QMessageBox::Yes;
 }
 
 void ManualComm2_0View::closeEvent(QCloseEvent* event)

@@ -76,6 +76,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Asks before an Apply that ends the registration on the encoder's index; true to go on.
+    bool ConfirmIndexGivenUp();
     void OnTick();
     void OnOffsetCommitted();
     void ReadControls();

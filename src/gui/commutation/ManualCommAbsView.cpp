@@ -7,6 +7,7 @@
 #include "gui/commutation/FormGroups.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetectionRerun.h"
+#include "gui/motor/CommutationModeCheck.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -97,8 +99,27 @@ bool ManualCommutationAbsEncEditor::initialize()
                        transfer::kPolePhaseSourceGroup, transfer::kPositionIndicationGroup, transfer::kSignalsGroup,
                        transfer::kCaptureGroup, transfer::kCurrentIndicationGroup, transfer::kMotorGroup,
                        transfer::kEventsGroup, transfer::kEventActionsGroup});
+    // The drive's continuous limit may be far above what the motor is rated for.
     holdingCurrent_ = GetModel0()->GetStatus().currentIndication.continuousLimit;
+    const auto& motor = GetModel1()->GetElectrical().GetMotor();
+    if (motor.continuousCurrent > 0)
+        holdingCurrent_ = std::min(holdingCurrent_, motor.continuousCurrent);
     return true;
+}
+
+double ManualCommutationAbsEncEditor::MaxHoldingCurrent()
+{
+    // The drive's peak limit, and no more than the motor's own peak current.
+    double highest = std::floor(GetModel0()->GetStatus().currentIndication.peakLimit + 0.5);
+    if (const double motorPeak = GetModel1()->GetElectrical().GetMotor().peakCurrent; motorPeak > 0)
+        highest = std::min(highest, motorPeak);
+    return highest;
+}
+
+bool ManualCommutationAbsEncEditor::isValid()
+{
+    // The null torque angle and the polarities change the drive's configuration.
+    return GetTransferSet() == nullptr || GetTransferSet()->NotifyChanged(transfer::kDriveConfigurationGroup);
 }
 
 bool ManualCommutationAbsEncEditor::apply()
@@ -221,8 +242,7 @@ bool ManualCommutationAbsEncEditor::acceptDoubleParam(int id, double value)
 {
     switch (id) {
         case kHoldingCurrent:
-            if (!checkRangeDouble(id, value, 0, std::floor(GetModel0()->GetStatus().currentIndication.peakLimit + 0.5),
-                                  0))
+            if (!checkRangeDouble(id, value, 0, MaxHoldingCurrent(), 0))
                 return false;
             holdingCurrent_ = value;
             return true;
@@ -405,6 +425,12 @@ void CManualCommutationAbsEncView::OnStartStop()
     std::vector<std::int32_t> events;
     GetFormSession()->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
     if (!ConfirmReadiness(ReadinessOf(events)))
+        return;
+    // The hold puts the drive into its commutation mode; it ends with the bridge off.
+    if (!PrepareCommutationMode(*GetFormSession(), editor->GetNtzCommander().GetBridgeController(),
+                                QStringLiteral("The bridge is disabled while the drive is put into its commutation "
+                                               "mode for ManualComm. The hold enables it again, and it stays "
+                                               "disabled when the hold ends.")))
         return;
     int holdingTime = 0;
     double holdingCurrent = 0;

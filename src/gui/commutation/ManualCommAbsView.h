@@ -40,6 +40,8 @@ public:
     ~ManualCommutationAbsEncEditor() override;
 
     bool initialize() override;
+    // The program's check of a drive-configuration change.
+    bool isValid() override;
     // The commutation group, then the feedback group when that succeeded.
     bool apply() override;
     void revertChanges() override;
@@ -59,6 +61,8 @@ public:
     motion::host::control::AbsNTZCommander& GetNtzCommander();
     motion::host::control::PhaseDetectCommander& GetPhaseDetectCommander();
     bool ReadSignals();
+    // The highest holding current taken: the drive's peak limit, bounded by the motor's peak.
+    double MaxHoldingCurrent();
     void SetPositionCounts(int counts) { positionCounts_ = counts; }
     void SetMeasuredCurrent(double amperes) { measuredCurrent_ = amperes; }
 

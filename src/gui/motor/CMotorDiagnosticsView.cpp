@@ -6,6 +6,7 @@
 #include "framework/BackgroundWork.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
+#include "gui/motor/CommutationModeCheck.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "gui/motor/MotorDiagnosticsEditor.h"
 #include "gui/motor/NumberEdit.h"
@@ -207,27 +208,13 @@ void CMotorDiagnosticsView::OnStartStop()
         return;
     // The bridge's state is taken before the drive configuration is checked: that check turns a
     // bridge that is on off (asking "to apply changes", which this form does not do).
-    bool bridgeWasOn = false;
-    bool positive = false;
-    bool negative = false;
-    auto* bridge = Editor()->GetAbsNTZCommander().GetBridgeController();
-    if (bridge != nullptr)
-        bridge->ReadBridgeState(bridgeWasOn, positive, negative);
-    if (bridgeWasOn) {
-        if (mfcext::mvc::FormMessageBox(
-                QStringLiteral("The bridge is disabled while the drive is put into its commutation mode for the motor "
-                               "diagnostics, and enabled again when the hold ends."),
-                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning,
-                QStringLiteral("Disable Bridge Confirmation")) != QMessageBox::Ok)
-            return;
-        bridge->SetEnable(false);
-    }
-    if (!session->GetTransferSet()->NotifyChanged(motion::drive::transfer::kDriveConfigurationGroup)) {
-        if (bridgeWasOn)
-            bridge->SetEnable(true);
+    const std::optional<bool> bridgeWasOn = PrepareCommutationMode(
+        *session, Editor()->GetAbsNTZCommander().GetBridgeController(),
+        QStringLiteral("The bridge is disabled while the drive is put into its commutation mode for the motor "
+                       "diagnostics, and enabled again when the hold ends."));
+    if (!bridgeWasOn)
         return;
-    }
-    phase_->SetBridgeWasOn(bridgeWasOn);
+    phase_->SetBridgeWasOn(*bridgeWasOn);
     startStop_->setText(QStringLiteral("&Stop"));
     running_ = true;
     EnableForState();

@@ -20,7 +20,6 @@ using drive::transfer::TransferSet;
 
 constexpr int kQuickStopEvent = 38;
 constexpr int kDisabledEvent = 1;
-constexpr int kPhaseDetectionAction = 11;
 
 }  // namespace
 
@@ -60,10 +59,7 @@ CheckResult CommutatorBase::CheckReadyToStart()
             return {false, "Commanded Quick Stop is active. \n Deactivate the Commanded Quick Stop before starting "
                            "AutoCommutation."};
     }
-    // Phase detection is off while its event action's response is disabled.
-    const model::Device_Feedback* feedback = CommutationFeedbackOf(*working);
-    if (feedback != nullptr && feedback->GetSubtype() == model::Device_Feedback::kDigitalAbsolute &&
-        !working->GetStatus().eventActions.GetActions()[kPhaseDetectionAction].GetDelayActive())
+    if (PhaseDetectionDisabled(*working))
         return {false, "Phase Detection is disabled.\n Enable Phase Detection before starting AutoCommutation."};
     if (!events.empty() && !(events.size() == 1 && events.front() == kDisabledEvent))
         return {false, "The drive's bridge is disabled due to one or more bridge-inhibiting events.\n Clear all "

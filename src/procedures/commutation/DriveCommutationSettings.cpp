@@ -10,6 +10,7 @@
 #include "model/devices/SimpleDevices.h"
 #include "model/electrical/Commutation.h"
 #include "model/electrical/CommutationRules.h"
+#include "model/status/Events.h"
 #include "procedures/commutation/CommutationGroups.h"
 #include "procedures/commutation/FeedbackAnalyzers.h"
 #include "transfer/TransferSet.h"
@@ -49,6 +50,14 @@ std::shared_ptr<model::DriveModel> WorkingModelOf(HostResources* drive)
 model::Device_Feedback* CommutationFeedbackOf(const model::DriveModel& model)
 {
     return dynamic_cast<model::Device_Feedback*>(model.GetDevice(kFeedbackSlot, model::DriveModel::kDriveLevel));
+}
+
+bool PhaseDetectionDisabled(const model::DriveModel& model)
+{
+    constexpr std::size_t kPhaseDetectionAction = 11;
+    const model::Device_Feedback* feedback = CommutationFeedbackOf(model);
+    return feedback != nullptr && feedback->GetSubtype() == model::Device_Feedback::kDigitalAbsolute &&
+           !model.GetStatus().eventActions.GetActions()[kPhaseDetectionAction].GetDelayActive();
 }
 
 CommutationSettings BuildSettings(const model::DriveModel& driveModel)

@@ -19,6 +19,9 @@ namespace jov::motion::host::AutoComm {
 std::shared_ptr<drive::model::DriveModel> WorkingModelOf(HostResources* drive);
 // The feedback device the drive commutates with (drive-level source slot 6), or nullptr.
 drive::model::Device_Feedback* CommutationFeedbackOf(const drive::model::DriveModel& model);
+// The motor commutates on a digital absolute encoder and the drive's phase detection, which finds
+// the encoder's phase at start-up, is switched off (its event action's response is disabled).
+bool PhaseDetectionDisabled(const drive::model::DriveModel& model);
 
 // How the drive's working model (slot 1) says the motor is commutated: the
 // expected configuration of a commutation run. Throws AutoCommException.

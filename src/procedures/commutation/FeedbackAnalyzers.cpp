@@ -33,6 +33,20 @@ MeasuredValue Summary(const std::vector<double>& values)
     return {Mean(values), Deviation(values)};
 }
 
+// An electrical angle within one turn, 0 to 360: an angle below 0 lies a turn on, not mirrored.
+double WithinTurn(double degrees)
+{
+    return std::fmod(std::fmod(degrees, 360) + 360, 360);
+}
+
+// Edge angles of one turn averaged across the 0/360 seam: edges at 359.9 and 0.1 lie at 0, not at 180.
+MeasuredValue EdgeSummary(const std::vector<double>& angles)
+{
+    MeasuredValue summary = WrappedMeanOf(angles, 360);
+    summary.value = WithinTurn(summary.value);
+    return summary;
+}
+
 bool SameSign(double a, double b)
 {
     return (a > 0 && b > 0) || (a < 0 && b < 0);
@@ -268,13 +282,13 @@ void HallsAnalyzer::Analyze(const AutoCommAnalysisData& data, const CommutationS
             const AutoCommDataPoint& p = (*segment)[i - 1];
             const AutoCommDataPoint& q = (*segment)[i];
             if ((p.HallState & 1) == 0 && (q.HallState & 1) != 0) {
-                angles.push_back(std::fmod((p.MeasuredAbsRotorAngle + q.MeasuredAbsRotorAngle) * 0.5, 360));
+                angles.push_back(WithinTurn((p.MeasuredAbsRotorAngle + q.MeasuredAbsRotorAngle) * 0.5));
                 report << "Found hall 1 rising edge when transitioning to hall state " << q.HallState
                        << " at a measured rotor angle of " << std::setprecision(4) << angles.back()
                        << " electrical deg.\r\n";
             }
         }
-        result.hallRegistrationAngles[index++] = Summary(angles);
+        result.hallRegistrationAngles[index++] = EdgeSummary(angles);
     }
 }
 
@@ -302,8 +316,7 @@ void IncEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutation
             const AutoCommDataPoint& q = (*segment)[i];
             if (p.CapturedCommutationPosition == q.CapturedCommutationPosition)
                 continue;
-            edgeAngles[index].push_back(
-                std::fmod(std::fabs(p.MeasuredAbsRotorAngle + q.MeasuredAbsRotorAngle) * 0.5, 360));
+            edgeAngles[index].push_back(WithinTurn((p.MeasuredAbsRotorAngle + q.MeasuredAbsRotorAngle) * 0.5));
             report << "Found index pulse rising edge at " << std::setprecision(4) << edgeAngles[index].back()
                    << " electrical degrees.\r\n";
         }
@@ -315,8 +328,8 @@ void IncEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutation
         result.indexRegistrationAngles[1] = {};
     } else {
         result.indexInUse = true;
-        result.indexRegistrationAngles[0] = Summary(edgeAngles[0]);
-        result.indexRegistrationAngles[1] = Summary(edgeAngles[1]);
+        result.indexRegistrationAngles[0] = EdgeSummary(edgeAngles[0]);
+        result.indexRegistrationAngles[1] = EdgeSummary(edgeAngles[1]);
     }
 
     if (expected.linearMotor || edgeAngles[0].size() < 2 || edgeAngles[1].size() < 2)

@@ -14,6 +14,8 @@
 #include "storage/StorageCacheForms.h"
 #include "transfer/UnitCodes.h"
 #include "transfer/StorageRecordVersions.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <array>
 #include <cmath>
@@ -303,6 +305,10 @@ void MotorTransfer::Report(const std::string& text) const
 
 std::optional<int> MotorTransfer::MotorFeedbackObject() const
 {
+    // The motor feedback is the drive configuration's: loaded first, so that a motor group loaded
+    // before it (the event list's, a gain set's) does not read the pole pairs of another object.
+    if (TransferSet* transfers = TransferSet::Find(GetDrive()))
+        transfers->EnsureTransfer(kDriveConfigurationGroup);
     const model::DriveModel& model = GetSelectedModel();
     const auto& source = model.GetControl().driveConfiguration.GetControlSource(kMotorFeedbackSource);
     if (source.GetKind() != kEncoderSourceKind)

@@ -84,9 +84,16 @@ TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasAppl
     EXPECT_NEAR(FindControl<QLineEdit>(view->MeasuredPane(), AutoCommRawResultsPane::IdHallOffset)->text().toDouble(),
                 motion.hardware.hallAngle, 20);
 
+    const auto presentSync = [&] {
+        return FindControl<QWidget>(details, AutoCommIncEncDetailsPane::IdPresentSync)->property("text").toString();
+    };
+    ASSERT_EQ(presentSync(), AutoCommIncEncDetailsPane::SyncName(AutoCommIncEncDetailsPane::SyncNone))
+        << "the drive synced on nothing";
     view->OnApplyChanges();
     EXPECT_FALSE(view->IsMarkedModified());
     EXPECT_TRUE(Boxes(QStringLiteral("AutoComm Exception")).empty());
+    EXPECT_EQ(presentSync(), AutoCommIncEncDetailsPane::SyncName(AutoCommIncEncDetailsPane::SyncIndex))
+        << "the present column shows what was applied";
     view.reset();
 
     // Read from the drive afresh: it commutates with the index and Halls the run found.

@@ -165,6 +165,23 @@ protected:
     AutoCommConfirmSerialEncoder() : AutoCommConfirmForm(guitest::Wiring(30, 0, 1)) {}
 };
 
+// The engineer switched phase detection off (its event action, applied to the drive): a run on the
+// absolute encoder is refused before anything moves, since its phase would not be found again.
+TEST_F(AutoCommConfirmSerialEncoder, PhaseDetectionSwitchedOffRefusesTheRun)
+{
+    constexpr std::size_t kPhaseDetectionAction = 11;
+    ASSERT_TRUE(Model(1).GetStatus().eventActions.GetActions()[kPhaseDetectionAction].GetDelayActive());
+    Model(1).GetStatus().eventActions.GetActions()[kPhaseDetectionAction].SetDelayActive(false);
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(transfer::kEventActionsGroup, false, true));
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    Open();
+    Start()->click();
+    ASSERT_EQ(app.boxes.size(), 1u) << "refused before any question";
+    EXPECT_EQ(app.boxes.back().text.toStdString(),
+              "Phase Detection is disabled.\nPlease enable Phase Detection before starting AutoCommutation.");
+    EXPECT_FALSE(view->IsRunDone());
+}
+
 // After an absolute encoder's commutation is written the sensor error must clear: one that stays
 // fails Apply.
 TEST_F(AutoCommConfirmSerialEncoder, ASensorErrorThatStaysFailsApply)

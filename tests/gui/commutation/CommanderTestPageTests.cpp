@@ -71,13 +71,28 @@ TEST_F(CommanderTestPage, TurnsTheFieldAndReadsTheAngleBack)
         return FindControl<QRadioButton>(page.get(), Page::kStatusControls[0])->isChecked();
     })) << "Is Active";
 
+    // The indicators show the drive's status bits as they come and go.
+    const auto shown = [&](int bit) {
+        return FindControl<QRadioButton>(page.get(), Page::kStatusControls[static_cast<std::size_t>(bit)])->isChecked();
+    };
+    const auto seen = [&](auto condition) {
+        return qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return condition();
+        });
+    };
     Edit(Page::IdCurrent)->setText(QStringLiteral("2"));
     Button(Page::IdSetCurrent)->click();
+    // From the commutation current the mode starts with to 2 A, up or down.
+    EXPECT_TRUE(seen([&] { return shown(1) != shown(2); })) << "Is Incrementing or Decrementing Current";
+    EXPECT_TRUE(seen([&] { return !shown(1) && !shown(2); })) << "the current reached";
     // A negative velocity is taken by its size for an absolute move.
     Edit(Page::IdPosition)->setText(QStringLiteral("90"));
     Edit(Page::IdVelocity)->setText(QStringLiteral("-180"));
     Button(Page::IdMoveAbsolute)->click();
+    EXPECT_TRUE(seen([&] { return shown(8) && (shown(4) || shown(5)); })) << "Is Running Execution, the NTA moving";
     EXPECT_TRUE(WaitForAngle(90));
+    EXPECT_TRUE(seen([&] { return !shown(8) && !shown(4) && !shown(5); })) << "the move over";
     EXPECT_TRUE(app.boxes.empty()) << app.boxes[0].text.toStdString();
 
     Button(Page::IdInitialize)->click();

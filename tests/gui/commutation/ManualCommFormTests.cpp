@@ -10,8 +10,12 @@
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetectionRerun.h"
 #include "control/commanders/PhaseDetectCommander.h"
+#include "control/commanders/commutation/CommutationCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "app/frame/DriveCommands.h"
+#include "app/session/SessionMonitors.h"
+#include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferGroups.h"
 #include "model/devices/SimpleDevices.h"
 #include "model/status/Events.h"
 
@@ -394,7 +398,8 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     offset->clearFocus();
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
-    EXPECT_FALSE(offset->LastInvalidMessage().isEmpty());
+    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
+    EXPECT_DOUBLE_EQ(offset->text().toDouble(), -60) << "the bound is written into the edit";
     EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
     EXPECT_TRUE(form2->IsMarkedModified());
     const int sequence = Find2<QComboBox>(ManualView::IdSequence)->currentIndex();
@@ -402,6 +407,37 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     EXPECT_EQ(form2->Dial()->HallArcs(0).front().first, (expected + 360) % 360);
     EXPECT_DOUBLE_EQ(form2->EditedSettings().hallAngles.at(1).value,
                      std::fmod(Form2::TableCentre(sequence, 1) - 60 + 360, 360.0));
+}
+
+// Apply registers the commutation on the Hall edges: a drive that registered it on the encoder's
+// index is asked first; No keeps everything, Yes applies and the index is no longer used.
+TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
+{
+    const auto encoderOf = [this](int copy) {
+        return dynamic_cast<model::Device_Feedback_Encoder*>(Model(copy).GetDevice(6, model::DriveModel::kDriveLevel));
+    };
+    ASSERT_NE(encoderOf(1), nullptr);
+    // The engineer's drive syncs on its index.
+    encoderOf(1)->SetUseIndex(1);
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kFeedbackGroup, false, true));
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    guitest::Type(Find2<CJOVNumEdit>(ManualView::IdOffset), QStringLiteral("10"));
+    ASSERT_TRUE(form2->IsMarkedModified());
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::No;
+    form2->Apply();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("index is then no longer used")))
+        << app.boxes[0].text.toStdString();
+    EXPECT_TRUE(encoderOf(1)->UsesIndex()) << "No applies nothing";
+    EXPECT_TRUE(form2->IsMarkedModified());
+    app.boxAnswer = QMessageBox::Yes;
+    form2->Apply();
+    EXPECT_EQ(app.boxes.size(), 2u);
+    ASSERT_NE(encoderOf(1), nullptr);
+    EXPECT_FALSE(encoderOf(1)->UsesIndex());
+    EXPECT_FALSE(form2->IsMarkedModified());
 }
 
 TEST_F(ManualComm2Form, SixtyDegreeHallsLeaveTheFormDisabled)
@@ -562,6 +598,57 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_FALSE(BridgeOn());
 }
 
+// The pole pairs the drive is set up for come with its absolute encoder, as they do with an
+// incremental one: the determination divides the encoder's turn into electrical cycles with them.
+// They are read from the motor feedback's object whichever group a session loads first.
+TEST_F(ManualCommAbsOnSerialEncoder, TheDriveReportsTheMotorsPolePairs)
+{
+    formSession->GetTransferSet()->TransferFromCache(motion::drive::transfer::kMotorGroup, 0);
+    EXPECT_DOUBLE_EQ(Model(0).GetElectrical().GetMotor().poles, motion.motor.polePairs);
+    // A fresh session that loads the motor group before any other, as the drive status's event
+    // list does on connecting (it shows the commutation events only for a commutated motor).
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kMotorGroup);
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    ASSERT_NE(form.Editor(), nullptr);
+    for (const int copy : {0, 1})
+        EXPECT_DOUBLE_EQ(Model(copy).GetElectrical().GetMotor().poles, motion.motor.polePairs) << copy;
+}
+
+// The drive's continuous limit is far above what the motor is rated for: the holding current the
+// form offers is the motor's, and one above the motor's peak is refused with its range.
+TEST_F(ManualCommAbsOnSerialEncoder, TheHoldingCurrentFitsTheMotor)
+{
+    // A 2 A motor entered and applied as the motor form does.
+    auto& entered = Model(1).GetElectrical().GetMotor();
+    entered.continuousCurrent = 2;
+    entered.peakCurrent = 4;
+    auto* transfers = formSession->GetTransferSet();
+    ASSERT_TRUE(transfers->TransferToCache(motion::drive::transfer::kMotorGroup, false, true));
+    transfers->TransferFromCache(motion::drive::transfer::kMotorGroup, 0);
+    const auto& motor = Model(0).GetElectrical().GetMotor();
+    ASSERT_DOUBLE_EQ(motor.continuousCurrent, 2);
+    ASSERT_GT(Model(0).GetStatus().currentIndication.continuousLimit, motor.continuousCurrent);
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    auto* holding = mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent);
+    EXPECT_NEAR(holding->text().toDouble(), motor.continuousCurrent, 0.01);
+    const QString peak = QString::number(motor.peakCurrent);
+    guitest::Type(holding, QString::number(motor.peakCurrent + 1));
+    const QString refusal = form.Controls().LastBalloon().text;
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Allowed range is 0 <= Holding current <= ") + peak))
+        << refusal.toStdString();
+    double kept = 0;
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kHoldingCurrent, kept));
+    EXPECT_NEAR(kept, motor.continuousCurrent, 0.01);
+    guitest::Type(holding, peak);
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kHoldingCurrent, kept));
+    EXPECT_DOUBLE_EQ(kept, motor.peakCurrent);
+}
+
 // The shipped motor with a 17-bit BiSS encoder whose null torque angle is 25 degrees: holds at any
 // angle find it, with the standard polarity, and the rotor stays within an electrical cycle.
 class ManualCommAbsOnShippedMotor : public ManualCommForm {
@@ -577,6 +664,10 @@ protected:
 
 TEST_F(ManualCommAbsOnShippedMotor, HoldsAtAnyAngleFindTheSameNullTorqueAngle)
 {
+    // With the program's monitors, whose drive-configuration check would turn the bridge off "to
+    // apply changes": the form says itself why the bridge goes off.
+    drive::testing::RecordingShell shell;
+    SessionMonitors monitors(*session, shell);
     ASSERT_TRUE(drive_commands::Enable(*session));
     AbsForm form(formSession.get());
     form.OnInitialUpdate();
@@ -593,12 +684,18 @@ TEST_F(ManualCommAbsOnShippedMotor, HoldsAtAnyAngleFindTheSameNullTorqueAngle)
             Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
         start->click();
         ASSERT_TRUE(form.IsRunning()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+        // The Current field shows the current the drive measures while it holds the rotor.
+        auto* current = mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdCurrent);
+        double shownCurrent = 0;
         ASSERT_TRUE(qortest::WaitUntil(
             [&] {
                 QApplication::processEvents();
+                shownCurrent = std::max(shownCurrent, std::abs(current->text().toDouble()));
                 return !form.IsRunning();
             },
             std::chrono::seconds(60)));
+        EXPECT_NEAR(shownCurrent, 1, 0.2);
+        EXPECT_EQ(current->text().toDouble(), 0) << "no current once the run is over";
         double found = 0;
         ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, found));
         EXPECT_NEAR(std::remainder(found - motion.hardware.electricalOffset, 360.0), 0, 2);
@@ -612,8 +709,46 @@ TEST_F(ManualCommAbsOnShippedMotor, HoldsAtAnyAngleFindTheSameNullTorqueAngle)
             countsPerCycle)
             << "within an electrical cycle";
     }
-    // The run leaves the drive disabled: the second start asks to enable it.
-    EXPECT_EQ(Boxes(QStringLiteral("ManualComm:Required changes")).size(), app.boxes.size());
+    // The first start turns the bridge off; the run leaves the drive disabled, so the second start
+    // asks to enable it.
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0];
+    ASSERT_EQ(app.boxes.size(), 2u) << app.boxes.back().text.toStdString();
+    EXPECT_EQ(app.boxes[0].title, QStringLiteral("Disable Bridge Confirmation"));
+    EXPECT_EQ(app.boxes[1].title, QStringLiteral("ManualComm:Required changes"));
+}
+
+// Another form, or the program's own check, refuses a change of the drive's configuration.
+class DriveConfigurationVeto : public motion::drive::transfer::ITransferSubscriber {
+public:
+    bool OnTransferChanged(int group) override
+    {
+        asked.push_back(group);
+        return false;
+    }
+    bool OnTransferredToCache(int) override { return true; }
+    bool OnTransferredFromCache(int) override { return true; }
+    std::vector<int> asked;
+};
+
+// The hold changes the drive's configuration, and so does Apply: a refusal of the change starts
+// nothing and writes nothing.
+TEST_F(ManualCommAbsOnSerialEncoder, ARefusedConfigurationChangeStartsAndAppliesNothing)
+{
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    DriveConfigurationVeto veto;
+    const int configuration[] = {motion::drive::transfer::kDriveConfigurationGroup};
+    formSession->GetTransferSet()->Subscribe(&veto, configuration);
+    mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart)->click();
+    EXPECT_FALSE(form.IsRunning());
+    EXPECT_EQ(veto.asked, std::vector<int>{motion::drive::transfer::kDriveConfigurationGroup});
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_FALSE(form.Editor()->GetNtzCommander().IsCommutating());
+    EXPECT_FALSE(form.Validate()) << "Apply is refused";
+    EXPECT_EQ(veto.asked.size(), 2u);
+    formSession->GetTransferSet()->Unsubscribe(&veto);
 }
 
 // Closing the form runs the drive's phase detection again; the drive with an absolute encoder

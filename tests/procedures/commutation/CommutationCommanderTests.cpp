@@ -557,6 +557,38 @@ TEST(AutoCommAnalysis, SerialEncoderCountsAndOffsetAtEncoderZero)
     EXPECT_NEAR(result.absoluteOffset.value, 270, 0.1);
 }
 
+// The index registers where its edges lie within the electrical turn, also when they lie on
+// both sides of the 0/360 seam or the rotor turned below 0: an index at 0 (or at 330) is not taken
+// for one at 180 (a half-turn error in the commutation the drive would be given).
+TEST(AutoCommAnalysis, IndexEdgesRegisterWithinTheTurnAcrossItsSeam)
+{
+    for (const double index : {0.0, 330.0, 10.0}) {
+        SCOPED_TRACE(index);
+        // From -400 to 400 electrical degrees and back, one sample a degree; the drive latches the
+        // count each time the rotor passes the index.
+        AutoCommAnalysisData data;
+        for (int angle = -400; angle <= 400; ++angle) {
+            AutoCommDataPoint point;
+            point.MeasuredAbsRotorAngle = angle;
+            point.CommutationPosition = static_cast<std::int32_t>(std::lround(angle / 360.0 * 16384));
+            point.CapturedCommutationPosition = static_cast<std::int32_t>(std::floor((angle - index) / 360.0));
+            data.firstSegment.push_back(point);
+        }
+        data.secondSegment.assign(data.firstSegment.rbegin(), data.firstSegment.rend());
+        CommutationSettings result;
+        std::ostringstream report;
+        IncEncAnalyzer().Analyze(data, CommutationSettings{}, result, report);
+        SCOPED_TRACE(report.str());
+        ASSERT_TRUE(result.indexInUse);
+        for (const MeasuredValue& registration : result.indexRegistrationAngles) {
+            EXPECT_NEAR(AngleDifference(registration.value, index - 0.5), 0, 0.01);
+            EXPECT_GE(registration.value, 0);
+            EXPECT_LT(registration.value, 360);
+            EXPECT_LT(registration.deviation, 0.01);
+        }
+    }
+}
+
 TEST(AutoCommAnalysis, RatioEvaluation)
 {
     EXPECT_EQ((MeasuredRatio{65536, 0, 16384, 0, false}.evaluate().value), 4);

@@ -67,12 +67,18 @@ std::uint16_t FieldCommander::Status() const
     if (!active_)
         return 0;
     std::uint16_t status = kActive;
-    if (current_ != targetCurrent_)
-        status |= kRamping;
-    if (motion_ != Motion::None)
-        status |= kMoving;
+    if (current_ < targetCurrent_)
+        status |= kIncrementingCurrent;
+    else if (current_ > targetCurrent_)
+        status |= kDecrementingCurrent;
+    if (motion_ == Motion::Move)
+        status |= kStoppingAtLastCount;
+    const bool forward = motion_ == Motion::RunPositive || (motion_ == Motion::Move && remainingTurns_ > 0);
+    const bool backward = motion_ == Motion::RunNegative || (motion_ == Motion::Move && remainingTurns_ < 0);
     if (holding_)
-        status |= kHolding;
+        status |= kHoldingExecution;
+    else if (forward || backward)
+        status |= static_cast<std::uint16_t>(kRunningExecution | (forward ? kIncrementingAngle : kDecrementingAngle));
     return status;
 }
 

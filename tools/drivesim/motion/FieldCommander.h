@@ -20,11 +20,16 @@ public:
         LatchPosition = 6,
         Start = 7,
     };
-    // Status bits.
-    static constexpr std::uint16_t kActive = 0x01;
-    static constexpr std::uint16_t kRamping = 0x02;
-    static constexpr std::uint16_t kMoving = 0x04;
-    static constexpr std::uint16_t kHolding = 0x08;
+    // Status bits, as the drive documents them. Latching (0x40), ending (0x200) and loading the
+    // initial values (0x400) take the drive no cycle here, so they are never seen set.
+    static constexpr std::uint16_t kActive = 0x0001;
+    static constexpr std::uint16_t kIncrementingCurrent = 0x0002;
+    static constexpr std::uint16_t kDecrementingCurrent = 0x0004;
+    static constexpr std::uint16_t kStoppingAtLastCount = 0x0008;  // a move by the target
+    static constexpr std::uint16_t kIncrementingAngle = 0x0010;
+    static constexpr std::uint16_t kDecrementingAngle = 0x0020;
+    static constexpr std::uint16_t kHoldingExecution = 0x0080;
+    static constexpr std::uint16_t kRunningExecution = 0x0100;  // the field moves
 
     // Current ramp: milliseconds for a full-scale change; field ramp: milliseconds an electrical turn.
     void SetRampTimes(std::uint16_t currentMs, std::uint16_t fieldMs);

@@ -37,6 +37,10 @@ constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (co
 // velocity-loop cycle); the drive filters nothing there.
 constexpr int kVelocityLoopState = 50;
 constexpr int kMeasuredVelocities[] = {0, 1};
+// The current loop's state: the measured current of the axis the loop regulates, a fraction of the
+// current scale, in parameter 0 up to protocol index 7 and in parameter 23 from 8 on.
+constexpr int kCurrentLoopState = 2;
+constexpr int kMeasuredCurrents[] = {0, 23};
 
 constexpr int kPeakCurrentLimit = 1;  // of the current limits, a fraction of the current scale
 constexpr int kContinuousCurrentLimit = 2;
@@ -296,6 +300,21 @@ void NativeMotionObjects::ReportVelocity()
     });
 }
 
+void NativeMotionObjects::ReportCurrent()
+{
+    // While the commutation commander holds a current, the loop regulates its field's axis.
+    const double fraction = motion_.With(
+        [](MotionSimulation& drive) { return drive.FieldCurrent() / drive.Settings().hardware.currentScale; });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        for (const int parameter : kMeasuredCurrents) {
+            double present = 0;
+            if (editor.getValue<double>(kCurrentLoopState, parameter, present))
+                editor.setValue<double>(kCurrentLoopState, parameter, fraction);
+        }
+        return true;
+    });
+}
+
 StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     if (const EntryTarget* target = EntryTargetOf(dictionary_, address, false); target != nullptr) {
@@ -307,6 +326,8 @@ StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::ui
             ReportPosition();
         else if (target->objectId == kVelocityLoopState)
             ReportVelocity();
+        else if (target->objectId == kCurrentLoopState)
+            ReportCurrent();
     }
     return Next().Read(address, value);
 }

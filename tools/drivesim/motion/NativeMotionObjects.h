@@ -48,6 +48,8 @@ private:
     void ReportPosition();
     // The velocity-loop state: the measured velocity (parameters 0 and 1) in counts per velocity-loop cycle.
     void ReportVelocity();
+    // The current-loop state: the measured current (parameter 0, or 23 from protocol index 8 on).
+    void ReportCurrent();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;

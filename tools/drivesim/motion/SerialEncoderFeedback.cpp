@@ -28,6 +28,10 @@ constexpr unsigned short kSerialCommutates = 32;
 
 constexpr int kCommutationWord = 0;
 constexpr int kCountsPerTurn = 1;
+// The motor the drive is set up for, as the incremental encoder's object holds it.
+constexpr int kPolePairs = 2;
+constexpr int kResistance = 3;
+constexpr int kInductance = 4;
 constexpr int kNullTorqueAngle = 5;  // 1/65536 of an electrical turn
 // The turns the encoder reports beside its position within a turn, as far as the layout's
 // total resolution (5 bits) holds them.
@@ -77,6 +81,9 @@ void WriteSerialEncoderFeedback(CatalogueDictionary& dictionary, const Simulatio
         const int object = SerialEncoderConfig::kObjectId;
         SetIfPresent<std::uint32_t>(editor, object, kCommutationWord, commutation.Encode());
         SetIfPresent<std::uint32_t>(editor, object, kCountsPerTurn, std::uint32_t{1} << hardware.serialBits);
+        SetIfPresent<double>(editor, object, kPolePairs, settings.motor.polePairs);
+        SetIfPresent<float>(editor, object, kResistance, static_cast<float>(settings.motor.resistance));
+        SetIfPresent<float>(editor, object, kInductance, static_cast<float>(settings.motor.inductanceQ));
         SetIfPresent<unsigned short>(editor, object, kNullTorqueAngle, nullTorque);
         // The frame: the position within a turn in all its data bits, then the turns.
         const auto type = static_cast<SerialEncoderConfig::EncoderType>(hardware.serialEncoder);
