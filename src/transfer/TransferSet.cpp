@@ -120,6 +120,20 @@ TransferSet::~TransferSet()
         transfer.reset();
 }
 
+model::Events TransferSet::CopyEvents(int model) const
+{
+    const std::shared_ptr<model::DriveModel> copy = model::GetDriveModel(drive_, model);
+    std::lock_guard guard(lock_);
+    return copy != nullptr ? copy->GetStatus().events : model::Events{};
+}
+
+model::SequenceStatus TransferSet::CopyEngineState(int model) const
+{
+    const std::shared_ptr<model::DriveModel> copy = model::GetDriveModel(drive_, model);
+    std::lock_guard guard(lock_);
+    return copy != nullptr ? copy->GetMotion().sequenceStatus : model::SequenceStatus{};
+}
+
 status::ScopeAcquisition* TransferSet::GetScopeAcquisition()
 {
     std::lock_guard guard(lock_);

@@ -13,6 +13,8 @@
 
 namespace jov::motion::drive::model {
 class DriveModel;
+class Events;
+struct SequenceStatus;
 namespace control {
 class ControlSource;
 }
@@ -111,8 +113,13 @@ public:
     bool HasTransfer(int index) const;
 
     // Holds the set's lock, for another thread (the scope acquisition) that works with several
-    // of its transfers in one go.
+    // of its transfers in one go, and around every write of the parts below.
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lock_); }
+    // The status events and the motion engine's state of a model copy (0 or 1): the parts a
+    // motion page's poll takes the drive's answers into on its worker. Any thread reads them only
+    // through these copies, taken under the set's lock (docs/architecture.md, "the drive model").
+    model::Events CopyEvents(int model) const;
+    model::SequenceStatus CopyEngineState(int model) const;
     // The drive's scope acquisition, made on first request with its scope transfer and the
     // signals group's conversion; it starts paused and its thread only with Start.
     status::ScopeAcquisition* GetScopeAcquisition();

@@ -162,10 +162,13 @@ void CMotorDiagnosticsView::EnableForState()
 bool CMotorDiagnosticsView::CheckDriveReady()
 {
     auto* session = GetFormSession();
-    if (session == nullptr || session->GetDriveModel0() == nullptr)
+    if (session == nullptr || session->GetDriveModel0() == nullptr || session->GetTransferSet() == nullptr)
         return false;
     std::vector<std::int32_t> events;
-    session->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
+    {
+        const std::unique_lock<std::recursive_mutex> lock = session->GetTransferSet()->Lock();
+        session->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
+    }
     if (events.empty())
         return true;
     if (events.size() == 1 && events.front() == kDisabledEvent)

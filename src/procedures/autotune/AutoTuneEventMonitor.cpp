@@ -39,6 +39,7 @@ void AutoTuneEventMonitor::Refresh()
 
 bool AutoTuneEventMonitor::IsSet(std::size_t event) const
 {
+    const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
     const auto& entry = model_->GetStatus().events.At(event);
     return entry.active || entry.inHistory;
 }
@@ -46,6 +47,7 @@ bool AutoTuneEventMonitor::IsSet(std::size_t event) const
 bool AutoTuneEventMonitor::HasBridgeDisablingEvent() const
 {
     std::vector<std::int32_t> events;
+    const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
     model_->GetStatus().ListEnabledEvents(events);
     return !events.empty();
 }
@@ -73,6 +75,7 @@ bool AutoTuneEventMonitor::ClearCurrentLoopSaturated()
         if (!IsCurrentLoopSaturated())
             return written;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
         auto& entry = model_->GetStatus().events.At(kCurrentLoopSaturated);
         entry.active = false;
         entry.inHistory = false;

@@ -314,6 +314,15 @@ protected:
         // The program's store keeps the area on the host until the drive's store sends its blocks.
         ASSERT_TRUE(session->GetDriveController()->GetStoreExchange(2)->ExchangeModified());
     }
+    // The Indexing form, shown in the frame.
+    CIndexOnlyConfigView* OpenIndexing(QWidget& frame)
+    {
+        auto* view = new CIndexOnlyConfigView(formSession.get());
+        (new QVBoxLayout(&frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(frame);
+        return view;
+    }
     void OpenPanel(int page)
     {
         panel = new CMotionTabPanel;
@@ -748,10 +757,7 @@ TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
     StoreIndex(4, 200000, 20000);
     EngineOn();
     QWidget frame;
-    auto* view = new CIndexOnlyConfigView(formSession.get());
-    (new QVBoxLayout(&frame))->addWidget(view);
-    view->OnInitialUpdate();
-    qortest::ShowActive(frame);
+    CIndexOnlyConfigView* view = OpenIndexing(frame);
     CIndexEditDlg* dialog = view->IndexDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsPaneEnabled());
@@ -767,6 +773,57 @@ TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
         view->PollEngine();
         return dialog->IsPaneEnabled();
     })) << "editable again once the engine stands";
+    view->close();
+}
+
+// The page's poll takes the drive's events and the engine's state into the drive model on its
+// worker while, on this thread, the Indexing form, the status bar and the drive menu's facts read
+// the same parts: each sees the move, and under ThreadSanitizer (scripts/test --tsan) every read is
+// checked against the worker's writes.
+TEST_F(MotionPanelDrive, APagesPollRunsBesideAFormReadingTheSameParts)
+{
+    StoreIndex(3, 40000, 40000);
+    EngineOn();
+    QWidget frame;
+    CIndexOnlyConfigView* view = OpenIndexing(frame);
+    CIndexEditDlg* dialog = view->IndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    QStatusBar bar;
+    DriveStatusBar status(bar, {[this]() -> mfcext::mvc::DriveSession* { return session.get(); },
+                                [] { return QStringLiteral("F4"); }, [] { return false; }, [] { return QString(); }});
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CIndexExecPane* pane = panel->IndexPane();
+    pane->MotionList()->setCurrentIndex(0);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+
+    const double from = Position();
+    const unsigned landed = pane->Landed();
+    ReadNowLandLater(pane);
+    pane->Trigger(kForwardCommand);
+    ASSERT_EQ(pane->Operation(), kForwardCommand);
+    bool formLocked = false;
+    bool barShowedIndex = false;
+    bool menuSawBridge = true;
+    ASSERT_TRUE(Until([&] {
+        view->PollEngine();
+        status.UpdateDriveStatus();
+        const DriveFacts facts = drive_commands::ReadFacts(session.get(), true, {});
+        menuSawBridge = menuSawBridge && facts.connected && !facts.softwareDisable;
+        formLocked = formLocked || !dialog->IsPaneEnabled();
+        barShowedIndex =
+            barShowedIndex || status.Pane(DriveStatusBar::MotionPane)->text() == QStringLiteral("INDEX: 3");
+        return pane->Operation() == 0;
+    }));
+    EXPECT_NEAR(Position(), from + 40000, 3);
+    EXPECT_GT(pane->Landed(), landed + 1) << "the page polled through the move";
+    EXPECT_TRUE(formLocked) << "the form saw the engine execute";
+    EXPECT_TRUE(barShowedIndex) << "the status bar saw the index run";
+    EXPECT_TRUE(menuSawBridge);
+    EXPECT_TRUE(Until([&] {
+        view->PollEngine();
+        return dialog->IsPaneEnabled();
+    })) << "editable again once the engine stands";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
     view->close();
 }
 
