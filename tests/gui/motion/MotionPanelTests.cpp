@@ -31,6 +31,7 @@
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionPages.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MoveConfigViews.h"
@@ -825,6 +826,23 @@ TEST_F(MotionPanelDrive, APagesPollRunsBesideAFormReadingTheSameParts)
     })) << "editable again once the engine stands";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
     view->close();
+}
+
+// The index and jog pages follow the session's access (a session without full access commands
+// nothing there); the dynamic page leaves its pane's enabling to the pane.
+TEST_F(MotionPanelDrive, ThePagesOfASessionWithoutFullAccessDisableTheIndexAndJogPanes)
+{
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadOnly));
+    OpenPanel(CMotionTabPanel::IndexPage);
+    EXPECT_FALSE(panel->IndexPane()->IsPaneEnabled());
+    EXPECT_FALSE(panel->JogPane()->IsPaneEnabled());
+    EXPECT_TRUE(panel->DynamicPane()->IsPaneEnabled());
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    panel->SetSession(formSession.get());
+    EXPECT_TRUE(panel->IndexPane()->IsPaneEnabled());
+    EXPECT_TRUE(panel->JogPane()->IsPaneEnabled());
+    EXPECT_NE(dynamic_cast<MotionIndexPage*>(panel->PageAt(CMotionTabPanel::IndexPage)), nullptr);
+    EXPECT_EQ(panel->StatusPane(CMotionTabPanel::IndexPage), panel->PageAt(CMotionTabPanel::IndexPage)->StatusPane());
 }
 
 TEST_F(MotionPanelDrive, TheStatusPaneShowsTheDriveInTheUsersUnits)
