@@ -6,6 +6,7 @@
 #include "app/FormSession.h"
 #include "app/session/SessionTestSupport.h"
 #include "app/controls/CPaneToolBar.h"
+#include "app/frame/CStatus.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/FloatingPanelPlace.h"
@@ -792,6 +793,9 @@ TEST_F(MotionPanelDrive, APagesPollRunsBesideAFormReadingTheSameParts)
     QStatusBar bar;
     DriveStatusBar status(bar, {[this]() -> mfcext::mvc::DriveSession* { return session.get(); },
                                 [] { return QStringLiteral("F4"); }, [] { return false; }, [] { return QString(); }});
+    // The main window's list of the drive's events.
+    CStatus events;
+    events.SetSession(session.get());
     OpenPanel(CMotionTabPanel::IndexPage);
     CIndexExecPane* pane = panel->IndexPane();
     pane->MotionList()->setCurrentIndex(0);
@@ -808,9 +812,18 @@ TEST_F(MotionPanelDrive, APagesPollRunsBesideAFormReadingTheSameParts)
     ASSERT_TRUE(Until([&] {
         view->PollEngine();
         status.UpdateDriveStatus();
-        const DriveFacts facts = drive_commands::ReadFacts(session.get(), true, {});
-        menuSawBridge = menuSawBridge && facts.connected && !facts.softwareDisable;
+        // As often as the toolbar's and menu's updates ask them.
+        for (int update = 0; update < 200; ++update) {
+            const DriveFacts facts = drive_commands::ReadFacts(session.get(), true, {});
+            menuSawBridge = menuSawBridge && facts.connected && !facts.softwareDisable;
+        }
         formLocked = formLocked || !dialog->IsPaneEnabled();
+        // As often as the framework asks the form whether the user may edit, and the events list
+        // refreshes.
+        for (int update = 0; update < 200; ++update)
+            formLocked = !view->IsEditable() || formLocked;
+        for (int update = 0; update < 20; ++update)
+            events.Refresh();
         barShowedIndex =
             barShowedIndex || status.Pane(DriveStatusBar::MotionPane)->text() == QStringLiteral("INDEX: 3");
         return pane->Operation() == 0;
