@@ -690,6 +690,11 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
 // last point; the profile is queued again for another run.
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToItsLastPoint)
 {
+    // The drive's in-position window (its position limits' parameter 5), in counts.
+    static constexpr std::int32_t kInPositionWindow = 20;
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::int32_t>(cfg::kPositionLimitsConfig, 5, kInPositionWindow);
+    });
     ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
     OpenPanel(CMotionTabPanel::PvtPage);
     CPVTExecPane* pane = panel->PvtPane();
@@ -714,7 +719,8 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToIts
     pane->Trigger(kRunCommand);
     ASSERT_EQ(pane->Operation(), kRunCommand);
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
-    EXPECT_NEAR(Position(), from + distance, 20) << "the motor stands at the profile's last point";
+    EXPECT_NEAR(Position(), from + distance, kInPositionWindow)
+        << "the motor stands at the profile's last point, within the drive's position window";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
     EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); })) << "the profile may run again";
 
