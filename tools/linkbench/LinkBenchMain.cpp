@@ -147,6 +147,10 @@ void Print(const char* name, const char* ratioName, Comparison c)
     std::printf("  %zu turns of %zu objects each\n", c.turnRatios.size(), kObjectsPerTurn);
     std::printf("%s ratio to the bare loop: %.3f (median turn); %.3f (total times)\n", ratioName, c.Ratio(),
                 c.bareSeconds / c.linkSeconds);
+    // The link costs no more than a tenth beyond the transport itself.
+    constexpr double goal = 0.9;
+    std::printf("goal: at least %.1f of the bare loop by total times: %s\n", goal,
+                c.bareSeconds / c.linkSeconds >= goal ? "met" : "not met");
 }
 
 }  // namespace

@@ -155,5 +155,7 @@ int main(int argc, char** argv)
     PrintFailed("trapezoidal", trapezoidFailed);
     const int wrong =
         PrintWrongPlans("S-curve", moves, scurve, true) + PrintWrongPlans("trapezoidal", moves, trapezoid, false);
+    const bool met = scurveFailed.empty() && trapezoidFailed.empty() && wrong == 0;
+    std::printf("goal: every move planned, at rest on target within its limits: %s\n", met ? "met" : "not met");
     return scurveFailed.empty() && trapezoidFailed.empty() && wrong == 0 ? 0 : 1;
 }

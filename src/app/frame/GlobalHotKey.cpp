@@ -481,10 +481,16 @@ bool GlobalHotKey::RegisterKey(int key, int modifiers)
         connect(shortcut_, &QShortcut::activated, this, [this] { Pressed(); });
     }
     currentText_ = KeyText(key, modifiers);
-    // The key in use is the key stored, the default F4 included.
+    // The key in use is the key stored, the default F4 included. The settings file is written
+    // only when that changes: a write is flushed to the disk, which at every start costs the user
+    // a wait of several milliseconds for nothing.
     auto profile = jov::mfcext::mvc::UserProfile(company_, product_);
-    profile->setValue(kStoredKey, (unsigned(key) << 16) | unsigned(modifiers & 0xFFFF));
-    jov::mfcext::mvc::Flush(*profile);
+    const unsigned stored = (unsigned(key) << 16) | unsigned(modifiers & 0xFFFF);
+    bool known = false;
+    if (profile->value(kStoredKey).toUInt(&known) != stored || !known) {
+        profile->setValue(kStoredKey, stored);
+        jov::mfcext::mvc::Flush(*profile);
+    }
     return true;
 }
 
