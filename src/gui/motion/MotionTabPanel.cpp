@@ -15,8 +15,11 @@
 #include "transfer/TransferSet.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jov::setup::qor::indexing {
 
@@ -228,6 +231,18 @@ void CMotionTabPanel::hideEvent(QHideEvent* event)
     Activate(active_, false);
     active_ = -1;
     QWidget::hideEvent(event);
+}
+
+void CMotionTabPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QScreen* shownOn = screen();
+    if (!isVisible() || shownOn == nullptr)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > available.bottom())
+        move(x(), std::max(available.top(), y() - (frame.bottom() - available.bottom())));
 }
 
 void CMotionTabPanel::closeEvent(QCloseEvent* event)

@@ -65,6 +65,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A page that grows the panel (the index page shows the chosen index's box) keeps it on its
+    // screen: the panel moves up as far as it grew past the screen's bottom.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class UnitsSubscriber;

@@ -437,6 +437,23 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
     EXPECT_TRUE(recorded.Texts().empty());
 }
 
+// Choosing an index shows its box and grows the panel: a panel near the screen's bottom moves up
+// so that all of it stays on the screen.
+TEST_F(MotionPanelDrive, ThePanelStaysOnItsScreenWhenTheIndexPageGrows)
+{
+    StoreIndex(3, 1000, 20000);
+    OpenPanel(CMotionTabPanel::IndexPage);
+    ASSERT_NE(panel->screen(), nullptr);
+    const QRect available = panel->screen()->availableGeometry();
+    panel->move(panel->x(), available.bottom() - panel->frameGeometry().height() - 2);
+    ASSERT_TRUE(Until([&] { return panel->frameGeometry().bottom() <= available.bottom(); }));
+    const int before = panel->height();
+    panel->IndexPane()->MotionList()->setCurrentIndex(0);
+    ASSERT_TRUE(Until([&] { return panel->height() > before; })) << "the index's box grows the panel";
+    EXPECT_LE(panel->frameGeometry().bottom(), available.bottom());
+    EXPECT_GE(panel->frameGeometry().top(), available.top());
+}
+
 TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
 {
     EngineOn();
