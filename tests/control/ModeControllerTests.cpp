@@ -145,6 +145,9 @@ TEST_F(ModeControllerTest, TheBridgeStateIsAskedOnOneThreadWhileAnotherSwitchesI
             ++asked;
         }
     });
+    // The switching starts once the poll runs: on a busy machine the thread may start late.
+    while (asked == 0)
+        std::this_thread::yield();
     for (int round = 0; round < 3; ++round) {
         EXPECT_TRUE(bridge.SetEnable(true));
         EXPECT_TRUE(bridge.SetLimitFlags(round % 2 == 0, true));
