@@ -117,7 +117,9 @@ public:
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lock_); }
     // The status events and the motion engine's state of a model copy (0 or 1): the parts a
     // motion page's poll takes the drive's answers into on its worker. Any thread reads them only
-    // through these copies, taken under the set's lock (docs/architecture.md, "the drive model").
+    // through these copies (docs/architecture.md, "the drive model"): what the set's last
+    // operation on their groups left, published when it ended, so a reader never waits for an
+    // operation that waits for the drive.
     model::Events CopyEvents(int model) const;
     model::SequenceStatus CopyEngineState(int model) const;
     // The drive's scope acquisition, made on first request with its scope transfer and the
@@ -143,6 +145,9 @@ private:
     // ToCache (0, 1) of an existing transfer and event 1; false when any part fails.
     bool StoreExisting(int index);
     model::DriveModel& Model() const { return *model_; }
+    // After an operation of the group, under the set's lock: the events and the engine's state of
+    // both copies as readers get them, when the group writes them.
+    void PublishParts(int index);
 
     DriveController* drive_;
     ITransferHost* host_;
@@ -151,6 +156,9 @@ private:
     std::array<std::unique_ptr<ClassTransfer>, kTransferCount> transfers_;
     std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
     mutable std::recursive_mutex lock_;
+    struct Parts;
+    mutable std::mutex partsLock_;
+    std::unique_ptr<Parts> parts_;  // under partsLock_
     std::unique_ptr<status::ScopeAcquisition> scopeAcquisition_;
     int scopeAcquisitionHolds_ = 0;
 };

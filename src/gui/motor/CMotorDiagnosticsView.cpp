@@ -165,10 +165,7 @@ bool CMotorDiagnosticsView::CheckDriveReady()
     if (session == nullptr || session->GetDriveModel0() == nullptr || session->GetTransferSet() == nullptr)
         return false;
     std::vector<std::int32_t> events;
-    {
-        const std::unique_lock<std::recursive_mutex> lock = session->GetTransferSet()->Lock();
-        session->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
-    }
+    session->GetDriveModel0()->GetStatus().ListEnabledEvents(session->GetTransferSet()->CopyEvents(0), events);
     if (events.empty())
         return true;
     if (events.size() == 1 && events.front() == kDisabledEvent)

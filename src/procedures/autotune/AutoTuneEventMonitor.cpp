@@ -39,16 +39,14 @@ void AutoTuneEventMonitor::Refresh()
 
 bool AutoTuneEventMonitor::IsSet(std::size_t event) const
 {
-    const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
-    const auto& entry = model_->GetStatus().events.At(event);
+    const auto entry = transfers_->CopyEvents(drive::model::kWorkingModel).At(event);
     return entry.active || entry.inHistory;
 }
 
 bool AutoTuneEventMonitor::HasBridgeDisablingEvent() const
 {
     std::vector<std::int32_t> events;
-    const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
-    model_->GetStatus().ListEnabledEvents(events);
+    model_->GetStatus().ListEnabledEvents(transfers_->CopyEvents(drive::model::kWorkingModel), events);
     return !events.empty();
 }
 
