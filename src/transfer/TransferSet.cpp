@@ -130,8 +130,21 @@ TransferSet::~TransferSet()
 
 void TransferSet::PublishParts(int index)
 {
-    if (index != kEventsGroup && index != kEventCountersGroup && index != kMotionEngineGroup)
-        return;
+    if (index == kEventsGroup || index == kEventCountersGroup || index == kMotionEngineGroup)
+        PublishParts();
+}
+
+void TransferSet::RefreshParts() const
+{
+    // Only when no operation holds the set (the one that does publishes as it ends): a reader never
+    // waits for an operation that waits for the drive.
+    std::unique_lock set(lock_, std::try_to_lock);
+    if (set.owns_lock())
+        const_cast<TransferSet*>(this)->PublishParts();
+}
+
+void TransferSet::PublishParts()
+{
     auto published = std::make_unique<Parts>();
     for (int copy = 0; copy < 2; ++copy) {
         if (const std::shared_ptr<model::DriveModel> model = model::GetDriveModel(drive_, copy)) {
@@ -145,12 +158,14 @@ void TransferSet::PublishParts(int index)
 
 model::Events TransferSet::CopyEvents(int model) const
 {
+    RefreshParts();
     std::lock_guard guard(partsLock_);
     return parts_ != nullptr ? parts_->events[model == 1 ? 1 : 0] : model::Events{};
 }
 
 model::SequenceStatus TransferSet::CopyEngineState(int model) const
 {
+    RefreshParts();
     std::lock_guard guard(partsLock_);
     return parts_ != nullptr ? parts_->engine[model == 1 ? 1 : 0] : model::SequenceStatus{};
 }

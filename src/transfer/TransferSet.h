@@ -117,9 +117,9 @@ public:
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lock_); }
     // The status events and the motion engine's state of a model copy (0 or 1): the parts a
     // motion page's poll takes the drive's answers into on its worker. Any thread reads them only
-    // through these copies (docs/architecture.md, "the drive model"): what the set's last
-    // operation on their groups left, published when it ended, so a reader never waits for an
-    // operation that waits for the drive.
+    // through these copies (docs/architecture.md, "the drive model"): the model's own when no
+    // other thread holds the set, else what the set's last operation on their groups left,
+    // published when it ended, so a reader never waits for an operation that waits for the drive.
     model::Events CopyEvents(int model) const;
     model::SequenceStatus CopyEngineState(int model) const;
     // The drive's scope acquisition, made on first request with its scope transfer and the
@@ -148,6 +148,9 @@ private:
     // After an operation of the group, under the set's lock: the events and the engine's state of
     // both copies as readers get them, when the group writes them.
     void PublishParts(int index);
+    void PublishParts();
+    // Publishes them now when no other thread holds the set.
+    void RefreshParts() const;
 
     DriveController* drive_;
     ITransferHost* host_;
