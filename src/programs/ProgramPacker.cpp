@@ -126,7 +126,7 @@ void ProgramPacker::RefreshFromDrive()
     const std::int32_t area =
         drive->GetDigital().GetSignalSet().GetStorageAreaSize(model::SignalSet::MotionEngineScripts);
     scriptAreaSize_ = area > 0 ? static_cast<std::size_t>(area) : 0;
-    const std::int32_t page = drive->GetMotion().sequenceStatus.programPageSize;
+    const std::int32_t page = set != nullptr ? set->CopyEngineState(model::kReferenceModel).programPageSize : 0;
     pageSize_ = page > 0 && page <= 0xFFFF ? static_cast<std::uint16_t>(page) : kDefaultPageSize;
     const double rate = drive->GetElectrical().GetServoTiming().GetPositionLoopRate();
     const double scale = drive->GetSourceScale(3, 2);

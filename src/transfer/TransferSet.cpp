@@ -4,6 +4,7 @@
 #include "model/DriveModelRegistry.h"
 #include "model/control/Control.h"
 #include "transfer/ITransferSubscriber.h"
+#include "transfer/TransferGroups.h"
 #include "transfer/status/SignalsTransfer.h"
 #include "transfer/status/ScopeAcquisition.h"
 #include "transfer/status/ScopeTransfer.h"
@@ -12,6 +13,13 @@
 #include <algorithm>
 
 namespace jov::motion::drive::transfer {
+
+// The published copies of what workers write into the model (see CopyEvents).
+struct TransferSet::Parts {
+    std::array<model::Events, 2> events{};
+    std::array<model::SequenceStatus, 2> engine{};
+};
+
 namespace {
 
 // The transfer serving a control source, by source kind.
@@ -120,6 +128,48 @@ TransferSet::~TransferSet()
         transfer.reset();
 }
 
+void TransferSet::PublishParts(int index)
+{
+    if (index == kEventsGroup || index == kEventCountersGroup || index == kMotionEngineGroup)
+        PublishParts();
+}
+
+void TransferSet::RefreshParts() const
+{
+    // Only when no operation holds the set (the one that does publishes as it ends): a reader never
+    // waits for an operation that waits for the drive.
+    std::unique_lock set(lock_, std::try_to_lock);
+    if (set.owns_lock())
+        const_cast<TransferSet*>(this)->PublishParts();
+}
+
+void TransferSet::PublishParts()
+{
+    auto published = std::make_unique<Parts>();
+    for (int copy = 0; copy < 2; ++copy) {
+        if (const std::shared_ptr<model::DriveModel> model = model::GetDriveModel(drive_, copy)) {
+            published->events[static_cast<std::size_t>(copy)] = model->GetStatus().events;
+            published->engine[static_cast<std::size_t>(copy)] = model->GetMotion().sequenceStatus;
+        }
+    }
+    std::lock_guard guard(partsLock_);
+    parts_ = std::move(published);
+}
+
+model::Events TransferSet::CopyEvents(int model) const
+{
+    RefreshParts();
+    std::lock_guard guard(partsLock_);
+    return parts_ != nullptr ? parts_->events[model == 1 ? 1 : 0] : model::Events{};
+}
+
+model::SequenceStatus TransferSet::CopyEngineState(int model) const
+{
+    RefreshParts();
+    std::lock_guard guard(partsLock_);
+    return parts_ != nullptr ? parts_->engine[model == 1 ? 1 : 0] : model::SequenceStatus{};
+}
+
 status::ScopeAcquisition* TransferSet::GetScopeAcquisition()
 {
     std::lock_guard guard(lock_);
@@ -203,6 +253,7 @@ ClassTransfer* TransferSet::Create(int index)
         user->SetSignalUnits(dynamic_cast<status::SignalsTransfer*>(GetTransfer(kSignalsGroup)));
     transfer->FromCache(0);
     transfer->Sync();
+    PublishParts(groupId);
     return transfer;
 }
 
@@ -276,26 +327,34 @@ void TransferSet::Refresh(int index)
     ClassTransfer* transfer = GetTransfer(index);
     if (transfer == nullptr)
         return;
-    if (transfer->FromCache(0))
-        Notify(index, kEventFromCache);
+    const bool changed = transfer->FromCache(0);
     transfer->Sync();
+    PublishParts(index);
+    if (changed)
+        Notify(index, kEventFromCache);
 }
 
 bool TransferSet::StoreExisting(int index)
 {
     ClassTransfer* transfer = Existing(index);
-    if (transfer == nullptr || !transfer->ToCache(false, true))
+    if (transfer == nullptr)
         return false;
-    return Notify(index, kEventToCache);
+    const bool stored = transfer->ToCache(false, true);
+    PublishParts(index);
+    return stored && Notify(index, kEventToCache);
 }
 
 bool TransferSet::TransferToCache(int index, bool writeEachParameter, bool wait)
 {
     std::lock_guard guard(lock_);
     ClassTransfer* transfer = Existing(index);
-    if (transfer == nullptr || !transfer->ToCache(writeEachParameter, wait))
+    if (transfer == nullptr)
         return false;
-    return Notify(index, kEventToCache);
+    // The working copy's edits of the events (a latch cleared) are published even when the write
+    // failed: they are what the model holds.
+    const bool stored = transfer->ToCache(writeEachParameter, wait);
+    PublishParts(index);
+    return stored && Notify(index, kEventToCache);
 }
 
 bool TransferSet::TransferFromCache(int index, int model)
@@ -305,6 +364,7 @@ bool TransferSet::TransferFromCache(int index, int model)
     if (transfer == nullptr)
         return false;
     const bool changed = transfer->FromCache(model);
+    PublishParts(index);
     if (changed)
         Notify(index, kEventFromCache);  // a refusal does not undo the load
     return changed;
@@ -334,8 +394,10 @@ void TransferSet::TakeLiveValues(int index)
 void TransferSet::SyncTransfer(int index)
 {
     std::lock_guard guard(lock_);
-    if (ClassTransfer* transfer = GetTransfer(index))
+    if (ClassTransfer* transfer = GetTransfer(index)) {
         transfer->Sync();
+        PublishParts(index);
+    }
 }
 
 void TransferSet::SetTransferFlag(int index, int flag)

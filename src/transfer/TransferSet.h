@@ -13,6 +13,8 @@
 
 namespace jov::motion::drive::model {
 class DriveModel;
+class Events;
+struct SequenceStatus;
 namespace control {
 class ControlSource;
 }
@@ -111,8 +113,15 @@ public:
     bool HasTransfer(int index) const;
 
     // Holds the set's lock, for another thread (the scope acquisition) that works with several
-    // of its transfers in one go.
+    // of its transfers in one go, and around every write of the parts below.
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(lock_); }
+    // The status events and the motion engine's state of a model copy (0 or 1): the parts a
+    // motion page's poll takes the drive's answers into on its worker. Any thread reads them only
+    // through these copies (docs/architecture.md, "the drive model"): the model's own when no
+    // other thread holds the set, else what the set's last operation on their groups left,
+    // published when it ended, so a reader never waits for an operation that waits for the drive.
+    model::Events CopyEvents(int model) const;
+    model::SequenceStatus CopyEngineState(int model) const;
     // The drive's scope acquisition, made on first request with its scope transfer and the
     // signals group's conversion; it starts paused and its thread only with Start.
     status::ScopeAcquisition* GetScopeAcquisition();
@@ -136,6 +145,12 @@ private:
     // ToCache (0, 1) of an existing transfer and event 1; false when any part fails.
     bool StoreExisting(int index);
     model::DriveModel& Model() const { return *model_; }
+    // After an operation of the group, under the set's lock: the events and the engine's state of
+    // both copies as readers get them, when the group writes them.
+    void PublishParts(int index);
+    void PublishParts();
+    // Publishes them now when no other thread holds the set.
+    void RefreshParts() const;
 
     DriveController* drive_;
     ITransferHost* host_;
@@ -144,6 +159,9 @@ private:
     std::array<std::unique_ptr<ClassTransfer>, kTransferCount> transfers_;
     std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
     mutable std::recursive_mutex lock_;
+    struct Parts;
+    mutable std::mutex partsLock_;
+    std::unique_ptr<Parts> parts_;  // under partsLock_
     std::unique_ptr<status::ScopeAcquisition> scopeAcquisition_;
     int scopeAcquisitionHolds_ = 0;
 };

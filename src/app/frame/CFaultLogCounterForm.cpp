@@ -56,8 +56,8 @@ void CFaultLogCounterForm::Refresh()
     }
     List().clear();
     if (session != nullptr && session->IsDriveReady()) {
-        if (auto model = session->GetDriveModel0()) {
-            const auto& events = model->GetStatus().events;
+        if (auto* transfers = session->GetTransferSet()) {
+            const jov::motion::drive::model::Events events = transfers->CopyEvents(0);
             for (int number = 0; number < static_cast<int>(jov::motion::drive::model::Events::kEventCount); ++number) {
                 const EventCategories::EventInfo* info = EventCategories::getEvent(number);
                 if (info == nullptr || !info->counted) {
@@ -106,11 +106,11 @@ void CFaultLogCounterForm::WriteExport(QTextStream& out)
     out << now.toString(QStringLiteral("MM/dd/yy")) << ' ' << now.toString(QStringLiteral("HH:mm:ss")) << ' '
         << ReadRunTime() << "\n\n";
     jov::mfcext::mvc::DriveSession* session = Session();
-    auto model = session != nullptr ? session->GetDriveModel0() : nullptr;
-    if (model == nullptr) {
+    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
+    if (transfers == nullptr) {
         return;
     }
-    const auto& events = model->GetStatus().events;
+    const jov::motion::drive::model::Events events = transfers->CopyEvents(0);
     for (int number = 0; number < static_cast<int>(jov::motion::drive::model::Events::kEventCount); ++number) {
         const EventCategories::EventInfo* info = EventCategories::getEvent(number);
         if (info != nullptr && info->counted) {

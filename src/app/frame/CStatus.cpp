@@ -248,7 +248,11 @@ void CStatus::Refresh()
     if (model0 == nullptr) {
         return;
     }
-    const model::Events& events = model0->GetStatus().events;
+    auto* transfers = session_->GetTransferSet();
+    if (transfers == nullptr) {
+        return;
+    }
+    const model::Events events = transfers->CopyEvents(0);
     const model::EventActions& actions = model0->GetStatus().eventActions;
     std::array<int, 128> flags{};
     for (int e = 0; e < 128; ++e) {
@@ -309,6 +313,8 @@ bool CStatus::ResetEvents()
     }
     using jov::motion::drive::transfer::kEventsGroup;
     transfers->EnsureTransfer(kEventsGroup);
+    // A motion page's poll takes the drive's events into both copies on its worker.
+    const std::unique_lock<std::recursive_mutex> lock = transfers->Lock();
     model1->GetStatus().events = model0->GetStatus().events;
     for (std::size_t e = 0; e < model::Events::kEventCount; ++e) {
         model1->GetStatus().events.At(e).inHistory = false;

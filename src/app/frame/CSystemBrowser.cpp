@@ -103,9 +103,6 @@ BrowserFacts BrowserFacts::From(const model::DriveModel& model0, const model::Dr
     facts.commutationRule =
         (dynamics == 0 || dynamics == 2) && motor.GetMotorType() != 0 && commutation != 0 && commutation != 1;
     facts.activeLoopMode = activeLoopMode;
-    // The motion engine's version: field 0 (low byte) the index table's, field 1 the sequence
-    // program's; an engine without a sequence version runs indexes only.
-    facts.sequenceFlag = model0.GetMotion().sequenceStatus.versionMinor != 0;
     return facts;
 }
 
@@ -465,7 +462,8 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
         return {};
     }
     // The motion engine's group holds the engine's version, which tells whether it runs sequences.
-    if (auto* transfers = session->GetTransferSet(); transfers != nullptr) {
+    auto* transfers = session->GetTransferSet();
+    if (transfers != nullptr) {
         transfers->EnsureTransfer(jov::motion::drive::transfer::kMotionEngineGroup);
         transfers->TransferFromCache(jov::motion::drive::transfer::kMotionEngineGroup, 0);
     }
@@ -494,6 +492,9 @@ BrowserFacts ReadBrowserFacts(jov::mfcext::mvc::DriveSession* session)
     }
     const int mode = active == 0 || active == 1 ? configuration.GetConfiguration(active).GetMode() : 0;
     BrowserFacts facts = BrowserFacts::From(*model0, *model1, protocol, mode);
+    // The engine's version: field 0 (low byte) the index table's, field 1 the sequence program's; an
+    // engine without a sequence version runs indexes only.
+    facts.sequenceFlag = transfers != nullptr && transfers->CopyEngineState(0).versionMinor != 0;
     if (auto* engine = session->GetMotionEngineCommander()) {
         facts.motionEngineCanRun = engine->CanRun();
     }

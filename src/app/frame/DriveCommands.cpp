@@ -104,8 +104,8 @@ DriveFacts ReadFacts(DriveSession* session, bool supervisorIdle, const EngineRea
     facts.connected = session->IsConnected();
     facts.writable = facts.connected && session->GetAccessMode() == DriveSession::kReadWrite;
     facts.supervisorIdle = facts.connected && supervisorIdle;
-    if (auto model = session->GetDriveModel0()) {
-        const auto& events = model->GetStatus().events;
+    if (auto model = session->GetDriveModel0(); model != nullptr && session->GetTransferSet() != nullptr) {
+        const jov::motion::drive::model::Events events = session->GetTransferSet()->CopyEvents(0);
         facts.softwareDisable = events.At(kSoftwareDisableEvent).active;
         facts.softwareStop = events.At(kSoftwareStopEvent).active;
         const auto& motor = model->GetElectrical().GetMotor();

@@ -271,9 +271,10 @@ void DriveStatusBar::ShowReading(DriveSession& session, const DriveReading& read
         // edits in progress stay as they are.
         transfers->TransferFromCache(jov::motion::drive::transfer::kEventActionsGroup, 0);
     }
-    if (auto model = session.GetDriveModel0(); model != nullptr && reading.eventsRead) {
-        SetBridge(model->GetStatus().events.At(kBridgeActiveEvent).active);
-        const texts::PaneText action = texts::ActionPane(model->GetStatus().events, model->GetStatus().eventActions);
+    if (auto model = session.GetDriveModel0(); model != nullptr && reading.eventsRead && session.GetTransferSet()) {
+        const jov::motion::drive::model::Events events = session.GetTransferSet()->CopyEvents(0);
+        SetBridge(events.At(kBridgeActiveEvent).active);
+        const texts::PaneText action = texts::ActionPane(events, model->GetStatus().eventActions);
         SetPane(ActionPane, action.text, action.tip);
     }
     engine_ = reading.engine;
@@ -311,8 +312,8 @@ void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_command
     // What the engine executes changes the pane too: a start or the end of a move leaves the
     // supervisor as it was.
     texts::EngineActivity activity;
-    if (auto model = session.GetDriveModel0(); model != nullptr && supervisor == kEngineSupervisor) {
-        const auto& status = model->GetMotion().sequenceStatus;
+    if (auto* transfers = session.GetTransferSet(); transfers != nullptr && supervisor == kEngineSupervisor) {
+        const jov::motion::drive::model::SequenceStatus status = transfers->CopyEngineState(0);
         activity = {status.IsExecuting(), status.statusWord1, status.statusWord2, status.IsStepping()};
     }
     engineReady_ = supervisor == kEngineSupervisor && !activity.executing;

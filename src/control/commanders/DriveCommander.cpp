@@ -230,14 +230,9 @@ bool DriveCommander::StopTestMode(bool disableBridge)
 
 bool DriveCommander::IsEventActive(std::size_t event) const
 {
-    if (model_ == nullptr)
-        return false;
-    // Commanders are asked from the motion pages' poll workers while the user-interface thread
-    // takes the events into the model: the set's lock orders the two.
-    std::unique_lock<std::recursive_mutex> lock;
-    if (transfers_ != nullptr)
-        lock = transfers_->Lock();
-    return model_->GetStatus().events.At(event).active;
+    // Asked on the motion pages' poll workers and on the user-interface thread, while either may
+    // take the events into the model: the set's published copy.
+    return model_ != nullptr && transfers_ != nullptr && transfers_->CopyEvents(1).At(event).active;
 }
 
 bool DriveCommander::IsStopActive() const

@@ -48,9 +48,8 @@ int EncoderMemoryCommander::CheckReady() const
         return kWrongFeedback;
     if (CanCommand())
         return kBridgeEnabled;
-    const drive::model::DriveModel* model = GetDriveModel();
-    if (model != nullptr) {
-        const auto& event = model->GetStatus().events.At(kEventFeedbackSensorError);
+    if (GetDriveModel() != nullptr) {
+        const drive::model::EventEntry event = GetTransferSet()->CopyEvents(1).At(kEventFeedbackSensorError);
         if (event.active || event.inHistory)
             return kSensorError;
     }

@@ -107,8 +107,7 @@ bool MotionEngineCommander::ExecuteImmediate()
 
 drive::model::SequenceStatus MotionEngineCommander::GetMotionEngineState() const
 {
-    const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
-    return GetDriveModel()->GetMotion().sequenceStatus;
+    return GetTransferSet()->CopyEngineState(1);
 }
 
 bool MotionEngineCommander::IsRunning() const
@@ -173,11 +172,7 @@ void MotionEngineCommander::TakeModel() const
 
 bool MotionEngineCommander::IsExecutionLatched() const
 {
-    const drive::model::DriveModel* model = GetDriveModel();
-    if (model == nullptr)
-        return false;
-    const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
-    return model->GetStatus().events.At(kEventExecuting).inHistory;
+    return GetDriveModel() != nullptr && GetTransferSet()->CopyEvents(1).At(kEventExecuting).inHistory;
 }
 
 bool MotionEngineCommander::LoadSequence(unsigned n)

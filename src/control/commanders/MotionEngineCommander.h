@@ -64,9 +64,9 @@ public:
     bool StopSequence();
     // Executes the record in the immediate-move area and reads the state back.
     bool ExecuteImmediate();
-    // The engine's state as the model last took it from the drive: a copy, taken under the transfer
-    // set's lock, since a poll's worker asks while the user-interface thread takes the drive's
-    // answer into the model (and the other way round).
+    // The engine's state as the model last took it from the drive: the transfer set's published
+    // copy, since a poll's worker asks while the user-interface thread takes the drive's answer
+    // into the model (and the other way round).
     drive::model::SequenceStatus GetMotionEngineState() const;
 
     bool IsRunning() const;

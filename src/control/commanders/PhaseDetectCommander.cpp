@@ -88,17 +88,21 @@ bool PhaseDetectCommander::StartDetection()
     drive::model::DriveModel* model = GetDriveModel();
     if (model == nullptr)
         return false;
-    auto& events = model->GetStatus().events;
-    for (const std::size_t event : {kEventFeedbackSensorError, kEventPhaseDetectDone, kEventPhaseDetectError})
-        events.At(event).inHistory = false;
-    const bool cleared = GetTransferSet()->TransferToCache(drive::transfer::kEventsGroup, false, true);
+    bool cleared = false;
+    {
+        // A poll's release may be taking the events into the model on its worker meanwhile.
+        const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
+        auto& events = model->GetStatus().events;
+        for (const std::size_t event : {kEventFeedbackSensorError, kEventPhaseDetectDone, kEventPhaseDetectError})
+            events.At(event).inHistory = false;
+        cleared = GetTransferSet()->TransferToCache(drive::transfer::kEventsGroup, false, true);
+    }
     return cleared && WriteRequest(true);
 }
 
 bool PhaseDetectCommander::IsLatched(std::size_t event) const
 {
-    const drive::model::DriveModel* model = GetDriveModel();
-    return model != nullptr && model->GetStatus().events.At(event).inHistory;
+    return GetDriveModel() != nullptr && GetTransferSet()->CopyEvents(1).At(event).inHistory;
 }
 
 bool PhaseDetectCommander::IsFinished() const

@@ -479,9 +479,9 @@ void CAdvCommView::PlacePane(mfcext::mvc::CJOVEditPane* pane, mfcext::mvc::JOVDa
 bool CAdvCommView::Validate()
 {
     mfcext::mvc::IFormSession* session = GetFormSession();
-    const auto reference = session != nullptr ? session->GetDriveModel0() : nullptr;
-    if (reference == nullptr ||
-        !reference->GetStatus().events.At(motion::host::control::PhaseDetectCommander::kEventPhaseDetectError).active)
+    auto* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
+    if (transfers == nullptr ||
+        !transfers->CopyEvents(0).At(motion::host::control::PhaseDetectCommander::kEventPhaseDetectError).active)
         return true;
     return mfcext::mvc::FormMessageBox(QString::fromLatin1(kPhaseDetectErrorQuestion),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical) == QMessageBox::Yes;

@@ -470,36 +470,45 @@ bool Editor::RefreshEvents()
     return read;
 }
 
+std::optional<model::EventEntry> Editor::AppliedEvent(std::size_t event) const
+{
+    auto* self = const_cast<Editor*>(this);
+    transfer::TransferSet* transfers = self->GetTransferSet();
+    if (self->GetModel0() == nullptr || transfers == nullptr)
+        return std::nullopt;
+    return transfers->CopyEvents(0).At(event);
+}
+
 bool Editor::IsFeedbackSensorError() const
 {
-    const model::DriveModel* applied = const_cast<Editor*>(this)->GetModel0();
-    if (applied == nullptr)
+    const std::optional<model::EventEntry> event = AppliedEvent(kFeedbackSensorEvent);
+    if (!event)
         return false;
-    const model::EventEntry& entry = applied->GetStatus().events.At(kFeedbackSensorEvent);
+    const model::EventEntry& entry = *event;
     return entry.active || entry.inHistory;
 }
 
 bool Editor::IsQuickStopActive() const
 {
-    const model::DriveModel* applied = const_cast<Editor*>(this)->GetModel0();
-    return applied != nullptr && applied->GetStatus().events.At(kQuickStopEvent).active;
+    const std::optional<model::EventEntry> event = AppliedEvent(kQuickStopEvent);
+    return event && event->active;
 }
 
 bool Editor::IsPhaseDetectDone() const
 {
-    const model::DriveModel* applied = const_cast<Editor*>(this)->GetModel0();
-    if (applied == nullptr)
+    const std::optional<model::EventEntry> event = AppliedEvent(kPhaseDetectDoneEvent);
+    if (!event)
         return false;
-    const model::EventEntry& entry = applied->GetStatus().events.At(kPhaseDetectDoneEvent);
+    const model::EventEntry& entry = *event;
     return !entry.active && entry.inHistory;
 }
 
 bool Editor::IsPhaseDetectFault() const
 {
-    const model::DriveModel* applied = const_cast<Editor*>(this)->GetModel0();
-    if (applied == nullptr)
+    const std::optional<model::EventEntry> event = AppliedEvent(kPhaseDetectFaultEvent);
+    if (!event)
         return false;
-    const model::EventEntry& entry = applied->GetStatus().events.At(kPhaseDetectFaultEvent);
+    const model::EventEntry& entry = *event;
     return entry.active || entry.inHistory;
 }
 
@@ -513,11 +522,15 @@ bool Editor::ClearFeedbackSensorError()
             pause_(kBeforeClearing);
         else
             std::this_thread::sleep_for(kBeforeClearing);
-        model::EventEntry& entry = GetModel1()->GetStatus().events.At(kFeedbackSensorEvent);
-        entry.active = false;
-        entry.inHistory = false;
-        if (!GetTransferSet()->TransferToCache(transfer::kEventsGroup, false, true))
-            return false;
+        {
+            // The events are taken into the model on the motion pages' workers as well.
+            const std::unique_lock<std::recursive_mutex> lock = GetTransferSet()->Lock();
+            model::EventEntry& entry = GetModel1()->GetStatus().events.At(kFeedbackSensorEvent);
+            entry.active = false;
+            entry.inHistory = false;
+            if (!GetTransferSet()->TransferToCache(transfer::kEventsGroup, false, true))
+                return false;
+        }
         RefreshEvents();
     }
     return true;

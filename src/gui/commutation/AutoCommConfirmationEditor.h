@@ -1,11 +1,14 @@
 #pragma once
 
 #include "framework/editors/TransferEditor.h"
+#include "model/status/Events.h"
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace jov::motion::host::control {
 class AutoCommCommander;
@@ -85,6 +88,9 @@ public:
     // Reads the drive's events; clears the feedback sensor error up to four times while it stays.
     bool ClearFeedbackSensorError();
     bool IsFeedbackSensorError() const;
+    // An event as the drive's copy of the model holds it, copied under the transfer set's lock;
+    // none without the model.
+    std::optional<motion::drive::model::EventEntry> AppliedEvent(std::size_t event) const;
     bool IsQuickStopActive() const;
     bool IsPhaseDetectDone() const;
     bool IsPhaseDetectFault() const;

@@ -173,8 +173,9 @@ void CExecutionStatusPane::hideEvent(QHideEvent* event)
 
 void CExecutionStatusPane::Read()
 {
-    // On the worker thread: the four readings into the parameter cache and the model, then the
-    // bridge's and the engine's state from the cache.
+    // On the worker thread: the four readings into the parameter cache (the landing takes them into
+    // the model), then the bridge's and the engine's state from the cache.
+    readGroups_.clear();
     mfcext::mvc::DriveSession* session = session_;
     if (session == nullptr || !session->IsDriveReady())
         return;
@@ -187,11 +188,11 @@ void CExecutionStatusPane::Read()
     const int torqueParameter = version != nullptr && version->GetProtocolIndex() >= 8 ? 25 : 2;
     motion::host::comm::ObjectRequester requester = link->CreateRequester();
     if (requester.TransferParameter(2, torqueParameter, true, true))
-        transfers->TransferFromCache(transfer::kCurrentStatusGroup, 0);
+        readGroups_.push_back(transfer::kCurrentStatusGroup);
     if (requester.TransferParameter(59, 0, true, true) && requester.TransferParameter(59, 3, true, true))
-        transfers->TransferFromCache(transfer::kPositionStatusGroup, 0);
+        readGroups_.push_back(transfer::kPositionStatusGroup);
     if (requester.TransferParameter(50, 1, true, true))
-        transfers->TransferFromCache(transfer::kVelocityStatusGroup, 0);
+        readGroups_.push_back(transfer::kVelocityStatusGroup);
     // The status word and the engine's state as the drive's status reads and the commanders'
     // releases left them in the cache; the cache may be read on any thread.
     motion::drive::config::CacheEditor* cache = session->GetCacheEditor();
@@ -206,6 +207,11 @@ void CExecutionStatusPane::Read()
 
 void CExecutionStatusPane::Show()
 {
+    if (transfer::TransferSet* transfers = session_ != nullptr ? session_->GetTransferSet() : nullptr) {
+        for (const int group : readGroups_)
+            transfers->TransferFromCache(group, 0);
+    }
+    readGroups_.clear();
     std::shared_ptr<motion::drive::model::DriveModel> model =
         session_ != nullptr ? session_->GetDriveModel0() : nullptr;
     const bool ready = engineReady_ && engineReady_();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class QTableWidget;
 
@@ -73,6 +74,8 @@ private:
     // user-interface thread does not read them).
     std::atomic<bool> bridgeActive_{false};
     std::atomic<int> engineState_{0};
+    // The status groups the worker read into the cache, taken into the model at the landing.
+    std::vector<int> readGroups_;
 };
 
 }  // namespace jov::setup::qor::indexing

@@ -15,7 +15,8 @@ namespace jov::setup::qor::indexing {
 
 namespace control = motion::host::control;
 
-MotionCommanders::MotionCommanders(mfcext::mvc::DriveSession& session) : session_(session)
+MotionCommanders::MotionCommanders(mfcext::mvc::DriveSession& session)
+    : session_(session), owner_(std::this_thread::get_id())
 {
     if (motion::host::DriveController* drive = session_.GetDriveController()) {
         home_ = std::make_unique<control::HomeCommander>(drive);
@@ -27,7 +28,12 @@ MotionCommanders::~MotionCommanders() = default;
 
 control::MotionEngineCommander* MotionCommanders::Engine() const
 {
-    return session_.GetDriveController() != nullptr ? session_.GetMotionEngineCommander() : nullptr;
+    if (std::this_thread::get_id() != owner_)
+        return engine_.load();
+    control::MotionEngineCommander* engine =
+        session_.GetDriveController() != nullptr ? session_.GetMotionEngineCommander() : nullptr;
+    engine_.store(engine);
+    return engine;
 }
 
 void MotionCommanders::PrepareEngine()

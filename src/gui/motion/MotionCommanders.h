@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class QString;
 
@@ -28,7 +29,9 @@ public:
     MotionCommanders& operator=(const MotionCommanders&) = delete;
 
     mfcext::mvc::DriveSession& Session() const { return session_; }
-    // Null while the session has no drive.
+    // Null while the session has no drive. On the thread that made this (the user-interface
+    // thread) the session's commander, which the session may make again; on a poll's worker the
+    // one found there last (when the poll armed its read): a worker never makes one.
     motion::host::control::MotionEngineCommander* Engine() const;
     // Gives the engine the drive's program packer and motion cache, which its stored moves and
     // homing through the engine are written with. User-interface thread (the packer may read the
@@ -61,6 +64,9 @@ private:
     std::unique_ptr<motion::host::control::PVTCommander> pvt_;
     // `pvt_` once made, published for the poll's worker.
     std::atomic<motion::host::control::PVTCommander*> pvtMade_{nullptr};
+    // The session's engine commander as the user-interface thread found it last.
+    mutable std::atomic<motion::host::control::MotionEngineCommander*> engine_{nullptr};
+    std::thread::id owner_;
 };
 
 }  // namespace jov::setup::qor::indexing

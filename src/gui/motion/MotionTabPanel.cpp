@@ -7,6 +7,7 @@
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionCommanders.h"
 #include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionPages.h"
 #include "gui/motion/PvtExecPane.h"
 #include "model/DriveModel.h"
 #include "transfer/ITransferSubscriber.h"
@@ -14,8 +15,11 @@
 #include "transfer/TransferSet.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jov::setup::qor::indexing {
 
@@ -52,15 +56,45 @@ CMotionTabPanel::~CMotionTabPanel()
 
 void CMotionTabPanel::GiveCommanders(MotionCommanders* commanders)
 {
-    index_->SetCommanders(commanders);
-    dynamic_->SetCommanders(commanders);
-    jog_->SetCommanders(commanders);
-    pvt_->SetCommanders(commanders);
+    for (int page = 0; page < PageCount; ++page)
+        PageAt(page)->SetCommanders(commanders);
+}
+
+QORPropertyPage* CMotionTabPanel::PageAt(int page) const
+{
+    switch (page) {
+        case IndexPage: return index_;
+        case DynamicPage: return dynamic_;
+        case JogPage: return jog_;
+        case PvtPage: return pvt_;
+        default: return nullptr;
+    }
+}
+
+CIndexExecPane* CMotionTabPanel::IndexPane() const
+{
+    return index_->Pane();
+}
+
+CDynOpExecPane* CMotionTabPanel::DynamicPane() const
+{
+    return dynamic_->Pane();
+}
+
+CJogExecPane* CMotionTabPanel::JogPane() const
+{
+    return jog_->Pane();
+}
+
+CPVTExecPane* CMotionTabPanel::PvtPane() const
+{
+    return pvt_->Pane();
 }
 
 CExecutionStatusPane* CMotionTabPanel::StatusPane(int page) const
 {
-    return page >= 0 && page < PageCount ? status_[page] : nullptr;
+    const QORPropertyPage* shown = PageAt(page);
+    return shown != nullptr ? shown->StatusPane() : nullptr;
 }
 
 void CMotionTabPanel::Build()
@@ -72,28 +106,19 @@ void CMotionTabPanel::Build()
         tabs_->removeTab(0);
         delete page;
     }
-    mfcext::mvc::IFormSession* form = session_;
-    index_ = new CIndexExecPane(form);
-    dynamic_ = new CDynOpExecPane(form);
-    jog_ = new CJogExecPane(form);
-    pvt_ = new CPVTExecPane;
-    QWidget* panes[PageCount] = {index_, dynamic_, jog_, pvt_};
+    // The status panes ask the panel's source as it stands when they ask.
+    const auto engineReady = [this] { return engineReady_ && engineReady_(); };
+    index_ = new MotionIndexPage(session_, engineReady);
+    dynamic_ = new MotionDynamicPage(session_, engineReady);
+    jog_ = new MotionJogPage(session_, engineReady);
+    pvt_ = new MotionPVTPage(engineReady);
     const char* captions[PageCount] = {"Index", "Dynamic", "Jog", "PVT"};
     for (int page = 0; page < PageCount; ++page) {
-        auto* widget = new QWidget;
-        auto* layout = new QVBoxLayout(widget);
-        layout->addWidget(panes[page], 1);
-        status_[page] = new CExecutionStatusPane;
-        status_[page]->SetEngineReadySource(engineReady_);
-        layout->addWidget(status_[page]);
-        connect(status_[page], &CExecutionStatusPane::RefreshPage, this, &CMotionTabPanel::RefreshPages);
-        tabs_->addTab(widget, tr(captions[page]));
+        QORPropertyPage* made = PageAt(page);
+        connect(made, &QORPropertyPage::RefreshRequested, this, &CMotionTabPanel::RefreshPages);
+        tabs_->addTab(made, tr(captions[page]));
+        made->SetSession(session_);
     }
-    const bool editable = session_ != nullptr && session_->GetAccessState() == mfcext::mvc::IFormSession::ReadWrite;
-    index_->SetEnabled(editable);
-    jog_->SetEnabled(editable);
-    for (CExecutionStatusPane* status : status_)
-        status->SetSession(session_ != nullptr ? &session_->Session() : nullptr);
     tabs_->setCurrentIndex(shown >= 0 ? shown : 0);
     active_ = -1;
 }
@@ -119,16 +144,13 @@ void CMotionTabPanel::SetSession(FormSession* session)
 
 void CMotionTabPanel::SetUnits(const QString& position, const QString& velocity)
 {
-    dynamic_->SetUnits(position, velocity);
-    index_->SetUnits(position, velocity);
-    jog_->SetUnits(position, velocity);
+    for (const int page : {DynamicPage, IndexPage, JogPage, PvtPage})
+        PageAt(page)->SetUnits(position, velocity);
 }
 
 void CMotionTabPanel::SetEngineReadySource(std::function<bool()> engineReady)
 {
     engineReady_ = std::move(engineReady);
-    for (CExecutionStatusPane* status : status_)
-        status->SetEngineReadySource(engineReady_);
 }
 
 bool CMotionTabPanel::TakeUnits()
@@ -161,13 +183,8 @@ bool CMotionTabPanel::OnUnitsStored()
 
 void CMotionTabPanel::RefreshPages()
 {
-    switch (active_) {
-        case IndexPage: index_->Poll(); break;
-        case DynamicPage: dynamic_->Poll(); break;
-        case JogPage: jog_->Poll(); break;
-        case PvtPage: pvt_->Poll(); break;
-        default: break;
-    }
+    if (QORPropertyPage* page = PageAt(active_))
+        page->Refresh();
 }
 
 void CMotionTabPanel::Toggle()
@@ -188,23 +205,8 @@ void CMotionTabPanel::Toggle()
 
 void CMotionTabPanel::Activate(int page, bool on)
 {
-    switch (page) {
-        case IndexPage:
-            if (on)
-                index_->Refresh();
-            index_->Activate(on);
-            break;
-        case DynamicPage: dynamic_->Activate(on); break;
-        case JogPage: jog_->Activate(on); break;
-        case PvtPage: pvt_->Activate(on); break;
-        default: return;
-    }
-    if (CExecutionStatusPane* status = StatusPane(page)) {
-        if (on)
-            status->Monitor(true);
-        else
-            status->StopMonitoring();
-    }
+    if (QORPropertyPage* shown = PageAt(page))
+        shown->SetActive(on);
 }
 
 void CMotionTabPanel::PageChanged(int page)
@@ -229,6 +231,18 @@ void CMotionTabPanel::hideEvent(QHideEvent* event)
     Activate(active_, false);
     active_ = -1;
     QWidget::hideEvent(event);
+}
+
+void CMotionTabPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QScreen* shownOn = screen();
+    if (!isVisible() || shownOn == nullptr)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > available.bottom())
+        move(x(), std::max(available.top(), y() - (frame.bottom() - available.bottom())));
 }
 
 void CMotionTabPanel::closeEvent(QCloseEvent* event)

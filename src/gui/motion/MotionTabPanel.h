@@ -19,6 +19,11 @@ class CIndexExecPane;
 class CJogExecPane;
 class CPVTExecPane;
 class MotionCommanders;
+class MotionDynamicPage;
+class MotionIndexPage;
+class MotionJogPage;
+class MotionPVTPage;
+class QORPropertyPage;
 
 // The "Motion Panel": a window of four pages that move the motor with the drive's motion engine,
 // "Index" (a stored index), "Dynamic" (a move defined on the spot), "Jog" and "PVT" (a PVT file),
@@ -48,16 +53,21 @@ public:
     void Toggle();
 
     QTabWidget* Tabs() const { return tabs_; }
-    CIndexExecPane* IndexPane() const { return index_; }
-    CDynOpExecPane* DynamicPane() const { return dynamic_; }
-    CJogExecPane* JogPane() const { return jog_; }
-    CPVTExecPane* PvtPane() const { return pvt_; }
+    // The page (null outside 0 to 3).
+    QORPropertyPage* PageAt(int page) const;
+    CIndexExecPane* IndexPane() const;
+    CDynOpExecPane* DynamicPane() const;
+    CJogExecPane* JogPane() const;
+    CPVTExecPane* PvtPane() const;
     CExecutionStatusPane* StatusPane(int page) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A page that grows the panel (the index page shows the chosen index's box) keeps it on its
+    // screen: the panel moves up as far as it grew past the screen's bottom.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class UnitsSubscriber;
@@ -77,11 +87,10 @@ private:
     // Hears the user's units (group 57) of the session's drive.
     std::unique_ptr<UnitsSubscriber> unitsSubscriber_;
     QTabWidget* tabs_;
-    CIndexExecPane* index_ = nullptr;
-    CDynOpExecPane* dynamic_ = nullptr;
-    CJogExecPane* jog_ = nullptr;
-    CPVTExecPane* pvt_ = nullptr;
-    CExecutionStatusPane* status_[PageCount] = {};
+    MotionIndexPage* index_ = nullptr;
+    MotionDynamicPage* dynamic_ = nullptr;
+    MotionJogPage* jog_ = nullptr;
+    MotionPVTPage* pvt_ = nullptr;
     int active_ = -1;
     // Placed beside the main window when first shown; afterwards it opens where it was left.
     bool placed_ = false;

@@ -27,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace jov::setup::qor::indexing {
 
 namespace {
@@ -35,6 +37,7 @@ namespace programs = motion::drive::programs;
 namespace index = motion::drive::programs::index;
 
 constexpr unsigned kIndexTable = 0;
+constexpr int kEngineGroup = motion::drive::transfer::kMotionEngineGroup;
 constexpr unsigned kProgram = 1;
 
 int EntryData(int kind, int position)
@@ -502,6 +505,9 @@ CIndexOnlyConfigView::~CIndexOnlyConfigView()
 void CIndexOnlyConfigView::InitView()
 {
     CMoveConfigView::InitView();
+    // Made here: the poll's worker makes no transfer.
+    if (mfcext::mvc::IFormSession* session = GetFormSession(); session != nullptr && session->GetTransferSet())
+        session->GetTransferSet()->EnsureTransfer(kEngineGroup);
     editable_ = IsEditable();
     enginePoll_->Start();
 }
@@ -511,8 +517,8 @@ bool CIndexOnlyConfigView::IsEditable()
     mfcext::mvc::IFormSession* session = GetFormSession();
     if (session == nullptr || !session->IsConnected())
         return true;
-    const auto model = session->GetDriveModel0();
-    const std::int32_t state = model != nullptr ? model->GetMotion().sequenceStatus.state : 0;
+    motion::drive::transfer::TransferSet* transfers = session->GetTransferSet();
+    const std::int32_t state = transfers != nullptr ? transfers->CopyEngineState(0).state : 0;
     return state == motion::drive::model::SequenceState::Disabled ||
            state == motion::drive::model::SequenceState::Ready ||
            state == motion::drive::model::SequenceState::BadProgram;
@@ -530,20 +536,24 @@ unsigned CIndexOnlyConfigView::EnginePolls() const
 
 void CIndexOnlyConfigView::ReadEngineState()
 {
-    // On the poll's worker thread: the engine's state (group 28) from the drive into both models.
+    // On the poll's worker thread: the engine's state (group 28) from the drive into the cache; the
+    // landing takes it into the models.
+    engineStateRead_ = false;
     mfcext::mvc::IFormSession* session = GetFormSession();
     motion::drive::transfer::TransferSet* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
-    if (transfers == nullptr || !session->IsConnected())
+    if (transfers == nullptr || !session->IsConnected() || !transfers->HasTransfer(kEngineGroup))
         return;
-    transfers->EnsureTransfer(motion::drive::transfer::kMotionEngineGroup);
-    if (transfers->ExchangeTransfer(motion::drive::transfer::kMotionEngineGroup, true)) {
-        transfers->TransferFromCache(motion::drive::transfer::kMotionEngineGroup, 0);
-        transfers->SyncTransfer(motion::drive::transfer::kMotionEngineGroup);
-    }
+    engineStateRead_ = transfers->ExchangeTransfer(kEngineGroup, true);
 }
 
 void CIndexOnlyConfigView::EngineStateRead()
 {
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (motion::drive::transfer::TransferSet* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
+        transfers != nullptr && std::exchange(engineStateRead_, false)) {
+        transfers->TransferFromCache(kEngineGroup, 0);
+        transfers->SyncTransfer(kEngineGroup);
+    }
     const bool editable = IsEditable();
     if (editable == editable_)
         return;

@@ -145,7 +145,8 @@ private:
     void EngineStateRead();
 
     DrivePoll* enginePoll_;
-    bool editable_ = true;  // as last seen
+    bool editable_ = true;          // as last seen
+    bool engineStateRead_ = false;  // by the poll's worker, into the cache
 };
 
 // "Jog": the drive's jog speeds, acceleration and deceleration.

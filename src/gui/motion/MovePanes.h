@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/IFormSession.h"
 #include "framework/views/CJOVSetupPane.h"
 #include "gui/motion/MoveSource.h"
 

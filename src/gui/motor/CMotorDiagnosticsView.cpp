@@ -163,10 +163,10 @@ void CMotorDiagnosticsView::EnableForState()
 bool CMotorDiagnosticsView::CheckDriveReady()
 {
     auto* session = GetFormSession();
-    if (session == nullptr || session->GetDriveModel0() == nullptr)
+    if (session == nullptr || session->GetDriveModel0() == nullptr || session->GetTransferSet() == nullptr)
         return false;
     std::vector<std::int32_t> events;
-    session->GetDriveModel0()->GetStatus().ListEnabledEvents(events);
+    session->GetDriveModel0()->GetStatus().ListEnabledEvents(session->GetTransferSet()->CopyEvents(0), events);
     if (events.empty())
         return true;
     if (events.size() == 1 && events.front() == kDisabledEvent)

@@ -659,7 +659,7 @@ bool CMotorView::Validate()
     }
     if (!transfers->NotifyChanged(motion::drive::transfer::kFeedbackGroup))
         return false;
-    if (reference.GetStatus().events.At(motion::host::control::PhaseDetectCommander::kEventPhaseDetectError).active)
+    if (transfers->CopyEvents(0).At(motion::host::control::PhaseDetectCommander::kEventPhaseDetectError).active)
         return FormMessageBox(QStringLiteral("Apply will fail due to an active Phase Detect Error.\nMight indicate a "
                                              "configuration error.\nMotor properties updates will be applied.\nWould "
                                              "you like to proceed?\n"),

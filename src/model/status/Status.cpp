@@ -44,10 +44,14 @@ void Status::SetWaveform(const status::Waveform* waveform)
 
 void Status::ListEnabledEvents(std::vector<std::int32_t>& events) const
 {
+    ListEnabledEvents(this->events, events);
+}
+
+void Status::ListEnabledEvents(const Events& states, std::vector<std::int32_t>& events) const
+{
     events.clear();
     for (std::size_t event = 0; event < EventActions::kEventCount; ++event) {
-        if (eventActions.GetActions()[event].GetAction() != EventActionCode::NoAction &&
-            this->events.At(event).active) {
+        if (eventActions.GetActions()[event].GetAction() != EventActionCode::NoAction && states.At(event).active) {
             events.push_back(static_cast<std::int32_t>(event));
         }
     }

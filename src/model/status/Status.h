@@ -29,6 +29,8 @@ public:
     const status::Waveform* GetWaveform() const { return waveform_.get(); }
     // Event numbers 0-79 whose action is not 0 and whose event is active, ascending.
     void ListEnabledEvents(std::vector<std::int32_t>& events) const;
+    // The same for events held elsewhere (a copy of this record's events).
+    void ListEnabledEvents(const Events& states, std::vector<std::int32_t>& events) const;
 
     CurrentLimits currentIndication;
     EventActions eventActions;

@@ -39,14 +39,14 @@ void AutoTuneEventMonitor::Refresh()
 
 bool AutoTuneEventMonitor::IsSet(std::size_t event) const
 {
-    const auto& entry = model_->GetStatus().events.At(event);
+    const auto entry = transfers_->CopyEvents(drive::model::kWorkingModel).At(event);
     return entry.active || entry.inHistory;
 }
 
 bool AutoTuneEventMonitor::HasBridgeDisablingEvent() const
 {
     std::vector<std::int32_t> events;
-    model_->GetStatus().ListEnabledEvents(events);
+    model_->GetStatus().ListEnabledEvents(transfers_->CopyEvents(drive::model::kWorkingModel), events);
     return !events.empty();
 }
 
@@ -73,6 +73,7 @@ bool AutoTuneEventMonitor::ClearCurrentLoopSaturated()
         if (!IsCurrentLoopSaturated())
             return written;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::unique_lock<std::recursive_mutex> lock = transfers_->Lock();
         auto& entry = model_->GetStatus().events.At(kCurrentLoopSaturated);
         entry.active = false;
         entry.inHistory = false;

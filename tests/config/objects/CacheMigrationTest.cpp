@@ -596,7 +596,9 @@ TEST(CacheMigrationRecordTest, MotorDataGoesIntoTheSharedAndPrivateRecordsFrom32
         Drive newer(26);
         Migrate(older, newer);
         const auto shared = newer.Get<data::SharedStorageRecordImage>(147, 2);
-        EXPECT_EQ(record::GetU16(shared, 278), 1);
+        // Type 5 (mode 3), the linear motor's code apart from the rotary one's: the code is all
+        // the shared record tells a linear motor by.
+        EXPECT_EQ(record::GetU16(shared, 278), poles == 1.0f ? 5 : 1);
         EXPECT_EQ(shared.bytes[296 + 1], speedUnit);
         EXPECT_EQ(static_cast<std::int8_t>(shared.bytes[296]), speedPrefix);
         EXPECT_EQ(shared.bytes[320 + 1], 47);
@@ -693,13 +695,6 @@ TEST(CacheMigrationRecordTest, StraightDownFromTheSplitRecordsToTheDataObjectsKe
             MotorDrive original(poles, poles == 1.0f ? "mm/e.c." : "e.c./rev");
             Drive split(newer);
             Migrate(original, split);
-            if (poles == 1.0f) {
-                // The shared record tells a linear motor by its commutation code (5: type 5,
-                // linear), which the way up from 1.1.8 does not set.
-                auto shared = split.Get<data::SharedStorageRecordImage>(147, 2);
-                record::SetU16(shared, 278, 5);
-                split.Set(147, 2, shared);
-            }
             for (const int older : ChainIndexes()) {
                 if (older > 13)
                     continue;

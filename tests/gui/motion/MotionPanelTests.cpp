@@ -6,6 +6,7 @@
 #include "app/FormSession.h"
 #include "app/session/SessionTestSupport.h"
 #include "app/controls/CPaneToolBar.h"
+#include "app/frame/CStatus.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/FloatingPanelPlace.h"
@@ -31,6 +32,7 @@
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionPages.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MoveConfigViews.h"
@@ -314,6 +316,15 @@ protected:
         // The program's store keeps the area on the host until the drive's store sends its blocks.
         ASSERT_TRUE(session->GetDriveController()->GetStoreExchange(2)->ExchangeModified());
     }
+    // The Indexing form, shown in the frame.
+    CIndexOnlyConfigView* OpenIndexing(QWidget& frame)
+    {
+        auto* view = new CIndexOnlyConfigView(formSession.get());
+        (new QVBoxLayout(&frame))->addWidget(view);
+        view->OnInitialUpdate();
+        qortest::ShowActive(frame);
+        return view;
+    }
     void OpenPanel(int page)
     {
         panel = new CMotionTabPanel;
@@ -424,6 +435,23 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
     EXPECT_TRUE(session->IsConnected()) << "the drive answered: a refused command leaves the link up";
     EXPECT_TRUE(recorded.Texts().empty());
+}
+
+// Choosing an index shows its box and grows the panel: a panel near the screen's bottom moves up
+// so that all of it stays on the screen.
+TEST_F(MotionPanelDrive, ThePanelStaysOnItsScreenWhenTheIndexPageGrows)
+{
+    StoreIndex(3, 1000, 20000);
+    OpenPanel(CMotionTabPanel::IndexPage);
+    ASSERT_NE(panel->screen(), nullptr);
+    const QRect available = panel->screen()->availableGeometry();
+    panel->move(panel->x(), available.bottom() - panel->frameGeometry().height() - 2);
+    ASSERT_TRUE(Until([&] { return panel->frameGeometry().bottom() <= available.bottom(); }));
+    const int before = panel->height();
+    panel->IndexPane()->MotionList()->setCurrentIndex(0);
+    ASSERT_TRUE(Until([&] { return panel->height() > before; })) << "the index's box grows the panel";
+    EXPECT_LE(panel->frameGeometry().bottom(), available.bottom());
+    EXPECT_GE(panel->frameGeometry().top(), available.top());
 }
 
 TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
@@ -679,6 +707,11 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
 // last point; the profile is queued again for another run.
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToItsLastPoint)
 {
+    // The drive's in-position window (its position limits' parameter 5), in counts.
+    static constexpr std::int32_t kInPositionWindow = 20;
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::int32_t>(cfg::kPositionLimitsConfig, 5, kInPositionWindow);
+    });
     ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
     OpenPanel(CMotionTabPanel::PvtPage);
     CPVTExecPane* pane = panel->PvtPane();
@@ -703,7 +736,8 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToIts
     pane->Trigger(kRunCommand);
     ASSERT_EQ(pane->Operation(), kRunCommand);
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
-    EXPECT_NEAR(Position(), from + distance, 20) << "the motor stands at the profile's last point";
+    EXPECT_NEAR(Position(), from + distance, kInPositionWindow)
+        << "the motor stands at the profile's last point, within the drive's position window";
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
     EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); })) << "the profile may run again";
 
@@ -748,10 +782,7 @@ TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
     StoreIndex(4, 200000, 20000);
     EngineOn();
     QWidget frame;
-    auto* view = new CIndexOnlyConfigView(formSession.get());
-    (new QVBoxLayout(&frame))->addWidget(view);
-    view->OnInitialUpdate();
-    qortest::ShowActive(frame);
+    CIndexOnlyConfigView* view = OpenIndexing(frame);
     CIndexEditDlg* dialog = view->IndexDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsPaneEnabled());
@@ -768,6 +799,86 @@ TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
         return dialog->IsPaneEnabled();
     })) << "editable again once the engine stands";
     view->close();
+}
+
+// The page's poll takes the drive's events and the engine's state into the drive model on its
+// worker while, on this thread, the Indexing form, the status bar and the drive menu's facts read
+// the same parts: each sees the move, and under ThreadSanitizer (scripts/test --tsan) every read is
+// checked against the worker's writes.
+TEST_F(MotionPanelDrive, APagesPollRunsBesideAFormReadingTheSameParts)
+{
+    StoreIndex(3, 40000, 40000);
+    EngineOn();
+    QWidget frame;
+    CIndexOnlyConfigView* view = OpenIndexing(frame);
+    CIndexEditDlg* dialog = view->IndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    QStatusBar bar;
+    DriveStatusBar status(bar, {[this]() -> mfcext::mvc::DriveSession* { return session.get(); },
+                                [] { return QStringLiteral("F4"); }, [] { return false; }, [] { return QString(); }});
+    // The main window's list of the drive's events.
+    CStatus events;
+    events.SetSession(session.get());
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CIndexExecPane* pane = panel->IndexPane();
+    pane->MotionList()->setCurrentIndex(0);
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+
+    const double from = Position();
+    const unsigned landed = pane->Landed();
+    ReadNowLandLater(pane);
+    pane->Trigger(kForwardCommand);
+    ASSERT_EQ(pane->Operation(), kForwardCommand);
+    bool formLocked = false;
+    bool barShowedIndex = false;
+    bool menuSawBridge = true;
+    ASSERT_TRUE(Until([&] {
+        view->PollEngine();
+        status.UpdateDriveStatus();
+        // As often as the toolbar's and menu's updates ask them.
+        for (int update = 0; update < 200; ++update) {
+            const DriveFacts facts = drive_commands::ReadFacts(session.get(), true, {});
+            menuSawBridge = menuSawBridge && facts.connected && !facts.softwareDisable;
+        }
+        formLocked = formLocked || !dialog->IsPaneEnabled();
+        // As often as the framework asks the form whether the user may edit, and the events list
+        // refreshes.
+        for (int update = 0; update < 200; ++update)
+            formLocked = !view->IsEditable() || formLocked;
+        for (int update = 0; update < 20; ++update)
+            events.Refresh();
+        barShowedIndex =
+            barShowedIndex || status.Pane(DriveStatusBar::MotionPane)->text() == QStringLiteral("INDEX: 3");
+        return pane->Operation() == 0;
+    }));
+    EXPECT_NEAR(Position(), from + 40000, 3);
+    EXPECT_GT(pane->Landed(), landed + 1) << "the page polled through the move";
+    EXPECT_TRUE(formLocked) << "the form saw the engine execute";
+    EXPECT_TRUE(barShowedIndex) << "the status bar saw the index run";
+    EXPECT_TRUE(menuSawBridge);
+    EXPECT_TRUE(Until([&] {
+        view->PollEngine();
+        return dialog->IsPaneEnabled();
+    })) << "editable again once the engine stands";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+    view->close();
+}
+
+// The index and jog pages follow the session's access (a session without full access commands
+// nothing there); the dynamic page leaves its pane's enabling to the pane.
+TEST_F(MotionPanelDrive, ThePagesOfASessionWithoutFullAccessDisableTheIndexAndJogPanes)
+{
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadOnly));
+    OpenPanel(CMotionTabPanel::IndexPage);
+    EXPECT_FALSE(panel->IndexPane()->IsPaneEnabled());
+    EXPECT_FALSE(panel->JogPane()->IsPaneEnabled());
+    EXPECT_TRUE(panel->DynamicPane()->IsPaneEnabled());
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    panel->SetSession(formSession.get());
+    EXPECT_TRUE(panel->IndexPane()->IsPaneEnabled());
+    EXPECT_TRUE(panel->JogPane()->IsPaneEnabled());
+    EXPECT_NE(dynamic_cast<MotionIndexPage*>(panel->PageAt(CMotionTabPanel::IndexPage)), nullptr);
+    EXPECT_EQ(panel->StatusPane(CMotionTabPanel::IndexPage), panel->PageAt(CMotionTabPanel::IndexPage)->StatusPane());
 }
 
 TEST_F(MotionPanelDrive, TheStatusPaneShowsTheDriveInTheUsersUnits)

@@ -3,6 +3,9 @@
 #include "config/objects/StorageRecordImage.h"
 #include "config/objects/migration/MigrationStep.h"
 
+#include <cstdint>
+#include <optional>
+
 /// The conversions of the migration steps, one pair per step that converts anything; the chains
 /// that order them are in MigrationChains.cpp.
 namespace jov::motion::drive::config::migration {
@@ -41,5 +44,10 @@ void Up_3_5_0_And_3_6_0(const MigrationContext& context);
 /// into `user` again (its other fields are left as they are).
 void JoinUserRecord(data::UserStorageRecordImage& user, const data::PrivateStorageRecordImage& privateRecord,
                     const data::SharedStorageRecordImage& shared);
+
+/// The shared record's commutation code (its field at 278) for the user record's commutation type
+/// (its field at 200) of a linear or rotary motor; none for a type the shared record cannot hold.
+/// The shared record tells a linear motor by this code alone.
+std::optional<std::uint16_t> SharedCommutationCode(std::uint16_t userType, bool linear);
 
 }  // namespace jov::motion::drive::config::migration

@@ -144,6 +144,25 @@ constexpr std::array kUserUnitWords{0, 1, 2, 6, 7, 33, 8, 32};
 constexpr std::array kUserScaleFactors{24, 19, 25, 20};
 constexpr std::array kLoadScaleFactors{13, 9, 14, 10};
 
+/// The user record's commutation type (its field at 200) for the motor's commutation data object:
+/// type 0 by the motor encoder's mode, 7 as 4; none when the data object cannot be read.
+std::optional<std::uint16_t> UserCommutationType(const MotorSetupSource& source)
+{
+    const auto type = source.Get<unsigned short>(kMotor2Data, 4);
+    if (!type) {
+        return std::nullopt;
+    }
+    if (*type == 7) {
+        return 4;
+    }
+    if (*type == 0) {
+        static constexpr std::array<std::uint16_t, 8> kByEncoderMode{0, 2, 2, 5, 4, 0, 0, 0};
+        const unsigned mode = source.EncoderMode();
+        return mode == 0 ? (source.IsLinear() ? 1 : 0) : kByEncoderMode[mode];
+    }
+    return *type;
+}
+
 void FillUserRecordMotor(data::UserStorageRecordImage& record, const MotorSetupSource& source)
 {
     SetTextIf(record, 0, source.Get<std::string>(kMotorData, 0));
@@ -175,16 +194,8 @@ void FillUserRecordMotor(data::UserStorageRecordImage& record, const MotorSetupS
     if (const auto volts = source.Get<short>(kMotorData, 26)) {
         record::SetDouble(record, 192, *volts);
     }
-    if (const auto type = source.Get<unsigned short>(kMotor2Data, 4)) {
-        static constexpr std::array<std::uint16_t, 8> kByEncoderMode{0, 2, 2, 5, 4, 0, 0, 0};
-        std::uint16_t commutation = *type;
-        if (*type == 7) {
-            commutation = 4;
-        } else if (*type == 0) {
-            const unsigned mode = source.EncoderMode();
-            commutation = mode == 0 ? (linear ? 1 : 0) : kByEncoderMode[mode];
-        }
-        record::SetU16(record, 200, commutation);
+    if (const auto commutation = UserCommutationType(source)) {
+        record::SetU16(record, 200, *commutation);
     }
     SetU16If(record, 202, source.Get<unsigned short>(kMotor2Data, 13));
     SetTextIf(record, 204, source.Get<std::string>(kSetupData, 25));
@@ -264,12 +275,10 @@ void FillSharedRecord(data::SharedStorageRecordImage& record, const MotorSetupSo
     SetBlockTextIf(record, 136, source.Get<std::string>(kMotorData, 0));
     SetBlockTextIf(record, 204, source.Get<std::string>(kMotorData, 1));
     const bool linear = source.IsLinear();
-    if (const auto type = source.Get<unsigned short>(kMotor2Data, 4)) {
-        if (*type == 0) {
-            static constexpr std::array<std::uint16_t, 8> kByEncoderMode{2, 0, 0, 1, 3, 2, 2, 2};
-            record::SetU16(record, 278, kByEncoderMode[source.EncoderMode()]);
-        } else if (*type == 7) {
-            record::SetU16(record, 278, 3);
+    // As the way through the user record converts it: the code is all that tells a linear motor.
+    if (const auto type = UserCommutationType(source)) {
+        if (const auto code = SharedCommutationCode(*type, linear)) {
+            record::SetU16(record, 278, *code);
         }
     }
     SetQuantity(record, 280, 11, source.GetFloat(kMotorData, 7));

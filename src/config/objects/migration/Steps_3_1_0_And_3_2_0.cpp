@@ -90,11 +90,8 @@ void FillShared(Shared& shared, const User& user)
         record::SetBlockText(shared, block, "");
     }
     const bool linear = record::GetU16(user, 170) == 1;
-    const std::uint16_t commutation = record::GetU16(user, 200);
-    static constexpr std::int16_t kLinear[] = {6, 6, 4, -1, 7, 5};
-    static constexpr std::int16_t kRotary[] = {2, 2, 0, -1, 3, 1};
-    if (commutation < 6 && (linear ? kLinear : kRotary)[commutation] >= 0) {
-        record::SetU16(shared, 278, static_cast<std::uint16_t>((linear ? kLinear : kRotary)[commutation]));
+    if (const auto code = SharedCommutationCode(record::GetU16(user, 200), linear)) {
+        record::SetU16(shared, 278, *code);
     }
 
     SetQuantity(shared, 280, 11, record::GetDouble(user, 104));
@@ -243,6 +240,16 @@ void FillUser(User& user, const Private& privateRecord, const Shared& shared)
 }
 
 }  // namespace
+
+std::optional<std::uint16_t> SharedCommutationCode(std::uint16_t userType, bool linear)
+{
+    static constexpr std::int16_t kLinear[] = {6, 6, 4, -1, 7, 5};
+    static constexpr std::int16_t kRotary[] = {2, 2, 0, -1, 3, 1};
+    if (userType >= 6 || (linear ? kLinear : kRotary)[userType] < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>((linear ? kLinear : kRotary)[userType]);
+}
 
 void JoinUserRecord(data::UserStorageRecordImage& user, const data::PrivateStorageRecordImage& privateRecord,
                     const data::SharedStorageRecordImage& shared)
