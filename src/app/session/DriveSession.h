@@ -4,6 +4,7 @@
 #include "app/session/SessionTracker.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -229,7 +230,8 @@ private:
     // let the unsaved work go.
     unsigned changes_ = 0;
     std::optional<unsigned> letGoAt_;
-    int accessState_ = kNoAccess;
+    // Asked by the motion pages' poll workers while the user-interface thread changes it.
+    std::atomic<int> accessState_{kNoAccess};
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
     unsigned transferSetCount_ = 0;
     int rebootWaitMs_ = 8000;
