@@ -1174,6 +1174,11 @@ void CMainFrame::StopMonitoring()
     statusPanes_->StopMonitoring();
 }
 
+jov::mfcext::mvc::PendingRead CMainFrame::ReleaseDrive()
+{
+    return statusPanes_->ReleaseDrive();
+}
+
 void CMainFrame::Monitor(bool on)
 {
     statusPanes_->Monitor(on);

@@ -81,6 +81,7 @@ public:
     int Theme() const { return theme_; }
 
     void StopMonitoring() override;
+    jov::mfcext::mvc::PendingRead ReleaseDrive() override;
     void Monitor(bool on) override;
     void ResetWindowLayout() override;
 

@@ -5,6 +5,7 @@
 #include "framework/CJOVApp.h"
 #include "framework/BackgroundWork.h"
 #include "framework/DriveStateNotifier.h"
+#include "framework/PendingRead.h"
 #include "framework/Settings.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QFileDialog>
 #include <QThread>
 #include <QTimer>
+
+#include <vector>
 
 namespace jov::setup::qor {
 
@@ -93,15 +96,22 @@ void ProgramSessionShell::CloseWaitDialog()
 
 bool ProgramSessionShell::RunBehindWait(jov::mfcext::mvc::DriveSession* session, const std::function<bool()>& work)
 {
-    // Nothing polls the drive while the work has it. The monitors look again once the operation
-    // has ended and its window is gone, whatever it did; a session that ended meanwhile has none.
-    NotifyDetached(session);
+    // Nothing polls the drive while the work has it: a read still out over a slow link is waited
+    // for by the work, not here, so that the window keeps painting meanwhile. The monitors look
+    // again once the operation has ended and its window is gone, whatever it did; a session that
+    // ended meanwhile has none.
+    std::vector<jov::mfcext::mvc::PendingRead> reads =
+        jov::mfcext::mvc::DriveStateNotifier::Instance().ReleaseDrive(session);
     struct Resume {
         ProgramSessionShell& shell;
         jov::mfcext::mvc::DriveSession* session;
         ~Resume() { shell.RefreshWhenIdle(session); }
     } resume{*this, session};
-    return jov::mfcext::mvc::BackgroundWork::Run(waitDialog_, work);
+    return jov::mfcext::mvc::BackgroundWork::Run(waitDialog_, [&reads, &work] {
+        for (jov::mfcext::mvc::PendingRead& read : reads)
+            read.Wait();
+        return work();
+    });
 }
 
 void ProgramSessionShell::RefreshWhenIdle(jov::mfcext::mvc::DriveSession* session)

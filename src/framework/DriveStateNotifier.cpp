@@ -61,6 +61,17 @@ void DriveStateNotifier::NotifyDetached(DriveSession* session)
     }
 }
 
+std::vector<PendingRead> DriveStateNotifier::ReleaseDrive(DriveSession* session)
+{
+    std::vector<PendingRead> reads;
+    const auto monitors = monitors_;
+    for (IDriveMonitor* monitor : monitors) {
+        if (monitor->GetSession() == session)
+            reads.push_back(monitor->ReleaseDrive());
+    }
+    return reads;
+}
+
 void DriveStateNotifier::Refresh(DriveSession* session)
 {
     const bool state = MonitoringState(session);

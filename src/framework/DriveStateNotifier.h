@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/PendingRead.h"
+
 #include <functional>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
     void Unsubscribe(IDriveMonitor* monitor);
     // Tells every monitor of the session to stop polling, in subscription order.
     void NotifyDetached(DriveSession* session);
+    // Tells them the same, leaving the reads still running to the caller, which waits for them
+    // before it uses the drive (off the user-interface thread, where a long operation runs).
+    std::vector<PendingRead> ReleaseDrive(DriveSession* session);
     // Computes the session's state once and tells every monitor of that session.
     void Refresh(DriveSession* session);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/PendingRead.h"
+
 namespace jov::mfcext::mvc {
 
 class DriveSession;
@@ -13,6 +15,13 @@ public:
     virtual DriveSession* GetSession() const = 0;
     // Stop polling now: the drive is about to be taken away from normal use.
     virtual void StopMonitoring() = 0;
+    // Stops polling like StopMonitoring, but hands over a read still running instead of waiting
+    // for it here: the work that takes the drive waits for it first.
+    virtual PendingRead ReleaseDrive()
+    {
+        StopMonitoring();
+        return {};
+    }
     // True starts polling; false stops it and shows the not-connected state.
     virtual void Monitor(bool on) = 0;
 };

@@ -150,6 +150,16 @@ void DriveStatusBar::StopMonitoring()
     FinishRead();
 }
 
+jov::mfcext::mvc::PendingRead DriveStatusBar::ReleaseDrive()
+{
+    driveTimer_->stop();
+    statusTimer_->stop();
+    // Its landing, still queued, finds no read out and is dropped.
+    readOut_ = false;
+    readSession_ = nullptr;
+    return jov::mfcext::mvc::PendingRead(std::move(reader_));
+}
+
 void DriveStatusBar::FinishRead()
 {
     if (reader_.joinable()) {

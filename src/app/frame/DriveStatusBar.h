@@ -3,6 +3,7 @@
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusTexts.h"
 #include "framework/CallQueue.h"
+#include "framework/PendingRead.h"
 
 #include <QColor>
 #include <QHash>
@@ -75,6 +76,8 @@ public:
     void Monitor(bool on);
     // Stops both timers and waits for a read that is still out: the session may go next.
     void StopMonitoring();
+    // Stops both timers and drops a read that is still out, handing it to the caller to wait for.
+    jov::mfcext::mvc::PendingRead ReleaseDrive();
     bool IsPolling(int timerId) const;
     // Waits for a read that is still out and drops what it read (before the session changes).
     void FinishRead();
