@@ -441,11 +441,21 @@ void HiResScopeView::restartAcquisition()
         return;
     try {
         engine_->WriteConfiguration(Link());
-        if (engine_->GetCaptureMode() != 1)
-            engine_->Start(Link());
+        if (engine_->GetCaptureMode() == 1)
+            return;
+        engine_->Start(Link());
     } catch (const daq::DataAcquisitionException& failure) {
         reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+        return;
     }
+    announceStarted();
+}
+
+void HiResScopeView::announceStarted()
+{
+    const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+    for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+        subscriber->OnAcquisitionStarted();
 }
 
 void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t code)
@@ -672,7 +682,9 @@ void HiResScopeView::applyChannelSignals()
     } catch (const daq::DataAcquisitionException& failure) {
         reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
         settings.acquisitionFailed = true;
+        return;
     }
+    announceStarted();
 }
 
 void HiResScopeView::OnPresetApplied(int /*presetIndex*/)

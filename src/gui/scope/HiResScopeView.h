@@ -166,6 +166,8 @@ private:
     void clearCursorPair(int pair);
     // The drive's units (or the motor and feedback they follow) changed: the engine reads its
     // scaling again and records on in the new units; the trigger levels stay where they were.
+    // Tells the set-up pane that the acquisition runs again.
+    void announceStarted();
     void takeUpUnits();
     void shutDown();
     bool isConnected() const;
