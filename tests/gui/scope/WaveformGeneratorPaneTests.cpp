@@ -1,6 +1,7 @@
 #include "ScopeDriveFixture.h"
 #include "control/commanders/DriveCommander.h"
 #include "control/modes/ModeControllers.h"
+#include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
 #include "model/DriveModel.h"
@@ -44,12 +45,10 @@ protected:
         commander.reset();
         ScopeDriveFixture::TearDown();
     }
-    // The drive runs the mode, with an over-speed limit that leaves room for velocity waves.
+    // The drive runs the mode, with the factory's over-speed limit.
     void SetMode(std::int32_t mode)
     {
         session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(mode);
-        for (const auto& model : {session->GetDriveModel0(), session->GetDriveModel1()})
-            model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
     }
     QStringList Items(int id)
     {
@@ -134,6 +133,36 @@ TEST_F(WaveformGeneratorPaneTest, RefusesEveryValueUntilATargetIsChosenThenCheck
 
     Choose(WavePane::IdTarget, "Not Connected");
     EXPECT_EQ(editor.waveform(), nullptr);
+}
+
+// A velocity wave swings at most at the motor's over speed, in the units the Limits form shows
+// it in: the amplitude's range says so, and a wave at the limit is taken.
+TEST_F(WaveformGeneratorPaneTest, AVelocityWaveIsBoundByTheOverSpeedTheLimitsFormShows)
+{
+    VelocityLimitsEditor limits(*formSession);
+    ASSERT_TRUE(limits.initialize());
+    double overSpeed = 0.0;
+    ASSERT_TRUE(limits.getDoubleParam(VelocityLimitsEditor::OverSpeed, overSpeed));
+    ASSERT_GT(overSpeed, 1.0) << "rps";
+    pane->OnDriveConfigurationStored();
+    Choose(WavePane::IdTarget, "Velocity Loop");
+    Choose(WavePane::IdType, "Square");
+    WaveEditor& editor = *pane->editor();
+    struct Case {
+        double amplitude;
+        bool taken;
+    };
+    for (const Case& c : {Case{overSpeed * 0.999, true}, Case{1.0, true}, Case{-overSpeed * 0.999, true},
+                          Case{overSpeed * 1.01, false}, Case{-overSpeed * 1.01, false}}) {
+        EXPECT_EQ(editor.setDoubleParam(WaveEditor::Amplitude, c.amplitude), c.taken) << c.amplitude;
+        const std::string message = Message();
+        if (c.taken)
+            continue;
+        // "Allowed range is -b <= Amplitude <= b ."
+        const std::size_t at = message.rfind("<= ");
+        ASSERT_NE(at, std::string::npos) << message;
+        EXPECT_NEAR(std::stod(message.substr(at + 3)), overSpeed, overSpeed * 1e-4) << message;
+    }
 }
 
 TEST_F(WaveformGeneratorPaneTest, OffersTheLoopsOfTheOperatingMode)
