@@ -1,6 +1,9 @@
 #include "ScopeDriveFixture.h"
 #include "control/commanders/DriveCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/motion/MovingDrive.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
@@ -178,13 +181,34 @@ TEST_F(WaveformGeneratorPaneTest, OffersTheLoopsOfTheOperatingMode)
         pane->OnDriveConfigurationStored();
         EXPECT_EQ(Items(WavePane::IdTarget), c.loops) << c.mode;
     }
-    // A position wave swings around where the motor stands; a current wave around 0.
-    session->GetDriveModel0()->GetControl().positionStatus.values[0] = 1234.0;
+    // A position wave swings around where the motor stands now, as the drive reads it when the
+    // target is chosen (a lopsided velocity square wave moved the motor away first); a current
+    // wave swings around 0.
+    SetMode(2);
+    ASSERT_NO_FATAL_FAILURE(SquareWave());
+    ASSERT_TRUE(pane->editor()->setDoubleParam(WaveEditor::DutyCycle, 90.0)) << Message();
+    ASSERT_TRUE(commander->GetBridgeController()->SetEnable(true));
+    ClickOnOff();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveInTestMode(); }, 20000));
+    QTest::qWait(400);
+    ClickOnOff();
+    const auto signals = [this] {
+        return drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With([](motion::drivesim::MotionSimulation& motion) { return motion.Signals(); });
+        });
+    };
+    SetMode(4);
+    pane->OnDriveConfigurationStored();
+    // The motor still turns (nothing holds it once the wave is off): the offset lies between where
+    // it stood just before and just after the choice, in the encoder's counts (65536 a revolution).
+    const double before = static_cast<double>(signals().position);
+    ASSERT_GT(std::abs(before), 0.05 * 65536) << "the motor moved";
     Choose(WavePane::IdTarget, "Position Loop");
+    const double after = static_cast<double>(signals().position);
     EXPECT_EQ(Message(), "");
-    // The model holds the measured position in radians, the wave its offset in the encoder's counts
-    // (65536 a revolution).
-    EXPECT_NEAR(pane->editor()->waveform()->GetOffset(), 1234.0 / (2 * std::numbers::pi) * 65536, 1e-6);
+    const double offset = pane->editor()->waveform()->GetOffset();
+    EXPECT_GE(offset, std::min(before, after) - 50.0) << before << " to " << after;
+    EXPECT_LE(offset, std::max(before, after) + 50.0) << before << " to " << after;
     Choose(WavePane::IdTarget, "Not Connected");
     Choose(WavePane::IdTarget, "Current Loop");
     EXPECT_EQ(pane->editor()->waveform()->GetOffset(), 0.0);
