@@ -97,6 +97,15 @@ void TabGroupArea::MoveFrame(QMdiSubWindow* frame, int group)
         return;
     }
     groups_[from]->removeSubWindow(frame);
+    // The group left behind shows its next frame: maximized, as a tab, and not as a window of its
+    // own with a second title bar (the maximized state went with the frame that moved).
+    const QList<QMdiSubWindow*> left = groups_[from]->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!left.isEmpty()) {
+        QMdiSubWindow* next = groups_[from]->currentSubWindow() != nullptr ? groups_[from]->currentSubWindow()
+                                                                           : left.last();
+        next->showMaximized();
+        groups_[from]->setActiveSubWindow(next);
+    }
     groups_[group]->addSubWindow(frame);
     frame->showMaximized();
     groups_[group]->setActiveSubWindow(frame);
