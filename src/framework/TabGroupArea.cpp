@@ -101,8 +101,8 @@ void TabGroupArea::MoveFrame(QMdiSubWindow* frame, int group)
     // own with a second title bar (the maximized state went with the frame that moved).
     const QList<QMdiSubWindow*> left = groups_[from]->subWindowList(QMdiArea::ActivationHistoryOrder);
     if (!left.isEmpty()) {
-        QMdiSubWindow* next = groups_[from]->currentSubWindow() != nullptr ? groups_[from]->currentSubWindow()
-                                                                           : left.last();
+        QMdiSubWindow* next =
+            groups_[from]->currentSubWindow() != nullptr ? groups_[from]->currentSubWindow() : left.last();
         next->showMaximized();
         groups_[from]->setActiveSubWindow(next);
     }
