@@ -79,6 +79,19 @@ void TabGroupArea::AddFrame(QMdiSubWindow* frame, int group)
     frame->showMaximized();
     area->setActiveSubWindow(frame);
     lastActive_ = frame;
+    KeepMaximized(frame);
+}
+
+void TabGroupArea::KeepMaximized(QMdiSubWindow* frame)
+{
+    // The area lays a frame it was given out once control returns to the event loop (a new group
+    // is shown, the form sizes itself): a frame that lost its maximized state there would show as
+    // a window of its own, with a second title bar, in place of a tab.
+    QTimer::singleShot(0, frame, [frame] {
+        if (!frame->isMaximized()) {
+            frame->showMaximized();
+        }
+    });
 }
 
 int TabGroupArea::NewGroup(Qt::Orientation orientation)
@@ -110,6 +123,7 @@ void TabGroupArea::MoveFrame(QMdiSubWindow* frame, int group)
     frame->showMaximized();
     groups_[group]->setActiveSubWindow(frame);
     lastActive_ = frame;
+    KeepMaximized(frame);
     QTimer::singleShot(0, this, &TabGroupArea::RemoveEmptyGroups);
 }
 
