@@ -349,6 +349,21 @@ TEST_F(MotorFormApply, AResistanceTheDriveKeepsInStepsIsShownAsTyped)
     EXPECT_EQ(field(CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("0.9"));
 }
 
+// A store writes storage area 0 also when it holds no record (then only its check word); a new
+// connect reads that back as no records, and the next store is not refused as if it would write
+// over records it never read.
+TEST_F(MotorFormApply, ADriveStoredWithoutRecordsIsStoredAgainAfterAReconnect)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto view = Open();
+        EXPECT_TRUE(session->GetDriveController()->StoreConfiguration()) << ::testing::PrintToString(recorded.Texts());
+        view.reset();
+        Reconnect();
+    }
+}
+
 // An EnDat encoder's object keeps resistance and inductance from one step up: a new motor's 0 is
 // asked for before anything is written (the drive refused the whole motor group before), and
 // the motor given them is written and read back from the EnDat encoder's object after a new
