@@ -57,6 +57,9 @@ void AddRow(CJOVEditPane& pane, QGridLayout& grid, int labelId, const QString& l
         grid.addWidget(unit, row, 2, Qt::AlignLeft);
         if (unitId != 0)
             pane.AddControl(unitId, unit);
+        // The unit list is made before its value's field: Tab takes the value first.
+        if ((unit->focusPolicy() & Qt::TabFocus) != 0)
+            QWidget::setTabOrder(edit, unit);
     }
 }
 
