@@ -293,6 +293,15 @@ void CFeedbackView::ReleaseAnalogInput(int side)
     if (const model::Device* entry = model::FindDeviceEntry(*working, analog->SelectedType(), analog->SelectedInput()))
         model::RemoveAnalogFeedbackDevice(*working, entry);
     releasedRecord_[side] = true;
+    RefreshInputCaptions();
+}
+
+void CFeedbackView::RefreshInputCaptions()
+{
+    for (int side : {kVelocity, kPosition}) {
+        if (auto* analog = qobject_cast<AI_Dialog_Feedback*>(panes_[side].data()))
+            analog->RefreshCaptions();
+    }
 }
 
 void CFeedbackView::ClearReleasedRecords()
@@ -324,6 +333,7 @@ bool CFeedbackView::event(QEvent* event)
         other->SetOtherFeedback(sender->SelectedInput(), sender->SelectedType());
         aligning_ = false;
     }
+    RefreshInputCaptions();
     return true;
 }
 

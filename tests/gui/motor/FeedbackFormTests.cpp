@@ -419,6 +419,25 @@ TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApp
     EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{}) << "the drive forgot it too";
 }
 
+// The input a loop's analog pane takes says at once which loop it feeds, as the form says it on
+// opening; a released input says no more than its name.
+TEST_F(FeedbackForm, AnAnalogInputTakenByALoopSaysSoInItsCaption)
+{
+    WithBoard(2, 0);
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("Analog Input"));
+    auto* analog = qobject_cast<AI_Dialog_Feedback*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(analog, nullptr);
+    EXPECT_EQ(analog->InputButton(0)->text().toStdString(), "Analog Input 1");
+    analog->InputButton(0)->click();
+    EXPECT_EQ(analog->InputButton(0)->text().toStdString(), "Analog Input 1 -- Velocity Loop Feedback");
+    analog->InputButton(1)->click();
+    EXPECT_EQ(analog->InputButton(0)->text().toStdString(), "Analog Input 1");
+    EXPECT_EQ(analog->InputButton(1)->text().toStdString(), "Analog Input 2 -- Velocity Loop Feedback");
+}
+
 TEST_F(FeedbackForm, AnApplyReadsTheDrivesStorageAgainAndKeepsWhatTheHostHasNotWritten)
 {
     WithBoard(0, 4096);
