@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -55,6 +56,19 @@ QString ErrorText(const std::exception& error)
 
 // The port code of a kind whose sources must all use one of the two ports.
 constexpr int kOnePortForAllSources = 4;
+
+// A list that is brought up to date each time it drops down.
+class RefillingCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
 
 }  // namespace
 
@@ -90,7 +104,7 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
         auto* column = new QVBoxLayout;
         auto* source = new QGroupBox(QStringLiteral("%1 Feedback Source").arg(QString::fromLatin1(info.name)), this);
         auto* form = new QFormLayout(source);
-        combos_[side] = new QComboBox(source);
+        combos_[side] = new RefillingCombo(source);
         combos_[side]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         auto* direction = new QComboBox(source);
         form->addRow(QStringLiteral("&Source:"), combos_[side]);
@@ -129,6 +143,19 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
                 RestoreChoice(side);
             }
         });
+        if (side == kVelocity) {
+            // Whether the Halls serve the velocity loop follows the commutation, which the Motor
+            // form may have changed meanwhile: the list is made again, its choice kept.
+            static_cast<RefillingCombo*>(combos_[side])->beforePopup = [this] {
+                if (Editor() == nullptr)
+                    return;
+                const QVariant chosen = combos_[kVelocity]->currentData();
+                FillEnumCombo(FE::kVelocitySource, IdVelocitySource, 0);
+                const int index = combos_[kVelocity]->findData(chosen);
+                combos_[kVelocity]->setCurrentIndex(index);
+                lastIndex_[kVelocity] = index;
+            };
+        }
         connect(direction, &QComboBox::activated, this, [this, side] {
             OnEnumSelChange(side == kVelocity ? FE::kVelocityDirection : FE::kPositionDirection, Info(side).direction);
         });

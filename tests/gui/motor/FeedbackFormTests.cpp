@@ -10,6 +10,7 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/motor/CommutationEditor.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CFeedbackView.h"
@@ -417,6 +418,33 @@ TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApp
     EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{});
     Reconnect();
     EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{}) << "the drive forgot it too";
+}
+
+// The Halls serve the velocity loop only while they commutate the motor: the velocity list offers
+// them when it drops down after the commutation took them (the Motor form open beside), and keeps
+// its choice.
+TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    QComboBox* velocity = Source(*view, CFeedbackView::kVelocity);
+    const QString chosen = velocity->currentText();
+    const auto listed = [&] {
+        QStringList texts;
+        for (int i = 0; i < velocity->count(); ++i)
+            texts << velocity->itemText(i);
+        return texts;
+    };
+    ASSERT_FALSE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
+    CommutationEditor commutation(*formSession);
+    ASSERT_TRUE(commutation.initialize());
+    ASSERT_TRUE(commutation.setIntParam(CommutationEditor::kHallSensor, 1));
+
+    velocity->showPopup();
+    velocity->hidePopup();
+    EXPECT_TRUE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(velocity->currentText(), chosen);
 }
 
 // The input a loop's analog pane takes says at once which loop it feeds, as the form says it on
