@@ -279,6 +279,16 @@ void CFeedbackView::OnSourceChanged(int side)
         int accepted = -1;
         if (!Editor()->getEnumParam(info.param, accepted) || accepted != capability->GetId())
             throw std::runtime_error("the drive configuration refused " + capability->GetDisplayName());
+        // Taking a new device reads every feedback device's settings from the cache again: the
+        // other loop's encoder on its own port gets what its pane holds, not yet applied, again,
+        // before the panes are made anew.
+        const auto* velocity = CapabilityForSlot(*version, *session->GetDriveModel1(), model::kVelocityFeedbackSource);
+        const auto* position = CapabilityForSlot(*version, *session->GetDriveModel1(), model::kPositionFeedbackSource);
+        if (!initialising_ && velocity != nullptr && position != nullptr &&
+            velocity->GetChannel() != position->GetChannel()) {
+            if (auto* other = qobject_cast<CIncrementalEncoderPane*>(panes_[1 - side].data()))
+                other->Recommit();
+        }
         RebuildPanes(side);
         if (!initialising_)
             MarkModified(true);

@@ -11,6 +11,7 @@
 #include "control/resources/HostResources.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
 #include "gui/motor/CommutationEditor.h"
+#include "gui/motor/EncoderEditors.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CFeedbackView.h"
@@ -445,6 +446,35 @@ TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
     velocity->hidePopup();
     EXPECT_TRUE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(velocity->currentText(), chosen);
+}
+
+// A line count typed for one loop's encoder on its own port, not yet applied, stays when the other
+// loop changes its device (which reads every device's settings from the cache again), also when
+// both settings panes are made anew.
+TEST_F(FeedbackForm, ALineCountTypedForOneLoopStaysWhenTheOtherLoopChangesItsDevice)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB2 - Incremental"));
+    const auto positionPane = [&] {
+        return qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kPosition));
+    };
+    ASSERT_NE(positionPane(), nullptr);
+    guitest::Type(FindControl<QLineEdit>(positionPane(), CIncrementalEncoderPane::IdResolution),
+                  QStringLiteral("5000"));
+    for (const char* velocity : {"FB1 - EnDat 2.2", "FB1 - Incremental"}) {
+        SCOPED_TRACE(velocity);
+        Choose(Source(*view, CFeedbackView::kVelocity), QString::fromLatin1(velocity));
+        auto* pane = positionPane();
+        ASSERT_NE(pane, nullptr);
+        double held = 0.0;
+        ASSERT_TRUE(pane->Editor()->getDoubleParam(EncoderEditor::kResolution, held));
+        EXPECT_EQ(held, 5000.0);
+        EXPECT_EQ(FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution)->text().trimmed().toStdString(),
+                  "5000");
+    }
 }
 
 // The input a loop's analog pane takes says at once which loop it feeds, as the form says it on
