@@ -476,6 +476,22 @@ bool ProjectFile::WriteKey(const CacheEditor::ResolvedElements& parameter, Secti
     }
 }
 
+template <class Visit>
+void ProjectFile::ForEachDeclaredKey(int objectId, const CacheEditor::ResolvedObject& object, Visit visit)
+{
+    const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
+    for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
+        const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
+        if (entry.IsEmpty()) {
+            continue;
+        }
+        const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
+        if (parameter.declared != nullptr) {
+            visit(parameterId, entry, parameter);
+        }
+    }
+}
+
 bool ProjectFile::WriteConfigVersion()
 {
     const CacheEditor& editor = *drive_.editor;
@@ -666,18 +682,9 @@ bool ProjectFile::CopyToCache()
             continue;
         }
         const std::size_t sectionIndex = document_.FindSection(section);
-        const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
-        for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
-            const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
-            if (entry.IsEmpty()) {
-                continue;
-            }
-            const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
-            if (parameter.declared == nullptr) {
-                continue;
-            }
+        ForEachDeclaredKey(objectId, object, [&](int parameterId, const KeyEntry& entry, const auto& parameter) {
             if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
-                continue;
+                return;
             }
             const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
             const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
@@ -685,7 +692,7 @@ bool ProjectFile::CopyToCache()
             if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
                 fail(keySection, entry.key);
             }
-        }
+        });
     }
 
     // A key that fails costs only itself: the storage-area texts are sections of their own and are
@@ -733,16 +740,7 @@ bool ProjectFile::Save(const std::string& path)
             continue;
         }
         SectionSlot ownSection{section};
-        const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
-        for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
-            const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
-            if (entry.IsEmpty()) {
-                continue;
-            }
-            const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
-            if (parameter.declared == nullptr) {
-                continue;
-            }
+        ForEachDeclaredKey(objectId, object, [&](int parameterId, const KeyEntry& entry, const auto& parameter) {
             const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
             SectionSlot otherSection{elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section};
             SectionSlot& keySection = elsewhere ? otherSection : ownSection;
@@ -750,7 +748,7 @@ bool ProjectFile::Save(const std::string& path)
                 Report("Failed translation of " + JoinPath(keySection.name, entry.key), IDriveReporter::kInfo);
                 allWritten = false;
             }
-        }
+        });
     }
     allWritten =
         WriteStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&
