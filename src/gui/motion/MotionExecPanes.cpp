@@ -234,10 +234,7 @@ void MoveExecPane::Trigger(int command)
 
 void MoveExecPane::Home()
 {
-    motion::host::control::HomeCommander* home = commanders_->Home();
-    if (commanders_ != nullptr)
-        commanders_->PrepareEngine();
-    if (operation_ != 0 || home == nullptr || !home->Start())
+    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
         return;
     homeStopRequested_ = false;
     SetOperation(kHomeCommand);
