@@ -682,17 +682,20 @@ bool ProjectFile::CopyToCache()
             continue;
         }
         const std::size_t sectionIndex = document_.FindSection(section);
-        ForEachDeclaredKey(objectId, object, [&](int parameterId, const KeyEntry& entry, const auto& parameter) {
-            if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
-                return;
-            }
-            const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
-            const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
-            const std::size_t keySectionIndex = elsewhere ? document_.FindSection(keySection) : sectionIndex;
-            if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
-                fail(keySection, entry.key);
-            }
-        });
+        ForEachDeclaredKey(
+            objectId, object,
+            [&, objectId = objectId, &section = section](int parameterId, const KeyEntry& entry,
+                                                         const auto& parameter) {
+                if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
+                    return;
+                }
+                const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
+                const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
+                const std::size_t keySectionIndex = elsewhere ? document_.FindSection(keySection) : sectionIndex;
+                if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
+                    fail(keySection, entry.key);
+                }
+            });
     }
 
     // A key that fails costs only itself: the storage-area texts are sections of their own and are
@@ -740,15 +743,18 @@ bool ProjectFile::Save(const std::string& path)
             continue;
         }
         SectionSlot ownSection{section};
-        ForEachDeclaredKey(objectId, object, [&](int parameterId, const KeyEntry& entry, const auto& parameter) {
-            const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
-            SectionSlot otherSection{elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section};
-            SectionSlot& keySection = elsewhere ? otherSection : ownSection;
-            if (!WriteKey(parameter, keySection, entry)) {
-                Report("Failed translation of " + JoinPath(keySection.name, entry.key), IDriveReporter::kInfo);
-                allWritten = false;
-            }
-        });
+        ForEachDeclaredKey(
+            objectId, object,
+            [&, objectId = objectId, &section = section](int parameterId, const KeyEntry& entry,
+                                                         const auto& parameter) {
+                const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
+                SectionSlot otherSection{elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section};
+                SectionSlot& keySection = elsewhere ? otherSection : ownSection;
+                if (!WriteKey(parameter, keySection, entry)) {
+                    Report("Failed translation of " + JoinPath(keySection.name, entry.key), IDriveReporter::kInfo);
+                    allWritten = false;
+                }
+            });
     }
     allWritten =
         WriteStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&
