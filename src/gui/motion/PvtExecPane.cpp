@@ -250,10 +250,7 @@ void CPVTExecPane::Run(bool repeat)
 
 void CPVTExecPane::Home()
 {
-    control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
-    if (commanders_ != nullptr)
-        commanders_->PrepareEngine();
-    if (operation_ != 0 || home == nullptr || !home->Start())
+    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
         return;
     operation_ = kHomeCommand;
     homeStopRequested_ = false;

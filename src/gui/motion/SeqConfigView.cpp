@@ -189,15 +189,6 @@ bool IsLabel(const Step* step)
     return holder != nullptr && holder->GetAction() != nullptr && holder->GetAction()->KindCode() == kLabelKind;
 }
 
-index::Index* TableIndex(MotionCache& cache, int number)
-{
-    SequenceStep* entry = cache.GetStep(kIndexTable, static_cast<unsigned>(number));
-    if (entry == nullptr || entry->Items().empty())
-        return nullptr;
-    const auto* move = dynamic_cast<const MoveStep*>(entry->Items().front().get());
-    return move != nullptr ? move->GetIndex() : nullptr;
-}
-
 }  // namespace
 
 // The step list: takes the step kinds dragged from the functions tree, highlights the row a drop
@@ -1001,7 +992,7 @@ void CSeqConfigView::OnMoveChanged(MoveSource* source, Move* move)
     const auto* edited = dynamic_cast<const index::Index*>(move);
     if (shown == nullptr || edited == nullptr || indexDlg_ == nullptr)
         return;
-    index::Index* stored = TableIndex(*Cache(), edited->Number());
+    index::Index* stored = Cache()->TableIndex(static_cast<unsigned>(edited->Number()));
     if (stored == nullptr || stored == shown->GetIndex())
         return;
     if (shown->GetIndex() != nullptr && shown->GetIndex()->Number() == stored->Number()) {
@@ -1037,7 +1028,7 @@ std::unique_ptr<Step> CSeqConfigView::MakeFunctionStep(std::uint32_t word)
         // An index step refers to the first index of the index table, made when there is none.
         MotionCache* cache = Cache();
         SequenceStep* entry = cache->GetStep(kIndexTable, 0);
-        index::Index* target = TableIndex(*cache, 0);
+        index::Index* target = cache->TableIndex(0);
         if (target == nullptr) {
             if (!entry->Items().empty() && entry->Items().front()->Category() != 3)
                 return nullptr;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QComboBox;
+class QLabel;
 
 namespace jov::mfcext::mvc {
 class CJOVSetupPane;

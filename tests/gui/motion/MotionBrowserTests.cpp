@@ -4,6 +4,8 @@
 
 #include "app/AppFixture.h"
 #include "app/frame/CSystemBrowser.h"
+#include "app/session/SessionOperations.h"
+#include "config/cache/CacheEditor.h"
 #include "control/ControlTestSupport.h"
 #include "framework/CJOVChildFrame.h"
 #include "framework/ControlId.h"

@@ -15,11 +15,13 @@
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CFeedbackView.h"
+#include "gui/motor/EncoderEditors.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackEditor.h"
 #include "gui/motor/MotorEditor.h"
 #include "model/control/DriveLevelSources.h"
 #include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
 #include "storage/StorageCacheForms.h"
 
 #include "gui/FormDriveFixture.h"

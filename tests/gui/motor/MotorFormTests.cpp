@@ -3,6 +3,7 @@
 // into the motor database.
 
 #include "app/ModalAnswerer.h"
+#include "app/controls/CComboCompletion.h"
 #include "app/session/SessionMonitors.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
