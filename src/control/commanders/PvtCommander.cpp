@@ -130,19 +130,32 @@ fieldbus::ICommInterface* PVTCommander::GetChannel() const
     return link != nullptr ? link->GetChannel() : nullptr;
 }
 
-bool PVTCommander::CanStart()
+PVTCommander::StartBlock PVTCommander::WhyNotStart(int* activeMode)
 {
-    if (!CanCommand() || IsStopActive())
-        return false;
+    if (!CanCommand())
+        return StartBlock::kBridgeOff;
+    if (IsStopActive())
+        return StartBlock::kStopActive;
     ModeController* modes = GetModeController();
     const int active = modes != nullptr ? modes->GetActiveSupervisor() : supervisor::kNone;
-    if (active == supervisor::kTestMode || (active >= supervisor::kTestModeShaped && active <= supervisor::kJog))
-        return false;
+    if (active == supervisor::kTestMode || (active >= supervisor::kTestModeShaped && active <= supervisor::kJog)) {
+        if (activeMode != nullptr)
+            *activeMode = active;
+        return StartBlock::kOtherMode;
+    }
     ModeConfiguration configuration = kUnreadConfiguration;
     int mode = 0;
     std::uint16_t status = 0;
-    return ReadSupervisorStatus(configuration, mode, status) && IsPositionMode(configuration.f1) &&
-           spooler_->GetQueuedCount() != 0 && !IsRunning();
+    if (!ReadSupervisorStatus(configuration, mode, status) || !IsPositionMode(configuration.f1))
+        return StartBlock::kNotPositionMode;
+    if (spooler_->GetQueuedCount() == 0)
+        return StartBlock::kNoPoints;
+    return IsRunning() ? StartBlock::kRunning : StartBlock::kNone;
+}
+
+bool PVTCommander::CanStart()
+{
+    return WhyNotStart() == StartBlock::kNone;
 }
 
 bool PVTCommander::IsRunning()

@@ -172,6 +172,8 @@ public:
     // One tick of the engine's follower.
     void Tick();
     ViewState GetViewState() const { return viewState_; }
+    // Why Run is greyed, as its tooltip says it; empty while Run is offered or the engine is busy.
+    QString RunBlockedText() const { return runBlocked_; }
 
     CActionEditPane* StepPane() const { return pane_; }
     ActionEditor* StepEditor() const { return editor_.get(); }
@@ -207,6 +209,8 @@ private:
     void UpdateRunButtons();
     void UpdateMemory();
     bool MayRun();
+    // Why MayRun says no (empty when it says yes).
+    QString WhyNotRun();
     // The list row of the step the engine reports (it numbers the steps that have records).
     int EngineRow(const motion::drive::model::SequenceStatus& status) const;
     bool IsEngineBusy() const { return viewState_ == kExecuting || viewState_ == kPaused; }
@@ -224,6 +228,7 @@ private:
     bool listening_ = false;
     int pending_ = -1;
     ViewState viewState_ = kUnknown;
+    QString runBlocked_;
     ViewState lastActed_ = kUnknown;
     int lastHighlighted_ = 0;
 
