@@ -8,6 +8,7 @@
 #include "config/cache/ConfigVersion.h"
 #include "control/commanders/UsableLoopRate.h"
 #include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -132,8 +133,14 @@ fieldbus::ICommInterface* PVTCommander::GetChannel() const
 
 PVTCommander::StartBlock PVTCommander::WhyNotStart(int* activeMode)
 {
-    if (!CanCommand())
-        return StartBlock::kBridgeOff;
+    if (!CanCommand()) {
+        // The bridge may have been enabled by someone else (another host, the drive's own enable
+        // input): what this host last did is asked of the drive again before it is said.
+        if (BridgeController* bridge = GetBridgeController())
+            bridge->Refresh();
+        if (!CanCommand())
+            return StartBlock::kBridgeOff;
+    }
     if (IsStopActive())
         return StartBlock::kStopActive;
     ModeController* modes = GetModeController();

@@ -6,6 +6,7 @@
 #include "app/session/DriveSession.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/SupervisorState.h"
 #include "framework/ControlId.h"
@@ -13,6 +14,7 @@
 #include "framework/RequestedItem.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/motion/DrivePoll.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveKinds.h"
@@ -528,6 +530,11 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     timer_ = new QTimer(this);
     timer_->setInterval(kTimerMs);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+    // The engine's state is read off the user-interface thread, so that a drive that answers late
+    // or not at all never stands the window still.
+    enginePoll_ = new DrivePoll(
+        kTimerMs, [this] { ReadEngine(); }, [this] { FollowEngine(); }, this);
+    enginePoll_->SetArm([this] { polledEngine_ = Engine(); });
 }
 
 CSeqConfigView::~CSeqConfigView()
@@ -1258,10 +1265,34 @@ void CSeqConfigView::RefreshControlsEnabled()
 
 void CSeqConfigView::Tick()
 {
-    auto* engine = Engine();
+    if (Engine() != nullptr)
+        enginePoll_->Poll();
+}
+
+unsigned CSeqConfigView::EnginePolls() const
+{
+    return enginePoll_->Landed();
+}
+
+void CSeqConfigView::ReadEngine()
+{
+    // On the poll's worker thread: the supervisor, the events and the engine's state from the
+    // drive; and the bridge, which someone else (another host, the drive's own enable input) may
+    // have switched since this host last did.
+    motion::host::control::MotionEngineCommander* engine = polledEngine_;
     if (engine == nullptr)
         return;
     engine->Release();
+    if (!engine->CanCommand())
+        if (auto* bridge = engine->GetBridgeController())
+            bridge->Refresh();
+}
+
+void CSeqConfigView::FollowEngine()
+{
+    auto* engine = Engine();
+    if (engine == nullptr)
+        return;
     const SequenceStatus status = engine->GetMotionEngineState();
     const ViewState engineState = EngineState(status);
     const ViewState before = viewState_;
@@ -1476,6 +1507,7 @@ void CSeqConfigView::closeEvent(QCloseEvent* event)
 void CSeqConfigView::OnPanesDetached()
 {
     timer_->stop();
+    enginePoll_->Stop();
     if (editor_ != nullptr) {
         editor_->removeSubscriber(this);
         editor_.reset();

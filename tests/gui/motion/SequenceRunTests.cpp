@@ -10,8 +10,10 @@
 #include "gui/FormDriveFixture.h"
 #include "gui/motion/MotionTestSupport.h"
 #include "gui/motion/SequenceFunctions.h"
+#include "gui/motion/SequencingTick.h"
 
 #include "WaitUntil.h"
+#include "app/PaintProbe.h"
 #include "config/cache/ObjectIds.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/commanders/MotionEngineCommander.h"
@@ -28,8 +30,10 @@
 #include "storage/StorageAreaRegistry.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,7 +106,7 @@ protected:
         (new QVBoxLayout(frame))->addWidget(view);
         view->OnInitialUpdate();
         qortest::ShowActive(*frame);
-        view->Tick();
+        TickAndLand(*view);
     }
     void CloseView()
     {
@@ -327,6 +331,24 @@ TEST_F(SequenceRun, AGreyedRunSaysWhy)
     // Only the apply's own question about storing came up.
     for (const QString& text : BoxTexts())
         EXPECT_TRUE(text.startsWith(QStringLiteral("Applying these changes requires"))) << text.toStdString();
+}
+
+// The view follows the engine on its timer while the drive answers nothing at all: the reads run
+// off the user-interface thread, and the window goes on painting.
+TEST_F(SequenceRun, ASilentDriveLeavesTheViewPainting)
+{
+    OpenView(0);
+    ASSERT_TRUE(TickAndLand(*view));
+    const qortest::PaintProbe<QWidget> probe(frame);
+    servedDrive->server.Stop();
+    QElapsedTimer silence;
+    silence.start();
+    while (silence.elapsed() < 2000) {
+        QTest::qWait(20);
+        view->Tick();  // as its timer does, while a read may still be out
+    }
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    servedDrive.reset();  // the port closed: what is still out fails at once
 }
 
 // A drive whose host left its motion engine switched on with the bridge (drivesim
