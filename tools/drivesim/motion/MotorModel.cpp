@@ -14,7 +14,9 @@ MotorModel::MotorModel(const MotorParameters& parameters)
       // A rigidly coupled load turns with the rotor.
       rotorInertia_(compliantLoad_ ? parameters.inertia : parameters.inertia + parameters.loadInertia),
       inverseInductanceD_(1 / parameters.inductanceD), inverseInductanceQ_(1 / parameters.inductanceQ),
-      inverseRotorInertia_(1 / rotorInertia_), inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0)
+      inverseRotorInertia_(1 / rotorInertia_), inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0),
+      pairs_(parameters.polePairs), torqueFactor_(1.5 * parameters.polePairs),
+      saliency_(parameters.inductanceD - parameters.inductanceQ)
 {}
 
 bool MotorModel::HasCompliantLoad() const
@@ -32,7 +34,16 @@ MotorModel::Rotation MotorModel::RotationOf(double electricalAngle) const
     return {std::cos(electricalAngle), std::sin(electricalAngle)};
 }
 
-MotorModel::Rotation MotorModel::Advanced(Rotation from, double delta)
+MotorModel::Rotation MotorModel::StateRotation() const
+{
+    if (!rotationKnown_) {
+        rotation_ = RotationOf(pairs_ * state_.motorAngle);
+        rotationKnown_ = true;
+    }
+    return rotation_;
+}
+
+[[gnu::always_inline]] inline MotorModel::Rotation MotorModel::Advanced(Rotation from, double delta)
 {
     // Below 0.05 rad the series' first dropped terms (delta^11 / 11!, delta^10 / 10!) lie far below
     // the rounding of a double.
@@ -106,9 +117,91 @@ MotorModel::Derivative MotorModel::Slope(const MotorState& state, Rotation rotat
     return slope;
 }
 
+[[gnu::always_inline]] inline MotorModel::Derivative MotorModel::Weighted(const Derivative& k1, const Derivative& k2,
+                                                                          const Derivative& k3, const Derivative& k4)
+{
+    Derivative sum;
+    sum.id = k1.id + 2 * k2.id + 2 * k3.id + k4.id;
+    sum.iq = k1.iq + 2 * k2.iq + 2 * k3.iq + k4.iq;
+    sum.motorAngle = k1.motorAngle + 2 * k2.motorAngle + 2 * k3.motorAngle + k4.motorAngle;
+    sum.motorVelocity = k1.motorVelocity + 2 * k2.motorVelocity + 2 * k3.motorVelocity + k4.motorVelocity;
+    sum.loadAngle = k1.loadAngle + 2 * k2.loadAngle + 2 * k3.loadAngle + k4.loadAngle;
+    sum.loadVelocity = k1.loadVelocity + 2 * k2.loadVelocity + 2 * k3.loadVelocity + k4.loadVelocity;
+    return sum;
+}
+
+template <bool CompliantLoad>
+void MotorModel::StepTurning(double voltageAlpha, double voltageBeta, double dt)
+{
+    // The same equations and the same order of operations as Slope and the general step below, so
+    // that both give the same numbers to the last bit.
+    const MotorParameters& p = parameters_;
+    const double resistance = p.resistance;
+    const double inductanceD = p.inductanceD;
+    const double inductanceQ = p.inductanceQ;
+    const double flux = fluxLinkage_;
+    const double viscous = p.viscousFriction;
+    const double stiffness = p.shaftStiffness;
+    const double damping = p.shaftDamping;
+    const double pairs = pairs_;
+    double drivingTorque = 0;
+    const auto slope = [&](const MotorState& state, Rotation rotation, bool first) __attribute__((always_inline))
+    {
+        Derivative k;
+        const double vd = voltageAlpha * rotation.cosine + voltageBeta * rotation.sine;
+        const double vq = -voltageAlpha * rotation.sine + voltageBeta * rotation.cosine;
+        const double we = pairs * state.motorVelocity;
+        k.id = (vd - resistance * state.id + we * inductanceQ * state.iq) * inverseInductanceD_;
+        k.iq = (vq - resistance * state.iq - we * (inductanceD * state.id + flux)) * inverseInductanceQ_;
+        const double shaft = CompliantLoad ? stiffness * (state.motorAngle - state.loadAngle) +
+                                                 damping * (state.motorVelocity - state.loadVelocity)
+                                           : 0.0;
+        const double torque = torqueFactor_ * (flux * state.iq + saliency_ * state.id * state.iq);
+        if (first)
+            drivingTorque = torque - shaft;
+        k.motorAngle = state.motorVelocity;
+        k.motorVelocity = (torque - viscous * state.motorVelocity - shaft) * inverseRotorInertia_;
+        k.loadAngle = CompliantLoad ? state.loadVelocity : 0.0;
+        k.loadVelocity = CompliantLoad ? shaft * inverseLoadInertia_ : 0.0;
+        return k;
+    };
+    const auto advanced = [](const MotorState& from, const Derivative& k, double h) __attribute__((always_inline))
+    {
+        MotorState to = from;
+        to.id += h * k.id;
+        to.iq += h * k.iq;
+        to.motorAngle += h * k.motorAngle;
+        to.motorVelocity += h * k.motorVelocity;
+        if (CompliantLoad) {
+            to.loadAngle += h * k.loadAngle;
+            to.loadVelocity += h * k.loadVelocity;
+        }
+        return to;
+    };
+    const Rotation start = StateRotation();
+    const Derivative k1 = slope(state_, start, true);
+    const Derivative k2 = slope(advanced(state_, k1, dt / 2), Advanced(start, pairs * (dt / 2) * k1.motorAngle), false);
+    const Derivative k3 = slope(advanced(state_, k2, dt / 2), Advanced(start, pairs * (dt / 2) * k2.motorAngle), false);
+    const Derivative k4 = slope(advanced(state_, k3, dt), Advanced(start, pairs * dt * k3.motorAngle), false);
+    state_ = advanced(state_, Weighted(k1, k2, k3, k4), dt / 6);
+    if (!CompliantLoad) {
+        state_.loadAngle = state_.motorAngle;
+        state_.loadVelocity = state_.motorVelocity;
+    }
+    rotationKnown_ = false;
+    ApplyCoulombFriction(dt, drivingTorque);
+}
+
 void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool bridgeOn)
 {
     currentsKnown_ = false;
+    if (bridgeOn && parameters_.kind == MotorKind::Brushless && !parameters_.rotorLocked) {
+        if (compliantLoad_)
+            StepTurning<true>(voltageAlpha, voltageBeta, dt);
+        else
+            StepTurning<false>(voltageAlpha, voltageBeta, dt);
+        return;
+    }
     if (!bridgeOn) {
         state_.id = 0;
         state_.iq = 0;
@@ -128,7 +221,7 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
     // the step's start.
     const bool rotates = parameters_.kind == MotorKind::Brushless && bridgeOn;
     const double pairs = parameters_.polePairs;
-    const Rotation start = rotates ? RotationOf(pairs * state_.motorAngle) : Rotation{1, 0};
+    const Rotation start = rotates ? StateRotation() : Rotation{1, 0};
     const auto stage = [&](const Derivative& slope, double h, MotorState& at) {
         at = advanced(state_, slope, h);
         return rotates ? Advanced(start, pairs * h * slope.motorAngle) : Rotation{1, 0};
@@ -141,18 +234,12 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
     const Derivative k3 = Slope(at, r3, voltageAlpha, voltageBeta, bridgeOn);
     const Rotation r4 = stage(k3, dt, at);
     const Derivative k4 = Slope(at, r4, voltageAlpha, voltageBeta, bridgeOn);
-    Derivative sum{};
-    sum.id = k1.id + 2 * k2.id + 2 * k3.id + k4.id;
-    sum.iq = k1.iq + 2 * k2.iq + 2 * k3.iq + k4.iq;
-    sum.motorAngle = k1.motorAngle + 2 * k2.motorAngle + 2 * k3.motorAngle + k4.motorAngle;
-    sum.motorVelocity = k1.motorVelocity + 2 * k2.motorVelocity + 2 * k3.motorVelocity + k4.motorVelocity;
-    sum.loadAngle = k1.loadAngle + 2 * k2.loadAngle + 2 * k3.loadAngle + k4.loadAngle;
-    sum.loadVelocity = k1.loadVelocity + 2 * k2.loadVelocity + 2 * k3.loadVelocity + k4.loadVelocity;
-    state_ = advanced(state_, sum, dt / 6);
+    state_ = advanced(state_, Weighted(k1, k2, k3, k4), dt / 6);
     if (!parameters_.rotorLocked && !HasCompliantLoad()) {
         state_.loadAngle = state_.motorAngle;
         state_.loadVelocity = state_.motorVelocity;
     }
+    rotationKnown_ = false;
     ApplyCoulombFriction(dt, drivingTorque);
 }
 
@@ -177,22 +264,23 @@ StatorCurrents MotorModel::Currents() const
 {
     if (currentsKnown_)
         return currents_;
-    currents_ = CurrentsOf(state_);
+    currents_ = CurrentsOf();
     currentsKnown_ = true;
     return currents_;
 }
 
-StatorCurrents MotorModel::CurrentsOf(const MotorState& state) const
+StatorCurrents MotorModel::CurrentsOf() const
 {
+    const MotorState& state = state_;
     StatorCurrents currents;
     if (parameters_.kind == MotorKind::BrushedDc) {
         currents.alpha = currents.a = state.id;
         currents.b = -state.id;
         return currents;
     }
-    const double electrical = parameters_.polePairs * state.motorAngle;
-    const double cosine = std::cos(electrical);
-    const double sine = std::sin(electrical);
+    const Rotation rotation = StateRotation();
+    const double cosine = rotation.cosine;
+    const double sine = rotation.sine;
     currents.alpha = state.id * cosine - state.iq * sine;
     currents.beta = state.id * sine + state.iq * cosine;
     currents.a = currents.alpha;
