@@ -1,6 +1,7 @@
 #include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/FeedbackSensors.h"
+#include "drivesim/motion/GaussianNoise.h"
 #include "drivesim/motion/MotionSimulation.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -385,6 +387,66 @@ TEST(MotionSimulation, RunsAreRepeatableForASeed)
     };
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
+}
+
+TEST(MotionSimulation, TheMeasurementNoiseIsNormalWithTheRmsAsked)
+{
+    // The drive's noise source: a standard normal sequence of its seed (share beyond one, two and
+    // three standard deviations 31.7 %, 4.55 %, 0.27 %), none like another seed's.
+    struct Case {
+        std::uint64_t seed;
+    };
+    for (const Case& c : {Case{0}, Case{1}, Case{0xFFFFFFFFFFFFFFFF}}) {
+        SCOPED_TRACE(c.seed);
+        GaussianNoise noise(c.seed);
+        GaussianNoise same(c.seed);
+        GaussianNoise other(c.seed + 1);
+        constexpr int kSamples = 200000;
+        double sum = 0;
+        double squares = 0;
+        double lagged = 0;
+        double previous = 0;
+        int beyond[3] = {};
+        int differing = 0;
+        for (int k = 0; k < kSamples; ++k) {
+            const double x = noise();
+            ASSERT_EQ(x, same());
+            differing += x != other() ? 1 : 0;
+            sum += x;
+            squares += x * x;
+            lagged += x * previous;
+            previous = x;
+            for (int sigma = 1; sigma <= 3; ++sigma)
+                beyond[sigma - 1] += std::fabs(x) > sigma ? 1 : 0;
+        }
+        EXPECT_NEAR(sum / kSamples, 0, 0.01);
+        EXPECT_NEAR(squares / kSamples, 1, 0.01);
+        EXPECT_NEAR(lagged / kSamples, 0, 0.01) << "successive numbers independent";
+        EXPECT_NEAR(beyond[0] / double(kSamples), 0.3173, 0.004);
+        EXPECT_NEAR(beyond[1] / double(kSamples), 0.0455, 0.0015);
+        EXPECT_NEAR(beyond[2] / double(kSamples), 0.0027, 0.0004);
+        EXPECT_EQ(differing, kSamples);
+    }
+
+    // On the drive's current readings: the measured currents lie off the true ones by the rms asked.
+    SimulationSettings settings;
+    settings.hardware.currentNoise = 0.05;
+    settings.motor.rotorLocked = true;
+    MotionSimulation drive(settings);
+    drive.SetMode(CommandMode::Current);
+    Enable(drive);
+    double squares = 0;
+    constexpr int kCycles = 4000;
+    for (int k = 0; k < kCycles; ++k) {
+        drive.Run(1);
+        const DriveSignals& s = drive.Signals();
+        const double c = std::cos(s.commutationAngle);
+        const double n = std::sin(s.commutationAngle);
+        const double id = s.phases.alpha * c + s.phases.beta * n;
+        const double iq = -s.phases.alpha * n + s.phases.beta * c;
+        squares += (s.id - id) * (s.id - id) + (s.iq - iq) * (s.iq - iq);
+    }
+    EXPECT_NEAR(std::sqrt(squares / (2 * kCycles)), 0.05, 0.003);
 }
 
 TEST(DriveMotion, KeepsUpWithItsClockOrSkipsBeyondTheLagLimit)

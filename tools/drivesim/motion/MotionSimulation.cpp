@@ -31,7 +31,7 @@ double EncoderZero(const SimulationSettings& settings)
 MotionSimulation::MotionSimulation(const SimulationSettings& settings)
     : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate), motor_(settings.motor),
       encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
-      loops_(settings.hardware, settings.motor.kind), random_(settings.seed),
+      loops_(settings.hardware, settings.motor.kind), noise_(settings.seed),
       followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
@@ -113,8 +113,8 @@ void MotionSimulation::Measure()
     double alpha = signals_.phases.alpha;
     double beta = signals_.phases.beta;
     if (settings_.hardware.currentNoise > 0) {
-        alpha += settings_.hardware.currentNoise * noise_(random_);
-        beta += settings_.hardware.currentNoise * noise_(random_);
+        alpha += settings_.hardware.currentNoise * noise_();
+        beta += settings_.hardware.currentNoise * noise_();
     }
     measuredAlpha_ = alpha;
     measuredBeta_ = beta;
