@@ -346,6 +346,36 @@ TEST(FeedbackSensors, HallStatesChangeEverySixtyDegreesFromTheirAngle)
     }
 }
 
+TEST(FeedbackSensors, HallStatesAskedInTurnAgreeWithEachAskedAlone)
+{
+    // The sensors keep the sector they last read: a rotor that creeps, turns, jumps and turns back,
+    // close to an edge or far out in its turns, reads at every angle what sensors asked just once read.
+    struct Case {
+        double hallAngle;
+        int order;
+        double from;  // rad, electrical
+        double step;
+        int steps;
+    };
+    const double edge = (20 - 90) * kPi / 180;  // where sensor A rises for a Hall angle of 20
+    for (const Case& c :
+         {Case{20, 0, edge - 1e-6, 1e-9, 2000}, Case{20, 3, edge - 1e-13, 1e-16, 4000}, Case{0, 5, -20, 0.013, 4000},
+          Case{-45, 2, 1e6, -0.37, 300}, Case{120, 1, 3, -2.1, 50}, Case{20, 4, -1e9, 1e-3, 200}}) {
+        SCOPED_TRACE(c.from);
+        DriveHardware hardware;
+        hardware.hallAngle = c.hallAngle;
+        hardware.hallOrder = c.order;
+        const HallSensors kept(hardware);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int k = 0; k <= c.steps; ++k) {
+                const double angle = c.from + (pass == 0 ? k : c.steps - k) * c.step;
+                const HallSensors fresh(hardware);
+                ASSERT_EQ(kept.State(angle), fresh.State(angle)) << "at " << angle;
+            }
+        }
+    }
+}
+
 TEST(FeedbackSensors, EncoderCountsAndIndex)
 {
     DriveHardware hardware;

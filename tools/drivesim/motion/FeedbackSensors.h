@@ -49,8 +49,16 @@ public:
     int State(double electricalAngle) const;
 
 private:
+    int StateOf(double phase) const;
+
     double angle_;  // rad, of the d axis
     int order_;
+    // The sixty degrees in which the state last asked for holds (electrical angles, a little inside
+    // the sector's edges), and that state: the drive asks every cycle, and the rotor leaves a sector
+    // a few times a turn.
+    mutable double sectorLow_ = 0;
+    mutable double sectorHigh_ = -1;
+    mutable int sectorState_ = 0;
 };
 
 }  // namespace jov::motion::drivesim
