@@ -1,50 +1,40 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 namespace jov::motion::drivesim {
 
 // Standard normal numbers from a seed, the same sequence for the same seed: the measurement noise
 // the drive adds to its current readings every cycle. A xoshiro256+ generator (seeded through
-// splitmix64) and Marsaglia's polar method, which gives two numbers for one logarithm; a fraction
-// of what the standard library's Mersenne twister and normal distribution cost a cycle.
+// splitmix64) and Marsaglia and Tsang's ziggurat: nearly every number costs one draw, a multiply
+// and a comparison, a fraction of what the standard library's Mersenne twister and normal
+// distribution cost a cycle.
 class GaussianNoise {
 public:
-    explicit GaussianNoise(std::uint64_t seed)
-    {
-        for (std::uint64_t& word : state_) {
-            seed += 0x9E3779B97F4A7C15ULL;
-            std::uint64_t z = seed;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-            word = z ^ (z >> 31);
-        }
-    }
+    explicit GaussianNoise(std::uint64_t seed);
 
     double operator()()
     {
-        if (saved_) {
-            saved_ = false;
-            return second_;
-        }
-        double x = 0;
-        double y = 0;
-        double r = 0;
-        do {
-            x = Uniform();
-            y = Uniform();
-            r = x * x + y * y;
-        } while (r >= 1 || r == 0);
-        const double scale = std::sqrt(-2 * std::log(r) / r);
-        second_ = x * scale;
-        saved_ = true;
-        return y * scale;
+        const std::uint64_t bits = Next();
+        const auto level = static_cast<std::int32_t>(bits >> 32);  // signed, a layer's position
+        const auto layer = static_cast<int>((bits >> 8) & (kLayers - 1));
+        const std::uint32_t magnitude =
+            level < 0 ? 0u - static_cast<std::uint32_t>(level) : static_cast<std::uint32_t>(level);
+        if (magnitude < Table().within[layer])
+            return level * Table().width[layer];
+        return Tail(level, layer);
     }
 
 private:
-    // Uniform on [-1, 1), from the generator's 53 highest bits.
-    double Uniform()
+    static constexpr int kLayers = 128;
+    struct Layers {
+        std::uint32_t within[kLayers];  // below this, a point lies under the curve for certain
+        double width[kLayers];          // the layer's width per unit of the 32-bit level
+        double height[kLayers];         // the density at the layer's edge
+    };
+    static const Layers& Table();
+
+    std::uint64_t Next()
     {
         std::uint64_t* s = state_;
         const std::uint64_t result = s[0] + s[3];
@@ -55,12 +45,14 @@ private:
         s[0] ^= s[3];
         s[2] ^= t;
         s[3] = (s[3] << 45) | (s[3] >> 19);
-        return static_cast<double>(result >> 11) * 0x1.0p-52 - 1;
+        return result;
     }
+    // Uniform on (0, 1], from the generator's 53 highest bits.
+    double Uniform() { return static_cast<double>((Next() >> 11) + 1) * 0x1.0p-53; }
+    // The rare draws beyond a layer's certain part: the wedge's test, or the tail beyond the last layer.
+    double Tail(std::int32_t level, int layer);
 
     std::uint64_t state_[4];
-    double second_ = 0;
-    bool saved_ = false;
 };
 
 }  // namespace jov::motion::drivesim
