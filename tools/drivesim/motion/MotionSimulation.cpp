@@ -1,5 +1,7 @@
 #include "drivesim/motion/MotionSimulation.h"
 
+#include "drivesim/motion/CosSin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -131,8 +133,9 @@ void MotionSimulation::Measure()
                                     ? -kPi / 2  // the torque axis on electrical angle 0
                                     : settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
     signals_.commandedAngle = signals_.commutationAngle;
-    commutationCosine_ = std::cos(signals_.commutationAngle);
-    commutationSine_ = std::sin(signals_.commutationAngle);
+    const CosSin commutation = CosSinOf(signals_.commutationAngle);
+    commutationCosine_ = commutation.cosine;
+    commutationSine_ = commutation.sine;
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
     signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
 }

@@ -1,5 +1,7 @@
 #include "drivesim/motion/MotorModel.h"
 
+#include "drivesim/motion/CosSin.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +33,8 @@ double MotorModel::RotorInertia() const
 
 MotorModel::Rotation MotorModel::RotationOf(double electricalAngle) const
 {
-    return {std::cos(electricalAngle), std::sin(electricalAngle)};
+    const CosSin rotation = CosSinOf(electricalAngle);
+    return {rotation.cosine, rotation.sine};
 }
 
 MotorModel::Rotation MotorModel::StateRotation() const
