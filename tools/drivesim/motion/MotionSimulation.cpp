@@ -242,6 +242,11 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
 {
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
     const std::int64_t count = signals_.position - positionShift_;
+    if (routines_.Active() == MotionRoutines::Routine::None && !routineMode_) {
+        // No routine, none ending: the host's targets, as the routines' cycle would leave them.
+        lastCount_ = count;
+        return host;
+    }
     MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
     const Switches axis = AxisSwitches();
     feedback.negativeLimit = axis.negativeLimit || inputSwitches_.negativeLimit;
