@@ -133,13 +133,33 @@ MotorModel::Derivative MotorModel::Slope(const MotorState& state, Rotation rotat
     return sum;
 }
 
+namespace {
+
+// Two doubles the processor works on at once (SSE2, which every x86-64 has; elsewhere the compiler
+// splits them): each operation on a pair is the same operation on each, in the same order.
+using Pair = double __attribute__((vector_size(16)));
+
+// A motor's state as pairs: the currents (id, iq), the rotor's and the load's angle and speed.
+struct PairState {
+    Pair current;
+    Pair rotor;
+    Pair load;
+};
+
+}  // namespace
+
 template <bool CompliantLoad>
 void MotorModel::StepTurning(double voltageAlpha, double voltageBeta, double dt)
 {
-    // The same equations and the same order of operations as Slope and the general step below, so
-    // that both give the same numbers to the last bit.
+    // The same equations, stages and order of operations as Slope and the general step below, so
+    // that both give the same numbers to the last bit; the d and q axes, and each angle with its
+    // speed, side by side.
     const MotorParameters& p = parameters_;
-    const double resistance = p.resistance;
+    const Pair resistance{p.resistance, p.resistance};
+    const Pair inverseInductance{inverseInductanceD_, inverseInductanceQ_};
+    const Pair qSign{1, -1};
+    const Pair alpha{voltageAlpha, -voltageAlpha};
+    const Pair beta{voltageBeta, voltageBeta};
     const double inductanceD = p.inductanceD;
     const double inductanceQ = p.inductanceQ;
     const double flux = fluxLinkage_;
@@ -148,46 +168,64 @@ void MotorModel::StepTurning(double voltageAlpha, double voltageBeta, double dt)
     const double damping = p.shaftDamping;
     const double pairs = pairs_;
     double drivingTorque = 0;
-    const auto slope = [&](const MotorState& state, Rotation rotation, bool first) __attribute__((always_inline))
+    const auto slope = [&](const PairState& state, Rotation rotation, bool first) __attribute__((always_inline))
     {
-        Derivative k;
-        const double vd = voltageAlpha * rotation.cosine + voltageBeta * rotation.sine;
-        const double vq = -voltageAlpha * rotation.sine + voltageBeta * rotation.cosine;
-        const double we = pairs * state.motorVelocity;
-        k.id = (vd - resistance * state.id + we * inductanceQ * state.iq) * inverseInductanceD_;
-        k.iq = (vq - resistance * state.iq - we * (inductanceD * state.id + flux)) * inverseInductanceQ_;
-        const double shaft = CompliantLoad ? stiffness * (state.motorAngle - state.loadAngle) +
-                                                 damping * (state.motorVelocity - state.loadVelocity)
-                                           : 0.0;
-        const double torque = torqueFactor_ * (flux * state.iq + saliency_ * state.id * state.iq);
+        PairState k;
+        const double id = state.current[0];
+        const double iq = state.current[1];
+        const double velocity = state.rotor[1];
+        // (vd, vq): the stator voltages in the rotor's frame.
+        const Pair voltage = alpha * Pair{rotation.cosine, rotation.sine} + beta * Pair{rotation.sine, rotation.cosine};
+        const double we = pairs * velocity;
+        const Pair coupling = Pair{we * inductanceQ, we} * Pair{iq, inductanceD * id + flux};
+        k.current = (voltage - resistance * state.current + coupling * qSign) * inverseInductance;
+        double shaft = 0.0;
+        if (CompliantLoad) {
+            const Pair twist = state.rotor - state.load;
+            shaft = stiffness * twist[0] + damping * twist[1];
+        }
+        const double torque = torqueFactor_ * (flux * iq + saliency_ * id * iq);
         if (first)
             drivingTorque = torque - shaft;
-        k.motorAngle = state.motorVelocity;
-        k.motorVelocity = (torque - viscous * state.motorVelocity - shaft) * inverseRotorInertia_;
-        k.loadAngle = CompliantLoad ? state.loadVelocity : 0.0;
-        k.loadVelocity = CompliantLoad ? shaft * inverseLoadInertia_ : 0.0;
+        k.rotor = Pair{velocity, (torque - viscous * velocity - shaft) * inverseRotorInertia_};
+        if (CompliantLoad)
+            k.load = Pair{state.load[1], shaft * inverseLoadInertia_};
         return k;
     };
-    const auto advanced = [](const MotorState& from, const Derivative& k, double h) __attribute__((always_inline))
+    const auto advanced = [](const PairState& from, const PairState& k, double h) __attribute__((always_inline))
     {
-        MotorState to = from;
-        to.id += h * k.id;
-        to.iq += h * k.iq;
-        to.motorAngle += h * k.motorAngle;
-        to.motorVelocity += h * k.motorVelocity;
-        if (CompliantLoad) {
-            to.loadAngle += h * k.loadAngle;
-            to.loadVelocity += h * k.loadVelocity;
-        }
+        const Pair step{h, h};
+        PairState to;
+        to.current = from.current + step * k.current;
+        to.rotor = from.rotor + step * k.rotor;
+        if (CompliantLoad)
+            to.load = from.load + step * k.load;
         return to;
     };
+    PairState state;
+    state.current = Pair{state_.id, state_.iq};
+    state.rotor = Pair{state_.motorAngle, state_.motorVelocity};
+    state.load = Pair{state_.loadAngle, state_.loadVelocity};
     const Rotation start = StateRotation();
-    const Derivative k1 = slope(state_, start, true);
-    const Derivative k2 = slope(advanced(state_, k1, dt / 2), Advanced(start, pairs * (dt / 2) * k1.motorAngle), false);
-    const Derivative k3 = slope(advanced(state_, k2, dt / 2), Advanced(start, pairs * (dt / 2) * k2.motorAngle), false);
-    const Derivative k4 = slope(advanced(state_, k3, dt), Advanced(start, pairs * dt * k3.motorAngle), false);
-    state_ = advanced(state_, Weighted(k1, k2, k3, k4), dt / 6);
-    if (!CompliantLoad) {
+    const PairState k1 = slope(state, start, true);
+    const PairState k2 = slope(advanced(state, k1, dt / 2), Advanced(start, pairs * (dt / 2) * k1.rotor[0]), false);
+    const PairState k3 = slope(advanced(state, k2, dt / 2), Advanced(start, pairs * (dt / 2) * k2.rotor[0]), false);
+    const PairState k4 = slope(advanced(state, k3, dt), Advanced(start, pairs * dt * k3.rotor[0]), false);
+    PairState sum;
+    const Pair two{2, 2};
+    sum.current = k1.current + two * k2.current + two * k3.current + k4.current;
+    sum.rotor = k1.rotor + two * k2.rotor + two * k3.rotor + k4.rotor;
+    if (CompliantLoad)
+        sum.load = k1.load + two * k2.load + two * k3.load + k4.load;
+    state = advanced(state, sum, dt / 6);
+    state_.id = state.current[0];
+    state_.iq = state.current[1];
+    state_.motorAngle = state.rotor[0];
+    state_.motorVelocity = state.rotor[1];
+    if (CompliantLoad) {
+        state_.loadAngle = state.load[0];
+        state_.loadVelocity = state.load[1];
+    } else {
         state_.loadAngle = state_.motorAngle;
         state_.loadVelocity = state_.motorVelocity;
     }
