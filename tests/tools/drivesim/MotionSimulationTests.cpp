@@ -376,6 +376,29 @@ TEST(FeedbackSensors, HallStatesAskedInTurnAgreeWithEachAskedAlone)
     }
 }
 
+TEST(FeedbackSensors, FixedDivisorsFloorAndWrapLikeTheArithmetic)
+{
+    // Powers of two take a shift and a mask, the others the division: both floor towards minus
+    // infinity and wrap into 0 to divisor - 1, on either side of zero and far out.
+    for (const std::int64_t divisor :
+         {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{7}, std::int64_t{64}, std::int64_t{10000},
+          std::int64_t{65536}, std::int64_t{1} << 40, (std::int64_t{1} << 40) + 1}) {
+        SCOPED_TRACE(divisor);
+        const FixedDivisor fixed(divisor);
+        EXPECT_EQ(fixed.Divisor(), divisor);
+        for (const std::int64_t base : {std::int64_t{0}, divisor, -divisor, 5 * divisor, -7 * divisor,
+                                        std::int64_t{1} << 52, -(std::int64_t{1} << 52)}) {
+            for (std::int64_t offset = -3; offset <= 3; ++offset) {
+                const std::int64_t n = base + offset;
+                const auto floor = static_cast<std::int64_t>(
+                    std::floor(static_cast<long double>(n) / static_cast<long double>(divisor)));
+                ASSERT_EQ(fixed.Floor(n), floor) << n;
+                ASSERT_EQ(fixed.Remainder(n), n - floor * divisor) << n;
+            }
+        }
+    }
+}
+
 TEST(FeedbackSensors, EncoderCountsAndIndex)
 {
     DriveHardware hardware;

@@ -20,7 +20,7 @@ std::int64_t CountsPerTurnOf(const DriveHardware& hardware)
 }  // namespace
 
 IncrementalEncoder::IncrementalEncoder(const DriveHardware& hardware, double zeroAngle)
-    : countsPerTurn_(CountsPerTurnOf(hardware)), indexCount_(hardware.indexCount),
+    : countsPerTurn_(CountsPerTurnOf(hardware)), turn_(countsPerTurn_), indexCount_(hardware.indexCount),
       hasIndex_(hardware.serialEncoder == 0), zeroAngle_(zeroAngle)
 {}
 
@@ -34,16 +34,14 @@ bool IncrementalEncoder::Index(std::int64_t count) const
 {
     if (!hasIndex_)
         return false;
-    const std::int64_t withinTurn = ((count % countsPerTurn_) + countsPerTurn_) % countsPerTurn_;
-    return withinTurn == indexCount_;
+    return turn_.Remainder(count) == indexCount_;
 }
 
 std::int64_t IncrementalEncoder::IndexTurn(std::int64_t count) const
 {
     if (!hasIndex_)
         return 0;  // no index ever passes
-    const std::int64_t from = count - indexCount_;
-    return from / countsPerTurn_ - ((from % countsPerTurn_ != 0 && from < 0) ? 1 : 0);
+    return turn_.Floor(count - indexCount_);
 }
 
 HallSensors::HallSensors(const DriveHardware& hardware)

@@ -31,8 +31,9 @@ double EncoderZero(const SimulationSettings& settings)
 }  // namespace
 
 MotionSimulation::MotionSimulation(const SimulationSettings& settings)
-    : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate), motor_(settings.motor),
-      encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
+    : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate),
+      substepPeriod_(period_ / settings.substeps), velocityDivider_(settings.hardware.velocityLoopDivider),
+      motor_(settings.motor), encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
       loops_(settings.hardware, settings.motor.kind), noise_(settings.seed),
       followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
@@ -390,7 +391,7 @@ void MotionSimulation::InsertTestVoltage(CommandMode mode, ServoLoops::Voltages&
 void MotionSimulation::Step()
 {
     Measure();
-    const bool velocityCycle = cycles_ % settings_.hardware.velocityLoopDivider == 0;
+    const bool velocityCycle = velocityDivider_.Remainder(cycles_) == 0;
     if (velocityCycle) {
         measuredVelocity_ = static_cast<double>(signals_.position - lastVelocityCount_);
         lastVelocityCount_ = signals_.position;
@@ -418,7 +419,7 @@ void MotionSimulation::Step()
 
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
-        motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, period_ / substeps, bridgeOn);
+        motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, substepPeriod_, bridgeOn);
     HoldAtEndStops();
     ++cycles_;
     Supervise();

@@ -194,6 +194,8 @@ private:
 
     SimulationSettings settings_;
     double period_;
+    double substepPeriod_;          // the motor model's step: the period over the substeps
+    FixedDivisor velocityDivider_;  // every how many cycles the velocity loop runs
     MotorModel motor_;
     IncrementalEncoder encoder_;
     HallSensors halls_;
