@@ -52,7 +52,7 @@ const GaussianNoise::Layers& GaussianNoise::Table()
 
 double GaussianNoise::Tail(std::int32_t level, int layer)
 {
-    const Layers& table = Table();
+    const Layers& table = *table_;
     for (;;) {
         const double x = level * table.width[layer];
         if (layer == 0) {

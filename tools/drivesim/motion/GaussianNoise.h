@@ -20,8 +20,8 @@ public:
         const auto layer = static_cast<int>((bits >> 8) & (kLayers - 1));
         const std::uint32_t magnitude =
             level < 0 ? 0u - static_cast<std::uint32_t>(level) : static_cast<std::uint32_t>(level);
-        if (magnitude < Table().within[layer])
-            return level * Table().width[layer];
+        if (magnitude < table_->within[layer])
+            return level * table_->width[layer];
         return Tail(level, layer);
     }
 
@@ -52,6 +52,7 @@ private:
     // The rare draws beyond a layer's certain part: the wedge's test, or the tail beyond the last layer.
     double Tail(std::int32_t level, int layer);
 
+    const Layers* table_ = &Table();
     std::uint64_t state_[4];
 };
 
