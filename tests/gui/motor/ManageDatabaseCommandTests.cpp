@@ -46,7 +46,11 @@ protected:
         answerer->other = [this](QWidget& window) {
             if (auto* files = qobject_cast<QFileDialog*>(&window)) {
                 fileDialogTitle = files->windowTitle();
+                // Typed into the name field as a user does: a selection made with selectFile alone
+                // can be replaced by the dialog's own once its folder has been read.
                 files->selectFile(chosen);
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(chosen);
                 static_cast<QDialog*>(files)->accept();  // as the dialog's Save button does
             } else if (auto* manage = qobject_cast<CManageDB*>(&window)) {
                 QTreeWidgetItem* user = manage->Tree()->DatabaseItem(MotorDBTree::kUser);
