@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pdos.GetPdo(0, 1)->GetMappedObjects() = {2, 3};
         pdos.GetPdo(1, 1)->GetMappedObjects() = {56};
     }
-    static const EsiExporter exporter(Version(), cfg::protocol::MappableObjectList::Instance(), {2645, {}});
+    static const EsiExporter exporter(Version(), cfg::protocol::MappableObjectList::Instance(),
+                                      jov::motion::files::esi::EsiExportSettings{.vendorId = 2645});
 
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out;
