@@ -341,8 +341,8 @@ void EditHandlers::ShowEntryNotice(int control, double typed, bool readBack, dou
 {
     FormControls& controls = Controls();
     // A value the parameter cannot hold is stored as the nearest one it can: say so, as any other
-    // adjustment of an entry is told. (A form's own edits; panes' edits are not told yet.)
-    if (host_ == Host::View && readBack && !editor_->hasNotice() && IsRounded(typed, stored)) {
+    // adjustment of an entry is told, in a form's own fields and in its panes alike.
+    if (readBack && !editor_->hasNotice() && IsRounded(typed, stored)) {
         controls.ShowBalloon(control, QStringLiteral("Data Modified"), RoundedNotice(stored));
     } else {
         ShowNotice(control);

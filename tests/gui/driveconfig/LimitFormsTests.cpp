@@ -334,8 +334,6 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
     EXPECT_EQ(readDisabled == 1, !disabled);
 }
 
-// An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
-// as it tells every other adjustment; an entry kept as typed has no word.
 // The windows' and the limits' fields stand in one column.
 TEST_F(PositionForm, BothGroupsFieldsLineUp)
 {
@@ -347,6 +345,8 @@ TEST_F(PositionForm, BothGroupsFieldsLineUp)
         EXPECT_EQ(Find<QLineEdit>(id)->mapTo(view, QPoint(0, 0)).x(), left) << id;
 }
 
+// An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
+// as it tells every other adjustment; an entry kept as typed has no word.
 TEST_F(PositionForm, ARoundedEntryIsAnnounced)
 {
     using PV = CDriveConfPositionLimitsView;
