@@ -91,7 +91,14 @@ void EditHandlers::ShowDoubleValue(int id, int digits, const char* format, int c
         Controls().SetControlText(control, QString());
         return;
     }
-    QString text = QString::asprintf(format, RoundToSignificant(value, digits)).trimmed();
+    const double rounded = RoundToSignificant(value, digits);
+    QString text = QString::asprintf(format, rounded).trimmed();
+    if (host_ == Host::View && text.contains(QLatin1Char('e')) && std::isfinite(rounded)) {
+        // A form's own fields take no exponent: the value in plain digits, so that what is shown
+        // can be typed back.
+        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
+        text = QString::asprintf("%.*f", std::clamp(digits - 1 - magnitude, 0, 15), rounded);
+    }
     FormatTrimZeros(text);
     NumberFormatter::TrimExponentZeros(text);
     Controls().SetControlText(control, text);

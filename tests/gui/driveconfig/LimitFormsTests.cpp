@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -233,6 +234,13 @@ TEST_P(CurrentMonitorForm, LevelsOutOfOrderAreRefusedNamingTheirNeighbour)
     guitest::Type(MonitorEdit(CMP::IdSustained), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(Working().GetControl().currentMonitor.warningEnableLevel, 3.0);
     EXPECT_TRUE(Monitor()->IsEdited());
+
+    // The levels' signs say they are strict here; the delay's bound is taken all the same.
+    EXPECT_EQ(Monitor()->Controls().GetControlText(CMP::IdSustainedAtMost).toStdString(), "<");
+    EXPECT_EQ(Monitor()->Controls().GetControlText(CMP::IdDelayAtMost).toStdString(), "\u2264");
+    QTest::qWait(260);
+    guitest::Type(MonitorEdit(CMP::IdDelay), QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(Working().GetControl().currentMonitor.warningDelay, 60.0);
 }
 
 TEST_P(CurrentMonitorForm, LoweringThePeakCurrentMarksTheLevelsAboveIt)
@@ -364,6 +372,36 @@ TEST_F(PositionForm, ARoundedEntryIsAnnounced)
         EXPECT_EQ(Text(PV::IdInPosition).toStdString(), c.stored) << c.typed;
         EXPECT_EQ(this->view->Controls().LastBalloon().title.toStdString(), "Data Modified") << c.typed;
         EXPECT_EQ(Balloon().toStdString(), QStringLiteral("The value was rounded to %1.").arg(c.stored).toStdString());
+    }
+}
+
+// A form's fields take no exponent, so a value is shown in plain digits (to the form's eight
+// significant digits), as it can be typed back.
+TEST_F(PositionForm, LargeLimitsAreShownAsTheyCanBeTyped)
+{
+    using PV = CDriveConfPositionLimitsView;
+    Open();
+    struct Case {
+        int id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{PV::IdMaxMeasured, "1000000000", "1000000000"},
+                          {PV::IdMinMeasured, "-1000000000", "-1000000000"},
+                          {PV::IdMaxMeasured, "1234567890", "1234567890"},
+                          {PV::IdMaxMeasured, "12345", "12345"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* edit = Find<QLineEdit>(c.id);
+        guitest::Type(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(Text(c.id).toStdString(), c.shown);
+        // What is shown is taken back as it stands.
+        QTest::qWait(260);
+        guitest::Type(edit, QStringLiteral("100"));
+        guitest::Type(edit, QString::fromLatin1(c.shown));
+        EXPECT_NE(Balloon().toStdString(), "Please enter a valid number.");
+        EXPECT_EQ(Text(c.id).toStdString(), c.shown);
+        QTest::qWait(260);
     }
 }
 
