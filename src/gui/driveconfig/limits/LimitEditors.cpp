@@ -655,6 +655,23 @@ bool CurrentLimitsEditor::acceptDoubleParam(int id, double value)
     return true;
 }
 
+bool CurrentLimitsEditor::getParamRange(int id, double& min, double& max)
+{
+    if (!GroupEditor::getParamRange(id, min, max))
+        return false;
+    if ((id != 1 && id != 3) || GetModel1() == nullptr)
+        return true;
+    const auto& motor = GetModel1()->GetElectrical().GetMotor();
+    const auto* induction = dynamic_cast<const model::electrical::MotorInductionDynamics*>(&motor.GetDynamics());
+    const double rating = id == 1                ? motor.peakCurrent
+                          : induction != nullptr ? induction->current2
+                                                 : motor.continuousCurrent;
+    // A motor without that rating leaves the drive's range.
+    if (rating > 0.0)
+        max = std::min(max, toDisplayUnits(id, rating));
+    return true;
+}
+
 bool CurrentLimitsEditor::isValid()
 {
     if (phaseDetectRunning_ && phaseDetectRunning_()) {
