@@ -405,14 +405,17 @@ TEST_F(JogForm, ASpeedBeyondWhatTheDriveHoldsIsRefusedWithItsRange)
         EXPECT_EQ(view->JogPane()->Controls().LastBalloon().text,
                   QStringLiteral("Velocity must be between 0.153 and 327679999.847 ") + unit);
     }
+    // Read before moving on (leaving at once brings the balloon's field back).
+    QTest::qWait(260);
     QToolTip::hideText();
-    Type(FindControl<QLineEdit>(view, CJogEditPane::IdDeceleration), QStringLiteral("0"));
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdDeceleration), QStringLiteral("-5"));
     const QString decelerationUnit = FindControl<QLabel>(view, 1055)->text();
     ASSERT_EQ(decelerationUnit, unit + QStringLiteral("/s"));
     EXPECT_TRUE(
         view->JogPane()->Controls().LastBalloon().text.startsWith(QStringLiteral("Deceleration must be between ")));
     EXPECT_TRUE(view->JogPane()->Controls().LastBalloon().text.endsWith(QLatin1Char(' ') + decelerationUnit))
         << view->JogPane()->Controls().LastBalloon().text.toStdString();
+    QTest::qWait(260);
     // The bounds the message names are taken.
     for (const char* typed : {"327679999.847", "0.153"}) {
         SCOPED_TRACE(typed);
