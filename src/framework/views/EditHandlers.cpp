@@ -26,9 +26,7 @@ bool IsRounded(double typed, double stored)
 
 QString RoundedNotice(double stored)
 {
-    QString text = QString::asprintf("%.10f", stored);
-    FormatTrimZeros(text);
-    return QStringLiteral("The value was rounded to %1.").arg(text);
+    return QStringLiteral("The value was rounded to %1.").arg(FormatPlainDigits(stored, 6));
 }
 
 }  // namespace
@@ -96,8 +94,7 @@ void EditHandlers::ShowDoubleValue(int id, int digits, const char* format, int c
     if (host_ == Host::View && text.contains(QLatin1Char('e')) && std::isfinite(rounded)) {
         // A form's own fields take no exponent: the value in plain digits, so that what is shown
         // can be typed back.
-        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
-        text = QString::asprintf("%.*f", std::clamp(digits - 1 - magnitude, 0, 15), rounded);
+        text = FormatPlainDigits(rounded, digits);
     }
     FormatTrimZeros(text);
     NumberFormatter::TrimExponentZeros(text);

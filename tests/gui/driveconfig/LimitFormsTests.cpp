@@ -6,6 +6,7 @@
 #include "DriveConfigTestSupport.h"
 
 #include "control/controller/DriveController.h"
+#include "framework/NumberFormatter.h"
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
@@ -504,6 +505,35 @@ TEST_F(VoltageForm, LimitsOutOfOrderAreNotAppliedAndInOrderAreKept)
     EXPECT_NEAR(testing::DoubleOf(readBack, 0), nominal, 0.5);
 }
 
+// A power board that reports no voltage ratings leaves the voltages without a range: an entry is
+// refused saying why, and opening the form or a refused entry changes nothing.
+class UnratedVoltageForm : public LimitFormFixture<CDriveConfVoltageLimitsView> {
+protected:
+    void PrepareDrive() override {}
+};
+
+TEST_F(UnratedVoltageForm, AnEntrySaysTheBoardHasNoVoltageRatings)
+{
+    using WV = CDriveConfVoltageLimitsView;
+    Open();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsMarkedModified()) << "nothing changed by opening it";
+    const std::pair<int, const char*> fields[] = {{WV::IdNominal, "Nominal Bus Voltage"},
+                                                  {WV::IdOverVoltage, "Over Voltage Limit"},
+                                                  {WV::IdUnderVoltage, "Under Voltage Limit"}};
+    for (const auto& [id, label] : fields) {
+        SCOPED_TRACE(label);
+        const QString before = Text(id);
+        QTest::qWait(260);
+        guitest::Type(Find<QLineEdit>(id), QStringLiteral("33"));
+        EXPECT_EQ(Balloon(), QStringLiteral("Allowed range is not defined for parameter %1: the drive's power board "
+                                            "reports no voltage ratings.")
+                                 .arg(QLatin1String(label)));
+        EXPECT_EQ(Text(id), before);
+    }
+    EXPECT_FALSE(view->IsMarkedModified());
+}
+
 class StopForm : public LimitFormFixture<CDriveConfStopView> {};
 
 TEST_F(StopForm, BothDecelerationsAppliedAreWhatAFreshSessionReads)
@@ -524,6 +554,45 @@ TEST_F(StopForm, BothDecelerationsAppliedAreWhatAFreshSessionReads)
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, 2), position, position * 1e-3);
     EXPECT_NEAR(testing::DoubleOf(readBack, 3), velocity, velocity * 1e-3);
+}
+
+// A deceleration is held as a whole number of the drive's steps: the field shows what is held
+// (and says so when that is not what was typed), the smallest is the one step the range names, and
+// a fresh session reads back what the field showed.
+TEST_F(StopForm, ADecelerationIsShownAsTheDriveHoldsIt)
+{
+    using SV = CDriveConfStopView;
+    Open();
+    auto* edit = Find<QLineEdit>(SV::IdPositionMode);
+    guitest::Type(edit, QStringLiteral("0"));
+    const QString range = Balloon();
+    ASSERT_TRUE(range.startsWith(QStringLiteral("Allowed range is "))) << range.toStdString();
+    const QString smallest = range.mid(17, range.indexOf(QLatin1Char(' '), 17) - 17);
+    ASSERT_GT(smallest.toDouble(), 0.0) << range.toStdString();
+    QTest::qWait(260);
+    struct Case {
+        QString typed;
+        QString shown;
+        bool told;
+    };
+    const double step = smallest.toDouble();
+    const QString twelve = mfcext::mvc::FormatPlainDigits(std::round(12.345 / step) * step, 6);
+    for (const Case& c : {Case{smallest, smallest, false}, Case{QStringLiteral("12.345"), twelve, true}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        guitest::Type(edit, c.typed);
+        EXPECT_EQ(Text(SV::IdPositionMode), c.shown);
+        if (c.told) {
+            EXPECT_EQ(Balloon(), QStringLiteral("The value was rounded to %1.").arg(c.shown));
+        }
+        QTest::qWait(260);
+    }
+    Apply();
+    FreshSession fresh(*this);
+    QuickStopEditor readBack(fresh.forms);
+    ASSERT_TRUE(readBack.initialize());
+    double held = 0.0;
+    ASSERT_TRUE(readBack.getDoubleParam(2, held));
+    EXPECT_EQ(mfcext::mvc::FormatPlainDigits(held, 6), twelve) << "read back as it was shown";
 }
 
 class PowerUpForm : public LimitFormFixture<CDriveConfStartUpView> {};

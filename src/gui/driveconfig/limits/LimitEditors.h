@@ -86,6 +86,9 @@ public:
     bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
     bool acceptDoubleParam(int id, double value) override;
+    // Without the power board's voltage ratings the drive's voltages have no range: the refusal
+    // says so.
+    bool validateDoubleRange(int id, double value) override;
     bool isValid() override;
 };
 
