@@ -37,6 +37,7 @@
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
+#include "model/DriveModelRegistry.h"
 #include "procedures/commutation/AutoCommutation.h"
 
 #include <QApplication>
@@ -462,6 +463,9 @@ void CQORApp::ReleaseApplicationGlobals()
     EventCategories::unsubscribe();
     SignalCategories::Instance().unsubscribe();
     jov::motion::drive::transfer::TransferSet::Remove(nullptr);
+    // The drive models go with the units their values are expressed in: a model requested after
+    // this makes the registry anew, and it registers the units again.
+    jov::motion::drive::model::ReleaseAllDriveModels();
     jov::motion::drive::config::UnitCatalogue::Unregister();
     jov::motion::drive::config::SetDebugSink({});
 }

@@ -79,6 +79,19 @@ void TabGroupArea::AddFrame(QMdiSubWindow* frame, int group)
     frame->showMaximized();
     area->setActiveSubWindow(frame);
     lastActive_ = frame;
+    KeepMaximized(frame);
+}
+
+void TabGroupArea::KeepMaximized(QMdiSubWindow* frame)
+{
+    // The area lays a frame it was given out once control returns to the event loop (a new group
+    // is shown, the form sizes itself): a frame that lost its maximized state there would show as
+    // a window of its own, with a second title bar, in place of a tab.
+    QTimer::singleShot(0, frame, [frame] {
+        if (!frame->isMaximized()) {
+            frame->showMaximized();
+        }
+    });
 }
 
 int TabGroupArea::NewGroup(Qt::Orientation orientation)
@@ -97,10 +110,20 @@ void TabGroupArea::MoveFrame(QMdiSubWindow* frame, int group)
         return;
     }
     groups_[from]->removeSubWindow(frame);
+    // The group left behind shows its next frame: maximized, as a tab, and not as a window of its
+    // own with a second title bar (the maximized state went with the frame that moved).
+    const QList<QMdiSubWindow*> left = groups_[from]->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!left.isEmpty()) {
+        QMdiSubWindow* next =
+            groups_[from]->currentSubWindow() != nullptr ? groups_[from]->currentSubWindow() : left.last();
+        next->showMaximized();
+        groups_[from]->setActiveSubWindow(next);
+    }
     groups_[group]->addSubWindow(frame);
     frame->showMaximized();
     groups_[group]->setActiveSubWindow(frame);
     lastActive_ = frame;
+    KeepMaximized(frame);
     QTimer::singleShot(0, this, &TabGroupArea::RemoveEmptyGroups);
 }
 

@@ -34,6 +34,7 @@ public:
     void NarrowFirstGroup(double keep);
 
 private:
+    void KeepMaximized(QMdiSubWindow* frame);
     QMdiArea* MakeGroup();
     void RemoveEmptyGroups();
 

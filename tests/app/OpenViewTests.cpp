@@ -74,6 +74,10 @@ TEST_F(OpenViewTest, StandaloneViewStaysOpenInATabGroupOfItsOwn)
     EXPECT_EQ(tabs.GroupOf(&Document(QStringLiteral("Help"))->Frame()), 1);
     EXPECT_EQ(tabs.GroupOf(&Document(QStringLiteral("Motor"))->Frame()), 0);
     EXPECT_NEAR(tabs.sizes().at(0), tabs.sizes().at(1), tabs.width() / 10) << "the forms keep half the width";
+    for (const char* name : {"Motor", "Help"}) {
+        EXPECT_TRUE(Document(QString::fromLatin1(name))->Frame().isMaximized())
+            << name << " fills its tab group: no window of its own with a second title bar";
+    }
 
     ASSERT_NE(app_.OpenView(150), nullptr);
     EXPECT_NE(Document(QStringLiteral("Help")), nullptr) << "help stays beside the forms";

@@ -15,6 +15,9 @@
 #include "framework/IFormSession.h"
 #include "model/DriveModel.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/units/UnitCatalogue.h"
+#include "config/units/UnitIds.h"
+#include "model/DriveModelRegistry.h"
 #include "control/resources/HostResources.h"
 #include "model/digital/ControlSignal.h"
 #include "model/devices/FeedbackDevices.h"
@@ -47,7 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        Frame().SetSession(nullptr);
+        if (started_)
+            Frame().SetSession(nullptr);
         AppFixture::TearDown();
     }
 
@@ -141,6 +145,24 @@ TEST_F(SessionAttachTest, OnlyAnAbsoluteEncoderGetsTheDecimationMonitor)
         ASSERT_NE(app_.Monitors(), nullptr);
         EXPECT_EQ(app_.Monitors()->FeedbackDecimation() != nullptr, c.monitored);
     }
+}
+
+// The program's end takes the drive models with the units they are expressed in, so a model requested
+// afterwards in the same process (a tool, the next test) finds the units registered again, as the
+// first model of the process does.
+TEST_F(SessionAttachTest, AModelMadeAfterTheProgramEndedHasItsUnits)
+{
+    namespace units = jov::motion::drive::config;
+    ASSERT_NE(Session().GetDriveModel0(), nullptr);
+    Frame().SetSession(nullptr);
+    app_.ExitInstance();
+    started_ = false;
+    EXPECT_EQ(units::UnitCatalogue::Instance().GetUnit(units::UnitIds::Revolution), nullptr);
+
+    const int drive = 0;
+    ASSERT_NE(model::GetDriveModel(&drive, model::kWorkingModel), nullptr);
+    EXPECT_NE(units::UnitCatalogue::Instance().GetUnit(units::UnitIds::Revolution), nullptr);
+    model::ReleaseAllDriveModels();
 }
 
 }  // namespace

@@ -166,6 +166,58 @@ TEST_F(LoopSettings, SwitchedOnDecayStaysOpenUntilItsWindowIsTyped)
     EXPECT_FALSE(Edit(*view, View::IdPositionRate)->isEnabled());
 }
 
+// Ticking "Enabled" is a change like any other: it reaches the drive at once. The drive's decay acts
+// within its window, so a decay switched on again gets back the window it had; one that never had a
+// window puts the cursor in it.
+TEST_F(LoopSettings, DecaySwitchedOnAgainGetsItsWindowBackOnTheDrive)
+{
+    Connect(42);
+    const auto view = Open<CAdvancedLoopSettingsView>();
+    using View = CAdvancedLoopSettingsView;
+    struct Case {
+        const char* name;
+        int enabled;
+        int window;
+        bool position;
+    };
+    for (const Case& c : {Case{"position", View::IdPositionEnabled, View::IdPositionWindow, true},
+                          Case{"velocity", View::IdVelocityEnabled, View::IdVelocityWindow, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto window = [&](int copy) {
+            return c.position ? Model(copy).GetStatus().positionIndication.integratorDecayWindow
+                              : Model(copy).GetStatus().velocityIndication.integratorDecayWindow;
+        };
+        auto* enabled = qobject_cast<QCheckBox*>(view->Control(c.enabled));
+        QLineEdit* edit = Edit(*view, c.window);
+        ASSERT_TRUE(enabled->isEnabled());
+        ASSERT_FALSE(enabled->isChecked());
+        ASSERT_EQ(window(0), 0.0);
+
+        // Never had a window: the cursor waits in it.
+        enabled->click();
+        EXPECT_TRUE(enabled->isChecked());
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_EQ(view->window()->focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        Type(edit, "2");
+        const double typed = window(1);
+        ASSERT_GT(typed, 0.0);
+        EXPECT_TRUE(Stored([&] { return window(0) == typed; }));
+
+        enabled->click();
+        EXPECT_TRUE(Stored([&] { return window(0) == 0.0; })) << "switched off on the drive";
+        EXPECT_EQ(edit->text().toStdString(), "0");
+
+        // Ticked again, without typing: the window it had is back, on the drive too.
+        enabled->click();
+        EXPECT_TRUE(enabled->isChecked());
+        EXPECT_EQ(edit->text().toStdString(), "2");
+        EXPECT_EQ(window(1), typed);
+        EXPECT_TRUE(Stored([&] { return window(0) == typed; })) << "switched on on the drive";
+        EXPECT_TRUE(view->IsMarkedModified());
+    }
+}
+
 TEST_F(LoopSettings, NegativeDecayWindowIsRefused)
 {
     Connect(42);

@@ -387,6 +387,46 @@ TEST(MotionSimulation, RunsAreRepeatableForASeed)
     EXPECT_NE(run(7), run(8));
 }
 
+// The measurement noise is zero-mean: at a zero current command the loop drives the measured current
+// to zero, so a bias of the noise would show as a steady true current that turns the motor one way.
+// The rotor wanders (the torque's noise integrated, with almost no friction to hold it) but, over
+// runs with other seeds, it favours no direction and the true current averages to zero.
+TEST(MotionSimulation, CurrentNoiseAtAZeroCommandHasNoBias)
+{
+    constexpr double kNoise = 0.05;  // A rms
+    constexpr int kRuns = 6;
+    for (const MotorKind kind : {MotorKind::BrushedDc, MotorKind::Brushless}) {
+        SCOPED_TRACE(kind == MotorKind::BrushedDc ? "brushed" : "brushless");
+        double currentSum = 0;
+        int cycles = 0;
+        double largestCurrentMean = 0;
+        for (unsigned seed = 1; seed <= kRuns; ++seed) {
+            SimulationSettings settings;
+            settings.motor.kind = kind;
+            settings.hardware.currentNoise = kNoise;
+            settings.seed = seed;
+            MotionSimulation drive(settings);
+            drive.SetMode(CommandMode::Current);
+            Enable(drive);
+            drive.SetCurrentTargets(0);
+            double runSum = 0;
+            const int runCycles = static_cast<int>(settings.hardware.currentLoopRate);  // a second
+            for (int k = 0; k < runCycles; ++k) {
+                drive.Step();
+                // A brushed motor's winding current is the model's d-axis one.
+                const MotorState& motor = drive.Motor().State();
+                runSum += kind == MotorKind::BrushedDc ? motor.id : motor.iq;
+            }
+            currentSum += runSum;
+            cycles += runCycles;
+            largestCurrentMean = std::max(largestCurrentMean, std::fabs(runSum / runCycles));
+        }
+        // A bias of 2 % of the noise would give a mean of 1e-3 A in every run.
+        EXPECT_LT(largestCurrentMean, 0.02 * kNoise);
+        EXPECT_LT(std::fabs(currentSum / cycles), 0.005 * kNoise);
+    }
+}
+
 TEST(DriveMotion, KeepsUpWithItsClockOrSkipsBeyondTheLagLimit)
 {
     using std::chrono::seconds;

@@ -83,6 +83,7 @@ CAdvancedLoopSettingsView::CAdvancedLoopSettingsView(mfcext::mvc::IFormSession* 
         grid->addWidget(windowUnits, 2, 2);
         rate->setMaximumWidth(120);
         window->setMaximumWidth(120);
+        window->setToolTip(tr("The decay acts only while the error is within this window; 0 switches it off."));
         layout->addWidget(group, 0, Qt::AlignLeft);
         AddControl(section->group, group);
         AddControl(section->enabled, enabled);
@@ -202,6 +203,8 @@ void CAdvancedLoopSettingsView::InitView()
                       groups::kVelocityIndicationGroup, groups::kControlBoardFirmwareGroup})
         session->GetTransferSet()->EnsureTransfer(group);
     baseline_ = Take(0);
+    lastWindow_[0] = baseline_.positionWindow;
+    lastWindow_[1] = baseline_.velocityWindow;
 }
 
 void CAdvancedLoopSettingsView::UpdateTitleAndControls()
@@ -311,6 +314,8 @@ void CAdvancedLoopSettingsView::OnWindowEdited(const Section& section)
         return;
     }
     *window = value;
+    if (value > 0.0)
+        lastWindow_[section.position ? 0 : 1] = value;
     Store(section.position ? groups::kPositionIndicationGroup : groups::kVelocityIndicationGroup);
     MarkModified(true);
     ShowSection(section);
@@ -321,13 +326,27 @@ void CAdvancedLoopSettingsView::OnEnabledClicked(const Section& section, bool ch
     double* window = Window(section.position, 1);
     if (window == nullptr)
         return;
-    // The decay acts within a window: switched on, the section stays open until one is typed.
-    opened_[section.position ? 0 : 1] = checked;
+    const int slot = section.position ? 0 : 1;
+    // The decay acts within a window: switched on again, it gets back the window it had, sent at
+    // once; with none yet the section stays open and asks for one.
+    opened_[slot] = checked;
     if (checked) {
         MarkModified(true);
+        if (lastWindow_[slot] > 0.0 && *window == 0.0) {
+            *window = lastWindow_[slot];
+            Store(section.position ? groups::kPositionIndicationGroup : groups::kVelocityIndicationGroup);
+        }
         ShowSection(section);
+        if (*window == 0.0) {
+            // The cursor waits in the window, its 0 selected for the value typed.
+            auto* edit = qobject_cast<QLineEdit*>(Control(section.window));
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
         return;
     }
+    if (*window > 0.0)
+        lastWindow_[slot] = *window;
     *window = 0.0;
     Store(section.position ? groups::kPositionIndicationGroup : groups::kVelocityIndicationGroup);
     MarkModified(true);

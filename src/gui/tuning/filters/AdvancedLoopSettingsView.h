@@ -88,6 +88,9 @@ private:
     // A decay the user switched on whose window is not typed yet (0 positions, 1 velocities): the
     // section stays open for it.
     bool opened_[2] = {false, false};
+    // The last window the decay acted within (drive units; 0 none yet), put back and sent when the
+    // decay is switched on again.
+    double lastWindow_[2] = {0.0, 0.0};
     Baseline baseline_;
     QTimer reload_;
 };
