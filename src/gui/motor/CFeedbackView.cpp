@@ -58,20 +58,22 @@ QString ErrorText(const std::exception& error)
 // The port code of a kind whose sources must all use one of the two ports.
 constexpr int kOnePortForAllSources = 4;
 
-// The size of one count of each loop's feedback as the drive holds it (0 for a loop without one).
+// The size of one count of each loop's feedback as the drive holds it: the counts the drive keeps
+// its position and velocity settings in, also before a loop has a source of its own.
 std::array<double, 2> LoopCountSizes(const model::DriveModel* drive)
 {
     std::array<double, 2> sizes{};
     if (drive == nullptr)
         return sizes;
     const int slots[] = {model::kPositionFeedbackSource, model::kVelocityFeedbackSource};
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        if (drive->GetControl().driveConfiguration.GetControlSource(slots[i]).GetKind() != SourceKind::None)
-            sizes[i] = drive->GetSourceScale(slots[i], model::DriveModel::kDriveLevel);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const double size = drive->GetSourceScale(slots[i], model::DriveModel::kDriveLevel);
+        sizes[i] = std::isfinite(size) && size > 0.0 ? size : 0.0;
+    }
     return sizes;
 }
 
-// Whether a loop that had feedback before and still has counts of another size now.
+// Whether a loop's counts have another size now.
 bool CountSizeChanged(const std::array<double, 2>& before, const std::array<double, 2>& after)
 {
     for (std::size_t i = 0; i < before.size(); ++i)

@@ -316,9 +316,10 @@ TEST_F(FeedbackForm, AResolutionChangeSaysWhichSettingsNowReadDifferently)
         const char* resolution;
         bool told;
     };
-    // The first feedback of the loops changes no count the drive held; 4096 after 16384 does, and
-    // applying 4096 again does not.
-    for (const Step step : {Step{"16384", false}, Step{"4096", true}, Step{"4096", false}}) {
+    // After the first apply (whatever the factory held), 4096 after 16384 changes the counts,
+    // applying 4096 again does not, and going back does.
+    bool first = true;
+    for (const Step step : {Step{"16384", false}, Step{"4096", true}, Step{"4096", false}, Step{"16384", true}}) {
         SCOPED_TRACE(step.resolution);
         auto* encoder = qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kVelocity));
         ASSERT_NE(encoder, nullptr);
@@ -326,7 +327,9 @@ TEST_F(FeedbackForm, AResolutionChangeSaysWhichSettingsNowReadDifferently)
                       QString::fromLatin1(step.resolution));
         const auto before = told();
         ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
-        EXPECT_EQ(told() - before, step.told ? 1 : 0);
+        if (!std::exchange(first, false)) {
+            EXPECT_EQ(told() - before, step.told ? 1 : 0);
+        }
     }
     const auto box = std::find_if(app.boxes.begin(), app.boxes.end(), [&](const auto& b) { return b.title == title; });
     ASSERT_NE(box, app.boxes.end());
