@@ -120,7 +120,12 @@ public:
     bool IsStandaloneView(int templateId) const override;
 
     int HiddenFeatures() const override { return hiddenFeatures_; }
-    void SetHiddenFeatures(int flag) override { hiddenFeatures_ = flag; }
+    // Forms open while the flag changes follow it through HiddenFeaturesChanged.
+    void SetHiddenFeatures(int flag) override
+    {
+        if (std::exchange(hiddenFeatures_, flag) != flag)
+            Q_EMIT HiddenFeaturesChanged(flag);
+    }
     bool IsVoltageMode() const { return voltageMode_; }
     void SetCaptionMessage(const QString& text);
 
@@ -175,6 +180,9 @@ public:
     // It stays beside the main window without blocking it: a command given there closes it.
     void RunStartScreen();
     void CloseStartScreen() override;
+
+Q_SIGNALS:
+    void HiddenFeaturesChanged(int flag);
 
 protected:
     void RegisterDocTemplates() override;

@@ -65,6 +65,9 @@ AutoComm2_0View::AutoComm2_0View(mfcext::mvc::IFormSession* session, QWidget* pa
     errorTimer_->setSingleShot(true);
     errorTimer_->setInterval(kRunErrorGatherMs);
     connect(errorTimer_, &QTimer::timeout, this, [this] { ShowRunErrors(); });
+    // The hidden features switched on (or off) while the form is open show (or hide) its debug panes.
+    if (CQORApp* app = CQORApp::GetApplication())
+        connect(app, &CQORApp::HiddenFeaturesChanged, this, [this](int flag) { ShowDebugControls(flag != 0); });
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;

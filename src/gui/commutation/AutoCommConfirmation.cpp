@@ -1,5 +1,9 @@
 #include "gui/commutation/AutoCommConfirmation.h"
 
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "storage/StorageCacheForms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
@@ -60,6 +64,33 @@ std::string HallPhasing(const std::array<int, 6>& sequence, const std::array<dou
             return "Other";
     }
     return phasing;
+}
+
+std::optional<double> DriveHallTolerance(const motion::drive::config::CacheEditor& editor, int protocolIndex)
+{
+    namespace storage = motion::host::FileTransfer;
+    constexpr int kLastSetupDataIndex = 14;
+    constexpr int kHallDeviationParameter = 12;
+    const auto given = [](double deviation) {
+        return std::isfinite(deviation) && deviation > 0 ? deviation : kDefaultHallTolerance;
+    };
+    if (protocolIndex <= kLastSetupDataIndex) {
+        float deviation = 0;
+        if (!editor.getValue<float>(motion::drive::config::kSetupData, kHallDeviationParameter, deviation))
+            return kDefaultHallTolerance;
+        return given(deviation);
+    }
+    if (protocolIndex >= storage::kFirstVer2ProtocolIndex) {
+        // The private record keeps no Hall deviation: the default, once the record is there.
+        storage::QORPrivateStorage_DataStruct record;
+        if (!storage::GetPrivateStorage(editor, record))
+            return std::nullopt;
+        return kDefaultHallTolerance;
+    }
+    storage::QORDataStorage_User_DataStruct record;
+    if (!storage::GetUserStorage(editor, record))
+        return std::nullopt;
+    return given(record.HallsDeviation);
 }
 
 std::string HallMessage(int hallMask, const std::array<int, 6>& sequence)

@@ -12,6 +12,10 @@
 // phasing, what is wrong with the Hall sensors, the encoder resolution, the index count check),
 // the travel of the run and the trace file it writes. Plain computations, no drive and no widget.
 
+namespace jov::motion::drive::config {
+class CacheEditor;
+}
+
 namespace jov::setup::qor {
 
 // The measurements of the last run. Angles are degrees, positions encoder counts.
@@ -57,6 +61,13 @@ inline constexpr int kHallConsistent = 0x3B;  // bits 0, 1, 3, 4 and 5
 
 // The Hall-angle tolerance a drive uses when it gives none, degrees.
 inline constexpr double kDefaultHallTolerance = 5;
+
+// The drive's Hall-angle tolerance, degrees: its custom Hall deviation, read from the setup data
+// (object 36 parameter 12) up to protocol index 14 and from the user record the drive keeps in
+// its storage from 15 on. A deviation of 0 or below (none set; no centre ever lies exactly on a
+// multiple of 60 degrees), one not a number, or nothing read up to index 14 gives the default.
+// Nothing when the cache holds no user record from index 15 on: the phasing is then "Other".
+std::optional<double> DriveHallTolerance(const motion::drive::config::CacheEditor& editor, int protocolIndex);
 
 // "60" or "120" when the states follow one of those orders from state 1 on and every state's
 // centre (in the commanded field's frame) lies within the tolerance of a multiple of 60 degrees (a centre above 350 counts a turn

@@ -50,6 +50,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace jov::setup::qor {
 
@@ -578,7 +579,6 @@ void View::RunAutoComm()
         runDone_ = false;
         return;
     }
-    Restore();
     Analyse();
 }
 
@@ -681,10 +681,24 @@ void View::TakeRows(std::vector<AutoCommTraceRow> rows)
 
 void View::Analyse()
 {
+    // Giving the drive back its mode and analysing the run take seconds: the pointer says so until
+    // the form asks or says something.
+    struct Busy {
+        Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Busy() { End(); }
+        void End()
+        {
+            if (std::exchange(on, false))
+                QApplication::restoreOverrideCursor();
+        }
+        bool on = true;
+    } busy;
+    Restore();
     AutoCommutationConfirmationEditor* editor = Editor();
     checkData_ = CommutationCheckData{};
     AutoCommEdgeAnalysis analysis(rows_, reversedAt_);
     if (!analysis.IsUsable()) {
+        busy.End();
         Critical(QStringLiteral("Invalid signals used for encoder analysis."));
         return;
     }
@@ -711,13 +725,17 @@ void View::Analyse()
     measuredCounts_ = static_cast<int>(std::lround(analysis.CountsPerRevolution(editor->PolePairs())));
     encoderReversed_ = analysis.IsReversed();
     polarityPositive_ = !encoderReversed_;
-    if (editor->IsDigitalAbsolute())
+    if (editor->IsDigitalAbsolute()) {
+        // The wiring check's window says what goes on from here.
+        busy.End();
         DetermineOffset();
+    }
     InBackground([] {
         std::this_thread::sleep_for(kBeforeEventCheck);
         return true;
     });
     editor->RefreshEvents();
+    busy.End();
     if (editor->IsFeedbackSensorError()) {
         Critical(QStringLiteral("Feedback sensor error during AutoComm"));
         return;
@@ -815,7 +833,9 @@ int View::HallCheck()
         std::array<double, 8> fieldCentres = checkData_.hallCentres;
         for (double& centre : fieldCentres)
             centre = std::fmod(centre + 270, 360.0);
-        const std::string phasing = c::HallPhasing(checkData_.hallSequence, fieldCentres, HallTolerance());
+        const std::optional<double> tolerance = HallTolerance();
+        const std::string phasing =
+            tolerance ? c::HallPhasing(checkData_.hallSequence, fieldCentres, *tolerance) : std::string("Other");
         editor->SetHallMethod(phasing == "120" ? 1 : phasing == "60" ? 0 : 2);
         SelectEnumValue(Editor::kHallAngle, IdAngle);
         return 1;
@@ -829,9 +849,14 @@ int View::HallCheck()
     return 0;
 }
 
-double View::HallTolerance()
+std::optional<double> View::HallTolerance()
 {
-    return confirmation::kDefaultHallTolerance;
+    auto* session = GetFormSession();
+    auto* resources = session != nullptr ? motion::host::HostResources::Find(session->GetDriveController()) : nullptr;
+    const motion::drive::config::CacheEditor* cache = resources != nullptr ? resources->GetCacheEditor() : nullptr;
+    if (cache == nullptr)
+        return confirmation::kDefaultHallTolerance;
+    return confirmation::DriveHallTolerance(*cache, resources->GetProtocolIndex());
 }
 
 int View::EncoderCheck()

@@ -180,7 +180,8 @@ private:
     void ShowDifferences();
     void ResetForNewValues();
     void EndRecording();
-    double HallTolerance();
+    // The drive's Hall-angle tolerance; nothing when the drive's record of it cannot be read.
+    std::optional<double> HallTolerance();
     bool Ask(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
              QMessageBox::StandardButton yes);
     void Restore();

@@ -184,6 +184,7 @@ void ManualComm2_0View::OnInitialUpdate()
     currentEdit_->SetValue(settings_.commutationCurrent);
     rateEdit_->SetValue(kStartRate);
     offsetEdit_->SetValue(offset);
+    committedOffset_ = offsetEdit_->Value();
     if (procedure_ == nullptr) {
         DisableEditing();
         return;
@@ -223,6 +224,10 @@ void ManualComm2_0View::ReadControls()
 void ManualComm2_0View::OnOffsetCommitted()
 {
     offsetEdit_->CheckRange(-kMaxOffset, kMaxOffset);
+    // An offset typed back to what it was, or clamped to it, changes nothing.
+    if (offsetEdit_->Value() == committedOffset_)
+        return;
+    committedOffset_ = offsetEdit_->Value();
     ReadControls();
     DrawConfigured(true);
     MarkModified(true);

@@ -98,6 +98,7 @@ private:
     CJOVNumEdit* currentEdit_ = nullptr;
     CJOVNumEdit* rateEdit_ = nullptr;
     CJOVNumEdit* offsetEdit_ = nullptr;
+    double committedOffset_ = 0;  // the offset the pattern and the settings were last drawn with
     QTimer* timer_;
     std::thread mover_;
     std::atomic<bool> busy_{false};

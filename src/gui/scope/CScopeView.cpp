@@ -16,6 +16,7 @@
 #include "gui/scope/ScopeEditor.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeSettings.h"
+#include "gui/scope/ScopeUnitsWatch.h"
 #include "gui/scope/ScopeSetupEditor.h"
 #include "gui/scope/TraceLogger.h"
 #include "gui/scope/TraceSignals.h"
@@ -271,6 +272,8 @@ void CScopeView::OnInitialUpdate()
         acquisition_->Subscribe(this);
         acquisition_->Start();
     }
+    if (set)
+        unitsWatch_ = std::make_unique<ScopeUnitsWatch>(*set, [this] { takeUpUnits(); });
     offline_ = true;
     goOnline();
     renderer_ = std::make_unique<LegacyScope::LegacyScopeRenderer>(this);
@@ -359,6 +362,19 @@ void CScopeView::rebuildChannels()
                 [signal](double y) { return LegacyScope::PlotValue(signal, y); });
         }
     }
+}
+
+// A change of units, motor or feedback renames the signals: the plot's channels, their rows, the
+// set-up and the exported columns take the new names (the samples are converted as they come). A
+// capture under way ends, so that its file's header names the units of all its rows.
+void CScopeView::takeUpUnits()
+{
+    if (closing_ || imported_ || !GetEditor())
+        return;
+    rebuildChannels();
+    channelList_->UpdateControls();
+    setupPane_->UpdateControls();
+    showTriggerLimit();
 }
 
 void CScopeView::resetCursorSelections()
@@ -817,6 +833,7 @@ void CScopeView::shutDown()
     shutDown_ = true;
     closing_ = true;
     timer_->stop();
+    unitsWatch_.reset();
     if (capturing())
         endCapture();
     if (acquisition_) {

@@ -37,6 +37,7 @@ class CScopeSetupPane;
 class CUserUnitsTranslation;
 class CWaveFormGeneratorPane;
 class LegacyPlot;
+class ScopeUnitsWatch;
 class TraceLogger;
 
 // The classic oscilloscope ("Scope", drives before protocol index 18): shows the drive's legacy
@@ -155,6 +156,7 @@ private:
     void DrawGraticule();
     void rebuildEditor();
     void rebuildChannels();
+    void takeUpUnits();
     void resetCursorSelections();
     void showTriggerLimit();
     // The positions of the time (0) or a channel's (1, 2) cursors as the plot holds them.
@@ -192,6 +194,7 @@ private:
     int tracesDrawn_ = 0;
     bool shutDown_ = false;
     mfcext::mvc::CallQueue calls_;
+    std::unique_ptr<ScopeUnitsWatch> unitsWatch_;
 };
 
 }  // namespace jov::setup::qor

@@ -796,6 +796,17 @@ void HiResScopeSetupPane::OnAcquisitionStopped()
     button->setEnabled(true);
 }
 
+void HiResScopeSetupPane::OnAcquisitionStarted()
+{
+    // The Run offered after a failure gives way to what the mode allows: only a single capture is
+    // stopped by the button, and Single keeps the button's own Run and Stop.
+    if (!setupEditor() || setupEditor()->engineMode() == Setup::kEngineSingle)
+        return;
+    auto* button = static_cast<QPushButton*>(Control(IdRunStop));
+    button->setText(tr("Stop"));
+    button->setEnabled(false);
+}
+
 void HiResScopeSetupPane::singleCaptureEnded()
 {
     auto* button = static_cast<QPushButton*>(Control(IdRunStop));

@@ -93,6 +93,7 @@ public:
     void OnTriggerLevelMoved(int n, double level) override;
     void OnSampleRateChanged(int code) override;
     void OnAcquisitionStopped() override;
+    void OnAcquisitionStarted() override;
     void OnChannelsChanged(bool listChanged) override;
     void OnChannelDisplayChanged() override { OnChannelsChanged(false); }
     void OnChannelRemoved() override {}

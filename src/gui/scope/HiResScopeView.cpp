@@ -24,8 +24,7 @@
 #include "gui/scope/ScopeColours.h"
 #include "gui/scope/ScopeEditor.h"
 #include "gui/scope/ScopeSettings.h"
-#include "transfer/ITransferSubscriber.h"
-#include "transfer/TransferGroups.h"
+#include "gui/scope/ScopeUnitsWatch.h"
 #include "transfer/TransferSet.h"
 
 #include <QCheckBox>
@@ -66,33 +65,6 @@ const char* const kDataCapture = "Data Capture";
 const char* const kEndCapture = "End Capture";
 
 }  // namespace
-
-// Tells the view when the drive model takes in units, motor or feedback data: what its signals'
-// scaling is read from.
-class HiResScopeView::UnitsSubscriber : public motion::drive::transfer::ITransferSubscriber {
-public:
-    static constexpr std::array<int, 3> kGroups{motion::drive::transfer::kWorkingUnitsGroup,
-                                                motion::drive::transfer::kMotorGroup,
-                                                motion::drive::transfer::kFeedbackGroup};
-
-    explicit UnitsSubscriber(HiResScopeView& view) : view_(view) {}
-    bool OnTransferChanged(int /*groupId*/) override { return true; }
-    bool OnTransferredToCache(int groupId) override { return Changed(groupId); }
-    bool OnTransferredFromCache(int groupId) override { return Changed(groupId); }
-
-private:
-    bool Changed(int groupId)
-    {
-        if (std::find(kGroups.begin(), kGroups.end(), groupId) == kGroups.end() || view_.unitsPending_)
-            return true;
-        // Once for the groups of one change, after the signal catalogue has taken it in.
-        view_.unitsPending_ = true;
-        view_.calls_.Post([view = &view_] { view->takeUpUnits(); });
-        return true;
-    }
-
-    HiResScopeView& view_;
-};
 
 HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
@@ -296,8 +268,7 @@ void HiResScopeView::OnInitialUpdate()
     goOnline();
     showTriggerLevel(0);
     if (motion::drive::transfer::TransferSet* transfers = GetFormSession()->GetTransferSet()) {
-        unitsSubscriber_ = std::make_unique<UnitsSubscriber>(*this);
-        transfers->Subscribe(unitsSubscriber_.get(), UnitsSubscriber::kGroups);
+        unitsWatch_ = std::make_unique<ScopeUnitsWatch>(*transfers, [this] { takeUpUnits(); });
     }
     // The channel cursors chosen in an earlier scope are on the chart, as their combo boxes say.
     checkCursorSignals();
@@ -470,11 +441,21 @@ void HiResScopeView::restartAcquisition()
         return;
     try {
         engine_->WriteConfiguration(Link());
-        if (engine_->GetCaptureMode() != 1)
-            engine_->Start(Link());
+        if (engine_->GetCaptureMode() == 1)
+            return;
+        engine_->Start(Link());
     } catch (const daq::DataAcquisitionException& failure) {
         reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
+        return;
     }
+    announceStarted();
+}
+
+void HiResScopeView::announceStarted()
+{
+    const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+    for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+        subscriber->OnAcquisitionStarted();
 }
 
 void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t code)
@@ -701,7 +682,9 @@ void HiResScopeView::applyChannelSignals()
     } catch (const daq::DataAcquisitionException& failure) {
         reportAcquisitionError(QString::fromLatin1(kCouldNotStart), failure.code);
         settings.acquisitionFailed = true;
+        return;
     }
+    announceStarted();
 }
 
 void HiResScopeView::OnPresetApplied(int /*presetIndex*/)
@@ -968,7 +951,6 @@ void HiResScopeView::closeEvent(QCloseEvent* event)
 
 void HiResScopeView::takeUpUnits()
 {
-    unitsPending_ = false;
     motion::host::DriveController* drive = GetFormSession() ? GetFormSession()->GetDriveController() : nullptr;
     if (closing_ || !engine_ || !drive || !isConnected())
         return;
@@ -1035,8 +1017,7 @@ void HiResScopeView::shutDown()
     shutDown_ = true;
     closing_ = true;
     timer_->stop();
-    if (unitsSubscriber_)
-        motion::drive::transfer::TransferSet::UnsubscribeEverywhere(unitsSubscriber_.get());
+    unitsWatch_.reset();
     if (offlinePane_) {
         channelList_->RemoveSubscriber(offlinePane_);
         offlinePane_->setActive(false);

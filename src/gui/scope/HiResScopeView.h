@@ -35,6 +35,7 @@ class CChannelListPane;
 class CWaveFormGeneratorPane;
 class HiResScopeSetupPane;
 class ScopeChart;
+class ScopeUnitsWatch;
 
 // The high-resolution oscilloscope: records up to 16 drive signals through the drive's acquisition
 // engine and draws them live with the renderer of the engine's mode, with time and channel cursors,
@@ -165,6 +166,8 @@ private:
     void clearCursorPair(int pair);
     // The drive's units (or the motor and feedback they follow) changed: the engine reads its
     // scaling again and records on in the new units; the trigger levels stay where they were.
+    // Tells the set-up pane that the acquisition runs again.
+    void announceStarted();
     void takeUpUnits();
     void shutDown();
     bool isConnected() const;
@@ -182,9 +185,7 @@ private:
     std::unique_ptr<IScopeRenderer> renderer_;
     std::vector<IHiResPlotUpdateSubscriber*> plotSubscribers_;
     mfcext::mvc::CallQueue calls_;
-    class UnitsSubscriber;
-    std::unique_ptr<UnitsSubscriber> unitsSubscriber_;
-    bool unitsPending_ = false;
+    std::unique_ptr<ScopeUnitsWatch> unitsWatch_;
     // Read by the engine's workers: no worker touches the renderer itself.
     std::atomic<bool> closing_{false};
     std::atomic<std::int32_t> rendererMode_{0};

@@ -39,6 +39,8 @@ public:
     virtual void OnSampleRateChanged(int code) = 0;
     // The acquisition failed and stays stopped: the user may start it again.
     virtual void OnAcquisitionStopped() {}
+    // The acquisition runs again after a change of the set-up.
+    virtual void OnAcquisitionStarted() {}
 };
 
 // What the classic scope's plot tells its set-up pane while the trigger level is dragged, in the

@@ -116,6 +116,11 @@ double WaveFormGeneratorEditor::measuredPositionInUserUnits() const
 {
     if (!GetModel0())
         return 0.0;
+    // Where the motor stands now: the model's copy is only as fresh as its last read, and a position
+    // wave around a stale position would first jump the motor there.
+    if (transfer::TransferSet* set = GetTransferSet();
+        set != nullptr && set->ExchangeTransfer(transfer::kPositionStatusGroup, true))
+        set->TransferFromCache(transfer::kPositionStatusGroup, 0);
     return ToUser(GetModel0(), kPositionSet, GetModel0()->GetControl().positionStatus.values[0]);
 }
 

@@ -66,7 +66,7 @@ public:
     std::int32_t operatingMode() const;
     // The user's unit of the wave's amplitude and offset: position, velocity, "Amps", or empty.
     QString amplitudeUnit() const;
-    // The measured position in the user's units.
+    // The measured position in the user's units, read from the drive.
     double measuredPositionInUserUnits() const;
 
 private:

@@ -27,6 +27,8 @@ constexpr Layout kOldWaveformLayout{0, 1, 2, 3, 4};
 constexpr Layout kNewWaveformLayout{7, 11, 8, 9, 10};
 constexpr int kShape1 = 5;
 constexpr int kShape2 = 6;
+// Control source 4 at drive level is the velocity feedback.
+constexpr int kVelocitySource = 4;
 
 using Waveform = model::status::Waveform;
 
@@ -136,7 +138,11 @@ void WaveformTransfer::GetScaledLimits(int objectId, int parameter, double& step
         return;
     const double rate = GetSelectedModel().GetElectrical().GetServoTiming().GetVelocityLoopRate();
     const double peak = GetModel(0).GetElectrical().GetPowerBoard().ratedPeakCurrent;
-    const double overSpeed = GetSelectedModel().GetStatus().velocityIndication.overSpeedLimit;
+    // The model holds the over-speed limit in the velocity feedback's calibrated unit; a wave's
+    // velocities are in counts a second.
+    const double velocityScale = GetSelectedModel().GetSourceScale(kVelocitySource, model::DriveModel::kDriveLevel);
+    const double overSpeed = GetSelectedModel().GetStatus().velocityIndication.overSpeedLimit /
+                             (velocityScale > 0.0 && std::isfinite(velocityScale) ? velocityScale : 1.0);
     const bool hasWave = Wave(GetSelectedModelIndex()) != nullptr;
     const int target = ResolvedTarget();
     switch (parameter) {

@@ -4,9 +4,15 @@
 #include "gui/commutation/AutoCommConfirmation.h"
 #include "gui/commutation/AutoCommEdgeAnalysis.h"
 
+#include "config/ConfigTestSupport.h"
+#include "config/cache/ObjectIds.h"
+#include "config/objects/ObjectTestSupport.h"
+#include "storage/StorageCacheForms.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -60,6 +66,46 @@ TEST(AutoCommConfirmationHalls, PhasingFollowsTheOrderAndTheCentres)
         SCOPED_TRACE(test.name);
         EXPECT_EQ(c::HallPhasing(test.sequence, test.centres, c::kDefaultHallTolerance), test.phasing);
     }
+}
+
+// The tolerance the phasing is judged with is the drive's custom Hall deviation: in the setup data
+// up to protocol index 14, in the user record its storage keeps from 15 on (as the file transfer
+// puts it into the cache on connecting). None set (0), or a value that is no tolerance, gives 5.
+TEST(AutoCommConfirmationHalls, TheToleranceIsTheDrivesCustomHallDeviation)
+{
+    using motion::drive::config::testing_support::TestDrive;
+    namespace storage = motion::host::FileTransfer;
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int protocolIndex;
+        float deviation;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"setup data, 2.5", 13, 2.5F, 2.5},     {"setup data, none set", 13, 0.0F, 5},
+        {"setup data, negative", 13, -1.0F, 5}, {"setup data, not a number", 13, kNaN, 5},
+        {"user record, 1.5", 16, 1.5F, 1.5},    {"user record, none set", 16, 0.0F, 5},
+        {"user record, 8", 18, 8.0F, 8},        {"user record, not a number", 16, kNaN, 5},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestDrive drive(motion::drive::config::test::CataloguePrototypes(), test.protocolIndex);
+        if (test.protocolIndex <= 14) {
+            ASSERT_TRUE(drive.editor.setValue<float>(motion::drive::config::kSetupData, 12, test.deviation));
+        } else {
+            storage::QORDataStorage_User_DataStruct record;
+            record.HallsDeviation = test.deviation;
+            ASSERT_TRUE(storage::SetUserStorage(drive.editor, record));
+        }
+        const std::optional<double> tolerance = c::DriveHallTolerance(drive.editor, test.protocolIndex);
+        ASSERT_TRUE(tolerance.has_value());
+        EXPECT_DOUBLE_EQ(*tolerance, test.tolerance);
+    }
+    // A tolerance of 1.5 degrees takes a centre 2 degrees off for no multiple of 60.
+    const auto offByTwo = Centres({{1, 2}, {5, 60}, {4, 120}, {6, 180}, {2, 240}, {3, 300}});
+    EXPECT_EQ(c::HallPhasing({1, 5, 4, 6, 2, 3}, offByTwo, 1.5), "Other");
+    EXPECT_EQ(c::HallPhasing({1, 5, 4, 6, 2, 3}, offByTwo, c::kDefaultHallTolerance), "120");
 }
 
 TEST(AutoCommConfirmationHalls, MessageNamesTheSensorsThatNeverChange)

@@ -440,6 +440,33 @@ TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
     EXPECT_FALSE(form2->IsMarkedModified());
 }
 
+// An offset typed back to what the form shows, or clamped back to it, leaves the form as it was;
+// one that differs marks it until it is applied.
+TEST_F(ManualComm2Form, AnOffsetThatEndsAsItWasLeavesTheFormUnmodified)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    auto* offset = Find2<CJOVNumEdit>(ManualView::IdOffset);
+    const auto commit = [&](const QString& text) {
+        guitest::Type(offset, text);
+        offset->clearFocus();
+        QApplication::processEvents();
+    };
+    commit(offset->text());
+    EXPECT_FALSE(form2->IsMarkedModified()) << "typed back to what it was";
+    commit(QStringLiteral("-75"));
+    ASSERT_DOUBLE_EQ(offset->Value(), -60);
+    EXPECT_TRUE(form2->IsMarkedModified());
+    // The drive leaves the factory registering on its index: the engineer lets it go.
+    app.boxAnswer = QMessageBox::Yes;
+    form2->Apply();
+    ASSERT_FALSE(form2->IsMarkedModified());
+    commit(QStringLiteral("-90"));
+    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
+    EXPECT_DOUBLE_EQ(offset->Value(), -60);
+    EXPECT_FALSE(form2->IsMarkedModified()) << "clamped back to the applied offset";
+}
+
 TEST_F(ManualComm2Form, SixtyDegreeHallsLeaveTheFormDisabled)
 {
     auto* halls = [&]() -> model::Device_Simple_CommutationSensor* {

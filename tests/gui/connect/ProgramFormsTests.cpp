@@ -4,11 +4,15 @@
 
 #include "app/AppFixture.h"
 #include "control/ControlTestSupport.h"
+#include "drivesim/motion/MovingDrive.h"
 #include "framework/CJOVChildFrame.h"
+#include "framework/CommandIds.h"
 #include "framework/CJOVDoc.h"
 #include "framework/views/CJOVFormView.h"
 #include "framework/views/CJOVSetupView.h"
 #include "gui/driveconfig/DriveConfigTestSupport.h"
+#include "gui/commutation/AutoComm2_0View.h"
+#include "gui/commutation/AutoCommPanes.h"
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "qor/FormViews.h"
@@ -185,6 +189,26 @@ TEST_F(ProgramForms, ARefusedEntryLeavesTheFormUnmodified)
     // The tip fades out in a moment; one that is never hidden stays.
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000))
         << "the refused value's balloon stays: " << QToolTip::text().toStdString();
+}
+
+// The hidden-features chord shows the debug panes of an AutoComm form that is open already, as it
+// does those of one opened after it.
+TEST_F(ProgramForms, TheHiddenFeaturesShowAnOpenAutoCommFormsDebugPanes)
+{
+    // The drive as it leaves the factory for its motor, with an encoder and Halls.
+    motion::drivesim::CatalogueDriveSettings settings;
+    motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::ShippedMotor());
+    Connect(settings);
+    auto* view = qobject_cast<AutoComm2_0View*>(app_.OpenView(AutoComm2_0View::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    Settle();
+    ASSERT_TRUE(boxes_.empty()) << boxes_.back().text.toStdString();
+    ASSERT_NE(view->ProvidedPane(), nullptr);
+    ASSERT_EQ(app_.HiddenFeatures(), 0);
+    EXPECT_FALSE(view->ProvidedPane()->isVisibleTo(view));
+    Frame().OnCommand(mfcext::mvc::cmd::HiddenFeatures);
+    Settle();
+    EXPECT_TRUE(view->ProvidedPane()->isVisibleTo(view));
 }
 
 }  // namespace

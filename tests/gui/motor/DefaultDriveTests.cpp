@@ -48,6 +48,9 @@ constexpr const char* kEncoder = "FB1 - Incremental";
 // The drive as drivesim serves it: the fixture's session connects to it in place of a plain one.
 class DefaultDrive : public guitest::DriveFixture {
 protected:
+    explicit DefaultDrive(int protocolIndex = 42)
+        : drive{Settings(protocolIndex), drivesim::SimulationSettings{}, clock, log}
+    {}
     void SetUp() override
     {
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
@@ -61,9 +64,10 @@ protected:
         DriveFixture::TearDown();
     }
     motion::fieldbus::Channel& DriveChannel() override { return channel; }
-    static drivesim::CatalogueDriveSettings Settings()
+    static drivesim::CatalogueDriveSettings Settings(int protocolIndex)
     {
         drivesim::CatalogueDriveSettings settings;
+        settings.protocolIndex = protocolIndex;
         settings.identity = drivesim::TypicalDriveIdentity();
         return settings;
     }
@@ -78,6 +82,17 @@ protected:
         qortest::ShowActive(*frame);
         return form;
     }
+    // The Motor form names the motor the drive leaves the factory with.
+    void ExpectTheShippedMotorsName()
+    {
+        MotorEditor motor(*formSession);
+        ASSERT_TRUE(motor.initialize());
+        QString text;
+        ASSERT_TRUE(motor.getStringParam(MotorEditor::kManufacturer, text));
+        EXPECT_EQ(text.toStdString(), "DRIVESIM");
+        ASSERT_TRUE(motor.getStringParam(MotorEditor::kModel, text));
+        EXPECT_EQ(text.toStdString(), "DRIVESIM default");
+    }
     std::string Boxes() const
     {
         std::string texts;
@@ -88,7 +103,7 @@ protected:
 
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
-    drivesim::RestartingDrive drive{Settings(), drivesim::SimulationSettings{}, clock, log};
+    drivesim::RestartingDrive drive;
     drivesim::RunningUdpDrive running{drive, "127.0.0.1", 0};
     motion::fieldbus::EthernetChannel channel;
     QWidget* frame = nullptr;
@@ -273,13 +288,7 @@ TEST_F(DefaultDrive, AnACInductionMotorIsWrittenAndReadBackAsTyped)
 // open as the drive holds them (20 A peak, 10 A continuous), with nothing to save.
 TEST_F(DefaultDrive, TheMotorsDataComesWithTheDriveAndItsCurrentLimitsOpenUnchanged)
 {
-    MotorEditor motor(*formSession);
-    ASSERT_TRUE(motor.initialize());
-    QString text;
-    ASSERT_TRUE(motor.getStringParam(MotorEditor::kManufacturer, text));
-    EXPECT_EQ(text.toStdString(), "DRIVESIM");
-    ASSERT_TRUE(motor.getStringParam(MotorEditor::kModel, text));
-    EXPECT_EQ(text.toStdString(), "DRIVESIM default");
+    ExpectTheShippedMotorsName();
     const auto& data = formSession->GetDriveModel1()->GetElectrical().GetMotor();
     EXPECT_DOUBLE_EQ(data.peakCurrent, 20.0);
     EXPECT_DOUBLE_EQ(data.continuousCurrent, 10.0);
@@ -301,6 +310,23 @@ TEST_F(DefaultDrive, TheMotorsDataComesWithTheDriveAndItsCurrentLimitsOpenUnchan
     EXPECT_TRUE(formSession->GetDriveModel1()->GetStatus().currentIndication ==
                 formSession->GetDriveModel0()->GetStatus().currentIndication)
         << "loading changed the drive's limits";
+}
+
+// A drive before protocol index 26 keeps its motor's data in the user record of its storage: the
+// record it leaves the factory with is read on connecting without a word, and names its motor.
+class DefaultDriveWithAUserRecord : public DefaultDrive {
+protected:
+    DefaultDriveWithAUserRecord() : DefaultDrive(16) {}
+};
+
+TEST_F(DefaultDriveWithAUserRecord, ItsMotorIsNamedAndItsRecordReadWithoutAWarning)
+{
+    for (const std::string& notice : recorded.Texts()) {
+        EXPECT_EQ(notice.find("File_Transfer_Manager"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("Invalid File Key"), std::string::npos) << notice;
+    }
+    ExpectTheShippedMotorsName();
+    EXPECT_DOUBLE_EQ(formSession->GetDriveModel1()->GetElectrical().GetMotor().peakCurrent, 20.0);
 }
 
 // The signals a filter stage records take the unit of the place the stage filters, whatever unit

@@ -1,5 +1,6 @@
 #include "ScaleEditChecks.h"
 #include "ScopeDriveFixture.h"
+#include "RpmUnits.h"
 #include "ScopeFileFixture.h"
 #include "SquareWave.h"
 #include "control/commanders/DriveCommander.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 namespace jov::setup::qor {
@@ -242,14 +244,7 @@ TEST_F(ClassicScopeViewTest, ACurrentSineReadsInAmperesAsTargetAndMeasured)
     std::getline(in, header);
     EXPECT_EQ(header, "Time (ms), Current Target (A), Current Measured (A)");
     const double period = (Applied().GetSampleDivider() + 1) * 1000.0 / Applied().GetSampleClock();
-    std::vector<std::vector<double>> rows;
-    for (std::string line; std::getline(in, line);) {
-        std::vector<double> row;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, ',');)
-            row.push_back(std::stod(field));
-        rows.push_back(row);
-    }
+    const std::vector<std::vector<double>> rows = guitest::ReadCsvRows(in);
     ASSERT_GT(rows.size(), 50u);
     double highest = 0.0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -260,6 +255,126 @@ TEST_F(ClassicScopeViewTest, ACurrentSineReadsInAmperesAsTargetAndMeasured)
         highest = std::max(highest, rows[i][1]);
     }
     EXPECT_NEAR(highest, targetHigh, 1e-6) << "the target's values as the plot drew them, in A";
+}
+
+// A 2 A, 50 Hz current sine on the shipped motor (0.1 Nm/A, 1e-4 kg m2): the torque swings the
+// motor at 0.2 / (1e-4 x 2 pi 50) rad/s, about a turn a second either way, and it moves a
+// thousandth of that in revolutions. The plot's export reads so in rps and rev, and so does the
+// velocity's channel cursor.
+TEST_F(ClassicScopeViewTest, ATwoAmpereSineAtFiftyHertzSwingsTheShippedMotorAboutATurnASecond)
+{
+    constexpr std::int32_t kTracePositionMeasured = 9;
+    const int velocity = ChannelAdded(kTraceMeasuredVelocity);
+    ASSERT_GE(velocity, 0);
+    ASSERT_GE(ChannelAdded(kTracePositionMeasured), 0);
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "5 msec");
+    ASSERT_NO_FATAL_FAILURE(
+        guitest::StartWave(*view->waveformPane(), *commander, "Current Loop", "Sinusoidal", 50.0, 2.0));
+    // The motor's speed swings about its mean once the wave's first periods have passed.
+    ASSERT_TRUE(TracesArrive(4));
+    const std::string exported = Path("swing.csv");
+    QString error;
+    ASSERT_TRUE(Plot().exportCsv(QString::fromStdString(exported), error)) << qPrintable(error);
+    std::ifstream in(exported);
+    std::string header;
+    std::getline(in, header);
+    std::vector<std::string> names;
+    {
+        std::stringstream fields(header);
+        for (std::string field; std::getline(fields, field, ',');)
+            names.push_back(field.substr(field.find_first_not_of(' ')));
+    }
+    const std::vector<std::vector<double>> rows = guitest::ReadCsvRows(in);
+    ASSERT_GT(rows.size(), 50u);
+    const auto column = [&](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? std::size_t{0} : static_cast<std::size_t>(at - names.begin());
+    };
+    const std::size_t turns = column("Velocity Measured (rps)");
+    const std::size_t revolutions = column("Position Measured (rev)");
+    ASSERT_GT(turns, 0u) << header;
+    ASSERT_GT(revolutions, 0u) << header;
+    double low = rows.front()[turns];
+    double high = low;
+    // The turns the measured velocity adds up to over the trace (time in ms).
+    double travelled = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        low = std::min(low, rows[i][turns]);
+        high = std::max(high, rows[i][turns]);
+        if (i > 0)
+            travelled += (rows[i][turns] + rows[i - 1][turns]) / 2.0 * (rows[i][0] - rows[i - 1][0]) / 1000.0;
+    }
+    const double turnsPerSecond = 0.1 * 2.0 / (1e-4 * 2.0 * std::numbers::pi * 50.0) / (2.0 * std::numbers::pi);
+    // The measured velocity steps by a count a velocity-loop cycle, some 0.15 rps.
+    EXPECT_NEAR(high - low, 2.0 * turnsPerSecond, 0.3) << "rps, peak to peak";
+    // The motor still drifts by the speed it had as the wave began: the position read in rev
+    // moves as far as the velocity read in rps says.
+    const double moved = rows.back()[revolutions] - rows.front()[revolutions];
+    EXPECT_NEAR(moved, travelled, 0.002 + 0.1 * std::abs(travelled)) << "rev";
+    Choose(view.get(), ClassicView::IdCursor1Signal, QStringLiteral("Channel%1").arg(velocity + 1));
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), ClassicView::IdCursor1Value)->text().endsWith(" rps"))
+        << qPrintable(FindControl<QLineEdit>(view.get(), ClassicView::IdCursor1Value)->text());
+}
+
+// The velocity units changed on the units form while the scope runs: the plot draws on in the new
+// units, and its channel row and its exported column say so.
+TEST_F(ClassicScopeViewTest, AChangeOfUnitsWhileTheScopeRunsIsTakenUp)
+{
+    const int channel = ChannelAdded(kTraceMeasuredVelocity);
+    ASSERT_GE(channel, 0);
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "20 msec");
+    ASSERT_NO_FATAL_FAILURE(StartSquareWave(20.0, 60000.0));
+    const double rps = view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 60000.0);
+    guitest::RpmVelocityUnits units(*formSession);
+    ASSERT_NO_FATAL_FAILURE(units.Apply());
+
+    const QString exported = QString::fromStdString(Path("units.csv"));
+    std::string header;
+    double highest = 0.0;
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            if (!TracesArrive(1))
+                return false;
+            QString error;
+            if (!Plot().exportCsv(exported, error))
+                return false;
+            std::ifstream in(exported.toStdString());
+            std::getline(in, header);
+            std::size_t column = 0;
+            {
+                std::stringstream fields(header);
+                std::size_t at = 0;
+                for (std::string field; std::getline(fields, field, ','); ++at)
+                    if (field.find("Velocity Measured") != std::string::npos)
+                        column = at;
+            }
+            if (column == 0)
+                return false;
+            // The upper half of the wave, most samples at the amplitude.
+            std::vector<double> high;
+            for (std::string line; std::getline(in, line);) {
+                std::vector<double> row;
+                std::stringstream fields(line);
+                for (std::string field; std::getline(fields, field, ',');)
+                    row.push_back(std::stod(field));
+                if (row.size() > column && row[column] > 0.0)
+                    high.push_back(row[column]);
+            }
+            if (high.empty())
+                return false;
+            std::nth_element(high.begin(), high.begin() + static_cast<std::ptrdiff_t>(high.size() / 2), high.end());
+            highest = high[high.size() / 2];
+            return header.find("(rpm)") != std::string::npos && std::abs(highest - 60.0 * rps) < 15.0 * rps;
+        },
+        20000);
+    EXPECT_TRUE(taken) << header << ": " << highest << " where " << 60.0 * rps << " rpm were due";
+    const QTableWidget* list = view->channelList()->list();
+    QString row;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 1) != nullptr && list->item(r, 1)->text() == "Velocity Measured")
+            row = list->item(r, 2)->text();
+    EXPECT_TRUE(row.endsWith(QStringLiteral("rpm"))) << qPrintable(row);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
 // A trigger on the measured velocity (a 32-bit signal) in Normal: a 5 Hz square wave crosses the

@@ -91,6 +91,29 @@ TEST_F(ClassicSetupPaneTest, ModesChangeTheDivisionsOfferedAndTheStopButton)
     EXPECT_EQ(log.calls, (std::vector<std::string>{"applied", "stop"}));
 }
 
+// A mode starts from a time base of its own, whatever was chosen before (1 msec; Roll no shorter
+// than 200 msec), and the list shows it.
+TEST_F(ClassicSetupPaneTest, AModeStartsFromItsOwnTimeBaseAndTheListShowsIt)
+{
+    struct Case {
+        QString before;
+        QString mode;
+        QString after;
+    };
+    for (const Case& c :
+         {Case{"50 msec", "Normal", "1 msec"}, Case{"20 msec", "Single", "1 msec"}, Case{"500 msec", "Auto", "1 msec"},
+          Case{"50 msec", "Roll", "200 msec"}, Case{"1 sec", "Roll", "1 sec"}}) {
+        Choose(ClassicPane::IdMode, "Auto");
+        Choose(ClassicPane::IdTimeDivision, c.before);
+        Choose(ClassicPane::IdMode, c.mode);
+        EXPECT_EQ(Combo(ClassicPane::IdTimeDivision)->currentText(), c.after)
+            << qPrintable(c.mode) << " from " << qPrintable(c.before);
+        EXPECT_EQ(ScopeSettings::Instance().divisionMs(),
+                  c.after.split(' ').front().toDouble() * (c.after.endsWith(QStringLiteral(" sec")) ? 1000.0 : 1.0))
+            << qPrintable(c.mode) << " from " << qPrintable(c.before);
+    }
+}
+
 TEST_F(ClassicSetupPaneTest, ScaleLocationAndADraggedLevel)
 {
     ScopeSettings& settings = ScopeSettings::Instance();

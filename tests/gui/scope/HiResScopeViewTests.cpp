@@ -269,6 +269,17 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     EXPECT_EQ(runStop->text(), "Stop");
     EXPECT_FALSE(runStop->isEnabled()) << "Roll runs until its set-up changes";
 
+    // Stopped by a failure in Auto, then started again by a change of its set-up (the slope): it
+    // runs as Auto runs, with no Run on offer.
+    chooseMode("Auto");
+    ASSERT_NO_FATAL_FAILURE(slowLink());
+    ASSERT_FALSE(view->engine()->IsCollecting());
+    ASSERT_TRUE(runStop->isEnabled());
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTrigger1Slope), "Down");
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_EQ(runStop->text(), "Stop");
+    EXPECT_FALSE(runStop->isEnabled()) << "Auto runs until its set-up changes";
+
     view->close();
     view.reset();
     Open();

@@ -4,12 +4,12 @@
 #include "gui/scope/HiResScopeView.h"
 
 #include "ScopeDriveFixture.h"
+#include "RpmUnits.h"
 #include "ScopeFileFixture.h"
 #include "SquareWave.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/ChartSeries.h"
 #include "gui/charts/QCustomPlot.h"
-#include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/scope/CChannelListPane.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/HiResScopeSetupPane.h"
@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTextStream>
 
@@ -341,23 +340,12 @@ TEST_F(HiResScopeWaveformFilesTest, ARecordedAndAnExportedCaptureReadBackInUnits
 // new units, and its channel row, its exported column and its values say so.
 TEST_F(HiResScopeWaveformFilesTest, AChangeOfUnitsWhileTheScopeRunsIsTakenUp)
 {
-    using UU = UserUnitsEditor;
     view->channelList()->AddChannel(kVelocityTarget);
     guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdTimeDivision), "20 msec");
     ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, 20.0, 80000.0));
     const double rps = view->waveformPane()->editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 80000.0);
-    UserUnitsEditor units(*formSession);
-    ASSERT_TRUE(units.initialize());
-    // The shared drive gets its units back, whatever the test finds.
-    const auto restore = qScopeGuard([&units] {
-        units.setEnumParam(UU::CustomUnits, 0);
-        units.apply();
-    });
-    ASSERT_TRUE(units.setEnumParam(UU::CustomUnits, 1));
-    ASSERT_TRUE(units.setStringParam(UU::CustomVelocityLabel, QStringLiteral("rpm")));
-    ASSERT_TRUE(units.setDoubleParam(UU::CustomVelocityLoadAmount, 1.0));
-    ASSERT_TRUE(units.setDoubleParam(UU::CustomVelocityAmount, 60.0));
-    ASSERT_TRUE(units.apply());
+    guitest::RpmVelocityUnits units(*formSession);
+    ASSERT_NO_FATAL_FAILURE(units.Apply());
 
     const QString exported = QString::fromStdString(Path("exported.csv"));
     CsvTable table;

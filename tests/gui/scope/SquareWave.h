@@ -23,14 +23,12 @@
 
 namespace jov::setup::qor::guitest {
 
-// The drive model's configuration 0 runs the velocity loop, with an over-speed limit that leaves
-// room for velocity waves.
+// The drive model's configuration 0 runs the velocity loop; the waves stay within the factory's
+// over-speed limit.
 template <class Session>
 void RunTheVelocityLoop(Session& session)
 {
     session.GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(2);
-    for (const auto& model : {session.GetDriveModel0(), session.GetDriveModel1()})
-        model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
 }
 
 // The target and type given, the frequency and the amplitude (in the pane's display units) typed,

@@ -1,6 +1,10 @@
 #include "ScopeDriveFixture.h"
 #include "control/commanders/DriveCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
+#include "drivesim/CatalogueDrive.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
 #include "model/DriveModel.h"
@@ -44,12 +48,10 @@ protected:
         commander.reset();
         ScopeDriveFixture::TearDown();
     }
-    // The drive runs the mode, with an over-speed limit that leaves room for velocity waves.
+    // The drive runs the mode, with the factory's over-speed limit.
     void SetMode(std::int32_t mode)
     {
         session->GetDriveModel0()->GetControl().driveConfiguration.GetConfiguration(0).SetMode(mode);
-        for (const auto& model : {session->GetDriveModel0(), session->GetDriveModel1()})
-            model->GetStatus().velocityIndication.overSpeedLimit = 100000.0;
     }
     QStringList Items(int id)
     {
@@ -136,6 +138,36 @@ TEST_F(WaveformGeneratorPaneTest, RefusesEveryValueUntilATargetIsChosenThenCheck
     EXPECT_EQ(editor.waveform(), nullptr);
 }
 
+// A velocity wave swings at most at the motor's over speed, in the units the Limits form shows
+// it in: the amplitude's range says so, and a wave at the limit is taken.
+TEST_F(WaveformGeneratorPaneTest, AVelocityWaveIsBoundByTheOverSpeedTheLimitsFormShows)
+{
+    VelocityLimitsEditor limits(*formSession);
+    ASSERT_TRUE(limits.initialize());
+    double overSpeed = 0.0;
+    ASSERT_TRUE(limits.getDoubleParam(VelocityLimitsEditor::OverSpeed, overSpeed));
+    ASSERT_GT(overSpeed, 1.0) << "rps";
+    pane->OnDriveConfigurationStored();
+    Choose(WavePane::IdTarget, "Velocity Loop");
+    Choose(WavePane::IdType, "Square");
+    WaveEditor& editor = *pane->editor();
+    struct Case {
+        double amplitude;
+        bool taken;
+    };
+    for (const Case& c : {Case{overSpeed * 0.999, true}, Case{1.0, true}, Case{-overSpeed * 0.999, true},
+                          Case{overSpeed * 1.01, false}, Case{-overSpeed * 1.01, false}}) {
+        EXPECT_EQ(editor.setDoubleParam(WaveEditor::Amplitude, c.amplitude), c.taken) << c.amplitude;
+        const std::string message = Message();
+        if (c.taken)
+            continue;
+        // "Allowed range is -b <= Amplitude <= b ."
+        const std::size_t at = message.rfind("<= ");
+        ASSERT_NE(at, std::string::npos) << message;
+        EXPECT_NEAR(std::stod(message.substr(at + 3)), overSpeed, overSpeed * 1e-4) << message;
+    }
+}
+
 TEST_F(WaveformGeneratorPaneTest, OffersTheLoopsOfTheOperatingMode)
 {
     struct Case {
@@ -149,13 +181,34 @@ TEST_F(WaveformGeneratorPaneTest, OffersTheLoopsOfTheOperatingMode)
         pane->OnDriveConfigurationStored();
         EXPECT_EQ(Items(WavePane::IdTarget), c.loops) << c.mode;
     }
-    // A position wave swings around where the motor stands; a current wave around 0.
-    session->GetDriveModel0()->GetControl().positionStatus.values[0] = 1234.0;
+    // A position wave swings around where the motor stands now, as the drive reads it when the
+    // target is chosen (a lopsided velocity square wave moved the motor away first); a current
+    // wave swings around 0.
+    SetMode(2);
+    ASSERT_NO_FATAL_FAILURE(SquareWave());
+    ASSERT_TRUE(pane->editor()->setDoubleParam(WaveEditor::DutyCycle, 90.0)) << Message();
+    ASSERT_TRUE(commander->GetBridgeController()->SetEnable(true));
+    ClickOnOff();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveInTestMode(); }, 20000));
+    QTest::qWait(400);
+    ClickOnOff();
+    const auto signals = [this] {
+        return drive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With([](motion::drivesim::MotionSimulation& motion) { return motion.Signals(); });
+        });
+    };
+    SetMode(4);
+    pane->OnDriveConfigurationStored();
+    // The motor still turns (nothing holds it once the wave is off): the offset lies between where
+    // it stood just before and just after the choice, in the encoder's counts (65536 a revolution).
+    const double before = static_cast<double>(signals().position);
+    ASSERT_GT(std::abs(before), 0.05 * 65536) << "the motor moved";
     Choose(WavePane::IdTarget, "Position Loop");
+    const double after = static_cast<double>(signals().position);
     EXPECT_EQ(Message(), "");
-    // The model holds the measured position in radians, the wave its offset in the encoder's counts
-    // (65536 a revolution).
-    EXPECT_NEAR(pane->editor()->waveform()->GetOffset(), 1234.0 / (2 * std::numbers::pi) * 65536, 1e-6);
+    const double offset = pane->editor()->waveform()->GetOffset();
+    EXPECT_GE(offset, std::min(before, after) - 50.0) << before << " to " << after;
+    EXPECT_LE(offset, std::max(before, after) + 50.0) << before << " to " << after;
     Choose(WavePane::IdTarget, "Not Connected");
     Choose(WavePane::IdTarget, "Current Loop");
     EXPECT_EQ(pane->editor()->waveform()->GetOffset(), 0.0);

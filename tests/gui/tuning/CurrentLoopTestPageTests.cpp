@@ -125,6 +125,48 @@ TEST_F(CurrentLoopTestPage, ACommandersRefusalIsShownWithItsText)
     EXPECT_TRUE(Control(*page, Page::IdStopFrequency)->isEnabled());
 }
 
+// A refused Amplitude or Offset is named as the page names it (the commander calls them its offset
+// and offset bias); both are fractions of the bus voltage.
+TEST_F(CurrentLoopTestPage, ARefusedAmplitudeOrOffsetIsNamedAsThePageNamesIt)
+{
+    struct Case {
+        const char* amplitude;
+        const char* offset;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"-1", "0", "Amplitude must be between 0 and 50% of Nominal Bus Voltage"},
+        {"1000", "0", "Amplitude must be between 0 and 50% of Nominal Bus Voltage"},
+        {"1", "-1000", "Offset must be between -50% and 50% of Nominal Bus Voltage"},
+        {"1", "1000", "Offset must be between -50% and 50% of Nominal Bus Voltage"},
+        {"0.3", "-0.3", nullptr},
+    };
+    const auto page = OpenPage<Page>(*formSession);
+    const double half = page->busVoltage() / 2;
+    ASSERT_GT(half, 1);
+    const std::string bothTooLarge = std::to_string(half * 0.75);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({bothTooLarge.c_str(), bothTooLarge.c_str(),
+                   "Amplitude + abs(Offset) must be between 0 and 50% of Nominal Bus Voltage"});
+    for (const Case& test : all) {
+        SCOPED_TRACE(std::string(test.amplitude) + " / " + test.offset);
+        app.boxes.clear();
+        SetText(*page, Page::IdAmplitude, test.amplitude);
+        SetText(*page, Page::IdOffset, test.offset);
+        // Each type made anew is configured with the entries: the constant frequency's and the
+        // chirp's commanders both refuse them alike.
+        ChooseType(*page, "Constant Freq");
+        ChooseType(*page, "Chirp");
+        if (test.text == nullptr) {
+            EXPECT_TRUE(app.boxes.empty());
+            continue;
+        }
+        ASSERT_FALSE(app.boxes.empty());
+        for (const auto& box : app.boxes)
+            EXPECT_EQ(box.text, QStringLiteral("Caught AutoTune Exception: ") + test.text);
+    }
+}
+
 TEST_F(CurrentLoopTestPage, ThePageRunsTheDrivesTestGeneratorAndStopsIt)
 {
     auto page = OpenPage<Page>(*formSession);

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace jov::setup::qor {
 
 namespace {
@@ -194,10 +196,25 @@ void CurrentLoopTestCommander_TestPage::SetControlsFor(int type)
     offsetLabel_->setText(amperes ? tr("Offset (A)") : tr("Offset (V)"));
 }
 
+void CurrentLoopTestCommander_TestPage::CheckAmplitudeAndOffset() const
+{
+    // The commander takes the page's Amplitude as its offset and the page's Offset as its offset
+    // bias, and its refusals name those: the page checks the same ranges first, under its own names.
+    const double amplitude = amplitude_ / busVoltage_;
+    const double offset = offset_ / busVoltage_;
+    if (!(amplitude >= 0 && amplitude <= 0.5))
+        throw AT::AutoTuneException("Amplitude must be between 0 and 50% of Nominal Bus Voltage", 2);
+    if (!(offset >= -0.5 && offset <= 0.5))
+        throw AT::AutoTuneException("Offset must be between -50% and 50% of Nominal Bus Voltage", 2);
+    if (!(amplitude + std::abs(offset) <= 0.5))
+        throw AT::AutoTuneException("Amplitude + abs(Offset) must be between 0 and 50% of Nominal Bus Voltage", 2);
+}
+
 void CurrentLoopTestCommander_TestPage::Configure()
 {
     if (current_ == constFreq_.get()) {
         constFreq_->SetFrequencies(startFrequency_, startFrequency_);
+        CheckAmplitudeAndOffset();
         constFreq_->SetOffsetConfig(amplitude_, offset_, transitionTime_);
     } else if (current_ == chirp_.get()) {
         chirp_->SetRepeatCount(static_cast<std::uint16_t>(repeatCount_));
@@ -206,6 +223,7 @@ void CurrentLoopTestCommander_TestPage::Configure()
         chirp_->SetFrequencies(startFrequency_, chirp_->GetEndFrequency());
         chirp_->SetFrequencies(chirp_->GetStartFrequency(), stopFrequency_);
         chirp_->SetTestLength(testLength_);
+        CheckAmplitudeAndOffset();
         chirp_->SetOffsetConfig(amplitude_, offset_, transitionTime_);
     } else if (current_ == closedLoop_.get()) {
         closedLoop_->amplitude = amplitude_;

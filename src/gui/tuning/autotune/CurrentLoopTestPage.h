@@ -88,6 +88,8 @@ private:
     void ReadEdits();
     void ShowEdits();
     // The chosen commander, configured from the members.
+    // Throws the refusal, naming the page's fields, of an Amplitude and Offset out of range.
+    void CheckAmplitudeAndOffset() const;
     void Configure();
     void SetControlsFor(int type);
     void ShowInitializeText();
