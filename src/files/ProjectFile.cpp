@@ -476,6 +476,22 @@ bool ProjectFile::WriteKey(const CacheEditor::ResolvedElements& parameter, Secti
     }
 }
 
+template <class Visit>
+void ProjectFile::ForEachDeclaredKey(int objectId, const CacheEditor::ResolvedObject& object, Visit visit)
+{
+    const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
+    for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
+        const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
+        if (entry.IsEmpty()) {
+            continue;
+        }
+        const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
+        if (parameter.declared != nullptr) {
+            visit(parameterId, entry, parameter);
+        }
+    }
+}
+
 bool ProjectFile::WriteConfigVersion()
 {
     const CacheEditor& editor = *drive_.editor;
@@ -666,26 +682,20 @@ bool ProjectFile::CopyToCache()
             continue;
         }
         const std::size_t sectionIndex = document_.FindSection(section);
-        const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
-        for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
-            const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
-            if (entry.IsEmpty()) {
-                continue;
-            }
-            const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
-            if (parameter.declared == nullptr) {
-                continue;
-            }
-            if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
-                continue;
-            }
-            const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
-            const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
-            const std::size_t keySectionIndex = elsewhere ? document_.FindSection(keySection) : sectionIndex;
-            if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
-                fail(keySection, entry.key);
-            }
-        }
+        ForEachDeclaredKey(
+            objectId, object,
+            [&, objectId = objectId, &section = section](int parameterId, const KeyEntry& entry,
+                                                         const auto& parameter) {
+                if (objectId == kFaultDelayObject && parameterId == kFaultDelayProfilerParameter && schema_ < 8) {
+                    return;
+                }
+                const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
+                const std::string& keySection = elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section;
+                const std::size_t keySectionIndex = elsewhere ? document_.FindSection(keySection) : sectionIndex;
+                if (!ReadKey(parameter, keySectionIndex, keySection, entry)) {
+                    fail(keySection, entry.key);
+                }
+            });
     }
 
     // A key that fails costs only itself: the storage-area texts are sections of their own and are
@@ -733,24 +743,18 @@ bool ProjectFile::Save(const std::string& path)
             continue;
         }
         SectionSlot ownSection{section};
-        const std::vector<KeyEntry>& entries = keyMap_->EntriesOf(objectId);
-        for (int parameterId = 0; parameterId < static_cast<int>(entries.size()); ++parameterId) {
-            const KeyEntry& entry = entries[static_cast<std::size_t>(parameterId)];
-            if (entry.IsEmpty()) {
-                continue;
-            }
-            const CacheEditor::ResolvedElements parameter = drive_.editor->ResolveElements(object, parameterId);
-            if (parameter.declared == nullptr) {
-                continue;
-            }
-            const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
-            SectionSlot otherSection{elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section};
-            SectionSlot& keySection = elsewhere ? otherSection : ownSection;
-            if (!WriteKey(parameter, keySection, entry)) {
-                Report("Failed translation of " + JoinPath(keySection.name, entry.key), IDriveReporter::kInfo);
-                allWritten = false;
-            }
-        }
+        ForEachDeclaredKey(
+            objectId, object,
+            [&, objectId = objectId, &section = section](int parameterId, const KeyEntry& entry,
+                                                         const auto& parameter) {
+                const bool elsewhere = ProjectKeyMap::LivesInOtherSection(objectId, parameterId);
+                SectionSlot otherSection{elsewhere ? keyMap_->SectionOf(objectId, parameterId) : section};
+                SectionSlot& keySection = elsewhere ? otherSection : ownSection;
+                if (!WriteKey(parameter, keySection, entry)) {
+                    Report("Failed translation of " + JoinPath(keySection.name, entry.key), IDriveReporter::kInfo);
+                    allWritten = false;
+                }
+            });
     }
     allWritten =
         WriteStorageArea(names::kUserStorageSection, names::kUserStorageKey, IStorageAreaAccess::kUserStorageArea) &&

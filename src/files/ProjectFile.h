@@ -131,6 +131,10 @@ private:
                  const std::string& sectionName, const KeyEntry& entry);
     bool WriteKey(const drive::config::CacheEditor::ResolvedElements& parameter, SectionSlot& section,
                   const KeyEntry& entry);
+    /// Calls `visit(parameterId, entry, parameter)` for each key the map gives the object whose
+    /// parameter the drive declares.
+    template <class Visit>
+    void ForEachDeclaredKey(int objectId, const drive::config::CacheEditor::ResolvedObject& object, Visit visit);
     /// Takes the texts of a parameter's `elements` keys out of the document into texts_.
     void TakeTexts(std::size_t section, const std::string& key, int elements);
     template <class Parsed, class Stored, class Convert>

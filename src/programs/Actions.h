@@ -37,7 +37,7 @@ private:
     int code_;
 };
 
-/// Edge 0 rising, 1 falling; the first evaluation only records the value.
+/// Edge 0 rising, 1 falling; the drive's first evaluation only records the value.
 class BitSetTransition : public BitSetOperator {
 public:
     explicit BitSetTransition(int edge = 0) : BitSetOperator(1), edge_(edge) {}
@@ -47,8 +47,6 @@ public:
 
 private:
     int edge_;
-    std::uint16_t lastValue_ = 0;
-    std::uint8_t seen_ = 0;
 };
 
 /// Operation 0 assign, 1 or, 2 and, 3 exclusive or, 4 none; flag bit 0 inverts the operand.

@@ -108,6 +108,14 @@ int SequenceStep::PositionOf(const Step* item) const
     return -1;
 }
 
+index::Index* SequenceStep::LeadingIndex() const
+{
+    if (items_.empty())
+        return nullptr;
+    const auto* move = dynamic_cast<const MoveStep*>(items_.front().get());
+    return move != nullptr ? move->GetIndex() : nullptr;
+}
+
 // ---- Sequences ---------------------------------------------------------------------------------
 
 SequenceStep* MotionSequence::GetStep(unsigned s)
@@ -267,6 +275,12 @@ SequenceStep* MotionCache::GetStep(unsigned n, unsigned s)
 {
     auto* sequence = GetSequence(n);
     return sequence ? sequence->GetStep(s) : nullptr;
+}
+
+index::Index* MotionCache::TableIndex(unsigned n)
+{
+    const SequenceStep* entry = GetStep(0, n);
+    return entry != nullptr ? entry->LeadingIndex() : nullptr;
 }
 
 void MotionCache::ClearSteps(unsigned n)

@@ -88,6 +88,9 @@ public:
     Step* Append(std::unique_ptr<Step> item);
     /// Position of the item in this step, -1 when it is not here.
     int PositionOf(const Step* item) const;
+    /// The index of the move this step starts with (what an index-table entry holds); null when
+    /// the step is empty or starts with another item.
+    index::Index* LeadingIndex() const;
 
 private:
     int sequence_;
@@ -172,6 +175,8 @@ public:
     int SequenceCount();
     int StepCount(unsigned n);
     SequenceStep* GetStep(unsigned n, unsigned s);
+    /// Index n of the index table (its entry made on first use); null when the entry holds none.
+    index::Index* TableIndex(unsigned n);
     /// Deletes both sequences; they come back empty on the next access.
     void Clear() { sequences_.clear(); }
     /// Empties every existing step of sequence n (comment and items); the steps stay.

@@ -16,6 +16,8 @@ constexpr int kArea = 0;
 constexpr std::size_t kLengthBytes = 4;
 // Records of area 0 are aligned to 2 bytes.
 constexpr int kTwoByteGranularity = 1;
+// An area of no record holds only its 2-byte check word (what an empty record set packs to).
+constexpr int kCheckWordBytes = 2;
 
 struct DriveEntry {
     std::unique_ptr<StorageArea> area;
@@ -72,7 +74,13 @@ bool StorageAreaReader::Write()
     if (transfer == nullptr || area_ == nullptr)
         return false;
     const int capacity = transfer->GetStorageAreaSize(kArea);
-    if (capacity <= 0 || (!hasRead_ && !hasWritten_ && transfer->GetStorageAreaDataSize(kArea) != 0) || !area_->Pack())
+    if (capacity <= 0)
+        return false;
+    // Records on the drive that were never read would be lost; an area that holds no record (never
+    // written, or written with none: its check word only) loses nothing.
+    if (!hasRead_ && !hasWritten_ && transfer->GetStorageAreaDataSize(kArea) > kCheckWordBytes)
+        return false;
+    if (!area_->Pack())
         return false;
     const std::vector<std::uint8_t>& image = area_->Image();
     if (image.size() > static_cast<std::size_t>(capacity))

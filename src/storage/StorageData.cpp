@@ -188,6 +188,8 @@ void MapPrivate(Data& d, Field&& f)
 // Cache image of the shared record.
 constexpr std::size_t kImageTextBlockSize = 68;
 constexpr std::array<std::size_t, 8> kImageTextOffsets{0, 68, 136, 204, 360, 428, 496, 564};
+// A text block: four header bytes, its length, then the text itself.
+static_assert(6 + SerializableBlock_String::kCapacity <= kImageTextBlockSize);
 constexpr std::size_t kImageMotorOffset = 272;
 constexpr std::size_t kImageSerialOffset = 632;
 

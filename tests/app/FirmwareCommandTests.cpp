@@ -66,6 +66,7 @@ protected:
         Settle();
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = kProtocolIndex;
+        settings.identity = fwt::DriveOnItsNetwork();
         settings.memory.storeTime = std::chrono::milliseconds(20);
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
         served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);

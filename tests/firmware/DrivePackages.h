@@ -16,6 +16,18 @@ namespace jov::motion::host::FWDownload::testing {
 // The boot loader the simulated drive reports with its default command set.
 inline constexpr const char* kBootLoaderName = "DRIVESIM-BOOT 3.0.0";
 
+// The network the simulated drive of these tests reports (its interface id): CANopen, which its
+// packages' main images are built for.
+inline constexpr std::uint16_t kDriveInterface = 2;
+
+// The simulated drive's identity as these tests start it: its network.
+inline drivesim::DriveIdentity DriveOnItsNetwork()
+{
+    drivesim::DriveIdentity identity;
+    identity.interfaceId = kDriveInterface;
+    return identity;
+}
+
 // The simulated drive's control board, as its images name it.
 inline const std::string kDriveBoard = drivesim::BoardHardwareIdText(drivesim::DriveIdentity::kBoardHardwareType);
 
@@ -48,7 +60,7 @@ inline std::string OtherImageSection(const std::string& fileType, const std::str
 inline std::string DrivePackage(int protocolIndex, const std::string& name = "Axis.fcf",
                                 const std::vector<std::string>& moreImages = {})
 {
-    return drivesim::FirmwarePackageText(protocolIndex, name, {}, moreImages);
+    return drivesim::FirmwarePackageText(protocolIndex, name, DriveOnItsNetwork(), moreImages);
 }
 
 }  // namespace jov::motion::host::FWDownload::testing

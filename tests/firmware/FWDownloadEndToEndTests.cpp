@@ -140,6 +140,7 @@ protected:
     {
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = protocolIndex;
+        settings.identity = testing::DriveOnItsNetwork();
         settings.identity.bootLoaderCommandSet = bootLoaderCommandSet;
         settings.memory.storeTime = std::chrono::milliseconds(20);
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
@@ -172,7 +173,7 @@ protected:
 
     std::unique_ptr<FWDownloadSM> MachineFor(DriveController& controller)
     {
-        const DriveFacts facts{2, kBootLoaderName, testing::kDriveBoard};
+        const DriveFacts facts{testing::kDriveInterface, kBootLoaderName, testing::kDriveBoard};
         auto machine = std::make_unique<FWDownloadSM>(dialog, &controller.GetHostResources(), facts,
                                                       folder.Path().string(), false);
         // The drive is away 1.5 s after a mode change.

@@ -104,5 +104,25 @@ TEST_F(StorageAreaRegistryTest, RefusesRecordsLargerThanTheAreaAndRereadsUntilAR
     EXPECT_EQ(drive.reads, reads);  // read once it succeeded
 }
 
+// An area written with no record holds its check word only, which loads as nothing: a later
+// reader (another run of the program) may write over it, but not over an area holding a record.
+TEST_F(StorageAreaRegistryTest, AnAreaWrittenWithoutRecordsIsWrittenAgainByALaterReader)
+{
+    AreaDrive drive(64);
+    ASSERT_TRUE(StorageAreaRegistry::GetReader(&drive).Write());
+    ASSERT_EQ(drive.GetStorageAreaDataSize(0), 2);
+    StorageAreaRegistry::Remove(&drive);
+    StorageAreaReader& later = StorageAreaRegistry::GetReader(&drive);
+    EXPECT_FALSE(later.HasRead());
+    RecordKey key{3, 1, 0, 0};
+    StorageAreaRegistry::GetArea(&drive).Records().SetSingleItem(key, std::vector<std::uint8_t>(4, 1));
+    ASSERT_TRUE(later.Write());
+    EXPECT_GT(drive.GetStorageAreaDataSize(0), 2);
+
+    StorageAreaRegistry::Remove(&drive);
+    drive.failReads = true;
+    EXPECT_FALSE(StorageAreaRegistry::GetReader(&drive).Write()) << "a record is on the drive";
+}
+
 }  // namespace
 }  // namespace jov::persist::storagearea

@@ -23,6 +23,20 @@ std::string HeaderBlock(std::initializer_list<std::pair<const char*, std::string
     return text + "[HEADER_END]\n";
 }
 
+// The network a Main image is built for, as packages name it, by the interface id the drive
+// reports: serial, CANopen, EtherCAT, EtherNet/IP. No package is built for a drive whose only
+// network is USB; its image names USB, which no host takes as the drive's network.
+const char* PackageNetworkOf(std::uint16_t interfaceId)
+{
+    switch (interfaceId) {
+        case 1: return "AOR";
+        case 2: return "COC";
+        case 3: return "ECAT";
+        case 6: return "ENIP";
+        default: return "USB";
+    }
+}
+
 }  // namespace
 
 std::string BoardHardwareIdText(std::uint16_t hardwareType)
@@ -59,7 +73,7 @@ std::string MainImageSection(int protocolIndex, const DriveIdentity& identity)
                                     {"VERSION_INFO", MainImageVersionText(protocolIndex)},
                                     {"FILE_TYPE", "7"},
                                     {"HARDWARE_INFO", BoardHardwareIdText(identity.hardwareType)},
-                                    {"COMM_INFO", "COC"},
+                                    {"COMM_INFO", PackageNetworkOf(identity.interfaceId)},
                                     {"FEEDBACK_INFO", "IB"},
                                     {"LENGTH_BYTES", std::to_string(data.size())},
                                     {"TRANSMISSION_SIZE_BYTES", std::to_string(kBlockSize)},

@@ -22,8 +22,9 @@ std::string MainImageData(int protocolIndex);
 // "Main <a>.<b>.<c>.<d>": the image's version, as drives report it (FirmwareVersionText).
 std::string MainImageVersionText(int protocolIndex);
 
-// The section of a Main 1 image of the protocol version for the control board of `identity`
-// (for CANopen, with incremental and BiSS feedback): its header, its data and its end line.
+// The section of a Main 1 image of the protocol version for the control board and the network
+// (the interface id) of `identity`, with incremental and BiSS feedback: its header, its data and
+// its end line.
 std::string MainImageSection(int protocolIndex, const DriveIdentity& identity);
 
 // A whole package named `name` for the boot loader of `identity`: the sections given, then the

@@ -61,10 +61,9 @@ ProgramNames ProgramNames::From(programs::MotionCache& cache)
     const programs::MotionSequence* table = cache.GetSequence(0);
     const programs::MotionSequence* program = cache.GetSequence(1);
     for (unsigned n = 0; n < names.indexes.size(); ++n) {
-        if (const programs::SequenceStep* entry = table->FindStep(n); entry != nullptr && !entry->Items().empty()) {
-            const auto* move = dynamic_cast<const programs::MoveStep*>(entry->Items().front().get());
-            if (move != nullptr && move->GetIndex() != nullptr)
-                names.indexes[n] = move->GetIndex()->Name();
+        if (const programs::SequenceStep* entry = table->FindStep(n); entry != nullptr) {
+            if (const programs::index::Index* index = entry->LeadingIndex())
+                names.indexes[n] = index->Name();
         }
         if (const programs::SequenceStep* sequence = program->FindStep(n); sequence != nullptr)
             names.sequences[n] = programs::SequenceDisplayName(*sequence);

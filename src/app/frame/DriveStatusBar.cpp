@@ -5,6 +5,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
 #include "comm/IDriveConnector.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"

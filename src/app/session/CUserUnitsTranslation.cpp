@@ -111,6 +111,26 @@ public:
     {
         return set == WorkingUnits::kPositionSet ? position_ : velocity_;
     }
+    // The set's calibration when it names the unit it calibrates to; null otherwise.
+    const model::electrical::Calibration_Linear* CalibrationWithUnit(int set) const
+    {
+        const auto* calibration = Calibration(set);
+        return calibration != nullptr && calibration->GetOutputUnit() != nullptr ? calibration : nullptr;
+    }
+
+    // An acceleration worked out by `convert` from the display units of position and velocity:
+    // the value as it stands without working units, 0 when either unit is missing.
+    template <typename Conversion>
+    double Acceleration(double value, const Conversion& convert) const
+    {
+        if (units_ == nullptr)
+            return value;
+        const UnitExpression* position = units_->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kPositionSet);
+        const UnitExpression* velocity = units_->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kVelocitySet);
+        if (position == nullptr || velocity == nullptr)
+            return 0.0;
+        return convert(*position, *velocity);
+    }
 
     double ToUser(int set, double value, bool unscaled) const
     {
@@ -184,54 +204,44 @@ double CUserUnitsTranslation::accelerationToUser(double value)
 {
     std::lock_guard guard(mutex_);
     const Units units(session_);
-    const WorkingUnits* working = units.WorkingUnitsOf();
-    if (working == nullptr)
-        return value;
-    const UnitExpression* p = working->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kPositionSet);
-    const UnitExpression* v = working->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kVelocitySet);
-    if (p == nullptr || v == nullptr)
-        return 0.0;
-    const UnitExpression perSecond = p->Divide(Second());
-    double r = 0.0;
-    if (perSecond.IsCompatible(*v)) {
-        r = Convert(positionToUser(value, true), perSecond, *v);
-    } else if (p->IsCompatible(config::PredefinedUnits::Get(config::UnitIds::Count))) {
-        const auto* calibration = units.Calibration(WorkingUnits::kPositionSet);
-        if (calibration == nullptr || calibration->GetOutputUnit() == nullptr)
-            return 0.0;
-        r = Convert(calibration->Apply(value, false), calibration->GetOutputUnit()->Divide(Second()), *v);
-    } else {
-        const auto* calibration = units.Calibration(WorkingUnits::kVelocitySet);
-        if (calibration == nullptr || calibration->GetOutputUnit() == nullptr)
-            return 0.0;
-        return ZeroNaN(
-            calibration->Apply(Convert(positionToUser(value, true), perSecond, *calibration->GetOutputUnit()), true));
-    }
-    return velocityToUser(velocityFromUser(r, true), false);
+    return units.Acceleration(value, [&](const UnitExpression& p, const UnitExpression& v) {
+        const UnitExpression perSecond = p.Divide(Second());
+        double r = 0.0;
+        if (perSecond.IsCompatible(v)) {
+            r = Convert(positionToUser(value, true), perSecond, v);
+        } else if (p.IsCompatible(config::PredefinedUnits::Get(config::UnitIds::Count))) {
+            const auto* calibration = units.CalibrationWithUnit(WorkingUnits::kPositionSet);
+            if (calibration == nullptr)
+                return 0.0;
+            r = Convert(calibration->Apply(value, false), calibration->GetOutputUnit()->Divide(Second()), v);
+        } else {
+            const auto* calibration = units.CalibrationWithUnit(WorkingUnits::kVelocitySet);
+            if (calibration == nullptr)
+                return 0.0;
+            return ZeroNaN(calibration->Apply(
+                Convert(positionToUser(value, true), perSecond, *calibration->GetOutputUnit()), true));
+        }
+        return velocityToUser(velocityFromUser(r, true), false);
+    });
 }
 
 double CUserUnitsTranslation::accelerationFromUser(double value)
 {
     std::lock_guard guard(mutex_);
     const Units units(session_);
-    const WorkingUnits* working = units.WorkingUnitsOf();
-    if (working == nullptr)
-        return value;
-    const UnitExpression* p = working->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kPositionSet);
-    const UnitExpression* v = working->GetUnit(WorkingUnits::kDisplaySlot, WorkingUnits::kVelocitySet);
-    if (p == nullptr || v == nullptr)
-        return 0.0;
-    // The value with the custom ratio taken out.
-    const double f = velocityToUser(velocityFromUser(value, false), true);
-    const UnitExpression perSecond = p->Divide(Second());
-    const bool countsCase =
-        !perSecond.IsCompatible(*v) && p->IsCompatible(config::PredefinedUnits::Get(config::UnitIds::Count));
-    if (!countsCase)
-        return positionFromUser(Convert(f, *v, perSecond), true);
-    const auto* calibration = units.Calibration(WorkingUnits::kPositionSet);
-    if (calibration == nullptr || calibration->GetOutputUnit() == nullptr)
-        return 0.0;
-    return ZeroNaN(calibration->Apply(Convert(f, *v, calibration->GetOutputUnit()->Divide(Second())), true));
+    return units.Acceleration(value, [&](const UnitExpression& p, const UnitExpression& v) {
+        // The value with the custom ratio taken out.
+        const double f = velocityToUser(velocityFromUser(value, false), true);
+        const UnitExpression perSecond = p.Divide(Second());
+        const bool countsCase =
+            !perSecond.IsCompatible(v) && p.IsCompatible(config::PredefinedUnits::Get(config::UnitIds::Count));
+        if (!countsCase)
+            return positionFromUser(Convert(f, v, perSecond), true);
+        const auto* calibration = units.CalibrationWithUnit(WorkingUnits::kPositionSet);
+        if (calibration == nullptr)
+            return 0.0;
+        return ZeroNaN(calibration->Apply(Convert(f, v, calibration->GetOutputUnit()->Divide(Second())), true));
+    });
 }
 
 double CUserUnitsTranslation::temperatureToUser(double celsius)

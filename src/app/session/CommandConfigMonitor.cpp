@@ -74,7 +74,7 @@ bool BridgeEnabled(jov::motion::host::control::BridgeController& bridge)
 }  // namespace
 
 CommandConfigMonitor::CommandConfigMonitor(jov::mfcext::mvc::DriveSession& session, ISessionShell& shell)
-    : session_(session), shell_(shell)
+    : SessionGroupMonitor(session, shell, std::array{kDriveConfigurationGroup})
 {
     Subscribe();
 }
@@ -82,14 +82,6 @@ CommandConfigMonitor::CommandConfigMonitor(jov::mfcext::mvc::DriveSession& sessi
 CommandConfigMonitor::~CommandConfigMonitor()
 {
     TransferSet::UnsubscribeEverywhere(this);
-}
-
-void CommandConfigMonitor::Subscribe()
-{
-    if (TransferSet* transfers = session_.GetTransferSet()) {
-        constexpr std::array<int, 1> kGroups{kDriveConfigurationGroup};
-        transfers->Subscribe(this, kGroups);
-    }
 }
 
 void CommandConfigMonitor::SuppressBridgeQuestion(bool suppress)

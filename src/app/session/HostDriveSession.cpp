@@ -16,6 +16,7 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "control/resources/InterruptedTests.h"
+#include "storage/StorageAreaRegistry.h"
 
 #include <ctime>
 #include <filesystem>
@@ -84,6 +85,8 @@ void HostDriveSession::ReleaseDriveController()
     CloseCommLog();
     ReleaseErrorPolicy();
     ReleaseDriveObjects();
+    // A controller made later may be given the same address: it never finds this drive's records.
+    jov::persist::storagearea::StorageAreaRegistry::Remove(controller_.get());
     controller_.reset();
     reporter_.reset();
 }
@@ -118,6 +121,9 @@ bool HostDriveSession::ConnectDrive(fieldbus::Channel& channel, int node, std::s
         error = failure.what();
         return false;
     }
+    // The records of storage area 0 are those of the drive now connected, read from it when first
+    // asked for: never those of a drive this controller was connected to before.
+    jov::persist::storagearea::StorageAreaRegistry::Remove(controller);
     openCommLog();
     InstallErrorPolicy();
     EndInterruptedTests();

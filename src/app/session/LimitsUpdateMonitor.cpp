@@ -59,7 +59,7 @@ bool IsInduction(const jov::motion::drive::model::electrical::Motor& motor)
 }  // namespace
 
 LimitsUpdateMonitor::LimitsUpdateMonitor(jov::mfcext::mvc::DriveSession& session, ISessionShell& shell)
-    : session_(session), shell_(shell)
+    : SessionGroupMonitor(session, shell, std::array{groups::kMotor, groups::kCurrentIndication, groups::kFeedback})
 {
     Subscribe();
 }
@@ -67,14 +67,6 @@ LimitsUpdateMonitor::LimitsUpdateMonitor(jov::mfcext::mvc::DriveSession& session
 LimitsUpdateMonitor::~LimitsUpdateMonitor()
 {
     TransferSet::UnsubscribeEverywhere(this);
-}
-
-void LimitsUpdateMonitor::Subscribe()
-{
-    if (TransferSet* transfers = session_.GetTransferSet()) {
-        constexpr std::array<int, 3> kGroups{groups::kMotor, groups::kCurrentIndication, groups::kFeedback};
-        transfers->Subscribe(this, kGroups);
-    }
 }
 
 bool LimitsUpdateMonitor::OnTransferredToCache(int groupId)

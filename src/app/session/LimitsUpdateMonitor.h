@@ -1,11 +1,6 @@
 #pragma once
 
-#include "transfer/ITransferSubscriber.h"
-
-namespace jov::mfcext::mvc {
-class DriveSession;
-class ISessionShell;
-}  // namespace jov::mfcext::mvc
+#include "app/session/SessionGroupMonitor.h"
 
 namespace jov::setup::qor {
 
@@ -15,15 +10,10 @@ namespace jov::setup::qor {
 // written and the user is told. A failed write answers false to the transfer set (the model
 // values already changed stay changed). A transfer may run on a worker: the messages reach the
 // user through the shell, which shows them on the user-interface thread.
-class LimitsUpdateMonitor : public jov::motion::drive::transfer::ITransferSubscriber {
+class LimitsUpdateMonitor : public SessionGroupMonitor {
 public:
     LimitsUpdateMonitor(jov::mfcext::mvc::DriveSession& session, jov::mfcext::mvc::ISessionShell& shell);
     ~LimitsUpdateMonitor() override;
-    LimitsUpdateMonitor(const LimitsUpdateMonitor&) = delete;
-    LimitsUpdateMonitor& operator=(const LimitsUpdateMonitor&) = delete;
-
-    // Registers with the session's present transfer set.
-    void Subscribe();
 
     bool OnTransferChanged(int) override { return true; }
     bool OnTransferredToCache(int groupId) override;
@@ -43,9 +33,6 @@ private:
     bool UpdateVelocityLimits();
     void RefreshUnits();
     void Tell(const char* text);
-
-    jov::mfcext::mvc::DriveSession& session_;
-    jov::mfcext::mvc::ISessionShell& shell_;
 };
 
 }  // namespace jov::setup::qor

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -109,44 +110,15 @@ bool SessionOperations::CanLoad()
 
 bool SessionOperations::DoLoad()
 {
-    loadRan_ = true;
-    shell_.BeginWaitCursor();
-    if (session_ == nullptr) {
-        session_ = CreateSession();
-        if (session_ == nullptr)
-            return false;
-        session_->InitPresence();
-    }
-    session_->SetName(projectPath_);
-    loadReports_.clear();
-    if (session_->GetName().empty() || session_->IsConnected())
-        return false;
-    // What the load reports goes into one message when it fails, and is shown as usual when not.
-    session_->HoldReports();
-    const bool loaded = session_->GetDriveController()->LoadProject(session_->GetName());
-    loadReports_ = session_->ReleaseReports(loaded);
-    session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
-    if (loaded) {
-        for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
-                          DriveSession::kMotionStorage})
-            session_->MarkGroupChanged(group);
-    }
-    return loaded;
+    return LoadInto(projectPath_, [](motion::host::DriveController& drive, const std::string& path) {
+        return drive.LoadProject(path);
+    });
 }
 
 void SessionOperations::OnLoad(bool result)
 {
-    shell_.EndWaitCursor();
-    // A load that was refused before it ran (the drive is connected) leaves the session alone.
-    lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
-    if (lastLoadRefused_)
+    if (!EndLoad(result))
         return;
-    if (!result) {
-        SessionManager::Instance().Terminate(session_.get());
-        shell_.SetMainTitle({});
-        return;
-    }
-    loadRan_ = false;
     if (std::filesystem::exists(projectPath_))
         shell_.AddRecentFile(projectPath_);
     AdoptProjectPath(projectPath_);
@@ -156,6 +128,23 @@ void SessionOperations::OnLoad(bool result)
 
 bool SessionOperations::DoLoadTemplate()
 {
+    return LoadInto(templateListPath_, [this](motion::host::DriveController& drive, const std::string& path) {
+        return drive.LoadProjectTemplate(path, templateSelection_);
+    });
+}
+
+void SessionOperations::OnLoadTemplate(bool result)
+{
+    if (!EndLoad(result))
+        return;
+    projectFileName_.clear();
+    shell_.SetMainTitle({});
+    shell_.RefreshSubscribers(session_.get());
+}
+
+bool SessionOperations::LoadInto(const std::string& path,
+                                 const std::function<bool(motion::host::DriveController&, const std::string&)>& load)
+{
     loadRan_ = true;
     shell_.BeginWaitCursor();
     if (session_ == nullptr) {
@@ -164,12 +153,13 @@ bool SessionOperations::DoLoadTemplate()
             return false;
         session_->InitPresence();
     }
-    session_->SetName(templateListPath_);
+    session_->SetName(path);
     loadReports_.clear();
     if (session_->GetName().empty() || session_->IsConnected())
         return false;
+    // What the load reports goes into one message when it fails, and is shown as usual when not.
     session_->HoldReports();
-    const bool loaded = session_->GetDriveController()->LoadProjectTemplate(session_->GetName(), templateSelection_);
+    const bool loaded = load(*session_->GetDriveController(), session_->GetName());
     loadReports_ = session_->ReleaseReports(loaded);
     session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
     if (loaded) {
@@ -180,21 +170,20 @@ bool SessionOperations::DoLoadTemplate()
     return loaded;
 }
 
-void SessionOperations::OnLoadTemplate(bool result)
+bool SessionOperations::EndLoad(bool result)
 {
     shell_.EndWaitCursor();
+    // A load that was refused before it ran (the drive is connected) leaves the session alone.
     lastLoadRefused_ = !result && !std::exchange(loadRan_, false);
     if (lastLoadRefused_)
-        return;
+        return false;
     if (!result) {
         SessionManager::Instance().Terminate(session_.get());
         shell_.SetMainTitle({});
-        return;
+        return false;
     }
     loadRan_ = false;
-    projectFileName_.clear();
-    shell_.SetMainTitle({});
-    shell_.RefreshSubscribers(session_.get());
+    return true;
 }
 
 // --- connect

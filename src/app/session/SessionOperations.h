@@ -6,6 +6,7 @@
 #include "files/TemplateSelection.h"
 #include "transfer/TransferGroups.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,13 @@ protected:
 private:
     // The file part of the project path becomes the file name, the folder the last project folder.
     void AdoptProjectPath(const std::string& path);
+    // A load of `path` into the session (made when there is none) by `load`, with the load's
+    // reports held and the session's access and changed groups set from its result.
+    bool LoadInto(const std::string& path,
+                  const std::function<bool(motion::host::DriveController&, const std::string&)>& load);
+    // The end of a load on the user-interface thread: false when it was refused or failed (a
+    // failed one ends the session), true when the caller takes up the loaded project.
+    bool EndLoad(bool result);
 
     ISessionShell& shell_;
     std::unique_ptr<DriveSession> session_;

@@ -6,6 +6,7 @@
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
 #include "transfer/FeedbackObject.h"
+#include "transfer/TransferSet.h"
 
 #include <array>
 #include <cstdio>

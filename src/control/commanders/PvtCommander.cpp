@@ -8,6 +8,7 @@
 #include "config/cache/ConfigVersion.h"
 #include "control/commanders/UsableLoopRate.h"
 #include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
@@ -130,19 +131,38 @@ fieldbus::ICommInterface* PVTCommander::GetChannel() const
     return link != nullptr ? link->GetChannel() : nullptr;
 }
 
-bool PVTCommander::CanStart()
+PVTCommander::StartBlock PVTCommander::WhyNotStart(int* activeMode)
 {
-    if (!CanCommand() || IsStopActive())
-        return false;
+    if (!CanCommand()) {
+        // The bridge may have been enabled by someone else (another host, the drive's own enable
+        // input): what this host last did is asked of the drive again before it is said.
+        if (BridgeController* bridge = GetBridgeController())
+            bridge->Refresh();
+        if (!CanCommand())
+            return StartBlock::kBridgeOff;
+    }
+    if (IsStopActive())
+        return StartBlock::kStopActive;
     ModeController* modes = GetModeController();
     const int active = modes != nullptr ? modes->GetActiveSupervisor() : supervisor::kNone;
-    if (active == supervisor::kTestMode || (active >= supervisor::kTestModeShaped && active <= supervisor::kJog))
-        return false;
+    if (active == supervisor::kTestMode || (active >= supervisor::kTestModeShaped && active <= supervisor::kJog)) {
+        if (activeMode != nullptr)
+            *activeMode = active;
+        return StartBlock::kOtherMode;
+    }
     ModeConfiguration configuration = kUnreadConfiguration;
     int mode = 0;
     std::uint16_t status = 0;
-    return ReadSupervisorStatus(configuration, mode, status) && IsPositionMode(configuration.f1) &&
-           spooler_->GetQueuedCount() != 0 && !IsRunning();
+    if (!ReadSupervisorStatus(configuration, mode, status) || !IsPositionMode(configuration.f1))
+        return StartBlock::kNotPositionMode;
+    if (spooler_->GetQueuedCount() == 0)
+        return StartBlock::kNoPoints;
+    return IsRunning() ? StartBlock::kRunning : StartBlock::kNone;
+}
+
+bool PVTCommander::CanStart()
+{
+    return WhyNotStart() == StartBlock::kNone;
 }
 
 bool PVTCommander::IsRunning()

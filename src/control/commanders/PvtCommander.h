@@ -47,6 +47,11 @@ public:
     comm::PVTSpooler& GetSpooler() { return *spooler_; }
     fieldbus::ICommInterface* GetChannel() const;
 
+    // Why Start would not start a stream now, in the order CanStart asks (kNone: it would).
+    // `activeMode` gets the supervisor of kOtherMode.
+    enum class StartBlock { kNone, kBridgeOff, kStopActive, kOtherMode, kNotPositionMode, kNoPoints, kRunning };
+    StartBlock WhyNotStart(int* activeMode = nullptr);
+
     bool CanStart() override;
     bool IsRunning() override;
     // Attaches the spooler to the channel and selects the PVT supervisor.

@@ -38,6 +38,30 @@ QString EditHandlers::TakeMessage()
     return message;
 }
 
+bool EditHandlers::Validated(int control, bool valid)
+{
+    if (!valid) {
+        ShowEditorMessage(control, true);
+        return false;
+    }
+    ShowNotice(control);
+    Controls().OnEditSetFocus(control);
+    return true;
+}
+
+void EditHandlers::ShowEditorMessage(int control, bool focus)
+{
+    const QString message = TakeMessage();
+    if (message.isEmpty()) {
+        return;
+    }
+    FormControls& controls = Controls();
+    if (QWidget* widget = controls.Control(control); focus && widget != nullptr && !widget->hasFocus()) {
+        widget->setFocus();
+    }
+    controls.ShowInputError(control, message);
+}
+
 void EditHandlers::ShowStringValue(int id, int control)
 {
     QString text;
@@ -73,10 +97,7 @@ void EditHandlers::OnStringEditKillFocus(int id, int control)
         controls.OnEditSetFocus(control);
         return;
     }
-    const QString message = TakeMessage();
-    if (!message.isEmpty()) {
-        controls.ShowInputError(control, message);
-    }
+    ShowEditorMessage(control, false);
 }
 
 void EditHandlers::ShowDoubleValue(int id, int digits, const char* format, int control)
@@ -119,10 +140,7 @@ void EditHandlers::OnDoubleEditKillFocus(int id, int control)
         ShowEntryNotice(control, value, readBack, stored);
         return;
     }
-    const QString message = TakeMessage();
-    if (!message.isEmpty()) {
-        controls.ShowInputError(control, message);
-    }
+    ShowEditorMessage(control, false);
 }
 
 void EditHandlers::OnIntEditKillFocus(int id, int control, const char* format)
@@ -151,52 +169,17 @@ void EditHandlers::OnIntEditKillFocus(int id, int control, const char* format)
         ShowEntryNotice(control, typed, readBack, stored);
         return;
     }
-    const QString message = TakeMessage();
-    if (!message.isEmpty()) {
-        controls.ShowInputError(control, message);
-    }
+    ShowEditorMessage(control, false);
 }
 
 bool EditHandlers::ValidateDoubleEdit(int id, int control)
 {
-    if (editor_ == nullptr) {
-        return false;
-    }
-    FormControls& controls = Controls();
-    if (editor_->validateDoubleParam(id)) {
-        ShowNotice(control);
-        controls.OnEditSetFocus(control);
-        return true;
-    }
-    const QString message = TakeMessage();
-    if (!message.isEmpty()) {
-        if (QWidget* widget = controls.Control(control); widget != nullptr && !widget->hasFocus()) {
-            widget->setFocus();
-        }
-        controls.ShowInputError(control, message);
-    }
-    return false;
+    return editor_ != nullptr && Validated(control, editor_->validateDoubleParam(id));
 }
 
 bool EditHandlers::ValidateIntEdit(int id, int control)
 {
-    if (editor_ == nullptr) {
-        return false;
-    }
-    FormControls& controls = Controls();
-    if (editor_->validateIntParam(id)) {
-        ShowNotice(control);
-        controls.OnEditSetFocus(control);
-        return true;
-    }
-    const QString message = TakeMessage();
-    if (!message.isEmpty()) {
-        if (QWidget* widget = controls.Control(control); widget != nullptr && !widget->hasFocus()) {
-            widget->setFocus();
-        }
-        controls.ShowInputError(control, message);
-    }
-    return false;
+    return editor_ != nullptr && Validated(control, editor_->validateIntParam(id));
 }
 
 void EditHandlers::ShowIntValue(int id, int control, const char* format)

@@ -63,6 +63,13 @@ protected:
     QString TakeMessage();
 
 private:
+    // The end of a validation: the notice and the focus when `valid`, else the editor's message as
+    // the control's input error.
+    bool Validated(int control, bool valid);
+    // Shows the message the editor left (when it left one) as the control's input error, with the
+    // focus given to the control first when `focus`.
+    void ShowEditorMessage(int control, bool focus);
+
     JOVDataEditor* editor_ = nullptr;
     Host host_;
 };

@@ -9,6 +9,7 @@
 #include "model/DriveModel.h"
 #include "model/control/ControlSource.h"
 #include "model/electrical/Commutation.h"
+#include "transfer/TransferSet.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +27,7 @@ namespace {
 
 namespace model = motion::drive::model;
 namespace electrical = motion::drive::model::electrical;
+using mfcext::mvc::JOVDataEditor;
 using Coupling = AdvCommCouplingEditor;
 using Halls = AdvCommHallsEditor;
 using Registration = AdvCommRegistrationEditor;

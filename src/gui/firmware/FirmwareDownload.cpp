@@ -94,9 +94,6 @@ const std::map<int, const char*> kPackageNetworkNames{
     {4, "EtherCAT"}, {5, "Serial"},
 };
 
-// The drive's network, as the current firmware names it, by its communication interface code.
-const std::map<int, int> kNetworkOfInterface{{1, 1}, {2, 2}, {3, 3}, {6, 6}};
-
 // Compares two versions on their first three numbers (slots 3, 2, 1).
 bool Greater(const fw::FirmwareVersion& a, const fw::FirmwareVersion& b)
 {
@@ -229,9 +226,10 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion();
     if (version == nullptr)
         return drive;
-    int interfaceCode = 0;
-    if (version->GetInterfaceVariant(interfaceCode))
-        drive.facts.communicationInterfaceCode = interfaceCode;
+    // The interface the drive reports it talks over (its firmware configuration), not the variant of
+    // its object catalogue.
+    const int interfaceCode = version->GetCommunicationType();
+    drive.facts.communicationInterfaceCode = interfaceCode;
     drive.facts.bootloaderVersionName = version->GetBootloader().name;
     drive.bootloaderVersion = version->GetBootloader().name;
     drive.main1Version = version->GetProtocol().name;
@@ -240,9 +238,7 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
         for (int number : {0, 1})
             drive.driveFeedback[number] = DriveFeedbackKind(*model, version->GetPrimaryCapability(), number);
     }
-    const auto network = kNetworkOfInterface.find(interfaceCode);
-    drive.primaryNetwork =
-        NameOf(kNetworkNames, network != kNetworkOfInterface.end() ? network->second : 0).toStdString();
+    drive.primaryNetwork = NameOf(kNetworkNames, interfaceCode).toStdString();
 
     drive.firmwareName = ReadStoredFirmwareName(resources);
     return drive;
@@ -275,7 +271,9 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
         };
     }
     if (!questions_.askFolder) {
-        questions_.askFolder = [this] { return QFileDialog::getExistingDirectory(this); };
+        questions_.askFolder = [this](const QString& startFolder) {
+            return QFileDialog::getExistingDirectory(this, QString(), startFolder);
+        };
     }
     if (!questions_.askSaveAndContinue) {
         questions_.askSaveAndContinue = [this](const QString& text) {
@@ -614,7 +612,10 @@ void FirmwareDownload::StartSearch(const std::string& folder)
 
 void FirmwareDownload::OnBrowseFolder()
 {
-    const std::string folder = questions_.askFolder().toStdString();
+    // The picker starts in the folder listed now: the one browsed last, else the firmware folder.
+    const std::string folder =
+        questions_.askFolder(QString::fromStdString(listedFolder_.empty() ? drive_.firmwareFolder : listedFolder_))
+            .toStdString();
     if (folder.empty())  // the user cancelled the folder picker: the list stays
         return;
     if (QString::fromStdString(folder).compare(QString::fromStdString(listedFolder_), Qt::CaseInsensitive) != 0)
@@ -919,13 +920,28 @@ void FirmwareDownload::OnDownloadEnded(const std::string& error)
         restartRequested_ = false;
         RestartMachine();
     }
-    ShowOutcome();
+    const fw::DownloadOutcome outcome = machine_ ? machine_->Outcome() : fw::DownloadOutcome::NotStarted;
+    if (outcome == fw::DownloadOutcome::Complete || outcome == fw::DownloadOutcome::CompleteWithError) {
+        progress_->setValue(100);
+        ShowCurrentFirmware();
+        // The drive now runs the firmware just downloaded: unless the dialog closes, the folder
+        // listed is judged again against it, by a machine made for the drive as it is now, and the
+        // listing offers the next download.
+        const bool closing = outcome == fw::DownloadOutcome::Complete && closeOnComplete_->isChecked();
+        if (!closing && !locked_) {
+            const std::string folder = listedFolder_;
+            EndMachine();
+            Start();
+            if (!folder.empty() && folder != drive_.firmwareFolder)
+                StartSearch(folder);
+        }
+    }
+    ShowOutcome(outcome);
     Q_EMIT DownloadEnded();
 }
 
-void FirmwareDownload::ShowOutcome()
+void FirmwareDownload::ShowOutcome(fw::DownloadOutcome outcome)
 {
-    const fw::DownloadOutcome outcome = machine_ ? machine_->Outcome() : fw::DownloadOutcome::NotStarted;
     QString text;
     switch (outcome) {
         case fw::DownloadOutcome::Selecting:
@@ -941,10 +957,6 @@ void FirmwareDownload::ShowOutcome()
         case fw::DownloadOutcome::CompleteWithError:
             text = QStringLiteral("Firmware download complete, but the previous project was not restored.");
             break;
-    }
-    if (outcome == fw::DownloadOutcome::Complete || outcome == fw::DownloadOutcome::CompleteWithError) {
-        progress_->setValue(100);
-        ShowCurrentFirmware();
     }
     LogMessage(text.toStdString());
     if (drive_.controller != nullptr && outcome != fw::DownloadOutcome::Selecting)

@@ -109,7 +109,7 @@ public:
         // Go on despite the pre-download check's warning.
         std::function<bool(const QString& text)> confirmWarning;
         // A folder to search; empty when cancelled.
-        std::function<QString()> askFolder;
+        std::function<QString(const QString& startFolder)> askFolder;
         // Before a download that may lose data: a DownloadActionDlg::Choice.
         std::function<int(const QString& text)> askSaveAndContinue;
         // Where to save the project; empty when cancelled.
@@ -169,7 +169,8 @@ private:
     void OnDialogThread(Work&& work, bool wait);
     // Back on the dialog's thread after the download's thread returned (`error`: what it threw).
     void OnDownloadEnded(const std::string& error);
-    void ShowOutcome();
+    // Says how the download ended, in the log, under the progress bar and in the drive's log.
+    void ShowOutcome(motion::host::FWDownload::DownloadOutcome outcome);
     // "Current Firmware" as the drive reports it now (after a download: what it runs since).
     void ShowCurrentFirmware();
     void ListFirmwareFiles(const std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>>& packages,

@@ -25,10 +25,8 @@ motion::host::FWDownload::InstalledFirmware ReadInstalledFirmware(mfcext::mvc::I
         return drive;
     motion::host::HostResources& resources = controller->GetHostResources();
     // The drive's network as the download judges packages by it.
-    int interfaceCode = -1;
-    if (const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion();
-        version != nullptr && version->GetInterfaceVariant(interfaceCode))
-        drive.network = motion::host::FWDownload::ToCommInfoType(interfaceCode);
+    if (const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion())
+        drive.network = motion::host::FWDownload::ToCommInfoType(version->GetCommunicationType());
     drive.packageName = ReadStoredFirmwareName(resources);
 
     if (auto* transfers = session.GetTransferSet()) {

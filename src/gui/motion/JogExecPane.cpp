@@ -297,10 +297,7 @@ void CJogExecPane::Stop()
 
 void CJogExecPane::Home()
 {
-    motion::host::control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
-    if (commanders_ != nullptr)
-        commanders_->PrepareEngine();
-    if (operation_ != 0 || home == nullptr || !home->Start())
+    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
         return;
     operation_ = kHomeCommand;
     homeStopRequested_ = false;

@@ -51,6 +51,13 @@ control::HomeCommander* MotionCommanders::Home()
     return home_.get();
 }
 
+bool MotionCommanders::StartHoming()
+{
+    control::HomeCommander* home = Home();
+    PrepareEngine();
+    return home != nullptr && home->Start();
+}
+
 bool MotionCommanders::StopHoming(bool& stopRequested)
 {
     control::HomeCommander* home = Home();

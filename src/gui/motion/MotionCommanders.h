@@ -43,6 +43,8 @@ public:
     bool StopHoming(bool& stopRequested);
     // Homes through the engine while the engine is on (the session may have made it again).
     motion::host::control::HomeCommander* Home();
+    // Starts homing through the prepared engine; false when there is no homing or it did not start.
+    bool StartHoming();
     motion::host::control::JogCommander* Jog() const { return jog_.get(); }
     // Throws what the commander's construction throws.
     motion::host::control::PVTCommander& Pvt();

@@ -34,7 +34,6 @@ namespace programs = motion::drive::programs;
 namespace index = motion::drive::programs::index;
 using motion::host::control::MotionEngineCommander;
 
-constexpr unsigned kIndexTable = 0;
 constexpr int kHaltingState = 7;
 constexpr int kMoveToolbarId = 166;
 constexpr int kIndexPositions = 16;
@@ -235,10 +234,7 @@ void MoveExecPane::Trigger(int command)
 
 void MoveExecPane::Home()
 {
-    motion::host::control::HomeCommander* home = commanders_->Home();
-    if (commanders_ != nullptr)
-        commanders_->PrepareEngine();
-    if (operation_ != 0 || home == nullptr || !home->Start())
+    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
         return;
     homeStopRequested_ = false;
     SetOperation(kHomeCommand);
@@ -415,14 +411,8 @@ QString CIndexExecPane::NameText() const
 index::Index* CIndexExecPane::CachedIndex(int n) const
 {
     motion::host::DriveController* drive = Session() != nullptr ? Session()->GetDriveController() : nullptr;
-    if (drive == nullptr || n < 0)
-        return nullptr;
-    programs::SequenceStep* step =
-        programs::MotionCache::ForDrive(drive).GetStep(kIndexTable, static_cast<unsigned>(n));
-    if (step == nullptr || step->Items().empty())
-        return nullptr;
-    const auto* move = dynamic_cast<const programs::MoveStep*>(step->Items().front().get());
-    return move != nullptr ? move->GetIndex() : nullptr;
+    return drive != nullptr && n >= 0 ? programs::MotionCache::ForDrive(drive).TableIndex(static_cast<unsigned>(n))
+                                      : nullptr;
 }
 
 void CIndexExecPane::Fill()

@@ -175,14 +175,8 @@ int CIndexEditDlg::SelectedPosition() const
 index::Index* CIndexEditDlg::CachedIndex(int n) const
 {
     auto* drive = session_.GetDriveController();
-    if (drive == nullptr || n < 0)
-        return nullptr;
-    programs::SequenceStep* step =
-        programs::MotionCache::ForDrive(drive).GetStep(kIndexTable, static_cast<unsigned>(n));
-    if (step == nullptr || step->Items().empty())
-        return nullptr;
-    const auto* move = dynamic_cast<const programs::MoveStep*>(step->Items().front().get());
-    return move != nullptr ? move->GetIndex() : nullptr;
+    return drive != nullptr && n >= 0 ? programs::MotionCache::ForDrive(drive).TableIndex(static_cast<unsigned>(n))
+                                      : nullptr;
 }
 
 void CIndexEditDlg::NameEntries()

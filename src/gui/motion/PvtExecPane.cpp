@@ -45,8 +45,8 @@ QString ErrorText(const std::exception& error, const char* what)
 
 CPVTExecPane::CPVTExecPane(QWidget* parent)
     : QWidget(parent), toolbar_(nullptr), open_(new QPushButton(tr("Open PVT File"))), name_(new QLabel),
-      poll_(new DrivePoll(
-          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
+      why_(new QLabel), poll_(new DrivePoll(
+                            kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
       feed_(new QTimer(this))
 {
     poll_->SetArm([this] {
@@ -73,6 +73,9 @@ CPVTExecPane::CPVTExecPane(QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(tr("File:"), name_);
     layout->addLayout(form);
+    why_->setWordWrap(true);
+    why_->hide();
+    layout->addWidget(why_);
     layout->addStretch(1);
     connect(open_, &QPushButton::clicked, this, &CPVTExecPane::OpenFile);
     connect(feed_, &QTimer::timeout, this, &CPVTExecPane::Feed);
@@ -250,10 +253,7 @@ void CPVTExecPane::Run(bool repeat)
 
 void CPVTExecPane::Home()
 {
-    control::HomeCommander* home = commanders_ != nullptr ? commanders_->Home() : nullptr;
-    if (commanders_ != nullptr)
-        commanders_->PrepareEngine();
-    if (operation_ != 0 || home == nullptr || !home->Start())
+    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
         return;
     operation_ = kHomeCommand;
     homeStopRequested_ = false;
@@ -348,7 +348,9 @@ void CPVTExecPane::Read()
         if (control::PVTCommander* pvt = commanders->PvtIfMade()) {
             pvt->Release();
             facts.running = pvt->IsRunning();
-            facts.canStart = pvt->CanStart();
+            const control::PVTCommander::StartBlock block = pvt->WhyNotStart(&facts.activeMode);
+            facts.block = static_cast<int>(block);
+            facts.canStart = block == control::PVTCommander::StartBlock::kNone;
             facts.queued = pvt->GetPointSource()->GetQueuedCount();
             facts.buffered = pvt->GetSpooler().GetLevel();
         }
@@ -383,6 +385,47 @@ void CPVTExecPane::UpdateToolbar()
     changed = toolbar_->EnableButton(kRepeatCommand, canRun && points_->IsClosed()) || changed;
     if (changed)
         toolbar_->update();
+    const QString why = RunBlockedText();
+    why_->setText(why);
+    why_->setVisible(!why.isEmpty());
+    const QString run = QStringLiteral("Run\nExecute Profile");
+    toolbar_->ActionOf(kRunCommand)->setToolTip(why.isEmpty() ? run : run + QStringLiteral("\n\n") + why);
+}
+
+QString CPVTExecPane::RunBlockedText() const
+{
+    using Block = control::PVTCommander::StartBlock;
+    // Nothing is said before the drive was read once.
+    if (operation_ != 0 || commanders_ == nullptr || !Connected() || poll_->Landed() == 0)
+        return {};
+    if (!facts_.mayCommand)
+        return QStringLiteral("Running a profile needs read/write access to the drive.");
+    if (PointCount() == 0)
+        return QStringLiteral("Open a PVT file to run its profile.");
+    if (facts_.canStart)
+        return {};
+    switch (static_cast<Block>(facts_.block)) {
+        case Block::kBridgeOff: return QStringLiteral("The drive is disabled: enable it to run the profile.");
+        case Block::kStopActive: return QStringLiteral("A stop is active on the drive: release it to run the profile.");
+        case Block::kOtherMode:
+            switch (facts_.activeMode) {
+                case motion::host::supervisor::kMotionEngine:
+                    return QStringLiteral(
+                        "The Motion Engine is on: switch it off (Motion Engine > Run) to run the profile.");
+                case motion::host::supervisor::kHoming:
+                    return QStringLiteral("The drive is homing: wait for it or halt it to run the profile.");
+                case motion::host::supervisor::kJog:
+                    return QStringLiteral("The drive is jogging: stop the jog to run the profile.");
+                default:
+                    return QStringLiteral("Another motion mode of the drive is running: end it to run the profile.");
+            }
+        case Block::kNotPositionMode:
+            return QStringLiteral("A profile runs in a position loop: the drive's loop configuration is not Position.");
+        case Block::kNoPoints:
+        case Block::kRunning:
+        case Block::kNone: break;
+    }
+    return {};
 }
 
 }  // namespace jov::setup::qor::indexing

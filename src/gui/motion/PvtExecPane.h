@@ -54,6 +54,8 @@ public:
     // The feed timer's period, in milliseconds.
     int FeedPeriodMs() const;
     CPaneToolBar* ToolBar() const { return toolbar_; }
+    // Why Run is offered greyed, as the pane says it; empty while Run is offered or a profile runs.
+    QString RunBlockedText() const;
     void Poll();
     unsigned Landed() const;
     const DrivePoll& Poller() const { return *poll_; }
@@ -64,6 +66,8 @@ private:
         bool mayCommand = false;
         bool canHome = false;
         bool canStart = false;
+        int block = 0;       // why a stream would not start (PVTCommander::StartBlock)
+        int activeMode = 0;  // the supervisor that holds the drive, for that reason
         bool running = false;
         std::uint16_t queued = 0;    // points the spooler has not sent yet
         std::uint16_t buffered = 0;  // points the drive holds
@@ -84,6 +88,7 @@ private:
     CPaneToolBar* toolbar_;
     QPushButton* open_;
     QLabel* name_;
+    QLabel* why_;  // why Run is greyed
     DrivePoll* poll_;
     QTimer* feed_;
     std::unique_ptr<motion::host::control::PVTPointList> points_;

@@ -6,12 +6,15 @@
 #include "app/session/DriveSession.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/controller/DriveController.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/SupervisorState.h"
+#include "framework/ControlId.h"
 #include "framework/IFormSession.h"
 #include "framework/RequestedItem.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/units/SessionUnits.h"
+#include "gui/motion/DrivePoll.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveKinds.h"
@@ -187,15 +190,6 @@ bool IsLabel(const Step* step)
 {
     const auto* holder = dynamic_cast<const ActionStep*>(step);
     return holder != nullptr && holder->GetAction() != nullptr && holder->GetAction()->KindCode() == kLabelKind;
-}
-
-index::Index* TableIndex(MotionCache& cache, int number)
-{
-    SequenceStep* entry = cache.GetStep(kIndexTable, static_cast<unsigned>(number));
-    if (entry == nullptr || entry->Items().empty())
-        return nullptr;
-    const auto* move = dynamic_cast<const MoveStep*>(entry->Items().front().get());
-    return move != nullptr ? move->GetIndex() : nullptr;
 }
 
 }  // namespace
@@ -527,6 +521,11 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
     timer_ = new QTimer(this);
     timer_->setInterval(kTimerMs);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+    // The engine's state is read off the user-interface thread, so that a drive that answers late
+    // or not at all never stands the window still.
+    enginePoll_ = new DrivePoll(
+        kTimerMs, [this] { ReadEngine(); }, [this] { FollowEngine(); }, this);
+    enginePoll_->SetArm([this] { polledEngine_ = Engine(); });
 }
 
 CSeqConfigView::~CSeqConfigView()
@@ -1001,7 +1000,7 @@ void CSeqConfigView::OnMoveChanged(MoveSource* source, Move* move)
     const auto* edited = dynamic_cast<const index::Index*>(move);
     if (shown == nullptr || edited == nullptr || indexDlg_ == nullptr)
         return;
-    index::Index* stored = TableIndex(*Cache(), edited->Number());
+    index::Index* stored = Cache()->TableIndex(static_cast<unsigned>(edited->Number()));
     if (stored == nullptr || stored == shown->GetIndex())
         return;
     if (shown->GetIndex() != nullptr && shown->GetIndex()->Number() == stored->Number()) {
@@ -1037,7 +1036,7 @@ std::unique_ptr<Step> CSeqConfigView::MakeFunctionStep(std::uint32_t word)
         // An index step refers to the first index of the index table, made when there is none.
         MotionCache* cache = Cache();
         SequenceStep* entry = cache->GetStep(kIndexTable, 0);
-        index::Index* target = TableIndex(*cache, 0);
+        index::Index* target = cache->TableIndex(0);
         if (target == nullptr) {
             if (!entry->Items().empty() && entry->Items().front()->Category() != 3)
                 return nullptr;
@@ -1162,18 +1161,30 @@ void CSeqConfigView::ToggleBreakpoint(int row)
 
 bool CSeqConfigView::MayRun()
 {
+    return WhyNotRun().isEmpty();
+}
+
+QString CSeqConfigView::WhyNotRun()
+{
     auto* session = GetFormSession();
     MotionCache* cache = Cache();
-    if (session == nullptr || cache == nullptr || session->GetAccessState() != 0 || SelectedSequence() < 0 ||
-        cache->IsModified())
-        return false;
+    if (session == nullptr || cache == nullptr || SelectedSequence() < 0)
+        return QStringLiteral("No sequence is chosen.");
+    if (session->GetAccessState() != 0)
+        return QStringLiteral("Running a sequence needs read/write access to the drive.");
+    if (cache->IsModified())
+        return QStringLiteral("Apply the changes first: the drive runs what it holds.");
     auto* engine = Engine();
-    if (engine == nullptr || !engine->CanRun() || !engine->CanCommand())
-        return false;
+    if (engine == nullptr || !engine->CanRun())
+        return QStringLiteral("The drive has no motion engine that can run sequences.");
+    if (!engine->CanCommand())
+        return QStringLiteral("The drive is disabled: enable it (Enable Drive) to run the sequence.");
     // The engine is the drive's supervisor: it executes, or the host switched it on.
     const auto* modes = engine->GetModeController();
-    return engine->IsRunning() ||
-           (modes != nullptr && modes->GetActiveSupervisor() == motion::host::supervisor::kMotionEngine);
+    if (engine->IsRunning() ||
+        (modes != nullptr && modes->GetActiveSupervisor() == motion::host::supervisor::kMotionEngine))
+        return {};
+    return QStringLiteral("The Motion Engine is off: switch it on (Motion Engine > Run) to run the sequence.");
 }
 
 void CSeqConfigView::UpdateRunButtons()
@@ -1187,12 +1198,19 @@ void CSeqConfigView::UpdateRunButtons()
     EnableControl(IdNextInvalid, !valid);
     const std::optional<SequenceStatus> status = Status();
     const int state = status.has_value() ? status->state : SequenceState::Disabled;
-    const bool may = valid &&
-                     (state == SequenceState::Ready || state == SequenceState::BadProgram ||
-                      state == SequenceState::Executing || (status.has_value() && status->IsStepping())) &&
-                     MayRun();
+    const QString why = WhyNotRun();
+    const bool engineMay = state == SequenceState::Ready || state == SequenceState::BadProgram ||
+                           state == SequenceState::Executing || (status.has_value() && status->IsStepping());
+    const bool may = valid && engineMay && why.isEmpty();
     const bool run = may && state != SequenceState::Executing;
     const bool stop = may && (state == SequenceState::Executing || (status.has_value() && status->IsStepping()));
+    // A greyed Run says why, the first reason the user can act on.
+    runBlocked_ = run || state == SequenceState::Executing || (status.has_value() && status->IsStepping()) ? QString()
+                  : !why.isEmpty()                                                                         ? why
+                  : !valid ? QStringLiteral("The sequence holds invalid steps: the red flag finds them.")
+                           : QString();
+    if (auto* button = mfcext::mvc::FindControl<QPushButton>(this, IdRun))
+        button->setToolTip(runBlocked_);
     EnableControl(IdRun, run);
     EnableControl(IdStop, stop);
     EnableControl(IdSingleStep, run || stop || state == SequenceState::BadFunction);
@@ -1238,10 +1256,34 @@ void CSeqConfigView::RefreshControlsEnabled()
 
 void CSeqConfigView::Tick()
 {
-    auto* engine = Engine();
+    if (Engine() != nullptr)
+        enginePoll_->Poll();
+}
+
+unsigned CSeqConfigView::EnginePolls() const
+{
+    return enginePoll_->Landed();
+}
+
+void CSeqConfigView::ReadEngine()
+{
+    // On the poll's worker thread: the supervisor, the events and the engine's state from the
+    // drive; and the bridge, which someone else (another host, the drive's own enable input) may
+    // have switched since this host last did.
+    motion::host::control::MotionEngineCommander* engine = polledEngine_;
     if (engine == nullptr)
         return;
     engine->Release();
+    if (!engine->CanCommand())
+        if (auto* bridge = engine->GetBridgeController())
+            bridge->Refresh();
+}
+
+void CSeqConfigView::FollowEngine()
+{
+    auto* engine = Engine();
+    if (engine == nullptr)
+        return;
     const SequenceStatus status = engine->GetMotionEngineState();
     const ViewState engineState = EngineState(status);
     const ViewState before = viewState_;
@@ -1456,6 +1498,7 @@ void CSeqConfigView::closeEvent(QCloseEvent* event)
 void CSeqConfigView::OnPanesDetached()
 {
     timer_->stop();
+    enginePoll_->Stop();
     if (editor_ != nullptr) {
         editor_->removeSubscriber(this);
         editor_.reset();

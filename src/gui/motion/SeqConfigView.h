@@ -31,6 +31,7 @@ class CTreeCtrlEx;
 
 namespace jov::setup::qor::indexing {
 
+class DrivePoll;
 class CActionEditPane;
 class CIndexEditDlg;
 class CSeqConfigView;
@@ -170,8 +171,13 @@ public:
     void SingleStep();
     void NextInvalidSequence();
     // One tick of the engine's follower.
+    // One tick of the view's timer: the engine's state is read from the drive on a worker thread,
+    // and the view follows it when the read lands (EnginePolls counts the landings).
     void Tick();
+    unsigned EnginePolls() const;
     ViewState GetViewState() const { return viewState_; }
+    // Why Run is greyed, as its tooltip says it; empty while Run is offered or the engine is busy.
+    QString RunBlockedText() const { return runBlocked_; }
 
     CActionEditPane* StepPane() const { return pane_; }
     ActionEditor* StepEditor() const { return editor_.get(); }
@@ -207,6 +213,10 @@ private:
     void UpdateRunButtons();
     void UpdateMemory();
     bool MayRun();
+    void ReadEngine();
+    void FollowEngine();
+    // Why MayRun says no (empty when it says yes).
+    QString WhyNotRun();
     // The list row of the step the engine reports (it numbers the steps that have records).
     int EngineRow(const motion::drive::model::SequenceStatus& status) const;
     bool IsEngineBusy() const { return viewState_ == kExecuting || viewState_ == kPaused; }
@@ -224,6 +234,7 @@ private:
     bool listening_ = false;
     int pending_ = -1;
     ViewState viewState_ = kUnknown;
+    QString runBlocked_;
     ViewState lastActed_ = kUnknown;
     int lastHighlighted_ = 0;
 
@@ -235,6 +246,9 @@ private:
     SequenceStepListWidget* list_ = nullptr;
     QWidget* editorPlace_ = nullptr;
     QTimer* timer_ = nullptr;
+    DrivePoll* enginePoll_ = nullptr;
+    // The commander the poll's read uses, taken on this thread before each read starts.
+    motion::host::control::MotionEngineCommander* polledEngine_ = nullptr;
 };
 
 }  // namespace jov::setup::qor::indexing

@@ -13,6 +13,8 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <array>
 

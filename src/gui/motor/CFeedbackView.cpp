@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -82,6 +83,19 @@ bool CountSizeChanged(const std::array<double, 2>& before, const std::array<doub
     return false;
 }
 
+// A list that is brought up to date each time it drops down.
+class RefillingCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
 }  // namespace
 
 struct CFeedbackView::SideInfo {
@@ -116,7 +130,7 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
         auto* column = new QVBoxLayout;
         auto* source = new QGroupBox(QStringLiteral("%1 Feedback Source").arg(QString::fromLatin1(info.name)), this);
         auto* form = new QFormLayout(source);
-        combos_[side] = new QComboBox(source);
+        combos_[side] = new RefillingCombo(source);
         combos_[side]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         auto* direction = new QComboBox(source);
         form->addRow(QStringLiteral("&Source:"), combos_[side]);
@@ -155,6 +169,19 @@ CFeedbackView::CFeedbackView(mfcext::mvc::IFormSession* session, QWidget* parent
                 RestoreChoice(side);
             }
         });
+        if (side == kVelocity) {
+            // Whether the Halls serve the velocity loop follows the commutation, which the Motor
+            // form may have changed meanwhile: the list is made again, its choice kept.
+            static_cast<RefillingCombo*>(combos_[side])->beforePopup = [this] {
+                if (Editor() == nullptr)
+                    return;
+                const QVariant chosen = combos_[kVelocity]->currentData();
+                FillEnumCombo(FE::kVelocitySource, IdVelocitySource, 0);
+                const int index = combos_[kVelocity]->findData(chosen);
+                combos_[kVelocity]->setCurrentIndex(index);
+                lastIndex_[kVelocity] = index;
+            };
+        }
         connect(direction, &QComboBox::activated, this, [this, side] {
             OnEnumSelChange(side == kVelocity ? FE::kVelocityDirection : FE::kPositionDirection, Info(side).direction);
         });
@@ -279,6 +306,16 @@ void CFeedbackView::OnSourceChanged(int side)
         int accepted = -1;
         if (!Editor()->getEnumParam(info.param, accepted) || accepted != capability->GetId())
             throw std::runtime_error("the drive configuration refused " + capability->GetDisplayName());
+        // Taking a new device reads every feedback device's settings from the cache again: the
+        // other loop's encoder on its own port gets what its pane holds, not yet applied, again,
+        // before the panes are made anew.
+        const auto* velocity = CapabilityForSlot(*version, *session->GetDriveModel1(), model::kVelocityFeedbackSource);
+        const auto* position = CapabilityForSlot(*version, *session->GetDriveModel1(), model::kPositionFeedbackSource);
+        if (!initialising_ && velocity != nullptr && position != nullptr &&
+            velocity->GetChannel() != position->GetChannel()) {
+            if (auto* other = qobject_cast<CIncrementalEncoderPane*>(panes_[1 - side].data()))
+                other->Recommit();
+        }
         RebuildPanes(side);
         if (!initialising_)
             MarkModified(true);
@@ -320,6 +357,15 @@ void CFeedbackView::ReleaseAnalogInput(int side)
     if (const model::Device* entry = model::FindDeviceEntry(*working, analog->SelectedType(), analog->SelectedInput()))
         model::RemoveAnalogFeedbackDevice(*working, entry);
     releasedRecord_[side] = true;
+    RefreshInputCaptions();
+}
+
+void CFeedbackView::RefreshInputCaptions()
+{
+    for (int side : {kVelocity, kPosition}) {
+        if (auto* analog = qobject_cast<AI_Dialog_Feedback*>(panes_[side].data()))
+            analog->RefreshCaptions();
+    }
 }
 
 void CFeedbackView::ClearReleasedRecords()
@@ -351,6 +397,7 @@ bool CFeedbackView::event(QEvent* event)
         other->SetOtherFeedback(sender->SelectedInput(), sender->SelectedType());
         aligning_ = false;
     }
+    RefreshInputCaptions();
     return true;
 }
 

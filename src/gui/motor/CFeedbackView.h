@@ -8,6 +8,7 @@
 #include <array>
 
 class QComboBox;
+class QLabel;
 
 namespace jov::mfcext::mvc {
 class CJOVSetupPane;
@@ -79,6 +80,8 @@ private:
     bool PortRuleHolds() const;
     // Both sides' input panes take one input: a conflict unless a potentiometer serves both.
     bool SourcesConflict() const;
+    // Each loop's analog-input pane says again what its inputs feed.
+    void RefreshInputCaptions();
     // The stored feedback-device records of the loops that left an analog input.
     void ClearReleasedRecords();
     // The command sources follow the new feedback; the drive's storage is read again.

@@ -15,6 +15,7 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

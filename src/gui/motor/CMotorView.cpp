@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace jov::setup::qor {
 
 namespace {
@@ -387,19 +389,44 @@ void CMotorView::CreateFeedbackPane(bool analog)
     }
     for (IFeedbackChangeSubscriber* subscriber : feedbackSubscribers_.Entries())
         subscriber->OnFeedbackChanged(feedbackFlag_);
+    UpdateTabOrder();
     if (hadAnalog && !analog && session->GetTransferSet() != nullptr)
         UpdateCommutationType(session->GetDriveController(), *session->GetDriveModel1(), *session->GetTransferSet());
 }
 
 void CMotorView::UpdateTabOrder()
 {
-    QWidget* previous = Control(IdModel);
+    // The fields a pane takes Tab on, in the pane's own order.
+    const auto fieldsOf = [](QWidget* pane) {
+        std::vector<QWidget*> fields;
+        if (pane == nullptr)
+            return fields;
+        for (QWidget* at = pane->nextInFocusChain(); at != pane; at = at->nextInFocusChain()) {
+            if (pane->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) != 0)
+                fields.push_back(at);
+        }
+        return fields;
+    };
+    // The motor's name and database buttons first, then its data, its feedback, the commutation
+    // and the braking.
+    std::vector<QWidget*> order{Control(IdMotorType), Control(IdManufacturer), Control(IdModel), Control(IdSelectMotor),
+                                Control(IdSaveMotor)};
     QWidget* motorPane = inductionPane_ != nullptr ? static_cast<QWidget*>(inductionPane_) : pmPane_.data();
-    for (QWidget* next : {motorPane, static_cast<QWidget*>(activeFeedbackPane_.data()),
-                          static_cast<QWidget*>(commutationPane_.data()), static_cast<QWidget*>(brakingPane_.data())}) {
+    const auto append = [&](QWidget* pane) {
+        const auto fields = fieldsOf(pane);
+        order.insert(order.end(), fields.begin(), fields.end());
+    };
+    append(motorPane);
+    order.push_back(feedback_);
+    append(activeFeedbackPane_.data());
+    append(commutationPane_.data());
+    append(brakingPane_.data());
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
         if (next == nullptr)
             continue;
-        setTabOrder(previous, next);
+        if (previous != nullptr)
+            setTabOrder(previous, next);
         previous = next;
     }
 }

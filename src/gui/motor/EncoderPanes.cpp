@@ -158,6 +158,35 @@ void CIncrementalEncoderPane::ShowValues()
     Controls().SetControlText(IdResolutionUnits, units);
 }
 
+void CIncrementalEncoderPane::Recommit()
+{
+    // What the pane shows was given to the editor before: where the editor now holds another
+    // value, the cache's, it is given again (the pane's own editor may be new, made after the
+    // change was typed into the pane it replaced).
+    EncoderEditor* editor = Editor();
+    if (editor == nullptr)
+        return;
+    double held = 0.0;
+    bool ok = false;
+    const double shown = GetControlText(IdResolution).trimmed().toDouble(&ok);
+    if (ok && (!editor->getDoubleParam(EncoderEditor::kResolution, held) || held != shown))
+        editor->setDoubleParam(EncoderEditor::kResolution, shown);
+    for (const auto& [id, control] : {std::pair{int(EncoderEditor::kCommutationPolarity), int(IdCommutationPolarity)},
+                                      std::pair{int(EncoderEditor::kFeedbackPolarity), int(IdFeedbackPolarity)}}) {
+        auto* list = qobject_cast<QComboBox*>(Control(control));
+        int value = -1;
+        if (list != nullptr && list->currentIndex() >= 0 && editor->getEnumParam(id, value) &&
+            value != list->currentData().toInt())
+            editor->setEnumParam(id, list->currentData().toInt());
+    }
+    auto* index = qobject_cast<QCheckBox*>(Control(IdIndex));
+    int marker = -1;
+    if (index != nullptr && editor->getIntParam(EncoderEditor::kIndex, marker) &&
+        marker != (index->isChecked() ? 1 : 0))
+        editor->setIntParam(EncoderEditor::kIndex, index->isChecked() ? 1 : 0);
+    ShowValues();
+}
+
 void CIncrementalEncoderPane::DisablePolarity()
 {
     polarityEnabled_ = false;

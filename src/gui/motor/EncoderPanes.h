@@ -54,6 +54,9 @@ public:
     void RemoveListener(IEncoderChangeSubscriber* listener) { listeners_.Remove(listener); }
     // The loop feedback form shows the polarities without letting them change.
     void DisablePolarity();
+    // The values shown and not yet applied are given to the editor again, as after the feedback
+    // devices' settings were read from the cache again.
+    void Recommit();
     // Joins the motor form's notification list (and leaves it when the pane goes).
     void SubscribeToMotorEditor(MotorNotifyList* list);
     EncoderEditor* Editor() const;

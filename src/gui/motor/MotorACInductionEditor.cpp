@@ -1,4 +1,5 @@
 #include "gui/motor/MotorACInductionEditor.h"
+#include "gui/motor/SteppedValues.h"
 
 #include "config/units/UnitIds.h"
 #include "framework/IFormSession.h"
@@ -128,6 +129,16 @@ int MotorACInductionEditor::GetParamObjectId(int id)
         return object == transfer::kNoFeedbackObject ? kNoObject : object;
     }
     return TransferEditor::GetParamObjectId(id);
+}
+
+double MotorACInductionEditor::ShownStep(int id)
+{
+    if (id != kStatorResistance && id != kStatorInductance)
+        return 0.0;
+    const int object = GetParamObjectId(id);
+    if (object == kNoObject)
+        return 0.0;
+    return KeptStep(GetTransferSet(), GetTransferIndex(id), object, GetParamFieldId(id));
 }
 
 bool MotorACInductionEditor::getLabel(int id, QString& text)

@@ -46,6 +46,9 @@ public:
     // The fixed units of the values (range messages quote them).
     bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
+    // The step in which the drive keeps the value, in the units shown; 0 for a value it keeps as
+    // it is given.
+    double ShownStep(int id);
     bool getEnumParam(int id, int& value) override;
     // The rated speed is checked again: base frequency or poles may have moved its range.
     bool isValid() override;

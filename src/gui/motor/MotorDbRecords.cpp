@@ -1,5 +1,6 @@
 #include "gui/motor/MotorDbRecords.h"
 
+#include "config/capability/CapabilityDescriptor.h"
 #include "config/units/UnitIds.h"
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"

@@ -4,6 +4,7 @@
 #include "config/units/UnitIds.h"
 #include "framework/IFormSession.h"
 #include "gui/motor/MotorFields.h"
+#include "gui/motor/SteppedValues.h"
 #include "model/DriveModel.h"
 #include "transfer/FeedbackObject.h"
 #include "transfer/TransferGroups.h"
@@ -333,16 +334,12 @@ bool MotorPMEditor::getDoubleParam(int id, double& value)
 
 double MotorPMEditor::ShownStep(int id)
 {
-    if ((id != kResistance && id != kInductance) || GetTransferSet() == nullptr)
+    if (id != kResistance && id != kInductance)
         return 0.0;
     const int object = GetParamObjectId(id);
     if (object == kNoObject)
         return 0.0;
-    double step = 0.0;
-    double minimum = 0.0;
-    double maximum = 0.0;
-    GetTransferSet()->GetValueInfo(GetTransferIndex(id), object, GetParamFieldId(id), step, minimum, maximum);
-    return std::fabs(step);
+    return KeptStep(GetTransferSet(), GetTransferIndex(id), object, GetParamFieldId(id));
 }
 
 bool MotorPMEditor::acceptDoubleParam(int id, double value)

@@ -8,6 +8,7 @@
 #include "gui/motor/MotorBrakingEditor.h"
 #include "gui/motor/MotorPMEditor.h"
 #include "gui/motor/NumberEdit.h"
+#include "gui/motor/SteppedValues.h"
 #include "model/DriveModel.h"
 
 #include <QCheckBox>
@@ -57,6 +58,9 @@ void AddRow(CJOVEditPane& pane, QGridLayout& grid, int labelId, const QString& l
         grid.addWidget(unit, row, 2, Qt::AlignLeft);
         if (unitId != 0)
             pane.AddControl(unitId, unit);
+        // The unit list is made before its value's field: Tab takes the value first.
+        if ((unit->focusPolicy() & Qt::TabFocus) != 0)
+            QWidget::setTabOrder(edit, unit);
     }
 }
 
@@ -279,19 +283,12 @@ void CMotorPMPane::UpdateControls()
 
 void CMotorPMPane::ShowValue(int id, int control)
 {
-    // A value kept in steps (a resistance of 0.9 Ohm as 0.8999023) is shown in the fewest digits
-    // that stay within half a step of it: what was typed, not the step's binary tail.
-    const double step = Editor() != nullptr ? Editor()->ShownStep(id) : 0.0;
+    // A value kept in steps is shown as typed, not with the step's binary tail.
     double value = 0.0;
-    if (step > 0.0 && GetEditor()->getDoubleParam(id, value) && value != 0.0) {
-        for (int digits = 1; digits < kMotorDigits; ++digits) {
-            const double shorter = mfcext::mvc::RoundToSignificant(value, digits);
-            if (std::fabs(shorter - value) < step / 2) {
-                QString text = QString::asprintf(kMotorFormat, shorter).trimmed();
-                mfcext::mvc::FormatTrimZeros(text);
-                Controls().SetControlText(control, text);
-                return;
-            }
+    if (Editor() != nullptr && GetEditor()->getDoubleParam(id, value)) {
+        if (const auto text = SteppedText(value, Editor()->ShownStep(id), kMotorDigits, kMotorFormat)) {
+            Controls().SetControlText(control, *text);
+            return;
         }
     }
     ShowDoubleValue(id, kMotorDigits, kMotorFormat, control);
@@ -369,7 +366,7 @@ CMotorACInductionPane::CMotorACInductionPane(mfcext::mvc::IFormSession& session,
         const int digits = id == E::kNoLoadCurrent || id == E::kRatedCurrent ? 3 : 7;
         Controls().BindCommit(control, [this, id = id, control = control, digits] {
             OnDoubleEditKillFocus(id, control);
-            ShowDoubleValue(id, digits, kMotorFormat, control);
+            ShowValue(id, digits, control);
         });
     }
     ConnectList(*this, IdSpeedUnit, [this] {
@@ -423,7 +420,7 @@ void CMotorACInductionPane::CommitTracked(int id, int control, bool peak)
     GetEditor()->getDoubleParam(id, before);
     OnDoubleEditKillFocus(id, control);
     GetEditor()->getDoubleParam(id, after);
-    ShowDoubleValue(id, 7, kMotorFormat, control);
+    ShowValue(id, 7, control);
     if (std::fabs(after - before) > kChangeTolerance) {
         if (peak)
             ShowDoubleValue(MotorACInductionEditor::kRatedCurrent, 3, kMotorFormat, IdRatedCurrent);
@@ -485,7 +482,19 @@ void CMotorACInductionPane::UpdateControls()
                                           {E::kPowerFactor, IdPowerFactor},
                                           {E::kEfficiency, IdEfficiency}};
     for (const auto& [id, control] : values)
-        ShowDoubleValue(id, id == E::kNoLoadCurrent || id == E::kRatedCurrent ? 3 : 7, kMotorFormat, control);
+        ShowValue(id, id == E::kNoLoadCurrent || id == E::kRatedCurrent ? 3 : 7, control);
+}
+
+void CMotorACInductionPane::ShowValue(int id, int digits, int control)
+{
+    double value = 0.0;
+    if (Editor() != nullptr && GetEditor()->getDoubleParam(id, value)) {
+        if (const auto text = SteppedText(value, Editor()->ShownStep(id), digits, kMotorFormat)) {
+            Controls().SetControlText(control, *text);
+            return;
+        }
+    }
+    ShowDoubleValue(id, digits, kMotorFormat, control);
 }
 
 void CMotorACInductionPane::OnMotorChanged(int reason)

@@ -130,6 +130,8 @@ public:
 private:
     void ConfigureControls();
     void CommitTracked(int id, int control, bool peak);
+    // A value kept in steps in the fewest digits that stay within half a step, else in `digits`.
+    void ShowValue(int id, int digits, int control);
 
     mfcext::mvc::IFormSession& session_;
     bool linear_;

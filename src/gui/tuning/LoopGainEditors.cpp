@@ -382,6 +382,8 @@ GainSetEditor::GainSetEditor(mfcext::mvc::IFormSession& session, int number)
     transfers()->ExchangeTransfer(group_, true);
 }
 
+GainSetEditor::~GainSetEditor() = default;
+
 model::GainSet& GainSetEditor::gainSet() const
 {
     model::Control& control = model1().GetControl();

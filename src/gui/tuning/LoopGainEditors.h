@@ -169,6 +169,7 @@ public:
 
 protected:
     GainSetEditor(mfcext::mvc::IFormSession& session, int number);
+    ~GainSetEditor() override;
     motion::drive::model::GainSet& gainSet() const;
     const motion::drive::model::GainSet& driveGainSet() const;
     const motion::drive::model::GainSet& snapshot() const { return *snapshot_; }

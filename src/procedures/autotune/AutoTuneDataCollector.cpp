@@ -27,12 +27,12 @@ AutoTuneDataCollector::~AutoTuneDataCollector()
 }
 
 void AutoTuneDataCollector::ConfigureAndWrite(const daq::SignalRefs& signals, std::int32_t rateIndex,
-                                              daq::SignalPtr trigger)
+                                              daq::SignalPtr trigger, std::uint8_t triggerType)
 {
     acquisition_->SetSelectedSignals(signals);
     acquisition_->SetSampleRate(daq::E_SampleRate{rateIndex});
     acquisition_->SetCaptureMode(kSingleTriggerMode);
-    const daq::SignalHandle handle(std::move(trigger), 0, 2, 0, 0);
+    const daq::SignalHandle handle(std::move(trigger), 0, triggerType, 0, 0);
     acquisition_->SetTriggerCombination(daq::E_TriggerCombination{1});
     acquisition_->SetTriggerPosition(1.0);
     acquisition_->SetTrigger1(handle);

@@ -23,6 +23,10 @@ class AutoTuneDataCollector : public DataAcquisition::IDataCollectionSubscriber 
 public:
     // The blocks of one record: the drive's two acquisition buffers.
     static constexpr std::size_t kRecordBlocks = 2;
+    // The drive's trigger conditions the collections use: the signal rising through the level
+    // (a step or wave that starts after the record is armed), or standing at or above it.
+    static constexpr std::uint8_t kRisingToAndThrough = 2;
+    static constexpr std::uint8_t kAtOrAbove = 6;
 
     AutoTuneDataCollector(DataAcquisition::IDataAcquisition* acquisition, ChannelResources* link);
     virtual ~AutoTuneDataCollector();
@@ -30,11 +34,11 @@ public:
     AutoTuneDataCollector& operator=(const AutoTuneDataCollector&) = delete;
 
     // Records `signals` at the sample rate of `rateIndex` once `trigger`
-    // (which the call takes over) passes its level, and writes the
-    // configuration to the drive. A DataAcquisitionException of any step
-    // passes to the caller.
+    // (which the call takes over) meets its level as `triggerType` says,
+    // and writes the configuration to the drive. A DataAcquisitionException
+    // of any step passes to the caller.
     void ConfigureAndWrite(const DataAcquisition::SignalRefs& signals, std::int32_t rateIndex,
-                           DataAcquisition::SignalPtr trigger);
+                           DataAcquisition::SignalPtr trigger, std::uint8_t triggerType = kRisingToAndThrough);
     // The queued blocks, oldest first; the queue is left empty.
     std::vector<DataAcquisition::DataFilePtr> TakeData();
 

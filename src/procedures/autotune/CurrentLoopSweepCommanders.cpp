@@ -140,7 +140,11 @@ double OpenLoopCurrent_FrequencySweepCommander::EstimateAmplitude()
     };
     try {
         AutoTuneDataCollector collector(acquisition_, link_);
-        WriteCollection(collector, signals_, kEstimationRateIndex, kCurrentTarget, 0.95 * settings_.maxAmplitude);
+        // The held current is recorded once it stands at its level: it can get there before the
+        // drive has filled the record's first samples and is ready to trigger, and a rising
+        // trigger would then wait for a crossing that never comes.
+        WriteCollection(collector, signals_, kEstimationRateIndex, kCurrentTarget, 0.95 * settings_.maxAmplitude,
+                        AutoTuneDataCollector::kAtOrAbove);
         const std::size_t before = collector.GetSampleCount();
         StartAcquisition();
         if (commander != nullptr) {

@@ -260,10 +260,11 @@ void FrequencySweepCommanderBase::StartAcquisition()
 
 void FrequencySweepCommanderBase::WriteCollection(AutoTuneDataCollector& collector,
                                                   const std::vector<daq::SignalPtr>& signals, std::int32_t rateIndex,
-                                                  std::int32_t triggerId, double triggerLevel)
+                                                  std::int32_t triggerId, double triggerLevel, std::uint8_t triggerType)
 {
     try {
-        collector.ConfigureAndWrite(RefsOf(signals), rateIndex, MakeTrigger(triggerId, triggerLevel, Scaling()));
+        collector.ConfigureAndWrite(RefsOf(signals), rateIndex, MakeTrigger(triggerId, triggerLevel, Scaling()),
+                                    triggerType);
     } catch (const daq::DataAcquisitionException& failure) {
         throw AutoTuneException(failure.what(), ToAutoTuneCode(failure.code));
     }

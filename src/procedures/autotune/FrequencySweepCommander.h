@@ -2,6 +2,7 @@
 
 #include "config/workers/WorkerBase.h"
 #include "daq/acquisition/IDataAcquisition.h"
+#include "procedures/autotune/AutoTuneDataCollector.h"
 #include "procedures/autotune/AutoTuneEventMonitor.h"
 #include "procedures/autotune/AutoTuneGainsManager.h"
 #include "procedures/autotune/AutoTuneRecords.h"
@@ -20,8 +21,6 @@ class HostResources;
 }  // namespace jov::motion::host
 
 namespace jov::motion::host::AutoTune {
-
-class AutoTuneDataCollector;
 
 // One recorded sample of a sweep: the excitation and the loop's response.
 struct Data_OpenLoopDataPoint {
@@ -139,7 +138,8 @@ protected:
     double SearchInitialAmplitude(const AmplitudeSearch& search);
     // Configures and writes the acquisition; its exceptions as tuning ones.
     void WriteCollection(AutoTuneDataCollector& collector, const std::vector<DataAcquisition::SignalPtr>& signals,
-                         std::int32_t rateIndex, std::int32_t triggerId, double triggerLevel);
+                         std::int32_t rateIndex, std::int32_t triggerId, double triggerLevel,
+                         std::uint8_t triggerType = AutoTuneDataCollector::kRisingToAndThrough);
 
     const AutoTuneTestSettings settings_;
     HostResources* const drive_;

@@ -3,6 +3,7 @@
 // typed values and their refusals, the latch box, categories, apply and discard.
 
 #include "DriveConfigTestSupport.h"
+#include "WaitUntil.h"
 
 #include "app/frame/EventCategories.h"
 #include "gui/FormDriveFixture.h"

@@ -45,10 +45,18 @@ constexpr int kProtocolIndex = 13;
 
 class FirmwareDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Serve(fwt::kDriveInterface); }
+    // A drive that reports the interface (its network), served on UDP, and the controller
+    // connected to it.
+    void Serve(std::uint16_t interfaceId)
     {
+        if (controller.IsConnected())
+            controller.GetConnector(1)->Disconnect();
+        served.reset();
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = kProtocolIndex;
+        settings.identity = fwt::DriveOnItsNetwork();
+        settings.identity.interfaceId = interfaceId;
         settings.memory.storeTime = std::chrono::milliseconds(20);
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
         served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
@@ -142,6 +150,27 @@ QString LastLogLine(FirmwareDownload& dialog)
         ->toPlainText()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
         .last();
+}
+
+// "Current Firmware" names the network the drive reports it talks over, and packages are judged
+// by it: a CANopen package is taken by a CANopen drive only.
+TEST_F(FirmwareDialogTest, TheCurrentNetworkIsTheOneTheDriveReports)
+{
+    folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    const struct {
+        std::uint16_t interfaceId;
+        const char* shown;
+        bool offered;
+    } cases[] = {{0, "USB", false}, {1, "Serial", false}, {2, "CANOpen", true}, {3, "EtherCAT", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Serve(c.interfaceId);
+        auto dialog = Open();
+        EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdPrimaryNetworkNow)->text(),
+                  QString::fromLatin1(c.shown));
+        auto* list = FindControl<QTreeWidget>(dialog.get(), FirmwareDownload::IdFileList);
+        EXPECT_EQ(list->topLevelItemCount() != 0, c.offered);
+    }
 }
 
 TEST_F(FirmwareDialogTest, ListsPackagesByRecommendationAndOffersTheirOptions)
@@ -340,6 +369,61 @@ TEST_F(FirmwareDialogTest, CurrentFirmwareShowsTheVersionTheDriveRunsAfterTheDow
               now.firmwareName);
     EXPECT_TRUE(main1->isReadOnly());
     dialog.reset();
+}
+
+// A download left open offers the next one: the folder browsed to is listed again, judged against
+// the firmware the drive runs now, and Download is offered at once; the folder picker starts in
+// the folder listed (the one browsed last).
+TEST_F(FirmwareDialogTest, AfterADownloadTheBrowsedFolderIsListedAgainAndOffersTheNextDownload)
+{
+    constexpr int kNewerProtocolIndex = 42;
+    folder.Write("Base.fcf", fwt::DrivePackage(kProtocolIndex, "Base.fcf"));
+    const fwt::TemporaryFolder elsewhere;  // a folder of packages beside the firmware folder
+    const std::filesystem::path newer =
+        elsewhere.Write("Axis.fcf", fwt::DrivePackage(kNewerProtocolIndex)).parent_path();
+    QStringList startFolders;
+    QString answer = QString::fromStdString(newer.string());
+    FirmwareDownload::Questions questions = Questions();
+    questions.askFolder = [&](const QString& start) {
+        startFolders << start;
+        return answer;
+    };
+    FirmwareDownload dialog(
+        DriveFacts(), [] { return false; }, nullptr, questions);
+    dialog.show();
+    dialog.Start();
+    dialog.Machine()->SetReconnectWait(std::chrono::milliseconds(2500));
+    FindControl<QCheckBox>(&dialog, FirmwareDownload::IdCloseOnComplete)->setChecked(false);
+    auto* list = FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList);
+    auto* download = FindControl<QPushButton>(&dialog, FirmwareDownload::IdDownload);
+    auto* browse = FindControl<QPushButton>(&dialog, FirmwareDownload::IdBrowse);
+    const auto listed = [list] {
+        QStringList names;
+        for (int group = 0; group < list->topLevelItemCount(); ++group)
+            for (int row = 0; row < list->topLevelItem(group)->childCount(); ++row)
+                names << list->topLevelItem(group)->text(0) + QLatin1Char(':') +
+                             list->topLevelItem(group)->child(row)->text(0);
+        return names;
+    };
+    ASSERT_EQ(listed(), QStringList{QStringLiteral("Recommended:Base.fcf")});
+
+    browse->click();
+    EXPECT_EQ(startFolders, QStringList{QString::fromStdString(folder.Path().string())});
+    ASSERT_EQ(listed(), QStringList{QStringLiteral("Recommended:Axis.fcf")});
+    ASSERT_TRUE(download->isEnabled());
+    download->click();
+    ASSERT_TRUE(dialog.WaitForDownload(std::chrono::minutes(1)));
+    ASSERT_EQ(drive->MainProtocolIndex(), kNewerProtocolIndex);
+    EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download complete."));
+
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Recommended:Axis.fcf")}) << "the folder browsed to";
+    EXPECT_TRUE(download->isEnabled()) << "the next download is offered";
+    EXPECT_TRUE(browse->isEnabled());
+    EXPECT_TRUE(dialog.Machine()->state_downcast<const motion::host::FWDownload::State_SelectingFirmware*>());
+    answer.clear();  // the picker cancelled: the list stays
+    browse->click();
+    EXPECT_EQ(startFolders.value(1), QString::fromStdString(newer.string()));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Recommended:Axis.fcf")});
 }
 
 TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)

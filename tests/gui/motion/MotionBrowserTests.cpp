@@ -4,6 +4,8 @@
 
 #include "app/AppFixture.h"
 #include "app/frame/CSystemBrowser.h"
+#include "app/session/SessionOperations.h"
+#include "config/cache/CacheEditor.h"
 #include "control/ControlTestSupport.h"
 #include "framework/CJOVChildFrame.h"
 #include "framework/ControlId.h"
@@ -11,6 +13,7 @@
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/SeqConfigView.h"
 #include "gui/motion/SequenceFunctions.h"
+#include "gui/motion/SequencingTick.h"
 #include "programs/Moves.h"
 #include "qor/FormViews.h"
 
@@ -146,7 +149,7 @@ TEST_F(MotionBrowser, SequencesAreListedByTheirNamesAsTypedAsStoredAndAsReadFrom
         Choose(page);
         auto* view = qobject_cast<CSeqConfigView*>(app_.FindViewByDocName(QStringLiteral("Sequencing")));
         if (view != nullptr)
-            view->Tick();  // its timer's first tick: the engine is idle, the sequences may be edited
+            guitest::TickAndLand(*view);  // its timer's first tick: the engine is idle, the sequences may be edited
         return view;
     };
     const auto typeName = [](CSeqConfigView* view, const QString& text) {
@@ -184,7 +187,7 @@ TEST_F(MotionBrowser, SequencesAreListedByTheirNamesAsTypedAsStoredAndAsReadFrom
     Settle();
     view = qobject_cast<CSeqConfigView*>(app_.FindViewByDocName(QStringLiteral("Sequencing")));
     ASSERT_NE(view, nullptr);
-    view->Tick();
+    ASSERT_TRUE(guitest::TickAndLand(*view));
     ASSERT_EQ(view->SelectedSequence(), 2);
     ASSERT_TRUE(view->InsertFunction(guitest::functions::kHome, -1));
     typeName(view, named);

@@ -42,6 +42,16 @@ protected:
         jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
         Close();
     }
+    // A new connection to the drive, with the motion programs' registries made afresh: what the
+    // drive holds, read again.
+    void ConnectAfresh()
+    {
+        qor::drive::DestroyMotionProgramSourceRegistry();
+        motion::drive::programs::MotionCache::ReleaseAll();
+        jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+        Reconnect();
+        qor::drive::CreateMotionProgramSourceRegistry();
+    }
     host::DriveController* Drive() { return session->GetDriveController(); }
     motion::drive::programs::MotionCache& Cache() { return motion::drive::programs::MotionCache::ForDrive(Drive()); }
     // Opens a form of the session in a window of its own, as the program does.
@@ -54,6 +64,13 @@ protected:
         view->OnInitialUpdate();
         qortest::ShowActive(*frame);
         return view;
+    }
+    // The drive goes on taking its motion programs (the motion-script area) but refuses every block
+    // of its storage files, where the programs' names and the host's display data live: a drive
+    // whose file area is full or failing.
+    void RefuseStorageFiles()
+    {
+        served->Catalogue().Files().SetKeeper([](int, const std::vector<std::uint8_t>&) { return false; });
     }
     // Waits for the writes queued so far: a read queued behind them that waits for its answer.
     void DrainWrites(int group) { formSession->GetTransferSet()->ExchangeTransfer(group, true); }

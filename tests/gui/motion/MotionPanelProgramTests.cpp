@@ -4,9 +4,11 @@
 
 #include "app/AppFixture.h"
 #include "app/CSessionSaveDlg.h"
+#include "app/FormSession.h"
 #include "app/ModalAnswerer.h"
 #include "app/ProgramSessionShell.h"
 #include "app/frame/CDynamicHelpViewBar.h"
+#include "app/frame/CSystemBrowser.h"
 #include "app/session/SessionTestSupport.h"
 #include "control/ControlTestSupport.h"
 #include "framework/CommandIds.h"

@@ -65,6 +65,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <thread>
@@ -700,6 +701,57 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
     }));
     EXPECT_NEAR(farthest - from, 4000, 200) << "the motor went out along the profile";
     EXPECT_NEAR(Position(), from, 50) << "and came back";
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// A greyed Run says why, in the pane and in the button's tooltip, as the user meets each reason:
+// no file, the drive disabled, the Motion Engine on; once the engine is off Run is offered and
+// nothing is said.
+TEST_F(MotionPanelDrive, ThePvtPageSaysWhyItsRunIsGreyed)
+{
+    OpenPanel(CMotionTabPanel::PvtPage);
+    CPVTExecPane* pane = panel->PvtPane();
+    const auto says = [&](const QString& part) {
+        return Until([&] {
+            return pane->RunBlockedText().contains(part) &&
+                   pane->ToolBar()->ActionOf(kRunCommand)->toolTip().contains(pane->RunBlockedText());
+        });
+    };
+    EXPECT_TRUE(says(QStringLiteral("Open a PVT file"))) << pane->RunBlockedText().toStdString();
+
+    const std::string path = (folder.Path() / "short.pvt").string();
+    std::ofstream(path) << "0;0;100\n0.01;0;100\n";
+    ASSERT_TRUE(pane->ReadFile(QString::fromStdString(path)));
+    struct Case {
+        const char* what;
+        std::function<void()> reach;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the drive disabled", [] {}, QStringLiteral("The drive is disabled")},
+        {"the engine on", [&] { EngineOn(); }, QStringLiteral("The Motion Engine is on")},
+        {"the engine switched off again",
+         [&] {
+             bool on = true;
+             ASSERT_TRUE(drive_commands::SwitchMotionEngine(*session, on));
+             ASSERT_FALSE(on);
+             ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+         },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.reach();
+        pane->Poll();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kRunCommand); }));
+            EXPECT_TRUE(pane->RunBlockedText().isEmpty()) << pane->RunBlockedText().toStdString();
+            EXPECT_EQ(pane->ToolBar()->ActionOf(kRunCommand)->toolTip(), QStringLiteral("Run\nExecute Profile"));
+        } else {
+            EXPECT_TRUE(says(c.said)) << pane->RunBlockedText().toStdString();
+            EXPECT_FALSE(Enabled(pane->ToolBar(), kRunCommand));
+        }
+    }
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 

@@ -12,6 +12,7 @@ namespace jov::setup::qor::indexing {
 namespace {
 
 namespace index = motion::drive::programs::index;
+using index::Move;
 using motion::drive::programs::Jog;
 
 class MoveEditorTest : public ::testing::Test {

@@ -145,6 +145,36 @@ TEST_F(IndexingForm, AnAppliedIndexReachesTheDrivesPrograms)
     EXPECT_EQ(motion->itemText(3), QStringLiteral("Index03"));
 }
 
+// The programs reach the drive but their names do not: the message says that what was applied runs,
+// and the form stays modified so that the user can apply again. (The refused file transfer is a
+// serious failure to the session, which breaks the link first.)
+TEST_F(IndexingForm, ADriveThatTakesTheProgramsButNotTheirTextsIsSaidToExecuteThem)
+{
+    OpenIndexing();
+    ChooseIndex(2);
+    TypeMove(1000.0, 100.0, 1000.0);
+    Type(Find<QLineEdit>(CIndexEditDlg::IdName), QStringLiteral("Feed"));
+    RefuseStorageFiles();
+
+    view->OnApplyChanges();
+    EXPECT_FALSE(view->LastApplySucceeded());
+    ASSERT_FALSE(BoxTexts().isEmpty());
+    EXPECT_EQ(BoxTexts().back(), QStringLiteral("Could not save display-only data.\nNote: indexes will execute!"));
+    EXPECT_FALSE(BoxTexts().contains(QStringLiteral("Could not save the indexing parameters.")));
+    EXPECT_TRUE(view->IsMarkedModified());
+
+    // What the drive holds now: the index, without its name.
+    view->close();
+    delete frame;
+    frame = nullptr;
+    ConnectAfresh();
+    ASSERT_TRUE(motion::drive::programs::ProgramPacker::Reload(Drive()));
+    const index::Index* stored = Stored(2);
+    ASSERT_NE(stored, nullptr) << "the index is in the drive's programs";
+    EXPECT_NEAR(stored->Velocity(), 100.0, 1e-3);
+    EXPECT_NE(stored->Name(), "Feed");
+}
+
 TEST_F(IndexingForm, LeavingAnIncompleteIndexAsksAndNeitherAnswerStoresIt)
 {
     OpenIndexing();

@@ -10,8 +10,10 @@
 #include "gui/FormDriveFixture.h"
 #include "gui/motion/MotionTestSupport.h"
 #include "gui/motion/SequenceFunctions.h"
+#include "gui/motion/SequencingTick.h"
 
 #include "WaitUntil.h"
+#include "app/PaintProbe.h"
 #include "config/cache/ObjectIds.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/commanders/MotionEngineCommander.h"
@@ -28,11 +30,14 @@
 #include "storage/StorageAreaRegistry.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <numbers>
 
 namespace jov::setup::qor::guitest {
@@ -101,7 +106,7 @@ protected:
         (new QVBoxLayout(frame))->addWidget(view);
         view->OnInitialUpdate();
         qortest::ShowActive(*frame);
-        view->Tick();
+        TickAndLand(*view);
     }
     void CloseView()
     {
@@ -286,6 +291,64 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     Press(CSeqConfigView::IdStop);
     ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kIdle; }));
     EXPECT_EQ(EngineState(), SequenceState::Ready);
+}
+
+// A greyed Run says why in its tooltip, each reason as the user meets it and removes it: the
+// changes not applied, the drive disabled (as an exit from the engine for a configuration change
+// leaves it), the engine off; then Run is offered and says nothing.
+TEST_F(SequenceRun, AGreyedRunSaysWhy)
+{
+    OpenView(0);
+    ASSERT_TRUE(view->InsertFunction(kWaitTime, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("50"));
+    const auto tip = [&] { return FindControl<QPushButton>(view, CSeqConfigView::IdRun)->toolTip(); };
+    struct Case {
+        const char* what;
+        std::function<void()> reach;
+        QString said;
+    };
+    const Case cases[] = {
+        {"not applied", [] {}, QStringLiteral("Apply the changes first")},
+        {"applied, the drive disabled", [&] { Apply(); }, QStringLiteral("The drive is disabled")},
+        {"enabled, the engine off", [&] { ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true)); },
+         QStringLiteral("The Motion Engine is off")},
+        {"the engine on", [&] { ASSERT_TRUE(Engine().Enable(true)); }, QString()},
+        {"disabled again", [&] { ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(false)); },
+         QStringLiteral("The drive is disabled")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.reach();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); })) << tip().toStdString();
+            EXPECT_TRUE(tip().isEmpty()) << tip().toStdString();
+        } else {
+            EXPECT_TRUE(TickUntil([&] { return tip().contains(c.said); })) << tip().toStdString();
+            EXPECT_FALSE(Enabled(CSeqConfigView::IdRun));
+            EXPECT_EQ(view->RunBlockedText(), tip());
+        }
+    }
+    // Only the apply's own question about storing came up.
+    for (const QString& text : BoxTexts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Applying these changes requires"))) << text.toStdString();
+}
+
+// The view follows the engine on its timer while the drive answers nothing at all: the reads run
+// off the user-interface thread, and the window goes on painting.
+TEST_F(SequenceRun, ASilentDriveLeavesTheViewPainting)
+{
+    OpenView(0);
+    ASSERT_TRUE(TickAndLand(*view));
+    const qortest::PaintProbe<QWidget> probe(frame);
+    servedDrive->server.Stop();
+    QElapsedTimer silence;
+    silence.start();
+    while (silence.elapsed() < 2000) {
+        QTest::qWait(20);
+        view->Tick();  // as its timer does, while a read may still be out
+    }
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    servedDrive.reset();  // the port closed: what is still out fails at once
 }
 
 // A drive whose host left its motion engine switched on with the bridge (drivesim

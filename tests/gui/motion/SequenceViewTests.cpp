@@ -5,6 +5,7 @@
 #include "MotionDriveFixture.h"
 #include "gui/motion/MotionTestSupport.h"
 #include "gui/motion/SequenceFunctions.h"
+#include "gui/motion/SequencingTick.h"
 
 #include "framework/RequestedItem.h"
 #include "gui/motion/MoveConfigViews.h"
@@ -95,7 +96,7 @@ protected:
     {
         mfcext::mvc::SetRequestedSequence(sequence);
         view = Open<CSeqConfigView>();
-        view->Tick();  // the engine's state, which allows editing while it is idle
+        TickAndLand(*view);  // the engine's state, which allows editing while it is idle
         return view;
     }
     QTreeWidget* List() { return view->StepListWidget(); }
@@ -330,7 +331,7 @@ TEST_F(SequenceView, TheUserMemoryFollowsTheUserDataOnEveryTick)
                                     std::uint8_t(half >> 24)};
     ASSERT_TRUE(Drive()->WriteStorageArea(0, length, sizeof length));  // as another form storing user data
     EXPECT_NE(shown->text(), QStringLiteral("50%"));
-    view->Tick();
+    ASSERT_TRUE(TickAndLand(*view));
     EXPECT_EQ(shown->text(), QStringLiteral("50%"));
 }
 

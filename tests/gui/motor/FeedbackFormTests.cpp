@@ -10,14 +10,18 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "gui/driveconfig/analog/AnalogInputPanes.h"
+#include "gui/motor/CommutationEditor.h"
+#include "gui/motor/EncoderEditors.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CFeedbackView.h"
+#include "gui/motor/EncoderEditors.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackEditor.h"
 #include "gui/motor/MotorEditor.h"
 #include "model/control/DriveLevelSources.h"
 #include "model/DriveModel.h"
+#include "model/devices/FeedbackDevices.h"
 #include "storage/StorageCacheForms.h"
 
 #include "gui/FormDriveFixture.h"
@@ -455,6 +459,81 @@ TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApp
     EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{});
     Reconnect();
     EXPECT_EQ(StoredVelocityDevice(), motion::host::FileTransfer::StoredSourceEntry{}) << "the drive forgot it too";
+}
+
+// The Halls serve the velocity loop only while they commutate the motor: the velocity list offers
+// them when it drops down after the commutation took them (the Motor form open beside), and keeps
+// its choice.
+TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    QComboBox* velocity = Source(*view, CFeedbackView::kVelocity);
+    const QString chosen = velocity->currentText();
+    const auto listed = [&] {
+        QStringList texts;
+        for (int i = 0; i < velocity->count(); ++i)
+            texts << velocity->itemText(i);
+        return texts;
+    };
+    ASSERT_FALSE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
+    CommutationEditor commutation(*formSession);
+    ASSERT_TRUE(commutation.initialize());
+    ASSERT_TRUE(commutation.setIntParam(CommutationEditor::kHallSensor, 1));
+
+    velocity->showPopup();
+    velocity->hidePopup();
+    EXPECT_TRUE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(velocity->currentText(), chosen);
+}
+
+// A line count typed for one loop's encoder on its own port, not yet applied, stays when the other
+// loop changes its device (which reads every device's settings from the cache again), also when
+// both settings panes are made anew.
+TEST_F(FeedbackForm, ALineCountTypedForOneLoopStaysWhenTheOtherLoopChangesItsDevice)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB2 - Incremental"));
+    const auto positionPane = [&] {
+        return qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kPosition));
+    };
+    ASSERT_NE(positionPane(), nullptr);
+    guitest::Type(FindControl<QLineEdit>(positionPane(), CIncrementalEncoderPane::IdResolution),
+                  QStringLiteral("5000"));
+    for (const char* velocity : {"FB1 - EnDat 2.2", "FB1 - Incremental"}) {
+        SCOPED_TRACE(velocity);
+        Choose(Source(*view, CFeedbackView::kVelocity), QString::fromLatin1(velocity));
+        auto* pane = positionPane();
+        ASSERT_NE(pane, nullptr);
+        double held = 0.0;
+        ASSERT_TRUE(pane->Editor()->getDoubleParam(EncoderEditor::kResolution, held));
+        EXPECT_EQ(held, 5000.0);
+        EXPECT_EQ(FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution)->text().trimmed().toStdString(),
+                  "5000");
+    }
+}
+
+// The input a loop's analog pane takes says at once which loop it feeds, as the form says it on
+// opening; a released input says no more than its name.
+TEST_F(FeedbackForm, AnAnalogInputTakenByALoopSaysSoInItsCaption)
+{
+    WithBoard(2, 0);
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("Analog Input"));
+    auto* analog = qobject_cast<AI_Dialog_Feedback*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(analog, nullptr);
+    EXPECT_EQ(analog->InputButton(0)->text().toStdString(), "Analog Input 1");
+    analog->InputButton(0)->click();
+    EXPECT_EQ(analog->InputButton(0)->text().toStdString(), "Analog Input 1 -- Velocity Loop Feedback");
+    analog->InputButton(1)->click();
+    EXPECT_EQ(analog->InputButton(0)->text().toStdString(), "Analog Input 1");
+    EXPECT_EQ(analog->InputButton(1)->text().toStdString(), "Analog Input 2 -- Velocity Loop Feedback");
 }
 
 TEST_F(FeedbackForm, AnApplyReadsTheDrivesStorageAgainAndKeepsWhatTheHostHasNotWritten)

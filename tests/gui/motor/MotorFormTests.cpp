@@ -3,6 +3,7 @@
 // into the motor database.
 
 #include "app/ModalAnswerer.h"
+#include "app/controls/CComboCompletion.h"
 #include "app/session/SessionMonitors.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +184,74 @@ TEST_F(MotorForm, PanesFollowTheMotorType)
         EXPECT_EQ(FindControl<QLabel>(view.get(), CMotorView::IdFeedbackLabel)->isVisible(), c.feedbackShown);
         if (!c.feedbackShown) {
             EXPECT_EQ(Slot(6), ControlSource(SourceKind::Encoder, 0)) << c.type;
+        }
+    }
+}
+
+// Tab goes through the motor's data, then its feedback, the commutation and the braking, each
+// unit list right after its value; it never leaves a pane before its last field.
+TEST_F(MotorForm, TabGoesThroughTheMotorThenFeedbackCommutationAndBraking)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    app.boxAnswer = QMessageBox::Yes;
+    struct Case {
+        const char* type;
+        std::vector<std::pair<int, int>> valueAndUnit;
+    };
+    const Case cases[] = {
+        {"Brushless",
+         {{CMotorPMPane::IdMaxSpeed, CMotorPMPane::IdSpeedUnit},
+          {CMotorPMPane::IdKe, CMotorPMPane::IdKeUnit},
+          {CMotorPMPane::IdKt, CMotorPMPane::IdKtUnit},
+          {CMotorPMPane::IdMaxTemperature, CMotorPMPane::IdTemperatureUnit}}},
+        {"AC Induction",
+         {{CMotorACInductionPane::IdMaxSpeed, CMotorACInductionPane::IdSpeedUnit},
+          {CMotorACInductionPane::IdRatedSpeed, CMotorACInductionPane::IdRatedSpeedUnit},
+          {CMotorACInductionPane::IdMaxTemperature, CMotorACInductionPane::IdTemperatureUnit},
+          {CMotorACInductionPane::IdPower, CMotorACInductionPane::IdPowerUnit}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QString::fromLatin1(c.type));
+        QWidget* motorPane = view->InductionPane() != nullptr ? static_cast<QWidget*>(view->InductionPane())
+                                                              : static_cast<QWidget*>(view->PMPane());
+        ASSERT_NE(motorPane, nullptr);
+        const std::vector<QWidget*> panes{motorPane, FindControl<QComboBox>(view.get(), CMotorView::IdFeedback),
+                                          FindControl<QWidget>(view.get(), CMotorView::IdFeedbackPlaceholder),
+                                          view->CommutationPane(), view->BrakingPane()};
+        const auto paneOf = [&](QWidget* widget) {
+            for (std::size_t n = 0; n < panes.size(); ++n) {
+                if (panes[n] != nullptr && (widget == panes[n] || panes[n]->isAncestorOf(widget)))
+                    return static_cast<int>(n);
+            }
+            return -1;
+        };
+        std::vector<QWidget*> chain;
+        QWidget* first = FindControl<QComboBox>(view.get(), CMotorView::IdMotorType);
+        for (QWidget* at = first->nextInFocusChain(); at != first && chain.size() < 500; at = at->nextInFocusChain()) {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() && view->isAncestorOf(at))
+                chain.push_back(at);
+        }
+        std::vector<int> order;
+        for (QWidget* widget : chain) {
+            const int pane = paneOf(widget);
+            if (pane >= 0 && (order.empty() || order.back() != pane))
+                order.push_back(pane);
+        }
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(order, sorted) << "each pane once, in the order of the form";
+        for (const auto& [value, unit] : c.valueAndUnit) {
+            QWidget* valueField = FindControl<QWidget>(motorPane, value);
+            QWidget* unitList = FindControl<QWidget>(motorPane, unit);
+            const auto at = std::find(chain.begin(), chain.end(), valueField);
+            ASSERT_NE(at, chain.end()) << value;
+            if (!unitList->isEnabled())
+                continue;
+            ASSERT_NE(at + 1, chain.end()) << value;
+            EXPECT_EQ(*(at + 1), unitList) << value;
         }
     }
 }
@@ -355,6 +425,21 @@ TEST_F(MotorFormApply, AResistanceTheDriveKeepsInStepsIsShownAsTyped)
     EXPECT_NEAR(held, 0.9, 1.0 / 4096);
     view = Open();
     EXPECT_EQ(field(CMotorPMPane::IdResistance)->text().trimmed(), QStringLiteral("0.9"));
+}
+
+// A store writes storage area 0 also when it holds no record (then only its check word); a new
+// connect reads that back as no records, and the next store is not refused as if it would write
+// over records it never read.
+TEST_F(MotorFormApply, ADriveStoredWithoutRecordsIsStoredAgainAfterAReconnect)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto view = Open();
+        EXPECT_TRUE(session->GetDriveController()->StoreConfiguration()) << ::testing::PrintToString(recorded.Texts());
+        view.reset();
+        Reconnect();
+    }
 }
 
 // An EnDat encoder's object keeps resistance and inductance from one step up: a new motor's 0 is

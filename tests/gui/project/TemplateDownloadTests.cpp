@@ -6,6 +6,7 @@
 #include "app/controls/CTreeCtrlCheckBoxEx.h"
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
+#include "config/cache/ConfigVersion.h"
 #include "control/ControlTestSupport.h"
 #include "control/controller/DriveController.h"
 #include "drivesim/RestartingDrive.h"

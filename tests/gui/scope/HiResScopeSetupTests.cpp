@@ -8,6 +8,8 @@
 #include "gui/scope/ScopeSettings.h"
 #include "gui/scope/TriggerConfigurator.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace jov::setup::qor {

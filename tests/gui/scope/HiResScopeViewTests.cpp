@@ -5,6 +5,7 @@
 #include "ScopeFileFixture.h"
 #include "ScopeMenuClicks.h"
 #include "gui/charts/ChartContextMenu.h"
+#include "gui/charts/ChartSeries.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"

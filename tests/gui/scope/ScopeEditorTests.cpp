@@ -4,6 +4,8 @@
 #include "daq/signals/SignalFactory.h"
 #include "gui/scope/ScopeSettings.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace jov::setup::qor {

@@ -13,6 +13,7 @@
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
 #include "gui/motor/CMotorView.h"
+#include "gui/tuning/LoopGainEditors.h"
 #include "gui/tuning/TunedDriveFixture.h"
 #include "gui/tuning/AutoTuneTestSupport.h"
 #include "gui/tuning/autotune/AutoTunePages.h"

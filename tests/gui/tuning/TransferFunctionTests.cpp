@@ -4,6 +4,7 @@
 #include "gui/tuning/AutoTuneTransferFunction.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

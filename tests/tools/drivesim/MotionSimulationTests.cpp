@@ -1,6 +1,7 @@
 #include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/FeedbackSensors.h"
+#include "drivesim/motion/GaussianNoise.h"
 #include "drivesim/motion/MotionSimulation.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -344,6 +346,59 @@ TEST(FeedbackSensors, HallStatesChangeEverySixtyDegreesFromTheirAngle)
     }
 }
 
+TEST(FeedbackSensors, HallStatesAskedInTurnAgreeWithEachAskedAlone)
+{
+    // The sensors keep the sector they last read: a rotor that creeps, turns, jumps and turns back,
+    // close to an edge or far out in its turns, reads at every angle what sensors asked just once read.
+    struct Case {
+        double hallAngle;
+        int order;
+        double from;  // rad, electrical
+        double step;
+        int steps;
+    };
+    const double edge = (20 - 90) * kPi / 180;  // where sensor A rises for a Hall angle of 20
+    for (const Case& c :
+         {Case{20, 0, edge - 1e-6, 1e-9, 2000}, Case{20, 3, edge - 1e-13, 1e-16, 4000}, Case{0, 5, -20, 0.013, 4000},
+          Case{-45, 2, 1e6, -0.37, 300}, Case{120, 1, 3, -2.1, 50}, Case{20, 4, -1e9, 1e-3, 200}}) {
+        SCOPED_TRACE(c.from);
+        DriveHardware hardware;
+        hardware.hallAngle = c.hallAngle;
+        hardware.hallOrder = c.order;
+        const HallSensors kept(hardware);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int k = 0; k <= c.steps; ++k) {
+                const double angle = c.from + (pass == 0 ? k : c.steps - k) * c.step;
+                const HallSensors fresh(hardware);
+                ASSERT_EQ(kept.State(angle), fresh.State(angle)) << "at " << angle;
+            }
+        }
+    }
+}
+
+TEST(FeedbackSensors, FixedDivisorsFloorAndWrapLikeTheArithmetic)
+{
+    // Powers of two take a shift and a mask, the others the division: both floor towards minus
+    // infinity and wrap into 0 to divisor - 1, on either side of zero and far out.
+    for (const std::int64_t divisor :
+         {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{7}, std::int64_t{64}, std::int64_t{10000},
+          std::int64_t{65536}, std::int64_t{1} << 40, (std::int64_t{1} << 40) + 1}) {
+        SCOPED_TRACE(divisor);
+        const FixedDivisor fixed(divisor);
+        EXPECT_EQ(fixed.Divisor(), divisor);
+        for (const std::int64_t base : {std::int64_t{0}, divisor, -divisor, 5 * divisor, -7 * divisor,
+                                        std::int64_t{1} << 52, -(std::int64_t{1} << 52)}) {
+            for (std::int64_t offset = -3; offset <= 3; ++offset) {
+                const std::int64_t n = base + offset;
+                const auto floor = static_cast<std::int64_t>(
+                    std::floor(static_cast<long double>(n) / static_cast<long double>(divisor)));
+                ASSERT_EQ(fixed.Floor(n), floor) << n;
+                ASSERT_EQ(fixed.Remainder(n), n - floor * divisor) << n;
+            }
+        }
+    }
+}
+
 TEST(FeedbackSensors, EncoderCountsAndIndex)
 {
     DriveHardware hardware;
@@ -385,6 +440,66 @@ TEST(MotionSimulation, RunsAreRepeatableForASeed)
     };
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
+}
+
+TEST(MotionSimulation, TheMeasurementNoiseIsNormalWithTheRmsAsked)
+{
+    // The drive's noise source: a standard normal sequence of its seed (share beyond one, two and
+    // three standard deviations 31.7 %, 4.55 %, 0.27 %), none like another seed's.
+    struct Case {
+        std::uint64_t seed;
+    };
+    for (const Case& c : {Case{0}, Case{1}, Case{0xFFFFFFFFFFFFFFFF}}) {
+        SCOPED_TRACE(c.seed);
+        GaussianNoise noise(c.seed);
+        GaussianNoise same(c.seed);
+        GaussianNoise other(c.seed + 1);
+        constexpr int kSamples = 200000;
+        double sum = 0;
+        double squares = 0;
+        double lagged = 0;
+        double previous = 0;
+        int beyond[3] = {};
+        int differing = 0;
+        for (int k = 0; k < kSamples; ++k) {
+            const double x = noise();
+            ASSERT_EQ(x, same());
+            differing += x != other() ? 1 : 0;
+            sum += x;
+            squares += x * x;
+            lagged += x * previous;
+            previous = x;
+            for (int sigma = 1; sigma <= 3; ++sigma)
+                beyond[sigma - 1] += std::fabs(x) > sigma ? 1 : 0;
+        }
+        EXPECT_NEAR(sum / kSamples, 0, 0.01);
+        EXPECT_NEAR(squares / kSamples, 1, 0.01);
+        EXPECT_NEAR(lagged / kSamples, 0, 0.01) << "successive numbers independent";
+        EXPECT_NEAR(beyond[0] / double(kSamples), 0.3173, 0.004);
+        EXPECT_NEAR(beyond[1] / double(kSamples), 0.0455, 0.0015);
+        EXPECT_NEAR(beyond[2] / double(kSamples), 0.0027, 0.0004);
+        EXPECT_EQ(differing, kSamples);
+    }
+
+    // On the drive's current readings: the measured currents lie off the true ones by the rms asked.
+    SimulationSettings settings;
+    settings.hardware.currentNoise = 0.05;
+    settings.motor.rotorLocked = true;
+    MotionSimulation drive(settings);
+    drive.SetMode(CommandMode::Current);
+    Enable(drive);
+    double squares = 0;
+    constexpr int kCycles = 4000;
+    for (int k = 0; k < kCycles; ++k) {
+        drive.Run(1);
+        const DriveSignals& s = drive.Signals();
+        const double c = std::cos(s.commutationAngle);
+        const double n = std::sin(s.commutationAngle);
+        const double id = s.phases.alpha * c + s.phases.beta * n;
+        const double iq = -s.phases.alpha * n + s.phases.beta * c;
+        squares += (s.id - id) * (s.id - id) + (s.iq - iq) * (s.iq - iq);
+    }
+    EXPECT_NEAR(std::sqrt(squares / (2 * kCycles)), 0.05, 0.003);
 }
 
 // The measurement noise is zero-mean: at a zero current command the loop drives the measured current

@@ -1,9 +1,12 @@
+#include "drivesim/motion/CosSin.h"
 #include "drivesim/motion/MotorModel.h"
 #include "drivesim/motion/MotorParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -50,6 +53,36 @@ TEST(MotorModel, WindingCurrentFollowsTheRlSolution)
 
 // The integration error falls with the fourth power of the step on a
 // nonlinear run: a motor spinning up against its back EMF, with a compliant load.
+// The rotations of the rotor and of the commutation angle: within an ulp of the library's sine and
+// cosine, on either side of every quarter turn, far out in the turns and beyond, where the library
+// takes over.
+TEST(MotorModel, RotationsAgreeWithTheLibrarysSineAndCosine)
+{
+    const double quarter = std::numbers::pi / 2;
+    struct Span {
+        double from;
+        double step;
+        int count;
+    };
+    for (const Span& span : {Span{-4 * quarter - 1e-9, 1e-12, 2000}, Span{quarter - 1e-7, 1e-10, 2000},
+                             Span{-7, 0.00137, 10000}, Span{-1e-300, 1e-301, 21}, Span{99990, 0.0011, 9000},
+                             Span{-99999.5, 0.7, 3}, Span{1e5, 1e3, 3}, Span{-1e12, 7e10, 3}}) {
+        for (int k = 0; k < span.count; ++k) {
+            const double angle = span.from + k * span.step;
+            const CosSin rotation = CosSinOf(angle);
+            ASSERT_NEAR(rotation.cosine, std::cos(angle), DBL_EPSILON) << "cosine of " << angle;
+            ASSERT_NEAR(rotation.sine, std::sin(angle), DBL_EPSILON) << "sine of " << angle;
+            if (std::fabs(angle) < 1e-100) {
+                ASSERT_EQ(rotation.sine, angle) << "a tiny angle is its own sine";
+            }
+        }
+    }
+    for (const double angle : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_TRUE(std::isnan(CosSinOf(angle).cosine));
+        EXPECT_TRUE(std::isnan(CosSinOf(angle).sine));
+    }
+}
+
 TEST(MotorModel, IntegrationIsFourthOrder)
 {
     MotorParameters motor;

@@ -20,7 +20,7 @@ std::int64_t CountsPerTurnOf(const DriveHardware& hardware)
 }  // namespace
 
 IncrementalEncoder::IncrementalEncoder(const DriveHardware& hardware, double zeroAngle)
-    : countsPerTurn_(CountsPerTurnOf(hardware)), indexCount_(hardware.indexCount),
+    : countsPerTurn_(CountsPerTurnOf(hardware)), turn_(countsPerTurn_), indexCount_(hardware.indexCount),
       hasIndex_(hardware.serialEncoder == 0), zeroAngle_(zeroAngle)
 {}
 
@@ -34,16 +34,14 @@ bool IncrementalEncoder::Index(std::int64_t count) const
 {
     if (!hasIndex_)
         return false;
-    const std::int64_t withinTurn = ((count % countsPerTurn_) + countsPerTurn_) % countsPerTurn_;
-    return withinTurn == indexCount_;
+    return turn_.Remainder(count) == indexCount_;
 }
 
 std::int64_t IncrementalEncoder::IndexTurn(std::int64_t count) const
 {
     if (!hasIndex_)
         return 0;  // no index ever passes
-    const std::int64_t from = count - indexCount_;
-    return from / countsPerTurn_ - ((from % countsPerTurn_ != 0 && from < 0) ? 1 : 0);
+    return turn_.Floor(count - indexCount_);
 }
 
 HallSensors::HallSensors(const DriveHardware& hardware)
@@ -52,16 +50,34 @@ HallSensors::HallSensors(const DriveHardware& hardware)
 
 int HallSensors::State(double electricalAngle) const
 {
+    if (electricalAngle > sectorLow_ && electricalAngle < sectorHigh_)
+        return sectorState_;
+    const double turn = 2 * std::numbers::pi;
+    // Where in its turn the rotor is, from sensor A's rising edge.
+    double phase = std::fmod(electricalAngle - angle_, turn);
+    if (phase < 0)
+        phase += turn;
+    sectorState_ = StateOf(phase);
+    // The sector's edges lie at whole sixths of a turn of the phase; kept clear of them by far more
+    // than the rounding of the sums above, so that within the range the state is the one worked out.
+    const double sixth = turn / 6;
+    const double start = electricalAngle - phase + std::floor(phase / sixth) * sixth;
+    const double margin = 1e-9 * (1 + std::fabs(electricalAngle));
+    sectorLow_ = start + margin;
+    sectorHigh_ = start + sixth - margin;
+    if (!(electricalAngle > sectorLow_ && electricalAngle < sectorHigh_))
+        sectorHigh_ = sectorLow_;  // too close to an edge to tell: nothing kept
+    return sectorState_;
+}
+
+int HallSensors::StateOf(double phase) const
+{
     // The input (bit) each sensor A, B and C is wired to, for the six orders:
     // the order's name spells them (BCA: A on input B, B on C, C on A), as a
     // host's Hall table does.
     static constexpr std::array<std::array<int, 3>, 6> kInputs{
         {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
     const double turn = 2 * std::numbers::pi;
-    // Where in its turn the rotor is, from sensor A's rising edge.
-    double phase = std::fmod(electricalAngle - angle_, turn);
-    if (phase < 0)
-        phase += turn;
     std::array<bool, 3> level{};
     for (int sensor = 0; sensor < 3; ++sensor) {
         double own = phase - sensor * turn / 3;

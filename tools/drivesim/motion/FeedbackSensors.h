@@ -12,6 +12,38 @@ struct DriveHardware;
 // incremental encoder counts 4 a line and has an index pulse once a turn; a
 // serial absolute encoder (when the hardware names one) counts 2^bits a turn
 // and has no index.
+// Floor division and the remainder (0 to divisor - 1) by a fixed positive divisor: a shift and a
+// mask when it is a power of two (a turn's counts, the velocity loop's divider usually are), which
+// costs a fraction of the processor's division the drive would do several times a cycle.
+class FixedDivisor {
+public:
+    explicit FixedDivisor(std::int64_t divisor) : divisor_(divisor)
+    {
+        if (divisor > 0 && (divisor & (divisor - 1)) == 0)
+            while ((std::int64_t{1} << shift_) != divisor)
+                ++shift_;
+        else
+            shift_ = -1;
+    }
+    std::int64_t Divisor() const { return divisor_; }
+    std::int64_t Floor(std::int64_t n) const
+    {
+        if (shift_ >= 0)
+            return n >> shift_;
+        return n / divisor_ - ((n % divisor_ != 0 && n < 0) ? 1 : 0);
+    }
+    std::int64_t Remainder(std::int64_t n) const
+    {
+        if (shift_ >= 0)
+            return n & (divisor_ - 1);
+        return ((n % divisor_) + divisor_) % divisor_;
+    }
+
+private:
+    std::int64_t divisor_;
+    int shift_ = 0;
+};
+
 class IncrementalEncoder {
 public:
     IncrementalEncoder(const DriveHardware& hardware, double zeroAngle);
@@ -29,6 +61,7 @@ public:
 
 private:
     std::int64_t countsPerTurn_;
+    FixedDivisor turn_;
     std::int64_t indexCount_;
     bool hasIndex_;
     double zeroAngle_;
@@ -49,8 +82,16 @@ public:
     int State(double electricalAngle) const;
 
 private:
+    int StateOf(double phase) const;
+
     double angle_;  // rad, of the d axis
     int order_;
+    // The sixty degrees in which the state last asked for holds (electrical angles, a little inside
+    // the sector's edges), and that state: the drive asks every cycle, and the rotor leaves a sector
+    // a few times a turn.
+    mutable double sectorLow_ = 0;
+    mutable double sectorHigh_ = -1;
+    mutable int sectorState_ = 0;
 };
 
 }  // namespace jov::motion::drivesim

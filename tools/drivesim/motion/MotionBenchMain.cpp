@@ -3,7 +3,7 @@
 // the reference, the bare motor model's speed over the same cycles. A
 // measurement run by hand, not a test.
 //
-//   drivesimbench [simulated seconds (10)] [current-loop rate in Hz (16000)]
+//   drivesimbench [simulated seconds (10)] [current-loop rate in Hz (the drive's, 20000)]
 
 #include "drivesim/motion/MotionSimulation.h"
 

@@ -1,5 +1,7 @@
 #include "drivesim/motion/MotionSimulation.h"
 
+#include "drivesim/motion/CosSin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -29,9 +31,10 @@ double EncoderZero(const SimulationSettings& settings)
 }  // namespace
 
 MotionSimulation::MotionSimulation(const SimulationSettings& settings)
-    : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate), motor_(settings.motor),
-      encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
-      loops_(settings.hardware, settings.motor.kind), random_(settings.seed),
+    : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate),
+      substepPeriod_(period_ / settings.substeps), velocityDivider_(settings.hardware.velocityLoopDivider),
+      motor_(settings.motor), encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
+      loops_(settings.hardware, settings.motor.kind), noise_(settings.seed),
       followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
@@ -113,8 +116,8 @@ void MotionSimulation::Measure()
     double alpha = signals_.phases.alpha;
     double beta = signals_.phases.beta;
     if (settings_.hardware.currentNoise > 0) {
-        alpha += settings_.hardware.currentNoise * noise_(random_);
-        beta += settings_.hardware.currentNoise * noise_(random_);
+        alpha += settings_.hardware.currentNoise * noise_();
+        beta += settings_.hardware.currentNoise * noise_();
     }
     measuredAlpha_ = alpha;
     measuredBeta_ = beta;
@@ -131,8 +134,9 @@ void MotionSimulation::Measure()
                                     ? -kPi / 2  // the torque axis on electrical angle 0
                                     : settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
     signals_.commandedAngle = signals_.commutationAngle;
-    commutationCosine_ = std::cos(signals_.commutationAngle);
-    commutationSine_ = std::sin(signals_.commutationAngle);
+    const CosSin commutation = CosSinOf(signals_.commutationAngle);
+    commutationCosine_ = commutation.cosine;
+    commutationSine_ = commutation.sine;
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
     signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
 }
@@ -239,6 +243,11 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
 {
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
     const std::int64_t count = signals_.position - positionShift_;
+    if (routines_.Active() == MotionRoutines::Routine::None && !routineMode_) {
+        // No routine, none ending: the host's targets, as the routines' cycle would leave them.
+        lastCount_ = count;
+        return host;
+    }
     MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
     const Switches axis = AxisSwitches();
     feedback.negativeLimit = axis.negativeLimit || inputSwitches_.negativeLimit;
@@ -382,7 +391,7 @@ void MotionSimulation::InsertTestVoltage(CommandMode mode, ServoLoops::Voltages&
 void MotionSimulation::Step()
 {
     Measure();
-    const bool velocityCycle = cycles_ % settings_.hardware.velocityLoopDivider == 0;
+    const bool velocityCycle = velocityDivider_.Remainder(cycles_) == 0;
     if (velocityCycle) {
         measuredVelocity_ = static_cast<double>(signals_.position - lastVelocityCount_);
         lastVelocityCount_ = signals_.position;
@@ -410,7 +419,7 @@ void MotionSimulation::Step()
 
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
-        motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, period_ / substeps, bridgeOn);
+        motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, substepPeriod_, bridgeOn);
     HoldAtEndStops();
     ++cycles_;
     Supervise();

@@ -3,6 +3,7 @@
 #include "drivesim/motion/Cia402StateMachine.h"
 #include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/FieldCommander.h"
+#include "drivesim/motion/GaussianNoise.h"
 #include "drivesim/motion/MotorModel.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/MotionRoutines.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <random>
 
 namespace jov::motion::drivesim {
 
@@ -194,6 +194,8 @@ private:
 
     SimulationSettings settings_;
     double period_;
+    double substepPeriod_;          // the motor model's step: the period over the substeps
+    FixedDivisor velocityDivider_;  // every how many cycles the velocity loop runs
     MotorModel motor_;
     IncrementalEncoder encoder_;
     HallSensors halls_;
@@ -214,8 +216,7 @@ private:
     double fieldCurrent_ = 0;
     double measuredAlpha_ = 0;
     double measuredBeta_ = 0;
-    std::mt19937_64 random_;
-    std::normal_distribution<double> noise_{0.0, 1.0};
+    GaussianNoise noise_;
 
     std::int64_t cycles_ = 0;
     CommandMode mode_ = CommandMode::Current;

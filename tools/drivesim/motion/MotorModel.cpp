@@ -1,5 +1,7 @@
 #include "drivesim/motion/MotorModel.h"
 
+#include "drivesim/motion/CosSin.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,9 @@ MotorModel::MotorModel(const MotorParameters& parameters)
       // A rigidly coupled load turns with the rotor.
       rotorInertia_(compliantLoad_ ? parameters.inertia : parameters.inertia + parameters.loadInertia),
       inverseInductanceD_(1 / parameters.inductanceD), inverseInductanceQ_(1 / parameters.inductanceQ),
-      inverseRotorInertia_(1 / rotorInertia_), inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0)
+      inverseRotorInertia_(1 / rotorInertia_), inverseLoadInertia_(compliantLoad_ ? 1 / parameters.loadInertia : 0),
+      pairs_(parameters.polePairs), torqueFactor_(1.5 * parameters.polePairs),
+      saliency_(parameters.inductanceD - parameters.inductanceQ)
 {}
 
 bool MotorModel::HasCompliantLoad() const
@@ -29,10 +33,20 @@ double MotorModel::RotorInertia() const
 
 MotorModel::Rotation MotorModel::RotationOf(double electricalAngle) const
 {
-    return {std::cos(electricalAngle), std::sin(electricalAngle)};
+    const CosSin rotation = CosSinOf(electricalAngle);
+    return {rotation.cosine, rotation.sine};
 }
 
-MotorModel::Rotation MotorModel::Advanced(Rotation from, double delta)
+MotorModel::Rotation MotorModel::StateRotation() const
+{
+    if (!rotationKnown_) {
+        rotation_ = RotationOf(pairs_ * state_.motorAngle);
+        rotationKnown_ = true;
+    }
+    return rotation_;
+}
+
+[[gnu::always_inline]] inline MotorModel::Rotation MotorModel::Advanced(Rotation from, double delta)
 {
     // Below 0.05 rad the series' first dropped terms (delta^11 / 11!, delta^10 / 10!) lie far below
     // the rounding of a double.
@@ -106,9 +120,129 @@ MotorModel::Derivative MotorModel::Slope(const MotorState& state, Rotation rotat
     return slope;
 }
 
+[[gnu::always_inline]] inline MotorModel::Derivative MotorModel::Weighted(const Derivative& k1, const Derivative& k2,
+                                                                          const Derivative& k3, const Derivative& k4)
+{
+    Derivative sum;
+    sum.id = k1.id + 2 * k2.id + 2 * k3.id + k4.id;
+    sum.iq = k1.iq + 2 * k2.iq + 2 * k3.iq + k4.iq;
+    sum.motorAngle = k1.motorAngle + 2 * k2.motorAngle + 2 * k3.motorAngle + k4.motorAngle;
+    sum.motorVelocity = k1.motorVelocity + 2 * k2.motorVelocity + 2 * k3.motorVelocity + k4.motorVelocity;
+    sum.loadAngle = k1.loadAngle + 2 * k2.loadAngle + 2 * k3.loadAngle + k4.loadAngle;
+    sum.loadVelocity = k1.loadVelocity + 2 * k2.loadVelocity + 2 * k3.loadVelocity + k4.loadVelocity;
+    return sum;
+}
+
+namespace {
+
+// Two doubles the processor works on at once (SSE2, which every x86-64 has; elsewhere the compiler
+// splits them): each operation on a pair is the same operation on each, in the same order.
+using Pair = double __attribute__((vector_size(16)));
+
+// A motor's state as pairs: the currents (id, iq), the rotor's and the load's angle and speed.
+struct PairState {
+    Pair current;
+    Pair rotor;
+    Pair load;
+};
+
+}  // namespace
+
+template <bool CompliantLoad>
+void MotorModel::StepTurning(double voltageAlpha, double voltageBeta, double dt)
+{
+    // The same equations, stages and order of operations as Slope and the general step below, so
+    // that both give the same numbers to the last bit; the d and q axes, and each angle with its
+    // speed, side by side.
+    const MotorParameters& p = parameters_;
+    const Pair resistance{p.resistance, p.resistance};
+    const Pair inverseInductance{inverseInductanceD_, inverseInductanceQ_};
+    const Pair qSign{1, -1};
+    const Pair alpha{voltageAlpha, -voltageAlpha};
+    const Pair beta{voltageBeta, voltageBeta};
+    const double inductanceD = p.inductanceD;
+    const double inductanceQ = p.inductanceQ;
+    const double flux = fluxLinkage_;
+    const double viscous = p.viscousFriction;
+    const double stiffness = p.shaftStiffness;
+    const double damping = p.shaftDamping;
+    const double pairs = pairs_;
+    double drivingTorque = 0;
+    const auto slope = [&](const PairState& state, Rotation rotation, bool first) __attribute__((always_inline))
+    {
+        PairState k;
+        const double id = state.current[0];
+        const double iq = state.current[1];
+        const double velocity = state.rotor[1];
+        // (vd, vq): the stator voltages in the rotor's frame.
+        const Pair voltage = alpha * Pair{rotation.cosine, rotation.sine} + beta * Pair{rotation.sine, rotation.cosine};
+        const double we = pairs * velocity;
+        const Pair coupling = Pair{we * inductanceQ, we} * Pair{iq, inductanceD * id + flux};
+        k.current = (voltage - resistance * state.current + coupling * qSign) * inverseInductance;
+        double shaft = 0.0;
+        if (CompliantLoad) {
+            const Pair twist = state.rotor - state.load;
+            shaft = stiffness * twist[0] + damping * twist[1];
+        }
+        const double torque = torqueFactor_ * (flux * iq + saliency_ * id * iq);
+        if (first)
+            drivingTorque = torque - shaft;
+        k.rotor = Pair{velocity, (torque - viscous * velocity - shaft) * inverseRotorInertia_};
+        if (CompliantLoad)
+            k.load = Pair{state.load[1], shaft * inverseLoadInertia_};
+        return k;
+    };
+    const auto advanced = [](const PairState& from, const PairState& k, double h) __attribute__((always_inline))
+    {
+        const Pair step{h, h};
+        PairState to;
+        to.current = from.current + step * k.current;
+        to.rotor = from.rotor + step * k.rotor;
+        if (CompliantLoad)
+            to.load = from.load + step * k.load;
+        return to;
+    };
+    PairState state;
+    state.current = Pair{state_.id, state_.iq};
+    state.rotor = Pair{state_.motorAngle, state_.motorVelocity};
+    state.load = Pair{state_.loadAngle, state_.loadVelocity};
+    const Rotation start = StateRotation();
+    const PairState k1 = slope(state, start, true);
+    const PairState k2 = slope(advanced(state, k1, dt / 2), Advanced(start, pairs * (dt / 2) * k1.rotor[0]), false);
+    const PairState k3 = slope(advanced(state, k2, dt / 2), Advanced(start, pairs * (dt / 2) * k2.rotor[0]), false);
+    const PairState k4 = slope(advanced(state, k3, dt), Advanced(start, pairs * dt * k3.rotor[0]), false);
+    PairState sum;
+    const Pair two{2, 2};
+    sum.current = k1.current + two * k2.current + two * k3.current + k4.current;
+    sum.rotor = k1.rotor + two * k2.rotor + two * k3.rotor + k4.rotor;
+    if (CompliantLoad)
+        sum.load = k1.load + two * k2.load + two * k3.load + k4.load;
+    state = advanced(state, sum, dt / 6);
+    state_.id = state.current[0];
+    state_.iq = state.current[1];
+    state_.motorAngle = state.rotor[0];
+    state_.motorVelocity = state.rotor[1];
+    if (CompliantLoad) {
+        state_.loadAngle = state.load[0];
+        state_.loadVelocity = state.load[1];
+    } else {
+        state_.loadAngle = state_.motorAngle;
+        state_.loadVelocity = state_.motorVelocity;
+    }
+    rotationKnown_ = false;
+    ApplyCoulombFriction(dt, drivingTorque);
+}
+
 void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool bridgeOn)
 {
     currentsKnown_ = false;
+    if (bridgeOn && parameters_.kind == MotorKind::Brushless && !parameters_.rotorLocked) {
+        if (compliantLoad_)
+            StepTurning<true>(voltageAlpha, voltageBeta, dt);
+        else
+            StepTurning<false>(voltageAlpha, voltageBeta, dt);
+        return;
+    }
     if (!bridgeOn) {
         state_.id = 0;
         state_.iq = 0;
@@ -128,7 +262,7 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
     // the step's start.
     const bool rotates = parameters_.kind == MotorKind::Brushless && bridgeOn;
     const double pairs = parameters_.polePairs;
-    const Rotation start = rotates ? RotationOf(pairs * state_.motorAngle) : Rotation{1, 0};
+    const Rotation start = rotates ? StateRotation() : Rotation{1, 0};
     const auto stage = [&](const Derivative& slope, double h, MotorState& at) {
         at = advanced(state_, slope, h);
         return rotates ? Advanced(start, pairs * h * slope.motorAngle) : Rotation{1, 0};
@@ -141,18 +275,12 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
     const Derivative k3 = Slope(at, r3, voltageAlpha, voltageBeta, bridgeOn);
     const Rotation r4 = stage(k3, dt, at);
     const Derivative k4 = Slope(at, r4, voltageAlpha, voltageBeta, bridgeOn);
-    Derivative sum{};
-    sum.id = k1.id + 2 * k2.id + 2 * k3.id + k4.id;
-    sum.iq = k1.iq + 2 * k2.iq + 2 * k3.iq + k4.iq;
-    sum.motorAngle = k1.motorAngle + 2 * k2.motorAngle + 2 * k3.motorAngle + k4.motorAngle;
-    sum.motorVelocity = k1.motorVelocity + 2 * k2.motorVelocity + 2 * k3.motorVelocity + k4.motorVelocity;
-    sum.loadAngle = k1.loadAngle + 2 * k2.loadAngle + 2 * k3.loadAngle + k4.loadAngle;
-    sum.loadVelocity = k1.loadVelocity + 2 * k2.loadVelocity + 2 * k3.loadVelocity + k4.loadVelocity;
-    state_ = advanced(state_, sum, dt / 6);
+    state_ = advanced(state_, Weighted(k1, k2, k3, k4), dt / 6);
     if (!parameters_.rotorLocked && !HasCompliantLoad()) {
         state_.loadAngle = state_.motorAngle;
         state_.loadVelocity = state_.motorVelocity;
     }
+    rotationKnown_ = false;
     ApplyCoulombFriction(dt, drivingTorque);
 }
 
@@ -177,22 +305,23 @@ StatorCurrents MotorModel::Currents() const
 {
     if (currentsKnown_)
         return currents_;
-    currents_ = CurrentsOf(state_);
+    currents_ = CurrentsOf();
     currentsKnown_ = true;
     return currents_;
 }
 
-StatorCurrents MotorModel::CurrentsOf(const MotorState& state) const
+StatorCurrents MotorModel::CurrentsOf() const
 {
+    const MotorState& state = state_;
     StatorCurrents currents;
     if (parameters_.kind == MotorKind::BrushedDc) {
         currents.alpha = currents.a = state.id;
         currents.b = -state.id;
         return currents;
     }
-    const double electrical = parameters_.polePairs * state.motorAngle;
-    const double cosine = std::cos(electrical);
-    const double sine = std::sin(electrical);
+    const Rotation rotation = StateRotation();
+    const double cosine = rotation.cosine;
+    const double sine = rotation.sine;
     currents.alpha = state.id * cosine - state.iq * sine;
     currents.beta = state.id * sine + state.iq * cosine;
     currents.a = currents.alpha;

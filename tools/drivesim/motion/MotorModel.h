@@ -45,6 +45,7 @@ public:
     {
         state_ = state;
         currentsKnown_ = false;
+        rotationKnown_ = false;
     }
     const MotorParameters& Parameters() const { return parameters_; }
 
@@ -68,7 +69,16 @@ private:
     Derivative Slope(const MotorState& state, Rotation rotation, double voltageAlpha, double voltageBeta,
                      bool bridgeOn) const;
     Rotation RotationOf(double electricalAngle) const;
-    StatorCurrents CurrentsOf(const MotorState& state) const;
+    // The four stages' slopes weighted 1, 2, 2, 1.
+    static Derivative Weighted(const Derivative& k1, const Derivative& k2, const Derivative& k3, const Derivative& k4);
+    // The rotation of state_'s electrical angle, worked out once for each state: the phase currents
+    // the drive reads after a step and the next step's first stage both need it.
+    Rotation StateRotation() const;
+    // A step of a brushless motor whose bridge is on and whose rotor turns, the case every cycle of
+    // a running drive takes: the stages' slopes inlined, without the branches the general case needs.
+    template <bool CompliantLoad>
+    void StepTurning(double voltageAlpha, double voltageBeta, double dt);
+    StatorCurrents CurrentsOf() const;
     // The rotation `delta` radians on from `from`: for the short advances within a step, the angle
     // sum with a series for the advance costs a fraction of a sine and cosine.
     static Rotation Advanced(Rotation from, double delta);
@@ -87,11 +97,16 @@ private:
     double inverseInductanceQ_;
     double inverseRotorInertia_;
     double inverseLoadInertia_;
+    double pairs_;         // the pole pairs as a number
+    double torqueFactor_;  // 1.5 p of the torque's equation
+    double saliency_;      // Ld - Lq
     MotorState state_;
     // The phase currents of state_, worked out once for each state (the loops read them before and
     // the supervision after a step).
     mutable StatorCurrents currents_;
     mutable bool currentsKnown_ = false;
+    mutable Rotation rotation_{1, 0};
+    mutable bool rotationKnown_ = false;
 };
 
 }  // namespace jov::motion::drivesim

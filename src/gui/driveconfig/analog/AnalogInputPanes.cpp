@@ -610,7 +610,7 @@ void AI_Dialog::RefreshInputs()
         } else {
             button->setEnabled(false);
         }
-        button->setText(text.trimmed().isEmpty() ? QStringLiteral("Analog Input %1").arg(i + 1) : text.trimmed());
+        button->setText(CaptionOf(i, text));
     }
     if (selected < 0 && remembered >= 0 && remembered < count &&
         buttons_[static_cast<std::size_t>(remembered)]->isEnabled())
@@ -618,6 +618,25 @@ void AI_Dialog::RefreshInputs()
     SelectInput(selected);
     if (selected != remembered)
         RebuildPane();
+}
+
+QString AI_Dialog::CaptionOf(int input, const QString& described) const
+{
+    return described.trimmed().isEmpty() ? QStringLiteral("Analog Input %1").arg(input + 1) : described.trimmed();
+}
+
+void AI_Dialog::RefreshCaptions()
+{
+    CJOVResourceInputs inputs(CJOVResourceInputs::AnalogInputs, session_);
+    const int count = inputs.GetCount();
+    for (int i = 0; i < 4; ++i) {
+        QString text;
+        if (i < count) {
+            int code = kUnassigned;
+            DescribeInput(i, code, text);
+        }
+        buttons_[static_cast<std::size_t>(i)]->setText(CaptionOf(i, text));
+    }
 }
 
 void AI_Dialog::OnInputClicked(int input)
@@ -896,6 +915,7 @@ void AI_Dialog_Feedback::RebuildSettingsPane()
     }
     if (drive_ != nullptr)
         drive_->SetControlSource(SlotOfUse(use_), ControlSource(AnalogInput, selected_));
+    RefreshCaptions();
     DestroySettingsPane();
     if (sameAsOther) {
         sameAs_->show();
@@ -933,6 +953,7 @@ void AI_Dialog_Feedback::ReleaseSource()
 {
     if (drive_ != nullptr)
         drive_->SetControlSource(SlotOfUse(use_), ControlSource::NoSource());
+    RefreshCaptions();
 }
 
 void AI_Dialog_Feedback::SetOtherFeedback(int input, int type)

@@ -257,6 +257,9 @@ public:
     int GetSelectedSourceCode() const { return selected_ < 0 ? 0 : 20 + selected_; }
     QRadioButton* InputButton(int input) const { return buttons_[static_cast<std::size_t>(input)]; }
     void RefreshInputs();
+    // Each input's caption says again what it feeds now ("Analog Input 1" when nothing), as after
+    // another loop took or gave up an input; choices and selection stay.
+    void RefreshCaptions();
 
 protected:
     AI_Dialog(mfcext::mvc::IFormSession& session, int use, QWidget* parent);
@@ -266,6 +269,8 @@ protected:
     virtual int DescribeInput(int input, int& code, QString& text) const = 0;
     void OnInputClicked(int input);
     void SelectInput(int input);
+    // The caption of an input the drive has: what it feeds, else its name.
+    QString CaptionOf(int input, const QString& described) const;
     // Tells the holding view its data changed.
     void NotifyParentModified();
     QVBoxLayout* Body() const { return body_; }
