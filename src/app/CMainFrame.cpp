@@ -797,6 +797,33 @@ bool CMainFrame::OpensView(int commandId, int& templateId) const
     return false;
 }
 
+void CMainFrame::SelectBrowserItemOfActiveForm()
+{
+    // The form still shown (the user kept it, answering Cancel): the browser points at it again,
+    // not at the item that asked for another.
+    const auto* view = ActiveFormView();
+    if (view == nullptr || systemBrowser_ == nullptr)
+        return;
+    auto& tree = systemBrowser_->Tree();
+    const auto opens = [this](const jov::mfcext::mvc::CWorkspaceObject* record) {
+        int templateId = 0;
+        if (record == nullptr || record->command <= 0)
+            return 0;
+        return OpensView(record->command, templateId) ? templateId : ChosenForm(GetSession(), record->command);
+    };
+    if (opens(jov::mfcext::mvc::CNavTree::RecordOf(tree.currentItem())) == view->TemplateId())
+        return;
+    for (const auto& record : tree.Records()) {
+        if (opens(record.get()) != view->TemplateId())
+            continue;
+        if (QTreeWidgetItem* item = tree.ItemOf(record.get())) {
+            tree.setCurrentItem(item);
+            tree.scrollToItem(item);
+            return;
+        }
+    }
+}
+
 bool CMainFrame::DeferWhileBusy(const std::function<void()>& command)
 {
     // A shortcut or a posted command that comes while a long drive operation has the drive runs
@@ -821,13 +848,15 @@ void CMainFrame::OnCommand(int commandId)
             jov::mfcext::mvc::SetRequestedIndex(commandId - kIndexFirst);
         if (commandId >= kSequenceFirst && commandId <= kSequenceLast)
             jov::mfcext::mvc::SetRequestedSequence(commandId - kSequenceFirst);
-        app_.OpenView(templateId);
+        if (app_.OpenView(templateId) == nullptr)
+            SelectBrowserItemOfActiveForm();
     } else if (const int chosen = ChosenForm(GetSession(), commandId); chosen != 0) {
         // Commutation starts from a clean slate: every form but the help closes first.
         if (commandId == kAutoCommCommand || commandId == cmd::ManualComm || commandId == kManualCommCommand2) {
             app_.CloseAllDocuments(QStringLiteral("Help"));
         }
-        app_.OpenView(chosen);
+        if (app_.OpenView(chosen) == nullptr)
+            SelectBrowserItemOfActiveForm();
     } else if (commandId >= kProcessDataFirst && commandId <= kProcessDataLast) {
         if (const int form = ProcessDataForm(app_.CurrentFormSession(), commandId))
             app_.OpenView(form);

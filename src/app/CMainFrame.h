@@ -124,6 +124,8 @@ private:
     // The Disable and Stop commands name the hot key of the one the hot key runs.
     void RetitleDriveCommands();
     bool OpensView(int commandId, int& templateId) const;
+    // Selects in the System Browser the item of the form shown, unless the selected one is its.
+    void SelectBrowserItemOfActiveForm();
     // The name the user knows a command by: its menu text, else its System Browser item.
     QString CommandName(int commandId) const;
     void ToggleDock(int paneId);

@@ -1,5 +1,6 @@
 #include "framework/NumberFormatter.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -145,6 +146,19 @@ void FormatTrimZeros(QString& text)
     if (text == QStringLiteral("-0")) {
         text = QStringLiteral("0");
     }
+}
+
+QString FormatPlainDigits(double value, int digits)
+{
+    QString text;
+    if (value == 0.0 || !std::isfinite(value)) {
+        text = QString::asprintf("%g", value);
+    } else {
+        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        text = QString::asprintf("%.*f", std::clamp(digits - 1 - magnitude, 0, 15), value);
+    }
+    FormatTrimZeros(text);
+    return text;
 }
 
 double RoundToSignificant(double value, int digits)

@@ -33,4 +33,8 @@ void FormatTrimZeros(QString& text);
 // Rounds to `digits` decimals counted from the value's magnitude (halves away from zero).
 double RoundToSignificant(double value, int digits);
 
+// The value with `digits` significant digits (all of a whole part that has more) in plain digits,
+// trailing zeros removed: never an exponent, which the forms do not take back as input.
+QString FormatPlainDigits(double value, int digits);
+
 }  // namespace jov::mfcext::mvc

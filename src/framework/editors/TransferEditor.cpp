@@ -197,20 +197,10 @@ bool TransferEditor::validateDoubleRange(int id, double value)
 namespace {
 
 // A bound as the range message shows it: six significant digits (all of a whole part that has
-// more), in plain digits without trailing zeros. Never with an exponent: the forms take no
-// exponent as input, and a bound is to be typed back as it is shown.
+// more), in plain digits without trailing zeros, as it can be typed back.
 QString FormatBound(double bound)
 {
-    if (bound == 0.0 || !std::isfinite(bound)) {
-        QString text = QString::asprintf("%g", bound);
-        FormatTrimZeros(text);
-        return text;
-    }
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(bound))));
-    const int decimals = std::clamp(5 - magnitude, 0, 15);
-    QString text = QString::asprintf("%.*f", decimals, bound);
-    FormatTrimZeros(text);
-    return text;
+    return FormatPlainDigits(bound, 6);
 }
 
 }  // namespace

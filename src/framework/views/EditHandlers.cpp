@@ -26,9 +26,7 @@ bool IsRounded(double typed, double stored)
 
 QString RoundedNotice(double stored)
 {
-    QString text = QString::asprintf("%.10f", stored);
-    FormatTrimZeros(text);
-    return QStringLiteral("The value was rounded to %1.").arg(text);
+    return QStringLiteral("The value was rounded to %1.").arg(FormatPlainDigits(stored, 6));
 }
 
 }  // namespace
@@ -112,7 +110,13 @@ void EditHandlers::ShowDoubleValue(int id, int digits, const char* format, int c
         Controls().SetControlText(control, QString());
         return;
     }
-    QString text = QString::asprintf(format, RoundToSignificant(value, digits)).trimmed();
+    const double rounded = RoundToSignificant(value, digits);
+    QString text = QString::asprintf(format, rounded).trimmed();
+    if (host_ == Host::View && text.contains(QLatin1Char('e')) && std::isfinite(rounded)) {
+        // A form's own fields take no exponent: the value in plain digits, so that what is shown
+        // can be typed back.
+        text = FormatPlainDigits(rounded, digits);
+    }
     FormatTrimZeros(text);
     NumberFormatter::TrimExponentZeros(text);
     Controls().SetControlText(control, text);
@@ -324,8 +328,8 @@ void EditHandlers::ShowEntryNotice(int control, double typed, bool readBack, dou
 {
     FormControls& controls = Controls();
     // A value the parameter cannot hold is stored as the nearest one it can: say so, as any other
-    // adjustment of an entry is told. (A form's own edits; panes' edits are not told yet.)
-    if (host_ == Host::View && readBack && !editor_->hasNotice() && IsRounded(typed, stored)) {
+    // adjustment of an entry is told, in a form's own fields and in its panes alike.
+    if (readBack && !editor_->hasNotice() && IsRounded(typed, stored)) {
         controls.ShowBalloon(control, QStringLiteral("Data Modified"), RoundedNotice(stored));
     } else {
         ShowNotice(control);

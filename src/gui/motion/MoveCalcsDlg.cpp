@@ -339,6 +339,8 @@ void CMoveCalcsDlg::SetUnits(const QString& position, const QString& velocity)
     positionUnits_ = position;
     velocityUnits_ = velocity;
     details_->horizontalHeaderItem(1)->setText(QStringLiteral("Dist. [%1]").arg(position));
+    // The heading keeps to one line: the column widens for the unit's name.
+    details_->resizeColumnToContents(1);
     chart_->plot()->yAxis->setLabel(QStringLiteral("Velocity [%1]").arg(velocity));
     Controls().SetControlText(IdVelocityUnits, velocity);
     if (form_ != nullptr)

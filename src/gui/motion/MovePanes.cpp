@@ -38,6 +38,18 @@ QString UnitText(MoveFieldsPane::UnitKind kind, const QString& position, const Q
     }
 }
 
+// A range message ending in a bare number names the field's unit after it.
+QString WithUnit(const QString& message, const QString& unit)
+{
+    if (unit.isEmpty() || !message.contains(QStringLiteral(" must be between ")))
+        return message;
+    const bool period = message.endsWith(QLatin1Char('.'));
+    const QString body = period ? message.chopped(1) : message;
+    if (body.isEmpty() || !body.back().isDigit())
+        return message;
+    return body + QLatin1Char(' ') + unit + (period ? QStringLiteral(".") : QString());
+}
+
 void DropMessage(mfcext::mvc::JOVDataEditor& editor)
 {
     QString text;
@@ -217,6 +229,8 @@ bool MoveFieldsPane::ApplyField(int param, int field)
     if (!editor_->setDoubleParam(param, value)) {
         QString message;
         editor_->takeMessage(message);
+        if (row != rows_.end())
+            message = WithUnit(message, UnitText(row->unitKind, positionUnits_, velocityUnits_));
         ShowInputError(field, message);
         return false;
     }

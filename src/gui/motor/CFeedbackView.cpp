@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -56,6 +58,30 @@ QString ErrorText(const std::exception& error)
 
 // The port code of a kind whose sources must all use one of the two ports.
 constexpr int kOnePortForAllSources = 4;
+
+// The size of one count of each loop's feedback as the drive holds it: the counts the drive keeps
+// its position and velocity settings in, also before a loop has a source of its own.
+std::array<double, 2> LoopCountSizes(const model::DriveModel* drive)
+{
+    std::array<double, 2> sizes{};
+    if (drive == nullptr)
+        return sizes;
+    const int slots[] = {model::kPositionFeedbackSource, model::kVelocityFeedbackSource};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const double size = drive->GetSourceScale(slots[i], model::DriveModel::kDriveLevel);
+        sizes[i] = std::isfinite(size) && size > 0.0 ? size : 0.0;
+    }
+    return sizes;
+}
+
+// Whether a loop's counts have another size now.
+bool CountSizeChanged(const std::array<double, 2>& before, const std::array<double, 2>& after)
+{
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] > 0.0 && after[i] > 0.0 && std::fabs(after[i] - before[i]) > 1e-9 * before[i])
+            return true;
+    return false;
+}
 
 // A list that is brought up to date each time it drops down.
 class RefillingCombo : public QComboBox {
@@ -189,6 +215,7 @@ void CFeedbackView::OnInitialUpdate()
 {
     initialising_ = true;
     if (auto* session = GetFormSession()) {
+        countSizes_ = LoopCountSizes(session->GetDriveModel0().get());
         auto editor = std::make_unique<FeedbackEditor>(*session);
         editor->initialize();
         editor->setListener(this);
@@ -580,6 +607,17 @@ void CFeedbackView::Apply()
     ++reviews_;
     review.exec();
     SyncCommandAndStorage();
+    // The drive keeps these settings in feedback counts: with counts of another size they stand
+    // for other distances and speeds, and the engineer is to check them.
+    const auto before = std::exchange(countSizes_, LoopCountSizes(GetFormSession()->GetDriveModel0().get()));
+    if (CountSizeChanged(before, countSizes_))
+        mfcext::mvc::FormMessageBox(
+            QStringLiteral("The loop feedback resolution changed. The drive keeps these settings in feedback "
+                           "counts, so in user units they now read differently: the quick stop decelerations, "
+                           "the homing speeds, the jog speeds and accelerations, and the "
+                           "programmable limit switch edges.\n\nCheck them on their forms before the motor "
+                           "is moved."),
+            QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("Loop Feedback Resolution Changed"));
 }
 
 void CFeedbackView::SyncCommandAndStorage()

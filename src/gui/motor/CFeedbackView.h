@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 class QComboBox;
 class QLabel;
 
@@ -98,6 +100,9 @@ private:
     bool aligning_ = false;
     bool sourcesConflict_ = false;
     int reviews_ = 0;
+    // The size of a count of the position and the velocity loop's feedback as the drive held it at
+    // the last apply (0 for none): a change is told after the apply.
+    std::array<double, 2> countSizes_{};
 };
 
 }  // namespace jov::setup::qor

@@ -192,10 +192,21 @@ TEST_F(DriveConfigForms, FractionalEdgesAreShownValidatedAndAppliedAsTheDriveHol
         editor.toDisplayUnits(PLSPatternEditor::Lower, Reference().GetSourceScale(3, model::DriveModel::kDriveLevel));
     ASSERT_GT(count, 0.0);
 
-    Type(pane, PLSPatternPane::IdUpper, QString::number(2.75 * count));
-    Type(pane, PLSPatternPane::IdLower, QString::number(0.5 * count));
     const auto& pattern = Working().GetDigital().GetLimitSwitches().GetPulseGenerator(0);
     const auto shown = [&](int control) { return FindControl<QLineEdit>(pane, control)->text().toDouble(); };
+    // An edge between two counts is told, as the form's other adjustments are, with the value kept.
+    for (const auto& [control, typed] :
+         {std::pair{PLSPatternPane::IdUpper, 2.75}, std::pair{PLSPatternPane::IdLower, 0.5}}) {
+        SCOPED_TRACE(control);
+        Type(pane, control, QString::number(typed * count));
+        const auto& balloon = pane->Controls().LastBalloon();
+        EXPECT_EQ(balloon.title.toStdString(), "Data Modified");
+        ASSERT_TRUE(balloon.text.startsWith(QStringLiteral("The value was rounded to "))) << balloon.text.toStdString();
+        const double told = balloon.text.mid(25).chopped(1).toDouble();
+        EXPECT_NEAR(told, shown(control), 1e-7) << balloon.text.toStdString();
+        // The user reads it before moving on (leaving at once brings the balloon's field back).
+        QTest::qWait(260);
+    }
     const std::pair<int, double> held[] = {{PLSPatternPane::IdLower, pattern.GetLowerPosition()},
                                            {PLSPatternPane::IdUpper, pattern.GetUpperPosition()},
                                            {PLSPatternPane::IdDelta, pattern.GetRepeatDelta()}};

@@ -4,6 +4,9 @@
 // stays usable.
 
 #include "app/AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/CSessionSaveDlg.h"
+#include "app/frame/CSystemBrowser.h"
 #include "app/FormTable.h"
 #include "app/session/HostDriveSession.h"
 #include "app/session/SessionOperations.h"
@@ -25,11 +28,14 @@
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/network/NetworkPanes.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -221,6 +227,59 @@ TEST_F(DriveResetTest, TheLimitsFormsCarryTheirOwnTitles)
         ASSERT_NE(view->TitleWindow(), view) << title;
         EXPECT_EQ(view->TitleWindow()->windowTitle().toStdString(), title);
     }
+}
+
+// Cancel at the question about a changed form keeps that form, and the System Browser points at
+// it again rather than at the item that asked for another form.
+TEST_F(DriveResetTest, CancelKeepsTheChangedFormAndTheBrowsersItemFollowsIt)
+{
+    app_.DocTemplates().Add(CDriveConfPositionLimitsView::kTemplateId,
+                            FormDocName(CDriveConfPositionLimitsView::kTemplateId),
+                            [] { return new CDriveConfPositionLimitsView; });
+    app_.DocTemplates().Add(CDriveConfVelocityLimitsView::kTemplateId,
+                            FormDocName(CDriveConfVelocityLimitsView::kTemplateId),
+                            [] { return new CDriveConfVelocityLimitsView; });
+    auto& tree = Frame().SystemBrowser().Tree();
+    const auto limits = tree.findItems(QStringLiteral("Limits"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(limits.size(), 1);
+    limits.first()->setExpanded(true);
+    const auto item = [&](const char* text) -> QTreeWidgetItem* {
+        for (int i = 0; i < limits.first()->childCount(); ++i)
+            if (limits.first()->child(i)->text(0) == QLatin1String(text))
+                return limits.first()->child(i);
+        return nullptr;
+    };
+    const auto click = [&](QTreeWidgetItem* target) {
+        ASSERT_NE(target, nullptr);
+        tree.scrollToItem(target);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(target).center());
+        Settle();
+    };
+    click(item("Position"));
+    auto* view = qobject_cast<CDriveConfPositionLimitsView*>(Frame().ActiveFormView());
+    ASSERT_NE(view, nullptr);
+    auto* window = FindControl<QLineEdit>(view, CDriveConfPositionLimitsView::IdInPosition);
+    window->setFocus();
+    window->selectAll();
+    QTest::keyClicks(window, window->text() == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(view->IsMarkedModified()) << window->text().toStdString();
+
+    int questions = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CSessionSaveDlg*>(QApplication::activeModalWidget())) {
+            ++questions;
+            FindControl<QAbstractButton>(dialog, CSessionSaveDlg::IdCancel)->click();
+        }
+    });
+    cancel.start(20);
+    click(item("Velocity"));
+    cancel.stop();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(Frame().ActiveFormView(), view) << "the changed form stays";
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.currentItem(), item("Position")) << tree.currentItem()->text(0).toStdString();
 }
 
 TEST_F(DriveResetTest, ResetDriveCommandRestartsTheDriveAndReconnects)

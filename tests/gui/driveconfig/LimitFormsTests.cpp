@@ -6,6 +6,7 @@
 #include "DriveConfigTestSupport.h"
 
 #include "control/controller/DriveController.h"
+#include "framework/NumberFormatter.h"
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -234,6 +236,13 @@ TEST_P(CurrentMonitorForm, LevelsOutOfOrderAreRefusedNamingTheirNeighbour)
     guitest::Type(MonitorEdit(CMP::IdSustained), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(Working().GetControl().currentMonitor.warningEnableLevel, 3.0);
     EXPECT_TRUE(Monitor()->IsEdited());
+
+    // The levels' signs say they are strict here; the delay's bound is taken all the same.
+    EXPECT_EQ(Monitor()->Controls().GetControlText(CMP::IdSustainedAtMost).toStdString(), "<");
+    EXPECT_EQ(Monitor()->Controls().GetControlText(CMP::IdDelayAtMost).toStdString(), "\u2264");
+    QTest::qWait(260);
+    guitest::Type(MonitorEdit(CMP::IdDelay), QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(Working().GetControl().currentMonitor.warningDelay, 60.0);
 }
 
 TEST_P(CurrentMonitorForm, LoweringThePeakCurrentMarksTheLevelsAboveIt)
@@ -335,8 +344,6 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
     EXPECT_EQ(readDisabled == 1, !disabled);
 }
 
-// An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
-// as it tells every other adjustment; an entry kept as typed has no word.
 // The windows' and the limits' fields stand in one column.
 TEST_F(PositionForm, BothGroupsFieldsLineUp)
 {
@@ -348,6 +355,8 @@ TEST_F(PositionForm, BothGroupsFieldsLineUp)
         EXPECT_EQ(Find<QLineEdit>(id)->mapTo(view, QPoint(0, 0)).x(), left) << id;
 }
 
+// An entry the parameter cannot hold is stored as the nearest value it can, and the form says so
+// as it tells every other adjustment; an entry kept as typed has no word.
 TEST_F(PositionForm, ARoundedEntryIsAnnounced)
 {
     using PV = CDriveConfPositionLimitsView;
@@ -365,6 +374,36 @@ TEST_F(PositionForm, ARoundedEntryIsAnnounced)
         EXPECT_EQ(Text(PV::IdInPosition).toStdString(), c.stored) << c.typed;
         EXPECT_EQ(this->view->Controls().LastBalloon().title.toStdString(), "Data Modified") << c.typed;
         EXPECT_EQ(Balloon().toStdString(), QStringLiteral("The value was rounded to %1.").arg(c.stored).toStdString());
+    }
+}
+
+// A form's fields take no exponent, so a value is shown in plain digits (to the form's eight
+// significant digits), as it can be typed back.
+TEST_F(PositionForm, LargeLimitsAreShownAsTheyCanBeTyped)
+{
+    using PV = CDriveConfPositionLimitsView;
+    Open();
+    struct Case {
+        int id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{PV::IdMaxMeasured, "1000000000", "1000000000"},
+                          {PV::IdMinMeasured, "-1000000000", "-1000000000"},
+                          {PV::IdMaxMeasured, "1234567890", "1234567890"},
+                          {PV::IdMaxMeasured, "12345", "12345"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* edit = Find<QLineEdit>(c.id);
+        guitest::Type(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(Text(c.id).toStdString(), c.shown);
+        // What is shown is taken back as it stands.
+        QTest::qWait(260);
+        guitest::Type(edit, QStringLiteral("100"));
+        guitest::Type(edit, QString::fromLatin1(c.shown));
+        EXPECT_NE(Balloon().toStdString(), "Please enter a valid number.");
+        EXPECT_EQ(Text(c.id).toStdString(), c.shown);
+        QTest::qWait(260);
     }
 }
 
@@ -467,6 +506,35 @@ TEST_F(VoltageForm, LimitsOutOfOrderAreNotAppliedAndInOrderAreKept)
     EXPECT_NEAR(testing::DoubleOf(readBack, 0), nominal, 0.5);
 }
 
+// A power board that reports no voltage ratings leaves the voltages without a range: an entry is
+// refused saying why, and opening the form or a refused entry changes nothing.
+class UnratedVoltageForm : public LimitFormFixture<CDriveConfVoltageLimitsView> {
+protected:
+    void PrepareDrive() override {}
+};
+
+TEST_F(UnratedVoltageForm, AnEntrySaysTheBoardHasNoVoltageRatings)
+{
+    using WV = CDriveConfVoltageLimitsView;
+    Open();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsMarkedModified()) << "nothing changed by opening it";
+    const std::pair<int, const char*> fields[] = {{WV::IdNominal, "Nominal Bus Voltage"},
+                                                  {WV::IdOverVoltage, "Over Voltage Limit"},
+                                                  {WV::IdUnderVoltage, "Under Voltage Limit"}};
+    for (const auto& [id, label] : fields) {
+        SCOPED_TRACE(label);
+        const QString before = Text(id);
+        QTest::qWait(260);
+        guitest::Type(Find<QLineEdit>(id), QStringLiteral("33"));
+        EXPECT_EQ(Balloon(), QStringLiteral("Allowed range is not defined for parameter %1: the drive's power board "
+                                            "reports no voltage ratings.")
+                                 .arg(QLatin1String(label)));
+        EXPECT_EQ(Text(id), before);
+    }
+    EXPECT_FALSE(view->IsMarkedModified());
+}
+
 class StopForm : public LimitFormFixture<CDriveConfStopView> {};
 
 TEST_F(StopForm, BothDecelerationsAppliedAreWhatAFreshSessionReads)
@@ -487,6 +555,45 @@ TEST_F(StopForm, BothDecelerationsAppliedAreWhatAFreshSessionReads)
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, 2), position, position * 1e-3);
     EXPECT_NEAR(testing::DoubleOf(readBack, 3), velocity, velocity * 1e-3);
+}
+
+// A deceleration is held as a whole number of the drive's steps: the field shows what is held
+// (and says so when that is not what was typed), the smallest is the one step the range names, and
+// a fresh session reads back what the field showed.
+TEST_F(StopForm, ADecelerationIsShownAsTheDriveHoldsIt)
+{
+    using SV = CDriveConfStopView;
+    Open();
+    auto* edit = Find<QLineEdit>(SV::IdPositionMode);
+    guitest::Type(edit, QStringLiteral("0"));
+    const QString range = Balloon();
+    ASSERT_TRUE(range.startsWith(QStringLiteral("Allowed range is "))) << range.toStdString();
+    const QString smallest = range.mid(17, range.indexOf(QLatin1Char(' '), 17) - 17);
+    ASSERT_GT(smallest.toDouble(), 0.0) << range.toStdString();
+    QTest::qWait(260);
+    struct Case {
+        QString typed;
+        QString shown;
+        bool told;
+    };
+    const double step = smallest.toDouble();
+    const QString twelve = mfcext::mvc::FormatPlainDigits(std::round(12.345 / step) * step, 6);
+    for (const Case& c : {Case{smallest, smallest, false}, Case{QStringLiteral("12.345"), twelve, true}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        guitest::Type(edit, c.typed);
+        EXPECT_EQ(Text(SV::IdPositionMode), c.shown);
+        if (c.told) {
+            EXPECT_EQ(Balloon(), QStringLiteral("The value was rounded to %1.").arg(c.shown));
+        }
+        QTest::qWait(260);
+    }
+    Apply();
+    FreshSession fresh(*this);
+    QuickStopEditor readBack(fresh.forms);
+    ASSERT_TRUE(readBack.initialize());
+    double held = 0.0;
+    ASSERT_TRUE(readBack.getDoubleParam(2, held));
+    EXPECT_EQ(mfcext::mvc::FormatPlainDigits(held, 6), twelve) << "read back as it was shown";
 }
 
 class PowerUpForm : public LimitFormFixture<CDriveConfStartUpView> {};

@@ -224,6 +224,9 @@ TEST_F(RegistrationCalculatorTest, ANegativeSearchTurnsEveryWindowComparison)
 
 #include "gui/motion/MoveCalcsDlg.h"
 
+#include <QHeaderView>
+#include <QTableWidget>
+
 namespace jov::setup::qor::indexing {
 namespace {
 
@@ -256,6 +259,22 @@ TEST(MoveCalcsDialogTest, EachMoveGetsItsOwnCalculatorAndConditionForm)
     EXPECT_EQ(dialog.ConditionForm(), nullptr);
     EXPECT_EQ(dialog.StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("-"));
     EXPECT_EQ(dialog.MaxVelocityText(), QStringLiteral("-"));
+}
+
+// The distance column's heading names the position unit on one line, whatever the unit.
+TEST(MoveCalcsDialogTest, TheDistanceHeadingFitsItsUnit)
+{
+    qortest::EnsureApplication();
+    qortest::FakeSession session;
+    CMoveCalcsDlg dialog(&session);
+    QHeaderView& header = *dialog.Details()->horizontalHeader();
+    for (const char* unit : {"mm", "counts", "deg", "in"}) {
+        SCOPED_TRACE(unit);
+        dialog.SetUnits(QString::fromLatin1(unit), QStringLiteral("%1/s").arg(QLatin1String(unit)));
+        EXPECT_EQ(dialog.Details()->horizontalHeaderItem(1)->text(),
+                  QStringLiteral("Dist. [%1]").arg(QLatin1String(unit)));
+        EXPECT_GE(header.sectionSize(1), header.sectionSizeHint(1));
+    }
 }
 
 }  // namespace

@@ -279,8 +279,10 @@ TEST_F(IndexingForm, TheVelocitysRangeNamesBoundsTheFieldTakes)
     auto* velocity = Find<QLineEdit>(CDynMoveEditPane::IdVelocity);
     Type(velocity, QStringLiteral("-5"));
     EXPECT_TRUE(velocity->text().isEmpty());
+    const QString unit = Find<QLabel>(CDynMoveEditPane::IdVelocityUnits)->text();
+    ASSERT_FALSE(unit.isEmpty());
     EXPECT_EQ(Dialog().DynamicsPane()->Controls().LastBalloon().text,
-              QStringLiteral("Velocity must be between 0.001 and 2.14e+13."));
+              QStringLiteral("Velocity must be between 0.001 and 2.14e+13 %1.").arg(unit));
     for (const char* typed : {"0.001", "2.14e+13"}) {
         SCOPED_TRACE(typed);
         Type(velocity, QLatin1String(typed));
@@ -421,6 +423,9 @@ TEST_F(JogForm, ASpeedBeyondWhatTheDriveHoldsIsRefusedWithItsRange)
     auto* speed = FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0);
     Type(speed, QStringLiteral("4000"));
     ASSERT_EQ(speed->text(), QStringLiteral("4000"));
+    // The range names the unit the field is in.
+    const QString unit = FindControl<QLabel>(view, 3734)->text();
+    ASSERT_FALSE(unit.isEmpty());
     for (const char* typed : {"327680000", "1e+9", "0", "-20"}) {
         SCOPED_TRACE(typed);
         QToolTip::hideText();
@@ -428,8 +433,19 @@ TEST_F(JogForm, ASpeedBeyondWhatTheDriveHoldsIsRefusedWithItsRange)
         EXPECT_EQ(speed->text(), QStringLiteral("4000"));
         EXPECT_NEAR(Model(1).GetMotion().jogging.speeds[0], 4000.0, 0.2);
         EXPECT_EQ(view->JogPane()->Controls().LastBalloon().text,
-                  QStringLiteral("Velocity must be between 0.153 and 327679999.847"));
+                  QStringLiteral("Velocity must be between 0.153 and 327679999.847 ") + unit);
     }
+    // Read before moving on (leaving at once brings the balloon's field back).
+    QTest::qWait(260);
+    QToolTip::hideText();
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdDeceleration), QStringLiteral("-5"));
+    const QString decelerationUnit = FindControl<QLabel>(view, 1055)->text();
+    ASSERT_EQ(decelerationUnit, unit + QStringLiteral("/s"));
+    EXPECT_TRUE(
+        view->JogPane()->Controls().LastBalloon().text.startsWith(QStringLiteral("Deceleration must be between ")));
+    EXPECT_TRUE(view->JogPane()->Controls().LastBalloon().text.endsWith(QLatin1Char(' ') + decelerationUnit))
+        << view->JogPane()->Controls().LastBalloon().text.toStdString();
+    QTest::qWait(260);
     // The bounds the message names are taken.
     for (const char* typed : {"327679999.847", "0.153"}) {
         SCOPED_TRACE(typed);

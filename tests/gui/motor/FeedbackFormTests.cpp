@@ -303,6 +303,44 @@ TEST_F(FeedbackForm, AnAppliedFeedbackLeavesTheCommandConfigurationsAsTheyWere)
     EXPECT_EQ(CommandSetups(Model(0)), setups) << "as the drive holds them";
 }
 
+// Settings the drive keeps in feedback counts (quick stop, homing, jog, limit switch edges) stand
+// for other distances once the resolution changes: the apply says so, and only then.
+TEST_F(FeedbackForm, AResolutionChangeSaysWhichSettingsNowReadDifferently)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    Choose(Source(*view, CFeedbackView::kPosition), QStringLiteral("FB1 - Incremental"));
+    const QString title = QStringLiteral("Loop Feedback Resolution Changed");
+    const auto told = [&] {
+        return std::count_if(app.boxes.begin(), app.boxes.end(), [&](const auto& box) { return box.title == title; });
+    };
+    struct Step {
+        const char* resolution;
+        bool told;
+    };
+    // After the first apply (whatever the factory held), 4096 after 16384 changes the counts,
+    // applying 4096 again does not, and going back does.
+    bool first = true;
+    for (const Step step : {Step{"16384", false}, Step{"4096", true}, Step{"4096", false}, Step{"16384", true}}) {
+        SCOPED_TRACE(step.resolution);
+        auto* encoder = qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kVelocity));
+        ASSERT_NE(encoder, nullptr);
+        guitest::Type(FindControl<QLineEdit>(encoder, CIncrementalEncoderPane::IdResolution),
+                      QString::fromLatin1(step.resolution));
+        const auto before = told();
+        ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+        if (!std::exchange(first, false)) {
+            EXPECT_EQ(told() - before, step.told ? 1 : 0);
+        }
+    }
+    const auto box = std::find_if(app.boxes.begin(), app.boxes.end(), [&](const auto& b) { return b.title == title; });
+    ASSERT_NE(box, app.boxes.end());
+    for (const char* named : {"quick stop decelerations", "homing speeds", "jog speeds", "limit switch edges"})
+        EXPECT_TRUE(box->text.contains(QLatin1String(named))) << named;
+}
+
 TEST_F(FeedbackForm, AKindThatServesEveryLoopOnOnePortRefusesASecondPort)
 {
     struct Case {

@@ -349,13 +349,20 @@ TEST_F(MotorFormApply, ALowerMotorPeakCurrentIsAppliedAndTheReviewShowsTheLowere
     QApplication::processEvents();
     ASSERT_DOUBLE_EQ(Motor().peakCurrent, lowered);
     QString shownPeak;
+    QString peakBound;
+    QString continuousBound;
     reviewed = [&](LimitsReviewDlg& review) {
         shownPeak = FindControl<QLineEdit>(review.CurrentPane(), CurrentLimitsPane::IdPeak)->text();
+        peakBound = FindControl<QLabel>(review.CurrentPane(), CurrentLimitsPane::IdPeakMax)->text();
+        continuousBound = FindControl<QLabel>(review.CurrentPane(), CurrentLimitsPane::IdContinuousMax)->text();
     };
     ApplyAnsweringReview(*view);
     ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(reviews, 1);
     EXPECT_EQ(shownPeak.toDouble(), lowered) << shownPeak.toStdString();
+    // The bounds beside the limits are the motor's ratings, not the drive's 20 A.
+    EXPECT_EQ(peakBound.toStdString(), "<= 6");
+    EXPECT_EQ(continuousBound.toStdString(), "<= 5");
     EXPECT_NE(
         std::find(shell.boxes.begin(), shell.boxes.end(), "Current limits were adjusted to match the motor's ratings."),
         shell.boxes.end());

@@ -302,8 +302,10 @@ void CurrentMonitorConfPane::InitControls()
     SetEditor(editor.release(), true);
     const bool equalAllowed = ProtocolIndexOf(&session_) >= CME::kFirstEqualLevelsVersion;
     const QString between = equalAllowed ? QStringLiteral("\u2264") : QStringLiteral("<");
-    for (int id : {IdRecoveryAtMost, IdSustainedAtMost, IdDelayAtMost})
+    for (int id : {IdRecoveryAtMost, IdSustainedAtMost})
         Controls().SetControlText(id, between);
+    // The delay's bound is taken in every firmware: 60 s itself is a valid delay.
+    Controls().SetControlText(IdDelayAtMost, QStringLiteral("\u2264"));
     UpdateControls();
 }
 

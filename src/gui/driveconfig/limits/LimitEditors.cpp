@@ -371,6 +371,23 @@ bool VoltageLimitsEditor::acceptDoubleParam(int id, double value)
     return true;
 }
 
+bool VoltageLimitsEditor::validateDoubleRange(int id, double value)
+{
+    double step = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    const bool defined = ValueInfo(id, step, min, max) && (step != 0.0 || min != 0.0 || max != 0.0);
+    if (!defined && GetModel1() != nullptr && GetModel1()->GetElectrical().GetPowerBoard().hardwareOverVoltage <= 0.0) {
+        QString label;
+        getLabel(id, label);
+        setMessage(QStringLiteral("Allowed range is not defined for parameter %1: the drive's power board reports no "
+                                  "voltage ratings.")
+                       .arg(label));
+        return false;
+    }
+    return GroupEditor::validateDoubleRange(id, value);
+}
+
 bool VoltageLimitsEditor::isValid()
 {
     if (GetModel1() == nullptr)
@@ -655,6 +672,23 @@ bool CurrentLimitsEditor::acceptDoubleParam(int id, double value)
     return true;
 }
 
+bool CurrentLimitsEditor::getParamRange(int id, double& min, double& max)
+{
+    if (!GroupEditor::getParamRange(id, min, max))
+        return false;
+    if ((id != 1 && id != 3) || GetModel1() == nullptr)
+        return true;
+    const auto& motor = GetModel1()->GetElectrical().GetMotor();
+    const auto* induction = dynamic_cast<const model::electrical::MotorInductionDynamics*>(&motor.GetDynamics());
+    const double rating = id == 1                ? motor.peakCurrent
+                          : induction != nullptr ? induction->current2
+                                                 : motor.continuousCurrent;
+    // A motor without that rating leaves the drive's range.
+    if (rating > 0.0)
+        max = std::min(max, toDisplayUnits(id, rating));
+    return true;
+}
+
 bool CurrentLimitsEditor::isValid()
 {
     if (phaseDetectRunning_ && phaseDetectRunning_()) {
@@ -901,7 +935,16 @@ bool QuickStopEditor::getUnits(int id, QString& text)
 
 bool QuickStopEditor::getDoubleParam(int id, double& value)
 {
-    return requiresParameter(id) && DriveValueEditor::getDoubleParam(id, value);
+    if (!requiresParameter(id) || !DriveValueEditor::getDoubleParam(id, value))
+        return false;
+    // The deceleration held, as fine as the form shows it: the field, its range message and what
+    // the drive reads back then agree (one step of 0.0232831 shows as that, not as 0.02).
+    if (GetModel1() != nullptr) {
+        const auto& control = GetModel1()->GetControl();
+        value = toDisplayUnits(id, id == 2 ? control.positionLoop.quickStopDeceleration
+                                           : control.velocityLoop.quickStopDeceleration);
+    }
+    return true;
 }
 
 double QuickStopEditor::toDisplayUnits(int id, double value)
@@ -930,7 +973,9 @@ bool QuickStopEditor::acceptDoubleParam(int id, double value)
     if (!validateDoubleRange(id, d))
         return false;
     auto& control = GetModel1()->GetControl();
-    (id == 2 ? control.positionLoop.quickStopDeceleration : control.velocityLoop.quickStopDeceleration) = d;
+    // Held as the drive will hold it: a whole number of its steps.
+    (id == 2 ? control.positionLoop.quickStopDeceleration : control.velocityLoop.quickStopDeceleration) =
+        ToResolution(id, d);
     return true;
 }
 

@@ -86,6 +86,9 @@ public:
     bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
     bool acceptDoubleParam(int id, double value) override;
+    // Without the power board's voltage ratings the drive's voltages have no range: the refusal
+    // says so.
+    bool validateDoubleRange(int id, double value) override;
     bool isValid() override;
 };
 
@@ -126,6 +129,9 @@ public:
     bool getEnumParam(int id, int& value) override;
     bool acceptEnumParam(int id, int value) override;
     bool acceptDoubleParam(int id, double value) override;
+    // The drive's range, its top lowered to the motor's rating that an entry is checked against
+    // (peak current; continuous or, for an induction motor, rated line current).
+    bool getParamRange(int id, double& min, double& max) override;
     // Refused while the phase detection runs (see SetPhaseDetectQuery).
     bool isValid() override;
     // How the editor learns that the session's phase detection runs.
