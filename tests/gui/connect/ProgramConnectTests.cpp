@@ -80,6 +80,14 @@ class ProgramConnectTest : public qortest::AppFixture {
 protected:
     ProgramConnectTest() = default;
     explicit ProgramConnectTest(motion::drivesim::CatalogueDriveSettings drive) : settings(std::move(drive)) {}
+    // The usual drive, reporting the network it talks over (its interface id).
+    explicit ProgramConnectTest(std::uint16_t interfaceId)
+        : settings([&] {
+              motion::drivesim::CatalogueDriveSettings drive = DriveSettings(logs.Path());
+              drive.identity.interfaceId = interfaceId;
+              return drive;
+          }())
+    {}
 
     void SetUp() override
     {
@@ -683,6 +691,8 @@ std::string BoardHardwareId(host::testing::ServedDrive& served)
 
 class FirmwareCheckTest : public ProgramConnectTest {
 protected:
+    // A drive on the network its packages are built for: one that reports USB takes none.
+    FirmwareCheckTest() : ProgramConnectTest(fwt::kDriveInterface) {}
     void SetUp() override
     {
         // The drive runs the firmware of protocol index 12 (as a package names it), downloaded
@@ -770,6 +780,8 @@ TEST_F(FirmwareCheckTest, ThePackageTheDriveRunsIsNotOffered)
 // on that folder, which lists the package offered.
 class FirmwareOfferTest : public ProgramConnectTest {
 protected:
+    // A drive on the network its packages are built for: one that reports USB takes none.
+    FirmwareOfferTest() : ProgramConnectTest(fwt::kDriveInterface) {}
     void SetUp() override
     {
         ProgramConnectTest::SetUp();
