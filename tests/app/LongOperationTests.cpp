@@ -166,11 +166,13 @@ TEST_F(LongOperationTest, AFailedStoreSaysSo)
 }  // namespace
 
 // The paint probes count a thread that sleeps or works as standing still, and leave out only the
-// time it waited for a processor: a thread that blocks for 150 ms stood still for all of it.
+// time it waited for a processor: a thread that blocks for 150 ms stood still for all of it, less
+// what another thread of the process waited for a processor meanwhile (the clock cannot tell that
+// the sleeper did not wait for that one: on a loaded machine a few milliseconds).
 TEST(StandstillClockTest, ABlockedThreadStandsStillForAllOfItsBlock)
 {
     qortest::StandstillClock clock;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_GE(clock.Tick(), std::chrono::milliseconds(150));
+    EXPECT_GE(clock.Tick(), std::chrono::milliseconds(125));
     EXPECT_LT(clock.Tick(), std::chrono::milliseconds(150));
 }
