@@ -204,7 +204,14 @@ int RenderSequencingShots(CQORApp& app, CMainFrame& frame, const ShotSaver& save
         std::fprintf(stderr, "qorshots: the Sequencing form did not open\n");
         return 1;
     }
+    // One tick of the view's timer: the engine's state is read on a worker and followed once
+    // the read has landed.
+    const unsigned polls = view->EnginePolls();
     view->Tick();
+    QElapsedTimer waited;
+    waited.start();
+    while (view->EnginePolls() == polls && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     // One step of every kind the functions tree offers, each with its editor's shot.
     const char* names[] = {"home",      "index",      "start",        "end",          "label",      "jump",
                            "if-event",  "if-input",   "if-logic-bit", "wait-event",   "wait-input", "wait-user-bit",

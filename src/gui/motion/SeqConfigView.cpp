@@ -530,6 +530,8 @@ CSeqConfigView::CSeqConfigView(mfcext::mvc::IFormSession* session, QWidget* pare
 
 CSeqConfigView::~CSeqConfigView()
 {
+    // A read still out uses this view and its session's engine: it ends before either goes.
+    enginePoll_->Stop();
     if (listening_)
         RemoveMoveListener(this);
     if (editor_ != nullptr)
