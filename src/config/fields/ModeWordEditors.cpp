@@ -42,21 +42,28 @@ bool Get(unsigned short word, int first, int count, unsigned short& value)
     return true;
 }
 
-}  // namespace
-
-bool ActiveModeStateModeEditor::GetField(unsigned field, unsigned short word, unsigned short& value) const
+/// The fields the active mode's state and control words lay out alike: 0 bit 0, 1 bits 1-3,
+/// 2 bits 4-7, 3 the bank (bits 8-12), 7 bits 13-14. False for any other field.
+bool GetActiveModeField(unsigned field, unsigned short word, unsigned short& value)
 {
     switch (field) {
         case 0: return Get(word, 0, 1, value);
         case 1: return Get(word, 1, 3, value);
         case 2: return Get(word, 4, 4, value);
         case 3: return Get(word, kBankFirstBit, kBankBits, value);
-        case 4:
-        case 5:
-        case 6: return BankSelector(word, field - 4, value);
         case 7: return Get(word, 13, 2, value);
         default: return false;
     }
+}
+
+}  // namespace
+
+bool ActiveModeStateModeEditor::GetField(unsigned field, unsigned short word, unsigned short& value) const
+{
+    if (field >= 4 && field <= 6) {
+        return BankSelector(word, field - 4, value);
+    }
+    return GetActiveModeField(field, word, value);
 }
 
 bool ActiveModeStateBankActivation::GetField(unsigned field, unsigned short word, unsigned short& value) const
@@ -120,24 +127,15 @@ bool ControlObjectModeEditor::SetField(unsigned field, unsigned short& word, uns
 
 bool ActiveModeControlModeEditor::GetField(unsigned field, unsigned short word, unsigned short& value) const
 {
-    switch (field) {
-        case 0: return Get(word, 0, 1, value);
-        case 1: return Get(word, 1, 3, value);
-        case 2: return Get(word, 4, 4, value);
-        case 3: return Get(word, kBankFirstBit, kBankBits, value);
-        case 4:
-        case 5:
-        case 6: {
-            const unsigned selectorBit = field - 4;
-            if (!BankSelector(word, selectorBit, value)) {
-                return false;
-            }
-            value = static_cast<unsigned short>(value << selectorBit);
-            return true;
+    if (field >= 4 && field <= 6) {
+        const unsigned selectorBit = field - 4;
+        if (!BankSelector(word, selectorBit, value)) {
+            return false;
         }
-        case 7: return Get(word, 13, 2, value);
-        default: return false;
+        value = static_cast<unsigned short>(value << selectorBit);
+        return true;
     }
+    return GetActiveModeField(field, word, value);
 }
 
 bool ActiveModeControlModeEditor::SetField(unsigned field, unsigned short& word, unsigned short value) const
