@@ -3,12 +3,13 @@
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
-#include "procedures/autotune/AutoTuneException.h"
+#include "procedures/autotune/CommanderSupport.h"
 #include "transfer/TransferSet.h"
 #include "transfer/status/EventTransfers.h"
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace jov::motion::host::AutoTune {
@@ -21,12 +22,7 @@ constexpr int kClearAttempts = 4;
 
 AutoTuneEventMonitor::AutoTuneEventMonitor(HostResources* drive)
 {
-    if (drive == nullptr)
-        throw AutoTuneException("Drive controller cannot be nullptr.", 2);
-    model_ = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
-    transfers_ = drive::transfer::TransferSet::Get(drive->GetController());
-    if (model_ == nullptr || transfers_ == nullptr)
-        throw AutoTuneException("Drive controller cannot be nullptr.", 2);
+    std::tie(model_, transfers_) = WorkingModelAndTransfers(drive);
     transfers_->EnsureTransfer(kEvents);
 }
 

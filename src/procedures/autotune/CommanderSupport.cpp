@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace jov::motion::host::AutoTune {
 
@@ -67,14 +68,21 @@ std::int32_t FromAutoCommCode(std::int32_t autoCommCode)
     return 0;
 }
 
-WaveformAccess::WaveformAccess(HostResources* drive)
+std::pair<std::shared_ptr<drive::model::DriveModel>, drive::transfer::TransferSet*>
+WorkingModelAndTransfers(HostResources* drive)
 {
     if (drive == nullptr)
         throw AutoTuneException("Drive controller cannot be nullptr.", 2);
-    model_ = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
-    transfers_ = drive::transfer::TransferSet::Get(drive->GetController());
-    if (model_ == nullptr || transfers_ == nullptr)
+    auto model = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
+    drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(drive->GetController());
+    if (model == nullptr || transfers == nullptr)
         throw AutoTuneException("Drive controller cannot be nullptr.", 2);
+    return {std::move(model), transfers};
+}
+
+WaveformAccess::WaveformAccess(HostResources* drive)
+{
+    std::tie(model_, transfers_) = WorkingModelAndTransfers(drive);
     if (const auto* version = drive->GetConfigVersion())
         protocolIndex_ = version->GetProtocolIndex();
     transfers_->EnsureTransfer(drive::transfer::kWaveformGroup);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::drive::model {
@@ -54,6 +55,11 @@ std::int32_t SampleRateIndexFor(double frequency);
 // tuning failure's code.
 std::int32_t ToAutoTuneCode(std::int32_t acquisitionCode);
 std::int32_t FromAutoCommCode(std::int32_t autoCommCode);
+
+// The working copy of a drive's model and the drive's transfer set; an AutoTuneException (code 2)
+// when the drive, that model or the transfer set is missing.
+std::pair<std::shared_ptr<drive::model::DriveModel>, drive::transfer::TransferSet*>
+WorkingModelAndTransfers(HostResources* drive);
 
 // The model (working copy) and transfer set of a drive, and what the
 // commanders do with the drive's waveform generator through them.
