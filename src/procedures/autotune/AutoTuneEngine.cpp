@@ -140,6 +140,33 @@ void AutoTuneEngine::KeepClosedLoopSteps(AutoTuneDLL_TransferFunction& closedLoo
         PickAtMeasuredTimes(measured, ToStepPoints(*simulated, closedLoop.sampleTime, amplitude));
 }
 
+void AutoTuneEngine::KeepClosedLoopModel(AutoTuneDLL_TransferFunction& closedLoop)
+{
+    const auto response = MakeFrequencyRespData(0);
+    if (AutoTuneDLL_CalculateFreqResp(&closedLoop, response.get()) != 0)
+        throw std::runtime_error("Failed to calculate freq response.");
+    Results().modelClosedLoopResponse =
+        PickAtMeasuredFrequencies(Results().measuredResponse, ToFrequencyPoints(*response));
+    Results().closedLoopModel = ToTransferFunctionData(closedLoop);
+    Results().bandwidth = response->bandwidth;
+}
+
+void AutoTuneEngine::ReportClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop, IStepResponseCommander& step,
+                                          bool checkModelStep)
+{
+    try {
+        KeepClosedLoopSteps(closedLoop, AwaitClosedLoopStep(step));
+    } catch (const AutoTuneException& failure) {
+        ReportError(failure.GetCode(), failure.what());
+        ReportResults();
+        return;
+    }
+    if (checkModelStep &&
+        !IsStepResponseValid(Results().measuredClosedLoopStep.back().input, Results().modelClosedLoopStep))
+        Results().modelClosedLoopStep.clear();
+    ReportResults();
+}
+
 void AutoTuneEngine::ReportResults()
 {
     if (Subscriber() != nullptr)

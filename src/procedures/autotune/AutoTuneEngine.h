@@ -55,6 +55,13 @@ protected:
     static const std::vector<StepPoint>& AwaitClosedLoopStep(IStepResponseCommander& step);
     // Keeps the measured step and the closed-loop model's step at the measured times.
     void KeepClosedLoopSteps(AutoTuneDLL_TransferFunction& closedLoop, const std::vector<StepPoint>& measured);
+    // Keeps the closed-loop model, its bandwidth and its response at the measured frequencies.
+    void KeepClosedLoopModel(AutoTuneDLL_TransferFunction& closedLoop);
+    // Waits for the started closed-loop step, keeps it and reports the results. A failed step is
+    // reported as the error and the results go without a step; with checkModelStep a model step
+    // that runs away is dropped (it says nothing about the loop), the measured step stays.
+    void ReportClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop, IStepResponseCommander& step,
+                              bool checkModelStep);
     // OnResults with the results, when there is a subscriber.
     void ReportResults();
 

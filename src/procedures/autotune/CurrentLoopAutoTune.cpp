@@ -120,13 +120,7 @@ void CurrentLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     if (AutoTuneDLL_CreateClosedLoopCurrentTransferFunction(plant.get(), drive.busVoltage, kp, kiFrequency,
                                                             closedLoop.get()) != 0)
         throw std::runtime_error("Failed to create closed loop transfer function.");
-    const auto response = MakeFrequencyRespData(0);
-    if (AutoTuneDLL_CalculateFreqResp(closedLoop.get(), response.get()) != 0)
-        throw std::runtime_error("Failed to calculate freq response.");
-    Results().modelClosedLoopResponse =
-        PickAtMeasuredFrequencies(Results().measuredResponse, ToFrequencyPoints(*response));
-    Results().closedLoopModel = ToTransferFunctionData(*closedLoop);
-    Results().bandwidth = response->bandwidth;
+    KeepClosedLoopModel(*closedLoop);
 
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
     const std::unique_ptr<IStepResponseCommander> step =

@@ -101,32 +101,14 @@ void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     const auto& g = Results().gains.values;
     const double kiFrequency = IntegralFromDrive(g[0], g[1], drive.protocolIndex, integralAsFrequencyFrom_);
     const auto closedLoop = BuildClosedLoop(source, g[0], kiFrequency, Reciprocal(g[2]));
-    const auto response = MakeFrequencyRespData(0);
-    if (AutoTuneDLL_CalculateFreqResp(closedLoop.get(), response.get()) != 0)
-        throw std::runtime_error("Failed to calculate freq response.");
-    Results().modelClosedLoopResponse =
-        PickAtMeasuredFrequencies(Results().measuredResponse, ToFrequencyPoints(*response));
-    Results().closedLoopModel = ToTransferFunctionData(*closedLoop);
-    Results().bandwidth = response->bandwidth;
+    KeepClosedLoopModel(*closedLoop);
 
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
     const double amplitude = StepAmplitude(acquisition.get());
     const std::unique_ptr<IStepResponseCommander> step =
         CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
     step->Start();
-    try {
-        KeepClosedLoopSteps(*closedLoop, AwaitClosedLoopStep(*step));
-    } catch (const AutoTuneException& failure) {
-        // A failed step leaves the new closed-loop model to be shown without a step.
-        ReportError(failure.GetCode(), failure.what());
-        ReportResults();
-        return;
-    }
-    // A model step that runs away says nothing about the loop: it is dropped, the measured step stays.
-    if (ChecksModelStep() &&
-        !IsStepResponseValid(Results().measuredClosedLoopStep.back().input, Results().modelClosedLoopStep))
-        Results().modelClosedLoopStep.clear();
-    ReportResults();
+    ReportClosedLoopStep(*closedLoop, *step, ChecksModelStep());
 }
 
 // ------------------------------------------------------------ around current

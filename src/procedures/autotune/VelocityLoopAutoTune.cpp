@@ -124,13 +124,7 @@ void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     if (AutoTuneDLL_CreateClosedLoopVelocityTransferFunction(inner.get(), plant.get(), terms.values[0], terms.values[1],
                                                              terms.values[2], closedLoop.get()) != 0)
         throw std::runtime_error("Failed to create closed loop transfer function.");
-    const auto response = MakeFrequencyRespData(0);
-    if (AutoTuneDLL_CalculateFreqResp(closedLoop.get(), response.get()) != 0)
-        throw std::runtime_error("Failed to calculate freq response.");
-    Results().modelClosedLoopResponse =
-        PickAtMeasuredFrequencies(Results().measuredResponse, ToFrequencyPoints(*response));
-    Results().closedLoopModel = ToTransferFunctionData(*closedLoop);
-    Results().bandwidth = response->bandwidth;
+    KeepClosedLoopModel(*closedLoop);
     CompareClosedLoopStep(*closedLoop);
 }
 
@@ -140,18 +134,7 @@ void VelocityLoopAutoTune::CompareClosedLoopStep(AutoTuneDLL_TransferFunction& c
     const std::unique_ptr<IStepResponseCommander> step =
         CreateClosedLoopStepCommander(StepCallbacks(), VelocityStepAmplitude(Drive(), Settings()), acquisition.get());
     step->Start();
-    try {
-        KeepClosedLoopSteps(closedLoop, AwaitClosedLoopStep(*step));
-    } catch (const AutoTuneException& failure) {
-        // A failed step still shows the new closed-loop model.
-        ReportError(failure.GetCode(), failure.what());
-        ReportResults();
-        return;
-    }
-    // A model that runs away is no error: it is not shown, the measured step still is.
-    if (!IsStepResponseValid(Results().measuredClosedLoopStep.back().input, Results().modelClosedLoopStep))
-        Results().modelClosedLoopStep.clear();
-    ReportResults();
+    ReportClosedLoopStep(closedLoop, *step, true);
 }
 
 }  // namespace jov::motion::host::AutoTune
