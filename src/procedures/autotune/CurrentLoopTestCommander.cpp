@@ -298,6 +298,18 @@ void CurrentLoopTestCommander::Configure()
     Exchange(frequencies, "Failed to Set Start/Stop Frequency.");
 }
 
+void CurrentLoopTestCommander::WriteTestTiming(bool chirp, std::uint16_t repeatCount, std::int64_t startDelay,
+                                               std::int64_t testLength)
+{
+    using Mode = msg::RW_TestConfiguration::E_Mode;
+    msg::RW_TestConfiguration configuration(chirp ? Mode::Chirp : Mode::ConstantFrequency, repeatCount);
+    Exchange(configuration, "Failed to Set Configuration.");
+    msg::RW_DwellPeriod dwell(startDelay);
+    Exchange(dwell, "Failed to Set Start Delay.");
+    msg::RW_TestPeriod period(testLength);
+    Exchange(period, "Failed to Set Test Length.");
+}
+
 void CurrentLoopTestCommander::ReadConfiguration()
 {
     msg::RW_OffsetConfiguration offsets;
@@ -318,12 +330,7 @@ ConstFreqCurrentLoopTestCommander::ConstFreqCurrentLoopTestCommander(double busV
 void ConstFreqCurrentLoopTestCommander::Configure()
 {
     CurrentLoopTestCommander::Configure();
-    msg::RW_TestConfiguration configuration(msg::RW_TestConfiguration::E_Mode::ConstantFrequency, 1);
-    Exchange(configuration, "Failed to Set Configuration.");
-    msg::RW_DwellPeriod dwell(0);
-    Exchange(dwell, "Failed to Set Start Delay.");
-    msg::RW_TestPeriod period(1);
-    Exchange(period, "Failed to Set Test Length.");
+    WriteTestTiming(false, 1, 0, 1);
 }
 
 ChirpCurrentLoopTestCommander::ChirpCurrentLoopTestCommander(double busVoltage, ChannelResources* link)
@@ -354,12 +361,7 @@ void ChirpCurrentLoopTestCommander::SetTestLength(std::int64_t milliseconds)
 void ChirpCurrentLoopTestCommander::Configure()
 {
     CurrentLoopTestCommander::Configure();
-    msg::RW_TestConfiguration configuration(msg::RW_TestConfiguration::E_Mode::Chirp, repeatCount_);
-    Exchange(configuration, "Failed to Set Configuration.");
-    msg::RW_DwellPeriod dwell(startDelay_);
-    Exchange(dwell, "Failed to Set Start Delay.");
-    msg::RW_TestPeriod period(testLength_);
-    Exchange(period, "Failed to Set Test Length.");
+    WriteTestTiming(true, repeatCount_, startDelay_, testLength_);
 }
 
 void ChirpCurrentLoopTestCommander::ReadConfiguration()
@@ -400,12 +402,7 @@ void ClosedLoopCurrentLoopTestCommander::Configure()
     CurrentLoopTestCommander::Configure();
     msg::RW_WaveformGeneratorType off(0);
     Exchange(off, "Failed to Set Waveform Type.");
-    msg::RW_TestConfiguration configuration(msg::RW_TestConfiguration::E_Mode::ConstantFrequency, 1);
-    Exchange(configuration, "Failed to Set Configuration.");
-    msg::RW_DwellPeriod dwell(0);
-    Exchange(dwell, "Failed to Set Start Delay.");
-    msg::RW_TestPeriod period(1);
-    Exchange(period, "Failed to Set Test Length.");
+    WriteTestTiming(false, 1, 0, 1);
     // Fractions of the full-scale current in 16.16 fixed point.
     const auto raw = [this](double amps) {
         return static_cast<std::int32_t>(msg::FixedPoint16_16(amps / fullScaleCurrent_).GetBits());

@@ -66,6 +66,9 @@ protected:
     // an AutoTuneException with the text and code 5.
     void Exchange(Messages::IMessage& message, const char* failureText);
     void WriteSavedGains();
+    // Writes the test's kind (a chirp, or a sine of one frequency) with its repeat count, then its
+    // start delay and its length (ms).
+    void WriteTestTiming(bool chirp, std::uint16_t repeatCount, std::int64_t startDelay, std::int64_t testLength);
     // Takes over a test another commander started on the drive and could not end: RestoreInitialState
     // then ends it.
     void Resume(const std::array<double, 4>& gains, const ModeConfiguration& config, std::int32_t mode);
