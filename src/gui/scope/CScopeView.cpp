@@ -66,22 +66,13 @@ void ShowError(const QString& text)
 
 }  // namespace
 
-CScopeView::CScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
-    : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
+CScopeView::CScopeView(mfcext::mvc::IFormSession* session, QWidget* parent) : ScopeViewBase(kDialogId, session, parent)
 {
     setWindowTitle(QStringLiteral("Scope"));
     // The view registers its capture option itself: "Data Capture" is there on every start, as
     // on the high-resolution scope.
     CommandLineOptions::Instance().AddOption(kCaptureOption);
     BuildControls();
-    connect(timer_, &QTimer::timeout, this, [this] {
-        if (closing_)
-            timer_->stop();
-        else if (isConnected())
-            goOnline();
-        else if (!offline_)
-            goOffline();
-    });
 }
 
 CScopeView::~CScopeView()
@@ -94,46 +85,18 @@ void CScopeView::BuildControls()
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     layout->addLayout(left);
-    auto* centre = new QVBoxLayout;
     plot_ = new LegacyPlot;
     // A screen of 1366 x 768 leaves the view some 960 x 600 pixels: the plot gives way first.
     plot_->setMinimumSize(420, 220);
-    AddControl(IdPlot, plot_);
-    centre->addWidget(plot_, 3);
-    auto add = [this](int id, QWidget* control) {
-        AddControl(id, control);
-        return control;
-    };
-    auto* measure = new QGroupBox(tr("Measure "));
-    auto* grid = new QGridLayout(measure);
-    grid->addWidget(add(IdTimeCheck, new QCheckBox(tr("&Time "))), 0, 0);
-    grid->addWidget(add(IdTimeValue, new QLineEdit), 0, 1);
-    grid->addWidget(add(IdCursor1Signal, new QComboBox), 1, 0);
-    grid->addWidget(add(IdCursor1Value, new QLineEdit), 1, 1);
-    grid->addWidget(add(IdCursor2Signal, new QComboBox), 2, 0);
-    grid->addWidget(add(IdCursor2Value, new QLineEdit), 2, 1);
-    for (int id : {IdTimeValue, IdCursor1Value, IdCursor2Value})
-        static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
-    auto* files = new QHBoxLayout;
-    auto* capture = static_cast<QPushButton*>(add(IdDataCapture, new QPushButton(tr(kDataCapture))));
-    auto* import = static_cast<QPushButton*>(add(IdImport, new QPushButton(tr("Import"))));
-    auto* live = static_cast<QPushButton*>(add(IdLiveData, new QPushButton(tr("Live Data"))));
-    files->addWidget(capture);
-    files->addWidget(import);
-    files->addWidget(live);
-    files->addStretch(1);
+    QVBoxLayout* centre = plotColumn(IdPlot, plot_);
+    QGroupBox* measure = buildMeasureControls(tr("Measure "));
+    QHBoxLayout* files = buildFileButtons(IdImport, tr("Live Data"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(measure);
     bottom->addLayout(files, 1);
     centre->addLayout(bottom);
     layout->addLayout(centre, 1);
-    capture->hide();
-    capture->setEnabled(false);
-    live->hide();
 
-    connect(capture, &QPushButton::clicked, this, [this] { toggleDataCapture(); });
-    connect(import, &QPushButton::clicked, this, [this] { importData(); });
-    connect(live, &QPushButton::clicked, this, [this] { returnToLiveData(); });
     connect(static_cast<QCheckBox*>(Control(IdTimeCheck)), &QCheckBox::clicked, this, [this](bool on) {
         Controls().SetControlText(IdTimeValue, QString());
         plot_->showLimit(TimeLimit, on);
@@ -162,30 +125,10 @@ CScopeSetupPane* CScopeView::setupPane() const
     return setupPane_;
 }
 
-CChannelListPane* CScopeView::channelList() const
-{
-    return channelList_;
-}
-
-CWaveFormGeneratorPane* CScopeView::waveformPane() const
-{
-    return waveformPane_;
-}
-
-void CScopeView::InitView()
-{
-    SetHelpTopic(700, 700);
-}
-
 transfer::TransferSet* CScopeView::transfers() const
 {
     mfcext::mvc::IFormSession* session = GetFormSession();
     return session && session->GetDriveController() ? session->GetTransferSet() : nullptr;
-}
-
-bool CScopeView::isConnected() const
-{
-    return GetFormSession() && GetFormSession()->IsConnected();
 }
 
 Trace* CScopeView::editedTrace() const
@@ -234,28 +177,17 @@ void CScopeView::OnInitialUpdate()
     // The set-up editor knows the drive's rate: the location base follows it.
     if (setupPane_->setupEditor())
         locationBase_ = std::max<std::int32_t>(1, setupPane_->setupEditor()->locationBase());
-    channelList_->AddSubscriber(this);
-    channelList_->AddSubscriber(setupPane_);
-    AddOwnedPane(channelList_);
-    // Under the plot, so that its columns have the plot's width.
-    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
-        ->insertWidget(1, channelList_, 1);
-    channelList_->setMinimumRows(3);
+    placeChannelList(setupPane_);
     waveformPane_ = new CWaveFormGeneratorPane(this, *session);
     AddOwnedPane(waveformPane_);
     left->addWidget(waveformPane_);
     rebuildEditor();
-    offlinePane_ = new ImportScopeData::ScopeOfflineDisplayPane(
-        this, [this](const std::vector<ImportScopeData::SignalInfo>& signals, double perDivision, bool milliseconds) {
+    placeOfflinePane(
+        left,
+        [this](const std::vector<ImportScopeData::SignalInfo>& signals, double perDivision, bool milliseconds) {
             return std::make_unique<LegacyScope::OfflineLegacyScopeRenderer>(this, signals, perDivision, milliseconds);
-        });
-    offlinePane_->InitControls();
-    left->insertWidget(1, offlinePane_);
-    left->addStretch(1);
-    for (IOfflineDisplaySubscriber* subscriber :
-         std::initializer_list<IOfflineDisplaySubscriber*>{this, channelList_, setupPane_})
-        offlinePane_->subscribe(subscriber);
-    channelList_->AddSubscriber(offlinePane_);
+        },
+        {this, channelList_, setupPane_});
     offlinePane_->setActive(false);
     SelectEnumValue(ScopeEditor::kCursor1, IdCursor1Signal);
     SelectEnumValue(ScopeEditor::kCursor2, IdCursor2Signal);
@@ -286,6 +218,12 @@ void CScopeView::OnInitialUpdate()
 }
 
 // --- On and off line
+
+void CScopeView::whileDisconnected()
+{
+    if (!offline_)
+        goOffline();
+}
 
 void CScopeView::goOffline()
 {
@@ -757,26 +695,10 @@ void CScopeView::importData()
         else
             acquisition_->Pause();
     }
-    const QString path = chooseFile_ ? chooseFile_(false) : ChooseScopeFile(this, false);
-    if (path.isEmpty()) {
-        returnToLiveData();
-        return;
-    }
-    ImportedScopeFile imported;
-    const QString failure = ImportScopeFile(path, ImportScopeData::LegacyCsvFile, *offlinePane_,
-                                            ImportScopeData::ScopeOfflineDisplayPane::ClassicFile, imported);
-    if (!failure.isEmpty()) {
-        ShowError(failure);
-        returnToLiveData();
-        return;
-    }
-    channelList_->ShowOfflineChannels(imported.signals);
-    setImportedDisplay(true);
-    offlinePane_->showPage(std::move(imported.page));
-    offlinePane_->enableNavigation(imported.hasMore, false);
+    showRecordedFile(ImportScopeData::LegacyCsvFile, ImportScopeData::ScopeOfflineDisplayPane::ClassicFile);
 }
 
-void CScopeView::setImportedDisplay(bool on)
+void CScopeView::showFileDisplay(bool on)
 {
     const bool connected = isConnected();
     imported_ = on;
@@ -805,7 +727,7 @@ void CScopeView::returnToLiveData()
 {
     if (!channelList_->RestoreChannels())
         ShowError(tr("Failed to restore active signals in Cahnnels list."));
-    setImportedDisplay(false);
+    showFileDisplay(false);
     rebuildChannels();
     if (isConnected() && acquisition_) {
         if (traceMode() == Trace::kRoll) {
@@ -828,12 +750,8 @@ void CScopeView::closeEvent(QCloseEvent* event)
 
 void CScopeView::shutDown()
 {
-    if (shutDown_)
+    if (!beginShutDown())
         return;
-    shutDown_ = true;
-    closing_ = true;
-    timer_->stop();
-    unitsWatch_.reset();
     if (capturing())
         endCapture();
     if (acquisition_) {

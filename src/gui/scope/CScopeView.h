@@ -2,22 +2,17 @@
 
 #include "framework/CallQueue.h"
 #include "framework/FormTemplateIds.h"
-#include "framework/views/CJOVEditView.h"
 #include "gui/scope/LegacyScopeRenderers.h"
-#include "gui/scope/ScopeFiles.h"
 #include "gui/scope/ScopePlotAccess.h"
-#include "gui/scope/ScopeSubscribers.h"
+#include "gui/scope/ScopeViewBase.h"
 #include "transfer/status/TraceInterfaces.h"
 
 #include <QPointer>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class QTimer;
 
 namespace jov::motion::drive::transfer {
 class TransferSet;
@@ -26,18 +21,11 @@ namespace jov::motion::drive::model::status {
 class Trace;
 }
 
-namespace jov::setup::qor::ImportScopeData {
-class ScopeOfflineDisplayPane;
-}
-
 namespace jov::setup::qor {
 
-class CChannelListPane;
 class CScopeSetupPane;
 class CUserUnitsTranslation;
-class CWaveFormGeneratorPane;
 class LegacyPlot;
-class ScopeUnitsWatch;
 class TraceLogger;
 
 // The classic oscilloscope ("Scope", drives before protocol index 18): shows the drive's legacy
@@ -45,42 +33,20 @@ class TraceLogger;
 // CSV ("Data Capture"), pages through recorded files ("Import") and hosts the waveform generator.
 // The trace acquisition's thread only copies what it reports and queues it: drawing, the Stop
 // button's text and the hold run on the user-interface thread.
-class CScopeView : public mfcext::mvc::CJOVEditView,
-                   public IScopeSetupSubscriber,
-                   public IChannelListSubscriber,
-                   public motion::drive::ITraceSubscriber,
-                   public IOfflineDisplaySubscriber,
-                   public ILegacyScopeHost {
+class CScopeView : public ScopeViewBase, public motion::drive::ITraceSubscriber, public ILegacyScopeHost {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = mfcext::mvc::form::Scope;
     static constexpr int kDialogId = 162;
-    enum ControlId : int {
-        IdPlot = 3961,
-        IdTimeCheck = 1440,
-        IdTimeValue = 1285,
-        IdCursor1Signal = 1172,
-        IdCursor1Value = 1293,
-        IdCursor2Signal = 1196,
-        IdCursor2Value = 1308,
-        IdDataCapture = 4077,
-        IdImport = 4519,
-        IdLiveData = 4339,
-    };
+    static constexpr ControlId IdPlot{3961}, IdImport{4519};
     enum Limit : int { TimeLimit = 0, Cursor1Limit = 1, Cursor2Limit = 2, TriggerLimit = 3 };
-    static constexpr int kOnlineTimerMs = 1000;
     // The command-line option that offers "Data Capture".
     static constexpr const char* kCaptureOption = "st";
 
     explicit CScopeView(mfcext::mvc::IFormSession* session = nullptr, QWidget* parent = nullptr);
     ~CScopeView() override;
 
-    void InitView() override;
     void OnInitialUpdate() override;
-    bool RequiresStore() override { return false; }
-    bool RequiresReboot() override { return false; }
-    bool TracksModified() override { return false; }
-    void CollectGroups(std::vector<int>& /*groups*/) override {}
 
     void AddSubscriber(ILegacyPlotUpdateSubscriber* subscriber);
     void RemoveSubscriber(ILegacyPlotUpdateSubscriber* subscriber);
@@ -95,7 +61,6 @@ public:
     TraceLogger* captureLogger() override { return logger_.get(); }
 
     // IScopeSetupSubscriber
-    void OnOffsetChanged() override {}
     void OnScaleChanged() override;
     void OnTriggerChanged(int n) override;
     void OnTimeBaseChanged() override { showTimeMeasurement(); }
@@ -104,7 +69,6 @@ public:
     void OnModeChanged() override;
     // IChannelListSubscriber
     void OnChannelsChanged(bool listChanged) override;
-    void OnChannelDisplayChanged() override {}
     void OnChannelRemoved() override;
     void OnPresetApplied(int presetIndex) override;
     void OnChannelAdded() override;
@@ -114,16 +78,11 @@ public:
     void OnTraceFault() override;
     void OnTraceRunning() override;
     void OnTraceIdle() override;
-    // IOfflineDisplaySubscriber
-    void OnOfflineDisplayEnded() override { returnToLiveData(); }
-    void OnOfflineScaleChanged() override { OnScaleChanged(); }
-    void EnableLiveControls(bool /*enable*/) override {}
 
-    void toggleDataCapture();
+    void toggleDataCapture() override;
     bool capturing() const;
-    void importData();
-    void returnToLiveData();
-    void setFileChooser(ScopeFileChooser chooser) { chooseFile_ = std::move(chooser); }
+    void importData() override;
+    void returnToLiveData() override;
 
     // The limits dragged on the plot.
     void onLimitGrabbed(int limit);
@@ -132,16 +91,12 @@ public:
     void showTriggerLevel();
     void showTimeMeasurement();
     void showChannelMeasurement(int pair);
-    void goOnline();
-    void goOffline();
+    void goOnline() override;
+    void goOffline() override;
     // The controls that work on the live drive.
     void enableLiveControls(bool enable);
 
     CScopeSetupPane* setupPane() const;
-    CChannelListPane* channelList() const;
-    CWaveFormGeneratorPane* waveformPane() const;
-    ImportScopeData::ScopeOfflineDisplayPane* offlinePane() const { return offlinePane_; }
-    bool isOffline() const { return offline_; }
     bool showsImportedFile() const { return imported_; }
     LegacyScope::LegacyScopeRenderer* liveRenderer() const { return renderer_.get(); }
     motion::drive::IScopeAcquisition* acquisition() const { return acquisition_; }
@@ -150,6 +105,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void whileDisconnected() override;
+    void showFileDisplay(bool on) override;
 
 private:
     void BuildControls();
@@ -161,30 +118,21 @@ private:
     void showTriggerLimit();
     // The positions of the time (0) or a channel's (1, 2) cursors as the plot holds them.
     void readLimitPositions(int limit);
-    void setImportedDisplay(bool on);
     void endCapture();
     double triggerScale() const;
     motion::drive::model::status::Trace* editedTrace() const;
     std::int32_t traceMode() const;
-    bool isConnected() const;
     motion::drive::transfer::TransferSet* transfers() const;
     void shutDown();
 
     LegacyPlot* plot_ = nullptr;
     QPointer<CScopeSetupPane> setupPane_;
-    QPointer<CChannelListPane> channelList_;
-    QPointer<CWaveFormGeneratorPane> waveformPane_;
-    ImportScopeData::ScopeOfflineDisplayPane* offlinePane_ = nullptr;
-    ScopeFileChooser chooseFile_;
-    QTimer* timer_;
     std::mutex captureMutex_;
     std::unique_ptr<TraceLogger> logger_;
     // Limit line positions in divisions: time, first and second channel cursors.
     std::array<std::array<double, 2>, 3> limitDivisions_{};
     double triggerLimitPosition_ = 0.0;
-    bool offline_ = false;
     bool imported_ = false;
-    std::atomic<bool> closing_{false};
     motion::drive::IScopeAcquisition* acquisition_ = nullptr;
     std::shared_ptr<CUserUnitsTranslation> units_;
     std::int32_t locationBase_ = 100;
@@ -192,9 +140,7 @@ private:
     std::unique_ptr<LegacyScope::LegacyScopeRenderer> renderer_;
     std::vector<ILegacyPlotUpdateSubscriber*> plotSubscribers_;
     int tracesDrawn_ = 0;
-    bool shutDown_ = false;
     mfcext::mvc::CallQueue calls_;
-    std::unique_ptr<ScopeUnitsWatch> unitsWatch_;
 };
 
 }  // namespace jov::setup::qor

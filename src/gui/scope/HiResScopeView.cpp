@@ -67,17 +67,12 @@ const char* const kEndCapture = "End Capture";
 }  // namespace
 
 HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* parent)
-    : CJOVEditView(kDialogId, 0, session, parent), timer_(new QTimer(this))
+    : ScopeViewBase(kDialogId, session, parent)
 {
     setWindowTitle(QStringLiteral("HiResScope"));
     BuildControls();
+    // After the base's tick, which went on or off line.
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (closing_)
-            timer_->stop();
-        else if (isConnected())
-            goOnline();
-        else
-            goOffline();
         checkCaptureEnded();
         // A single capture that has come in is over: the set-up offers to run the next one.
         if (!closing_ && renderer_ && renderer_->mode() == 1 && engine_ && !engine_->IsCollecting() && setupPane_)
@@ -93,27 +88,12 @@ HiResScopeView::~HiResScopeView()
 void HiResScopeView::BuildControls()
 {
     auto* layout = new QHBoxLayout(this);
-    auto* right = new QVBoxLayout;
     chart_ = new ScopeChart;
     // A screen of 1366 x 768 leaves the view some 600 pixels: the chart gives way first.
     chart_->setMinimumSize(400, 180);
-    AddControl(IdChart, chart_);
-    right->addWidget(chart_, 3);
-    auto* measure = new QGroupBox(tr("Measurement"));
-    auto* grid = new QGridLayout(measure);
-    auto* time = new QCheckBox(tr("&Time "));
-    auto add = [this](int id, QWidget* control) {
-        AddControl(id, control);
-        return control;
-    };
-    grid->addWidget(add(IdTimeCheck, time), 0, 0);
-    grid->addWidget(add(IdTimeValue, new QLineEdit), 0, 1);
-    grid->addWidget(add(IdCursor1Signal, new QComboBox), 1, 0);
-    grid->addWidget(add(IdCursor1Value, new QLineEdit), 1, 1);
-    grid->addWidget(add(IdCursor2Signal, new QComboBox), 2, 0);
-    grid->addWidget(add(IdCursor2Value, new QLineEdit), 2, 1);
-    for (int id : {IdTimeValue, IdCursor1Value, IdCursor2Value})
-        static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
+    QVBoxLayout* right = plotColumn(IdChart, chart_);
+    QGroupBox* measure = buildMeasureControls(tr("Measurement"));
+    auto* time = static_cast<QCheckBox*>(Control(IdTimeCheck));
     for (int id : {IdCursor1Signal, IdCursor2Signal})
         static_cast<QComboBox*>(Control(id))->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Under the channel list: the measurements and the file buttons, and beside them the waveform
@@ -124,23 +104,8 @@ void HiResScopeView::BuildControls()
     measureColumn->addStretch(1);
     bottomRow_->addLayout(measureColumn, 1);
     right->addLayout(bottomRow_);
-    auto* files = new QHBoxLayout;
-    auto* capture = new QPushButton(tr(kDataCapture));
-    auto* import = new QPushButton(tr("Import"));
-    auto* live = new QPushButton(tr("Live-Data"));
-    files->addWidget(add(IdDataCapture, capture));
-    files->addWidget(add(IdImport, import));
-    files->addWidget(add(IdLiveData, live));
-    files->addStretch(1);
-    measureColumn->addLayout(files);
-    // Shown by the initial update, as the form has it.
-    capture->hide();
-    capture->setEnabled(false);
-    live->hide();
+    measureColumn->addLayout(buildFileButtons(IdImport, tr("Live-Data")));
     layout->addLayout(right, 1);
-    connect(capture, &QPushButton::clicked, this, [this] { toggleDataCapture(); });
-    connect(import, &QPushButton::clicked, this, [this] { importData(); });
-    connect(live, &QPushButton::clicked, this, [this] { returnToLiveData(); });
 
     connect(time, &QCheckBox::clicked, this, [this](bool on) {
         Controls().SetControlText(IdTimeValue, QString());
@@ -168,26 +133,6 @@ void HiResScopeView::BuildControls()
 HiResScopeSetupPane* HiResScopeView::setupPane() const
 {
     return setupPane_;
-}
-
-CChannelListPane* HiResScopeView::channelList() const
-{
-    return channelList_;
-}
-
-CWaveFormGeneratorPane* HiResScopeView::waveformPane() const
-{
-    return waveformPane_;
-}
-
-void HiResScopeView::InitView()
-{
-    SetHelpTopic(700, 700);
-}
-
-bool HiResScopeView::isConnected() const
-{
-    return GetFormSession() && GetFormSession()->IsConnected();
 }
 
 motion::host::ChannelResources* HiResScopeView::Link() const
@@ -219,13 +164,7 @@ void HiResScopeView::OnInitialUpdate()
     addPlotUpdateSubscriber(setupPane_);
     if (engine_)
         selectRenderer();
-    channelList_->AddSubscriber(this);
-    channelList_->AddSubscriber(setupPane_);
-    AddOwnedPane(channelList_);
-    static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(layout())->itemAt(1)->layout())
-        ->insertWidget(1, channelList_, 1);
-    // Three channels show without scrolling, however little room the chart leaves.
-    channelList_->setMinimumRows(3);
+    placeChannelList(setupPane_);
     if (mfcext::mvc::IFormSession* session = GetFormSession()) {
         waveformPane_ = new CWaveFormGeneratorPane(this, *session);
         AddOwnedPane(waveformPane_);
@@ -242,17 +181,11 @@ void HiResScopeView::OnInitialUpdate()
     }
     Control(IdCursor1Signal)->setEnabled(engine_ != nullptr);
     Control(IdCursor2Signal)->setEnabled(engine_ != nullptr);
-    offlinePane_ = new ImportScopeData::ScopeOfflineDisplayPane(
-        this, [this](const std::vector<ImportScopeData::SignalInfo>& signals, double perDivision, bool) {
-            return std::make_unique<HiResScope::OfflineScopeRenderer>(this, signals, perDivision);
-        });
-    offlinePane_->InitControls();
-    left->insertWidget(1, offlinePane_);
-    left->addStretch(1);
-    for (IOfflineDisplaySubscriber* subscriber :
-         std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
-        offlinePane_->subscribe(subscriber);
-    channelList_->AddSubscriber(offlinePane_);
+    placeOfflinePane(left,
+                     [this](const std::vector<ImportScopeData::SignalInfo>& signals, double perDivision, bool) {
+                         return std::make_unique<HiResScope::OfflineScopeRenderer>(this, signals, perDivision);
+                     },
+                     {this, setupPane_, channelList_});
     Control(IdDataCapture)->show();
     Control(IdDataCapture)->setEnabled(engine_ != nullptr);
     timer_->start(kOnlineTimerMs);
@@ -1012,12 +945,8 @@ void HiResScopeView::takeUpUnits()
 
 void HiResScopeView::shutDown()
 {
-    if (shutDown_)
+    if (!beginShutDown())
         return;
-    shutDown_ = true;
-    closing_ = true;
-    timer_->stop();
-    unitsWatch_.reset();
     if (offlinePane_) {
         channelList_->RemoveSubscriber(offlinePane_);
         offlinePane_->setActive(false);
@@ -1092,23 +1021,7 @@ void HiResScopeView::importData()
     if (isConnected() && engine_ && engine_->IsCollecting())
         engine_->Stop();
     checkCaptureEnded();
-    const QString path = chooseFile_ ? chooseFile_(false) : ChooseScopeFile(this, false);
-    if (path.isEmpty()) {
-        returnToLiveData();
-        return;
-    }
-    ImportedScopeFile imported;
-    const QString failure = ImportScopeFile(path, ImportScopeData::HiResCsvFile, *offlinePane_,
-                                            ImportScopeData::ScopeOfflineDisplayPane::HiResFile, imported);
-    if (!failure.isEmpty()) {
-        ShowError(failure);
-        returnToLiveData();
-        return;
-    }
-    channelList_->ShowOfflineChannels(imported.signals);
-    setOfflineDisplay(true);
-    offlinePane_->showPage(std::move(imported.page));
-    offlinePane_->enableNavigation(imported.hasMore, false);
+    showRecordedFile(ImportScopeData::HiResCsvFile, ImportScopeData::ScopeOfflineDisplayPane::HiResFile);
 }
 
 void HiResScopeView::setOfflineDisplay(bool on)
