@@ -453,14 +453,12 @@ void CScopeView::onLimitDropped(int limit)
 
 void CScopeView::AddSubscriber(ILegacyPlotUpdateSubscriber* subscriber)
 {
-    if (std::find(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber) == plotSubscribers_.end())
-        plotSubscribers_.push_back(subscriber);
+    AddSubscriberOnce(plotSubscribers_, subscriber);
 }
 
 void CScopeView::RemoveSubscriber(ILegacyPlotUpdateSubscriber* subscriber)
 {
-    plotSubscribers_.erase(std::remove(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber),
-                           plotSubscribers_.end());
+    RemoveSubscriberFrom(plotSubscribers_, subscriber);
 }
 
 // --- Conversion

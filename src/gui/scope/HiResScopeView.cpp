@@ -255,14 +255,12 @@ void HiResScopeView::applyTriggerSource(int which)
 
 void HiResScopeView::addPlotUpdateSubscriber(IHiResPlotUpdateSubscriber* subscriber)
 {
-    if (std::find(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber) == plotSubscribers_.end())
-        plotSubscribers_.push_back(subscriber);
+    AddSubscriberOnce(plotSubscribers_, subscriber);
 }
 
 void HiResScopeView::removePlotUpdateSubscriber(IHiResPlotUpdateSubscriber* subscriber)
 {
-    plotSubscribers_.erase(std::remove(plotSubscribers_.begin(), plotSubscribers_.end(), subscriber),
-                           plotSubscribers_.end());
+    RemoveSubscriberFrom(plotSubscribers_, subscriber);
 }
 
 // --- On and off line

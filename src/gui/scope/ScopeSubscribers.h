@@ -1,6 +1,23 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 namespace jov::setup::qor {
+
+// A list of subscribers that holds each one once, in the order they came.
+template <class Subscriber>
+void AddSubscriberOnce(std::vector<Subscriber*>& subscribers, Subscriber* subscriber)
+{
+    if (std::find(subscribers.begin(), subscribers.end(), subscriber) == subscribers.end())
+        subscribers.push_back(subscriber);
+}
+
+template <class Subscriber>
+void RemoveSubscriberFrom(std::vector<Subscriber*>& subscribers, Subscriber* subscriber)
+{
+    subscribers.erase(std::remove(subscribers.begin(), subscribers.end(), subscriber), subscribers.end());
+}
 
 // What a scope set-up pane tells the view and the channel list when the user changes the set-up.
 class IScopeSetupSubscriber {
