@@ -228,13 +228,7 @@ ProgramSessionShell::SaveAnswer ProgramSessionShell::AskSessionSave(const SaveQu
 {
     // The application builds the one session-save dialog of the program, with the titles of the
     // changed forms, for the session as for a form.
-    jov::mfcext::mvc::SaveQuestion asked;
-    asked.changesMade = question.changesMade;
-    asked.project = question.project;
-    asked.hideList = question.hideList;
-    asked.storeFollowsKeep = question.storeFollowsKeep;
-    asked.saveForced = question.saveForced;
-    const jov::mfcext::mvc::SaveAnswer chosen = app_.AskSessionSave(asked);
+    const jov::mfcext::mvc::SaveAnswer chosen = app_.AskSessionSave(question);
     SaveAnswer answer;
     answer.result = chosen.result;
     answer.saveToFile = chosen.saveToFile;

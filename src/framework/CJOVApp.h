@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/ISessionShell.h"
 #include "framework/AppConfig.h"
 #include "framework/AppFolders.h"
 #include "framework/CJOVDocTemplate.h"
@@ -22,14 +23,9 @@ class CJOVDoc;
 class CJOVSaveDlg;
 class IFormSession;
 
-// What a form asks before it closes with unapplied changes (the session-save dialog's flags).
-struct SaveQuestion {
-    bool changesMade = false;
-    bool project = false;
-    bool hideList = false;
-    bool storeFollowsKeep = false;
-    bool saveForced = false;
-};
+// What a form or the session asks before it closes with unapplied changes (the session-save
+// dialog's flags).
+using SaveQuestion = ISessionShell::SaveQuestion;
 
 // The answer: the dialog's result (1 OK, 2 Cancel, 7 No) and, for OK, the three choices.
 struct SaveAnswer {
