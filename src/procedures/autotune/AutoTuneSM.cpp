@@ -26,6 +26,23 @@ struct State_AutoTuneSM_AnalyzingData;
 struct State_AutoTuneSM_Error;
 struct State_AutoTuneSM_Shutdown;
 
+// A state that works on the run: an error passes on to the error state, an abort to the shutdown.
+template <class State>
+struct WorkingState : sc::state<State, AutoTuneSM> {
+    using Base = sc::state<State, AutoTuneSM>;
+    explicit WorkingState(typename Base::my_context context) : Base(context) {}
+    sc::result react(const Event_AutoTuneSM_Error& event)
+    {
+        this->post_event(event);
+        return this->template transit<State_AutoTuneSM_Error>();
+    }
+    sc::result react(const Event_AutoTuneSM_Abort& event)
+    {
+        this->post_event(event);
+        return this->template transit<State_AutoTuneSM_Shutdown>();
+    }
+};
+
 struct State_AutoTuneSM_Initializing : sc::state<State_AutoTuneSM_Initializing, AutoTuneSM> {
     using reactions = sc::custom_reaction<Event_AutoTuneSM_IntializationComplete>;
     explicit State_AutoTuneSM_Initializing(my_context context) : my_base(context)
@@ -40,14 +57,20 @@ struct State_AutoTuneSM_Initializing : sc::state<State_AutoTuneSM_Initializing, 
     }
 };
 
-struct State_AutoTuneSM_CollectingData : sc::state<State_AutoTuneSM_CollectingData, AutoTuneSM> {
+struct State_AutoTuneSM_CollectingData : WorkingState<State_AutoTuneSM_CollectingData> {
     using reactions =
         boost::mpl::list<sc::custom_reaction<Event_AutoTuneSM_IntializationComplete>,
                          sc::custom_reaction<Event_AutoTuneSM_DataCollectionComplete>,
                          sc::custom_reaction<Event_AutoTuneSM_Error>, sc::custom_reaction<Event_AutoTuneSM_Abort>>;
-    explicit State_AutoTuneSM_CollectingData(my_context context) : my_base(context)
+    using WorkingState::react;
+    explicit State_AutoTuneSM_CollectingData(my_context context) : WorkingState(context)
     {
         outermost_context().Log("Entering State_AutoTuneSM_CollectingData.");
+    }
+    sc::result react(const Event_AutoTuneSM_DataCollectionComplete& event)
+    {
+        post_event(event);
+        return transit<State_AutoTuneSM_AnalyzingData>();
     }
     sc::result react(const Event_AutoTuneSM_IntializationComplete&)
     {
@@ -55,28 +78,14 @@ struct State_AutoTuneSM_CollectingData : sc::state<State_AutoTuneSM_CollectingDa
         outermost_context().Progress(85);
         return discard_event();
     }
-    sc::result react(const Event_AutoTuneSM_DataCollectionComplete& event)
-    {
-        post_event(event);
-        return transit<State_AutoTuneSM_AnalyzingData>();
-    }
-    sc::result react(const Event_AutoTuneSM_Error& event)
-    {
-        post_event(event);
-        return transit<State_AutoTuneSM_Error>();
-    }
-    sc::result react(const Event_AutoTuneSM_Abort& event)
-    {
-        post_event(event);
-        return transit<State_AutoTuneSM_Shutdown>();
-    }
 };
 
-struct State_AutoTuneSM_AnalyzingData : sc::state<State_AutoTuneSM_AnalyzingData, AutoTuneSM> {
+struct State_AutoTuneSM_AnalyzingData : WorkingState<State_AutoTuneSM_AnalyzingData> {
     using reactions =
         boost::mpl::list<sc::custom_reaction<Event_AutoTuneSM_DataCollectionComplete>,
                          sc::custom_reaction<Event_AutoTuneSM_Error>, sc::custom_reaction<Event_AutoTuneSM_Abort>>;
-    explicit State_AutoTuneSM_AnalyzingData(my_context context) : my_base(context)
+    using WorkingState::react;
+    explicit State_AutoTuneSM_AnalyzingData(my_context context) : WorkingState(context)
     {
         outermost_context().Log("Entering State_AutoTuneSM_AnalyzingData.");
     }
@@ -90,16 +99,6 @@ struct State_AutoTuneSM_AnalyzingData : sc::state<State_AutoTuneSM_AnalyzingData
             post_event(Event_AutoTuneSM_Error(failure.what(), AutoTuneBase::kAnalysisFailure));
         }
         return discard_event();
-    }
-    sc::result react(const Event_AutoTuneSM_Error& event)
-    {
-        post_event(event);
-        return transit<State_AutoTuneSM_Error>();
-    }
-    sc::result react(const Event_AutoTuneSM_Abort& event)
-    {
-        post_event(event);
-        return transit<State_AutoTuneSM_Shutdown>();
     }
 };
 
