@@ -209,6 +209,16 @@ const FixedPointFormat* ProjectFile::FormatOf(const CacheEditor::ResolvedElement
     return parameter.declared != nullptr ? parameter.declared->GetFormat() : nullptr;
 }
 
+bool ProjectFile::ResolutionOf(const CacheEditor::ResolvedElements& parameter, double& resolution)
+{
+    const FixedPointFormat* format = FormatOf(parameter);
+    if (format == nullptr) {
+        return false;
+    }
+    resolution = format->GetResolution();
+    return true;
+}
+
 bool ProjectFile::IsOptional(int objectId, int parameterId) const
 {
     return IsOptionalKey(objectId, parameterId);
@@ -381,12 +391,9 @@ bool ProjectFile::ReadKey(const CacheEditor::ResolvedElements& parameter, std::s
         case kCacheU16: return ReadElements<unsigned short, unsigned short>(parameter, same);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
-                const FixedPointFormat* format = FormatOf(parameter);
-                if (format == nullptr) {
-                    return false;
-                }
-                const double resolution = format->GetResolution();
-                return ReadElements<int, double>(parameter, [resolution](int raw) { return raw * resolution; });
+                double resolution = 0.0;
+                return ResolutionOf(parameter, resolution) &&
+                       ReadElements<int, double>(parameter, [resolution](int raw) { return raw * resolution; });
             }
             return ReadElements<int, int>(parameter, same);
         case kCacheU32: return ReadElements<unsigned int, unsigned int>(parameter, same);
@@ -455,14 +462,11 @@ bool ProjectFile::WriteKey(const CacheEditor::ResolvedElements& parameter, Secti
         case kCacheU16: return WriteElements<unsigned short>(parameter, section, key, text);
         case kCacheI32:
             if (entry.fileCode == kFileFixedPoint) {
-                const FixedPointFormat* format = FormatOf(parameter);
-                if (format == nullptr) {
-                    return false;
-                }
-                const double resolution = format->GetResolution();
-                return WriteElements<double>(parameter, section, key, [resolution](double value) {
-                    return value_text::Format(static_cast<long long>(std::llround(value / resolution)));
-                });
+                double resolution = 0.0;
+                return ResolutionOf(parameter, resolution) &&
+                       WriteElements<double>(parameter, section, key, [resolution](double value) {
+                           return value_text::Format(static_cast<long long>(std::llround(value / resolution)));
+                       });
             }
             return WriteElements<int>(parameter, section, key, text);
         case kCacheU32: return WriteElements<unsigned int>(parameter, section, key, text);

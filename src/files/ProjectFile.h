@@ -163,6 +163,8 @@ private:
     const drive::config::FixedPointFormat* FormatOf(int objectId, int parameterId) const;
     static const drive::config::FixedPointFormat*
     FormatOf(const drive::config::CacheEditor::ResolvedElements& parameter);
+    /// The resolution of the parameter's fixed-point format; false when it has no format.
+    static bool ResolutionOf(const drive::config::CacheEditor::ResolvedElements& parameter, double& resolution);
     bool IsOptional(int objectId, int parameterId) const;
     bool Supports(int objectId, int parameterId) const;
     void Report(const std::string& text, int level) const;
