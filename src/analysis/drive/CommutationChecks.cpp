@@ -80,16 +80,13 @@ bool EncoderSlopeCheck::Analyze()
     regression_ = std::make_unique<DeltaRegression>();
     regression_->SetPeriod(kTwoPi);
     const std::uint32_t signals[] = {sig::kAngle, sig::kPosition};
-    for (const auto& source : sources_) {
-        if (!source)
-            continue;
-        if (!source->SelectSignals(signals))
-            return false;
-        source->Rewind();
+    const bool read = ReadSegments(sources_, signals, [this](int, TraceSource& source) {
         std::array<double, 2> row{};
-        while (source->ReadNext(row))
+        while (source.ReadNext(row))
             regression_->Add(row[0] * kTwoPi / 360.0, row[1]);
-    }
+    });
+    if (!read)
+        return false;
     slope_ = regression_->GetSlope();
     return true;
 }
@@ -104,17 +101,11 @@ bool IndexCheck::Analyze()
     RunningStatistics distances;
     double lastDistance = 0.0;
     const std::uint32_t signals[] = {sig::kAngle, sig::kPosition, sig::kIndexCapture};
-    for (int segment = 0; segment < 2; ++segment) {
-        TraceSource* source = sources_[segment].get();
-        if (source == nullptr)
-            continue;
-        if (!source->SelectSignals(signals))
-            return false;
-        source->Rewind();
-        double lastCapture = source->GetValue(0, sig::kIndexCapture);
+    return ReadSegments(sources_, signals, [&](int segment, TraceSource& source) {
+        double lastCapture = source.GetValue(0, sig::kIndexCapture);
         double lastPosition = 0.0;
         std::array<double, 3> row{};
-        while (source->ReadNext(row)) {
+        while (source.ReadNext(row)) {
             const double position = row[1];
             const double capture = row[2];
             if (capture == lastCapture) {
@@ -133,8 +124,7 @@ bool IndexCheck::Analyze()
             lastPosition = position;
         }
         distances.Add(lastDistance);
-    }
-    return true;
+    });
 }
 
 bool IndexCheck::ReportCapturedCounts(CommutationCheckResult& result, double slope, double offset,

@@ -68,6 +68,24 @@ using SplitSources = std::array<std::unique_ptr<TraceSource>, 2>;
 // after the middle to 60 rows before the end). Both absent when the recording lacks the angle.
 SplitSources SplitTraceByDirection(const Trace& trace);
 
+// Reads each present segment in turn, the forward one first: its source takes the signals and
+// starts again from its first row, then `read` gets the segment's number (0 forward, 1 backward)
+// and the source. False, the segments after it left unread, when a source lacks a signal.
+template <class Read>
+bool ReadSegments(SplitSources& sources, std::span<const std::uint32_t> signals, Read read)
+{
+    for (int segment = 0; segment < 2; ++segment) {
+        TraceSource* source = sources[static_cast<std::size_t>(segment)].get();
+        if (source == nullptr)
+            continue;
+        if (!source->SelectSignals(signals))
+            return false;
+        source->Rewind();
+        read(segment, *source);
+    }
+    return true;
+}
+
 // The feedback counts per electrical cycle: the position fitted against the angle, taken in
 // radians, over both segments as one chain of differences.
 class EncoderSlopeCheck {

@@ -75,15 +75,9 @@ bool HallEdgeAnalysis::AnalyzeSlopes(CommutationCheckResult& result, std::ostrea
     FitList lists[2];
 
     const std::uint32_t signals[] = {sig::kAngle, sig::kHallState, sig::kPosition, sig::kIndexCapture};
-    for (int segment = 0; segment < 2; ++segment) {
-        TraceSource* source = sources_[segment].get();
-        if (source == nullptr)
-            continue;
-        if (!source->SelectSignals(signals))
-            return false;
-        source->Rewind();
+    const bool read = ReadSegments(sources_, signals, [&](int segment, TraceSource& source) {
         std::array<double, 4> row{};
-        while (source->ReadNext(row)) {
+        while (source.ReadNext(row)) {
             const double theta = row[0];
             const int hall = static_cast<int>(std::trunc(row[1] + 0.5));
             const double position = row[2];
@@ -166,7 +160,9 @@ bool HallEdgeAnalysis::AnalyzeSlopes(CommutationCheckResult& result, std::ostrea
             previousExtrapolated = extrapolated;
             previousRawAngle = theta;
         }
-    }
+    });
+    if (!read)
+        return false;
 
     // The fits and everything reported after them are written with eight digits.
     if (report != nullptr)
