@@ -161,7 +161,7 @@ const std::array<CChannelListPane::PresetRow, 3> CChannelListPane::kPresets = {{
 }};
 
 CChannelListPane::CChannelListPane(QWidget* parent, daq::IDataAcquisition* engine)
-    : CJOVEditPane(parent), menus_(SignalCategories::Instance()), list_(new QTableWidget(0, 4, this)),
+    : ScopePane(kTemplateId, parent), menus_(SignalCategories::Instance()), list_(new QTableWidget(0, 4, this)),
       presetsMenu_(new QMenu(this))
 {
     if (engine)
@@ -170,7 +170,7 @@ CChannelListPane::CChannelListPane(QWidget* parent, daq::IDataAcquisition* engin
 }
 
 CChannelListPane::CChannelListPane(QWidget* parent, std::unique_ptr<IActiveSignals> signals)
-    : CJOVEditPane(parent), active_(std::move(signals)), menus_(SignalCategories::Instance()),
+    : ScopePane(kTemplateId, parent), active_(std::move(signals)), menus_(SignalCategories::Instance()),
       list_(new QTableWidget(0, 4, this)), presetsMenu_(new QMenu(this))
 {
     BuildControls();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/scope/ScopePane.h"
 #include "framework/editors/JOVDataEditor.h"
-#include "framework/views/CJOVEditPane.h"
 #include "gui/scope/DataFileReader.h"
 #include "gui/scope/ScopeSubscribers.h"
 #include "gui/scope/SignalMenus.h"
@@ -39,9 +39,7 @@ public:
 // replaces the selected one, "-" removes it, and "Presets" loads or stores one of three layouts.
 // The selected row is the scope's current channel, whose scale and offset the set-up pane edits.
 // Rows hold scope signal ids; the engine's signal list is what the scope acquires.
-class CChannelListPane : public mfcext::mvc::CJOVEditPane,
-                         public IScopeSetupSubscriber,
-                         public IOfflineDisplaySubscriber {
+class CChannelListPane : public ScopePane, public IScopeSetupSubscriber, public IOfflineDisplaySubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 1348;
@@ -94,9 +92,6 @@ public:
     ~CChannelListPane() override;
 
     void SetEnabled(bool enabled) override;
-    bool RequiresStore() override { return false; }
-    bool RequiresReboot() override { return false; }
-    int GetTemplateId() const override { return kTemplateId; }
     void InitControls() override;
     void UpdateControls() override;
     void OnDetached() override;

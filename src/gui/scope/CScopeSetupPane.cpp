@@ -28,7 +28,7 @@ constexpr std::int32_t kClassicSingle = 1;
 }  // namespace
 
 CScopeSetupPane::CScopeSetupPane(QWidget* parent, mfcext::mvc::IFormSession& session)
-    : CJOVEditPane(parent), session_(session), menus_(SignalCategories::Instance())
+    : ScopePane(kTemplateId, parent), session_(session), menus_(SignalCategories::Instance())
 {
     BuildControls();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/views/CJOVEditPane.h"
+#include "gui/scope/ScopePane.h"
 #include "gui/scope/ScopeSubscribers.h"
 #include "gui/scope/SignalMenus.h"
 
@@ -18,7 +18,7 @@ class ScopeSetupEditor;
 // channel, horizontal trigger location) and "Trigger" (source, level, slope, mode and Stop/Run).
 // Every accepted value goes to the settings and the drive model's trace at once; the subscribers
 // hear what changed so that the view redraws and restarts the trace. Usable in every access state.
-class CScopeSetupPane : public mfcext::mvc::CJOVEditPane,
+class CScopeSetupPane : public ScopePane,
                         public IChannelListSubscriber,
                         public ILegacyPlotUpdateSubscriber,
                         public IOfflineDisplaySubscriber {
@@ -49,9 +49,6 @@ public:
     void SetEnabled(bool enabled) override;
     // The scale edit shows the channel's scale; only its spin button changes it.
     bool IsControlEnabled(int id) override { return id != IdScale; }
-    bool RequiresStore() override { return false; }
-    bool RequiresReboot() override { return false; }
-    int GetTemplateId() const override { return kTemplateId; }
     void InitControls() override;
     void UpdateControls() override;
 

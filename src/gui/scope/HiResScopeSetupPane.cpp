@@ -105,7 +105,7 @@ const std::array<HiResScopeSetupPane::TriggerControls, 2> HiResScopeSetupPane::k
 
 HiResScopeSetupPane::HiResScopeSetupPane(QWidget* parent, daq::IDataAcquisition* engine,
                                          motion::host::ChannelResources* link)
-    : CJOVEditPane(parent), engine_(engine), link_(link), menus_(SignalCategories::Instance())
+    : ScopePane(kTemplateId, parent), engine_(engine), link_(link), menus_(SignalCategories::Instance())
 {
     BuildControls();
 }

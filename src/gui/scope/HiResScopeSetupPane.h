@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/views/CJOVEditPane.h"
+#include "gui/scope/ScopePane.h"
 #include "gui/scope/ScopeSubscribers.h"
 #include "gui/scope/SignalMenus.h"
 
@@ -30,7 +30,7 @@ class HiResScopeSetup;
 // signal menus; in the advanced menu several bits of one status word can be ticked while it stays
 // open, and they become one aggregate trigger when it closes. The pane tells its subscribers what
 // changed so that the view restarts the acquisition and redraws.
-class HiResScopeSetupPane : public mfcext::mvc::CJOVEditPane,
+class HiResScopeSetupPane : public ScopePane,
                             public IHiResPlotUpdateSubscriber,
                             public IChannelListSubscriber,
                             public IOfflineDisplaySubscriber {
@@ -80,9 +80,6 @@ public:
     void SetEnabled(bool enabled) override;
     // The scale edit shows the channel's scale; only its spin button changes it.
     bool IsControlEnabled(int id) override { return id != IdScale; }
-    bool RequiresStore() override { return false; }
-    bool RequiresReboot() override { return false; }
-    int GetTemplateId() const override { return kTemplateId; }
     void InitControls() override;
     void UpdateControls() override;
     void OnDetached() override;

@@ -39,7 +39,7 @@ void ShowError(const QString& text)
 }  // namespace
 
 ScopeOfflineDisplayPane::ScopeOfflineDisplayPane(QWidget* parent, OfflineRendererFactory factory)
-    : CJOVEditPane(parent), factory_(std::move(factory)), timer_(new QTimer(this))
+    : ScopePane(kTemplateId, parent), factory_(std::move(factory)), timer_(new QTimer(this))
 {
     timer_->setObjectName(QString::number(kFastForwardTimer));
     connect(timer_, &QTimer::timeout, this, [this] {

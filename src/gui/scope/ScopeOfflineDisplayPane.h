@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/views/CJOVEditPane.h"
+#include "gui/scope/ScopePane.h"
 #include "gui/scope/OfflineScopeRenderer.h"
 #include "gui/scope/ScopeSubscribers.h"
 
@@ -16,7 +16,7 @@ namespace jov::setup::qor::ImportScopeData {
 // previous and next page, a fast forward of one page per tick, the time per division and the scale
 // of the selected channel. It owns the file's reader and the renderer that draws a page; it is
 // hidden until an import succeeds.
-class ScopeOfflineDisplayPane : public mfcext::mvc::CJOVEditPane, public IChannelListSubscriber {
+class ScopeOfflineDisplayPane : public ScopePane, public IChannelListSubscriber {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 893;
@@ -45,9 +45,6 @@ public:
 
     // The scale edit shows the channel's scale; only its spin button changes it.
     bool IsControlEnabled(int id) override { return id != IdScale; }
-    bool RequiresStore() override { return false; }
-    bool RequiresReboot() override { return false; }
-    int GetTemplateId() const override { return kTemplateId; }
     void InitControls() override;
     void UpdateControls() override {}
     bool Validate() override { return true; }
