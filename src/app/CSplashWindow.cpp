@@ -2,11 +2,19 @@
 
 #include "app/AppIcons.h"
 
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
+
+#include <cstring>
 
 namespace jov::setup::qor {
 
@@ -17,7 +25,94 @@ QPointer<CSplashWindow>& Slot()
     return splash;
 }
 constexpr QSize kSize(480, 260);
+
+// The splash picture of the last start, kept in the user's cache folder: drawing its text is most
+// of what the splash costs (its three fonts are each matched, loaded and shaped), which a later
+// start of the same version on a screen of the same pixel ratio skips. A picture drawn for other
+// text, another pixel ratio, another default font or another Qt, or a file that does not read
+// whole, is drawn anew and replaces it.
+constexpr quint32 kCacheMagic = 0x51535031;  // "QSP1"
+
+QString CacheFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/splash.cache");
+}
+
+QString CacheKey(const QString& company, const QString& product, const QString& version, qreal ratio)
+{
+    return QStringList{company,
+                       product,
+                       version,
+                       QString::number(ratio, 'g', 17),
+                       QGuiApplication::font().toString(),
+                       QString::fromLatin1(qVersion())}
+        .join(u'\n');
+}
+
+QImage ReadCached(const QString& file, const QString& key, const QSize& pixels)
+{
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QDataStream stream(&in);
+    stream.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QString stored;
+    qint32 width = 0;
+    qint32 height = 0;
+    qint32 format = 0;
+    qint64 bytesPerLine = 0;
+    QByteArray bits;
+    stream >> magic >> stored >> width >> height >> format >> bytesPerLine >> bits;
+    if (stream.status() != QDataStream::Ok || magic != kCacheMagic || stored != key || QSize(width, height) != pixels ||
+        format <= QImage::Format_Invalid || format >= QImage::NImageFormats) {
+        return {};
+    }
+    QImage image(width, height, QImage::Format(format));
+    if (image.isNull() || image.bytesPerLine() != bytesPerLine || bits.size() != image.sizeInBytes()) {
+        return {};
+    }
+    std::memcpy(image.bits(), bits.constData(), size_t(bits.size()));
+    return image;
+}
+
+// Best effort: a cache that cannot be written only means the next start draws the picture again.
+void WriteCached(const QString& file, const QString& key, const QImage& image)
+{
+    if (file.isEmpty() || image.isNull() || !QDir().mkpath(QFileInfo(file).absolutePath())) {
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    QDataStream stream(&out);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << kCacheMagic << key << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
+           << qint64(image.bytesPerLine())
+           << QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), qsizetype(image.sizeInBytes()));
+    if (stream.status() == QDataStream::Ok) {
+        out.commit();
+    }
+}
 }  // namespace
+
+QPixmap CSplashWindow::Picture(const QString& company, const QString& product, const QString& version, qreal ratio)
+{
+    const QString file = CacheFile();
+    const QString key = CacheKey(company, product, version, ratio);
+    QImage cached = ReadCached(file, key, (QSizeF(kSize) * ratio).toSize());
+    if (!cached.isNull()) {
+        QPixmap picture = QPixmap::fromImage(std::move(cached));
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
+    QPixmap picture = Render(company, product, version, ratio);
+    WriteCached(file, key, picture.toImage());
+    return picture;
+}
 
 QPixmap CSplashWindow::Render(const QString& company, const QString& product, const QString& version, qreal ratio)
 {
@@ -76,7 +171,7 @@ void CSplashWindow::ShowSplash(QWidget* parent, const QString& company, const QS
         return;
     }
     const qreal ratio = parent != nullptr ? parent->devicePixelRatioF() : qApp->devicePixelRatio();
-    auto* splash = new CSplashWindow(parent, Render(company, product, version, ratio));
+    auto* splash = new CSplashWindow(parent, Picture(company, product, version, ratio));
     Slot() = splash;
     splash->show();
     splash->repaint();
