@@ -1,8 +1,8 @@
 #include "app/CSplashWindow.h"
 
 #include "app/AppIcons.h"
+#include "app/SplashCache.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -31,8 +31,6 @@ constexpr QSize kSize(480, 260);
 // start of the same version on a screen of the same pixel ratio skips. A picture drawn for other
 // text, another pixel ratio, another default font or another Qt, or a file that does not read
 // whole, is drawn anew and replaces it.
-constexpr quint32 kCacheMagic = 0x51535031;  // "QSP1"
-
 QString CacheFile()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -56,25 +54,15 @@ QImage ReadCached(const QString& file, const QString& key, const QSize& pixels)
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QDataStream stream(&in);
-    stream.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    QString stored;
-    qint32 width = 0;
-    qint32 height = 0;
-    qint32 format = 0;
-    qint64 bytesPerLine = 0;
-    QByteArray bits;
-    stream >> magic >> stored >> width >> height >> format >> bytesPerLine >> bits;
-    if (stream.status() != QDataStream::Ok || magic != kCacheMagic || stored != key || QSize(width, height) != pixels ||
-        format <= QImage::Format_Invalid || format >= QImage::NImageFormats) {
+    const std::optional<SplashCacheEntry> entry = ReadSplashCache(in, key);
+    if (!entry || QSize(entry->width, entry->height) != pixels || entry->format >= QImage::NImageFormats) {
         return {};
     }
-    QImage image(width, height, QImage::Format(format));
-    if (image.isNull() || image.bytesPerLine() != bytesPerLine || bits.size() != image.sizeInBytes()) {
+    QImage image(entry->width, entry->height, QImage::Format(entry->format));
+    if (image.isNull() || image.bytesPerLine() != entry->bytesPerLine || entry->bits.size() != image.sizeInBytes()) {
         return {};
     }
-    std::memcpy(image.bits(), bits.constData(), size_t(bits.size()));
+    std::memcpy(image.bits(), entry->bits.constData(), size_t(entry->bits.size()));
     return image;
 }
 
@@ -88,12 +76,14 @@ void WriteCached(const QString& file, const QString& key, const QImage& image)
     if (!out.open(QIODevice::WriteOnly)) {
         return;
     }
-    QDataStream stream(&out);
-    stream.setVersion(QDataStream::Qt_6_0);
-    stream << kCacheMagic << key << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
-           << qint64(image.bytesPerLine())
-           << QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), qsizetype(image.sizeInBytes()));
-    if (stream.status() == QDataStream::Ok) {
+    const SplashCacheEntry entry{
+        key,
+        image.width(),
+        image.height(),
+        qint32(image.format()),
+        qint64(image.bytesPerLine()),
+        QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), qsizetype(image.sizeInBytes()))};
+    if (WriteSplashCache(out, entry)) {
         out.commit();
     }
 }
