@@ -90,6 +90,14 @@ const ComplexFftPlan& segmentPlan()
     return plan;
 }
 
+// What SegmentPairFft::transform loaded: the power of two y's segment was scaled by, and whether
+// either segment is all zero (its spectrum is then zero, not the other's rounding).
+struct LoadedSegment {
+    double yScale = 1.0;
+    bool xSilent = false;
+    bool ySilent = false;
+};
+
 // The transforms of both signals' segments at once: one complex transform
 // of x + i y gives X and Y, as both are real. It costs half of two real
 // transforms. The segment of y is scaled by a power of two to the size of x's
@@ -117,8 +125,8 @@ public:
     ~SegmentPairFft() { release(); }
 
     // Loads the segments of x and y starting at `start`, each less its mean and windowed, and
-    // transforms them. Returns the power of two y's segment was scaled by.
-    double transform(SequenceView x, SequenceView y, std::size_t start, const Sequence& window)
+    // transforms them.
+    LoadedSegment transform(SequenceView x, SequenceView y, std::size_t start, const Sequence& window)
     {
         const double xMean = segmentMean(x.data() + start);
         const double yMean = segmentMean(y.data() + start);
@@ -149,10 +157,12 @@ public:
             storePair(target + 2 * i, value);
             evenPower += value * value;
         }
-        double yScale = 1.0;
+        LoadedSegment loaded;
         const Pair powers = evenPower + oddPower;
         const double xSum = powers[0];
         const double ySum = powers[1];
+        loaded.xSilent = xSum == 0.0;
+        loaded.ySilent = ySum == 0.0;
         if (xSum > 0.0 && ySum > 0.0 && std::isfinite(xSum) && std::isfinite(ySum)) {
             int xExponent = 0;
             int yExponent = 0;
@@ -162,13 +172,13 @@ public:
             // Within a factor of 16 nothing needs doing.
             const int shift = std::clamp((xExponent - yExponent) / 2, -1000, 1000);
             if (shift > 4 || shift < -4) {
-                yScale = std::ldexp(1.0, shift);
+                loaded.yScale = std::ldexp(1.0, shift);
                 for (i = 0; i < length_; ++i)
-                    target[2 * i + 1] *= yScale;
+                    target[2 * i + 1] *= loaded.yScale;
             }
         }
         plan_->execute(input_, output_);
-        return yScale;
+        return loaded;
     }
 
     // The transform of x + i y from the last call, length() bins.
@@ -245,6 +255,14 @@ void accumulate(const fftw_complex* Z, std::size_t length, double unscale, doubl
     }
 }
 
+// Adds one segment's spectrum to the sums when the other signal's segment is all zero: Z is then X
+// (lane 0), or i Y (lane 1), and the cross-spectrum stays zero. As above, twice as large.
+void accumulateAlone(const fftw_complex* Z, std::size_t length, std::size_t lane, double* powerSums)
+{
+    for (std::size_t k = 0; k <= length / 2; ++k)
+        powerSums[2 * k + lane] += 4.0 * (Z[k][0] * Z[k][0] + Z[k][1] * Z[k][1]);
+}
+
 // One-sided density: the first and last bins once, every other bin twice.
 void scaleOneSided(ComplexSequence& density, double scale)
 {
@@ -286,12 +304,16 @@ SpectralDensities welchDensities(SequenceView x, SequenceView y, std::int64_t sa
     std::vector<double> crossSums(2 * bins, 0.0);
     SegmentPairFft fft(segmentLength);
     for (std::size_t segment = 0; segment < segments; ++segment) {
-        const double yScale = fft.transform(x, y, segment * step, window);
+        const LoadedSegment loaded = fft.transform(x, y, segment * step, window);
         const fftw_complex* Z = fft.spectrum();
-        if (yScale == 1.0)
+        if (loaded.xSilent)
+            accumulateAlone(Z, segmentLength, 1, powerSums.data());
+        else if (loaded.ySilent)
+            accumulateAlone(Z, segmentLength, 0, powerSums.data());
+        else if (loaded.yScale == 1.0)
             accumulate<false>(Z, segmentLength, 1.0, powerSums.data(), crossSums.data());
         else
-            accumulate<true>(Z, segmentLength, 1.0 / yScale, powerSums.data(), crossSums.data());
+            accumulate<true>(Z, segmentLength, 1.0 / loaded.yScale, powerSums.data(), crossSums.data());
     }
     SpectralDensities result{ComplexSequence(bins), ComplexSequence(bins), ComplexSequence(bins)};
     for (std::size_t k = 0; k < bins; ++k) {

@@ -117,6 +117,27 @@ TEST(SpectralEstimator, SignalsOfFarApartSizesKeepTheirAccuracy)
     }
 }
 
+TEST(SpectralEstimator, ASilentSignalHasNeitherSpectrumNorCrossSpectrum)
+{
+    // An output that never moves (or an input never given) against a live one: its spectrum and
+    // the cross-spectrum are zero, not the live signal's rounding, so no coherence is made up.
+    const std::vector<std::size_t> starts = {0, 128, 256, 384, 512};
+    const Sequence live = noise(800, 5);
+    const Sequence silent(800, 2.5);  // constant: nothing is left once its mean is removed
+    for (const bool liveIsX : {true, false}) {
+        const Sequence& x = liveIsX ? live : silent;
+        const Sequence& y = liveIsX ? silent : live;
+        const SpectralDensities densities = welchDensities(x, y, spectralTs100us);
+        const ComplexSequence& silentSpectrum = liveIsX ? densities.yy : densities.xx;
+        const ComplexSequence& liveSpectrum = liveIsX ? densities.xx : densities.yy;
+        for (std::size_t k = 0; k < densities.xy.size(); ++k) {
+            EXPECT_EQ(silentSpectrum[k], Complex(0.0, 0.0)) << "bin " << k << (liveIsX ? ", y" : ", x") << " silent";
+            EXPECT_EQ(densities.xy[k], Complex(0.0, 0.0)) << "bin " << k << (liveIsX ? ", y" : ", x") << " silent";
+        }
+        EXPECT_LT(relativeError(liveSpectrum, referenceCsd(live, live, starts)), 1e-12);
+    }
+}
+
 TEST(SpectralEstimator, SinePeaksAtItsBin)
 {
     const SpectralDensities densities = welchDensities(sine(1024, 10), sine(1024, 10, 3.0), spectralTs100us);
