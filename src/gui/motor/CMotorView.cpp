@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -739,10 +740,16 @@ QString CMotorView::AfterFailedApply()
     if (writeBack_ == nullptr)
         return {};
     const bool restored = writeBack_->Restore();
+    QStringList refused;
+    for (const std::string& refusal : writeBack_->Refusals())
+        refused << QString::fromStdString(refusal);
     writeBack_.reset();
-    return restored ? QStringLiteral("The drive keeps the values it had: what this apply wrote before was put back.")
-                    : QStringLiteral("What this apply wrote before could not all be put back: the drive may hold "
-                                     "a part of the new values.");
+    const QString answer =
+        refused.isEmpty() ? QString() : QStringLiteral("Refused by the drive: %1.\n").arg(refused.join(u"; "));
+    return answer +
+           (restored ? QStringLiteral("The drive keeps the values it had: what this apply wrote before was put back.")
+                     : QStringLiteral("What this apply wrote before could not all be put back: the drive may hold "
+                                      "a part of the new values."));
 }
 
 void CMotorView::RunLimitsReview()
