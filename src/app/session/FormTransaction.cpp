@@ -141,6 +141,7 @@ bool FormTransaction::WriteBack::Restore()
             !holdsOld(prototype.GetObjectId()))
             changed.push_back(&prototype);
     }
+    foundChanges_ = !changed.empty();
     bool restored = true;
     for (const config::ConfigObject* object : changed) {
         const int objectId = object->GetObjectId();

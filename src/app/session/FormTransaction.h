@@ -70,6 +70,8 @@ public:
         // What the drive refused during the apply, as the session names it ("object 31,
         // parameter 3 (Application Error)"); complete once Restore has run.
         const std::vector<std::string>& Refusals() const { return refusals_; }
+        // Whether Restore found anything the apply had changed in the cache.
+        bool FoundChanges() const { return foundChanges_; }
 
     private:
         ISessionGroups& session_;
@@ -78,6 +80,7 @@ public:
         bool taken_ = false;
         bool connected_ = false;
         bool answering_ = false;
+        bool foundChanges_ = false;
     };
 
     explicit FormTransaction(ISessionGroups& session) : session_(session) {}

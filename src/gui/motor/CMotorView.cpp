@@ -15,6 +15,7 @@
 #include "gui/motor/CommutationPane.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "gui/motor/MotorDbRecords.h"
 #include "gui/motor/MotorEditor.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -737,19 +737,7 @@ void CMotorView::ApplyPanes()
 
 QString CMotorView::AfterFailedApply()
 {
-    if (writeBack_ == nullptr)
-        return {};
-    const bool restored = writeBack_->Restore();
-    QStringList refused;
-    for (const std::string& refusal : writeBack_->Refusals())
-        refused << QString::fromStdString(refusal);
-    writeBack_.reset();
-    const QString answer =
-        refused.isEmpty() ? QString() : QStringLiteral("Refused by the drive: %1.\n").arg(refused.join(u"; "));
-    return answer +
-           (restored ? QStringLiteral("The drive keeps the values it had: what this apply wrote before was put back.")
-                     : QStringLiteral("What this apply wrote before could not all be put back: the drive may hold "
-                                      "a part of the new values."));
+    return PutBackFailedApply(writeBack_);
 }
 
 void CMotorView::RunLimitsReview()
