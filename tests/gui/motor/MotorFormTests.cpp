@@ -297,6 +297,30 @@ protected:
         app.boxAnswer = QMessageBox::Ok;
         view.OnApplyChanges();
     }
+    // An apply the drive answers by refusing the feedback source assignment, written after the
+    // motor data: the failure names the group and the drive's answer, says that the rest was put
+    // back, and the session stays connected with the form's edits kept.
+    void ApplyRefusedAfterTheMotorData(CMotorView& view)
+    {
+        served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kConfigObject_Control; });
+        app.boxes.clear();
+        ApplyAnsweringReview(view);
+        served->Front().RefuseWrites(nullptr);
+        EXPECT_FALSE(view.LastApplySucceeded());
+        ASSERT_FALSE(app.boxes.empty());
+        EXPECT_FALSE(BoxTexts().join(QLatin1Char('|')).contains(QStringLiteral("Disconnecting")))
+            << BoxTexts().join(QLatin1Char('|')).toStdString();
+        const std::string said = app.boxes.back().text.toStdString();
+        EXPECT_NE(said.find("The drive refused the feedback source assignment."), std::string::npos) << said;
+        EXPECT_NE(said.find("Refused by the drive: object " +
+                            std::to_string(motion::drive::config::kConfigObject_Control) + ", parameter "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("(Application Error)"), std::string::npos) << said;
+        EXPECT_NE(said.find("The drive keeps the values it had"), std::string::npos) << said;
+        EXPECT_TRUE(session->IsConnected());
+        EXPECT_TRUE(view.IsMarkedModified());
+    }
     int reviews = 0;
     std::function<void(LimitsReviewDlg&)> reviewed = [](LimitsReviewDlg&) {};
 };
@@ -504,23 +528,7 @@ TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataPutsBackWhatItWroteAndStay
 
     Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("3"));
     Type(field(CMotorPMPane::IdPoles), QStringLiteral("8"));
-    served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kConfigObject_Control; });
-    app.boxes.clear();
-    ApplyAnsweringReview(*view);
-    EXPECT_FALSE(view->LastApplySucceeded());
-    ASSERT_FALSE(app.boxes.empty());
-    EXPECT_FALSE(BoxTexts().join(QLatin1Char('|')).contains(QStringLiteral("Disconnecting")))
-        << BoxTexts().join(QLatin1Char('|')).toStdString();
-    const std::string said = app.boxes.back().text.toStdString();
-    EXPECT_NE(said.find("The drive refused the feedback source assignment."), std::string::npos) << said;
-    EXPECT_NE(said.find("Refused by the drive: object " + std::to_string(motion::drive::config::kConfigObject_Control) +
-                        ", parameter "),
-              std::string::npos)
-        << said;
-    EXPECT_NE(said.find("(Application Error)"), std::string::npos) << said;
-    EXPECT_NE(said.find("The drive keeps the values it had"), std::string::npos) << said;
-    EXPECT_TRUE(session->IsConnected());
-    EXPECT_TRUE(view->IsMarkedModified());
+    ApplyRefusedAfterTheMotorData(*view);
     expectShown("3", "8");
 
     // The drive holds what it held before the failed apply.
@@ -529,7 +537,6 @@ TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataPutsBackWhatItWroteAndStay
     view = Open();
     expectShown("4", "4");
 
-    served->Front().RefuseWrites(nullptr);
     Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("3"));
     Type(field(CMotorPMPane::IdPoles), QStringLiteral("8"));
     app.boxes.clear();
@@ -539,6 +546,40 @@ TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataPutsBackWhatItWroteAndStay
     Reconnect();
     view = Open();
     expectShown("3", "8");
+}
+
+// The same with an AC induction motor: its data, written before the refused assignment, is put back.
+TEST_F(MotorFormApply, AnInductionMotorApplyRefusedAfterItsDataLeavesTheDriveAsItWas)
+{
+    using Pane = CMotorACInductionPane;
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    app.boxAnswer = QMessageBox::Yes;
+    Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QStringLiteral("AC Induction"));
+    ASSERT_NE(view->InductionPane(), nullptr);
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->InductionPane(), id); };
+    const std::pair<int, const char*> typed[] = {{Pane::IdRatedCurrent, "5"},       {Pane::IdPoles, "4"},
+                                                 {Pane::IdBaseFrequency, "50"},     {Pane::IdRatedSpeed, "1450"},
+                                                 {Pane::IdMaxSpeed, "3000"},        {Pane::IdRatedVoltage, "400"},
+                                                 {Pane::IdStatorResistance, "0.9"}, {Pane::IdStatorInductance, "1.3"},
+                                                 {Pane::IdNoLoadCurrent, "1.7"},    {Pane::IdPowerFactor, "0.83"},
+                                                 {Pane::IdEfficiency, "87"}};
+    for (const auto& [control, text] : typed)
+        Type(field(control), QString::fromLatin1(text));
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+
+    Type(field(Pane::IdRatedCurrent), QStringLiteral("4"));
+    Type(field(Pane::IdPoles), QStringLiteral("2"));
+    ApplyRefusedAfterTheMotorData(*view);
+    EXPECT_EQ(field(Pane::IdRatedCurrent)->text().trimmed(), QStringLiteral("4"));
+
+    view.reset();
+    Reconnect();
+    view = Open();
+    ASSERT_NE(view->InductionPane(), nullptr);
+    for (const auto& [control, text] : typed)
+        EXPECT_EQ(field(control)->text().trimmed().toStdString(), text) << control;
 }
 
 TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)
