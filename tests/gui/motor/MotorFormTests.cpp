@@ -26,6 +26,7 @@
 #include "transfer/TransferGroups.h"
 
 #include "gui/FormDriveFixture.h"
+#include "InductionMotorEntries.h"
 #include "WaitUntil.h"
 
 #include <QCheckBox>
@@ -558,12 +559,7 @@ TEST_F(MotorFormApply, AnInductionMotorApplyRefusedAfterItsDataLeavesTheDriveAsI
     Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QStringLiteral("AC Induction"));
     ASSERT_NE(view->InductionPane(), nullptr);
     const auto field = [&](int id) { return FindControl<QLineEdit>(view->InductionPane(), id); };
-    const std::pair<int, const char*> typed[] = {{Pane::IdRatedCurrent, "5"},       {Pane::IdPoles, "4"},
-                                                 {Pane::IdBaseFrequency, "50"},     {Pane::IdRatedSpeed, "1450"},
-                                                 {Pane::IdMaxSpeed, "3000"},        {Pane::IdRatedVoltage, "400"},
-                                                 {Pane::IdStatorResistance, "0.9"}, {Pane::IdStatorInductance, "1.3"},
-                                                 {Pane::IdNoLoadCurrent, "1.7"},    {Pane::IdPowerFactor, "0.83"},
-                                                 {Pane::IdEfficiency, "87"}};
+    const auto& typed = guitest::kInductionMotorEntries;
     for (const auto& [control, text] : typed)
         Type(field(control), QString::fromLatin1(text));
     ApplyAnsweringReview(*view);
