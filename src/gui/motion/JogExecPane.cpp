@@ -112,6 +112,7 @@ CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
             commanders_->TakeModel();
+        readEvents_ = operation_ == kHomeCommand;
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -317,6 +318,8 @@ void CJogExecPane::Read()
         facts.canJog = jog->CanJog();
         facts.jogging = jog->IsJogging();
         if (motion::host::control::HomeCommander* home = commanders->Home()) {
+            if (readEvents_)
+                home->Release();
             facts.canHome = home->CanHome();
             facts.homing = home->IsHoming();
             facts.homeDone = home->IsDone();

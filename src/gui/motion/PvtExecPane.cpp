@@ -52,6 +52,7 @@ CPVTExecPane::CPVTExecPane(QWidget* parent)
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
             commanders_->TakeModel();
+        readEvents_ = operation_ == kHomeCommand;
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -340,6 +341,8 @@ void CPVTExecPane::Read()
     if (commanders != nullptr && commanders->MayCommand()) {
         facts.mayCommand = true;
         if (control::HomeCommander* home = commanders->Home()) {
+            if (readEvents_)
+                home->Release();
             facts.canHome = home->CanHome();
             facts.homeDone = home->IsDone();
             facts.homed = home->GetHomedFlag();
