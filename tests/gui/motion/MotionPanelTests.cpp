@@ -823,7 +823,6 @@ TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
                editor.setValue<std::int32_t>(cfg::kHomeOffsetConfig, 0, 7000);
     });
     EngineOn();
-    OpenPanel(CMotionTabPanel::IndexPage);
     const struct {
         const char* name;
         int page;
@@ -840,7 +839,9 @@ TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.name);
-        panel->Tabs()->setCurrentIndex(page.page);
+        // A panel opened on the page: no other page polls the drive meanwhile.
+        delete panel;
+        OpenPanel(page.page);
         ASSERT_TRUE(Until([&] { return Enabled(page.toolbar(), kHomeCommand); }));
         page.home();
         EXPECT_EQ(page.operation(), kHomeCommand);
