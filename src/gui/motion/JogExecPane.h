@@ -120,9 +120,6 @@ private:
     std::unique_ptr<JogEditor> editor_;
     Facts facts_;
     Facts read_;
-    // Set as a read is armed: homing is out, so the read takes the drive's events in, which tell
-    // when it has ended (no other window of the program need poll them).
-    bool readEvents_ = false;
     int operation_ = 0;
     bool homeStopRequested_ = true;
     int stopping_ = 0;         // the stops tried since the jog was told to stop

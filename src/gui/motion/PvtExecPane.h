@@ -95,9 +95,6 @@ private:
     QString fileName_;
     Facts facts_;
     Facts read_;
-    // Set as a read is armed: homing is out, so the read takes the drive's events in, which tell
-    // when it has ended (no other window of the program need poll them).
-    bool readEvents_ = false;
     int operation_ = 0;
     bool homeStopRequested_ = false;
     bool stopping_ = false;  // a stop the drive did not take yet
