@@ -1390,7 +1390,8 @@ void CMainFrame::DriveCommandLanded(int commandId, bool done, bool switchedOn)
                           : tr("Could not switch the motion engine off. It may still be executing a move.");
     } else if (session == nullptr || !session->IsConnected()) {
         // The failed exchange has disconnected and said so; this says what it means for the command.
-        text = tr("\"%1\" did not reach the drive: the connection to the drive was lost.").arg(DriveCommandName(commandId));
+        text = tr("\"%1\" did not reach the drive: the connection to the drive was lost.")
+                   .arg(DriveCommandName(commandId));
         if (LaneOf(commandId) != DriveCommandRunner::OtherLane) {
             text += tr("\nThe motor may still be moving: stop it at the machine.");
         }

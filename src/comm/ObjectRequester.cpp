@@ -229,7 +229,8 @@ thread_local bool urgentThread = false;
 
 }  // namespace
 
-ObjectRequester::Urgent::Urgent() : previous_(std::exchange(urgentThread, true)) {}
+ObjectRequester::Urgent::Urgent() : previous_(std::exchange(urgentThread, true))
+{}
 
 ObjectRequester::Urgent::~Urgent()
 {

@@ -226,8 +226,8 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
     *received = 0;
     return RunExchange(buffer, length, [&] {
         int result = RequestResponse(index, subIndex, buffer, length, received);
-        for (int attempt = 1;
-             (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !closing_.load(); ++attempt) {
+        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !closing_.load();
+             ++attempt) {
             requestDamaged_ = false;
             result = RequestResponse(index, subIndex, buffer, length, received);
         }
