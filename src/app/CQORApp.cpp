@@ -46,7 +46,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <ctime>
@@ -255,21 +254,7 @@ drive::SessionEnvironment CQORApp::MakeSessionEnvironment()
     environment.applicationLogPath = config.LogFilePath().toStdString();
     environment.commLogFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString();
     // Reports may come from a drive's worker threads: the box is shown on the user-interface thread.
-    environment.notify = [this](const drive::SessionNotice& notice) {
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        switch (notice.icon) {
-            case drive::SessionNotice::Icon::None: icon = QMessageBox::NoIcon; break;
-            case drive::SessionNotice::Icon::Information: icon = QMessageBox::Information; break;
-            case drive::SessionNotice::Icon::Warning: icon = QMessageBox::Warning; break;
-            case drive::SessionNotice::Icon::Error: icon = QMessageBox::Critical; break;
-        }
-        const QString text = QString::fromStdString(notice.text);
-        if (QThread::currentThread() == thread()) {
-            DoMessageBox(text, QMessageBox::Ok, icon);
-        } else {
-            calls_.Post([this, text, icon] { DoMessageBox(text, QMessageBox::Ok, icon); });
-        }
-    };
+    environment.notify = [this](const drive::SessionNotice& notice) { ShowSessionNotice(notice); };
     return environment;
 }
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace jov::mfcext::mvc {
 
@@ -151,6 +152,34 @@ QMessageBox::StandardButton CJOVApp::DoMessageBox(const QString& text, QMessageB
     }
     QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void CJOVApp::ShowSessionNotice(const jov::setup::qor::drive::SessionNotice& notice)
+{
+    using Icon = jov::setup::qor::drive::SessionNotice::Icon;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (notice.icon) {
+        case Icon::None: icon = QMessageBox::NoIcon; break;
+        case Icon::Information: icon = QMessageBox::Information; break;
+        case Icon::Warning: icon = QMessageBox::Warning; break;
+        case Icon::Error: icon = QMessageBox::Critical; break;
+    }
+    const QString text = QString::fromStdString(notice.text);
+    const auto show = [this, text, icon] {
+        if (noticeOwner_ != nullptr && noticeTaker_ && noticeTaker_(text))
+            return;
+        DoMessageBox(text, QMessageBox::Ok, icon);
+    };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        noticeCalls_.Post(show);
+}
+
+void CJOVApp::SetSessionNoticeTaker(QObject* owner, SessionNoticeTaker take)
+{
+    noticeOwner_ = owner;
+    noticeTaker_ = owner != nullptr ? std::move(take) : SessionNoticeTaker{};
 }
 
 SaveAnswer CJOVApp::AskSessionSave(const SaveQuestion& question)

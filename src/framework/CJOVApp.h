@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/session/SessionEnvironment.h"
 #include "framework/AppConfig.h"
 #include "framework/AppFolders.h"
 #include "framework/CJOVDocTemplate.h"
+#include "framework/CallQueue.h"
 #include "framework/CJOVMainFrame.h"
 #include "framework/MessageBoxRequest.h"
 #include "framework/RecentFileList.h"
@@ -77,6 +79,14 @@ public:
                                              QMessageBox::Icon icon = QMessageBox::NoIcon,
                                              const QString& title = QString());
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+    // A drive session's notice, from any thread: shown on the user-interface thread in a box of its
+    // own, unless the form that runs a procedure on the drive takes it into its own report of the run
+    // (one box that tells all of a failed run).
+    void ShowSessionNotice(const jov::setup::qor::drive::SessionNotice& notice);
+    // The form that is offered the session's notices: `take` answers whether it took one. Once the
+    // form is gone (or another one is set) notices get their own boxes again.
+    using SessionNoticeTaker = std::function<bool(const QString& text)>;
+    void SetSessionNoticeTaker(QObject* owner, SessionNoticeTaker take);
     // Whether message boxes are answered by a hook (a box of the form's own making asks it too).
     bool HasMessageBoxHook() const { return static_cast<bool>(messageBoxHook_); }
     // The one answer of a command whose form, pane or dialog this version does not have, so that
@@ -182,6 +192,9 @@ private:
     QString projectPath_;
     QString executablePath_;
     MessageBoxHook messageBoxHook_;
+    QPointer<QObject> noticeOwner_;
+    SessionNoticeTaker noticeTaker_;
+    CallQueue noticeCalls_;
     SaveQuestionHook saveQuestionHook_;
     IFormSession* formSession_ = nullptr;
     bool autoApply_ = false;

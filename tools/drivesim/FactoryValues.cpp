@@ -54,6 +54,16 @@ bool StoreRangeMinimum(const cfg::ConfigParameter& parameter, std::span<std::uin
     return false;
 }
 
+// Gives a 16-bit parameter that holds 0 (none) the factory's value; true when it did.
+bool ReplaceNone(CatalogueDictionary& dictionary, int object, int parameter, unsigned short value)
+{
+    return dictionary.WithEditor([&](cfg::CacheEditor& editor) {
+        unsigned short held = 1;
+        return editor.getValue<unsigned short>(object, parameter, held) && held == 0 &&
+               editor.setValue<unsigned short>(object, parameter, value);
+    });
+}
+
 }  // namespace
 
 int SetFactoryValues(CatalogueDictionary& dictionary)
@@ -79,13 +89,7 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
         }
     }
     dictionary.SetWords(words);
-    if (dictionary.WithEditor([](cfg::CacheEditor& editor) {
-            unsigned short address = 0;
-            return editor.getValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter, address) &&
-                   address == 0 &&
-                   editor.setValue<unsigned short>(kSerialAddressObject, kSerialAddressParameter,
-                                                   kFactorySerialAddress);
-        }))
+    if (ReplaceNone(dictionary, kSerialAddressObject, kSerialAddressParameter, kFactorySerialAddress))
         ++set;
     if (dictionary.WithEditor([](cfg::CacheEditor& editor) {
             unsigned short node = 0;
@@ -94,6 +98,10 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
                    editor.setValue<unsigned short>(kSerialAddressObject, kCANNodeIdParameter, kFactoryCANNodeId);
         }))
         ++set;
+    for (int object : kIncrementalEncoderObjects) {
+        if (ReplaceNone(dictionary, object, kPhaseDetectSettlingParameter, kFactoryPhaseDetectSettlingMs))
+            ++set;
+    }
     for (int parameter : kModeWordParameters) {
         if (dictionary.WithEditor([parameter](cfg::CacheEditor& editor) {
                 unsigned short word = 1;

@@ -30,6 +30,13 @@ constexpr unsigned kLimiterField = 1;
 constexpr unsigned kFeatureField = 2;
 constexpr unsigned short kFactoryOperatingMode = 1;
 
+// Where a drive keeps the time its phase detection gives the rotor to settle (the incremental
+// encoders' records, parameter 14, in ms), and the time it leaves the factory with: half a second.
+// Its own check takes any count, but 0 is no time to settle in: hosts offer 1 ms upwards.
+constexpr std::array<int, 2> kIncrementalEncoderObjects{124, 125};
+constexpr int kPhaseDetectSettlingParameter = 14;
+constexpr unsigned short kFactoryPhaseDetectSettlingMs = 500;
+
 // A drive leaves the factory with a value in every stored parameter that its
 // own checks take. A fresh value cache holds zeros, and zero is no value for
 // some parameters (an encoder resolution, a gear ratio's input count, the
@@ -39,6 +46,7 @@ constexpr unsigned short kFactoryOperatingMode = 1;
 // 0 is none either: the drive takes the factory's node id.
 // A mode word of 0 names no loop: a configuration the factory's own settings
 // left without one runs the current loop alone, with no limiter and no feature.
+// A phase-detection settling time of 0 is none: the drive starts it at the factory's time.
 // Returns how many parameters it set.
 int SetFactoryValues(CatalogueDictionary& dictionary);
 

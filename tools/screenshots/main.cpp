@@ -272,30 +272,41 @@ int main(int argc, char* argv[])
                 RenderLimitForms(app, frame, forms, [](QWidget& widget, const QString& name) { Save(widget, name); });
             failures += RenderEventForms(app, frame, served.Session(),
                                          [](QWidget& widget, const QString& name) { Save(widget, name); });
-            {
-                // The firmware dialog listing a folder of two packages for the drive, as
-                // `drivesim --firmware-package` makes them.
-                QTemporaryDir firmware;
-                for (const auto& [name, protocolIndex] :
-                     {std::pair{"Axis.fcf", 42}, std::pair{"Axis-previous.fcf", 41}}) {
-                    QFile file(firmware.filePath(QString::fromLatin1(name)));
-                    file.open(QIODevice::WriteOnly);
-                    file.write(QByteArray::fromStdString(
-                        drivesim::FirmwarePackageText(protocolIndex, name, drive.Identity())));
-                }
-                FirmwareDownload dialog(
-                    ReadFirmwareDialogDrive(*served.Session().GetDriveController(), firmware.path().toStdString(),
-                                            drivesim::BoardHardwareIdText(drive.Identity().hardwareType)),
-                    [] { return false; }, &frame);
-                dialog.Start();
-                Save(dialog, QStringLiteral("firmware-download"));
-                // The offer to save the project before a downgrade.
-                DownloadActionDlg offer(QStringLiteral("Downgrading firmware can cause some data to not migrate.\n"
-                                                       "Project File Save is Recommended.\nWould you like to save "
-                                                       "before continuing?\n"),
-                                        &dialog);
-                Save(offer, QStringLiteral("firmware-save-offer"));
+            app.CloseAllDocuments();
+        }
+    }
+    {
+        // The firmware dialog listing a folder of two packages for a drive on the CANopen
+        // network, as `drivesim --interface-id 2 --firmware-package` makes them: a drive that
+        // reports USB takes no package.
+        namespace drivesim = jov::motion::drivesim;
+        drivesim::SimulatorLog log;
+        drivesim::CatalogueDriveSettings settings;
+        settings.identity.interfaceId = 2;
+        drivesim::CatalogueDrive drive(settings, log);
+        jov::setup::qor::ShotDrive served(app, drive.Store(), "simulated CANopen drive");
+        if (!served.Connected()) {
+            ++failures;
+        } else {
+            QTemporaryDir firmware;
+            for (const auto& [name, protocolIndex] : {std::pair{"Axis.fcf", 42}, std::pair{"Axis-previous.fcf", 41}}) {
+                QFile file(firmware.filePath(QString::fromLatin1(name)));
+                file.open(QIODevice::WriteOnly);
+                file.write(
+                    QByteArray::fromStdString(drivesim::FirmwarePackageText(protocolIndex, name, drive.Identity())));
             }
+            FirmwareDownload dialog(
+                ReadFirmwareDialogDrive(*served.Session().GetDriveController(), firmware.path().toStdString(),
+                                        drivesim::BoardHardwareIdText(drive.Identity().hardwareType)),
+                [] { return false; }, &frame);
+            dialog.Start();
+            Save(dialog, QStringLiteral("firmware-download"));
+            // The offer to save the project before a downgrade.
+            DownloadActionDlg offer(QStringLiteral("Downgrading firmware can cause some data to not migrate.\n"
+                                                   "Project File Save is Recommended.\nWould you like to save "
+                                                   "before continuing?\n"),
+                                    &dialog);
+            Save(offer, QStringLiteral("firmware-save-offer"));
             app.CloseAllDocuments();
         }
     }

@@ -334,10 +334,23 @@ void AutoComm2_0View::OnStartAutoComm()
         if (FormMessageBox(warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
                            QStringLiteral("AutoComm: Movement Warning")) == QMessageBox::No)
             return;
+        // From here the drive is set up for the run: what the session says of it goes into the run's report.
+        runUnderWay_ = true;
+        if (auto* app = mfcext::mvc::CJOVApp::Instance())
+            app->SetSessionNoticeTaker(this, [this](const QString& text) { return TakeSessionNotice(text); });
         procedure_->Reset();
     } catch (const motion::host::AutoComm::AutoCommException& failure) {
+        runUnderWay_ = false;
         ShowAutoCommException(QString::fromStdString(failure.what()));
     }
+}
+
+bool AutoComm2_0View::TakeSessionNotice(const QString& text)
+{
+    if (!runUnderWay_ && !errorTimer_->isActive() && !errorBoxOpen_)
+        return false;
+    AddRunError(text);
+    return true;
 }
 
 void AutoComm2_0View::OnAutoCommReady()
@@ -354,14 +367,17 @@ void AutoComm2_0View::OnAutoCommReady()
         if (ended != QDialog::Accepted) {
             delete progressDialog_.data();
             procedure_->Abort();
+            runUnderWay_ = false;
         }
     } catch (const motion::host::AutoComm::AutoCommException& failure) {
+        runUnderWay_ = false;
         ShowAutoCommException(QString::fromStdString(failure.what()));
     }
 }
 
 void AutoComm2_0View::OnAutoCommResults(const AutoCommData& measured)
 {
+    runUnderWay_ = false;
     SetProgress(100);
     if (detailsPane_ != nullptr)
         detailsPane_->ShowMeasured(measured);
@@ -430,6 +446,7 @@ void AutoComm2_0View::ShowRunErrors()
 {
     if (runErrors_.isEmpty())
         return;
+    runUnderWay_ = false;
     const QStringList errors = std::exchange(runErrors_, {});
     QString text = errors.first();
     if (errors.size() > 1)

@@ -115,6 +115,9 @@ private:
     // are gathered for a moment and shown in one box.
     void AddRunError(const QString& text);
     void ShowRunErrors();
+    // A notice of the session (the link broken on a failed exchange) while a run is under way or its
+    // failures are gathered goes into the run's box; true when it did.
+    bool TakeSessionNotice(const QString& text);
     QString MotorUnitName() const;
 
     // Declared first, destroyed last: the procedure's worker has ended before the queue goes.
@@ -136,6 +139,8 @@ private:
     QStringList runErrors_;
     QTimer* errorTimer_;
     bool errorBoxOpen_ = false;
+    // From the start of a run (the drive set up for it) to its results or its failures' box.
+    bool runUnderWay_ = false;
 };
 
 }  // namespace jov::setup::qor

@@ -314,21 +314,30 @@ void ManualComm2_0View::OnHallSamples(const std::vector<motion::host::AutoComm::
     });
 }
 
+void ManualComm2_0View::OnRampReadings(const motion::host::AutoComm::ManualCommReadings& readings)
+{
+    calls_.Post([this, readings] { ShowReadings(readings); });
+}
+
+void ManualComm2_0View::ShowReadings(const motion::host::AutoComm::ManualCommReadings& readings)
+{
+    layout_.position->setText(QString::number(readings.position));
+    // In the dial's frame: the needle shows the torque axis, a quarter turn on from the field.
+    layout_.angle->setText(QString::number(std::lround(DialAngle(readings.rotorAngle)) % 360));
+    // No commutation current: nothing to measure against.
+    const double full = settings_.commutationCurrent;
+    layout_.progress->setValue(full > 0 ? static_cast<int>(std::lround(readings.current / full * 100)) : 0);
+}
+
 void ManualComm2_0View::OnTick()
 {
-    // While a move starts or the current ramps down, its thread has the procedure.
+    // While a move starts or the current ramps down, its thread has the procedure and reads for
+    // the form.
     if (procedure_ == nullptr || busy_)
         return;
     try {
-        const auto position = procedure_->ReadCumulativeCommutationCounts();
-        const double angle = procedure_->ReadRotorAngle();
-        const double current = procedure_->ReadMeasuredCurrent();
-        layout_.position->setText(QString::number(position));
-        // In the dial's frame: the needle shows the torque axis, a quarter turn on from the field.
-        layout_.angle->setText(QString::number(std::lround(DialAngle(angle)) % 360));
-        // No commutation current: nothing to measure against.
-        const double full = settings_.commutationCurrent;
-        layout_.progress->setValue(full > 0 ? static_cast<int>(std::lround(current / full * 100)) : 0);
+        ShowReadings({procedure_->ReadCumulativeCommutationCounts(), procedure_->ReadRotorAngle(),
+                      procedure_->ReadMeasuredCurrent()});
         const bool ready = procedure_->CheckReadyToStart().ok && !procedure_->HasActiveEvents();
         layout_.movePositive->setEnabled(ready);
         layout_.moveNegative->setEnabled(ready);

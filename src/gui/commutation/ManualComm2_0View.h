@@ -25,6 +25,7 @@ class CJOVNumEdit;
 // A move's current ramp waits on the procedure, so a press runs on a thread of its own; the
 // release that comes meanwhile takes the current away once the ramp is done. A release ramps the
 // current down to zero on that thread too, and the procedure waits for the drive to get there.
+// Meanwhile that thread reads the position, angle and current for the form.
 class ManualComm2_0View : public mfcext::mvc::CJOVEditView,
                           public ManualCommButtonCallbacks,
                           public motion::host::AutoComm::IManualCommSubscriber {
@@ -71,6 +72,8 @@ public:
     void OnButtonReleased() override;
     // The procedure's worker: copies the samples over to the user-interface thread.
     void OnHallSamples(const std::vector<motion::host::AutoComm::HallSample>& samples) override;
+    // The thread that waits for a ramp: its readings go over to the user-interface thread.
+    void OnRampReadings(const motion::host::AutoComm::ManualCommReadings& readings) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +82,7 @@ private:
     // Asks before an Apply that ends the registration on the encoder's index; true to go on.
     bool ConfirmIndexGivenUp();
     void OnTick();
+    void ShowReadings(const motion::host::AutoComm::ManualCommReadings& readings);
     void OnOffsetCommitted();
     void ReadControls();
     void DrawConfigured(bool redraw);

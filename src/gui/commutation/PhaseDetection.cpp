@@ -434,13 +434,42 @@ void CPhaseDetectionView::ShowValues()
     if (Editor() == nullptr || commander_ == nullptr)
         return;
     const bool restrict = qobject_cast<QCheckBox*>(Control(IdRestrictMotion))->isChecked();
+    QStringList notes;
     for (const EditRow& edit : kEdits) {
+        auto* control = qobject_cast<QLineEdit*>(Control(edit.control));
         const bool gated = edit.id != PDE::kSettlingTime;
-        if (gated && !restrict)
-            qobject_cast<QLineEdit*>(Control(edit.control))->clear();
-        else
-            ShowDoubleValue(edit.id, edit.digits, edit.format, edit.control);
+        if (gated && !restrict) {
+            control->clear();
+            control->setToolTip({});
+            continue;
+        }
+        ShowDoubleValue(edit.id, edit.digits, edit.format, edit.control);
+        const QString note = OutOfRangeNote(edit.id);
+        control->setToolTip(note);
+        if (!note.isEmpty())
+            notes << note;
     }
+    rangeNote_ = notes.join(u'\n');
+}
+
+QString CPhaseDetectionView::OutOfRangeNote(int id) const
+{
+    double value = 0;
+    double min = 0;
+    double max = 0;
+    QString label;
+    QString units;
+    if (!Editor()->getDoubleParam(id, value) || !Editor()->getParamRange(id, min, max) || !(min <= max) ||
+        !Editor()->getLabel(id, label))
+        return {};
+    // The range's ends as the edit shows them: a value that shows as an end is within it.
+    const auto shown = [](double x) { return QString::number(x, 'g', 6); };
+    if (shown(value).toDouble() >= shown(min).toDouble() && shown(value).toDouble() <= shown(max).toDouble())
+        return {};
+    Editor()->getUnits(id, units);
+    const QString unit = units.isEmpty() ? QString() : u' ' + units;
+    return QStringLiteral("The drive holds %1 %2%3, outside its range of %4 to %5%3: enter a value within it.")
+        .arg(label, shown(value), unit, shown(min), shown(max));
 }
 
 void CPhaseDetectionView::UpdateControls()
@@ -465,7 +494,11 @@ void CPhaseDetectionView::UpdateControls()
     // run from starting.
     const QString blocker = QString::fromStdString(commander_->StartBlocker());
     EnableControl(IdStart, blocker.isEmpty());
-    status_->setText(blocker.isEmpty() ? outcome_ : (outcome_.isEmpty() ? blocker : outcome_ + u'\n' + blocker));
+    QStringList lines;
+    for (const QString& line : {outcome_, blocker, rangeNote_})
+        if (!line.isEmpty())
+            lines << line;
+    status_->setText(lines.join(u'\n'));
     const bool editable = commander_->IsNeeded() && commander_->NeedsBridge();
     const bool restrict = qobject_cast<QCheckBox*>(Control(IdRestrictMotion))->isChecked();
     EnableControl(IdDisablePositive, editable && limitOptions_);

@@ -114,7 +114,11 @@ public:
     QString StatusText() const;
 
 private:
+    // Shows the values as the drive holds them; one outside its range is said so (on the form and on
+    // its edit), not moved into the range: the form writes nothing the engineer did not enter.
     void ShowValues();
+    // The note on a value of the editor id outside its range; empty within it.
+    QString OutOfRangeNote(int id) const;
     void UpdateControls();
     void OnBoxClicked(int id, int control);
     void End();
@@ -128,6 +132,8 @@ private:
     bool detecting_ = false;
     // How the last routine the form ended came out; empty before one ended.
     QString outcome_;
+    // What the form says of values the drive holds outside the ranges they are entered in.
+    QString rangeNote_;
 };
 
 }  // namespace jov::setup::qor

@@ -35,7 +35,12 @@ namespace jov::motion::host::AutoComm {
 // electrical degrees per second. Every failure is an AutoCommException.
 class ICommutationCommander {
 public:
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+
     virtual ~ICommutationCommander() = default;
+
+    // How the commander waits between polls of the drive (a sleep unless replaced).
+    virtual void SetPause(Pause pause) = 0;
 
     virtual void Reinitialize(double current, double initialAngle) = 0;
     virtual void Initialize() = 0;
@@ -88,8 +93,6 @@ public:
         kStartAction = 7,
     };
 
-    using Pause = std::function<void(std::chrono::milliseconds)>;
-
     // Throws "Channel Resouces cannot be nullptr." (2) without a link.
     Post1_0CommutationCommander(double fullScaleCurrent, double commutationCurrent, double initialAngle,
                                 ChannelResources* link, HostResources* drive);
@@ -98,8 +101,7 @@ public:
     Post1_0CommutationCommander(const Post1_0CommutationCommander&) = delete;
     Post1_0CommutationCommander& operator=(const Post1_0CommutationCommander&) = delete;
 
-    // How the commander waits between polls of the drive (a sleep unless replaced).
-    void SetPause(Pause pause) { pause_ = std::move(pause); }
+    void SetPause(Pause pause) override { pause_ = std::move(pause); }
 
     void Reinitialize(double current, double initialAngle) override;
     void Initialize() override;

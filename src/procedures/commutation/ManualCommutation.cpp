@@ -60,10 +60,14 @@ ManualCommutation::ManualCommutation(HostResources* drive, IManualCommSubscriber
       pause_([](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); })
 {
     rampRate_ = std::max(acquisition_->GetSignalScaling().currentFullScale / 60, settings_.commutationCurrent / 5);
+    // The commander's own waits (the first current's ramp, the end of a move) read for the view too.
+    commander_->SetPause([this](std::chrono::milliseconds time) { Wait(time); });
 }
 
 ManualCommutation::~ManualCommutation()
 {
+    // The commander's waits below no longer read for a view that goes.
+    publishing_ = false;
     try {
         ZeroCurrent();
     } catch (const AutoCommException&) {
@@ -115,8 +119,30 @@ void ManualCommutation::Move(double velocity, double current)
     commander_->End();
     commander_->SetCurrent(current, rampRate_);
     while (commander_->IsBusy())
-        pause_(kBusyPoll);
+        Wait(kBusyPoll);
     commander_->MoveVelocity(velocity);
+}
+
+void ManualCommutation::Wait(std::chrono::milliseconds time)
+{
+    PublishReadings();
+    pause_(time);
+}
+
+void ManualCommutation::PublishReadings()
+{
+    if (subscriber_ == nullptr || commander_ == nullptr || !publishing_)
+        return;
+    ManualCommReadings readings;
+    try {
+        readings.position = commander_->ReadCumulativeCommutationCounts();
+        readings.rotorAngle = commander_->ReadRotorAngle();
+        readings.current = commander_->ReadMeasuredCurrent();
+    } catch (const std::exception&) {
+        // A reading the drive does not give leaves the view as it was; the wait goes on.
+        return;
+    }
+    subscriber_->OnRampReadings(readings);
 }
 
 void ManualCommutation::MoveNegative(double velocity, double current)
@@ -144,7 +170,7 @@ void ManualCommutation::ZeroCurrent()
     for (std::chrono::milliseconds waited{0}; commander_->IsBusy(); waited += kBusyPoll) {
         if (waited > longest)
             throw AutoCommException("Timeout while waiting for the current to ramp down to zero.", 8);
-        pause_(kBusyPoll);
+        Wait(kBusyPoll);
     }
 }
 

@@ -30,12 +30,23 @@ class ICommutationCommander;
 // Electrical angle (0..359) and the Hall state the motor showed there.
 using HallSample = std::pair<int, int>;
 
+// What the drive reads while a move's or a release's current ramps: the commutation counts, the
+// commanded electrical angle (degrees) and the measured current (A).
+struct ManualCommReadings {
+    std::int32_t position = 0;
+    double rotorAngle = 0;
+    double current = 0;
+};
+
 // The manual-commutation view: hears the Hall state against the electrical
 // angle while the user turns the motor. Called on the procedure's worker.
 class IManualCommSubscriber {
 public:
     virtual ~IManualCommSubscriber() = default;
     virtual void OnHallSamples(const std::vector<HallSample>& samples) = 0;
+    // Called on the thread that waits for a current ramp, each time it asks the drive whether the
+    // ramp is done: the commander is that thread's meanwhile, so it reads for the view.
+    virtual void OnRampReadings(const ManualCommReadings&) {}
 };
 
 // The angle/Hall-state pairs of one recorded file: one pair each time the
@@ -45,7 +56,8 @@ std::vector<HallSample> HallSamplesOf(const DataAcquisition::IDataFile& file);
 // Lets the user turn the motor by hand through the commutation commander: a
 // current at an electrical angle moved at a chosen velocity either way, while
 // the drive's scope records the commanded angle and the Hall state for the
-// view. The commander is used from the user-interface thread; the worker
+// view. The commander is used from one thread at a time (the view's, or the
+// one that waits for a ramp, which reads for the view meanwhile); the worker
 // turns the recorded files into Hall samples.
 class ManualCommutation : public CommutatorBase, public DataAcquisition::IDataCollectionSubscriber {
 public:
@@ -86,11 +98,15 @@ protected:
 
 private:
     void Move(double velocity, double current);
+    // Every wait for the drive: the subscriber hears what the drive reads first.
+    void Wait(std::chrono::milliseconds time);
+    void PublishReadings();
     std::vector<DataAcquisition::DataFilePtr> TakeFiles();
     void StopRecording();
 
     IManualCommSubscriber* subscriber_;
     std::atomic<bool> stopped_{false};
+    std::atomic<bool> publishing_{true};
     std::atomic<int> stopCode_{0};
     int sampleRate_ = 4;
     std::unique_ptr<ICommutationCommander> commander_;

@@ -130,7 +130,16 @@ TEST_F(AutoCommOnIncremental, NoCurrentToMoveTheMotorRefusesTheStartBeforeAnyQue
     EXPECT_TRUE(view->Procedure()->IsRestored()) << "the drive was not configured";
 }
 
-TEST_F(AutoCommOnIncremental, ADriveLostMidRunIsOneBoxThatSaysItMayStillBeEnergised)
+// The session's notices go to the application's boxes, as in the program.
+class AutoCommInTheProgram : public AutoCommOnIncremental {
+protected:
+    AutoCommInTheProgram()
+    {
+        recorded.environment.notify = [this](const drive::SessionNotice& notice) { app.ShowSessionNotice(notice); };
+    }
+};
+
+TEST_F(AutoCommInTheProgram, ADriveLostMidRunIsOneBoxThatSaysItMayStillBeEnergised)
 {
     Open();
     qortest::ModalAnswerer answerer;
@@ -168,8 +177,13 @@ TEST_F(AutoCommOnIncremental, ADriveLostMidRunIsOneBoxThatSaysItMayStillBeEnergi
     EXPECT_NE(errors[0].find("The drive may still be energised"), std::string::npos) << errors[0];
     if (!session->IsConnected()) {
         EXPECT_EQ(errors[0].rfind("The connection to the drive was lost during AutoComm.", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("Failed data exchange. Disconnecting"), std::string::npos)
+            << "the session's word on it is in the same box: " << errors[0];
         EXPECT_FALSE(Start()->isEnabled()) << "no start without a drive";
     }
+    for (const auto& box : app.boxes)
+        EXPECT_TRUE(box.title == QStringLiteral("AutoComm Error") || !box.text.contains(QStringLiteral("Failed")))
+            << "a box of its own: " << box.title.toStdString() << ": " << box.text.toStdString();
 }
 
 // Another form that vetoes every store of the motor group.

@@ -21,6 +21,8 @@
 
 #include "CommutationFormFixture.h"
 
+#include <QProgressBar>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -502,26 +504,39 @@ protected:
             return drive.Commander().Current() * drive.Settings().hardware.currentScale;
         });
     }
-    void WaitWhileBusy()
+    // Waits for the button's thread to give the procedure back; gives the smallest and largest
+    // current (in % on the form's bar) the form showed meanwhile.
+    std::pair<int, int> WaitWhileBusy()
     {
-        ASSERT_TRUE(qortest::WaitUntil(
+        auto* bar = Find2<QProgressBar>(ManualView::IdProgress);
+        std::pair<int, int> shown{100, 0};
+        EXPECT_TRUE(qortest::WaitUntil(
             [&] {
+                const bool busy = form2->IsBusy();
                 QApplication::processEvents();
+                if (busy && form2->IsBusy())
+                    shown = {std::min(shown.first, bar->value()), std::max(shown.second, bar->value())};
                 return !form2->IsBusy();
             },
             std::chrono::seconds(30)));
+        return shown;
     }
-    // Holds the button while the field turns, then lets go the way the case says.
-    void Move(CManualCommButton* button, const std::function<void()>& letGo)
+    // Holds the button while the field turns at `current`, then lets go the way the case says.
+    // While the current ramps up and down the form shows it (the bar's 100 % is the motor's
+    // commutation current).
+    void Move(CManualCommButton* button, double current, const std::function<void()>& letGo)
     {
+        const double held = 100 * current / form2->EditedSettings().commutationCurrent;
         QTest::mousePress(button, Qt::LeftButton);
         ASSERT_TRUE(form2->IsBusy()) << "the press starts the move";
-        WaitWhileBusy();
+        const auto rising = WaitWhileBusy();
+        EXPECT_GE(rising.second, 0.8 * held) << "the current rising, from " << rising.first;
         ASSERT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
         QTest::qWait(800);
         letGo();
         ASSERT_TRUE(form2->IsBusy()) << "letting go ramps the current down";
-        WaitWhileBusy();
+        const auto falling = WaitWhileBusy();
+        EXPECT_LE(falling.first, 0.2 * held) << "the current falling, from " << falling.second;
     }
 };
 
@@ -538,7 +553,8 @@ TEST_F(ManualCommMoving2, LettingGoRampsTheCurrentToZeroAndTheRotorStays)
         QApplication::processEvents();
         return positive->isEnabled();
     })) << "an enabled drive lets the buttons move";
-    guitest::Type(Find2<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    constexpr double kCurrent = 2;
+    guitest::Type(Find2<QLineEdit>(ManualView::IdCurrent), QString::number(kCurrent));
     guitest::Type(Find2<QLineEdit>(ManualView::IdRate), QStringLiteral("90"));
     const double countsPerCycle = 4.0 * motion.hardware.encoderLines / motion.motor.polePairs;
 
@@ -553,7 +569,7 @@ TEST_F(ManualCommMoving2, LettingGoRampsTheCurrentToZeroAndTheRotorStays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         c.button->setFocus();
-        Move(c.button, c.letGo);
+        Move(c.button, kCurrent, c.letGo);
         EXPECT_EQ(CommanderCurrent(), 0) << "the current is down before anything else may happen";
         const std::int64_t left = Position();
         QTest::qWait(1500);

@@ -8,6 +8,7 @@
 #include "framework/ControlId.h"
 #include "gui/commutation/PhaseDetection.h"
 #include "model/control/ControlSource.h"
+#include "config/cache/CacheEditor.h"
 #include "transfer/TransferGroups.h"
 
 #include "CommutationFormFixture.h"
@@ -88,6 +89,64 @@ protected:
 
     std::unique_ptr<View> view;
 };
+
+// The drive leaves the factory with every setting inside the range the form enters it in.
+TEST_F(PhaseDetectForm, TheFactorySettingsLieWithinTheirRanges)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    for (const bool restrict : {false, true}) {
+        if (Box(View::IdRestrictMotion)->isChecked() != restrict)
+            Box(View::IdRestrictMotion)->click();
+        EXPECT_FALSE(view->StatusText().contains(QStringLiteral("outside its range")))
+            << view->StatusText().toStdString();
+    }
+    EXPECT_EQ(Edit(View::IdSettlingTime)->text(), QStringLiteral("0.5"));
+    ASSERT_TRUE(SetBridge(false));
+}
+
+// A drive set to settle for 0 ms (its own check takes any count: another tool wrote it).
+class PhaseDetectOnNoSettlingTime : public PhaseDetectForm {
+protected:
+    PhaseDetectOnNoSettlingTime() { SetDrivesSettlingMs(0); }
+    void SetDrivesSettlingMs(unsigned short ms)
+    {
+        ASSERT_TRUE(catalogue.Dictionary().WithEditor([ms](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<unsigned short>(kMotorEncoder, kSettlingTime, ms);
+        }));
+    }
+    unsigned short DrivesSettlingMs()
+    {
+        unsigned short ms = 0;
+        catalogue.Dictionary().WithEditor([&ms](motion::drive::config::CacheEditor& editor) {
+            return editor.getValue<unsigned short>(kMotorEncoder, kSettlingTime, ms);
+        });
+        return ms;
+    }
+    static constexpr int kMotorEncoder = 124;
+    static constexpr int kSettlingTime = 14;
+};
+
+// What the drive holds is shown as it is and said to lie outside its range, not moved into it; the
+// form stays unmodified until the engineer enters a value, which is then taken.
+TEST_F(PhaseDetectOnNoSettlingTime, ItIsShownAsTheDriveHoldsItAndSaidToBeOutsideItsRange)
+{
+    Open();
+    const QString note = QStringLiteral(
+        "The drive holds Settling Time 0 s, outside its range of 0.001 to 65.535 s: enter a value within it.");
+    EXPECT_EQ(Edit(View::IdSettlingTime)->text(), QStringLiteral("0"));
+    EXPECT_TRUE(view->StatusText().contains(note)) << view->StatusText().toStdString();
+    EXPECT_EQ(Edit(View::IdSettlingTime)->toolTip(), note);
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_EQ(Model(1).GetMotion().phaseDetect.GetSettlingTime(), 0);
+    EXPECT_EQ(DrivesSettlingMs(), 0) << "nothing written";
+
+    guitest::Type(Edit(View::IdSettlingTime), QStringLiteral("0.25"));
+    EXPECT_FALSE(view->StatusText().contains(QStringLiteral("outside its range"))) << view->StatusText().toStdString();
+    EXPECT_TRUE(Edit(View::IdSettlingTime)->toolTip().isEmpty());
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_DOUBLE_EQ(Model(1).GetMotion().phaseDetect.GetSettlingTime(), 0.25);
+}
 
 TEST_F(PhaseDetectForm, APulseCurrentAboveThePeakLimitIsLoweredOnOpening)
 {

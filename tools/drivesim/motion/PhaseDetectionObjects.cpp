@@ -2,6 +2,7 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
+#include "drivesim/FactoryValues.h"
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/ObjectValues.h"
@@ -95,6 +96,11 @@ void PhaseDetectionObjects::Request(bool on)
         SetEvent(Event::Done, true);
         return;
     }
+    unsigned short settling = kFactoryPhaseDetectSettlingMs;
+    dictionary_.WithEditor([&](drive::config::CacheEditor& editor) {
+        return editor.getValue<unsigned short>(kIncrementalEncoderObjects[0], kPhaseDetectSettlingParameter, settling);
+    });
+    settleSeconds_ = settling / 1000.0;
     const bool started = motion_.With([&](MotionSimulation& drive) {
         if (!drive.PowerState().BridgeOn())
             return false;
@@ -118,7 +124,7 @@ void PhaseDetectionObjects::Update()
             drive.Commander().Stop();
             return Outcome::Failed;
         }
-        if (drive.Time() - startTime_ < kSettleSeconds)
+        if (drive.Time() - startTime_ < settleSeconds_)
             return Outcome::Running;
         // The rotor's d axis lies at electrical angle 0: the offset is what
         // makes the encoder's electrical angle read 0 here.

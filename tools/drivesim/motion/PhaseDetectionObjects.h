@@ -14,7 +14,8 @@ class DriveMotion;
 // whose feedback does not tell it. Setting the request bit (bit 2 of the
 // amplifier control's parameter 0) with the bridge on starts it: the drive
 // pulls the rotor to electrical angle 0 with its commutation commander
-// (a fifth of full-scale current) and, once the rotor has settled, takes the
+// (a fifth of full-scale current) and, once the rotor has settled (for the
+// settling time the motor encoder's record holds), takes the
 // encoder's angle there as its commutation offset. It reports through its
 // status events: 11 "Phase Detect Active" while it runs, 15 "Phase Detect
 // Done" and 53 "Phase Detect Error" (no bridge, a brushed motor, or the
@@ -23,9 +24,8 @@ class DriveMotion;
 // Writing an event-history reset word clears the history bits it names.
 class PhaseDetectionObjects : public ObjectStoreDecorator {
 public:
-    // Current (fraction of full scale) and time the rotor is given to settle.
+    // Current (fraction of full scale) the rotor is pulled with.
     static constexpr double kAlignCurrent = 0.2;
-    static constexpr double kSettleSeconds = 0.5;
 
     PhaseDetectionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
 
@@ -46,6 +46,7 @@ private:
     bool requested_ = false;
     bool running_ = false;
     double startTime_ = 0;
+    double settleSeconds_ = 0;
 };
 
 }  // namespace jov::motion::drivesim
