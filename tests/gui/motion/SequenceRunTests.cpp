@@ -272,12 +272,10 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     SwitchEngineOn();
     Apply();
 
-    // The view follows the engine but never commands it.
+    // The view follows the engine but never commands it: ten of its reads land.
     const double before = Position();
-    for (int k = 0; k < 10; ++k) {
-        view->Tick();
-        QApplication::processEvents();
-    }
+    for (int k = 0; k < 10; ++k)
+        ASSERT_TRUE(TickAndLand(*view));
     EXPECT_EQ(EngineState(), SequenceState::Ready);
     EXPECT_EQ(LogicBits(), 0);
     EXPECT_NEAR(Position(), before, 20);
